@@ -1,0 +1,63 @@
+// What the engine calls or reads in the GUI. The functions are defined by the
+// GUI (gui/main); engine tests link a recording double instead. On the engine
+// thread each of them hands its work to the GUI thread; the ones that return a
+// value wait for the answer (with the model lock released).
+//
+// The GUI-owned words that the engine reads are defined in the engine library
+// (engine/view/gui_state.cpp) so that engine, GUI and tests share one copy.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/view/protocol.h"
+#include "platform/model_lock.h"
+
+// ---- Log and notifications --------------------------------------------------
+// Appends text to the main window's log. kind & 0xf selects the colour;
+// LOG_INPLACE makes the line replace the line written just before it.
+void log_text(const char* text, int kind);
+// Queues a notification to the display panel: CB_BOARD_READY (value 3) or
+// CB_COUNTERS_CHANGED (PANEL_VALUES or PANEL_LABELS); any other code is logged
+// as "No callback=%d,%d!\n".
+void gui_callback(int code, int value);
+
+// printf-style front end of log_text (engine helper, not a GUI function).
+void log_printf(int kind, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+
+// ---- Main window ------------------------------------------------------------
+void relayout_main_window(int show);
+void compute_layout();
+void update_cursor(int kind);
+void enable_top_menus(int mask, int values);
+void enable_cand_edit_menu(int on);
+void reset_toolbar(int mask);
+void reset_filter_buttons();
+void sync_menus(int partial);
+void refresh_tool_windows();
+void ask_case_number();
+
+// ---- Tool windows -----------------------------------------------------------
+void solver_window_ready();
+
+// ---- GUI-owned words the engine reads ---------------------------------------
+// Layout values, written only by compute_layout.
+extern SharedWord<int> g_cell_size;
+extern SharedWord<int> g_display_x, g_display_y;
+extern SharedWord<int> g_view_left, g_view_top;
+extern SharedWord<int> g_legend_x, g_legend_y;
+extern SharedWord<int> g_path_text_x, g_path_text_y;
+extern SharedWord<int> g_layout_base_x, g_layout_base_y;
+extern SharedWord<int> g_board_size;
+
+// Colours (0xRRGGBB).
+extern SharedWord<int> g_background;
+extern SharedWord<int> g_background_dark;
+extern SharedWord<int> g_board_colour;
+extern SharedWord<int> g_shadow_colour;
+extern SharedWord<int> g_frame_colour;  // 0xBBGGRR
+
+extern SharedWord<int> g_selected_digit;  // toolbar digit filter 1-9, 0 none
+extern SharedWord<int> g_explorer_folder;  // 0 none, 1 sample library, 2 editable library
+extern SharedWord<int> g_frame_capture;
+extern SharedWord<int> g_saved_undo_depth;
+extern SharedWord<int> g_puzzle_sel;

@@ -1,0 +1,33 @@
+#include "engine/gui_api.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+SharedWord<int> g_cell_size{14};
+SharedWord<int> g_display_x{0}, g_display_y{0};
+SharedWord<int> g_view_left{0}, g_view_top{0};
+SharedWord<int> g_legend_x{0}, g_legend_y{0};
+SharedWord<int> g_path_text_x{0}, g_path_text_y{0};
+SharedWord<int> g_layout_base_x{0}, g_layout_base_y{0};
+SharedWord<int> g_board_size{0};
+
+SharedWord<int> g_background{0xecead8};
+SharedWord<int> g_background_dark{0xe4e2d0};
+SharedWord<int> g_board_colour{0};
+SharedWord<int> g_shadow_colour{0};
+SharedWord<int> g_frame_colour{0};
+
+SharedWord<int> g_selected_digit{0};
+SharedWord<int> g_explorer_folder{0};
+SharedWord<int> g_frame_capture{0};
+SharedWord<int> g_saved_undo_depth{0};
+SharedWord<int> g_puzzle_sel{0};
+
+void log_printf(int kind, const char* fmt, ...) {
+  char buf[1024];
+  va_list ap;
+  va_start(ap, fmt);
+  vsnprintf(buf, sizeof buf, fmt, ap);
+  va_end(ap);
+  log_text(buf, kind);
+}

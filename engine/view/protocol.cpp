@@ -1,0 +1,37 @@
+#include "engine/view/protocol.h"
+
+SharedWord<int> g_request{0};
+SharedWord<int> g_command{0};
+SharedWord<int> g_stop{0};
+SharedWord<uint32_t> g_logic_mode{MODE_TRUTHS};
+SharedWord<int> g_redraw{0};
+SharedWord<int> g_key{0};
+SharedWord<int> g_modifiers{0};
+SharedWord<int> g_mouse_x{0};
+SharedWord<int> g_mouse_y{0};
+SharedWord<int> g_mouse_buttons{0};
+SharedWord<int> g_reload{0};
+SharedWord<int> g_load_kind{0};
+SharedWord<int> g_puzzle_index{0};
+SharedWord<int> g_board_pending{0};
+SharedWord<int> g_panel_dirty{0};
+SharedWord<int> g_clear_mark_bits{0};
+SharedWord<int> g_select_mode{0};
+SharedWord<int> g_engine_running{0};
+
+SharedWord<int> g_solver_window_open{0};
+SharedWord<int> g_step_selection_pending{0};
+SharedWord<int> g_interface_level{2};
+SharedWord<int> g_batch_mode{0};
+SharedWord<int> g_cand_edit_on{0};
+SharedWord<int> g_chain_mode{0};
+
+SharedWord<int> g_style_flags{0};
+SharedWord<int> g_filter_digits{0};
+SharedWord<float> g_opacity{0.9f};
+
+void post_reload(int puzzle_index, int load_kind) {
+  g_puzzle_index = puzzle_index;
+  g_load_kind = load_kind;
+  g_reload.store(1, std::memory_order_release);
+}

@@ -1,0 +1,205 @@
+// The words, bits and codes between the GUI thread and the engine thread.
+//
+// Rules both sides follow:
+//  - A request is stored by assignment: a newer request replaces a pending one.
+//    The GUI stores command bits by assignment as well; engine code that adds a
+//    bit (CMD_NO_AUTO) ORs it in.
+//  - view_loop(0) clears g_command and g_request on entry, so a start control
+//    tests g_stop first: while g_stop is 0 (a long operation runs) it only sets
+//    g_stop to 1; while it is 1 it stores its request or command.
+//  - The engine sets g_stop to 0 when a long operation starts and to 1 when it
+//    ends; every rebuild cycle ends with g_stop = 1.
+//  - The view loop polls in this order: key mailbox, select-candidate pick,
+//    reload request, command word, request word, change detection.
+//  - The key mailbox holds one key; a second key overwrites the first; the
+//    engine takes it with exchange(0).
+//  - A reload is posted by writing g_puzzle_index and g_load_kind first and
+//    then g_reload = 1 with release order.
+//  - Board hand-over: the engine sets g_board_pending to 1 and posts
+//    CB_BOARD_READY; the panel draws the board image and stores 0.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/view/shared_word.h"
+
+// ---- Request bits (g_request), in the order tool_command tests them --------
+enum : int {
+  REQ_BATCH = 0x80,
+  REQ_SINGLES = 0x100,
+  REQ_CLEAR_CELL_COLOURS = 0x40,
+  REQ_CLEAR_CAND_MARKS = 0x400,
+  REQ_CLEAR_USER_MARKS = 0x200000,
+  REQ_RESTORE_ORIGINAL = 0x400000,
+  REQ_REBUILD = 1,
+  REQ_UNDO = 0x20,
+  REQ_REDO = 0x200,
+  REQ_BASE_COVER = 0x8000,
+  REQ_NEW_PUZZLE = 2,
+  REQ_EDIT_GROUP = 0x800,
+  REQ_EDIT_ALL_GROUPS = 0x2000,
+  REQ_END_GROUP_EDIT = 0x1000,
+  REQ_REMOVE_LINKS = 0x4000,
+  REQ_ALL_ELIMS = 0x40000,
+  REQ_CLEANUP_BUFFER = 0x80000,
+};
+
+// The request bits in precedence order: the first one set in g_request decides.
+inline constexpr int kRequestOrder[] = {
+    REQ_BATCH,         REQ_SINGLES,      REQ_CLEAR_CELL_COLOURS, REQ_CLEAR_CAND_MARKS,
+    REQ_CLEAR_USER_MARKS, REQ_RESTORE_ORIGINAL, REQ_REBUILD,     REQ_UNDO,
+    REQ_REDO,          REQ_BASE_COVER,   REQ_NEW_PUZZLE,         REQ_EDIT_GROUP,
+    REQ_EDIT_ALL_GROUPS, REQ_END_GROUP_EDIT, REQ_REMOVE_LINKS,  REQ_ALL_ELIMS,
+    REQ_CLEANUP_BUFFER,
+};
+
+// ---- Command bits (g_command) ----------------------------------------------
+enum : int {
+  // tested by view_command, in this order
+  CMD_PASTE_GRID = 0x100000,
+  CMD_PASTE_SETS = 0x20,
+  CMD_PASTE_NRCZT = 0x80,
+  CMD_PASTE_RIBBON = 0x40,
+  CMD_PASTE_EUREKA = 0x4000,
+  CMD_PASTE_EUREKA_ASIS = 0x8000,
+  CMD_ADD_EUREKA = 0x10000,
+  CMD_ADD_EUREKA_ASIS = 0x20000,
+  CMD_NICE_LOOP = 1,
+  CMD_BACKTRACK = 2,
+  CMD_BACKTRACK_SAVE = 0x4000000,
+  CMD_QUICK_EDIT = 0x100,
+  CMD_NEW_EDIT = 0x200,
+  CMD_CONVERT_TRUTHS = 0x2000000,
+  CMD_COVER_GROUPS = 8,
+  CMD_TOGGLE_ASSUMES = 0x80000,
+  // left to the outer level (engine_main)
+  CMD_REEVAL = 0x1000,
+  CMD_FIND = 0x8000000,
+  CMD_SOLVE = 4,
+  CMD_CHAOS = 0x40000000,
+  // read elsewhere
+  CMD_NO_AUTO = 0x10,
+  CMD_SOLVE2 = 0x40000,
+  CMD_EDIT_SAVE = 0x400,
+  CMD_EDIT_ABORT = 0x800,
+  CMD_EDIT_ADD_CANDS = 0x1000000,
+};
+
+// The command bits view_command tests, in its order.
+inline constexpr int kViewCommandOrder[] = {
+    CMD_PASTE_GRID, CMD_PASTE_SETS,    CMD_PASTE_NRCZT,     CMD_PASTE_RIBBON,
+    CMD_PASTE_EUREKA, CMD_PASTE_EUREKA_ASIS, CMD_ADD_EUREKA, CMD_ADD_EUREKA_ASIS,
+    CMD_NICE_LOOP,  CMD_BACKTRACK,     CMD_BACKTRACK_SAVE,  CMD_QUICK_EDIT,
+    CMD_NEW_EDIT,   CMD_CONVERT_TRUTHS, CMD_COVER_GROUPS,   CMD_TOGGLE_ASSUMES,
+};
+// The bits view_command leaves to engine_main (it answers VL_ESCAPE and keeps them).
+inline constexpr int CMD_OUTER_MASK = CMD_REEVAL | CMD_FIND | CMD_SOLVE | CMD_CHAOS;
+
+// ---- View loop result codes -------------------------------------------------
+enum : int {
+  VL_NONE = 0,
+  VL_PICKED = 6,
+  VL_ESCAPE = 27,
+  VL_NEW_EDIT = 69,
+  VL_QUICK_EDIT = 101,
+  VL_QUIT = 113,
+  VL_REBUILD_QUIET = 1000,
+  VL_NEW_PUZZLE = 1001,
+  VL_POLL = 1005,
+  VL_EXIT = 1006,
+  VL_RELOAD = 1007,
+  VL_REBUILD = 1008,
+  VL_PASTE_GRID = 1009,
+  VL_SINGLES = 1010,
+  VL_PASTE_NRCZT = 1013,
+  VL_PASTE_SETS = 1014,
+  VL_PASTE_NICE_LOOP = 1016,
+  VL_PASTE_EUREKA = 1017,
+  VL_PASTE_EUREKA_ASIS = 1018,
+  VL_ADD_EUREKA = 1019,
+  VL_ADD_EUREKA_ASIS = 1020,
+  VL_PASTE_RIBBON = 1021,
+};
+
+// ---- Logic mode bits (g_logic_mode) ----------------------------------------
+enum : uint32_t {
+  MODE_MORE_DETAIL = 0x10,
+  MODE_LOG_PATHS = 0x100,
+  MODE_APPLY_VS = 0x200,
+  MODE_SHOW_FINS = 0x400,
+  MODE_LINKS_TO_ELIMS = 0x1000,
+  MODE_TRUTHS = 0x8000,
+  MODE_STRONG_LINKS = 0x80000,
+  MODE_APPLY_AURS = 0x400000,
+  MODE_NO_MULTI_ELIM = 0x1000000,
+  MODE_IGNORE_BOXLINE = 0x2000000,
+  MODE_CANDIDATES = 0x4000000,
+  MODE_COVER_GROUPS = 0x8000000,
+  MODE_IGNORE_SINGLES = 0x10000000,
+  MODE_AUTO = 0x20000000,
+  MODE_EDIT_MASK = 0x0c008000,
+};
+
+// ---- Keys, modifiers, mouse buttons ----------------------------------------
+enum : int {
+  KEY_SPECIAL = 300,
+  KEY_LEFT = 316,
+  KEY_UP = 317,
+  KEY_RIGHT = 318,
+  KEY_DOWN = 319,
+};
+enum : int { MOD_SHIFT = 1, MOD_ALT = 2, MOD_CONTROL = 4 };
+enum : int { MOUSE_LEFT = 1, MOUSE_RIGHT = 2 };
+
+// ---- Callbacks, panel texts, load kinds ------------------------------------
+enum : int {
+  CB_THREAD_EXIT = 2,
+  CB_APPLY_COLOURS = 14,
+  CB_CLEAR_LOG = 16,
+  CB_SET_TEXT = 17,
+  CB_BOARD_READY = 102,
+  CB_COUNTERS_CHANGED = 104,
+  CB_ASK_USER = 106,
+};
+enum : int { PANEL_VALUES = 1, PANEL_LABELS = 2, PANEL_STATUS = 4 };
+enum : int { LOAD_PFILE = 1, LOAD_BACKUP = 3 };
+
+// The log routine's in-place flag (in the kind argument of log_text).
+inline constexpr int LOG_INPLACE = 0x1000;
+
+// ---- The shared words ------------------------------------------------------
+extern SharedWord<int> g_request;        // one pending request bit
+extern SharedWord<int> g_command;        // command bits
+extern SharedWord<int> g_stop;           // 1 idle or stop requested, 0 a long operation runs
+extern SharedWord<uint32_t> g_logic_mode;
+extern SharedWord<int> g_redraw;         // a new frame is needed
+extern SharedWord<int> g_key;            // one-key mailbox
+extern SharedWord<int> g_modifiers;      // MOD_* bits
+extern SharedWord<int> g_mouse_x;
+extern SharedWord<int> g_mouse_y;
+extern SharedWord<int> g_mouse_buttons;  // MOUSE_* bits
+extern SharedWord<int> g_reload;         // load request (release after index and kind)
+extern SharedWord<int> g_load_kind;      // LOAD_PFILE or LOAD_BACKUP
+extern SharedWord<int> g_puzzle_index;   // puzzle to load from the current file
+extern SharedWord<int> g_board_pending;  // board-image hand-over
+extern SharedWord<int> g_panel_dirty;    // PANEL_* texts waiting to be shown
+extern SharedWord<int> g_clear_mark_bits;  // 4 red, 8 blue, 12 both
+extern SharedWord<int> g_select_mode;    // 0 off, 1 waiting for a pick, 2 or 5 picked
+extern SharedWord<int> g_engine_running; // 1 once the engine thread runs
+
+// State flags the GUI keeps and the engine reads.
+extern SharedWord<int> g_solver_window_open;
+extern SharedWord<int> g_step_selection_pending;
+extern SharedWord<int> g_interface_level;  // 0 simple, 2 full
+extern SharedWord<int> g_batch_mode;
+extern SharedWord<int> g_cand_edit_on;
+extern SharedWord<int> g_chain_mode;
+
+// Option words that menus change while the engine draws.
+extern SharedWord<int> g_style_flags;
+extern SharedWord<int> g_filter_digits;  // toolbar filter word
+extern SharedWord<float> g_opacity;      // logic visibility, 0..1
+
+// Stores a reload request: index and kind first, then the flag with release
+// order, as the engine reads them after an acquire load of g_reload.
+void post_reload(int puzzle_index, int load_kind);

@@ -1,0 +1,98 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "platform/clock.h"
+#include "platform/model_lock.h"
+#include "platform/paths.h"
+
+namespace {
+
+TEST(ModelLock, TryLockFailsWhileTheEngineWorksAndSucceedsWhileItSleeps) {
+  std::atomic<int> phase{0};
+  std::thread engine([&] {
+    platform::set_engine_thread(true);
+    platform::model_lock();
+    phase = 1;
+    while (phase.load() == 1) {
+    }  // busy: holds the lock
+    engine_sleep(200);  // releases the lock for the sleep
+    EXPECT_TRUE(platform::model_held());
+    platform::model_unlock();
+    platform::set_engine_thread(false);
+  });
+  while (phase.load() != 1) std::this_thread::yield();
+  EXPECT_FALSE(platform::model_try_lock());
+  phase = 2;
+  bool got = false;
+  for (int i = 0; i < 1000 && !got; i++) {
+    if (platform::ModelTryLock lock; lock) got = true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_TRUE(got);
+  engine.join();
+}
+
+TEST(ModelLock, SleepOutsideTheEngineThreadKeepsTheLock) {
+  platform::model_lock();
+  engine_sleep(1);
+  EXPECT_TRUE(platform::model_held());
+  std::atomic<bool> other_got{true};
+  std::thread t([&] { other_got = platform::model_try_lock(); });
+  t.join();
+  EXPECT_FALSE(other_got);
+  platform::model_unlock();
+}
+
+TEST(ModelLock, WithModelReleasedLetsOthersInAndRelocks) {
+  platform::model_lock();
+  bool inner_other = false;
+  platform::with_model_released([&] {
+    std::thread t([&] {
+      inner_other = platform::model_try_lock();
+      if (inner_other) platform::model_unlock();
+    });
+    t.join();
+  });
+  EXPECT_TRUE(inner_other);
+  EXPECT_TRUE(platform::model_held());
+  platform::model_unlock();
+}
+
+uint64_t fake_tsc() { return 123456789; }
+uint64_t fake_ms() { return 42; }
+
+TEST(Clock, SourcesCanBeInjectedAndRestored) {
+  uint64_t a = platform::now_ms();
+  std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_GE(platform::now_ms(), a + 4);
+  platform::set_tsc_source(fake_tsc);
+  platform::set_ms_source(fake_ms);
+  EXPECT_EQ(platform::read_tsc(), 123456789u);
+  EXPECT_EQ(platform::now_ms(), 42u);
+  platform::set_tsc_source(nullptr);
+  platform::set_ms_source(nullptr);
+  EXPECT_NE(platform::read_tsc(), 123456789u);
+  EXPECT_NE(platform::now_ms(), 42u);
+}
+
+TEST(Paths, JoinAndSplit) {
+  struct Case {
+    const char *a, *b, *joined;
+  } cases[] = {
+      {"/home/v", "puzzle", "/home/v/puzzle"},
+      {"/home/v/", "/puzzle/voreln.sud", "/home/v/puzzle/voreln.sud"},
+      {"", "x", "x"},
+      {"dir", "", "dir"},
+      {"/", "x", "/x"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(platform::join_path(c.a, c.b), c.joined);
+  EXPECT_EQ(platform::dir_name("/a/b/c.sud"), "/a/b");
+  EXPECT_EQ(platform::dir_name("c.sud"), ".");
+  EXPECT_EQ(platform::dir_name("/c"), "/");
+  EXPECT_FALSE(platform::executable_dir().empty());
+}
+
+}  // namespace

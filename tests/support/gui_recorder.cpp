@@ -1,0 +1,108 @@
+#include "tests/support/gui_recorder.h"
+
+#include <cstdio>
+
+#include "engine/gui_api.h"
+
+GuiRecorder& gui_record() {
+  static GuiRecorder r;
+  return r;
+}
+
+std::mutex& gui_record_mutex() {
+  static std::mutex m;
+  return m;
+}
+
+void GuiRecorder::clear() {
+  logs.clear();
+  callbacks.clear();
+  cursors.clear();
+  calls.clear();
+}
+
+bool GuiRecorder::logged(const std::string& text) const {
+  for (const auto& l : logs)
+    if (l.text.find(text) != std::string::npos) return true;
+  return false;
+}
+
+int GuiRecorder::count_logged(const std::string& text) const {
+  int n = 0;
+  for (const auto& l : logs)
+    if (l.text == text) n++;
+  return n;
+}
+
+bool GuiRecorder::called(const std::string& prefix) const {
+  for (const auto& c : calls)
+    if (c.compare(0, prefix.size(), prefix) == 0) return true;
+  return false;
+}
+
+std::string GuiRecorder::all_logs() const {
+  std::string s;
+  for (const auto& l : logs) s += l.text;
+  return s;
+}
+
+GuiRecorder gui_record_snapshot() {
+  std::lock_guard<std::mutex> lock(gui_record_mutex());
+  GuiRecorder copy;
+  copy.logs = gui_record().logs;
+  copy.callbacks = gui_record().callbacks;
+  copy.cursors = gui_record().cursors;
+  copy.calls = gui_record().calls;
+  return copy;
+}
+
+namespace {
+void record_call(const char* fmt, int a = 0, int b = 0) {
+  char buf[128];
+  snprintf(buf, sizeof buf, fmt, a, b);
+  std::lock_guard<std::mutex> lock(gui_record_mutex());
+  gui_record().calls.emplace_back(buf);
+}
+}  // namespace
+
+void log_text(const char* text, int kind) {
+  std::lock_guard<std::mutex> lock(gui_record_mutex());
+  gui_record().logs.push_back({text ? text : "", kind});
+}
+
+void gui_callback(int code, int value) {
+  {
+    std::lock_guard<std::mutex> lock(gui_record_mutex());
+    gui_record().callbacks.emplace_back(code, value);
+  }
+  if (code != CB_BOARD_READY && code != CB_COUNTERS_CHANGED)
+    log_printf(3, "No callback=%d,%d!\n", code, value);
+}
+
+void update_cursor(int kind) {
+  {
+    std::lock_guard<std::mutex> lock(gui_record_mutex());
+    gui_record().cursors.push_back(kind);
+  }
+  g_redraw = 1;
+}
+
+void relayout_main_window(int show) { record_call("relayout_main_window(%d)", show); }
+void compute_layout() { record_call("compute_layout()"); }
+void enable_top_menus(int mask, int values) { record_call("enable_top_menus(0x%x,0x%x)", mask, values); }
+void enable_cand_edit_menu(int on) { record_call("enable_cand_edit_menu(%d)", on); }
+void reset_toolbar(int mask) { record_call("reset_toolbar(%d)", mask); }
+void reset_filter_buttons() { record_call("reset_filter_buttons()"); }
+void sync_menus(int partial) { record_call("sync_menus(%d)", partial); }
+void refresh_tool_windows() { record_call("refresh_tool_windows()"); }
+void solver_window_ready() { record_call("solver_window_ready()"); }
+
+void ask_case_number() {
+  record_call("ask_case_number()");
+  std::function<void()> f;
+  {
+    std::lock_guard<std::mutex> lock(gui_record_mutex());
+    f = gui_record().on_ask_case_number;
+  }
+  if (f) f();
+}

@@ -1,0 +1,40 @@
+// Recording double of the GUI functions the engine calls: every call is kept so
+// that tests can assert on log lines, callbacks, cursor changes and the rest.
+#pragma once
+
+#include <functional>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+struct GuiRecorder {
+  struct LogLine {
+    std::string text;
+    int kind;
+  };
+
+  std::vector<LogLine> logs;
+  std::vector<std::pair<int, int>> callbacks;
+  std::vector<int> cursors;
+  std::vector<std::string> calls;  // every other call, as "name(args)"
+
+  // Optional reaction to ask_case_number (runs on the calling thread).
+  std::function<void()> on_ask_case_number;
+
+  void clear();
+  // True when some log line contains the text.
+  bool logged(const std::string& text) const;
+  // Number of log lines equal to the text.
+  int count_logged(const std::string& text) const;
+  // True when some call starts with the text.
+  bool called(const std::string& prefix) const;
+  std::string all_logs() const;
+};
+
+// The recorder and the lock that guards it (engine and test threads both write).
+GuiRecorder& gui_record();
+std::mutex& gui_record_mutex();
+
+// A consistent copy for assertions made while the engine thread may still run.
+GuiRecorder gui_record_snapshot();
