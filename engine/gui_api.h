@@ -61,3 +61,7 @@ extern SharedWord<int> g_explorer_folder;  // 0 none, 1 sample library, 2 editab
 extern SharedWord<int> g_frame_capture;
 extern SharedWord<int> g_saved_undo_depth;
 extern SharedWord<int> g_puzzle_sel;
+
+// Solver window.
+extern SharedWord<int> methodflag;             // solver method: 0 native, 1 whips, 2 ribbons, 3 strings
+extern SharedWord<int> g_solution_list_step;   // step selected in the solution list, -1 none

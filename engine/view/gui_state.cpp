@@ -23,6 +23,9 @@ SharedWord<int> g_frame_capture{0};
 SharedWord<int> g_saved_undo_depth{0};
 SharedWord<int> g_puzzle_sel{0};
 
+SharedWord<int> methodflag{0};
+SharedWord<int> g_solution_list_step{-1};
+
 void log_printf(int kind, const char* fmt, ...) {
   char buf[1024];
   va_list ap;

@@ -1,0 +1,16 @@
+#include "engine/logic/search_state.h"
+
+int16_t g_chain_steps[60];
+int nQ;
+char g_found_chain_text[1600];
+
+int g_search_letter = ' ';
+int g_search_mode;
+int g_search_stage;
+int g_search_verbose;
+int g_path_filter;
+int g_find_mode;
+int g_saved_count;
+
+char g_path_chain_texts[MAX_LISTED_PATHS][1600];
+char g_path_result_texts[MAX_LISTED_PATHS][150];

@@ -1,0 +1,26 @@
+// The state of the chain searches and the step solver that the edit buffer
+// reads when a search saves a path.
+#pragma once
+
+#include <cstdint>
+
+inline constexpr int MAX_LISTED_PATHS = 100;  // found paths that keep their texts
+
+// The chain's sets by level, followed by the target candidate.
+extern int16_t g_chain_steps[60];
+// Level of the chain's last set while recording.
+extern int nQ;
+// Text of the chain being recorded.
+extern char g_found_chain_text[1600];
+
+extern int g_search_letter;  // letter of the current search run
+extern int g_search_mode;    // 1 evaluate saved paths, 2 count only, 0x10 path base follows
+extern int g_search_stage;   // escalation stage; also the log kind of saved paths
+extern int g_search_verbose; // log levels and saved paths
+extern int g_path_filter;    // keep only rank 0 paths
+extern int g_find_mode;      // 1 while finding
+extern int g_saved_count;    // paths saved by the current find or solve
+
+// Texts of the first MAX_LISTED_PATHS paths found in find mode.
+extern char g_path_chain_texts[MAX_LISTED_PATHS][1600];
+extern char g_path_result_texts[MAX_LISTED_PATHS][150];

@@ -1,0 +1,3 @@
+#include "engine/logic/step_history.h"
+
+int g_step_total;

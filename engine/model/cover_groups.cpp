@@ -1,0 +1,3 @@
+#include "engine/model/cover_groups.h"
+
+int g_cover_group;
