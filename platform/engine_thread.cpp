@@ -79,7 +79,11 @@ bool close_engine_thread(int wait_ms) {
   g_quit.store(true);
   bool done = g_state_changed.wait_for(lock, std::chrono::milliseconds(wait_ms > 0 ? wait_ms : 0),
                                        [] { return g_finished; });
-  if (g_detached) return done;
+  if (g_detached) {
+    // A thread let go before: nothing to join; once it has ended it is gone.
+    if (done) g_started = false;
+    return done;
+  }
   if (!done) {
     // Still in the middle of its work: leave it alone; the process ends next.
     g_thread.detach();
