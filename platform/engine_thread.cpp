@@ -26,10 +26,10 @@ void thread_main(EngineBody body) {
   body();
   model_unlock();
   set_engine_thread(false);
-  {
-    std::lock_guard<std::mutex> lock(g_state_mutex);
-    g_finished = true;
-  }
+  // Notified under the lock: once a waiter sees the flag this thread touches
+  // nothing shared any more, not even the condition variable.
+  std::lock_guard<std::mutex> lock(g_state_mutex);
+  g_finished = true;
   g_state_changed.notify_all();
 }
 

@@ -42,6 +42,8 @@ const char* link_name_dig(uint32_t set);
 
 // "5r2c3" (digit, row, column from 1) for candidate row*81 + column*9 + digit;
 // "pxxx" for a number outside 0..728.
+// The can-number flags (bit 0 here, 0x1000 for cand_label) are not read yet:
+// they need the table of open candidates, and callers pass candidates.
 const char* cand_name(int cand, int flags);
 // Writes a label of the candidate without a NUL and returns its length:
 // flags & 0xfff = 2: ch when it is a letter, else '&', then '.' (2);
