@@ -35,6 +35,9 @@ void reset_filter_buttons();
 void sync_menus(int partial);
 void refresh_tool_windows();
 void ask_case_number();
+// Asks the GUI thread to close the main window the way its close box does (the
+// preferences are saved on the way out); returns at once.
+void close_main_window();
 
 // ---- Tool windows -----------------------------------------------------------
 void solver_window_ready();
@@ -65,3 +68,17 @@ extern SharedWord<int> g_puzzle_sel;
 // Solver window.
 extern SharedWord<int> methodflag;             // solver method: 0 native, 1 whips, 2 ribbons, 3 strings
 extern SharedWord<int> g_solution_list_step;   // step selected in the solution list, -1 none
+
+// Start-up state, written by the GUI before the engine thread starts.
+inline constexpr int HOME_DIR_SIZE = 4096;
+extern char g_home_dir[HOME_DIR_SIZE];  // home folder, no trailing '/'; empty: current directory
+extern char g_start_file[1024];        // second command-line word, or empty
+extern int g_default_file_made;        // 1 when start-up made the default puzzle file
+
+// Logic preference tables (entry = row * 64 + state) and their used length,
+// edited by the logic preference editor.
+extern uint16_t g_logic_pref_default[256];
+extern uint16_t g_logic_pref_current[256];
+extern uint16_t g_logic_pref_user1[256];
+extern uint16_t g_logic_pref_user2[256];
+extern int g_logic_pref_count;

@@ -10,7 +10,7 @@
 #include "engine/logic/step_history.h"
 #include "engine/model/cans.h"
 #include "engine/model/cover_groups.h"
-#include "engine/model/defs_favor.h"
+#include "engine/model/defs.h"
 #include "engine/model/results.h"
 #include "engine/view/mouse.h"
 
@@ -426,7 +426,7 @@ int path_weight(int path) {
   LogicPath& p = g_paths[path];
   const int mf = methodflag;
   const int f = (mf == 0 && g_interface_level != 0) ? 80 : 0;
-  const int32_t favor = defs_favor();
+  const int32_t favor = g_defs.favor;
   const uint32_t k = p.class_flags;
   auto fav = [&](int bit) { return (favor >> bit) & 1; };
 

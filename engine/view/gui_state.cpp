@@ -13,7 +13,7 @@ SharedWord<int> g_board_size{0};
 
 SharedWord<int> g_background{0xecead8};
 SharedWord<int> g_background_dark{0xe4e2d0};
-SharedWord<int> g_board_colour{0};
+SharedWord<int> g_board_colour{0xccccc8};
 SharedWord<int> g_shadow_colour{0};
 SharedWord<int> g_frame_colour{0};
 
@@ -25,6 +25,16 @@ SharedWord<int> g_puzzle_sel{0};
 
 SharedWord<int> methodflag{0};
 SharedWord<int> g_solution_list_step{-1};
+
+char g_home_dir[HOME_DIR_SIZE];
+char g_start_file[1024];
+int g_default_file_made = 0;
+
+uint16_t g_logic_pref_default[256];
+uint16_t g_logic_pref_current[256];
+uint16_t g_logic_pref_user1[256];
+uint16_t g_logic_pref_user2[256];
+int g_logic_pref_count = 0;
 
 void log_printf(int kind, const char* fmt, ...) {
   char buf[1024];

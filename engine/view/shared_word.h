@@ -25,6 +25,14 @@ class SharedWord {
   T fetch_or(T x) noexcept { return v_.fetch_or(x, std::memory_order_relaxed); }
   T fetch_and(T x) noexcept { return v_.fetch_and(x, std::memory_order_relaxed); }
   T fetch_add(T x) noexcept { return v_.fetch_add(x, std::memory_order_relaxed); }
+  // Stores f(old) in one atomic step (a compare-exchange loop); returns the new value.
+  template <class F>
+  T update(F f) noexcept {
+    T old = v_.load(std::memory_order_relaxed);
+    T next = f(old);
+    while (!v_.compare_exchange_weak(old, next, std::memory_order_relaxed)) next = f(old);
+    return next;
+  }
   T operator|=(T x) noexcept { return fetch_or(x) | x; }
   T operator&=(T x) noexcept { return fetch_and(x) & x; }
 

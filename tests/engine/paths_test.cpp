@@ -13,7 +13,7 @@
 #include "engine/logic/step_history.h"
 #include "engine/model/cans.h"
 #include "engine/model/cover_groups.h"
-#include "engine/model/defs_favor.h"
+#include "engine/model/defs.h"
 #include "engine/model/grid.h"
 #include "engine/model/paths.h"
 #include "engine/model/results.h"
@@ -61,7 +61,7 @@ class PathsTest : public ::testing::Test {
     g_batch_mode = 0;
     g_interface_level = 2;
     methodflag = 0;
-    g_defs_favor = 0;
+    g_defs.favor = 0;
     g_solution_list_step = -1;
     nQ = 0;
     g_search_letter = ' ';
@@ -500,7 +500,7 @@ TEST_F(PathsTest, PathWeightTable) {
     p.weight_correction = static_cast<int16_t>(c.correction);
     p.rank = static_cast<int16_t>(c.rank);
     p.class_flags = c.klass;
-    g_defs_favor = c.favor;
+    g_defs.favor = c.favor;
     methodflag = c.method;
     g_interface_level = c.level;
     g_logic_mode = MODE_TRUTHS | c.mode;

@@ -96,6 +96,7 @@ void reset_filter_buttons() { record_call("reset_filter_buttons()"); }
 void sync_menus(int partial) { record_call("sync_menus(%d)", partial); }
 void refresh_tool_windows() { record_call("refresh_tool_windows()"); }
 void solver_window_ready() { record_call("solver_window_ready()"); }
+void close_main_window() { record_call("close_main_window()"); }
 
 void ask_case_number() {
   record_call("ask_case_number()");

@@ -1,0 +1,3 @@
+#include "engine/logic/maker.h"
+
+uint32_t g_maker_options = 0;

@@ -1,0 +1,258 @@
+#include "engine/model/defs.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <mutex>
+#include <string>
+
+#include "engine/gui_api.h"
+#include "engine/logic/maker.h"
+#include "engine/view/palette.h"
+#include "platform/paths.h"
+
+Defs g_defs;
+char g_image_dir[DEFS_DIR_SIZE] = "./images/";
+
+namespace {
+
+// ---- Little-endian fields ---------------------------------------------------
+void put16(uint8_t* p, uint16_t v) {
+  p[0] = static_cast<uint8_t>(v);
+  p[1] = static_cast<uint8_t>(v >> 8);
+}
+void put32(uint8_t* p, uint32_t v) {
+  for (int i = 0; i < 4; i++) p[i] = static_cast<uint8_t>(v >> (8 * i));
+}
+uint16_t get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+uint32_t get32(const uint8_t* p) {
+  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+         (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
+}
+
+std::string home_path(const char* name) {
+  if (g_home_dir[0] == 0) return name;
+  return platform::join_path(g_home_dir, name);
+}
+
+bool write_all(int fd, const void* data, size_t size) {
+  const char* p = static_cast<const char*>(data);
+  while (size > 0) {
+    ssize_t n = ::write(fd, p, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (n == 0) return false;
+    p += n;
+    size -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+// Reads up to size bytes; the number read, or -1.
+ssize_t read_all(int fd, void* data, size_t size) {
+  char* p = static_cast<char*>(data);
+  size_t got = 0;
+  while (got < size) {
+    ssize_t n = ::read(fd, p + got, size - got);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return -1;
+    }
+    if (n == 0) break;
+    got += static_cast<size_t>(n);
+  }
+  return static_cast<ssize_t>(got);
+}
+
+// Writes a whole file through "<path>.tmp" in the same folder, then renames it
+// over path, so that a failed write never leaves a damaged file behind.
+bool write_file_replacing(const std::string& path, const void* data, size_t size) {
+  std::string tmp = path + ".tmp";
+  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (fd < 0) return false;
+  bool ok = write_all(fd, data, size);
+  if (::close(fd) != 0) ok = false;
+  if (ok && ::rename(tmp.c_str(), path.c_str()) != 0) ok = false;
+  if (!ok) ::unlink(tmp.c_str());
+  return ok;
+}
+
+// ---- Dump files ----------------------------------------------------------------
+// A dump file's descriptor: DUMP_NOT_OPEN until the first write of the run,
+// DUMP_FAILED once it could not be made (the run's later texts are dropped).
+constexpr int DUMP_NOT_OPEN = -1;
+constexpr int DUMP_FAILED = -2;
+
+std::mutex g_dump_mutex;
+int g_dump_fd = DUMP_NOT_OPEN;
+int g_solver_fd = DUMP_NOT_OPEN;
+
+// Opens the file afresh at the first write; false when the text is dropped.
+bool ensure_open(int& fd, const char* name, const char* error) {
+  if (fd == DUMP_FAILED) return false;
+  if (fd >= 0) return true;
+  std::string path = home_path(name);
+  ::unlink(path.c_str());
+  fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND, 0644);
+  if (fd < 0) {
+    fd = DUMP_FAILED;
+    log_text(error, 3);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void defs_to_bytes(const Defs& d, uint8_t out[DEFS_SIZE]) {
+  std::memset(out, 0, DEFS_SIZE);
+  put16(out + 0, d.image_index);
+  put16(out + 2, d.settings);
+  put32(out + 4, static_cast<uint32_t>(d.board_colour));
+  std::memcpy(out + 8, d.image_dir, DEFS_DIR_SIZE);
+  put32(out + 208, d.stamp);
+  std::memcpy(out + 212, d.browser, DEFS_DIR_SIZE);
+  std::memcpy(out + 412, d.reserved_412, sizeof d.reserved_412);
+  put32(out + 712, d.maker_options);
+  put32(out + 716, static_cast<uint32_t>(d.shade_level));
+  put32(out + 720, d.image_options);
+  put16(out + 724, d.solver_options);
+  put16(out + 726, d.solver_select);
+  put16(out + 728, static_cast<uint16_t>(d.max_truths));
+  put16(out + 730, static_cast<uint16_t>(d.min_truths));
+  out[732] = d.image_background;
+  out[733] = d.reserved_733;
+  out[734] = static_cast<uint8_t>(d.link_width);
+  out[735] = static_cast<uint8_t>(d.forward_width);
+  put16(out + 736, static_cast<uint16_t>(d.max_perms));
+  put16(out + 738, static_cast<uint16_t>(d.min_perms));
+  for (int i = 0; i < 4; i++) put16(out + 740 + 2 * i, d.method_options[i]);
+  std::memcpy(out + 748, d.reserved_748, sizeof d.reserved_748);
+  put16(out + 752, static_cast<uint16_t>(d.frame_x));
+  put16(out + 754, static_cast<uint16_t>(d.frame_y));
+  put32(out + 756, static_cast<uint32_t>(d.favor));
+  std::memcpy(out + 760, d.tail, sizeof d.tail);
+}
+
+void defs_from_bytes(Defs& d, const uint8_t in[DEFS_SIZE]) {
+  d.image_index = get16(in + 0);
+  d.settings = get16(in + 2);
+  d.board_colour = static_cast<int32_t>(get32(in + 4));
+  std::memcpy(d.image_dir, in + 8, DEFS_DIR_SIZE);
+  d.stamp = get32(in + 208);
+  std::memcpy(d.browser, in + 212, DEFS_DIR_SIZE);
+  std::memcpy(d.reserved_412, in + 412, sizeof d.reserved_412);
+  d.maker_options = get32(in + 712);
+  d.shade_level = static_cast<int32_t>(get32(in + 716));
+  d.image_options = get32(in + 720);
+  d.solver_options = get16(in + 724);
+  d.solver_select = get16(in + 726);
+  d.max_truths = static_cast<int16_t>(get16(in + 728));
+  d.min_truths = static_cast<int16_t>(get16(in + 730));
+  d.image_background = in[732];
+  d.reserved_733 = in[733];
+  d.link_width = static_cast<int8_t>(in[734]);
+  d.forward_width = static_cast<int8_t>(in[735]);
+  d.max_perms = static_cast<int16_t>(get16(in + 736));
+  d.min_perms = static_cast<int16_t>(get16(in + 738));
+  for (int i = 0; i < 4; i++) d.method_options[i] = get16(in + 740 + 2 * i);
+  std::memcpy(d.reserved_748, in + 748, sizeof d.reserved_748);
+  d.frame_x = static_cast<int16_t>(get16(in + 752));
+  d.frame_y = static_cast<int16_t>(get16(in + 754));
+  d.favor = static_cast<int32_t>(get32(in + 756));
+  std::memcpy(d.tail, in + 760, sizeof d.tail);
+}
+
+bool write_defs_file(const char* path, const Defs& d) {
+  uint8_t bytes[DEFS_SIZE];
+  defs_to_bytes(d, bytes);
+  return write_file_replacing(path, bytes, sizeof bytes);
+}
+
+int load_defs() {
+  int fd = ::open(home_path("vorel.dfs").c_str(), O_RDONLY);
+  if (fd < 0) fd = ::open(home_path("vorelbak.dfs").c_str(), O_RDONLY);
+  if (fd < 0) return 0;
+  // The file's bytes go over the record; a short file leaves the rest as it was.
+  uint8_t bytes[DEFS_SIZE];
+  defs_to_bytes(g_defs, bytes);
+  read_all(fd, bytes, sizeof bytes);
+  ::close(fd);
+  defs_from_bytes(g_defs, bytes);
+
+  if (std::memchr(g_defs.image_dir, 0, DEFS_DIR_SIZE) != nullptr)
+    std::memcpy(g_image_dir, g_defs.image_dir, DEFS_DIR_SIZE);
+  g_board_colour = g_defs.board_colour;
+  g_maker_options = g_defs.maker_options;
+  g_shade_level = g_defs.shade_level;
+  g_defs.solver_options |= SOLVER_AUTO;
+  g_defs.settings &= static_cast<uint16_t>(~PREF_CLEARED_AT_LOAD);
+
+  // The logic preferences always start from the method table's order.
+  for (int i = 0; i < LOGIC_PREF_SIZE; i++) {
+    uint16_t v = static_cast<uint16_t>(1 + 64 * i);
+    g_logic_pref_default[i] = v;
+    g_logic_pref_current[i] = v;
+    g_logic_pref_user1[i] = v;
+    g_logic_pref_user2[i] = v;
+  }
+  return 1;
+}
+
+void save_defs() {
+  Defs& d = g_defs;
+  std::memset(d.image_dir, 0, DEFS_DIR_SIZE);
+  size_t dir_len = strnlen(g_image_dir, DEFS_DIR_SIZE - 1);
+  std::memcpy(d.image_dir, g_image_dir, dir_len);
+  d.stamp = DEFS_STAMP;
+  d.board_colour = g_board_colour;
+  d.maker_options = g_maker_options;
+  d.shade_level = g_shade_level;
+  std::memset(d.tail, 0, sizeof d.tail);
+  if (!write_defs_file(home_path("vorel.dfs").c_str(), d)) {
+    log_text("Can't save defs file\n", 3);
+    return;
+  }
+
+  uint8_t set[LOGIC_SET_FILE_SIZE];
+  put32(set + 0, static_cast<uint32_t>(g_logic_pref_count));
+  put32(set + 4, 0);
+  const uint16_t* tables[4] = {g_logic_pref_default, g_logic_pref_current, g_logic_pref_user1,
+                               g_logic_pref_user2};
+  uint8_t* p = set + 8;
+  for (const uint16_t* t : tables)
+    for (int i = 0; i < LOGIC_PREF_SIZE; i++, p += 2) put16(p, t[i]);
+  if (!write_file_replacing(home_path("vlogic.set"), set, sizeof set))
+    log_text("can't save settings file\n", 4);
+}
+
+void write_dumpfile(const char* text, int newline) {
+  std::lock_guard<std::mutex> lock(g_dump_mutex);
+  if (!ensure_open(g_dump_fd, "vdump.txt", "Can't open dumpfile\n")) return;
+  if (text) write_all(g_dump_fd, text, std::strlen(text));
+  if (newline) write_all(g_dump_fd, "\n", 1);
+}
+
+void write_solver_file(const char* text) {
+  std::lock_guard<std::mutex> lock(g_dump_mutex);
+  if (!text) {
+    if (g_solver_fd >= 0) ::close(g_solver_fd);
+    g_solver_fd = DUMP_NOT_OPEN;
+    return;
+  }
+  if (!ensure_open(g_solver_fd, "solver.txt", "Can't open solver file\n")) return;
+  write_all(g_solver_fd, text, std::strlen(text));
+  write_all(g_solver_fd, "\n", 1);
+}
+
+void close_dump_files() {
+  std::lock_guard<std::mutex> lock(g_dump_mutex);
+  for (int* fd : {&g_dump_fd, &g_solver_fd}) {
+    if (*fd >= 0) ::close(*fd);
+    *fd = DUMP_NOT_OPEN;
+  }
+}

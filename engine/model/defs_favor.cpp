@@ -1,3 +1,0 @@
-#include "engine/model/defs_favor.h"
-
-int32_t g_defs_favor;

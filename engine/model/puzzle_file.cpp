@@ -1,0 +1,3 @@
+#include "engine/model/puzzle_file.h"
+
+int g_puzzle_count = 0;

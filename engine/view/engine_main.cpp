@@ -1,0 +1,296 @@
+#include "engine/view/engine_main.h"
+
+#include "engine/gui_api.h"
+#include "engine/logic/bit_tables.h"
+#include "engine/model/defs.h"
+#include "engine/model/grid.h"
+#include "engine/model/puzzle_file.h"
+#include "engine/view/protocol.h"
+#include "platform/clock.h"
+#include "platform/engine_thread.h"
+#include "platform/model_lock.h"
+
+int g_primes[200];
+// Until the calibration has run the lower clamp stands, so that no divisor is 0.
+uint32_t g_ticks_per_ms = TICKS_PER_MS_MIN;
+uint32_t g_ticks_per_us = TICKS_PER_MS_MIN / 1000;
+const char* const g_engine_argv[11] = {"tolm", "", "", "", "", "", "", "", "", "", nullptr};
+
+namespace {
+
+constexpr int IDLE_SLEEP_MS = 50;
+
+// Style bits of the four 3D sizes, one of which is always set after a load.
+constexpr int STYLE_3D_SIZES = 0x40000 | 0x80000 | 0x100000 | 0x200000;
+constexpr int STYLE_3D_SIZE_DEFAULT = 0x40000;
+constexpr int STYLE_LOAD_ALWAYS = 0x200;
+
+struct Stopwatch {
+  uint64_t start = 0;
+  uint64_t last = 0;
+};
+Stopwatch g_trace_clock, g_search_clock, g_view_clock, g_aux_clock;
+uint64_t g_puzzle_id_stamp = 0;
+
+void stopwatch_start(Stopwatch& w) { w.start = platform::read_tsc(); }
+uint64_t stopwatch_ticks(Stopwatch& w) {
+  w.last = platform::read_tsc();
+  return w.last - w.start - TSC_READ_COST;
+}
+
+// The one-time start-up of the engine thread.
+void engine_startup() {
+  enable_cand_edit_menu(0);
+  make_primes();
+  init_box_tables();
+  init_bit_tables();
+  calibrate_clock();
+  if (g_start_file[0] != 0) log_printf(0, "cmd=%s\n", g_start_file);
+  relayout_main_window(1);
+  enable_top_menus(0xfff, 0xfff);
+}
+
+// Top of the load loop: puzzle-derived state back to its start.
+void load_current_puzzle(bool first_load) {
+  g_reload = 0;
+  g_select_mode = 0;
+  enable_top_menus(0xfff, 0xfff);
+  // Only the first load after start-up asks for the puzzle number, while a
+  // modifier key is held.
+  if (first_load && g_modifiers != 0) ask_case_number();
+
+  int index = g_puzzle_index;
+  if (index < 0 || index >= g_puzzle_count) log_text("Restore puzzle no.\n", 3);
+  if (g_default_file_made) {
+    log_text("Loading new puzzle file\n", 3);
+    g_default_file_made = 0;
+  }
+
+  g_command = 0;
+  g_style_flags.update([](int style) {
+    if ((style & STYLE_3D_SIZES) == 0) style |= STYLE_3D_SIZE_DEFAULT;
+    return style | STYLE_LOAD_ALWAYS;
+  });
+  refresh_tool_windows();
+  reset_toolbar(0);
+  reset_filter_buttons();
+
+  g_defs.image_index = 0;
+  g_chain_mode = 0;
+  // A load always ends the cover-group mode: candidate editing stays when it
+  // alone was on, every other case goes back to truth editing.
+  g_logic_mode.update([](uint32_t mode) {
+    uint32_t edit = (mode & MODE_CANDIDATES) && !(mode & MODE_TRUTHS) ? MODE_CANDIDATES : MODE_TRUTHS;
+    return (mode & ~static_cast<uint32_t>(MODE_EDIT_MASK)) | edit;
+  });
+  update_cursor(0);
+  clear_cand_colours();
+  sync_menus(0);
+
+  g_panel_dirty |= PANEL_STATUS;
+  g_redraw = 1;
+}
+
+// Top of the rebuild loop: the model from the cube, then the long operation
+// the command word asks for, then the engine goes idle (g_stop = 1).
+void rebuild_model(int carried_singles) {
+  make_cand_recs();
+  make_sets();
+  make_links();
+
+  // The kinds of singles that the automatic singles pass places in this cycle.
+  [[maybe_unused]] const int mask = singles_mask(carried_singles, g_defs.settings, g_command);
+
+  switch (outer_command(g_command, 0)) {
+    case OUTER_FIND:
+    case OUTER_SOLVE:
+    case OUTER_SOLVE2:
+      solver_window_ready();
+      break;
+    default:
+      break;
+  }
+
+  gui_callback(CB_COUNTERS_CHANGED, PANEL_VALUES);
+  g_stop = 1;
+  g_command = 0;
+  sync_menus(1);
+  cube_to_digits();
+}
+
+// Where the view loop runs: the engine idles with the model lock released and
+// comes back for a quit or a reload.
+int engine_wait() {
+  while (!platform::engine_quit_requested() && g_reload.load(std::memory_order_acquire) != 1)
+    engine_sleep(IDLE_SLEEP_MS);
+  return VL_NONE;
+}
+
+}  // namespace
+
+// ---- Start-up pieces ------------------------------------------------------------
+
+void make_primes() {
+  int found = 0;
+  for (int n = 2; n < 100000 && found < 200; n++) {
+    bool prime = true;
+    for (int k = 2; k < n; k++) {
+      if (n % k == 0) {
+        prime = false;
+        break;
+      }
+    }
+    if (prime) g_primes[found++] = n;
+  }
+}
+
+void calibrate_clock() {
+  trace_clock_start();
+  const uint64_t t0 = platform::now_ms();
+  while (platform::now_ms() - t0 < static_cast<uint64_t>(CALIBRATION_MS)) {
+  }
+  const uint64_t ticks = trace_clock_ticks();
+  uint32_t per_ms = static_cast<uint32_t>(ticks / CALIBRATION_MS);
+  if (per_ms < TICKS_PER_MS_MIN) per_ms = TICKS_PER_MS_MIN;
+  if (per_ms > TICKS_PER_MS_MAX) per_ms = TICKS_PER_MS_MAX;
+  g_ticks_per_ms = per_ms;
+  g_ticks_per_us = per_ms / 1000;
+  log_printf(0, "%5.3f GHz. CPU\n", per_ms * 1e-6);
+}
+
+// ---- Stopwatches ------------------------------------------------------------------
+
+void trace_clock_start() { stopwatch_start(g_trace_clock); }
+uint64_t trace_clock_ticks() { return stopwatch_ticks(g_trace_clock); }
+void search_clock_start() { stopwatch_start(g_search_clock); }
+uint64_t search_clock_ticks() { return stopwatch_ticks(g_search_clock); }
+void view_clock_start() { stopwatch_start(g_view_clock); }
+uint64_t view_clock_us() { return stopwatch_ticks(g_view_clock) / g_ticks_per_us; }
+void aux_clock_start() { stopwatch_start(g_aux_clock); }
+uint64_t aux_clock_ticks() { return stopwatch_ticks(g_aux_clock); }
+
+uint64_t new_puzzle_id() {
+  g_puzzle_id_stamp = platform::read_tsc();
+  return g_puzzle_id_stamp;
+}
+
+// ---- Loop pieces ------------------------------------------------------------------
+
+int singles_mask(int carried, unsigned settings, int command) {
+  int mask = carried;
+  if (settings & PREF_ALWAYS_SINGLES) mask |= 0xf;
+  if (!(settings & PREF_NO_SOLVED_SINGLES)) mask |= 0x1000;
+  if (command & CMD_NO_AUTO) mask = 0;
+  return mask;
+}
+
+int outer_command(int command, int just_loaded) {
+  if (command & CMD_CHAOS) return OUTER_CHAOS;
+  if (command & CMD_FIND) return OUTER_FIND;
+  if (command & CMD_SOLVE) return OUTER_SOLVE;
+  if (command & CMD_SOLVE2) return OUTER_SOLVE2;
+  if ((command & CMD_REEVAL) || just_loaded) return OUTER_REEVAL;
+  return OUTER_NONE;
+}
+
+int view_result_action(int result, int* carried_singles) {
+  switch (result) {
+    case VL_PICKED:
+      g_select_mode = 1;  // stay in the pick mode
+      update_cursor(0);
+      g_command = CMD_REEVAL;
+      return LOOP_REBUILD;
+    case VL_QUIT:
+    case VL_EXIT:
+      // The window closes the normal way, preferences saved; the engine goes.
+      close_main_window();
+      return LOOP_LEAVE;
+    case VL_REBUILD_QUIET:
+    case VL_PASTE_GRID:
+    case VL_PASTE_NRCZT:
+    case VL_PASTE_SETS:
+    case VL_PASTE_NICE_LOOP:
+    case VL_PASTE_EUREKA:
+    case VL_PASTE_EUREKA_ASIS:
+    case VL_ADD_EUREKA:
+    case VL_ADD_EUREKA_ASIS:
+    case VL_PASTE_RIBBON:
+      g_command |= CMD_NO_AUTO;
+      return LOOP_REBUILD;
+    case VL_NEW_PUZZLE:
+      g_command = CMD_REEVAL;
+      return LOOP_REBUILD;
+    case VL_POLL:
+      return LOOP_POLL;
+    case VL_RELOAD:
+      return LOOP_RELOAD;
+    case VL_SINGLES:
+      *carried_singles = 0xf;
+      return LOOP_REBUILD;
+    default:
+      return LOOP_REBUILD;
+  }
+}
+
+// ---- The body ---------------------------------------------------------------------
+
+void engine_main(int /*argc*/, const char* const* /*argv*/) {
+  engine_startup();
+  bool first_load = true;
+  for (;;) {
+    load_current_puzzle(first_load);
+    first_load = false;
+    int carried_singles = 0;
+    bool rebuild = true;
+    bool reload = false;
+    while (!reload) {
+      if (rebuild) {
+        rebuild_model(carried_singles);
+        carried_singles = 0;
+      }
+      const int result = engine_wait();
+      if (platform::engine_quit_requested()) return;
+      if (g_reload.load(std::memory_order_acquire) == 1) break;
+      switch (view_result_action(result, &carried_singles)) {
+        case LOOP_LEAVE:
+          return;
+        case LOOP_RELOAD:
+          reload = true;
+          break;
+        case LOOP_POLL:
+          rebuild = false;
+          break;
+        default:
+          rebuild = true;
+          break;
+      }
+    }
+  }
+}
+
+// ---- Control ------------------------------------------------------------------------
+
+void engine_thread_proc() {
+  g_engine_running = 1;
+  engine_main(1, g_engine_argv);
+  g_engine_running = 0;
+}
+
+int start_engine(int head_start_ms) {
+  return platform::start_engine_thread(engine_thread_proc, head_start_ms) ? 0 : -1;
+}
+
+bool park_engine(int wait_ms) {
+  if (g_stop == 0 || !platform::park_engine_thread(wait_ms)) {
+    log_text(ENGINE_BUSY_TEXT, 3);
+    return false;
+  }
+  return true;
+}
+
+void resume_engine() { platform::resume_engine_thread(); }
+
+bool close_engine(int wait_ms) {
+  g_stop = 1;
+  return platform::close_engine_thread(wait_ms);
+}

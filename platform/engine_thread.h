@@ -1,0 +1,42 @@
+// The engine thread's life: start, park and resume, close. Nothing here knows
+// the engine; the body is handed in.
+//
+// The engine thread marks itself the engine thread and holds the model lock
+// while it runs its body; it lets the lock go only at its release points
+// (engine_sleep and the waits for the GUI). Parking is the other thread taking
+// the model lock: the engine then stands at one of those points until the lock
+// is given back. Closing raises the quit flag and waits for the body to return;
+// a thread is never killed in the middle of its work.
+#pragma once
+
+namespace platform {
+
+using EngineBody = void (*)();
+
+// Starts the engine thread running body and waits up to head_start_ms, or
+// until the thread ends, before it returns. False when a started thread has
+// not been closed yet or the thread cannot be created.
+bool start_engine_thread(EngineBody body, int head_start_ms);
+
+// True from the start until the body has returned.
+bool engine_thread_alive();
+
+// Takes the model lock for the calling thread, waiting at most wait_ms for the
+// engine to reach a release point. False when it did not get the lock (and
+// always on the engine thread itself, which holds the lock already).
+bool park_engine_thread(int wait_ms);
+// Gives the lock taken by park_engine_thread back to the engine.
+void resume_engine_thread();
+
+// The quit flag: raised by close_engine_thread; the engine's loops look at it
+// and leave.
+bool engine_quit_requested();
+
+// Raises the quit flag and waits up to wait_ms for the body to return. True
+// when it returned and the thread has been joined; false when it is still
+// working, in which case the thread is detached and the caller ends the
+// process without running static destructors under it (_exit after flushing
+// its files). True at once when no thread was started.
+bool close_engine_thread(int wait_ms);
+
+}  // namespace platform

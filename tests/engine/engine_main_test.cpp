@@ -1,0 +1,393 @@
+#include "engine/view/engine_main.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <string>
+#include <thread>
+
+#include "engine/gui_api.h"
+#include "engine/logic/bit_tables.h"
+#include "engine/model/defs.h"
+#include "engine/model/grid.h"
+#include "engine/model/puzzle_file.h"
+#include "engine/view/protocol.h"
+#include "platform/clock.h"
+#include "platform/engine_thread.h"
+#include "tests/support/gui_recorder.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+long long ms_since(Clock::time_point t0) {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t0).count();
+}
+
+// A millisecond clock that runs 10 ms per reading.
+std::atomic<uint64_t> g_fake_ms{1000};
+uint64_t fake_ms() { return g_fake_ms += 10; }
+
+// A time-stamp counter that returns a programmed sequence.
+std::atomic<int> g_tsc_next{0};
+uint64_t g_tsc_seq[4];
+uint64_t fake_tsc() { return g_tsc_seq[std::min(g_tsc_next++, 3)]; }
+
+void program_tsc(uint64_t a, uint64_t b, uint64_t c = 0, uint64_t d = 0) {
+  g_tsc_seq[0] = a;
+  g_tsc_seq[1] = b;
+  g_tsc_seq[2] = c;
+  g_tsc_seq[3] = d;
+  g_tsc_next = 0;
+}
+
+class EngineClocks : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform::set_ms_source(fake_ms);
+    platform::set_tsc_source(fake_tsc);
+    gui_record().clear();
+  }
+  void TearDown() override {
+    platform::set_ms_source(nullptr);
+    platform::set_tsc_source(nullptr);
+  }
+};
+
+TEST_F(EngineClocks, CalibrationMeasuresFourHundredMillisecondsAndClamps) {
+  struct Case {
+    uint64_t ticks;  // counted over the 400 ms
+    uint32_t per_ms;
+    const char* line;
+  } cases[] = {
+      {1200000000ull, 3000000, "3.000 GHz. CPU\n"},
+      {1000000000ull, 2500000, "2.500 GHz. CPU\n"},
+      {40000000ull, TICKS_PER_MS_MIN, "0.200 GHz. CPU\n"},     // below 0.2 GHz
+      {3800000000ull, TICKS_PER_MS_MAX, "9.000 GHz. CPU\n"},   // above 9 GHz
+  };
+  for (const Case& c : cases) {
+    gui_record().clear();
+    const uint64_t start = 5000;
+    program_tsc(start, start + TSC_READ_COST + c.ticks);
+    const uint64_t ms_before = g_fake_ms.load();
+    calibrate_clock();
+    EXPECT_GE(g_fake_ms.load() - ms_before, 400u);
+    EXPECT_EQ(g_ticks_per_ms, c.per_ms) << c.line;
+    EXPECT_EQ(g_ticks_per_us, c.per_ms / 1000) << c.line;
+    ASSERT_EQ(gui_record().logs.size(), 1u);
+    EXPECT_EQ(gui_record().logs[0].text, c.line);
+    EXPECT_EQ(gui_record().logs[0].kind, 0);
+  }
+}
+
+TEST_F(EngineClocks, CalibrationSurvivesACounterThatDidNotMove) {
+  program_tsc(5000, 5000);
+  calibrate_clock();
+  EXPECT_GE(g_ticks_per_ms, TICKS_PER_MS_MIN);
+  EXPECT_LE(g_ticks_per_ms, TICKS_PER_MS_MAX);
+  EXPECT_GE(g_ticks_per_us, TICKS_PER_MS_MIN / 1000);
+}
+
+TEST_F(EngineClocks, StopwatchesSubtractTheReadingCost) {
+  program_tsc(1000, 1000 + 13 + 500);
+  trace_clock_start();
+  EXPECT_EQ(trace_clock_ticks(), 500u);
+
+  program_tsc(200, 200 + 13 + 7);
+  search_clock_start();
+  EXPECT_EQ(search_clock_ticks(), 7u);
+
+  program_tsc(9, 9 + 13 + 40);
+  aux_clock_start();
+  EXPECT_EQ(aux_clock_ticks(), 40u);
+
+  g_ticks_per_us = 3000;
+  program_tsc(2000, 2000 + 13 + 9000 + 2999);
+  view_clock_start();
+  EXPECT_EQ(view_clock_us(), 3u);
+
+  program_tsc(0x123456789abcull, 0);
+  EXPECT_EQ(new_puzzle_id(), 0x123456789abcull);
+}
+
+TEST(EngineStartup, FirstTwoHundredPrimes) {
+  make_primes();
+  EXPECT_EQ(g_primes[0], 2);
+  EXPECT_EQ(g_primes[1], 3);
+  EXPECT_EQ(g_primes[24], 97);
+  EXPECT_EQ(g_primes[199], 1223);
+}
+
+TEST(EngineLoop, SinglesMask) {
+  const int off = 0, always = PREF_ALWAYS_SINGLES, keep = PREF_NO_SOLVED_SINGLES;
+  struct Case {
+    int carried;
+    int settings;
+    int command;
+    int mask;
+  } cases[] = {
+      {0, off, 0, 0x1000},               // solved singles are assigned
+      {0, keep, 0, 0},
+      {0, always, 0, 0x100f},
+      {0, always | keep, 0, 0xf},
+      {0xf, keep, 0, 0xf},               // "Place singles" works with Always off
+      {0xf, keep, CMD_NO_AUTO, 0},       // but not in a quiet rebuild
+      {0, always, CMD_NO_AUTO | CMD_REEVAL, 0},
+      {0, always, CMD_REEVAL, 0x100f},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(singles_mask(c.carried, static_cast<unsigned>(c.settings), c.command), c.mask)
+        << c.carried << " " << c.settings << " " << c.command;
+}
+
+TEST(EngineLoop, OuterCommandTakesTheFirstMatch) {
+  struct Case {
+    int command;
+    int just_loaded;
+    int expect;
+  } cases[] = {
+      {0, 0, OUTER_NONE},
+      {CMD_NO_AUTO, 0, OUTER_NONE},
+      {CMD_FIND | CMD_SOLVE, 0, OUTER_FIND},
+      {CMD_CHAOS | CMD_FIND | CMD_SOLVE, 0, OUTER_CHAOS},
+      {CMD_SOLVE | CMD_SOLVE2, 0, OUTER_SOLVE},
+      {CMD_SOLVE2 | CMD_REEVAL, 0, OUTER_SOLVE2},
+      {CMD_REEVAL, 0, OUTER_REEVAL},
+      {0, 1, OUTER_REEVAL},
+      {CMD_FIND, 1, OUTER_FIND},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(outer_command(c.command, c.just_loaded), c.expect) << std::hex << c.command;
+}
+
+TEST(EngineLoop, ViewLoopResults) {
+  struct Case {
+    int result;
+    int command_before;
+    int action;
+    int command_after;
+    int carried;
+    bool closes;
+  } cases[] = {
+      {VL_PICKED, CMD_FIND | CMD_NO_AUTO, LOOP_REBUILD, CMD_REEVAL, 0, false},
+      {VL_ESCAPE, CMD_SOLVE, LOOP_REBUILD, CMD_SOLVE, 0, false},
+      {VL_NEW_EDIT, 0, LOOP_REBUILD, 0, 0, false},
+      {VL_QUICK_EDIT, 0, LOOP_REBUILD, 0, 0, false},
+      {VL_QUIT, CMD_FIND, LOOP_LEAVE, CMD_FIND, 0, true},
+      {VL_EXIT, 0, LOOP_LEAVE, 0, 0, true},
+      {VL_REBUILD_QUIET, CMD_REEVAL, LOOP_REBUILD, CMD_REEVAL | CMD_NO_AUTO, 0, false},
+      {VL_NEW_PUZZLE, CMD_PASTE_SETS, LOOP_REBUILD, CMD_REEVAL, 0, false},
+      {VL_POLL, CMD_FIND, LOOP_POLL, CMD_FIND, 0, false},
+      {VL_RELOAD, 0, LOOP_RELOAD, 0, 0, false},
+      {VL_REBUILD, 0, LOOP_REBUILD, 0, 0, false},
+      {VL_SINGLES, 0, LOOP_REBUILD, 0, 0xf, false},
+      {VL_PASTE_GRID, 0, LOOP_REBUILD, CMD_NO_AUTO, 0, false},
+      {VL_PASTE_NRCZT, 0, LOOP_REBUILD, CMD_NO_AUTO, 0, false},
+      {VL_PASTE_SETS, 0, LOOP_REBUILD, CMD_NO_AUTO, 0, false},
+      {VL_PASTE_NICE_LOOP, 0, LOOP_REBUILD, CMD_NO_AUTO, 0, false},
+      {VL_PASTE_EUREKA, 0, LOOP_REBUILD, CMD_NO_AUTO, 0, false},
+      {VL_PASTE_EUREKA_ASIS, 0, LOOP_REBUILD, CMD_NO_AUTO, 0, false},
+      {VL_ADD_EUREKA, 0, LOOP_REBUILD, CMD_NO_AUTO, 0, false},
+      {VL_ADD_EUREKA_ASIS, 0, LOOP_REBUILD, CMD_NO_AUTO, 0, false},
+      {VL_PASTE_RIBBON, CMD_REEVAL, LOOP_REBUILD, CMD_REEVAL | CMD_NO_AUTO, 0, false},
+      {12345, CMD_FIND, LOOP_REBUILD, CMD_FIND, 0, false},
+  };
+  for (const Case& c : cases) {
+    gui_record().clear();
+    g_command = c.command_before;
+    g_select_mode = 0;
+    int carried = 0;
+    EXPECT_EQ(view_result_action(c.result, &carried), c.action) << c.result;
+    EXPECT_EQ(g_command, c.command_after) << c.result;
+    EXPECT_EQ(carried, c.carried) << c.result;
+    EXPECT_EQ(gui_record().called("close_main_window()"), c.closes) << c.result;
+  }
+  // A pick stays in the pick mode and has the cursor recomputed.
+  gui_record().clear();
+  int carried = 0;
+  view_result_action(VL_PICKED, &carried);
+  EXPECT_EQ(g_select_mode, 1);
+  EXPECT_EQ(gui_record().cursors, std::vector<int>{0});
+}
+
+// ---- The engine thread driven from a second thread ------------------------------
+
+const char* kPuzzle =
+    "530070000600195000098000060800060003400803001700020006060000280000419005000080079";
+
+int count_calls(const GuiRecorder& r, const std::string& call) {
+  return static_cast<int>(std::count(r.calls.begin(), r.calls.end(), call));
+}
+
+int call_index(const GuiRecorder& r, const std::string& call) {
+  auto it = std::find(r.calls.begin(), r.calls.end(), call);
+  return it == r.calls.end() ? -1 : static_cast<int>(it - r.calls.begin());
+}
+
+template <class Pred>
+bool wait_until(Pred pred, int ms = 5000) {
+  auto t0 = Clock::now();
+  while (!pred()) {
+    if (ms_since(t0) > ms) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return true;
+}
+
+// Posts a reload with the engine parked and waits until the engine has
+// loaded and rebuilt again.
+void reload_and_wait(int index) {
+  const int rebuilds = count_calls(gui_record_snapshot(), "sync_menus(1)");
+  ASSERT_TRUE(park_engine(ENGINE_PARK_WAIT_MS));
+  post_reload(index, LOAD_PFILE);
+  resume_engine();
+  ASSERT_TRUE(wait_until([&] { return count_calls(gui_record_snapshot(), "sync_menus(1)") > rebuilds; }));
+}
+
+TEST(EngineThreadBody, StartsRebuildsIdlesParksAndCloses) {
+  platform::set_ms_source(fake_ms);  // no need to spend 400 real ms calibrating
+  {
+    std::lock_guard<std::mutex> lock(gui_record_mutex());
+    gui_record().clear();
+  }
+  for (int i = 0; i < 81; i++) SUD[i / 9][i % 9] = static_cast<uint8_t>(kPuzzle[i] - '0');
+  digits_to_cube();
+  std::memset(SUD, 0, sizeof SUD);
+  std::strcpy(g_start_file, "game.sud");
+  g_default_file_made = 1;
+  g_modifiers = MOD_SHIFT;
+  g_puzzle_count = 0;
+  g_puzzle_index = 0;  // equal to the count: nothing to load
+  g_logic_mode = MODE_COVER_GROUPS | MODE_AUTO | MODE_MORE_DETAIL;
+  g_style_flags = 0x10;
+  g_defs.image_index = 7;
+  g_chain_mode = 1;
+  g_stop = 0;
+
+  auto t0 = Clock::now();
+  ASSERT_EQ(start_engine(ENGINE_HEAD_START_MS), 0);
+  EXPECT_GE(ms_since(t0), ENGINE_HEAD_START_MS - 10);  // the full head start
+  EXPECT_EQ(g_engine_running, 1);
+  EXPECT_EQ(start_engine(0), -1);  // one engine at a time
+  ASSERT_TRUE(wait_until([] { return g_stop == 1; }));
+
+  // The GUI side keeps writing the protocol words while the engine runs.
+  std::atomic<bool> writing{true};
+  std::thread writer([&] {
+    for (int i = 0; writing.load(); i++) {
+      g_request = REQ_UNDO;
+      g_command = (i & 1) ? CMD_FIND : 0;
+      g_key = 'a' + i % 26;
+      g_mouse_x = i;
+      g_mouse_y = 2 * i;
+      g_mouse_buttons = i & 3;
+      g_redraw = 1;
+      g_logic_mode |= MODE_LOG_PATHS;
+      g_style_flags |= 0x10;
+      g_panel_dirty &= ~PANEL_VALUES;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  });
+
+  // Parked, the model can be read: the rebuild ran on the puzzle's cube.
+  ASSERT_TRUE(park_engine(ENGINE_PARK_WAIT_MS));
+  for (int i = 0; i < 81; i++) EXPECT_EQ(SUD[i / 9][i % 9], kPuzzle[i] - '0') << i;
+  EXPECT_EQ(g_set_info[162].open_count, 0);  // r1c1 holds a value
+  EXPECT_GT(g_set_info[162 + 2].open_count, 0);  // r1c3 is empty
+  EXPECT_EQ(g_primes[199], 1223);
+  EXPECT_EQ(g_bitcount[511], 9);
+  EXPECT_GE(g_ticks_per_ms, TICKS_PER_MS_MIN);
+  EXPECT_LE(g_ticks_per_ms, TICKS_PER_MS_MAX);
+  EXPECT_EQ(g_defs.image_index, 0);
+  EXPECT_EQ(g_chain_mode, 0);
+  EXPECT_EQ(g_default_file_made, 0);
+  resume_engine();
+
+  EXPECT_EQ(g_logic_mode & MODE_EDIT_MASK, MODE_TRUTHS);  // the cover-group mode ends
+  EXPECT_NE(g_logic_mode & MODE_AUTO, 0u);
+  EXPECT_NE(g_logic_mode & MODE_MORE_DETAIL, 0u);
+  EXPECT_EQ(g_style_flags & (0x40000 | 0x200 | 0x10), 0x40000 | 0x200 | 0x10);
+
+  GuiRecorder r = gui_record_snapshot();
+  int ghz = -1;
+  for (size_t i = 0; i < r.logs.size(); i++)
+    if (r.logs[i].text.find(" GHz. CPU\n") != std::string::npos) ghz = static_cast<int>(i);
+  ASSERT_GE(ghz, 0);
+  EXPECT_EQ(r.logs[ghz].kind, 0);
+  EXPECT_EQ(r.count_logged("cmd=game.sud\n"), 1);
+  EXPECT_EQ(r.count_logged("Restore puzzle no.\n"), 1);
+  EXPECT_EQ(r.count_logged("Loading new puzzle file\n"), 1);
+  for (const auto& l : r.logs) {
+    if (l.text == "Restore puzzle no.\n" || l.text == "Loading new puzzle file\n") {
+      EXPECT_EQ(l.kind, 3);
+    }
+  }
+  // Start-up before the first load, the case question before the puzzle,
+  // and a rebuild that ends idle.
+  int edit_menu = call_index(r, "enable_cand_edit_menu(0)");
+  int relayout = call_index(r, "relayout_main_window(1)");
+  int ask = call_index(r, "ask_case_number()");
+  int load_menus = call_index(r, "sync_menus(0)");
+  int idle_menus = call_index(r, "sync_menus(1)");
+  EXPECT_GE(edit_menu, 0);
+  EXPECT_LT(edit_menu, relayout);
+  EXPECT_LT(relayout, ask);
+  EXPECT_LT(ask, load_menus);
+  EXPECT_LT(load_menus, idle_menus);
+  EXPECT_NE(std::find(r.callbacks.begin(), r.callbacks.end(), std::make_pair(+CB_COUNTERS_CHANGED, +PANEL_VALUES)),
+            r.callbacks.end());
+
+  // A reload posted while the engine is parked waits for the resume.
+  {
+    const int restores = gui_record_snapshot().count_logged("Restore puzzle no.\n");
+    ASSERT_TRUE(park_engine(ENGINE_PARK_WAIT_MS));
+    post_reload(4, LOAD_PFILE);
+    std::this_thread::sleep_for(std::chrono::milliseconds(120));
+    EXPECT_EQ(gui_record_snapshot().count_logged("Restore puzzle no.\n"), restores);
+    resume_engine();
+    EXPECT_TRUE(wait_until(
+        [&] { return gui_record_snapshot().count_logged("Restore puzzle no.\n") > restores; }));
+  }
+
+  // The edit mode a load leaves: candidate editing alone stays, else truths.
+  struct ModeCase {
+    uint32_t before, after;
+  } modes[] = {
+      {MODE_CANDIDATES, MODE_CANDIDATES},
+      {MODE_CANDIDATES | MODE_TRUTHS, MODE_TRUTHS},
+      {MODE_CANDIDATES | MODE_COVER_GROUPS, MODE_CANDIDATES},
+      {0, MODE_TRUTHS},
+  };
+  for (const ModeCase& m : modes) {
+    g_logic_mode &= ~static_cast<uint32_t>(MODE_EDIT_MASK);
+    g_logic_mode |= m.before;
+    reload_and_wait(0);
+    EXPECT_EQ(g_logic_mode & MODE_EDIT_MASK, m.after) << std::hex << m.before;
+  }
+  // Only the first load asks for the puzzle number.
+  EXPECT_EQ(count_calls(gui_record_snapshot(), "ask_case_number()"), 1);
+
+  // While a long operation runs the engine cannot be parked.
+  g_stop = 0;
+  EXPECT_FALSE(park_engine(ENGINE_PARK_WAIT_MS));
+  g_stop = 1;
+  r = gui_record_snapshot();
+  ASSERT_FALSE(r.logs.empty());
+  EXPECT_EQ(r.logs.back().text, ENGINE_BUSY_TEXT);
+  EXPECT_EQ(r.logs.back().kind, 3);
+
+  writing = false;
+  writer.join();
+
+  t0 = Clock::now();
+  EXPECT_TRUE(close_engine(ENGINE_CLOSE_WAIT_MS));
+  EXPECT_LT(ms_since(t0), 1000);
+  EXPECT_EQ(g_engine_running, 0);
+  EXPECT_EQ(g_stop, 1);
+  platform::set_ms_source(nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,121 @@
+#include "platform/engine_thread.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "platform/model_lock.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+long long ms_since(Clock::time_point t0) {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t0).count();
+}
+
+std::atomic<int> g_turns{0};
+std::atomic<bool> g_saw_engine_mark{false};
+std::atomic<bool> g_saw_lock{false};
+std::atomic<bool> g_hold_busy{false};
+std::atomic<bool> g_ignore_quit{false};
+
+// An engine body of the usual shape: it works holding the lock and sleeps
+// (releasing it) between turns until the quit flag rises.
+void idle_body() {
+  g_saw_engine_mark = platform::on_engine_thread();
+  g_saw_lock = platform::model_held();
+  while (!platform::engine_quit_requested() || g_ignore_quit.load()) {
+    g_turns++;
+    while (g_hold_busy.load()) {
+    }  // a long operation: no release point
+    engine_sleep(5);
+  }
+}
+
+void quick_body() {}
+
+template <class Pred>
+bool wait_until(Pred pred, int ms = 2000) {
+  auto t0 = Clock::now();
+  while (!pred()) {
+    if (ms_since(t0) > ms) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
+TEST(EngineThread, StartGivesAHeadStartAndTheBodyRunsAsEngineHoldingTheLock) {
+  auto t0 = Clock::now();
+  ASSERT_TRUE(platform::start_engine_thread(idle_body, 300));
+  EXPECT_GE(ms_since(t0), 290);
+  EXPECT_TRUE(platform::engine_thread_alive());
+  EXPECT_TRUE(g_saw_engine_mark.load());
+  EXPECT_TRUE(g_saw_lock.load());
+  EXPECT_FALSE(platform::on_engine_thread());
+  EXPECT_FALSE(platform::start_engine_thread(idle_body, 0));  // one at a time
+
+  t0 = Clock::now();
+  EXPECT_TRUE(platform::close_engine_thread(2000));
+  EXPECT_LT(ms_since(t0), 1000);
+  EXPECT_FALSE(platform::engine_thread_alive());
+  EXPECT_TRUE(platform::close_engine_thread(2000));  // nothing left to close
+}
+
+TEST(EngineThread, HeadStartEndsWhenTheThreadEnds) {
+  auto t0 = Clock::now();
+  ASSERT_TRUE(platform::start_engine_thread(quick_body, 5000));
+  EXPECT_LT(ms_since(t0), 2000);
+  EXPECT_FALSE(platform::engine_thread_alive());
+  EXPECT_TRUE(platform::close_engine_thread(100));
+  // After a close a new thread can start.
+  ASSERT_TRUE(platform::start_engine_thread(quick_body, 5000));
+  EXPECT_TRUE(platform::close_engine_thread(100));
+}
+
+TEST(EngineThread, ParkedEngineStandsStillUntilResumed) {
+  g_turns = 0;
+  ASSERT_TRUE(platform::start_engine_thread(idle_body, 0));
+  ASSERT_TRUE(wait_until([] { return g_turns.load() > 2; }));
+  ASSERT_TRUE(platform::park_engine_thread(500));
+  EXPECT_TRUE(platform::model_held());
+  int turns = g_turns.load();
+  std::this_thread::sleep_for(std::chrono::milliseconds(60));
+  EXPECT_EQ(g_turns.load(), turns);  // stuck at its release point
+  platform::resume_engine_thread();
+  EXPECT_FALSE(platform::model_held());
+  EXPECT_TRUE(wait_until([&] { return g_turns.load() > turns; }));
+  EXPECT_TRUE(platform::close_engine_thread(2000));
+}
+
+TEST(EngineThread, ParkIsRefusedWhileTheEngineKeepsTheLock) {
+  g_turns = 0;
+  g_hold_busy = true;
+  ASSERT_TRUE(platform::start_engine_thread(idle_body, 0));
+  ASSERT_TRUE(wait_until([] { return g_turns.load() > 0; }));
+  auto t0 = Clock::now();
+  EXPECT_FALSE(platform::park_engine_thread(50));
+  EXPECT_GE(ms_since(t0), 45);
+  EXPECT_FALSE(platform::model_held());
+  g_hold_busy = false;
+  EXPECT_TRUE(platform::park_engine_thread(500));
+  platform::resume_engine_thread();
+  EXPECT_TRUE(platform::close_engine_thread(2000));
+}
+
+TEST(EngineThread, CloseGivesUpOnAnEngineThatDoesNotLeave) {
+  g_ignore_quit = true;
+  ASSERT_TRUE(platform::start_engine_thread(idle_body, 0));
+  auto t0 = Clock::now();
+  EXPECT_FALSE(platform::close_engine_thread(100));
+  EXPECT_LT(ms_since(t0), 1000);
+  EXPECT_TRUE(platform::engine_thread_alive());  // let go, still working
+  EXPECT_FALSE(platform::start_engine_thread(quick_body, 0));
+  g_ignore_quit = false;
+  EXPECT_TRUE(platform::close_engine_thread(2000));
+  EXPECT_FALSE(platform::engine_thread_alive());
+}
+
+}  // namespace
