@@ -229,6 +229,29 @@ TEST(Dlx, HooksPruneLevelsAndColumns) {
   dlx_free(ctx);
 }
 
+TEST(Dlx, HookMayRemoveMoreColumnsThanThereAreRows) {
+  // Two rows, seven columns: after column 0 the hook removes five columns
+  // at one level, more than the matrix has rows.
+  Matrix m{{1, 1}, {1, 1, 1, 1, 1, 1, 1}, {{0, 0}, {1, 1}, {1, 2}, {1, 3}, {1, 4}, {1, 5}, {1, 6}}};
+  DlxContext* ctx = build(m);
+  auto keep_six = [](void*, int, const int*, int column) { return column == 6 ? 1 : 0; };
+  ASSERT_EQ(dlx_set_col_hook(ctx, keep_six, nullptr), 0);
+  EXPECT_EQ(all_solutions(ctx), (std::vector<Solution>{{0, 6}}));
+  dlx_free(ctx);
+}
+
+TEST(Dlx, ResetKeepsTheContextsOwnCapacities) {
+  DlxContext* small = dlx_new(2, 2);
+  DlxContext* big = dlx_new(50, 50);  // the globals now say 50 x 50
+  ASSERT_EQ(g_dlx_rows, 50);
+  ASSERT_EQ(dlx_reset(small), 0);
+  EXPECT_EQ(dlx_decl_row(small, 10, 1), EINVAL);
+  EXPECT_EQ(dlx_decl_col(small, 10, 1), EINVAL);
+  EXPECT_EQ(dlx_decl_row(small, 1, 1), 0);
+  dlx_free(big);
+  dlx_free(small);
+}
+
 // Every way to pick x_c (0..mult_c, 0 for a column without entries) such that
 // every row is covered exactly its multiplicity.
 std::set<std::multiset<int>> brute_force(const Matrix& m) {
