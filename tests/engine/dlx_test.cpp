@@ -1,0 +1,323 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <map>
+#include <random>
+#include <set>
+#include <vector>
+
+#include "engine/model/dlx.h"
+
+namespace {
+
+using Solution = std::vector<int>;
+
+// Pulls every solution until null.
+std::vector<Solution> all_solutions(DlxContext* ctx) {
+  std::vector<Solution> out;
+  int n = 0;
+  while (int* s = dlx_next(ctx, &n)) out.emplace_back(s, s + n);
+  return out;
+}
+
+// A matrix built from a table: rows[r] = multiplicity, cols[c] = multiplicity,
+// entries as (row, column).
+struct Matrix {
+  std::vector<int> rows, cols;
+  std::vector<std::pair<int, int>> entries;
+};
+
+DlxContext* build(const Matrix& m) {
+  DlxContext* ctx = dlx_new(int(m.rows.size()), int(m.cols.size()));
+  for (size_t r = 0; r < m.rows.size(); r++) EXPECT_EQ(dlx_decl_row(ctx, int(r), m.rows[r]), 0);
+  for (size_t c = 0; c < m.cols.size(); c++) EXPECT_EQ(dlx_decl_col(ctx, int(c), m.cols[c]), 0);
+  for (auto [r, c] : m.entries) EXPECT_EQ(dlx_decl_entry(ctx, r, c), 0);
+  return ctx;
+}
+
+TEST(Dlx, EdgeCasesOfTheEnumeration) {
+  struct Case {
+    const char* name;
+    Matrix m;
+    std::vector<Solution> expected;  // in enumeration order
+  } cases[] = {
+      {"no rows: one empty solution", {{}, {1, 1}, {}}, {{}}},
+      {"row of multiplicity 2 over a, b, c: pairs in row order, no repeats",
+       {{2}, {1, 1, 1}, {{0, 0}, {0, 1}, {0, 2}}},
+       {{0, 1}, {0, 2}, {1, 2}}},
+      {"a column of multiplicity 2 may be taken twice",
+       {{2}, {2, 1, 1}, {{0, 0}, {0, 1}, {0, 2}}},
+       {{0, 0}, {0, 1}, {0, 2}, {1, 2}}},
+      {"a column covering two rows satisfies both",
+       {{1, 1}, {1, 1, 1}, {{0, 0}, {1, 0}, {0, 1}, {1, 2}}},
+       {{0}, {1, 2}}},
+      {"branch on the row with the fewest entries, first of equal counts",
+       // row 0 has three entries, row 1 two: branch on row 1 first
+       {{1, 1}, {1, 1, 1, 1}, {{0, 0}, {0, 1}, {0, 2}, {1, 2}, {1, 3}, {0, 3}}},
+       {{2}, {3}}},
+      {"no solution", {{1, 1}, {1}, {{0, 0}}}, {}},
+  };
+  for (auto& c : cases) {
+    DlxContext* ctx = build(c.m);
+    EXPECT_EQ(all_solutions(ctx), c.expected) << c.name;
+    dlx_free(ctx);
+  }
+}
+
+TEST(Dlx, RestartAfterNullAndAbandonGiveTheFirstSolutionAgain) {
+  Matrix m{{2}, {1, 1, 1}, {{0, 0}, {0, 1}, {0, 2}}};
+  DlxContext* ctx = build(m);
+  auto first = all_solutions(ctx);
+  ASSERT_EQ(first.size(), 3u);
+  EXPECT_TRUE(dlx_can_declare(ctx));  // exhausted with nothing forced: declaring reopens
+  EXPECT_EQ(all_solutions(ctx), first);
+  int n = 0;
+  ASSERT_NE(dlx_next(ctx, &n), nullptr);
+  ASSERT_NE(dlx_next(ctx, &n), nullptr);
+  EXPECT_FALSE(dlx_idle(ctx));
+  EXPECT_EQ(dlx_abandon(ctx), 0);
+  EXPECT_TRUE(dlx_idle(ctx));
+  EXPECT_EQ(all_solutions(ctx), first);
+  dlx_free(ctx);
+}
+
+TEST(Dlx, ForcedColumnsLeadEverySolution) {
+  // Rows 0, 1; column 0 covers row 0, columns 1 and 2 cover row 1, column 3 both.
+  Matrix m{{1, 1}, {1, 1, 1, 1}, {{0, 0}, {1, 1}, {1, 2}, {0, 3}, {1, 3}}};
+  DlxContext* ctx = build(m);
+  ASSERT_EQ(dlx_force(ctx, 0), 0);
+  EXPECT_FALSE(dlx_can_declare(ctx));
+  EXPECT_EQ(dlx_force(ctx, 3), EINVAL);  // removed by the first forced choice
+  EXPECT_EQ(all_solutions(ctx), (std::vector<Solution>{{0, 1}, {0, 2}}));
+  EXPECT_FALSE(dlx_can_declare(ctx));  // still forced
+  int list[4];
+  EXPECT_EQ(dlx_forced_list(ctx, list), 1);
+  EXPECT_EQ(list[0], 0);
+  EXPECT_EQ(dlx_unforce(ctx), 0);
+  EXPECT_TRUE(dlx_can_declare(ctx));
+  EXPECT_EQ(dlx_unforce(ctx), ENOENT);
+  EXPECT_EQ(all_solutions(ctx), (std::vector<Solution>{{0, 1}, {0, 2}, {3}}));
+  dlx_free(ctx);
+}
+
+TEST(Dlx, StatusNumbers) {
+  DlxContext* ctx = dlx_new(2, 3);
+  EXPECT_EQ(dlx_decl_row(ctx, 2, 1), EINVAL);
+  EXPECT_EQ(dlx_decl_row(ctx, -1, 1), EINVAL);
+  EXPECT_EQ(dlx_decl_col(ctx, 3, 1), EINVAL);
+  EXPECT_EQ(dlx_decl_row(ctx, 0, 0), EINVAL);  // a multiplicity below 1
+  EXPECT_EQ(dlx_decl_row(ctx, 0, 1), 0);
+  EXPECT_EQ(dlx_decl_row(ctx, 0, 1), EEXIST);
+  EXPECT_EQ(dlx_decl_col(ctx, 0, 1), 0);
+  EXPECT_EQ(dlx_decl_col(ctx, 0, 1), EEXIST);
+  EXPECT_EQ(dlx_decl_entry(ctx, 1, 0), ENOENT);  // row 1 not declared
+  EXPECT_EQ(dlx_decl_entry(ctx, 0, 1), ENOENT);  // column 1 not declared
+  EXPECT_EQ(dlx_decl_entry(ctx, 0, 3), EINVAL);
+  EXPECT_EQ(dlx_decl_entry(ctx, 0, 0), 0);
+  EXPECT_EQ(dlx_decl_entry(ctx, 0, 0), EEXIST);
+  EXPECT_EQ(dlx_force(ctx, 2), ENOENT);   // not declared
+  EXPECT_EQ(dlx_force(ctx, 7), ENOENT);   // out of range
+  EXPECT_EQ(dlx_decl_col(ctx, 1, 1), 0);
+  EXPECT_EQ(dlx_force(ctx, 1), EINVAL);   // no entries
+  EXPECT_EQ(dlx_row_declared(ctx, 0), 1);
+  EXPECT_EQ(dlx_row_declared(ctx, 5), 0);
+  EXPECT_EQ(dlx_entry_declared(ctx, 0, 0), 1);
+  EXPECT_EQ(dlx_entry_declared(ctx, 9, 0), 0);
+  int n = 0;
+  ASSERT_NE(dlx_next(ctx, &n), nullptr);
+  // While a search is under way nothing may be declared, forced or hooked.
+  EXPECT_EQ(dlx_decl_row(ctx, 1, 1), EBUSY);
+  EXPECT_EQ(dlx_force(ctx, 0), EBUSY);
+  EXPECT_EQ(dlx_unforce(ctx), EBUSY);
+  EXPECT_EQ(dlx_set_level_hook(ctx, nullptr, nullptr), EBUSY);
+  EXPECT_EQ(dlx_next(ctx, &n), nullptr);
+  EXPECT_EQ(dlx_decl_row(ctx, 1, 1), 0);
+  dlx_free(ctx);
+
+  // Multiplicities that would let the search go deeper than any stack can hold.
+  ctx = dlx_new(1, 1);
+  EXPECT_EQ(dlx_decl_row(ctx, 0, DLX_MAX_DEPTH + 1), 0);
+  EXPECT_EQ(dlx_decl_col(ctx, 0, DLX_MAX_DEPTH + 1), ENOMEM);
+  EXPECT_EQ(dlx_col_declared(ctx, 0), 0);
+  dlx_free(ctx);
+}
+
+TEST(Dlx, DeclareAllStopsAtTheFirstFailure) {
+  DlxContext* ctx = dlx_new(2, 2);
+  const uint32_t decls[] = {0x10000, 0x10001, 0x20000, 0x20001};
+  const uint32_t entries[] = {0x00000, 0x10001, 0x10001, 0x00001};
+  EXPECT_EQ(dlx_declare_all(ctx, 4, 3, decls, entries), EEXIST);
+  EXPECT_EQ(dlx_entry_declared(ctx, 0, 1), 0);  // after the failure: not declared
+  EXPECT_EQ(dlx_row_count(ctx), 2);
+  EXPECT_EQ(dlx_col_count(ctx), 2);
+  EXPECT_EQ(all_solutions(ctx), (std::vector<Solution>{{0, 1}}));
+  const uint32_t bad[] = {0x30000};
+  EXPECT_EQ(dlx_declare_all(ctx, 1, 0, bad, nullptr), EINVAL);
+  dlx_free(ctx);
+}
+
+TEST(Dlx, DepthLimitCutsLongerSolutions) {
+  // Row 0 (multiplicity 2) is covered by two of columns 0, 1, 2, and column 2
+  // (multiplicity 2) may be taken twice: every solution has two choices.
+  Matrix m{{2}, {1, 1, 2}, {{0, 0}, {0, 1}, {0, 2}}};
+  DlxContext* ctx = build(m);
+  auto all = all_solutions(ctx);
+  EXPECT_EQ(all, (std::vector<Solution>{{0, 1}, {0, 2}, {1, 2}, {2, 2}}));
+  g_dlx_depth_limit = 1;
+  EXPECT_TRUE(all_solutions(ctx).empty());
+  g_dlx_depth_limit = 2;
+  EXPECT_EQ(all_solutions(ctx), all);
+  g_dlx_depth_limit = 0;
+  dlx_free(ctx);
+}
+
+TEST(Dlx, SearchDeeperThanTheColumnsFitsItsStacks) {
+  // One column of multiplicity 40 covers a row of multiplicity 40: forty
+  // choices from a matrix of one column.
+  DlxContext* ctx = dlx_new(1, 1);
+  ASSERT_EQ(dlx_decl_row(ctx, 0, 40), 0);
+  ASSERT_EQ(dlx_decl_col(ctx, 0, 40), 0);
+  ASSERT_EQ(dlx_decl_entry(ctx, 0, 0), 0);
+  auto sols = all_solutions(ctx);
+  ASSERT_EQ(sols.size(), 1u);
+  EXPECT_EQ(sols[0], Solution(40, 0));
+  dlx_free(ctx);
+}
+
+TEST(Dlx, HooksPruneLevelsAndColumns) {
+  Matrix one{{1}, {1, 1, 1}, {{0, 0}, {0, 1}, {0, 2}}};
+  DlxContext* ctx = build(one);
+  auto root_pruner = [](void*, int level, const int*) { return level == 0 ? 0 : 1; };
+  ASSERT_EQ(dlx_set_level_hook(ctx, root_pruner, nullptr), 0);
+  EXPECT_TRUE(all_solutions(ctx).empty());
+  auto no_column_two = [](void*, int level, const int* chosen) {
+    return level == 0 || chosen[level - 1] != 2 ? 1 : 0;
+  };
+  ASSERT_EQ(dlx_set_level_hook(ctx, no_column_two, nullptr), 0);
+  EXPECT_EQ(all_solutions(ctx), (std::vector<Solution>{{0}, {1}}));
+  dlx_free(ctx);
+
+  // Row 1 (two entries) is branched first; after column 3 the tracked row 0
+  // offers columns 0 and 1.
+  Matrix two{{1, 1}, {1, 1, 1, 1}, {{0, 0}, {0, 1}, {1, 2}, {1, 3}, {0, 2}}};
+  ctx = build(two);
+  EXPECT_EQ(all_solutions(ctx), (std::vector<Solution>{{2}, {3, 0}, {3, 1}}));
+  // The column hook removes column 1 below the root; it also tries to
+  // re-enter dlx_next, which must refuse.
+  struct Arg {
+    DlxContext* ctx;
+    int calls, reentered;
+  } arg{ctx, 0, 0};
+  auto drop1 = [](void* a, int, const int*, int column) {
+    auto* p = static_cast<Arg*>(a);
+    p->calls++;
+    int n;
+    if (dlx_next(p->ctx, &n)) p->reentered++;
+    return column == 1 ? 0 : 1;
+  };
+  ASSERT_EQ(dlx_set_col_hook(ctx, drop1, &arg), 0);
+  EXPECT_EQ(all_solutions(ctx), (std::vector<Solution>{{2}, {3, 0}}));
+  EXPECT_GT(arg.calls, 0);
+  EXPECT_EQ(arg.reentered, 0);
+  // The removals were undone: without the hook every solution is back.
+  ASSERT_EQ(dlx_set_col_hook(ctx, nullptr, nullptr), 0);
+  EXPECT_EQ(all_solutions(ctx).size(), 3u);
+  ASSERT_EQ(dlx_reset(ctx), 0);  // forgets declarations and hooks
+  EXPECT_EQ(dlx_row_count(ctx), 0);
+  EXPECT_EQ(all_solutions(ctx), std::vector<Solution>{Solution{}});
+  dlx_free(ctx);
+}
+
+TEST(Dlx, HookMayRemoveMoreColumnsThanThereAreRows) {
+  // Two rows, seven columns: after column 0 the hook removes five columns
+  // at one level, more than the matrix has rows.
+  Matrix m{{1, 1}, {1, 1, 1, 1, 1, 1, 1}, {{0, 0}, {1, 1}, {1, 2}, {1, 3}, {1, 4}, {1, 5}, {1, 6}}};
+  DlxContext* ctx = build(m);
+  auto keep_six = [](void*, int, const int*, int column) { return column == 6 ? 1 : 0; };
+  ASSERT_EQ(dlx_set_col_hook(ctx, keep_six, nullptr), 0);
+  EXPECT_EQ(all_solutions(ctx), (std::vector<Solution>{{0, 6}}));
+  dlx_free(ctx);
+}
+
+TEST(Dlx, ResetKeepsTheContextsOwnCapacities) {
+  DlxContext* small = dlx_new(2, 2);
+  DlxContext* big = dlx_new(50, 50);  // the globals now say 50 x 50
+  ASSERT_EQ(g_dlx_rows, 50);
+  ASSERT_EQ(dlx_reset(small), 0);
+  EXPECT_EQ(dlx_decl_row(small, 10, 1), EINVAL);
+  EXPECT_EQ(dlx_decl_col(small, 10, 1), EINVAL);
+  EXPECT_EQ(dlx_decl_row(small, 1, 1), 0);
+  dlx_free(big);
+  dlx_free(small);
+}
+
+// Every way to pick x_c (0..mult_c, 0 for a column without entries) such that
+// every row is covered exactly its multiplicity.
+std::set<std::multiset<int>> brute_force(const Matrix& m) {
+  int nc = int(m.cols.size());
+  std::vector<std::vector<int>> rows_of(nc);
+  for (auto [r, c] : m.entries) rows_of[c].push_back(r);
+  std::set<std::multiset<int>> out;
+  std::vector<int> x(nc, 0);
+  for (;;) {
+    std::vector<int> cover(m.rows.size(), 0);
+    for (int c = 0; c < nc; c++)
+      for (int r : rows_of[c]) cover[r] += x[c];
+    if (cover == m.rows) {
+      std::multiset<int> s;
+      for (int c = 0; c < nc; c++)
+        for (int k = 0; k < x[c]; k++) s.insert(c);
+      out.insert(s);
+    }
+    int c = 0;
+    while (c < nc) {
+      int top = rows_of[c].empty() ? 0 : m.cols[c];
+      if (x[c] < top) {
+        x[c]++;
+        break;
+      }
+      x[c] = 0;
+      c++;
+    }
+    if (c == nc) break;
+  }
+  return out;
+}
+
+TEST(Dlx, AgreesWithBruteForceOnRandomMatrices) {
+  std::mt19937 rng(12345);
+  int with_solutions = 0;
+  for (int trial = 0; trial < 400; trial++) {
+    Matrix m;
+    int nr = 1 + int(rng() % 4), nc = 1 + int(rng() % 6);
+    for (int r = 0; r < nr; r++) m.rows.push_back(1 + int(rng() % 3 == 0));
+    for (int c = 0; c < nc; c++) m.cols.push_back(1 + int(rng() % 3 == 0));
+    for (int r = 0; r < nr; r++)
+      for (int c = 0; c < nc; c++)
+        if (rng() % 2) m.entries.push_back({r, c});
+    DlxContext* ctx = build(m);
+    bool forced = false;
+    if (trial % 5 == 0 && nc > 0 && dlx_force(ctx, int(rng() % nc)) == 0) forced = true;
+    auto sols = all_solutions(ctx);
+    std::set<std::multiset<int>> got;
+    for (auto& s : sols) got.insert(std::multiset<int>(s.begin(), s.end()));
+    EXPECT_EQ(got.size(), sols.size()) << "trial " << trial << ": a solution came twice";
+    auto expected = brute_force(m);
+    if (forced) {
+      // Keep the brute-force solutions that contain the forced column.
+      int list[1];
+      dlx_forced_list(ctx, list);
+      std::set<std::multiset<int>> keep;
+      for (auto& s : expected)
+        if (s.count(list[0])) keep.insert(s);
+      expected = keep;
+    }
+    EXPECT_EQ(got, expected) << "trial " << trial;
+    if (!expected.empty()) with_solutions++;
+    dlx_free(ctx);
+  }
+  EXPECT_GT(with_solutions, 50);
+}
+
+}  // namespace
