@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/model/cans.h"
 #include "engine/model/grid.h"
 
 const char g_set_letters[11] = "RCNBVrcnbv";
@@ -66,7 +67,16 @@ const char* set_name_alt(uint32_t set) { return name_r12(set, false); }
 const char* set_name_dig(uint32_t set) { return name_1r2(set, false); }
 const char* link_name_dig(uint32_t set) { return name_1r2(set, true); }
 
-const char* cand_name(int cand, int /*flags*/) {
+namespace {
+// A can number's candidate, or -1 when the can has none.
+int can_candidate(int can) {
+  if (can < 0 || can >= NCANDS) return -1;
+  return g_can_cand[can];
+}
+}  // namespace
+
+const char* cand_name(int cand, int flags) {
+  if (flags & 1) cand = can_candidate(cand);
   if (cand < 0 || cand >= NCANDS) {
     std::memcpy(g_cand_buf, "pxxx", 5);
     return g_cand_buf;
@@ -77,6 +87,7 @@ const char* cand_name(int cand, int /*flags*/) {
 }
 
 int cand_label(char* out, int cand, int ch, int flags) {
+  if (flags & 0x1000) cand = can_candidate(cand);
   if (cand < 0 || cand >= NCANDS) return 0;
   char digit = static_cast<char>('1' + cand % 9);
   char row = static_cast<char>('1' + cand / 81);

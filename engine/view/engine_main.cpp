@@ -2,6 +2,7 @@
 
 #include "engine/gui_api.h"
 #include "engine/logic/bit_tables.h"
+#include "engine/model/cans.h"
 #include "engine/model/defs.h"
 #include "engine/model/grid.h"
 #include "engine/model/puzzle_file.h"
@@ -97,6 +98,7 @@ void rebuild_model(int carried_singles) {
   make_cand_recs();
   make_sets();
   make_links();
+  init_cans();
 
   // The kinds of singles that the automatic singles pass places in this cycle.
   [[maybe_unused]] const int mask = singles_mask(carried_singles, g_defs.settings, g_command);

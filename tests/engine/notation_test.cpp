@@ -6,6 +6,8 @@
 
 #include "engine/model/grid.h"
 #include "engine/model/notation.h"
+#include "engine/logic/bit_tables.h"
+#include "engine/model/cans.h"
 
 namespace {
 
@@ -101,6 +103,23 @@ TEST(Notation, CandidateNamesAndLabels) {
     EXPECT_EQ(got.substr(0, std::strlen(c.expect)), c.expect);
     EXPECT_EQ(buf[n], '#') << "wrote past its label: " << c.expect;
   }
+}
+
+TEST(Notation, CanNumbersAreLookedUpInTheCanTable) {
+  init_bit_tables();
+  std::memset(g_cube, CUBE_ELIMINATED, sizeof g_cube);
+  g_cube[cand_index(0, 0, 3)] = CUBE_OPEN;  // can 0
+  g_cube[cand_index(4, 5, 6)] = CUBE_OPEN;  // can 1
+  make_cand_recs();
+  make_sets();
+  make_links();
+  init_cans();
+  EXPECT_STREQ(cand_name(1, 1), "7r5c6");
+  EXPECT_STREQ(cand_name(2, 1), "pxxx");  // no candidate behind can 2
+  char buf[8];
+  EXPECT_EQ(cand_label(buf, 0, ' ', 0x1000 | 1), 4);
+  EXPECT_EQ(std::string(buf, 4), "411 ");
+  EXPECT_EQ(cand_label(buf, 2, ' ', 0x1000), 0);
 }
 
 TEST(Notation, ParseSetName) {
