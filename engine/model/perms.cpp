@@ -7,6 +7,7 @@
 
 #include "engine/gui_api.h"
 #include "engine/logic/trace.h"
+#include "engine/view/engine_main.h"
 
 CanSet g_perms[PERM_RING];
 int g_perm_head;
@@ -60,6 +61,12 @@ int g_new_assign_count;
 CanSet g_prev_elim_cans, g_prev_assign_cans;
 
 namespace {
+
+// With trace flag 8: true once the trace clock has run past the time limit.
+bool over_time_limit() {
+  if (!(g_trace_flags & 8)) return false;
+  return trace_clock_ticks() / g_ticks_per_ms > g_trace_limits.retrace_max_ms;
+}
 
 // The members of a set being expanded or priced: (word, bit) pairs in list
 // order, at most 64 of them.
@@ -294,7 +301,7 @@ int expand_cand_set(const CanSet& bits, const CanSet& keep) {
           if (++ticks >= 100) {
             ticks = 0;
             if (g_stop) return 'Z';
-            // (the trace's time limit is checked here once the trace clock exists)
+            if (over_time_limit()) return '*';
           }
         }
       }
@@ -306,6 +313,7 @@ int expand_cand_set(const CanSet& bits, const CanSet& keep) {
       if (++ticks >= 31) {
         ticks = 0;
         if (g_stop) return 'Z';
+        if (over_time_limit()) return '*';
       }
     }
   }

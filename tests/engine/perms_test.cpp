@@ -11,7 +11,9 @@
 #include "engine/logic/trace.h"
 #include "engine/model/cans.h"
 #include "engine/model/perms.h"
+#include "engine/view/engine_main.h"
 #include "engine/view/protocol.h"
+#include "platform/clock.h"
 #include "tests/support/gui_recorder.h"
 
 namespace {
@@ -113,6 +115,7 @@ class Perms : public ::testing::Test {
     g_logic_mode = 0;
     g_vset_truths = 0;
     g_stop = 0;
+    trace_clock_start();  // the expansion's time limit counts from here
   }
   void TearDown() override {
     g_perm_ring_size = PERM_RING;
@@ -335,6 +338,19 @@ TEST_F(Perms, CandidateSetExpansion) {
   for (int k = 0; k < 40; k++) can_add(many, k);
   begin_empty();
   EXPECT_EQ(expand_cand_set(many, keep), 'Z');
+  g_stop = 0;
+  // With trace flag 8 a run past the time limit ends with '*', without it never.
+  static uint64_t fake_tsc = 0;
+  platform::set_tsc_source([] { return fake_tsc; });
+  trace_clock_start();
+  fake_tsc += uint64_t(g_ticks_per_ms) * (g_trace_limits.retrace_max_ms + 1) + 100;
+  g_trace_flags |= 8;
+  begin_empty();
+  EXPECT_EQ(expand_cand_set(many, keep), '*');
+  g_trace_flags &= ~8;
+  begin_empty();
+  EXPECT_EQ(expand_cand_set(many, keep), 0);
+  platform::set_tsc_source(nullptr);
 }
 
 TEST_F(Perms, TraceSeedsAndSetChoice) {
