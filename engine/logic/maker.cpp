@@ -1,0 +1,3 @@
+#include "engine/logic/maker.h"
+
+double g_maker_rating;
