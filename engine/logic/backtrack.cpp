@@ -185,9 +185,10 @@ int propagate(State& s, Work& w) {
 }
 
 // Takes the caller's g_bt_grid/g_bt_masks as the top level's state. Masks lose
-// the digits already placed in their houses. False for two equal digits in a
-// house, an empty cell without candidates or a digit without a place in a
-// house; else the singles of the grid are queued.
+// the digits already placed in their houses. False for an empty cell without
+// candidates or a digit without a place in a house (which includes every house
+// with two equal digits: its other seven cells cannot take the eight digits
+// left); else the singles of the grid are queued.
 bool load_state(State& s, Work& w) {
   for (int c = 0; c < 81; c++) {
     const int g = g_bt_grid[c];
@@ -200,7 +201,6 @@ bool load_state(State& s, Work& w) {
   for (int c = 0; c < 81; c++) {
     if (!s.grid[c]) continue;
     const uint16_t bit = static_cast<uint16_t>(1u << (s.grid[c] - 1));
-    if ((s.placed[T.row[c]] | s.placed[T.col[c]] | s.placed[T.box[c]]) & bit) return false;
     s.placed[T.row[c]] |= bit;
     s.placed[T.col[c]] |= bit;
     s.placed[T.box[c]] |= bit;

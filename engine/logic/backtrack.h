@@ -5,6 +5,8 @@
 // Input: the caller fills g_bt_grid (digit 1-9 of each filled cell, 0 empty)
 // and g_bt_masks (9-bit candidate mask of each empty cell, bit d = digit d+1,
 // 0 for a filled cell), calls reset_bt(), then bt_search(1, limit, trace).
+// A mask digit that a filled cell of the same row, column or box holds is
+// ignored; a grid that repeats a digit in a house has no solution.
 //
 // The search: singles first (naked singles, then hidden singles of every row,
 // column and box, until nothing more is placed), then it branches on the first

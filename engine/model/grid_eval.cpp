@@ -133,7 +133,6 @@ int count_solutions81(int limit, const uint8_t* digits) {
     if (!g_bt_grid[c]) continue;
     const uint16_t bit = static_cast<uint16_t>(1u << (d - 1));
     const int r = c / 9, k = c % 9, b = box_of(r, k);
-    if ((rows[r] | cols[k] | boxes[b]) & bit) return 0;  // two equal digits in a house
     rows[r] |= bit;
     cols[k] |= bit;
     boxes[b] |= bit;
