@@ -140,11 +140,8 @@ inline bool place(State& s, Work& w, int c, int v) {
   s.placed[hr] |= bit;
   s.placed[hc] |= bit;
   s.placed[hb] |= bit;
-  for (uint16_t o = m; o; o &= static_cast<uint16_t>(o - 1)) {
-    s.places[__builtin_ctz(o)] &= ~cell_bit(c);
-  }
   Cells hit = s.places[v] & T.peers[c];
-  s.places[v] &= ~T.peers[c];
+  s.places[v] &= ~(T.peers[c] | cell_bit(c));
   uint32_t changed = 0;  // houses in which v lost a place
   while (hit) {
     const int p = first_cell(hit);
@@ -165,6 +162,7 @@ inline bool place(State& s, Work& w, int c, int v) {
   // The cell's other digits lost a place in the cell's houses.
   for (uint16_t o = static_cast<uint16_t>(m & ~bit); o; o &= static_cast<uint16_t>(o - 1)) {
     const int u = __builtin_ctz(o);
+    s.places[u] &= ~cell_bit(c);
     if (!check_house(s, w, hr, u) || !check_house(s, w, hc, u) || !check_house(s, w, hb, u))
       return false;
   }

@@ -83,7 +83,9 @@ int apply_singles(int kinds);
 
 // Evaluates the grid and logs the report: type 1 new puzzle, 2 pasted grid,
 // 3 pasted puzzle, 9 edited grid, other a plain evaluation. Leaves the cube as
-// it found it; sets g_solution_count, g_solution and the counts.
+// it found it; sets g_solution_count, g_solution and the counts. A count cut
+// short by a stop request is no result: g_solution_count stays 0 and nothing is
+// reported.
 void eval_grid(int type);
 
 // Logs the evaluation report for solutions found with the given limit.
