@@ -184,9 +184,10 @@ int propagate(State& s, Work& w) {
 
 // Takes the caller's g_bt_grid/g_bt_masks as the top level's state. Masks lose
 // the digits already placed in their houses. False for an empty cell without
-// candidates or a digit without a place in a house (which includes every house
-// with two equal digits: its other seven cells cannot take the eight digits
-// left); else the singles of the grid are queued.
+// candidates or a digit without a place in a house; else the singles of the
+// grid are queued. A house with two equal digits needs no test of its own: its
+// other seven cells cannot take the eight digits left, so every branch ends
+// when one of them runs out of places (every lost place is checked).
 bool load_state(State& s, Work& w) {
   for (int c = 0; c < 81; c++) {
     const int g = g_bt_grid[c];
