@@ -92,7 +92,8 @@ void make_sample_grid(int letter) {
     for (int s = 0; s < NSETS; s++) {
       if (!setbits_has(*g_cur_truths, s)) continue;
       const int16_t* members = s < NCSETS ? kSetMembers.cands[s] : g_set_info[s].open_cands;
-      const int n = s < NCSETS ? 9 : g_set_info[s].open_count;
+      int n = s < NCSETS ? 9 : g_set_info[s].open_count;
+      if (n < 0 || n > 9) n = 0;
       for (int k = 0; k < n; k++) {
         const int m = members[k];
         if (m >= 0 && m < NCANDS && cube_open(g_cube[m])) cube[m] = g_cube[m];
