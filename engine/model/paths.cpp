@@ -593,7 +593,7 @@ void plane_command(int code) {
   if (g_path_count == 0 && (a == 0 || a == 1)) {
     setbits_zero(*g_cur_truths);
     setbits_zero(*g_cur_links);
-    std::memset(g_result_flags, 0, sizeof g_result_flags);
+    std::memset(g_result_flags, 0, NCANDS);
     new_path_from_marks(0, 1);
   }
 

@@ -16,6 +16,9 @@ enum : uint8_t {
   RESULT_ZONE = 0x08,
 };
 
-extern uint8_t g_result_flags[NCANDS];
+// Reached through a pointer so that a saved copy can be put in place; it points
+// at g_result_flag_store normally.
+extern uint8_t* g_result_flags;
+extern uint8_t g_result_flag_store[NCANDS];
 extern int g_elim_count;    // eliminations recorded, at most 300
 extern int g_assign_count;  // assignments recorded, at most 81

@@ -1,11 +1,18 @@
 #include "engine/view/engine_main.h"
 
+#include <cstring>
+
 #include "engine/gui_api.h"
 #include "engine/logic/bit_tables.h"
 #include "engine/model/cans.h"
 #include "engine/model/defs.h"
 #include "engine/model/grid.h"
+#include "engine/model/grid_eval.h"
+#include "engine/model/paths.h"
+#include "engine/model/perms.h"
+#include "engine/model/results.h"
 #include "engine/model/puzzle_file.h"
+#include "engine/view/mouse.h"
 #include "engine/view/protocol.h"
 #include "platform/clock.h"
 #include "platform/engine_thread.h"
@@ -53,9 +60,14 @@ void engine_startup() {
 
 // Top of the load loop: puzzle-derived state back to its start.
 void load_current_puzzle(bool first_load) {
+  std::memset(g_result_flags, 0, NCANDS);
   g_reload = 0;
+  clear_result_marks();
+  clear_trace_scores();
+  g_grid_status = 0;
   g_select_mode = 0;
   enable_top_menus(0xfff, 0xfff);
+  reset_edit_buffer();
   // Only the first load after start-up asks for the puzzle number, while a
   // modifier key is held.
   if (first_load && g_modifiers != 0) ask_case_number();
@@ -76,8 +88,12 @@ void load_current_puzzle(bool first_load) {
   reset_toolbar(0);
   reset_filter_buttons();
 
+  g_solution_count = 0;
+  eval_grid(0);
+
   g_defs.image_index = 0;
   g_chain_mode = 0;
+  g_grid_check = 0;
   // A load always ends the cover-group mode: candidate editing stays when it
   // alone was on, every other case goes back to truth editing.
   g_logic_mode.update([](uint32_t mode) {
@@ -90,27 +106,50 @@ void load_current_puzzle(bool first_load) {
 
   g_panel_dirty |= PANEL_STATUS;
   g_redraw = 1;
+  // A loaded record filled the working pair with its logic.
+  if (g_just_loaded) {
+    g_cur_truths = &g_work_truths;
+    g_cur_links = &g_work_links;
+  }
+}
+
+// The model from the cube: set and candidate records, links, open candidates.
+void make_model() {
+  make_cand_recs();
+  make_sets();
+  make_links();
+  init_cans();
 }
 
 // Top of the rebuild loop: the model from the cube, then the long operation
 // the command word asks for, then the engine goes idle (g_stop = 1).
 void rebuild_model(int carried_singles) {
-  make_cand_recs();
-  make_sets();
-  make_links();
-  init_cans();
-
+  make_model();
   // The kinds of singles that the automatic singles pass places in this cycle.
-  [[maybe_unused]] const int mask = singles_mask(carried_singles, g_defs.settings, g_command);
+  const int mask = singles_mask(carried_singles, g_defs.settings, g_command);
+  int placed = 0;
+  if (g_game_errors == 0 && mask != 0 && g_solution_count != 0) placed = apply_singles(mask & 0xf);
 
-  switch (outer_command(g_command, 0)) {
-    case OUTER_FIND:
-    case OUTER_SOLVE:
-    case OUTER_SOLVE2:
-      solver_window_ready();
-      break;
-    default:
-      break;
+  if (g_grid_status == GRID_SOLVED) {
+    // Nothing is left to reason about: no path is shown.
+    g_cur_path = 0;
+    g_path_count = 0;
+  } else {
+    // Placed singles cost one more model rebuild, never more.
+    if (mask != 0 && placed) make_model();
+
+    switch (outer_command(g_command, g_just_loaded)) {
+      case OUTER_FIND:
+      case OUTER_SOLVE:
+      case OUTER_SOLVE2:
+        solver_window_ready();
+        break;
+      case OUTER_REEVAL:
+        new_path_from_marks(g_cur_path, g_just_loaded);
+        break;
+      default:
+        break;
+    }
   }
 
   gui_callback(CB_COUNTERS_CHANGED, PANEL_VALUES);

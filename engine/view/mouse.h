@@ -12,3 +12,6 @@ extern int g_hover_digit;
 extern int g_hover_cand;
 // Candidates marked by clicks, in candidate order (non-zero = marked).
 extern uint8_t g_marked_cands[NCANDS];
+// Errors the game check found in the grid (0 none); the automatic singles wait
+// while there are any.
+extern int g_game_errors;

@@ -48,7 +48,7 @@ class PathsTest : public ::testing::Test {
     setbits_zero(g_swap_links);
     g_cur_truths = &g_work_truths;
     g_cur_links = &g_work_links;
-    std::memset(g_result_flags, 0, sizeof g_result_flags);
+    std::memset(g_result_flags, 0, NCANDS);
     std::memset(g_result_marks, 0, sizeof g_result_marks);
     std::memset(g_marked_cands, 0, sizeof g_marked_cands);
     std::memset(g_cand_visit_flags, 0, sizeof g_cand_visit_flags);

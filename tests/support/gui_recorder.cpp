@@ -66,8 +66,13 @@ void record_call(const char* fmt, int a = 0, int b = 0) {
 }  // namespace
 
 void log_text(const char* text, int kind) {
-  std::lock_guard<std::mutex> lock(gui_record_mutex());
-  gui_record().logs.push_back({text ? text : "", kind});
+  std::function<void(const std::string&, int)> f;
+  {
+    std::lock_guard<std::mutex> lock(gui_record_mutex());
+    gui_record().logs.push_back({text ? text : "", kind});
+    f = gui_record().on_log;
+  }
+  if (f) f(text ? text : "", kind);
 }
 
 void gui_callback(int code, int value) {

@@ -21,6 +21,9 @@ struct GuiRecorder {
 
   // Optional reaction to ask_case_number (runs on the calling thread).
   std::function<void()> on_ask_case_number;
+  // Optional reaction to every log line, after it was recorded (runs on the
+  // calling thread, without the recorder's lock held).
+  std::function<void(const std::string& text, int kind)> on_log;
 
   void clear();
   // True when some log line contains the text.
