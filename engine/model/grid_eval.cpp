@@ -158,8 +158,9 @@ void backtrack_solutions(int limit, int save) {
   const int count = count_solutions(limit, 0);
   g_solution_count = count < 0 ? 0 : count;
   if (save) {
-    // One path per solution grid goes into the edit buffer here once the
-    // buffer's add_path is in place.
+    // One path without sets per solution grid.
+    static const int16_t kNone[1] = {0};
+    for (int i = 0; i < g_bt_solutions; i++) add_path(kNone, kNone, 0, 0, 0x1000000);
     log_printf(1, "Backtrack, Save %d", g_bt_solutions);
     g_saved_solutions = g_bt_solutions;
   }

@@ -344,6 +344,12 @@ TEST_F(GridEval, BacktrackSolutions) {
   EXPECT_EQ(gui_record().count_logged("Backtrack, Save 13"), 1);
   EXPECT_EQ(gui_record().logs[0].kind, 1);
   EXPECT_EQ(g_saved_solutions, 13);
+  // One empty path per solution after the one the buffer is set to.
+  ASSERT_EQ(g_path_count, 14);
+  for (int p = 1; p < 14; p++) {
+    EXPECT_EQ(g_paths[p].base_count, 0);
+    EXPECT_TRUE(g_paths[p].flags & 0x1000000u);
+  }
 
   // More solutions than are kept: the count ends at the last one kept.
   load_cube(kMany);
