@@ -4,6 +4,7 @@
 #include "engine/logic/bit_tables.h"
 #include "engine/model/defs.h"
 #include "engine/model/grid.h"
+#include "engine/model/paths.h"
 #include "engine/model/puzzle_file.h"
 #include "engine/view/protocol.h"
 #include "platform/clock.h"
@@ -24,6 +25,8 @@ constexpr int IDLE_SLEEP_MS = 50;
 constexpr int STYLE_3D_SIZES = 0x40000 | 0x80000 | 0x100000 | 0x200000;
 constexpr int STYLE_3D_SIZE_DEFAULT = 0x40000;
 constexpr int STYLE_LOAD_ALWAYS = 0x200;
+// View option: Alt and Control turn the 3D view with the mouse.
+constexpr int VIEW_OPTION_ALT_CONTROL = 0x4;
 
 struct Stopwatch {
   uint64_t start = 0;
@@ -59,8 +62,11 @@ void load_current_puzzle(bool first_load) {
   // modifier key is held.
   if (first_load && g_modifiers != 0) ask_case_number();
 
-  int index = g_puzzle_index;
-  if (index < 0 || index >= g_puzzle_count) log_text("Restore puzzle no.\n", 3);
+  const int index = g_puzzle_index;
+  if (index >= 0 && index < g_puzzle_count)
+    load_puzzle(index, g_puzzle_title, g_load_kind);
+  else
+    log_text("Restore puzzle no.\n", 3);
   if (g_default_file_made) {
     log_text("Loading new puzzle file\n", 3);
     g_default_file_made = 0;
@@ -84,11 +90,17 @@ void load_current_puzzle(bool first_load) {
     return (mode & ~static_cast<uint32_t>(MODE_EDIT_MASK)) | edit;
   });
   update_cursor(0);
+  g_view_options |= VIEW_OPTION_ALT_CONTROL;
   clear_cand_colours();
   sync_menus(0);
 
   g_panel_dirty |= PANEL_STATUS;
   g_redraw = 1;
+  // A loaded record brings its own working truths and links.
+  if (g_just_loaded) {
+    g_cur_truths = &g_work_truths;
+    g_cur_links = &g_work_links;
+  }
 }
 
 // Top of the rebuild loop: the model from the cube, then the long operation

@@ -1,0 +1,26 @@
+// Settings of the trace tools and the chaotic search.
+#pragma once
+
+#include <cstdint>
+
+// Limits and selectors, in memory order after the option bytes.
+struct TraceLimits {
+  int16_t range_end;            // last set of the search range
+  int16_t range_start;          // first set of the search range
+  int16_t select_n;             // candidate selector of N-candidate sets
+  int16_t select_1;             // candidate selector of one-candidate sets
+  uint16_t retrace_max_length;  // length limits, in sets
+  uint16_t max_length;
+  uint16_t retrace_max_ms;      // time limits, in milliseconds
+  uint16_t max_ms;
+  uint32_t retrace_max_kperms;  // logic-size limits: thousands of permutations
+  uint32_t max_perms;           // and permutations
+};
+
+extern int32_t g_trace_flags;
+// The option byte kept before g_trace_seed_mode (initially 0xFF).
+extern uint8_t g_trace_aux_option;
+extern uint8_t g_trace_seed_mode;
+extern uint8_t g_trace_tie_mode;
+extern uint8_t g_trace_option;
+extern TraceLimits g_trace_limits;
