@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -220,8 +219,6 @@ int open_record_for_edit(const char* path, int index, int flags, PfileEntry& ent
 }
 
 }  // namespace
-
-void current_pfile_path(char* out, int size) { copy_field(out, size, pfile_path().c_str()); }
 
 int check_pfile_version(const PfileHeader& header) {
   g_pfile_version = header.version;

@@ -145,6 +145,8 @@ extern int g_givens[9];
 extern char g_puzzle_url[PUZZLE_URL_SIZE];
 
 // ---- The store's state ------------------------------------------------------------
+// The current puzzle file is g_pfile_dir and g_pfile_name joined; a relative
+// folder is taken from the home folder g_home_dir when that is set.
 extern char g_pfile_dir[PFILE_DIR_SIZE];    // folder of the current puzzle file
 extern char g_pfile_name[PFILE_NAME_SIZE];  // its name
 extern int g_puzzle_count;                  // count of the current file, as last read or written
@@ -163,10 +165,6 @@ extern int g_stored_logic_kind;
 extern int g_diagram_unsaved;               // a diagram was stored since the last save
 // 1 after a puzzle has been loaded, 0 again once it was first shown.
 extern SharedWord<int> g_just_loaded;
-
-// The current puzzle file's path: g_pfile_dir and g_pfile_name joined. A
-// relative folder is taken from the home folder g_home_dir when that is set.
-void current_pfile_path(char* out, int size);
 
 // ---- Operations ----------------------------------------------------------------
 // Reads the header and every entry of the current file into the index; the

@@ -848,6 +848,17 @@ TEST_F(PuzzleFiles, NewFileRefusesAnExistingName) {
   EXPECT_FALSE(fs::exists(dir_ / "short.sud"));
 }
 
+TEST_F(PuzzleFiles, ARelativeFolderIsTakenFromTheHomeFolder) {
+  fs::create_directory(dir_ / "puzzle");
+  ASSERT_EQ(new_pfile((dir_ / "puzzle").c_str(), "voreln.sud"), 1);
+  std::snprintf(g_pfile_dir, sizeof g_pfile_dir, "./puzzle/");
+  std::snprintf(g_pfile_name, sizeof g_pfile_name, "voreln.sud");
+  set_grid(kGridA);
+  ASSERT_EQ(save_puzzle(-1, "home"), 1);
+  EXPECT_EQ(read_file(dir_ / "puzzle" / "voreln.sud").size(), 128u + 1890u);
+  EXPECT_EQ(titles(), std::vector<std::string>{"home"});
+}
+
 TEST_F(PuzzleFiles, DefaultFileIsMadeFromTheTemplate) {
   const fs::path built = fs::path(VOREL_HOME_DIR) / "puzzle" / "__vnew__.su_";
   ASSERT_TRUE(fs::exists(built)) << built;
