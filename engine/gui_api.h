@@ -41,6 +41,9 @@ void close_main_window();
 
 // ---- Tool windows -----------------------------------------------------------
 void solver_window_ready();
+// 1 when the text is a usable web address: longer than 4 characters, with a
+// '.' and "http://" or "https://" in it; else 0.
+int is_http_url(const char* text);
 
 // ---- GUI-owned words the engine reads ---------------------------------------
 // Layout values, written only by compute_layout.
@@ -67,6 +70,9 @@ extern SharedWord<int> g_puzzle_sel;
 
 // Solver window.
 extern SharedWord<int> methodflag;             // solver method: 0 native, 1 whips, 2 ribbons, 3 strings
+// Bit n set: truths of n candidates may take part (n = 1 to 8); kept in the
+// puzzle's settings block.
+extern SharedWord<uint16_t> g_truth_size_mask;
 extern SharedWord<int> g_solution_list_step;   // step selected in the solution list, -1 none
 
 // Start-up state, written by the GUI before the engine thread starts.

@@ -4,12 +4,12 @@
 //   make_defaults <output file>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "engine/gui_api.h"
 #include "engine/model/defs.h"
+#include "tests/support/gui_recorder.h"
 
-// The record writer reports through the log; here the log is standard error.
-void log_text(const char* text, int /*kind*/) { std::fputs(text ? text : "", stderr); }
 
 namespace {
 
@@ -42,6 +42,8 @@ void set_defaults(Defs& d) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The engine reports through the log; here the log is standard error.
+  gui_record().on_log = [](const std::string& text, int) { std::fputs(text.c_str(), stderr); };
   if (argc != 2) {
     std::fprintf(stderr, "usage: %s <output file>\n", argv[0]);
     return 2;

@@ -1,27 +1,31 @@
-// Trace, marks and chaotic search. Only the settings and scores that the
-// permutation expansion reads or clears live here so far.
+// Settings of the trace tools and the chaotic search.
 #pragma once
 
 #include <cstdint>
 
 #include "engine/model/grid.h"
 
+// Limits and selectors, in memory order after the option bytes.
+struct TraceLimits {
+  int16_t range_end;            // last set of the search range
+  int16_t range_start;          // first set of the search range
+  int16_t select_n;             // candidate selector of N-candidate sets
+  int16_t select_1;             // candidate selector of one-candidate sets
+  uint16_t retrace_max_length;  // length limits, in sets
+  uint16_t max_length;
+  uint16_t retrace_max_ms;      // time limits, in milliseconds
+  uint16_t max_ms;
+  uint32_t retrace_max_kperms;  // logic-size limits: thousands of permutations
+  uint32_t max_perms;           // and permutations
+};
+
 // Trace option word: bit 3 time limit of the set-path reduction, 0x400 scan
 // for duplicate permutations while a candidate set is expanded, ...
-extern int g_trace_flags;
+extern int32_t g_trace_flags;
 extern uint8_t g_trace_scores[NCANDS];  // per candidate: steps plus permutations / 100, at most 254
-
-// Limits of the trace and of the set-path reduction, in this order.
-struct TraceLimits {
-  int16_t range_end;           // set range end (242)
-  int16_t range_start;         // set range start (162)
-  int16_t select_n;            // (414)
-  int16_t select_1;            // the selected node, a candidate index (626)
-  uint16_t retrace_max_length;  // reduction length limit in sets (77)
-  uint16_t max_length;          // trace length limit in steps (100)
-  uint16_t retrace_max_ms;      // reduction time limit in ms (777)
-  uint16_t max_ms;              // trace time limit in ms (999)
-  uint32_t retrace_max_kperms;  // reduction permutation limit, compared after x1000 (3500000)
-  uint32_t max_perms;           // trace permutation limit (9999)
-};
+// The option byte kept before g_trace_seed_mode (initially 0xFF).
+extern uint8_t g_trace_aux_option;
+extern uint8_t g_trace_seed_mode;
+extern uint8_t g_trace_tie_mode;
+extern uint8_t g_trace_option;
 extern TraceLimits g_trace_limits;

@@ -33,8 +33,6 @@ int16_t g_trace_truths[NSETS];
 CanSet g_trace_true_cans;
 CanSet g_trace_false_cans;
 int g_trace_false;
-uint8_t g_trace_seed_mode = 2;
-uint8_t g_trace_tie_mode = 1;
 CanSet g_excluded_cans;
 CanSet g_mark_cans;
 

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "engine/logic/trace.h"  // g_trace_seed_mode, g_trace_tie_mode
 #include "engine/model/cans.h"
 
 inline constexpr int PERM_RING = 0x400000;  // entries of the ring (160 MiB)
@@ -53,8 +54,6 @@ extern int16_t g_trace_truths[NSETS];  // the sets the trace expansion may take
 extern CanSet g_trace_true_cans;       // start cans taken as true
 extern CanSet g_trace_false_cans;      // start cans taken as false
 extern int g_trace_false;              // non-zero: start from the false cans (look for assignments)
-extern uint8_t g_trace_seed_mode;      // 0 seed every start can, else only the one asked for
-extern uint8_t g_trace_tie_mode;       // tie rule of pick_next_truth
 extern CanSet g_excluded_cans;         // left out of candidate-set expansions
 extern CanSet g_mark_cans;             // cans with the cube's candidate mark
 

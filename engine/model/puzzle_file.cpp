@@ -1,4 +1,634 @@
+// Operations of the puzzle file store on the current puzzle file and its
+// records.
 #include "engine/model/puzzle_file.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+#include "engine/gui_api.h"
+#include "engine/model/cans.h"
+#include "engine/model/grid.h"
+#include "engine/model/le_bytes.h"
+#include "engine/model/paths.h"
+#include "engine/view/diagram.h"
+#include "engine/view/engine_main.h"
+#include "engine/view/protocol.h"
+#include "engine/view/raster.h"
+#include "platform/files.h"
+#include "platform/paths.h"
+
+char g_pfile_dir[PFILE_DIR_SIZE] = "./puzzle/";
+char g_pfile_name[PFILE_NAME_SIZE] = "voreln.sud";
 int g_puzzle_count = 0;
+int g_case_num = 0;
+uint32_t g_puzzle_id[2];
+char g_puzzle_title[PFILE_TITLE_SIZE] = "<no case>";
+int g_puzzle_has_url = 0;
+int g_record_version = 0;
+int g_pfile_version = 0;
+char* g_index_titles[MAX_PUZZLES];
+char g_title_pool[MAX_PUZZLES * PFILE_TITLE_SIZE];
+uint8_t g_index_has_url[MAX_PUZZLES];
+int g_stored_logic_kind = 0;
+int g_diagram_unsaved = 0;
 SharedWord<int> g_just_loaded{0};
+
+namespace {
+
+constexpr char NO_PUZZLE_TITLE[] = " <no puzzle> ";
+char g_empty_title[1] = "";
+
+// Logic-mode and style bits that the clean-up of a loaded record sets or clears.
+constexpr uint32_t MODE_BIT_200000 = 0x200000;
+constexpr uint32_t MODE_CLEARED_AT_LOAD = MODE_IGNORE_SINGLES | MODE_BIT_200000 | MODE_LOG_PATHS | MODE_SHOW_FINS;
+constexpr int STYLE_CLEARED_AT_LOAD = 0x1000000 | 0x3C0000;
+constexpr int STYLE_SET_AT_LOAD = 0x2000000 | 0x200 | 0x100000;
+constexpr int CROSS_LIMIT = 999;
+
+// An open file that closes itself.
+class FileHandle {
+ public:
+  explicit FileHandle(int fd) : fd_(fd) {}
+  ~FileHandle() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  FileHandle(const FileHandle&) = delete;
+  FileHandle& operator=(const FileHandle&) = delete;
+  int get() const { return fd_; }
+  bool ok() const { return fd_ >= 0; }
+
+ private:
+  int fd_;
+};
+
+int open_file(const std::string& path, int flags) { return ::open(path.c_str(), flags | O_CLOEXEC); }
+
+std::string pfile_path() {
+  std::string dir = g_pfile_dir;
+  if (!dir.empty() && dir[0] != '/' && g_home_dir[0] != 0) dir = platform::join_path(g_home_dir, dir);
+  return platform::join_path(dir, g_pfile_name);
+}
+
+std::string path_or_current(const char* path) { return path != nullptr ? std::string(path) : pfile_path(); }
+
+off_t record_offset(int index) {
+  return static_cast<off_t>(PFILE_HEADER_SIZE) + static_cast<off_t>(index) * g_record_size;
+}
+
+// Reads the header; a file shorter than a header reads as zeros there (count
+// 0, version 0). False on a read error.
+bool read_header(int fd, PfileHeader& h) {
+  uint8_t bytes[PFILE_HEADER_SIZE] = {};
+  if (platform::pread_full(fd, bytes, sizeof bytes, 0) < 0) return false;
+  header_from_bytes(h, bytes);
+  return true;
+}
+
+bool write_header(int fd, const PfileHeader& h) {
+  uint8_t bytes[PFILE_HEADER_SIZE];
+  header_to_bytes(h, bytes);
+  return platform::pwrite_all(fd, bytes, sizeof bytes, 0);
+}
+
+// The header's count; a negative count (a damaged file) counts as none.
+int header_count(const PfileHeader& h) { return h.count < 0 ? 0 : h.count; }
+
+// Reads entry index; false when the file does not hold all of it (the entry
+// then reads as zeros, which is no valid entry).
+bool read_entry(int fd, int index, PfileEntry& e) {
+  uint8_t bytes[PFILE_ENTRY_SIZE] = {};
+  ssize_t got = platform::pread_full(fd, bytes, sizeof bytes, record_offset(index));
+  if (got != PFILE_ENTRY_SIZE) std::memset(bytes, 0, sizeof bytes);
+  entry_from_bytes(e, bytes);
+  return got == PFILE_ENTRY_SIZE;
+}
+
+bool write_entry(int fd, int index, const PfileEntry& e) {
+  uint8_t bytes[PFILE_ENTRY_SIZE];
+  entry_to_bytes(e, bytes);
+  return platform::pwrite_all(fd, bytes, sizeof bytes, record_offset(index));
+}
+
+// Cuts a file back to size; a failure leaves bytes past the count, which no
+// reader looks at.
+void truncate_file(int fd, off_t size) {
+  if (::ftruncate(fd, size) != 0) return;
+}
+
+void set_new_id(PfileEntry& e) {
+  const uint32_t low = static_cast<uint32_t>(new_puzzle_id());
+  e.id_lo = low;
+  e.id_hi = (low & 0x80000000u) ? 0xFFFFFFFFu : 0;
+}
+
+void set_edit_mode_truths() {
+  g_logic_mode.update([](uint32_t m) { return (m & ~static_cast<uint32_t>(MODE_EDIT_MASK)) | MODE_TRUTHS; });
+}
+
+// Clean-up of loaded settings: the opacity and the strong-links notice.
+void clean_opacity_and_links() {
+  const float o = g_opacity;
+  if (!(o > 0.0f && o <= 1.0f)) g_opacity = 1.0f;
+  if (g_logic_mode & MODE_STRONG_LINKS) log_text("Allow Strong Links=On\n", 4);
+}
+
+// Defaults for the settings an old record does not carry.
+void old_record_defaults() {
+  log_text("fix file\n", 2);
+  g_settings_kept.e[1] = 15;
+  g_settings_kept.e[2] = 1;
+  g_settings_kept.e[3] = 0;
+  g_settings_kept.e[4] = 10;
+  g_settings_kept.e[5] = 1;
+  set_edit_mode_truths();
+}
+
+// Clean-up of loaded settings: cross-hair, option bits, virtual-set truths.
+void clean_view_and_modes() {
+  if (g_cross_x < -CROSS_LIMIT || g_cross_x > CROSS_LIMIT || g_cross_y < -CROSS_LIMIT || g_cross_y > CROSS_LIMIT) {
+    g_cross_x = 0;
+    g_cross_y = 0;
+  }
+  g_settings_kept.e[0] = 1;
+  g_logic_mode.update([](uint32_t m) { return (m & ~MODE_CLEARED_AT_LOAD) | MODE_LINKS_TO_ELIMS; });
+  const int vs = g_vset_truths & 15;
+  if (vs < 1 || vs > 4) g_vset_truths = static_cast<uint16_t>((g_vset_truths & ~15u) | 1u);
+  g_style_flags.update([](int s) { return (s & ~STYLE_CLEARED_AT_LOAD) | STYLE_SET_AT_LOAD; });
+}
+
+int load_backup() {
+  std::string path = g_home_dir[0] != 0 ? platform::join_path(g_home_dir, BACKUP_FILE_NAME) : BACKUP_FILE_NAME;
+  FileHandle f(open_file(path, O_RDONLY));
+  uint8_t bytes[BACKUP_SIZE];
+  if (!f.ok() || platform::pread_full(f.get(), bytes, sizeof bytes, 0) != BACKUP_SIZE) {
+    log_text("Can't open restore file\n", 3);
+    return 0;
+  }
+  std::memcpy(g_cube, bytes, CUBE_BYTES);
+  settings_from_bytes(bytes + CUBE_BYTES);
+  clean_opacity_and_links();
+  clean_view_and_modes();
+  g_just_loaded = 1;
+  return 1;
+}
+
+// Copies record index of src into the rewrite file at position to, as a
+// whole 2000-byte record; what the source does not hold is written as zeros.
+bool copy_record(int src, int index, platform::ReplacementFile& out, int to) {
+  uint8_t rec[g_record_size] = {};
+  if (platform::pread_full(src, rec, sizeof rec, record_offset(index)) < 0) return false;
+  return out.pwrite(rec, sizeof rec, record_offset(to));
+}
+
+// The checks before a title or web address is changed or read: the open
+// record file, its entry; -1 (logged) when the record cannot be used.
+int open_record_for_edit(const char* path, int index, int flags, PfileEntry& entry) {
+  if (index < 0) {
+    log_text("Bad index entry\n", 4);
+    return -1;
+  }
+  int fd = open_file(path_or_current(path), flags);
+  if (fd < 0) {
+    log_text("Can't open puzzle file\n", 5);
+    return -1;
+  }
+  PfileHeader h;
+  const char* error = nullptr;
+  if (!read_header(fd, h)) {
+    error = "Can't open puzzle file\n";
+  } else {
+    check_pfile_version(h);
+    const int count = header_count(h);
+    if (count == 0)
+      error = "Empty puzzle file\n";
+    else if (index >= count)
+      error = "Beyond end of pfile\n";
+    else if (!read_entry(fd, index, entry) || entry.magic != PFILE_MAGIC)
+      error = "Invalid file entry\n";
+  }
+  if (error != nullptr) {
+    log_text(error, 4);
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+}  // namespace
+
+int check_pfile_version(const PfileHeader& header) {
+  g_pfile_version = header.version;
+  if (header.version != PFILE_VERSION) log_text("Old or wrong file version.", 3);
+  return header.version;
+}
+
+// ---- Index ------------------------------------------------------------------------
+
+int read_pfile_index() {
+  for (char*& t : g_index_titles) t = g_empty_title;
+  FileHandle f(open_file(pfile_path(), O_RDONLY));
+  PfileHeader h;
+  if (!f.ok() || !read_header(f.get(), h)) {
+    log_text("No puzzle file\n", 3);
+    return 0;
+  }
+  check_pfile_version(h);
+  const int count = header_count(h);
+  if (count > MAX_PUZZLES) {
+    log_text("Too many puzzles in file\n", 3);
+    g_puzzle_count = MAX_PUZZLES;
+    return MAX_PUZZLES;
+  }
+  char* pool = g_title_pool;
+  for (int i = 0; i < count; i++) {
+    PfileEntry e;
+    read_entry(f.get(), i, e);
+    const char* title = e.magic == PFILE_MAGIC ? e.title : NO_PUZZLE_TITLE;
+    const size_t n = strnlen(title, PFILE_TITLE_MAX);
+    std::memcpy(pool, title, n);
+    pool[n] = 0;
+    g_index_titles[i] = pool;
+    pool += n + 1;
+    g_index_has_url[i] = (e.flags & ENTRY_HAS_URL) ? 1 : 0;
+  }
+  int case_num = h.case_num;
+  if (case_num < 0 || case_num > count) {
+    case_num = count;
+    log_text("fix case_num\n", 0);
+  }
+  g_case_num = case_num;
+  g_puzzle_count = count;
+  return count;
+}
+
+// ---- New files ----------------------------------------------------------------------
+
+int new_pfile(const char* folder, const char* name) {
+  const std::string path = platform::join_path(folder, name);
+  int fd = open_file(path, O_WRONLY | O_CREAT | O_EXCL);
+  if (fd < 0) {
+    log_text(errno == EEXIST ? "Puzzle file exists.\n" : "Can't open new puzzle file\n", 3);
+    return 0;
+  }
+  PfileHeader h;
+  std::memset(&h, 0, sizeof h);
+  h.version = PFILE_VERSION;
+  bool ok = write_header(fd, h);
+  if (::close(fd) != 0) ok = false;
+  if (!ok) {
+    ::unlink(path.c_str());
+    log_text(PFILE_WRITE_FAILED, 3);
+    return 0;
+  }
+  g_puzzle_count = 0;
+  return 1;
+}
+
+int make_default_pfile(const char* folder) {
+  FileHandle tmpl(open_file(platform::join_path(folder, TEMPLATE_PFILE_NAME), O_RDONLY));
+  if (!tmpl.ok()) return 0;
+  platform::ReplacementFile out;
+  if (!out.open(platform::join_path(folder, DEFAULT_PFILE_NAME), REWRITE_FILE_NAME)) return 0;
+  for (int chunk = 0; chunk < TEMPLATE_MAX_CHUNKS; chunk++) {
+    char buf[TEMPLATE_CHUNK];
+    const ssize_t n = platform::read_full(tmpl.get(), buf, sizeof buf);
+    if (n < 0) return 0;
+    if (n > 0 && !out.write(buf, static_cast<size_t>(n))) return 0;
+    if (n < TEMPLATE_CHUNK) return out.commit() ? 1 : 0;
+  }
+  // The template filled every chunk: too large to be a template.
+  return 0;
+}
+
+// ---- Loading ----------------------------------------------------------------------------
+
+int load_puzzle(int index, char* title, int mode) {
+  if (mode == LOAD_BACKUP) return load_backup();
+  if (index < 0) {
+    std::strcpy(title, "test case<0.");
+    return 0;
+  }
+  FileHandle f(open_file(pfile_path(), O_RDWR));
+  PfileHeader h;
+  if (!f.ok() || !read_header(f.get(), h)) {
+    log_text("Can't load puzzle-1\n", 5);
+    return 0;
+  }
+  check_pfile_version(h);
+  const int count = header_count(h);
+  g_puzzle_count = count;
+  if (count == 0) {
+    g_record_version = 0;
+    return 0;
+  }
+  if (index >= count) {
+    log_text("Too many puzzles\n", 3);
+    return 0;
+  }
+
+  // The whole record is read before anything changes, so that a damaged or
+  // short record leaves the current puzzle as it is.
+  uint8_t rec[RECORD_DATA_SIZE] = {};
+  const ssize_t got = platform::pread_full(f.get(), rec, sizeof rec, record_offset(index));
+  PfileEntry e;
+  entry_from_bytes(e, rec);
+  g_record_version = e.version;
+  if (got != RECORD_DATA_SIZE || e.magic != PFILE_MAGIC) {
+    log_text("Invalid file entry\n", 3);
+    return 0;
+  }
+
+  if (e.flags & ENTRY_HAS_ID) {
+    g_puzzle_id[0] = e.id_lo;
+    g_puzzle_id[1] = e.id_hi;
+  } else {
+    // A record without an id gets one now; its other flags stay.
+    set_new_id(e);
+    e.flags |= ENTRY_HAS_ID;
+    g_puzzle_id[0] = e.id_lo;
+    g_puzzle_id[1] = e.id_hi;
+    if (!write_entry(f.get(), index, e)) log_text(PFILE_WRITE_FAILED, 3);
+  }
+  g_puzzle_has_url = (e.flags & ENTRY_HAS_URL) ? 1 : 0;
+
+  std::memcpy(g_cube, rec + REC_CUBE, CUBE_BYTES);
+
+  if (mode != LOAD_CUBE_ONLY) {
+    const uint8_t* block = rec + REC_SETTINGS;
+    const int32_t view_word = le::get_i32(block + BLOCK_VIEW_WORD);
+    g_stored_logic_kind = view_word == 0 ? 1 : view_word == 2 ? 2 : 0;
+    if (g_stored_logic_kind == 0) {
+      settings_from_bytes(block);
+    } else {
+      logic_from_settings_bytes(block);
+      set_edit_mode_truths();
+    }
+  }
+
+  copy_field(title, PFILE_TITLE_SIZE, e.title);
+  sanitize_loaded_settings(g_record_version);
+
+  h.case_num = index;
+  if (!write_header(f.get(), h)) log_text(PFILE_WRITE_FAILED, 3);
+  g_case_num = index;
+  g_just_loaded = 1;
+
+  if (g_explorer_folder == 0 && g_record_version <= OLD_RECORD_VERSION)
+    log_printf(1, "Puzzle Version %d\n", g_record_version);
+  return 1;
+}
+
+void sanitize_loaded_settings(int record_version) {
+  if (record_version == 0) return;
+  clean_opacity_and_links();
+  if (record_version <= OLD_RECORD_VERSION) old_record_defaults();
+  clean_view_and_modes();
+}
+
+// ---- Saving, inserting, deleting ----------------------------------------------------------
+
+int save_puzzle(int index, const char* title) {
+  FileHandle f(open_file(pfile_path(), O_RDWR));
+  PfileHeader h;
+  if (!f.ok() || !read_header(f.get(), h)) {
+    log_text("Can't open outfile-2\n", 3);
+    return 0;
+  }
+  check_pfile_version(h);
+  const int count = header_count(h);
+  // Any negative index appends, as -1 does.
+  const int p = (index < 0 || index > count) ? count : index;
+  if (p > MAX_PUZZLES - 1) {
+    log_printf(4, "File limit: %d puzzles\n", MAX_PUZZLES);
+    return 0;
+  }
+
+  PfileEntry e = make_entry(title);
+  e.flags = ENTRY_HAS_ID | (is_http_url(g_puzzle_url) ? ENTRY_HAS_URL : 0);
+  set_new_id(e);
+
+  const off_t old_size = platform::file_size(f.get());
+  bool ok = write_puzzle_record(f.get(), record_offset(p), e);
+  if (ok) {
+    h.count = p == count ? p + 1 : count;
+    h.case_num = p;
+    ok = write_header(f.get(), h);
+  }
+  if (!ok) {
+    // An append that did not reach the disk is taken off again.
+    if (p == count && old_size >= 0) truncate_file(f.get(), old_size);
+    log_text(PFILE_WRITE_FAILED, 3);
+    return 0;
+  }
+
+  int clues = 0, cands = 0;
+  for (int c = 0; c < NCANDS; c++) {
+    if (g_cube[c] == CUBE_VALUE) clues++;
+    if (g_cube[c] & CUBE_OPEN) cands++;
+  }
+  log_printf(0, "Save %d clues, %d cand.\n", clues, cands);
+
+  g_puzzle_id[0] = e.id_lo;
+  g_puzzle_id[1] = e.id_hi;
+  copy_field(g_puzzle_title, PFILE_TITLE_SIZE, e.title);
+  g_puzzle_has_url = (e.flags & ENTRY_HAS_URL) ? 1 : 0;
+  g_puzzle_count = h.count;
+  g_case_num = p;
+  g_diagram_unsaved = 0;
+  return 1;
+}
+
+int insert_puzzle(int index, const char* title) {
+  const std::string path = pfile_path();
+  FileHandle f(open_file(path, O_RDONLY));
+  if (!f.ok()) {
+    log_text("Can't open insert file-2\n", 3);
+    return 0;
+  }
+  platform::ReplacementFile out;
+  if (!out.open(path, REWRITE_FILE_NAME)) {
+    log_text("Can't open temp file-4\n", 3);
+    return 0;
+  }
+  PfileHeader h;
+  if (!read_header(f.get(), h)) {
+    log_text("Can't open insert file-2\n", 3);
+    return 0;
+  }
+  check_pfile_version(h);
+  const int count = header_count(h);
+  if (count > MAX_COUNT_BEFORE_INSERT) {
+    log_printf(4, "File limit: %d puzzles\n", MAX_PUZZLES);
+    return 0;
+  }
+  if (index < 0) {
+    log_text("Bad index entry\n", 4);
+    return 0;
+  }
+  const int p = index > count ? count : index;
+
+  PfileEntry e = make_entry(title);
+  e.flags = ENTRY_HAS_ID;
+  set_new_id(e);
+  uint8_t rec[g_record_size] = {};
+  record_to_bytes(e, rec);
+
+  PfileHeader out_header = h;
+  out_header.count = count + 1;
+  out_header.case_num = p;
+  uint8_t hb[PFILE_HEADER_SIZE];
+  header_to_bytes(out_header, hb);
+  bool ok = out.pwrite(hb, sizeof hb, 0);
+  for (int i = 0; ok && i < count; i++) {
+    if (i == p) ok = out.pwrite(rec, sizeof rec, record_offset(p));
+    if (ok) ok = copy_record(f.get(), i, out, i < p ? i : i + 1);
+  }
+  // Appended as the last record, the new one ends after its settings block.
+  if (ok && p == count) ok = out.pwrite(rec, RECORD_DATA_SIZE, record_offset(p));
+  if (!ok || !out.commit()) {
+    log_text(PFILE_WRITE_FAILED, 3);
+    return 0;
+  }
+
+  g_puzzle_id[0] = e.id_lo;
+  g_puzzle_id[1] = e.id_hi;
+  copy_field(g_puzzle_title, PFILE_TITLE_SIZE, e.title);
+  g_puzzle_count = count + 1;
+  g_case_num = p;
+  return p + 1;
+}
+
+int delete_puzzle(int index) {
+  const std::string path = pfile_path();
+  FileHandle f(open_file(path, O_RDONLY));
+  if (!f.ok()) {
+    log_text("Can't delete puzzle-3\n", 3);
+    return 0;
+  }
+  platform::ReplacementFile out;
+  if (!out.open(path, REWRITE_FILE_NAME)) {
+    log_text("Can't open temp file-3\n", 3);
+    return 0;
+  }
+  PfileHeader h;
+  if (!read_header(f.get(), h)) {
+    log_text("Can't delete puzzle-3\n", 3);
+    return 0;
+  }
+  check_pfile_version(h);
+  const int count = header_count(h);
+  if (index < 0 || index >= count) return 0;
+
+  PfileHeader out_header = h;
+  out_header.count = count - 1;
+  // The case number follows its record: it names the deleted one no more
+  // (then 0), or moves down with the records after it.
+  if (h.case_num == index)
+    out_header.case_num = 0;
+  else if (h.case_num > index)
+    out_header.case_num = h.case_num - 1;
+  uint8_t hb[PFILE_HEADER_SIZE];
+  header_to_bytes(out_header, hb);
+  bool ok = out.pwrite(hb, sizeof hb, 0);
+  for (int i = 0, to = 0; ok && i < count; i++) {
+    if (i == index) continue;
+    ok = copy_record(f.get(), i, out, to++);
+  }
+  if (!ok || !out.commit()) {
+    log_text(PFILE_WRITE_FAILED, 3);
+    return 0;
+  }
+  g_case_num = out_header.case_num;
+  g_puzzle_count = count - 1;
+  return 1;
+}
+
+// ---- Titles, web addresses, ids ----------------------------------------------------------------
+
+void set_puzzle_title(char* title, const char* path, int index) {
+  PfileEntry e;
+  const int fd = open_record_for_edit(path, index, O_RDWR, e);
+  if (fd < 0) return;
+  FileHandle f(fd);
+  if (std::strlen(title) > static_cast<size_t>(PFILE_TITLE_MAX)) title[PFILE_TITLE_MAX] = 0;
+  copy_field(e.title, PFILE_TITLE_SIZE, title);
+  if (!write_entry(f.get(), index, e)) log_text(PFILE_WRITE_FAILED, 3);
+}
+
+void rw_puzzle_url(char* buffer, const char* path, int index, int write) {
+  PfileEntry e;
+  const int fd = open_record_for_edit(path, index, write ? O_RDWR : O_RDONLY, e);
+  if (fd < 0) return;
+  FileHandle f(fd);
+  const off_t at = record_offset(index) + REC_URL;
+  if (write) {
+    char field[PUZZLE_URL_SIZE];
+    copy_field(field, PUZZLE_URL_SIZE, buffer);
+    e.flags = is_http_url(field) ? (e.flags | ENTRY_HAS_URL) : (e.flags & ~ENTRY_HAS_URL);
+    if (!write_entry(f.get(), index, e) || !platform::pwrite_all(f.get(), field, sizeof field, at))
+      log_text(PFILE_WRITE_FAILED, 3);
+  } else {
+    char field[PUZZLE_URL_SIZE] = {};
+    if (platform::pread_full(f.get(), field, sizeof field, at) < 0) field[0] = 0;
+    copy_field(buffer, PUZZLE_URL_SIZE, field);
+  }
+}
+
+int find_puzzle_id(const char* path, uint32_t id_lo, uint32_t id_hi) {
+  FileHandle f(open_file(path_or_current(path), O_RDONLY));
+  PfileHeader h;
+  if (!f.ok() || !read_header(f.get(), h)) return -2;
+  const int count = header_count(h);
+  for (int i = 0; i < count; i++) {
+    PfileEntry e;
+    if (!read_entry(f.get(), i, e)) break;
+    if (e.id_lo == id_lo && e.id_hi == id_hi) return i;
+  }
+  return -1;
+}
+
+int check_puzzle_id(const char* path, int index) {
+  FileHandle f(open_file(path_or_current(path), O_RDONLY));
+  PfileHeader h;
+  if (!f.ok() || !read_header(f.get(), h)) return -2;
+  if (index < 0 || index >= header_count(h)) return -1;
+  PfileEntry e;
+  if (!read_entry(f.get(), index, e)) return -1;
+  if (e.magic == PFILE_MAGIC && (e.flags & ENTRY_HAS_ID) && e.id_lo == g_puzzle_id[0] && e.id_hi == g_puzzle_id[1])
+    return index;
+  return -1;
+}
+
+// ---- Operations no command reaches ------------------------------------------------------------
+
+int set_default_case() {
+  FileHandle f(open_file(pfile_path(), O_RDWR));
+  PfileHeader h;
+  if (!f.ok() || !read_header(f.get(), h)) {
+    log_text("Can't set default case\n", 3);
+    return 0;
+  }
+  const int index = g_puzzle_index;
+  if (index >= 0 && index < header_count(h)) {
+    h.case_num = index;
+    if (!write_header(f.get(), h)) log_text(PFILE_WRITE_FAILED, 3);
+    g_case_num = index;
+  }
+  return 1;
+}
+
+void clear_stored_logic() {
+  g_diag_truth_count = 0;
+  g_diag_link_count = 0;
+  g_diag_state = 0;
+  setbits_zero(g_swap_truths);
+  setbits_zero(g_swap_links);
+  g_diagram_switch = 0;
+  g_logic_mode.update([](uint32_t m) {
+    return (m & ~static_cast<uint32_t>(MODE_CANDIDATES | MODE_COVER_GROUPS | MODE_AUTO)) | MODE_TRUTHS;
+  });
+}

@@ -1,10 +1,209 @@
-// The puzzle file store: the current puzzle file and its records.
+// The puzzle file store: the ".sud" puzzle files and their records.
+//
+// A puzzle file holds up to MAX_PUZZLES puzzles, each with its candidate cube,
+// title, web address and the settings, working logic and stored diagram that
+// were current when it was saved. Layout (all integers little-endian):
+//
+//   0                 128-byte header: count, case_num, version 1, zeros
+//   128 + i*2000      record i: 128-byte entry, 729 cube bytes, 1033-byte
+//                     settings block, 110 reserved bytes. A record written by
+//                     a save ends after its settings block, so the last record
+//                     of a file may be 110 bytes short.
+//
+// Entry: magic 99998, flags (ENTRY_HAS_ID, ENTRY_HAS_URL), record version 63,
+// a zero word, the puzzle id as two u32 words (low word, then its sign
+// extension), 12 zero bytes and the title (92 bytes, at most 91 characters).
+//
+// Every operation opens its file, works on it and closes it again; nothing is
+// kept open in between. Rewrites of the whole file (insert, delete, the copy
+// of the template) go to a temporary file beside the puzzle file, which
+// replaces it only when it is complete.
 #pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
 
 #include "engine/view/shared_word.h"
 
-// Number of puzzles in the current puzzle file, at most 2000.
-extern int g_puzzle_count;
-// 1 after a puzzle has been loaded, 0 again once that puzzle was first shown.
-// The GUI reads it (the explorer's wheel handling).
+// ---- Layout -----------------------------------------------------------------
+inline constexpr int PFILE_HEADER_SIZE = 128;
+inline constexpr int g_record_size = 2000;  // distance between records
+inline constexpr int PFILE_ENTRY_SIZE = 128;
+inline constexpr int CUBE_BYTES = 729;
+inline constexpr int SETTINGS_BLOCK_SIZE = 1033;
+// Entry, cube and settings block: what a save writes of a record.
+inline constexpr int RECORD_DATA_SIZE = PFILE_ENTRY_SIZE + CUBE_BYTES + SETTINGS_BLOCK_SIZE;  // 1890
+inline constexpr int REC_CUBE = PFILE_ENTRY_SIZE;              // 128
+inline constexpr int REC_SETTINGS = REC_CUBE + CUBE_BYTES;     // 857
+inline constexpr int BLOCK_URL = 272;                          // web address in the block
+inline constexpr int REC_URL = REC_SETTINGS + BLOCK_URL;       // 1129
+inline constexpr int BLOCK_VIEW_WORD = 28;                     // selector of partial loads
+// The backup file: the cube and the settings block.
+inline constexpr int BACKUP_SIZE = CUBE_BYTES + SETTINGS_BLOCK_SIZE;  // 1762
+
+inline constexpr int32_t PFILE_MAGIC = 99998;
+inline constexpr int32_t PFILE_VERSION = 1;
+inline constexpr int32_t RECORD_VERSION = 63;
+inline constexpr int32_t OLD_RECORD_VERSION = 62;  // this or less: an old record
+inline constexpr int MAX_PUZZLES = 2000;
+// An insert is refused when the file already holds more records than this.
+inline constexpr int MAX_COUNT_BEFORE_INSERT = 1998;
+
+inline constexpr int PFILE_TITLE_SIZE = 92;  // at most 91 characters and the NUL
+inline constexpr int PFILE_TITLE_MAX = PFILE_TITLE_SIZE - 1;
+inline constexpr int PUZZLE_URL_SIZE = 100;  // at most 99 characters and the NUL
+inline constexpr int PFILE_DIR_SIZE = 4352;
+inline constexpr int PFILE_NAME_SIZE = 256;
+
+// Entry flags.
+enum : int32_t { ENTRY_HAS_ID = 0x1, ENTRY_HAS_URL = 0x2 };
+
+// Names of the store's files.
+inline constexpr char DEFAULT_PFILE_NAME[] = "voreln.sud";
+inline constexpr char TEMPLATE_PFILE_NAME[] = "__vnew__.su_";
+inline constexpr char REWRITE_FILE_NAME[] = "___temp.tmp";
+inline constexpr char BACKUP_FILE_NAME[] = "puzzle.bak";
+// make_default_pfile copies the template in chunks of this size and refuses a
+// template that fills all of them.
+inline constexpr int TEMPLATE_CHUNK = 500;
+inline constexpr int TEMPLATE_MAX_CHUNKS = 20;
+
+// The diagnostic of a write that did not reach the disk.
+inline constexpr char PFILE_WRITE_FAILED[] = "Can't write puzzle file\n";
+
+struct PfileHeader {
+  int32_t count;
+  int32_t case_num;  // index of the puzzle used last
+  int32_t version;
+  uint8_t reserved[116];
+};
+
+struct PfileEntry {
+  int32_t magic;
+  int32_t flags;
+  int32_t version;
+  int32_t word3;
+  uint32_t id_lo;
+  uint32_t id_hi;
+  uint8_t reserved[12];
+  char title[PFILE_TITLE_SIZE];
+};
+
+void header_to_bytes(const PfileHeader& h, uint8_t out[PFILE_HEADER_SIZE]);
+void header_from_bytes(PfileHeader& h, const uint8_t in[PFILE_HEADER_SIZE]);
+void entry_to_bytes(const PfileEntry& e, uint8_t out[PFILE_ENTRY_SIZE]);
+// The title comes out NUL-terminated within its 91 characters.
+void entry_from_bytes(PfileEntry& e, const uint8_t in[PFILE_ENTRY_SIZE]);
+// A zeroed entry with the magic, record version 63 and the title (cut to 91
+// characters); the caller adds the id and the flags.
+PfileEntry make_entry(const char* title);
+// Copies text into a field of size bytes: at most size - 1 characters, the
+// rest zero.
+void copy_field(char* field, int size, const char* text);
+
+// ---- Settings block ----------------------------------------------------------
+// The settings block is written from, and read back into, the globals of the
+// current puzzle's settings, field by field.
+void settings_to_bytes(uint8_t out[SETTINGS_BLOCK_SIZE]);
+void settings_from_bytes(const uint8_t in[SETTINGS_BLOCK_SIZE]);
+// Takes only the working truths, the cell colours and the working links.
+void logic_from_settings_bytes(const uint8_t in[SETTINGS_BLOCK_SIZE]);
+// The block at the file position of an open file; true when all of it was
+// written (read).
+bool write_settings_block(int fd);
+bool read_settings_block(int fd);
+// The entry, the cube and the settings block: the RECORD_DATA_SIZE bytes a
+// save writes of a record.
+void record_to_bytes(const PfileEntry& entry, uint8_t out[RECORD_DATA_SIZE]);
+// Writes them at offset; true when all of it was written.
+bool write_puzzle_record(int fd, off_t offset, const PfileEntry& entry);
+
+// Values of the settings block that the program carries through a load and a
+// save without reading them.
+struct SettingsKept {
+  int32_t a;
+  int32_t b;
+  uint16_t c;
+  uint16_t d;
+  uint8_t e[6];  // E1 to E6
+};
+extern SettingsKept g_settings_kept;
+
+// ---- Settings owned by the store -----------------------------------------------
+// Logic-view options: 0x04 AURs as black candidates, 0x08 rank-0 links as
+// black, 0x20 a further logic-view option.
+extern SharedWord<uint8_t> g_logic_view_bits;
+// 0x20 show candidate permutations; 0x80 read by the diagram painter.
+extern SharedWord<uint8_t> g_view_extra_bits;
+// View options; bit 0x4: Alt and Control turn the 3D view with the mouse.
+extern int g_view_options;
+// The givens, one number per row: the digit of column 1 is the units digit,
+// column 2 the tens, up to column 9 at 10^8; an empty cell is 0.
+extern int g_givens[9];
+// Web address of the current puzzle, "" when it has none.
+extern char g_puzzle_url[PUZZLE_URL_SIZE];
+
+// ---- The store's state ------------------------------------------------------------
+// The current puzzle file is g_pfile_dir and g_pfile_name joined; a relative
+// folder is taken from the home folder g_home_dir when that is set.
+extern char g_pfile_dir[PFILE_DIR_SIZE];    // folder of the current puzzle file
+extern char g_pfile_name[PFILE_NAME_SIZE];  // its name
+extern int g_puzzle_count;                  // count of the current file, as last read or written
+extern int g_case_num;                      // its case_num, as last read or written
+extern uint32_t g_puzzle_id[2];             // id of the current puzzle, low word first
+extern char g_puzzle_title[PFILE_TITLE_SIZE];
+extern int g_puzzle_has_url;
+extern int g_record_version;                // of the entry loaded last
+extern int g_pfile_version;                 // of the header read last
+extern char* g_index_titles[MAX_PUZZLES];   // never null after read_pfile_index
+extern char g_title_pool[MAX_PUZZLES * PFILE_TITLE_SIZE];
+extern uint8_t g_index_has_url[MAX_PUZZLES];
+// 1 or 2 after a load that took only the logic of a record; the path display
+// consumes it.
+extern int g_stored_logic_kind;
+extern int g_diagram_unsaved;               // a diagram was stored since the last save
+// 1 after a puzzle has been loaded, 0 again once it was first shown.
 extern SharedWord<int> g_just_loaded;
+
+// ---- Operations ----------------------------------------------------------------
+// Reads the header and every entry of the current file into the index; the
+// count, 0 when the file cannot be opened.
+int read_pfile_index();
+// Creates an empty puzzle file; 1 made, 0 not.
+int new_pfile(const char* folder, const char* name);
+// Copies the template of folder to the default puzzle file of folder; 1 when
+// the copy is whole, else 0 (and no default file is made).
+int make_default_pfile(const char* folder);
+// Loads record index of the current file (or the backup file with
+// LOAD_BACKUP); title receives the title (at least 92 bytes). 1 loaded.
+int load_puzzle(int index, char* title, int mode);
+// Saves the current puzzle as record index (a negative index or one past the
+// end appends it); 1 saved.
+int save_puzzle(int index, const char* title);
+// Inserts the current puzzle before record index (past the end: appends);
+// the position + 1, or 0.
+int insert_puzzle(int index, const char* title);
+// Removes record index; 1 deleted.
+int delete_puzzle(int index);
+// Stores title (cut to 91 characters in place) in record index of the file.
+void set_puzzle_title(char* title, const char* path, int index);
+// Reads (write 0) or writes (write 1) the 100-byte web address of a record.
+void rw_puzzle_url(char* buffer, const char* path, int index, int write);
+// Index of the first record carrying the id; -1 none, -2 file not opened.
+// A null path means the current file.
+int find_puzzle_id(const char* path, uint32_t id_lo, uint32_t id_hi);
+// index when that record is valid, has an id and carries g_puzzle_id; -1
+// otherwise; -2 file not opened.
+int check_puzzle_id(const char* path, int index);
+
+void pack_givens();
+void unpack_givens();
+// 81 digit characters and a NUL; the number of givens that are no longer a
+// value in the cube.
+int givens_text(char* buffer);
+
+int check_pfile_version(const PfileHeader& header);
+int set_default_case();
+void sanitize_loaded_settings(int record_version);
+void clear_stored_logic();

@@ -32,6 +32,8 @@ constexpr int IDLE_SLEEP_MS = 50;
 constexpr int STYLE_3D_SIZES = 0x40000 | 0x80000 | 0x100000 | 0x200000;
 constexpr int STYLE_3D_SIZE_DEFAULT = 0x40000;
 constexpr int STYLE_LOAD_ALWAYS = 0x200;
+// View option: Alt and Control turn the 3D view with the mouse.
+constexpr int VIEW_OPTION_ALT_CONTROL = 0x4;
 
 struct Stopwatch {
   uint64_t start = 0;
@@ -72,8 +74,11 @@ void load_current_puzzle(bool first_load) {
   // modifier key is held.
   if (first_load && g_modifiers != 0) ask_case_number();
 
-  int index = g_puzzle_index;
-  if (index < 0 || index >= g_puzzle_count) log_text("Restore puzzle no.\n", 3);
+  const int index = g_puzzle_index;
+  if (index >= 0 && index < g_puzzle_count)
+    load_puzzle(index, g_puzzle_title, g_load_kind);
+  else
+    log_text("Restore puzzle no.\n", 3);
   if (g_default_file_made) {
     log_text("Loading new puzzle file\n", 3);
     g_default_file_made = 0;
@@ -101,6 +106,7 @@ void load_current_puzzle(bool first_load) {
     return (mode & ~static_cast<uint32_t>(MODE_EDIT_MASK)) | edit;
   });
   update_cursor(0);
+  g_view_options |= VIEW_OPTION_ALT_CONTROL;
   clear_cand_colours();
   sync_menus(0);
 

@@ -24,6 +24,7 @@ SharedWord<int> g_saved_undo_depth{0};
 SharedWord<int> g_puzzle_sel{0};
 
 SharedWord<int> methodflag{0};
+SharedWord<uint16_t> g_truth_size_mask{14};
 SharedWord<int> g_solution_list_step{-1};
 
 char g_home_dir[HOME_DIR_SIZE];

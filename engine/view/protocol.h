@@ -162,7 +162,9 @@ enum : int {
   CB_ASK_USER = 106,
 };
 enum : int { PANEL_VALUES = 1, PANEL_LABELS = 2, PANEL_STATUS = 4 };
-enum : int { LOAD_PFILE = 1, LOAD_BACKUP = 3 };
+// Load modes: the cube and title only; the cube, title and settings; the
+// backup file.
+enum : int { LOAD_CUBE_ONLY = 0, LOAD_PFILE = 1, LOAD_BACKUP = 3 };
 
 // The log routine's in-place flag (in the kind argument of log_text).
 inline constexpr int LOG_INPLACE = 0x1000;

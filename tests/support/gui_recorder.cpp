@@ -1,6 +1,7 @@
 #include "tests/support/gui_recorder.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "engine/gui_api.h"
 
@@ -102,6 +103,11 @@ void sync_menus(int partial) { record_call("sync_menus(%d)", partial); }
 void refresh_tool_windows() { record_call("refresh_tool_windows()"); }
 void solver_window_ready() { record_call("solver_window_ready()"); }
 void close_main_window() { record_call("close_main_window()"); }
+
+int is_http_url(const char* text) {
+  if (text == nullptr || std::strlen(text) <= 4 || std::strchr(text, '.') == nullptr) return 0;
+  return std::strstr(text, "http://") != nullptr || std::strstr(text, "https://") != nullptr;
+}
 
 void ask_case_number() {
   record_call("ask_case_number()");

@@ -1,0 +1,3 @@
+#include "engine/view/popup_edit.h"
+
+uint8_t g_cell_colours[81];

@@ -1,0 +1,6 @@
+#include "engine/view/view_control.h"
+
+SharedWord<int> g_view_flags{5};
+float g_view_rx;
+float g_view_ry;
+float g_view_rz;

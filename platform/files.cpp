@@ -1,0 +1,158 @@
+#include "platform/files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+
+#include "platform/paths.h"
+
+namespace platform {
+
+namespace {
+
+std::atomic<long long> g_write_budget{-1};
+
+// How many of size bytes the budget lets through now; takes them from it.
+size_t take_budget(size_t size) {
+  long long budget = g_write_budget.load();
+  while (budget >= 0) {
+    long long allowed = budget < static_cast<long long>(size) ? budget : static_cast<long long>(size);
+    if (g_write_budget.compare_exchange_weak(budget, budget - allowed)) return static_cast<size_t>(allowed);
+  }
+  return size;
+}
+
+}  // namespace
+
+void set_write_budget(long long bytes) { g_write_budget = bytes < 0 ? -1 : bytes; }
+long long write_budget() { return g_write_budget.load(); }
+
+bool write_all(int fd, const void* data, size_t size) {
+  const size_t allowed = take_budget(size);
+  const char* p = static_cast<const char*>(data);
+  size_t left = allowed;
+  while (left > 0) {
+    ssize_t n = ::write(fd, p, left);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (n == 0) return false;
+    p += n;
+    left -= static_cast<size_t>(n);
+  }
+  if (allowed < size) {
+    errno = ENOSPC;
+    return false;
+  }
+  return true;
+}
+
+bool pwrite_all(int fd, const void* data, size_t size, off_t offset) {
+  const size_t allowed = take_budget(size);
+  const char* p = static_cast<const char*>(data);
+  size_t left = allowed;
+  while (left > 0) {
+    ssize_t n = ::pwrite(fd, p, left, offset);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (n == 0) return false;
+    p += n;
+    offset += n;
+    left -= static_cast<size_t>(n);
+  }
+  if (allowed < size) {
+    errno = ENOSPC;
+    return false;
+  }
+  return true;
+}
+
+ssize_t read_full(int fd, void* data, size_t size) {
+  char* p = static_cast<char*>(data);
+  size_t got = 0;
+  while (got < size) {
+    ssize_t n = ::read(fd, p + got, size - got);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return -1;
+    }
+    if (n == 0) break;
+    got += static_cast<size_t>(n);
+  }
+  return static_cast<ssize_t>(got);
+}
+
+ssize_t pread_full(int fd, void* data, size_t size, off_t offset) {
+  char* p = static_cast<char*>(data);
+  size_t got = 0;
+  while (got < size) {
+    ssize_t n = ::pread(fd, p + got, size - got, offset + static_cast<off_t>(got));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return -1;
+    }
+    if (n == 0) break;
+    got += static_cast<size_t>(n);
+  }
+  return static_cast<ssize_t>(got);
+}
+
+off_t file_size(int fd) {
+  struct stat st;
+  if (::fstat(fd, &st) != 0) return -1;
+  return st.st_size;
+}
+
+bool path_exists(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0;
+}
+
+bool ReplacementFile::open(const std::string& target, const char* temp_name) {
+  abandon();
+  target_ = target;
+  temp_ = join_path(dir_name(target), temp_name);
+  failed_ = false;
+  fd_ = ::open(temp_.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  return fd_ >= 0;
+}
+
+bool ReplacementFile::write(const void* data, size_t size) {
+  if (fd_ < 0 || failed_) return false;
+  if (!write_all(fd_, data, size)) failed_ = true;
+  return !failed_;
+}
+
+bool ReplacementFile::pwrite(const void* data, size_t size, off_t offset) {
+  if (fd_ < 0 || failed_) return false;
+  if (!pwrite_all(fd_, data, size, offset)) failed_ = true;
+  return !failed_;
+}
+
+bool ReplacementFile::commit() {
+  if (fd_ < 0) return false;
+  bool ok = !failed_;
+  struct stat st;
+  if (ok && ::stat(target_.c_str(), &st) == 0) ::fchmod(fd_, st.st_mode & 07777);
+  if (ok && ::fsync(fd_) != 0) ok = false;
+  if (::close(fd_) != 0) ok = false;
+  fd_ = -1;
+  if (ok && ::rename(temp_.c_str(), target_.c_str()) != 0) ok = false;
+  if (!ok) ::unlink(temp_.c_str());
+  return ok;
+}
+
+void ReplacementFile::abandon() {
+  if (fd_ < 0) return;
+  ::close(fd_);
+  fd_ = -1;
+  ::unlink(temp_.c_str());
+}
+
+}  // namespace platform

@@ -1,0 +1,66 @@
+// Checked file access for the engine's binary files.
+//
+// Every write goes through write_all/pwrite_all, which retry partial writes
+// and report any failure. A file that is rewritten as a whole is written to a
+// temporary file in its own folder and renamed over the original only once it
+// is complete (ReplacementFile), so a failed write never damages or removes
+// the original.
+//
+// Tests can make writes fail as on a full disk: set_write_budget(n) lets the
+// checked writes put n more bytes on disk, after which they fail with ENOSPC.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <string>
+
+namespace platform {
+
+// -1 (the default) means no limit.
+void set_write_budget(long long bytes);
+long long write_budget();
+
+// Writes all size bytes at the file position; false on any failure.
+bool write_all(int fd, const void* data, size_t size);
+// Writes all size bytes at offset (the file position is not used).
+bool pwrite_all(int fd, const void* data, size_t size, off_t offset);
+// Reads up to size bytes, stopping only at the end of the file; the number
+// of bytes read, or -1 on an error.
+ssize_t read_full(int fd, void* data, size_t size);
+ssize_t pread_full(int fd, void* data, size_t size, off_t offset);
+// Size of an open file, or -1.
+off_t file_size(int fd);
+// True when something exists at path.
+bool path_exists(const std::string& path);
+
+// A replacement for a file, written beside it.
+class ReplacementFile {
+ public:
+  ReplacementFile() = default;
+  ~ReplacementFile() { abandon(); }
+  ReplacementFile(const ReplacementFile&) = delete;
+  ReplacementFile& operator=(const ReplacementFile&) = delete;
+
+  // Creates (or empties) the file temp_name in the folder of target; false
+  // when it cannot be created.
+  bool open(const std::string& target, const char* temp_name);
+  int fd() const { return fd_; }
+  // Checked writes; after the first failure every later write fails too.
+  bool write(const void* data, size_t size);
+  bool pwrite(const void* data, size_t size, off_t offset);
+  // Flushes and closes the temporary file and renames it over the target
+  // (which keeps its permission bits). False, with the target untouched and
+  // the temporary file removed, when any write or this step failed.
+  bool commit();
+  // Closes and removes the temporary file; the target is left as it was.
+  void abandon();
+
+ private:
+  int fd_ = -1;
+  bool failed_ = false;
+  std::string target_;
+  std::string temp_;
+};
+
+}  // namespace platform

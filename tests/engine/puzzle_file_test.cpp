@@ -1,0 +1,1046 @@
+#include "engine/model/puzzle_file.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/gui_api.h"
+#include "engine/logic/trace.h"
+#include "engine/model/cans.h"
+#include "engine/model/grid.h"
+#include "engine/model/paths.h"
+#include "engine/view/diagram.h"
+#include "engine/view/engine_main.h"
+#include "engine/view/popup_edit.h"
+#include "engine/view/protocol.h"
+#include "engine/view/raster.h"
+#include "engine/view/view_control.h"
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "tests/support/gui_recorder.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+constexpr const char* kGridA =
+    "4...3.......6..8..........1....5..9..8....6...7.2........1.27..5.3....4.9........";
+constexpr const char* kGridB =
+    "7.8...3.....2.1...5.........4.....263...8.......1...9..9.6....4....7.5...........";
+
+Bytes read_file(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+void write_file(const fs::path& p, const Bytes& bytes) {
+  std::ofstream out(p, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+uint32_t le(const Bytes& b, size_t at, int width) {
+  uint32_t v = 0;
+  for (int i = width - 1; i >= 0; i--) v = (v << 8) | b[at + i];
+  return v;
+}
+
+void put_le(Bytes& b, size_t at, uint32_t v, int width) {
+  for (int i = 0; i < width; i++) b[at + i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+uint32_t float_bits(float f) {
+  uint32_t v;
+  std::memcpy(&v, &f, 4);
+  return v;
+}
+
+size_t rec_at(int index) { return PFILE_HEADER_SIZE + static_cast<size_t>(index) * g_record_size; }
+
+void set_grid(const char* text) {
+  for (int i = 0; i < 81; i++) SUD[i / 9][i % 9] = static_cast<uint8_t>(text[i] == '.' ? 0 : text[i] - '0');
+  digits_to_cube();
+}
+
+// A time-stamp counter that gives every new puzzle id a value of its own.
+std::atomic<uint64_t> g_next_tsc{0x100000010ull};
+uint64_t counting_tsc() { return g_next_tsc++; }
+
+// Every setting that the settings block carries, derived from k, so that two
+// values of k differ in every field. The values are already in the form the
+// clean-up of a load leaves, so that they come back unchanged.
+void fill_settings(int k) {
+  g_settings_kept = {0x01010101 * k, 0x02020202 * k, static_cast<uint16_t>(0x0303 * k),
+                     static_cast<uint16_t>(0x0404 * k), {1, static_cast<uint8_t>(k + 1), static_cast<uint8_t>(k + 2),
+                                                         static_cast<uint8_t>(k + 3), static_cast<uint8_t>(k + 4),
+                                                         static_cast<uint8_t>(k + 5)}};
+  g_view_flags = 0x50 + k;
+  g_logic_view_bits = static_cast<uint8_t>(3 * k);
+  g_view_extra_bits = static_cast<uint8_t>(0x80 | k);
+  g_truth_size_mask = static_cast<uint16_t>(0x100 + k);
+  for (int r = 0; r < 9; r++) g_givens[r] = k * 1000 + r;
+  g_vset_truths = static_cast<uint16_t>(0x30 | (k % 4 + 1));
+  for (int i = 0; i < 42; i++) {
+    g_work_truths.bytes[i] = static_cast<uint8_t>(7 * k + i);
+    g_work_links.bytes[i] = static_cast<uint8_t>(11 * k + i);
+    g_swap_truths.bytes[i] = static_cast<uint8_t>(13 * k + i);
+    g_swap_links.bytes[i] = static_cast<uint8_t>(17 * k + i);
+  }
+  g_opacity = 0.1f * static_cast<float>(k);
+  g_logic_mode = MODE_TRUTHS | MODE_LINKS_TO_ELIMS | (k == 1 ? MODE_APPLY_AURS : MODE_NO_MULTI_ELIM);
+  g_filter_digits = 0x20 * k + 1;
+  for (int i = 0; i < 81; i++) g_cell_colours[i] = static_cast<uint8_t>(i * k);
+  g_view_rx = 0.1f * static_cast<float>(k);
+  g_view_ry = -0.2f * static_cast<float>(k);
+  g_view_rz = 0.3f * static_cast<float>(k);
+  g_cur_path = 5 * k;
+  g_view_options = k;
+  g_style_flags = 0x2000000 | 0x200 | 0x100000 | (0x10 * k);
+  std::snprintf(g_puzzle_url, sizeof g_puzzle_url, "http://site.org/p%d", k);
+  g_cross_x = static_cast<int16_t>(10 * k);
+  g_cross_y = static_cast<int16_t>(-10 * k);
+  g_trace_flags = 0x70 + k;
+  g_trace_limits = {static_cast<int16_t>(k), static_cast<int16_t>(k + 1), static_cast<int16_t>(k + 2),
+                    static_cast<int16_t>(k + 3), static_cast<uint16_t>(k + 4), static_cast<uint16_t>(k + 5),
+                    static_cast<uint16_t>(k + 6), static_cast<uint16_t>(k + 7), 0x01020300u + k, 0x05060700u + k};
+  g_trace_tie_mode = static_cast<uint8_t>(0x20 + k);
+  g_trace_option = static_cast<uint8_t>(0x30 + k);
+  g_trace_seed_mode = static_cast<uint8_t>(0x40 + k);
+  g_trace_aux_option = static_cast<uint8_t>(0x50 + k);
+  g_diagram_switch = static_cast<uint8_t>(k);
+  g_diag_truth_count = k;
+  g_diag_link_count = k + 1;
+  g_diag_state = k + 2;
+  for (int i = 0; i < DIAG_MAX_SETS; i++) {
+    g_diag_truths[i] = static_cast<int16_t>(i + k);
+    g_diag_links[i] = static_cast<int16_t>(0x1000 + i + k);
+  }
+}
+
+// Each test works in a fresh folder of its own, which is also the home folder.
+class PuzzleFiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/vorel-pfile-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
+    std::snprintf(g_home_dir, sizeof g_home_dir, "%s", dir_.c_str());
+    std::snprintf(g_pfile_dir, sizeof g_pfile_dir, "%s", dir_.c_str());
+    std::snprintf(g_pfile_name, sizeof g_pfile_name, "test.sud");
+    platform::set_tsc_source(counting_tsc);
+    platform::set_write_budget(-1);
+    g_explorer_folder = 0;
+    g_puzzle_url[0] = 0;
+    gui_record().clear();
+  }
+  void TearDown() override {
+    platform::set_tsc_source(nullptr);
+    platform::set_write_budget(-1);
+    g_home_dir[0] = 0;
+    fs::remove_all(dir_);
+  }
+
+  fs::path pfile() const { return dir_ / "test.sud"; }
+
+  // A file of puzzles whose titles are the given ones; record i holds grid A
+  // with the value of r1c1 removed for odd i, so the records differ.
+  void make_file(const std::vector<std::string>& titles) {
+    ASSERT_EQ(new_pfile(dir_.c_str(), "test.sud"), 1);
+    for (size_t i = 0; i < titles.size(); i++) {
+      set_grid(kGridA);
+      if (i % 2) g_cube[cand_index(0, 0, 3)] = CUBE_OPEN;
+      g_cube[cand_index(8, 8, 0)] = static_cast<uint8_t>(CUBE_OPEN | CUBE_RED | i);
+      ASSERT_EQ(save_puzzle(-1, titles[i].c_str()), 1);
+    }
+  }
+
+  std::vector<std::string> titles() {
+    std::vector<std::string> out;
+    int n = read_pfile_index();
+    for (int i = 0; i < n; i++) out.emplace_back(g_index_titles[i]);
+    return out;
+  }
+
+  // Writes a header with the given count (and no records) over the file.
+  void set_header(int count, int case_num, int version = 1) {
+    Bytes b = read_file(pfile());
+    if (b.size() < PFILE_HEADER_SIZE) b.resize(PFILE_HEADER_SIZE);
+    put_le(b, 0, static_cast<uint32_t>(count), 4);
+    put_le(b, 4, static_cast<uint32_t>(case_num), 4);
+    put_le(b, 8, static_cast<uint32_t>(version), 4);
+    write_file(pfile(), b);
+  }
+
+  fs::path dir_;
+};
+
+// ---- Layout ----------------------------------------------------------------------
+
+TEST_F(PuzzleFiles, NewFileAndOneSaveHaveTheExactLayout) {
+  ASSERT_EQ(new_pfile(dir_.c_str(), "test.sud"), 1);
+  EXPECT_EQ(g_puzzle_count, 0);
+  Bytes empty = read_file(pfile());
+  Bytes expected_header(PFILE_HEADER_SIZE, 0);
+  expected_header[8] = 1;
+  EXPECT_EQ(empty, expected_header);
+
+  set_grid(kGridA);
+  g_cube[cand_index(0, 1, 4)] |= CUBE_BLUE;                    // an open candidate with a mark
+  g_cube[cand_index(1, 1, 1)] = CUBE_ELIMINATED | CUBE_RED;    // an elimination with a mark
+  const Bytes cube(g_cube, g_cube + NCANDS);
+  fill_settings(3);
+  g_next_tsc = 0x1289ABCDEFull;  // the low word has its top bit set: the high word is all ones
+  ASSERT_EQ(save_puzzle(-1, "First puzzle"), 1);
+
+  Bytes b = read_file(pfile());
+  ASSERT_EQ(b.size(), 128u + 1890u);  // the record ends after its settings block
+  EXPECT_EQ(le(b, 0, 4), 1u);         // count
+  EXPECT_EQ(le(b, 4, 4), 0u);         // case_num
+  EXPECT_EQ(le(b, 8, 4), 1u);         // version
+  EXPECT_EQ(g_puzzle_count, 1);
+  EXPECT_EQ(g_case_num, 0);
+
+  // Entry.
+  const size_t r = rec_at(0);
+  EXPECT_EQ(le(b, r + 0, 4), 99998u);
+  EXPECT_EQ(le(b, r + 4, 4), 3u);  // id and web address
+  EXPECT_EQ(le(b, r + 8, 4), 63u);
+  EXPECT_EQ(le(b, r + 12, 4), 0u);
+  EXPECT_EQ(le(b, r + 16, 4), 0x89ABCDEFu);
+  EXPECT_EQ(le(b, r + 20, 4), 0xFFFFFFFFu);
+  for (int i = 24; i < 36; i++) EXPECT_EQ(b[r + i], 0) << i;
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(&b[r + 36])), "First puzzle");
+  for (int i = 36 + 12; i < 128; i++) EXPECT_EQ(b[r + i], 0) << i;
+  EXPECT_EQ(g_puzzle_id[0], 0x89ABCDEFu);
+  EXPECT_EQ(g_puzzle_id[1], 0xFFFFFFFFu);
+  EXPECT_STREQ(g_puzzle_title, "First puzzle");
+  EXPECT_EQ(g_puzzle_has_url, 1);
+
+  // Cube.
+  EXPECT_TRUE(std::equal(cube.begin(), cube.end(), b.begin() + static_cast<long>(r + 128)));
+
+  // Settings block, by record offset.
+  struct Field {
+    size_t at;
+    int width;
+    uint32_t value;
+  };
+  std::vector<Field> fields = {
+      {873, 4, 0x03030303}, {877, 4, 0x06060606}, {885, 4, 0x53},   {891, 1, 9},     {893, 1, 0x83},
+      {895, 2, 0x0909},     {897, 2, 0x0C0C},     {899, 2, 0x103},  {933, 2, 0x34},  {977, 4, 3008},
+      {985, 4, float_bits(0.1f * 3)},             {989, 4, MODE_TRUTHS | MODE_LINKS_TO_ELIMS | MODE_NO_MULTI_ELIM},
+      {993, 4, 0x61},       {1097, 4, float_bits(0.1f * 3)},        {1101, 4, float_bits(-0.2f * 3)},
+      {1105, 4, float_bits(0.3f * 3)},            {1109, 4, 15},    {1113, 4, 3},    {1117, 4, 0x2100230},
+      {1325, 2, 30},        {1327, 2, 0xFFE2},    {1371, 4, 0x73},  {1375, 4, 0x05060703}, {1379, 4, 0x01020303},
+      {1399, 1, 0x23},      {1400, 1, 0x33},      {1401, 1, 0x43},  {1402, 1, 0x53}, {1403, 1, 3},
+      {1414, 4, 3},         {1418, 4, 4},         {1422, 4, 5},
+  };
+  for (int row = 0; row < 8; row++) fields.push_back({901 + 4u * row, 4, 3000u + row});
+  const uint32_t kept_e[6] = {1, 4, 5, 6, 7, 8};
+  for (int i = 0; i < 6; i++) fields.push_back({997u + i, 1, kept_e[i]});
+  // The eight 16-bit trace limits, last first: max_ms down to range_end.
+  for (int i = 0; i < 8; i++) fields.push_back({1383u + 2 * i, 2, static_cast<uint32_t>(3 + 7 - i)});
+  for (int i = 0; i < 100; i++) {
+    fields.push_back({1426u + 2 * i, 2, static_cast<uint32_t>(i + 3)});
+    fields.push_back({1626u + 2 * i, 2, static_cast<uint32_t>(0x1000 + i + 3)});
+  }
+  for (int i = 0; i < 42; i++) {
+    fields.push_back({935u + i, 1, static_cast<uint8_t>(21 + i)});   // working truths
+    fields.push_back({1229u + i, 1, static_cast<uint8_t>(39 + i)});  // swap truths
+    fields.push_back({1271u + i, 1, static_cast<uint8_t>(51 + i)});  // swap links
+    fields.push_back({1329u + i, 1, static_cast<uint8_t>(33 + i)});  // working links
+  }
+  for (int i = 0; i < 81; i++) fields.push_back({1016u + i, 1, static_cast<uint8_t>(3 * i)});
+  const std::string url = "http://site.org/p3";
+  for (size_t i = 0; i < 100; i++) fields.push_back({1129 + i, 1, i < url.size() ? static_cast<uint8_t>(url[i]) : 0u});
+
+  std::vector<bool> covered(2000, false);
+  for (const Field& f : fields) {
+    EXPECT_EQ(le(b, r + f.at, f.width), f.value) << "record offset " << f.at;
+    for (int i = 0; i < f.width; i++) covered[f.at + i] = true;
+  }
+  // Every other byte of the block is reserved and written as zero.
+  for (size_t at = 857; at < 1890; at++)
+    if (!covered[at]) {
+      EXPECT_EQ(b[r + at], 0) << "reserved byte " << at;
+    }
+
+  // The clues of the grid, and the candidates of its open cells but the one
+  // eliminated above.
+  const int clues = static_cast<int>(81 - std::count(kGridA, kGridA + 81, '.'));
+  const std::string saved = "Save " + std::to_string(clues) + " clues, " + std::to_string((81 - clues) * 9 - 1) + " cand.\n";
+  EXPECT_EQ(gui_record().count_logged(saved), 1) << gui_record().all_logs();
+
+  // A low word without its top bit gives a high word of zero.
+  g_next_tsc = 0xFF12345678ull;
+  g_puzzle_url[0] = 0;
+  ASSERT_EQ(save_puzzle(0, "Again"), 1);
+  b = read_file(pfile());
+  EXPECT_EQ(le(b, r + 4, 4), 1u);  // no web address now
+  EXPECT_EQ(le(b, r + 16, 4), 0x12345678u);
+  EXPECT_EQ(le(b, r + 20, 4), 0u);
+  EXPECT_EQ(le(b, 0, 4), 1u);  // saved over: the count stays
+}
+
+TEST_F(PuzzleFiles, TitlesAreCutToNinetyOneCharacters) {
+  const std::string t95(95, 'x');
+  const std::string t91(91, 'x');
+  make_file({"one"});
+
+  ASSERT_EQ(save_puzzle(-1, t95.c_str()), 1);
+  Bytes b = read_file(pfile());
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(&b[rec_at(1) + 36])), t91);
+  EXPECT_EQ(b[rec_at(1) + 36 + 91], 0);
+  EXPECT_EQ(std::string(g_puzzle_title), t91);
+
+  char buffer[128];
+  std::snprintf(buffer, sizeof buffer, "%s", std::string(95, 'y').c_str());
+  set_puzzle_title(buffer, pfile().c_str(), 0);
+  EXPECT_EQ(std::string(buffer), std::string(91, 'y'));  // cut in the caller's buffer
+  EXPECT_EQ(titles(), (std::vector<std::string>{std::string(91, 'y'), t91}));
+
+  ASSERT_GT(insert_puzzle(0, t95.c_str()), 0);
+  EXPECT_EQ(titles()[0], t91);
+}
+
+TEST(PuzzleGivens, PackUnpackAndText) {
+  std::memset(g_cube, CUBE_ELIMINATED, sizeof g_cube);
+  for (int c = 0; c < 9; c++) g_cube[cand_index(0, c, c)] = CUBE_VALUE;  // row 1: 1..9
+  g_cube[cand_index(1, 0, 6)] = CUBE_VALUE;                              // row 2: 7 in column 1
+  g_cube[cand_index(1, 8, 2)] = CUBE_VALUE;                              //        3 in column 9
+  g_cube[cand_index(2, 4, 4)] = CUBE_VALUE | CUBE_RED;                   // a marked value is no given
+  g_cube[cand_index(3, 2, 1)] = CUBE_OPEN;                               // an open candidate neither
+  pack_givens();
+  EXPECT_EQ(g_givens[0], 987654321);
+  EXPECT_EQ(g_givens[1], 300000007);
+  for (int r = 2; r < 9; r++) EXPECT_EQ(g_givens[r], 0) << r;
+
+  char text[82];
+  EXPECT_EQ(givens_text(text), 0);
+  EXPECT_EQ(std::string(text, 18), "123456789700000003");
+  EXPECT_EQ(std::strlen(text), 81u);
+  g_cube[cand_index(1, 8, 2)] = CUBE_OPEN;  // the given 3 in r2c9 is no longer a value
+  EXPECT_EQ(givens_text(text), 1);
+
+  unpack_givens();
+  EXPECT_EQ(g_cube[cand_index(1, 8, 2)], CUBE_VALUE);
+  EXPECT_EQ(g_cube[cand_index(1, 8, 3)], CUBE_ELIMINATED);
+  for (int d = 0; d < 9; d++) EXPECT_EQ(g_cube[cand_index(2, 4, d)], CUBE_OPEN) << d;
+  pack_givens();
+  EXPECT_EQ(g_givens[0], 987654321);
+  EXPECT_EQ(g_givens[1], 300000007);
+}
+
+// ---- Load and save --------------------------------------------------------------------
+
+TEST_F(PuzzleFiles, SaveAndLoadRoundTripEverySetting) {
+  make_file({"zero"});
+  set_grid(kGridB);
+  g_cube[cand_index(0, 1, 1)] |= CUBE_BLUE | CUBE_PATH;
+  g_cube[cand_index(4, 4, 4)] = CUBE_ELIMINATED | CUBE_CAND_MARK;
+  const Bytes cube(g_cube, g_cube + NCANDS);
+  fill_settings(1);
+  ASSERT_EQ(save_puzzle(-1, "round trip"), 1);
+  const Bytes first = read_file(pfile());
+  const uint32_t id[2] = {g_puzzle_id[0], g_puzzle_id[1]};
+
+  // Everything different, then the record back.
+  set_grid(kGridA);
+  fill_settings(2);
+  g_puzzle_id[0] = g_puzzle_id[1] = 0;
+  char title[PFILE_TITLE_SIZE] = "";
+  g_just_loaded = 0;
+  gui_record().clear();
+  ASSERT_EQ(load_puzzle(1, title, LOAD_PFILE), 1);
+  EXPECT_STREQ(title, "round trip");
+  EXPECT_TRUE(std::equal(cube.begin(), cube.end(), g_cube));
+  EXPECT_EQ(g_puzzle_id[0], id[0]);
+  EXPECT_EQ(g_puzzle_id[1], id[1]);
+  EXPECT_EQ(g_puzzle_has_url, 1);
+  EXPECT_EQ(g_record_version, 63);
+  EXPECT_EQ(g_stored_logic_kind, 0);
+  EXPECT_EQ(g_just_loaded, 1);
+  EXPECT_EQ(g_case_num, 1);
+  EXPECT_EQ(g_cur_path, 5);
+  EXPECT_STREQ(g_puzzle_url, "http://site.org/p1");
+  EXPECT_EQ(g_trace_limits.range_end, 1);
+  EXPECT_EQ(g_trace_limits.max_perms, 0x05060701u);
+  EXPECT_EQ(g_diag_link_count, 2);
+  EXPECT_TRUE(gui_record().logs.empty()) << gui_record().all_logs();
+
+  // A save of what was loaded writes the same record again, new id apart.
+  ASSERT_EQ(save_puzzle(1, "round trip"), 1);
+  const Bytes second = read_file(pfile());
+  ASSERT_EQ(second.size(), first.size());
+  for (size_t i = 0; i < first.size(); i++) {
+    if (i >= rec_at(1) + 16 && i < rec_at(1) + 24) continue;  // the id
+    EXPECT_EQ(second[i], first[i]) << "byte " << i;
+  }
+
+  // Cube only: the settings stay as they are.
+  fill_settings(2);
+  set_grid(kGridA);
+  ASSERT_EQ(load_puzzle(1, title, LOAD_CUBE_ONLY), 1);
+  EXPECT_TRUE(std::equal(cube.begin(), cube.end(), g_cube));
+  EXPECT_EQ(g_cur_path, 10);
+  EXPECT_STREQ(g_puzzle_url, "http://site.org/p2");
+  EXPECT_EQ(g_work_truths.bytes[0], 14);
+}
+
+TEST_F(PuzzleFiles, StoredViewWordSelectsPartialLoads) {
+  struct Case {
+    int view_word;
+    int kind;  // g_stored_logic_kind after the load
+  } cases[] = {{0, 1}, {2, 2}, {5, 0}, {1, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.view_word);
+    fs::remove(pfile());
+    make_file({});
+    set_grid(kGridA);
+    fill_settings(1);
+    g_view_flags = c.view_word;
+    ASSERT_EQ(save_puzzle(-1, "p"), 1);
+    fill_settings(2);
+    g_logic_mode = (g_logic_mode & ~static_cast<uint32_t>(MODE_EDIT_MASK)) | MODE_CANDIDATES;
+    char title[PFILE_TITLE_SIZE];
+    ASSERT_EQ(load_puzzle(0, title, LOAD_PFILE), 1);
+    EXPECT_EQ(g_stored_logic_kind, c.kind);
+    // The logic is always taken...
+    EXPECT_EQ(g_work_truths.bytes[0], 7);
+    EXPECT_EQ(g_work_links.bytes[0], 11);
+    EXPECT_EQ(g_cell_colours[80], 80);
+    // ...the rest of the block only by a full load.
+    const bool full = c.kind == 0;
+    EXPECT_EQ(g_cur_path, full ? 5 : 10);
+    EXPECT_EQ(g_givens[0], full ? 1000 : 2000);
+    EXPECT_EQ(g_swap_truths.bytes[0], full ? 13 : 26);
+    EXPECT_EQ(g_view_flags, full ? c.view_word : 0x52);
+    EXPECT_EQ(g_logic_mode & MODE_EDIT_MASK, MODE_TRUTHS);  // stored, or set by a partial load
+  }
+}
+
+TEST_F(PuzzleFiles, OldRecordsAndOutOfRangeSettingsAreCleanedAtLoad) {
+  struct Case {
+    int version;
+    int explorer;
+    bool old;          // "fix file" and the defaults of an old record
+    bool version_log;  // "Puzzle Version %d"
+  } cases[] = {{62, 0, true, true}, {62, 1, true, false}, {40, 0, true, true}, {63, 0, false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.version << "/" << c.explorer);
+    fs::remove(pfile());
+    make_file({"p"});
+    Bytes b = read_file(pfile());
+    const size_t r = rec_at(0);
+    put_le(b, r + 8, static_cast<uint32_t>(c.version), 4);
+    put_le(b, r + 985, float_bits(1.5f), 4);  // opacity out of (0, 1]
+    put_le(b, r + 1325, 2000, 2);              // cross-hair x out of range
+    put_le(b, r + 1327, 5, 2);
+    put_le(b, r + 933, 0x70, 2);               // no virtual-set truths
+    put_le(b, r + 989, MODE_CANDIDATES | MODE_STRONG_LINKS | MODE_LOG_PATHS | MODE_SHOW_FINS | MODE_IGNORE_SINGLES | 0x200000, 4);
+    put_le(b, r + 1117, 0x1000000 | 0x3C0000 | 0x10, 4);
+    for (int i = 0; i < 6; i++) b[r + 997 + i] = 0x77;
+    write_file(pfile(), b);
+    g_explorer_folder = c.explorer;
+    gui_record().clear();
+
+    char title[PFILE_TITLE_SIZE];
+    ASSERT_EQ(load_puzzle(0, title, LOAD_PFILE), 1);
+    const GuiRecorder& rec = gui_record();
+    EXPECT_EQ(rec.count_logged("fix file\n"), c.old ? 1 : 0);
+    EXPECT_EQ(rec.count_logged("Puzzle Version " + std::to_string(c.version) + "\n"), c.version_log ? 1 : 0);
+    EXPECT_EQ(rec.count_logged("Allow Strong Links=On\n"), 1);
+    for (const auto& l : rec.logs) {
+      if (l.text == "fix file\n") {
+        EXPECT_EQ(l.kind, 2);
+      }
+      if (l.text.rfind("Puzzle Version", 0) == 0) {
+        EXPECT_EQ(l.kind, 1);
+      }
+      if (l.text == "Allow Strong Links=On\n") {
+        EXPECT_EQ(l.kind, 4);
+      }
+    }
+    EXPECT_FLOAT_EQ(g_opacity, 1.0f);
+    EXPECT_EQ(g_cross_x, 0);
+    EXPECT_EQ(g_cross_y, 0);
+    EXPECT_EQ(g_vset_truths, 0x71);
+    EXPECT_EQ(g_logic_mode & (MODE_LOG_PATHS | MODE_SHOW_FINS | MODE_IGNORE_SINGLES | 0x200000), 0u);
+    EXPECT_NE(g_logic_mode & MODE_LINKS_TO_ELIMS, 0u);
+    EXPECT_EQ(g_logic_mode & MODE_EDIT_MASK, c.old ? MODE_TRUTHS : MODE_CANDIDATES);
+    EXPECT_EQ(g_style_flags, 0x2000000 | 0x200 | 0x100000 | 0x10);
+    const uint8_t old_e[6] = {1, 15, 1, 0, 10, 1};
+    const uint8_t new_e[6] = {1, 0x77, 0x77, 0x77, 0x77, 0x77};
+    for (int i = 0; i < 6; i++) EXPECT_EQ(g_settings_kept.e[i], c.old ? old_e[i] : new_e[i]) << i;
+  }
+}
+
+TEST_F(PuzzleFiles, ARecordWithoutIdGetsOneAndKeepsItsOtherFlags) {
+  make_file({"a", "b"});
+  Bytes b = read_file(pfile());
+  put_le(b, rec_at(1) + 4, ENTRY_HAS_URL, 4);  // web address, no id
+  put_le(b, rec_at(1) + 16, 0, 4);
+  put_le(b, rec_at(1) + 20, 0, 4);
+  write_file(pfile(), b);
+
+  g_next_tsc = 0x7000000055ull;
+  char title[PFILE_TITLE_SIZE];
+  ASSERT_EQ(load_puzzle(1, title, LOAD_PFILE), 1);
+  EXPECT_EQ(g_puzzle_id[0], 0x55u);
+  EXPECT_EQ(g_puzzle_id[1], 0u);
+  EXPECT_EQ(g_puzzle_has_url, 1);
+  b = read_file(pfile());
+  EXPECT_EQ(le(b, rec_at(1) + 4, 4), 3u);  // the id bit joins the web-address bit
+  EXPECT_EQ(le(b, rec_at(1) + 16, 4), 0x55u);
+  EXPECT_EQ(le(b, 4, 4), 1u);  // case_num follows the load
+  EXPECT_EQ(read_pfile_index(), 2);
+  EXPECT_EQ(g_index_has_url[1], 1);
+
+  // The id is found again, in the current file and by path.
+  EXPECT_EQ(check_puzzle_id(nullptr, 1), 1);
+  EXPECT_EQ(check_puzzle_id(pfile().c_str(), 1), 1);
+  EXPECT_EQ(check_puzzle_id(nullptr, 0), -1);  // another id
+  EXPECT_EQ(check_puzzle_id(nullptr, 2), -1);  // out of range
+  EXPECT_EQ(check_puzzle_id(nullptr, -1), -1);
+  EXPECT_EQ(find_puzzle_id(nullptr, 0x55, 0), 1);
+  EXPECT_EQ(find_puzzle_id(nullptr, 0x55, 1), -1);
+  const std::string missing = (dir_ / "missing.sud").string();
+  EXPECT_EQ(find_puzzle_id(missing.c_str(), 0x55, 0), -2);
+  EXPECT_EQ(check_puzzle_id(missing.c_str(), 0), -2);
+}
+
+TEST_F(PuzzleFiles, LoadRefusals) {
+  char title[PFILE_TITLE_SIZE] = "";
+  set_grid(kGridB);
+  const Bytes cube(g_cube, g_cube + NCANDS);
+
+  // No file.
+  EXPECT_EQ(load_puzzle(0, title, LOAD_PFILE), 0);
+  ASSERT_EQ(gui_record().logs.size(), 1u);
+  EXPECT_EQ(gui_record().logs[0].text, "Can't load puzzle-1\n");
+  EXPECT_EQ(gui_record().logs[0].kind, 5);
+
+  // A negative index.
+  EXPECT_EQ(load_puzzle(-1, title, LOAD_PFILE), 0);
+  EXPECT_STREQ(title, "test case<0.");
+
+  // An empty file: no message.
+  make_file({});
+  gui_record().clear();
+  g_record_version = 9;
+  EXPECT_EQ(load_puzzle(0, title, LOAD_PFILE), 0);
+  EXPECT_EQ(g_record_version, 0);
+  EXPECT_TRUE(gui_record().logs.empty());
+
+  // Beyond the end, and an entry that is no puzzle.
+  fs::remove(pfile());
+  make_file({"a", "b"});
+  set_grid(kGridB);
+  gui_record().clear();
+  EXPECT_EQ(load_puzzle(2, title, LOAD_PFILE), 0);
+  EXPECT_EQ(gui_record().count_logged("Too many puzzles\n"), 1);
+  Bytes b = read_file(pfile());
+  put_le(b, rec_at(1), 12345, 4);
+  write_file(pfile(), b);
+  EXPECT_EQ(load_puzzle(1, title, LOAD_PFILE), 0);
+  EXPECT_EQ(gui_record().count_logged("Invalid file entry\n"), 1);
+  EXPECT_EQ(g_puzzle_count, 2);
+  EXPECT_TRUE(std::equal(cube.begin(), cube.end(), g_cube));
+  for (const auto& l : gui_record().logs) EXPECT_EQ(l.kind, 3) << l.text;
+}
+
+TEST_F(PuzzleFiles, BackupFileRestoresCubeAndSettings) {
+  char title[PFILE_TITLE_SIZE] = "kept";
+  EXPECT_EQ(load_puzzle(0, title, LOAD_BACKUP), 0);
+  EXPECT_EQ(gui_record().count_logged("Can't open restore file\n"), 1);
+
+  set_grid(kGridA);
+  fill_settings(1);
+  g_opacity = 0.0f;  // cleaned at load
+  Bytes backup(BACKUP_SIZE);
+  std::memcpy(backup.data(), g_cube, NCANDS);
+  settings_to_bytes(backup.data() + NCANDS);
+  write_file(dir_ / "puzzle.bak", backup);
+
+  // A short backup is refused and changes nothing.
+  write_file(dir_ / "short.bak", Bytes(backup.begin(), backup.end() - 1));
+  fs::rename(dir_ / "puzzle.bak", dir_ / "full.bak");
+  fs::rename(dir_ / "short.bak", dir_ / "puzzle.bak");
+  set_grid(kGridB);
+  fill_settings(2);
+  EXPECT_EQ(load_puzzle(0, title, LOAD_BACKUP), 0);
+  EXPECT_EQ(g_cur_path, 10);
+  EXPECT_EQ(g_cube[cand_index(0, 0, 6)], CUBE_VALUE);  // grid B still
+
+  fs::rename(dir_ / "full.bak", dir_ / "puzzle.bak");
+  g_just_loaded = 0;
+  EXPECT_EQ(load_puzzle(0, title, LOAD_BACKUP), 1);
+  EXPECT_EQ(g_cube[cand_index(0, 0, 3)], CUBE_VALUE);  // grid A
+  EXPECT_EQ(g_cur_path, 5);
+  EXPECT_FLOAT_EQ(g_opacity, 1.0f);
+  EXPECT_EQ(g_just_loaded, 1);
+  EXPECT_STREQ(title, "kept");
+}
+
+// ---- Index -------------------------------------------------------------------------------
+
+TEST_F(PuzzleFiles, IndexListsTitlesWebAddressesAndFixesTheCaseNumber) {
+  EXPECT_EQ(read_pfile_index(), 0);
+  EXPECT_EQ(gui_record().count_logged("No puzzle file\n"), 1);
+
+  make_file({"a", "b", "c"});
+  std::snprintf(g_puzzle_url, sizeof g_puzzle_url, "https://forum.example.org/t=1");
+  set_grid(kGridA);
+  ASSERT_EQ(save_puzzle(-1, "d"), 1);
+  Bytes b = read_file(pfile());
+  put_le(b, rec_at(1), 0, 4);  // not a puzzle
+  write_file(pfile(), b);
+
+  struct Case {
+    int case_num;
+    int shown;
+    bool fixed;
+  } cases[] = {{2, 2, false}, {4, 4, false}, {5, 4, true}, {-1, 4, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.case_num);
+    set_header(4, c.case_num);
+    const Bytes before = read_file(pfile());
+    gui_record().clear();
+    EXPECT_EQ(titles(), (std::vector<std::string>{"a", " <no puzzle> ", "c", "d"}));
+    EXPECT_EQ(g_puzzle_count, 4);
+    EXPECT_EQ(g_case_num, c.shown);
+    EXPECT_EQ(gui_record().count_logged("fix case_num\n"), c.fixed ? 1 : 0);
+    EXPECT_EQ(read_file(pfile()), before);  // listing changes nothing
+  }
+  EXPECT_EQ(g_index_has_url[0], 0);
+  EXPECT_EQ(g_index_has_url[3], 1);
+
+  set_header(4, 0, 2);
+  gui_record().clear();
+  EXPECT_EQ(read_pfile_index(), 4);
+  EXPECT_EQ(gui_record().count_logged("Old or wrong file version."), 1);
+  EXPECT_EQ(g_pfile_version, 2);
+}
+
+TEST_F(PuzzleFiles, ASavedFileOfTwoThousandPuzzlesCanBeListed) {
+  make_file({"first"});
+  set_header(1999, 0);  // records 1 to 1998 are holes
+  set_grid(kGridA);
+  ASSERT_EQ(save_puzzle(-1, "last"), 1);
+  gui_record().clear();
+  EXPECT_EQ(read_pfile_index(), 2000);
+  EXPECT_FALSE(gui_record().logged("Too many puzzles in file"));
+  EXPECT_STREQ(g_index_titles[0], "first");
+  EXPECT_STREQ(g_index_titles[1], " <no puzzle> ");
+  EXPECT_STREQ(g_index_titles[1999], "last");
+
+  // Full: saving more and inserting are refused; saving over a record is not.
+  const Bytes before = read_file(pfile());
+  EXPECT_EQ(save_puzzle(-1, "more"), 0);
+  EXPECT_EQ(save_puzzle(2000, "more"), 0);
+  EXPECT_EQ(insert_puzzle(0, "more"), 0);
+  EXPECT_EQ(gui_record().count_logged("File limit: 2000 puzzles\n"), 3);
+  for (const auto& l : gui_record().logs) EXPECT_EQ(l.kind, 4) << l.text;
+  EXPECT_EQ(read_file(pfile()), before);
+  EXPECT_EQ(save_puzzle(1999, "over"), 1);
+  EXPECT_EQ(read_pfile_index(), 2000);
+
+  // A count beyond that is not listed.
+  set_header(2001, 0);
+  gui_record().clear();
+  EXPECT_EQ(read_pfile_index(), 2000);
+  EXPECT_EQ(gui_record().count_logged("Too many puzzles in file\n"), 1);
+  EXPECT_STREQ(g_index_titles[0], "");
+
+  // Insertion stops one record earlier.
+  set_header(1999, 0);
+  EXPECT_EQ(insert_puzzle(0, "x"), 0);
+  set_header(1998, 0);
+  EXPECT_EQ(insert_puzzle(0, "x"), 1);
+  EXPECT_EQ(g_puzzle_count, 1999);
+}
+
+// ---- Insert and delete -----------------------------------------------------------------------
+
+TEST_F(PuzzleFiles, InsertKeepsTheOrderAndEveryOtherRecord) {
+  make_file({"a", "b", "c"});
+  const Bytes before = read_file(pfile());
+  auto record = [](const Bytes& b, int i) {
+    return Bytes(b.begin() + static_cast<long>(rec_at(i)), b.begin() + static_cast<long>(rec_at(i) + RECORD_DATA_SIZE));
+  };
+
+  set_grid(kGridB);
+  EXPECT_EQ(insert_puzzle(1, "x"), 2);
+  EXPECT_EQ(titles(), (std::vector<std::string>{"a", "x", "b", "c"}));
+  EXPECT_EQ(g_case_num, 1);
+  Bytes after = read_file(pfile());
+  EXPECT_EQ(le(after, 4, 4), 1u);
+  EXPECT_EQ(record(after, 0), record(before, 0));
+  EXPECT_EQ(record(after, 2), record(before, 1));
+  EXPECT_EQ(record(after, 3), record(before, 2));
+  EXPECT_EQ(le(after, rec_at(1) + 4, 4), 1u);  // an inserted record gets no web-address flag
+  EXPECT_EQ(after[rec_at(1) + 128 + cand_index(0, 0, 6)], CUBE_VALUE);
+  EXPECT_EQ(check_puzzle_id(nullptr, 1), 1);
+  EXPECT_FALSE(fs::exists(dir_ / "___temp.tmp"));
+
+  // At the count, or beyond it: appended as the last record.
+  EXPECT_EQ(insert_puzzle(4, "y"), 5);
+  EXPECT_EQ(insert_puzzle(99, "z"), 6);
+  EXPECT_EQ(titles(), (std::vector<std::string>{"a", "x", "b", "c", "y", "z"}));
+  EXPECT_EQ(g_case_num, 5);
+  char title[PFILE_TITLE_SIZE];
+  EXPECT_EQ(load_puzzle(5, title, LOAD_PFILE), 1);
+  EXPECT_STREQ(title, "z");
+  EXPECT_EQ(insert_puzzle(0, "w"), 1);
+  EXPECT_EQ(titles().front(), "w");
+
+  EXPECT_EQ(insert_puzzle(-1, "v"), 0);
+  EXPECT_EQ(titles().size(), 7u);
+}
+
+TEST_F(PuzzleFiles, DeleteMovesTheCaseNumberWithItsRecord) {
+  struct Case {
+    int case_before;
+    int deleted;
+    int case_after;
+  } cases[] = {{2, 2, 0}, {3, 1, 2}, {4, 0, 3}, {1, 3, 1}, {0, 0, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.case_before << " delete " << c.deleted);
+    fs::remove(pfile());
+    make_file({"a", "b", "c", "d", "e"});
+    set_header(5, c.case_before);
+    std::vector<std::string> expected = {"a", "b", "c", "d", "e"};
+    const std::string named = expected[c.case_before];
+    expected.erase(expected.begin() + c.deleted);
+    EXPECT_EQ(delete_puzzle(c.deleted), 1);
+    EXPECT_EQ(g_puzzle_count, 4);
+    EXPECT_EQ(g_case_num, c.case_after);
+    EXPECT_EQ(titles(), expected);
+    EXPECT_EQ(g_case_num, c.case_after);  // as stored in the file
+    if (c.case_before != c.deleted) {
+      EXPECT_EQ(expected[c.case_after], named);
+    }
+  }
+  const Bytes before = read_file(pfile());
+  EXPECT_EQ(delete_puzzle(4), 0);
+  EXPECT_EQ(delete_puzzle(-1), 0);
+  EXPECT_EQ(read_file(pfile()), before);
+  EXPECT_FALSE(fs::exists(dir_ / "___temp.tmp"));
+
+  while (read_pfile_index() > 0) ASSERT_EQ(delete_puzzle(0), 1);
+  EXPECT_EQ(read_file(pfile()).size(), 128u);
+}
+
+// ---- Damaged files and failed writes ----------------------------------------------------------
+
+TEST_F(PuzzleFiles, DamagedFilesAreReadWithinTheirBounds) {
+  make_file({"a", "b", "c"});
+  Bytes b = read_file(pfile());
+  // Record 0: a title and a web address that fill their fields, a current
+  // path and diagram counts out of range.
+  std::memset(&b[rec_at(0) + 36], 'T', 92);
+  std::memset(&b[rec_at(0) + 1129], 'h', 100);
+  put_le(b, rec_at(0) + 1109, 999999, 4);
+  put_le(b, rec_at(0) + 1414, 500, 4);
+  put_le(b, rec_at(0) + 1418, 2, 4);
+  // Record 1 is cut in its cube; record 2 is missing.
+  b.resize(rec_at(1) + 500);
+  write_file(pfile(), b);
+
+  EXPECT_EQ(titles(), (std::vector<std::string>{std::string(91, 'T'), "b", " <no puzzle> "}));
+
+  char title[PFILE_TITLE_SIZE];
+  set_grid(kGridB);
+  const Bytes cube(g_cube, g_cube + NCANDS);
+  for (int index : {1, 2}) {
+    gui_record().clear();
+    EXPECT_EQ(load_puzzle(index, title, LOAD_PFILE), 0) << index;
+    EXPECT_EQ(gui_record().count_logged("Invalid file entry\n"), 1) << index;
+    EXPECT_TRUE(std::equal(cube.begin(), cube.end(), g_cube)) << index;
+  }
+  EXPECT_EQ(read_file(pfile()).size(), b.size());  // nothing written
+
+  ASSERT_EQ(load_puzzle(0, title, LOAD_PFILE), 1);
+  EXPECT_EQ(std::string(title), std::string(91, 'T'));
+  EXPECT_EQ(std::string(g_puzzle_url), std::string(99, 'h'));
+  EXPECT_EQ(g_cur_path, 0);
+  EXPECT_EQ(g_diag_truth_count, 0);
+  EXPECT_EQ(g_diag_link_count, 0);
+  char url[PUZZLE_URL_SIZE];
+  rw_puzzle_url(url, pfile().c_str(), 0, 0);
+  EXPECT_EQ(std::string(url), std::string(99, 'h'));
+
+  // A header cut short reads as an empty file of a wrong version; a negative
+  // count as no records.
+  write_file(pfile(), Bytes(50, 0));
+  gui_record().clear();
+  EXPECT_EQ(read_pfile_index(), 0);
+  EXPECT_EQ(gui_record().count_logged("Old or wrong file version."), 1);
+  set_header(-5, 0);
+  EXPECT_EQ(read_pfile_index(), 0);
+  EXPECT_EQ(delete_puzzle(0), 0);
+  EXPECT_EQ(find_puzzle_id(nullptr, 0, 0), -1);
+}
+
+TEST_F(PuzzleFiles, AFullDiskLeavesTheFileAsItWas) {
+  make_file({"a", "b", "c"});
+  const Bytes before = read_file(pfile());
+  set_grid(kGridB);
+
+  // Each operation with room for less than it has to write. A save changes
+  // its file in place: it is tried with room for less than its record, which
+  // it then takes off the file again.
+  struct Op {
+    const char* name;
+    int (*run)();
+    std::vector<long long> budgets;
+  } ops[] = {
+      {"insert", [] { return insert_puzzle(1, "x"); }, {0, 100, 128, 2000, 8017}},
+      {"insert at end", [] { return insert_puzzle(3, "x"); }, {0, 128, 6127, 8017}},
+      {"delete", [] { return delete_puzzle(1); }, {0, 100, 128, 2000, 4127}},
+      {"append", [] { return save_puzzle(-1, "x"); }, {0, 100, 1889}},
+  };
+  for (const Op& op : ops) {
+    for (long long budget : op.budgets) {
+      SCOPED_TRACE(testing::Message() << op.name << " with " << budget << " bytes");
+      gui_record().clear();
+      platform::set_write_budget(budget);
+      EXPECT_EQ(op.run(), 0);
+      platform::set_write_budget(-1);
+      EXPECT_EQ(read_file(pfile()), before);
+      EXPECT_EQ(gui_record().count_logged(PFILE_WRITE_FAILED), 1);
+      EXPECT_EQ(g_puzzle_count, 3);
+      EXPECT_FALSE(fs::exists(dir_ / "___temp.tmp"));
+    }
+  }
+  // With room on the disk the same operations go through.
+  EXPECT_EQ(insert_puzzle(1, "x"), 2);
+  EXPECT_EQ(delete_puzzle(1), 1);
+  EXPECT_EQ(titles(), (std::vector<std::string>{"a", "b", "c"}));
+}
+
+// ---- New files, the default file, titles and web addresses ----------------------------------------
+
+TEST_F(PuzzleFiles, NewFileRefusesAnExistingName) {
+  make_file({"a"});
+  gui_record().clear();
+  const Bytes before = read_file(pfile());
+  EXPECT_EQ(new_pfile(dir_.c_str(), "test.sud"), 0);
+  EXPECT_EQ(gui_record().count_logged("Puzzle file exists.\n"), 1);
+  EXPECT_EQ(read_file(pfile()), before);
+  EXPECT_EQ(new_pfile((dir_ / "no-such-folder").c_str(), "x.sud"), 0);
+  EXPECT_EQ(gui_record().count_logged("Can't open new puzzle file\n"), 1);
+  for (const auto& l : gui_record().logs) EXPECT_EQ(l.kind, 3);
+
+  platform::set_write_budget(10);
+  EXPECT_EQ(new_pfile(dir_.c_str(), "short.sud"), 0);
+  EXPECT_FALSE(fs::exists(dir_ / "short.sud"));
+}
+
+TEST_F(PuzzleFiles, ARelativeFolderIsTakenFromTheHomeFolder) {
+  fs::create_directory(dir_ / "puzzle");
+  ASSERT_EQ(new_pfile((dir_ / "puzzle").c_str(), "voreln.sud"), 1);
+  std::snprintf(g_pfile_dir, sizeof g_pfile_dir, "./puzzle/");
+  std::snprintf(g_pfile_name, sizeof g_pfile_name, "voreln.sud");
+  set_grid(kGridA);
+  ASSERT_EQ(save_puzzle(-1, "home"), 1);
+  EXPECT_EQ(read_file(dir_ / "puzzle" / "voreln.sud").size(), 128u + 1890u);
+  EXPECT_EQ(titles(), std::vector<std::string>{"home"});
+}
+
+TEST_F(PuzzleFiles, DefaultFileIsMadeFromTheTemplate) {
+  const fs::path built = fs::path(VOREL_HOME_DIR) / "puzzle" / "__vnew__.su_";
+  ASSERT_TRUE(fs::exists(built)) << built;
+  EXPECT_EQ(make_default_pfile(dir_.c_str()), 0);  // no template yet
+  fs::copy_file(built, dir_ / "__vnew__.su_");
+
+  ASSERT_EQ(make_default_pfile(dir_.c_str()), 1);
+  EXPECT_EQ(read_file(dir_ / "voreln.sud"), read_file(built));
+  EXPECT_FALSE(fs::exists(dir_ / "___temp.tmp"));
+
+  std::snprintf(g_pfile_name, sizeof g_pfile_name, "voreln.sud");
+  EXPECT_EQ(titles(), (std::vector<std::string>{"Sample 1", "Sample 2", "Sample 3", "Sample 4"}));
+  EXPECT_TRUE(gui_record().logs.empty()) << gui_record().all_logs();
+  for (int i = 0; i < 4; i++) {
+    SCOPED_TRACE(i);
+    fill_settings(2);
+    char title[PFILE_TITLE_SIZE];
+    ASSERT_EQ(load_puzzle(i, title, LOAD_PFILE), 1);
+    EXPECT_EQ(g_stored_logic_kind, 0);  // a full record
+    EXPECT_EQ(check_puzzle_id(nullptr, i), i);  // given an id by the load
+    int values = 0;
+    for (int c = 0; c < NCANDS; c++) values += g_cube[c] == CUBE_VALUE;
+    EXPECT_GE(values, 17);
+    int givens[9];
+    std::memcpy(givens, g_givens, sizeof givens);
+    pack_givens();
+    EXPECT_EQ(std::memcmp(givens, g_givens, sizeof givens), 0);
+    EXPECT_EQ(g_cur_path, 0);
+    EXPECT_EQ(g_trace_limits.range_end, 242);
+    EXPECT_EQ(g_truth_size_mask, 14);
+  }
+}
+
+TEST_F(PuzzleFiles, ATemplateTooLargeOrAFailedCopyMakesNoDefaultFile) {
+  write_file(dir_ / "voreln.sud", Bytes(300, 0x42));  // an earlier default file
+  struct Case {
+    size_t size;
+    long long budget;
+    int result;
+  } cases[] = {{9500, -1, 1}, {10000, -1, 0}, {25000, -1, 0}, {9000, 4000, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.size);
+    Bytes tmpl(c.size);
+    for (size_t i = 0; i < c.size; i++) tmpl[i] = static_cast<uint8_t>(i * 7);
+    write_file(dir_ / "__vnew__.su_", tmpl);
+    const Bytes before = read_file(dir_ / "voreln.sud");
+    platform::set_write_budget(c.budget);
+    EXPECT_EQ(make_default_pfile(dir_.c_str()), c.result);
+    platform::set_write_budget(-1);
+    EXPECT_EQ(read_file(dir_ / "voreln.sud"), c.result ? tmpl : before);
+    EXPECT_FALSE(fs::exists(dir_ / "___temp.tmp"));
+  }
+}
+
+TEST_F(PuzzleFiles, TitleAndWebAddressChecks) {
+  make_file({"a", "b"});
+  Bytes b = read_file(pfile());
+  put_le(b, rec_at(1), 7, 4);
+  write_file(pfile(), b);
+  const std::string path = pfile().string();
+  const std::string missing = (dir_ / "missing.sud").string();
+  ASSERT_EQ(new_pfile(dir_.c_str(), "empty.sud"), 1);
+  const std::string empty = (dir_ / "empty.sud").string();
+
+  struct Case {
+    const std::string* file;
+    int index;
+    const char* message;
+    int kind;
+  } cases[] = {
+      {&path, -1, "Bad index entry\n", 4},     {&missing, 0, "Can't open puzzle file\n", 5},
+      {&empty, 0, "Empty puzzle file\n", 4},   {&path, 2, "Beyond end of pfile\n", 4},
+      {&path, 1, "Invalid file entry\n", 4},
+  };
+  b = read_file(pfile());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    for (int op = 0; op < 3; op++) {
+      gui_record().clear();
+      char text[PUZZLE_URL_SIZE] = "http://new.example.org";
+      if (op == 0) set_puzzle_title(text, c.file->c_str(), c.index);
+      if (op == 1) rw_puzzle_url(text, c.file->c_str(), c.index, 1);
+      if (op == 2) rw_puzzle_url(text, c.file->c_str(), c.index, 0);
+      ASSERT_EQ(gui_record().logs.size(), 1u) << op;
+      EXPECT_EQ(gui_record().logs[0].text, c.message) << op;
+      EXPECT_EQ(gui_record().logs[0].kind, c.kind) << op;
+      EXPECT_STREQ(text, "http://new.example.org") << op;
+      EXPECT_EQ(read_file(pfile()), b) << op;
+    }
+  }
+
+  // Writing sets or clears the flag by the address; reading leaves it.
+  char url[PUZZLE_URL_SIZE] = "http://forum.example.org/t=5";
+  rw_puzzle_url(url, path.c_str(), 0, 1);
+  b = read_file(pfile());
+  EXPECT_EQ(le(b, rec_at(0) + 4, 4), 3u);
+  EXPECT_STREQ(reinterpret_cast<const char*>(&b[rec_at(0) + 1129]), url);
+  char read_back[PUZZLE_URL_SIZE] = "";
+  put_le(b, rec_at(0) + 4, 1, 4);  // the flag off behind the reader's back
+  write_file(pfile(), b);
+  rw_puzzle_url(read_back, path.c_str(), 0, 0);
+  EXPECT_STREQ(read_back, url);
+  EXPECT_EQ(read_file(pfile()), b);
+  char plain[PUZZLE_URL_SIZE] = "no address";
+  rw_puzzle_url(plain, path.c_str(), 0, 1);
+  EXPECT_EQ(le(read_file(pfile()), rec_at(0) + 4, 4), 1u);
+  rw_puzzle_url(url, path.c_str(), 0, 1);
+  EXPECT_EQ(read_pfile_index(), 2);
+  EXPECT_EQ(g_index_has_url[0], 1);
+}
+
+}  // namespace
+
+namespace {
+
+// ---- The engine's load --------------------------------------------------------------------
+
+std::atomic<uint64_t> g_fake_ms{1000};
+uint64_t fake_ms() { return g_fake_ms += 10; }
+
+int idle_turns() {
+  GuiRecorder r = gui_record_snapshot();
+  return static_cast<int>(std::count(r.calls.begin(), r.calls.end(), "sync_menus(1)"));
+}
+
+bool wait_for_idle_turns(int n) {
+  for (int i = 0; i < 2500 && idle_turns() < n; i++) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  return idle_turns() >= n;
+}
+
+TEST_F(PuzzleFiles, TheEngineLoadsTheCurrentPuzzleAndItsLogic) {
+  make_file({"a"});
+  set_grid(kGridB);
+  fill_settings(1);
+  ASSERT_EQ(save_puzzle(-1, "b"), 1);
+  const Bytes cube(g_cube, g_cube + NCANDS);
+  set_grid(kGridA);
+  fill_settings(2);
+  g_cur_truths = &g_swap_truths;
+  g_cur_links = &g_swap_links;
+  g_view_options = 0;
+  g_puzzle_index = 1;
+  g_load_kind = LOAD_PFILE;
+  {
+    std::lock_guard<std::mutex> lock(gui_record_mutex());
+    gui_record().clear();
+  }
+  platform::set_ms_source(fake_ms);
+  ASSERT_EQ(start_engine(0), 0);
+  ASSERT_TRUE(wait_for_idle_turns(1));
+
+  ASSERT_TRUE(park_engine(ENGINE_PARK_WAIT_MS));
+  // The record's values are in the cube (the rebuild's singles pass may have
+  // taken out candidates that the values exclude, nothing else).
+  for (int i = 0; i < NCANDS; i++) {
+    if (cube[i] == CUBE_VALUE) {
+      EXPECT_EQ(g_cube[i], CUBE_VALUE) << i;
+    } else if (cube[i] == CUBE_ELIMINATED) {
+      EXPECT_EQ(g_cube[i] & CUBE_STATE_MASK, CUBE_ELIMINATED) << i;
+    }
+  }
+  EXPECT_STREQ(g_puzzle_title, "b");
+  EXPECT_EQ(g_just_loaded, 1);
+  // The record's logic is the current logic: the working pair it filled went
+  // into the path the rebuild stored for it.
+  EXPECT_EQ(g_work_truths.bytes[0], 7);
+  EXPECT_EQ(g_cur_truths->bytes[0], 7);
+  EXPECT_NE(g_view_options & 0x4, 0);
+  EXPECT_EQ(SUD[0][0], 7);  // the rebuild ran on the loaded cube
+  EXPECT_FALSE(gui_record_snapshot().logged("Restore puzzle no."));
+  const Bytes loaded(g_cube, g_cube + NCANDS);
+  // A number outside the file leaves the puzzle as it is.
+  post_reload(2, LOAD_PFILE);
+  resume_engine();
+  ASSERT_TRUE(wait_for_idle_turns(2));
+  ASSERT_TRUE(park_engine(ENGINE_PARK_WAIT_MS));
+  EXPECT_EQ(gui_record_snapshot().count_logged("Restore puzzle no.\n"), 1);
+  EXPECT_TRUE(std::equal(loaded.begin(), loaded.end(), g_cube));
+  resume_engine();
+
+  EXPECT_TRUE(close_engine(ENGINE_CLOSE_WAIT_MS));
+  platform::set_ms_source(nullptr);
+}
+
+}  // namespace
