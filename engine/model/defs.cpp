@@ -10,7 +10,9 @@
 
 #include "engine/gui_api.h"
 #include "engine/logic/maker.h"
+#include "engine/model/le_bytes.h"
 #include "engine/view/palette.h"
+#include "platform/files.h"
 #include "platform/paths.h"
 
 Defs g_defs;
@@ -18,67 +20,20 @@ char g_image_dir[DEFS_DIR_SIZE] = "./images/";
 
 namespace {
 
-// ---- Little-endian fields ---------------------------------------------------
-void put16(uint8_t* p, uint16_t v) {
-  p[0] = static_cast<uint8_t>(v);
-  p[1] = static_cast<uint8_t>(v >> 8);
-}
-void put32(uint8_t* p, uint32_t v) {
-  for (int i = 0; i < 4; i++) p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
-uint16_t get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-uint32_t get32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-         (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
-
 std::string home_path(const char* name) {
   if (g_home_dir[0] == 0) return name;
   return platform::join_path(g_home_dir, name);
 }
 
-bool write_all(int fd, const void* data, size_t size) {
-  const char* p = static_cast<const char*>(data);
-  while (size > 0) {
-    ssize_t n = ::write(fd, p, size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    if (n == 0) return false;
-    p += n;
-    size -= static_cast<size_t>(n);
-  }
-  return true;
-}
-
-// Reads up to size bytes; the number read, or -1.
-ssize_t read_all(int fd, void* data, size_t size) {
-  char* p = static_cast<char*>(data);
-  size_t got = 0;
-  while (got < size) {
-    ssize_t n = ::read(fd, p + got, size - got);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return -1;
-    }
-    if (n == 0) break;
-    got += static_cast<size_t>(n);
-  }
-  return static_cast<ssize_t>(got);
-}
-
-// Writes a whole file through "<path>.tmp" in the same folder, then renames it
-// over path, so that a failed write never leaves a damaged file behind.
+// Writes a whole file through a temporary file in the same folder, renamed
+// over path only when complete, so a failed write never damages the file.
 bool write_file_replacing(const std::string& path, const void* data, size_t size) {
-  std::string tmp = path + ".tmp";
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  if (fd < 0) return false;
-  bool ok = write_all(fd, data, size);
-  if (::close(fd) != 0) ok = false;
-  if (ok && ::rename(tmp.c_str(), path.c_str()) != 0) ok = false;
-  if (!ok) ::unlink(tmp.c_str());
-  return ok;
+  const size_t slash = path.rfind('/');
+  const std::string temp = (slash == std::string::npos ? path : path.substr(slash + 1)) + ".tmp";
+  platform::ReplacementFile out;
+  if (!out.open(path, temp.c_str())) return false;
+  out.write(data, size);
+  return out.commit();
 }
 
 // ---- Dump files ----------------------------------------------------------------
@@ -110,60 +65,60 @@ bool ensure_open(int& fd, const char* name, const char* error) {
 
 void defs_to_bytes(const Defs& d, uint8_t out[DEFS_SIZE]) {
   std::memset(out, 0, DEFS_SIZE);
-  put16(out + 0, d.image_index);
-  put16(out + 2, d.settings);
-  put32(out + 4, static_cast<uint32_t>(d.board_colour));
+  le::put16(out + 0, d.image_index);
+  le::put16(out + 2, d.settings);
+  le::put32(out + 4, static_cast<uint32_t>(d.board_colour));
   std::memcpy(out + 8, d.image_dir, DEFS_DIR_SIZE);
-  put32(out + 208, d.stamp);
+  le::put32(out + 208, d.stamp);
   std::memcpy(out + 212, d.browser, DEFS_DIR_SIZE);
   std::memcpy(out + 412, d.reserved_412, sizeof d.reserved_412);
-  put32(out + 712, d.maker_options);
-  put32(out + 716, static_cast<uint32_t>(d.shade_level));
-  put32(out + 720, d.image_options);
-  put16(out + 724, d.solver_options);
-  put16(out + 726, d.solver_select);
-  put16(out + 728, static_cast<uint16_t>(d.max_truths));
-  put16(out + 730, static_cast<uint16_t>(d.min_truths));
+  le::put32(out + 712, d.maker_options);
+  le::put32(out + 716, static_cast<uint32_t>(d.shade_level));
+  le::put32(out + 720, d.image_options);
+  le::put16(out + 724, d.solver_options);
+  le::put16(out + 726, d.solver_select);
+  le::put16(out + 728, static_cast<uint16_t>(d.max_truths));
+  le::put16(out + 730, static_cast<uint16_t>(d.min_truths));
   out[732] = d.image_background;
   out[733] = d.reserved_733;
   out[734] = static_cast<uint8_t>(d.link_width);
   out[735] = static_cast<uint8_t>(d.forward_width);
-  put16(out + 736, static_cast<uint16_t>(d.max_perms));
-  put16(out + 738, static_cast<uint16_t>(d.min_perms));
-  for (int i = 0; i < 4; i++) put16(out + 740 + 2 * i, d.method_options[i]);
+  le::put16(out + 736, static_cast<uint16_t>(d.max_perms));
+  le::put16(out + 738, static_cast<uint16_t>(d.min_perms));
+  for (int i = 0; i < 4; i++) le::put16(out + 740 + 2 * i, d.method_options[i]);
   std::memcpy(out + 748, d.reserved_748, sizeof d.reserved_748);
-  put16(out + 752, static_cast<uint16_t>(d.frame_x));
-  put16(out + 754, static_cast<uint16_t>(d.frame_y));
-  put32(out + 756, static_cast<uint32_t>(d.favor));
+  le::put16(out + 752, static_cast<uint16_t>(d.frame_x));
+  le::put16(out + 754, static_cast<uint16_t>(d.frame_y));
+  le::put32(out + 756, static_cast<uint32_t>(d.favor));
   std::memcpy(out + 760, d.tail, sizeof d.tail);
 }
 
 void defs_from_bytes(Defs& d, const uint8_t in[DEFS_SIZE]) {
-  d.image_index = get16(in + 0);
-  d.settings = get16(in + 2);
-  d.board_colour = static_cast<int32_t>(get32(in + 4));
+  d.image_index = le::get16(in + 0);
+  d.settings = le::get16(in + 2);
+  d.board_colour = static_cast<int32_t>(le::get32(in + 4));
   std::memcpy(d.image_dir, in + 8, DEFS_DIR_SIZE);
-  d.stamp = get32(in + 208);
+  d.stamp = le::get32(in + 208);
   std::memcpy(d.browser, in + 212, DEFS_DIR_SIZE);
   std::memcpy(d.reserved_412, in + 412, sizeof d.reserved_412);
-  d.maker_options = get32(in + 712);
-  d.shade_level = static_cast<int32_t>(get32(in + 716));
-  d.image_options = get32(in + 720);
-  d.solver_options = get16(in + 724);
-  d.solver_select = get16(in + 726);
-  d.max_truths = static_cast<int16_t>(get16(in + 728));
-  d.min_truths = static_cast<int16_t>(get16(in + 730));
+  d.maker_options = le::get32(in + 712);
+  d.shade_level = static_cast<int32_t>(le::get32(in + 716));
+  d.image_options = le::get32(in + 720);
+  d.solver_options = le::get16(in + 724);
+  d.solver_select = le::get16(in + 726);
+  d.max_truths = static_cast<int16_t>(le::get16(in + 728));
+  d.min_truths = static_cast<int16_t>(le::get16(in + 730));
   d.image_background = in[732];
   d.reserved_733 = in[733];
   d.link_width = static_cast<int8_t>(in[734]);
   d.forward_width = static_cast<int8_t>(in[735]);
-  d.max_perms = static_cast<int16_t>(get16(in + 736));
-  d.min_perms = static_cast<int16_t>(get16(in + 738));
-  for (int i = 0; i < 4; i++) d.method_options[i] = get16(in + 740 + 2 * i);
+  d.max_perms = static_cast<int16_t>(le::get16(in + 736));
+  d.min_perms = static_cast<int16_t>(le::get16(in + 738));
+  for (int i = 0; i < 4; i++) d.method_options[i] = le::get16(in + 740 + 2 * i);
   std::memcpy(d.reserved_748, in + 748, sizeof d.reserved_748);
-  d.frame_x = static_cast<int16_t>(get16(in + 752));
-  d.frame_y = static_cast<int16_t>(get16(in + 754));
-  d.favor = static_cast<int32_t>(get32(in + 756));
+  d.frame_x = static_cast<int16_t>(le::get16(in + 752));
+  d.frame_y = static_cast<int16_t>(le::get16(in + 754));
+  d.favor = static_cast<int32_t>(le::get32(in + 756));
   std::memcpy(d.tail, in + 760, sizeof d.tail);
 }
 
@@ -180,7 +135,7 @@ int load_defs() {
   // The file's bytes go over the record; a short file leaves the rest as it was.
   uint8_t bytes[DEFS_SIZE];
   defs_to_bytes(g_defs, bytes);
-  read_all(fd, bytes, sizeof bytes);
+  platform::read_full(fd, bytes, sizeof bytes);
   ::close(fd);
   defs_from_bytes(g_defs, bytes);
 
@@ -219,13 +174,13 @@ void save_defs() {
   }
 
   uint8_t set[LOGIC_SET_FILE_SIZE];
-  put32(set + 0, static_cast<uint32_t>(g_logic_pref_count));
-  put32(set + 4, 0);
+  le::put32(set + 0, static_cast<uint32_t>(g_logic_pref_count));
+  le::put32(set + 4, 0);
   const uint16_t* tables[4] = {g_logic_pref_default, g_logic_pref_current, g_logic_pref_user1,
                                g_logic_pref_user2};
   uint8_t* p = set + 8;
   for (const uint16_t* t : tables)
-    for (int i = 0; i < LOGIC_PREF_SIZE; i++, p += 2) put16(p, t[i]);
+    for (int i = 0; i < LOGIC_PREF_SIZE; i++, p += 2) le::put16(p, t[i]);
   if (!write_file_replacing(home_path("vlogic.set"), set, sizeof set))
     log_text("can't save settings file\n", 4);
 }
@@ -233,8 +188,8 @@ void save_defs() {
 void write_dumpfile(const char* text, int newline) {
   std::lock_guard<std::mutex> lock(g_dump_mutex);
   if (!ensure_open(g_dump_fd, "vdump.txt", "Can't open dumpfile\n")) return;
-  if (text) write_all(g_dump_fd, text, std::strlen(text));
-  if (newline) write_all(g_dump_fd, "\n", 1);
+  if (text) platform::write_all(g_dump_fd, text, std::strlen(text));
+  if (newline) platform::write_all(g_dump_fd, "\n", 1);
 }
 
 void write_solver_file(const char* text) {
@@ -245,8 +200,8 @@ void write_solver_file(const char* text) {
     return;
   }
   if (!ensure_open(g_solver_fd, "solver.txt", "Can't open solver file\n")) return;
-  write_all(g_solver_fd, text, std::strlen(text));
-  write_all(g_solver_fd, "\n", 1);
+  platform::write_all(g_solver_fd, text, std::strlen(text));
+  platform::write_all(g_solver_fd, "\n", 1);
 }
 
 void close_dump_files() {
