@@ -42,7 +42,8 @@ void close_main_window();
 // ---- Tool windows -----------------------------------------------------------
 void solver_window_ready();
 // 1 when the text is a usable web address: longer than 4 characters, with a
-// '.' and "http://" or "https://" in it; else 0.
+// '.' and "http://" or "https://" in it; else 0. A plain text test, defined in
+// the engine library for the puzzle store and the explorer alike.
 int is_http_url(const char* text);
 
 // ---- GUI-owned words the engine reads ---------------------------------------

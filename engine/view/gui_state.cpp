@@ -2,6 +2,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 
 SharedWord<int> g_cell_size{14};
 SharedWord<int> g_display_x{0}, g_display_y{0};
@@ -44,4 +45,9 @@ void log_printf(int kind, const char* fmt, ...) {
   vsnprintf(buf, sizeof buf, fmt, ap);
   va_end(ap);
   log_text(buf, kind);
+}
+
+int is_http_url(const char* text) {
+  if (text == nullptr || std::strlen(text) <= 4 || std::strchr(text, '.') == nullptr) return 0;
+  return std::strstr(text, "http://") != nullptr || std::strstr(text, "https://") != nullptr;
 }

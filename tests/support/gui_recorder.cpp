@@ -104,11 +104,6 @@ void refresh_tool_windows() { record_call("refresh_tool_windows()"); }
 void solver_window_ready() { record_call("solver_window_ready()"); }
 void close_main_window() { record_call("close_main_window()"); }
 
-int is_http_url(const char* text) {
-  if (text == nullptr || std::strlen(text) <= 4 || std::strchr(text, '.') == nullptr) return 0;
-  return std::strstr(text, "http://") != nullptr || std::strstr(text, "https://") != nullptr;
-}
-
 void ask_case_number() {
   record_call("ask_case_number()");
   std::function<void()> f;
