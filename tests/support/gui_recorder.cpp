@@ -1,7 +1,6 @@
 #include "tests/support/gui_recorder.h"
 
 #include <cstdio>
-#include <cstring>
 
 #include "engine/gui_api.h"
 
