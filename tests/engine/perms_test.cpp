@@ -115,7 +115,9 @@ class Perms : public ::testing::Test {
     g_logic_mode = 0;
     g_vset_truths = 0;
     g_stop = 0;
-    trace_clock_start();  // the expansion's time limit counts from here
+    // The time limit is off unless a test asks for it: the clock is not
+    // calibrated here, so a slow run (sanitizers) could pass the limit.
+    g_trace_flags &= ~8;
   }
   void TearDown() override {
     g_perm_ring_size = PERM_RING;
@@ -350,6 +352,12 @@ TEST_F(Perms, CandidateSetExpansion) {
   g_trace_flags &= ~8;
   begin_empty();
   EXPECT_EQ(expand_cand_set(many, keep), 0);
+  // Within the limit the time check lets the expansion run to its end.
+  trace_clock_start();
+  g_trace_flags |= 8;
+  begin_empty();
+  EXPECT_EQ(expand_cand_set(many, keep), 0);
+  g_trace_flags &= ~8;
   platform::set_tsc_source(nullptr);
 }
 
