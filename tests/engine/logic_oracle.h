@@ -460,7 +460,7 @@ inline std::vector<Perm> ring_perms() {
 
 inline std::string describe(const std::set<int>& cands) {
   std::string s;
-  char buf[16];
+  char buf[48];
   for (int c : cands) {
     std::snprintf(buf, sizeof buf, "r%dc%d#%d ", c / 81 + 1, (c / 9) % 9 + 1, c % 9 + 1);
     s += buf;
