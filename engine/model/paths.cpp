@@ -10,6 +10,7 @@
 #include "engine/logic/step_history.h"
 #include "engine/model/cans.h"
 #include "engine/model/cover_groups.h"
+#include "engine/model/cover_logic.h"
 #include "engine/model/defs.h"
 #include "engine/model/results.h"
 #include "engine/view/mouse.h"
@@ -347,9 +348,7 @@ int eval_path(int path, int flags) {
   if (flags) g_stop = 0;
   reset_path_result(path);
   clear_set_flag_bits(SF_ALL_PERMS);
-  // The truth solving of the path (solve_path) is not part of this library
-  // yet; until it is, the evaluation reports that it did not run.
-  return PATH_FAILED;
+  return solve_path(path, flags);
 }
 
 int save_found_logic(int flags, int extra, int work, int value1, int value2) {

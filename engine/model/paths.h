@@ -57,9 +57,13 @@ enum : uint32_t {
   PF_KIND_MASK = 0x7000,
   PF_ORDERED = 0x10000,         // ordered truths present
   PF_KEEP_ON_RESET = 0x90000,   // bits reset_path_result keeps
+  PF_BAD_ASSUMPTION = 0x200000, // an assumed-true candidate could not be forced
   PF_STORED = 0x400000,         // stored by add_path or new_path_from_marks
+  PF_EVALUATED = 0x1000000,     // set by every truth solving and reduction
   PF_ZONES = 0x2000000,         // result has elimination-zone candidates
+  PF_TOO_BIG = 0x20000000,      // too large for exact cover, or a build limit
   PF_HAS_ELIMS = 0x40000000,    // result has eliminations
+  PF_ILLEGAL = 0x80000000,      // the logic has no permutation
 };
 
 // Flag bits of the add_path duplicate test and of sets_to_lists.

@@ -3,4 +3,7 @@
 uint8_t g_result_flag_store[NCANDS];
 uint8_t* g_result_flags = g_result_flag_store;
 int g_elim_count;
+int16_t g_elim_list[MAX_ELIM_LIST];
 int g_assign_count;
+int16_t g_assign_list[MAX_ASSIGN_LIST];
+CanSet g_ext_elim_cans;

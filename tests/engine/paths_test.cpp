@@ -393,6 +393,7 @@ TEST_F(PathsTest, ResetsAndBufferUse) {
   p.perm_count = 99;
   p.flags = 0xffffffffu;
   g_set_flags[3] = SF_ALL_PERMS | SF_FLAGGED;
+  // A path without truths: the truth solving only marks it evaluated.
   eval_path(1, 1);
   EXPECT_EQ(g_stop, 0);
   EXPECT_EQ(p.elim_count, 0);
@@ -400,7 +401,7 @@ TEST_F(PathsTest, ResetsAndBufferUse) {
   EXPECT_EQ(p.result_word, 0);
   EXPECT_EQ(p.als_cover, -1);
   EXPECT_EQ(p.perm_count, 0);
-  EXPECT_EQ(p.flags, 0x90000u);
+  EXPECT_EQ(p.flags, 0x90000u | PF_EVALUATED);
   EXPECT_EQ(g_set_flags[3], SF_FLAGGED);
 
   g_cur_path = 1;

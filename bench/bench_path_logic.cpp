@@ -1,0 +1,146 @@
+// Path logic evaluation (automatic links, truth solving, link reduction) of a
+// fixed list of logics on the hard puzzles: the first k unsolved cells in box
+// order (k = 1 ... 12; nine or more cells fill a box and spill into the next,
+// the heaviest kind of logic a click can make), the row sets of one digit
+// (a fish), and the first 12 sets with two candidates each (a chain-like
+// logic). Reports evaluations per second and the slowest single evaluation.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "bench/support/puzzles.h"
+#include "engine/logic/bit_tables.h"
+#include "engine/model/cans.h"
+#include "engine/model/grid.h"
+#include "engine/model/grid_eval.h"
+#include "engine/model/path_logic.h"
+#include "engine/model/paths.h"
+#include "engine/view/protocol.h"
+
+namespace {
+
+void load_grid(const std::string& text) {
+  for (int i = 0; i < 81; i++) {
+    char ch = text[i];
+    SUD[i / 9][i % 9] = static_cast<uint8_t>(ch >= '1' && ch <= '9' ? ch - '0' : 0);
+  }
+  digits_to_cube();
+  for (int c = 0; c < NCANDS; c++)
+    if (g_cube[c] == CUBE_VALUE) eliminate_peers(c);
+  make_cand_recs();
+  make_sets();
+  make_links();
+  init_cans();
+}
+
+int open_digits(int r, int c) {
+  int n = 0;
+  for (int d = 0; d < 9; d++) n += (g_cube[r * 81 + c * 9 + d] & CUBE_OPEN) != 0;
+  return n;
+}
+
+// The truths of logic `kind` on the current grid: 1-99 the cells of the
+// first `kind` unsolved cells taken box by box; 0 the row sets of the first
+// digit that is open in at least four rows (at most six of them); 100 + k the
+// first k sets with exactly two candidates.
+std::vector<int16_t> truths_of(int kind) {
+  std::vector<int16_t> out;
+  if (kind > 100) {
+    for (int s = 0; s < NCSETS && static_cast<int>(out.size()) < kind - 100; s++)
+      if (g_set_info[s].open_count == 2) out.push_back(static_cast<int16_t>(s));
+    return out;
+  }
+  if (kind > 0) {
+    for (int b = 0; b < 9 && static_cast<int>(out.size()) < kind; b++)
+      for (int k = 0; k < 9 && static_cast<int>(out.size()) < kind; k++) {
+        int r = b / 3 * 3 + k / 3, c = b % 3 * 3 + k % 3;
+        if (open_digits(r, c) >= 2) out.push_back(static_cast<int16_t>(162 + r * 9 + c));
+      }
+    return out;
+  }
+  for (int d = 0; d < 9; d++) {
+    out.clear();
+    for (int r = 0; r < 9 && out.size() < 6; r++)
+      if (g_set_info[r * 9 + d].open_count >= 2) out.push_back(static_cast<int16_t>(r * 9 + d));
+    if (out.size() >= 4) return out;
+  }
+  return out;
+}
+
+void make_path(const std::vector<int16_t>& truths) {
+  reset_edit_buffer();
+  g_path_count = 1;
+  LogicPath& p = g_paths[0];
+  std::memset(&p, 0, sizeof p);
+  p.base_index = p.link_index = PATH_LIST_INDEX;
+  p.truth_offset = 0;
+  p.link_offset = static_cast<int>(sizeof(SetBits));
+  point_at_path(0);
+  setbits_zero(*g_cur_truths);
+  setbits_zero(*g_cur_links);
+  for (size_t i = 0; i < truths.size(); i++) {
+    path_base_list(0)[i] = truths[i];
+    setbits_set(*g_cur_truths, truths[i]);
+  }
+  p.base_count = static_cast<int16_t>(truths.size());
+}
+
+void BM_PathLogic(benchmark::State& state) {
+  static bool tables = false;
+  if (!tables) {
+    init_bit_tables();
+    init_box_tables();
+    tables = true;
+  }
+  const int kind = static_cast<int>(state.range(0));
+  std::vector<std::string> puzzles = bench::load_puzzles("forum_hardest_1106.txt", 100);
+  if (puzzles.empty()) {
+    state.SkipWithError("no puzzles");
+    return;
+  }
+  g_logic_mode = 0;
+  size_t next = 0;
+  double slowest_ms = 0, truths_sum = 0;
+  int64_t evaluations = 0, failed = 0, marked = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    load_grid(puzzles[next]);
+    next = (next + 1) % puzzles.size();
+    std::vector<int16_t> truths = truths_of(kind);
+    make_path(truths);
+    g_stop = 0;
+    state.ResumeTiming();
+    auto t0 = std::chrono::steady_clock::now();
+    int r = path_logic(0, 0);
+    auto t1 = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(r);
+    slowest_ms = std::max(slowest_ms, std::chrono::duration<double, std::milli>(t1 - t0).count());
+    truths_sum += static_cast<double>(truths.size());
+    evaluations++;
+    if (r == PATH_FAILED) failed++;
+    if (g_paths[0].flags & PF_MARKED_ONLY) marked++;
+  }
+  state.counters["evals"] = benchmark::Counter(static_cast<double>(evaluations), benchmark::Counter::kIsRate);
+  state.counters["slowest_ms"] = slowest_ms;
+  state.counters["truths"] = evaluations ? truths_sum / static_cast<double>(evaluations) : 0;
+  state.counters["no_result"] = static_cast<double>(failed);
+  state.counters["marked_only"] = static_cast<double>(marked);
+}
+
+// 0: row sets of one digit; 1-12: that many cells; 112: twelve two-candidate sets.
+BENCHMARK(BM_PathLogic)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(0)
+    ->Arg(6)
+    ->Arg(112)
+    ->Arg(9)
+    ->Arg(12)
+    ->Unit(benchmark::kMicrosecond);
+
+}  // namespace

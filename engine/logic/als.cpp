@@ -1,0 +1,3 @@
+#include "engine/logic/als.h"
+
+CanSet g_als_cans[MAX_ALS + 1];

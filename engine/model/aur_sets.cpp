@@ -1,0 +1,5 @@
+#include "engine/model/aur_sets.h"
+
+int g_aur_count;
+CanSet g_aur_masks[MAX_AURS];
+AurSet g_aur_sets[MAX_AURS];
