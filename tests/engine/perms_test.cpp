@@ -354,6 +354,7 @@ TEST_F(Perms, CandidateSetExpansion) {
   EXPECT_EQ(expand_cand_set(many, keep), 0);
   // Within the limit the time check lets the expansion run to its end.
   trace_clock_start();
+  fake_tsc += 1000;
   g_trace_flags |= 8;
   begin_empty();
   EXPECT_EQ(expand_cand_set(many, keep), 0);
