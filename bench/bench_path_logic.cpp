@@ -20,22 +20,9 @@
 #include "engine/model/path_logic.h"
 #include "engine/model/paths.h"
 #include "engine/view/protocol.h"
+#include "tests/engine/logic_oracle.h"
 
 namespace {
-
-void load_grid(const std::string& text) {
-  for (int i = 0; i < 81; i++) {
-    char ch = text[i];
-    SUD[i / 9][i % 9] = static_cast<uint8_t>(ch >= '1' && ch <= '9' ? ch - '0' : 0);
-  }
-  digits_to_cube();
-  for (int c = 0; c < NCANDS; c++)
-    if (g_cube[c] == CUBE_VALUE) eliminate_peers(c);
-  make_cand_recs();
-  make_sets();
-  make_links();
-  init_cans();
-}
 
 int open_digits(int r, int c) {
   int n = 0;
@@ -71,24 +58,6 @@ std::vector<int16_t> truths_of(int kind) {
   return out;
 }
 
-void make_path(const std::vector<int16_t>& truths) {
-  reset_edit_buffer();
-  g_path_count = 1;
-  LogicPath& p = g_paths[0];
-  std::memset(&p, 0, sizeof p);
-  p.base_index = p.link_index = PATH_LIST_INDEX;
-  p.truth_offset = 0;
-  p.link_offset = static_cast<int>(sizeof(SetBits));
-  point_at_path(0);
-  setbits_zero(*g_cur_truths);
-  setbits_zero(*g_cur_links);
-  for (size_t i = 0; i < truths.size(); i++) {
-    path_base_list(0)[i] = truths[i];
-    setbits_set(*g_cur_truths, truths[i]);
-  }
-  p.base_count = static_cast<int16_t>(truths.size());
-}
-
 void BM_PathLogic(benchmark::State& state) {
   static bool tables = false;
   if (!tables) {
@@ -108,10 +77,10 @@ void BM_PathLogic(benchmark::State& state) {
   int64_t evaluations = 0, failed = 0, marked = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    load_grid(puzzles[next]);
+    oracle::load_puzzle(puzzles[next]);
     next = (next + 1) % puzzles.size();
     std::vector<int16_t> truths = truths_of(kind);
-    make_path(truths);
+    oracle::make_path({std::vector<int>(truths.begin(), truths.end()), {}});
     g_stop = 0;
     state.ResumeTiming();
     auto t0 = std::chrono::steady_clock::now();

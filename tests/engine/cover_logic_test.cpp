@@ -63,30 +63,6 @@ class CoverLogic : public ::testing::Test {
     return solve_set_list(0, list.data(), static_cast<int>(list.size()), mode);
   }
 
-  // Path 0 with the logic's truths and (selected) links.
-  static void make_path(const Logic& lg) {
-    reset_edit_buffer();
-    g_path_count = 1;
-    LogicPath& p = g_paths[0];
-    std::memset(&p, 0, sizeof p);
-    p.base_index = p.link_index = PATH_LIST_INDEX;
-    p.truth_offset = 0;
-    p.link_offset = static_cast<int>(sizeof(SetBits));
-    point_at_path(0);
-    setbits_zero(*g_cur_truths);
-    setbits_zero(*g_cur_links);
-    for (size_t i = 0; i < lg.truths.size(); i++) {
-      path_base_list(0)[i] = static_cast<int16_t>(lg.truths[i]);
-      setbits_set(*g_cur_truths, lg.truths[i]);
-    }
-    for (size_t i = 0; i < lg.links.size(); i++) {
-      path_link_list(0)[i] = static_cast<int16_t>(lg.links[i]);
-      setbits_set(*g_cur_links, lg.links[i]);
-      g_set_flags[lg.links[i]] |= SF_SELECTED_LINK;
-    }
-    p.base_count = static_cast<int16_t>(lg.truths.size());
-    p.link_count = static_cast<int16_t>(lg.links.size());
-  }
 };
 
 // The first row with at least n unsolved cells, and those cells.

@@ -53,6 +53,11 @@ inline void load_puzzle(const std::string& text) {
   rebuild();
 }
 
+// Makes path 0 the only path of the edit buffer, with the logic's truths and
+// its links (selected), and points the current sets at it.
+struct Logic;
+LogicPath& make_path(const Logic& lg, uint32_t flags = 0);
+
 // The solved grid with the given cells opened to the given digits (0-based).
 struct OpenCell {
   int row, col;
@@ -136,6 +141,32 @@ struct Options {
 struct Logic {
   std::vector<int> truths, links;
 };
+
+inline LogicPath& make_path(const Logic& lg, uint32_t flags) {
+  reset_edit_buffer();
+  g_path_count = 1;
+  LogicPath& p = g_paths[0];
+  std::memset(&p, 0, sizeof p);
+  p.flags = flags;
+  p.base_index = p.link_index = PATH_LIST_INDEX;
+  p.truth_offset = 0;
+  p.link_offset = static_cast<int>(sizeof(SetBits));
+  point_at_path(0);
+  setbits_zero(*g_cur_truths);
+  setbits_zero(*g_cur_links);
+  for (size_t i = 0; i < lg.truths.size(); i++) {
+    path_base_list(0)[i] = static_cast<int16_t>(lg.truths[i]);
+    setbits_set(*g_cur_truths, lg.truths[i]);
+  }
+  for (size_t i = 0; i < lg.links.size(); i++) {
+    path_link_list(0)[i] = static_cast<int16_t>(lg.links[i]);
+    setbits_set(*g_cur_links, lg.links[i]);
+    g_set_flags[lg.links[i]] |= SF_SELECTED_LINK;
+  }
+  p.base_count = static_cast<int16_t>(lg.truths.size());
+  p.link_count = static_cast<int16_t>(lg.links.size());
+  return p;
+}
 
 // Every way of making candidates of the truths true so that each truth holds
 // exactly its multiplicity of them and no link holds two.

@@ -33,32 +33,6 @@ class PathLogic : public ::testing::Test {
     gui_record().clear();
   }
 
-  // Path 0 with the given truths and links (links selected), made current.
-  static LogicPath& make_path(const Logic& lg, uint32_t flags = 0) {
-    reset_edit_buffer();
-    g_path_count = 1;
-    LogicPath& p = g_paths[0];
-    std::memset(&p, 0, sizeof p);
-    p.flags = flags;
-    p.base_index = p.link_index = PATH_LIST_INDEX;
-    p.truth_offset = 0;
-    p.link_offset = static_cast<int>(sizeof(SetBits));
-    point_at_path(0);
-    setbits_zero(*g_cur_truths);
-    setbits_zero(*g_cur_links);
-    for (size_t i = 0; i < lg.truths.size(); i++) {
-      path_base_list(0)[i] = static_cast<int16_t>(lg.truths[i]);
-      setbits_set(*g_cur_truths, lg.truths[i]);
-    }
-    for (size_t i = 0; i < lg.links.size(); i++) {
-      path_link_list(0)[i] = static_cast<int16_t>(lg.links[i]);
-      setbits_set(*g_cur_links, lg.links[i]);
-      g_set_flags[lg.links[i]] |= SF_SELECTED_LINK;
-    }
-    p.base_count = static_cast<int16_t>(lg.truths.size());
-    p.link_count = static_cast<int16_t>(lg.links.size());
-    return p;
-  }
 
   // The engine's result, read off the result flags.
   static Result engine_result() {
