@@ -68,6 +68,9 @@ extern SharedWord<int> g_explorer_folder;  // 0 none, 1 sample library, 2 editab
 extern SharedWord<int> g_frame_capture;
 extern SharedWord<int> g_saved_undo_depth;
 extern SharedWord<int> g_puzzle_sel;
+// View the puzzle explorer asks for with the next loaded puzzle: 0 as it is,
+// 1 the 3D view, 2 the flat board.
+extern SharedWord<int> g_explorer_view_preset;
 
 // Solver window.
 extern SharedWord<int> methodflag;             // solver method: 0 native, 1 whips, 2 ribbons, 3 strings

@@ -41,3 +41,10 @@ void engine_sleep(int ms) {
   std::this_thread::sleep_for(std::chrono::milliseconds(ms));
   if (release) platform::model_lock();
 }
+
+void engine_yield() {
+  bool release = platform::on_engine_thread() && platform::model_held();
+  if (release) platform::model_unlock();
+  std::this_thread::yield();
+  if (release) platform::model_lock();
+}

@@ -64,3 +64,8 @@ class ModelLockGuard {
 // Sleeps the calling thread for ms milliseconds. On the engine thread the model
 // lock is released for the sleep, so that GUI handlers can get in.
 void engine_sleep(int ms);
+
+// Lets other threads in for a moment: on the engine thread holding the model
+// lock, releases it, yields the processor and takes it again. Elsewhere it
+// only yields. Loops that go on without sleeping call it once per turn.
+void engine_yield();

@@ -1,3 +1,4 @@
 #include "engine/logic/step_history.h"
 
 int g_step_total;
+int16_t g_step_truth_counts[MAX_STEPS];

@@ -1,5 +1,11 @@
 // The solver's step history.
 #pragma once
 
+#include <cstdint>
+
 // Steps saved in the history (a copy for the solver window).
 extern int g_step_total;
+
+inline constexpr int MAX_STEPS = 256;  // slots of the step history
+// Ordered truths of each step's logic (at most 80).
+extern int16_t g_step_truth_counts[MAX_STEPS];

@@ -29,3 +29,6 @@ extern uint8_t g_trace_seed_mode;
 extern uint8_t g_trace_tie_mode;
 extern uint8_t g_trace_option;
 extern TraceLimits g_trace_limits;
+// What the trace display shows: 0 nothing, 1 node/set scan (also any trace
+// display), 2 retrace, 3 trace and retrace, 5 marks, 7 path scan.
+extern int g_trace_kind;

@@ -9,6 +9,7 @@
 #include "engine/model/perms.h"
 #include "engine/model/puzzle_file.h"
 #include "engine/model/results.h"
+#include "engine/view/view_loop.h"
 
 int g_logic_pass = LOGIC_PASS_START;
 int g_set_visit[NSETS];
@@ -605,8 +606,8 @@ void show_cover_progress(const uint8_t* roles, int index, int set, int kind) {
   sp.base_count = static_cast<int16_t>(nb);
   sp.link_count = static_cast<int16_t>(nl);
   if (test_set) g_set_flags[set] |= SF_UNDER_TEST;
-  // The frame itself (progress_bar_set(index) and one turn of the view loop)
-  // is drawn here once the view loop exists.
+  // progress_bar_set(index) fills the segment bar here once the palette exists.
+  view_loop(VIEW_NO_BOOKKEEPING | VIEW_ONE_FRAME);
   if (test_set) g_set_flags[set] = saved_flag;
   g_cur_path = saved_cur;
   g_cur_truths = saved_truths;

@@ -4,6 +4,7 @@
 
 #include "engine/gui_api.h"
 #include "engine/logic/bit_tables.h"
+#include "engine/logic/trace.h"
 #include "engine/model/cans.h"
 #include "engine/model/defs.h"
 #include "engine/model/grid.h"
@@ -14,6 +15,7 @@
 #include "engine/model/puzzle_file.h"
 #include "engine/view/mouse.h"
 #include "engine/view/protocol.h"
+#include "engine/view/view_loop.h"
 #include "platform/clock.h"
 #include "platform/engine_thread.h"
 #include "platform/model_lock.h"
@@ -22,11 +24,10 @@ int g_primes[200];
 // Until the calibration has run the lower clamp stands, so that no divisor is 0.
 uint32_t g_ticks_per_ms = TICKS_PER_MS_MIN;
 uint32_t g_ticks_per_us = TICKS_PER_MS_MIN / 1000;
+int g_select_command = 0;
 const char* const g_engine_argv[11] = {"tolm", "", "", "", "", "", "", "", "", "", nullptr};
 
 namespace {
-
-constexpr int IDLE_SLEEP_MS = 50;
 
 // Style bits of the four 3D sizes, one of which is always set after a load.
 constexpr int STYLE_3D_SIZES = 0x40000 | 0x80000 | 0x100000 | 0x200000;
@@ -66,6 +67,7 @@ void load_current_puzzle(bool first_load) {
   g_reload = 0;
   clear_result_marks();
   clear_trace_scores();
+  g_select_command = 0;
   g_grid_status = 0;
   g_select_mode = 0;
   enable_top_menus(0xfff, 0xfff);
@@ -148,6 +150,7 @@ void rebuild_model(int carried_singles) {
       case OUTER_FIND:
       case OUTER_SOLVE:
       case OUTER_SOLVE2:
+        g_trace_kind = 0;
         solver_window_ready();
         break;
       case OUTER_REEVAL:
@@ -163,14 +166,6 @@ void rebuild_model(int carried_singles) {
   g_command = 0;
   sync_menus(1);
   cube_to_digits();
-}
-
-// Where the view loop runs: the engine idles with the model lock released and
-// comes back for a quit or a reload.
-int engine_wait() {
-  while (!platform::engine_quit_requested() && g_reload.load(std::memory_order_acquire) != 1)
-    engine_sleep(IDLE_SLEEP_MS);
-  return VL_NONE;
 }
 
 }  // namespace
@@ -295,7 +290,7 @@ void engine_main(int /*argc*/, const char* const* /*argv*/) {
         rebuild_model(carried_singles);
         carried_singles = 0;
       }
-      const int result = engine_wait();
+      const int result = view_loop(VIEW_INTERACTIVE);
       if (platform::engine_quit_requested()) return;
       if (g_reload.load(std::memory_order_acquire) == 1) break;
       switch (view_result_action(result, &carried_singles)) {

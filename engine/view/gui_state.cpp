@@ -23,6 +23,7 @@ SharedWord<int> g_explorer_folder{0};
 SharedWord<int> g_frame_capture{0};
 SharedWord<int> g_saved_undo_depth{0};
 SharedWord<int> g_puzzle_sel{0};
+SharedWord<int> g_explorer_view_preset{0};
 
 SharedWord<int> methodflag{0};
 SharedWord<uint16_t> g_truth_size_mask{14};

@@ -6,3 +6,7 @@ int g_hover_digit;
 int g_hover_cand;
 uint8_t g_marked_cands[NCANDS];
 int g_game_errors = 0;
+SharedWord<int> g_mouse_rotation{0};
+PanelPoint g_rotation_point;
+SharedWord<int> g_drag_state{0};
+SharedWord<int> g_region_mode{0};

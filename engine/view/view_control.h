@@ -7,6 +7,10 @@
 // off, 0x10 perspective. The view loop adopts the GUI's requested flags into
 // it every turn; the GUI reads it for its menus.
 extern SharedWord<int> g_view_flags;
+// The view flags the GUI asks for (same bits); initially 5.
+extern SharedWord<int> g_view_flags_req;
+// 1 while the 3D cube is shown, 0 for the flat board; the GUI reads it.
+extern SharedWord<int> g_view3d;
 // Angles of the 3D view, in radians.
 extern float g_view_rx;
 extern float g_view_ry;

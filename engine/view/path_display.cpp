@@ -1,0 +1,4 @@
+#include "engine/view/path_display.h"
+
+char g_status_texts[STATUS_TEXT_COUNT][STATUS_TEXT_SIZE];
+int g_evaluated_group = -1;

@@ -1,0 +1,547 @@
+#include "engine/view/view_loop.h"
+
+#include <cstring>
+
+#include "engine/gui_api.h"
+#include "engine/logic/step_history.h"
+#include "engine/logic/trace.h"
+#include "engine/model/cans.h"
+#include "engine/model/cover_groups.h"
+#include "engine/model/defs.h"
+#include "engine/model/grid.h"
+#include "engine/model/grid_eval.h"
+#include "engine/model/paths.h"
+#include "engine/model/puzzle_file.h"
+#include "engine/view/engine_main.h"
+#include "engine/view/mouse.h"
+#include "engine/view/path_display.h"
+#include "engine/view/protocol.h"
+#include "engine/view/raster.h"
+#include "engine/view/view_control.h"
+#include "platform/engine_thread.h"
+#include "platform/model_lock.h"
+
+int g_clear_on_return = 0;
+int g_blink = 0;
+int g_blink_latch = 0;
+SharedWord<int> g_click_pending{0};
+int g_blink_used = 0;
+SharedWord<int> g_path_step{0};
+int g_last_drawn_path = -1;
+float g_tilt_sq = 0.0f;
+int g_tilt_3d = 0;
+int g_last_view_flags = -1;
+int g_filter_drawn = 0;
+int g_bar_size3d = 18;
+int g_set_size3d = 6;
+int g_cand_size3d = 8;
+
+namespace {
+
+// View flag: the flat board only.
+constexpr int VIEW_FLAT_ONLY = 0x1;
+// Style bits of the four 3D sizes and of the candidate size steps.
+constexpr int STYLE_SIZE_1 = 0x40000;
+constexpr int STYLE_SIZE_2 = 0x80000;
+constexpr int STYLE_SIZE_3 = 0x100000;
+constexpr int STYLE_SIZE_4 = 0x200000;
+constexpr int STYLE_LARGER = 0x2000;
+constexpr int STYLE_SMALLER = 0x8000;
+// Style bits whose change forces a full redraw (candidates hidden, and the
+// bit beside it).
+constexpr int STYLE_REDRAW_BITS = 0x8800000;
+constexpr int MODIFIER_KEYS = MOD_SHIFT | MOD_ALT | MOD_CONTROL;
+// Filter bits of the toolbar filter word and the Truth cell filter.
+constexpr int FILTER_MODE_MASK = 0x7;
+constexpr int FILTER_TRUTH = 3;
+// Batch passes between two frames of the batch loop.
+constexpr unsigned BATCH_FRAME_EVERY = 10;
+
+// The explorer's view presets for a freshly loaded puzzle.
+constexpr float PRESET_3D_RX = -1.225f;
+constexpr float PRESET_3D_RY = -0.5f;
+
+// Edit mode back to truth editing.
+void edit_mode_truths() {
+  g_logic_mode.update([](uint32_t mode) { return (mode & ~static_cast<uint32_t>(MODE_EDIT_MASK)) | MODE_TRUTHS; });
+}
+
+// The view state that a freshly loaded puzzle starts with.
+void apply_view_preset() {
+  // make_palette() rebuilds the palette here once the palette exists.
+  const int preset = g_explorer_view_preset;
+  if (preset == 1) {
+    g_view_rx = PRESET_3D_RX;
+    g_view_ry = PRESET_3D_RY;
+    g_view3d = 1;
+    g_view_flags &= ~VIEW_FLAT_ONLY;
+  } else if (preset == 2) {
+    g_view_rx = 0.0f;
+    g_view_ry = 0.0f;
+    g_view3d = 0;
+    g_view_flags |= VIEW_FLAT_ONLY;
+  } else if (!(g_view_flags & VIEW_FLAT_ONLY)) {
+    g_view3d = 1;
+  }
+  // In 3D the view matrix and the face shades are rebuilt here once the view
+  // math exists.
+  g_cross_x = CANVAS_CENTRE_X;
+  g_cross_y = CANVAS_CENTRE_Y;
+  g_view_flags_req = static_cast<int>(g_view_flags);
+  // The panel point that shows the canvas centre.
+  const int n = g_board_size;
+  g_rotation_point.x = n + g_display_x - g_view_left - 60;
+  g_rotation_point.y = n + g_display_y - g_view_top - 60;
+  g_cover_group_count = 0;
+}
+
+void clear_status_texts() {
+  for (auto& text : g_status_texts) text[0] = 0;
+  std::strcpy(g_status_texts[0], "No paths");
+}
+
+// One grid line of the dump file: '1'..'9' for values, '0' for empty cells,
+// row by row, followed by the mark.
+void dump_grid_line(char mark) {
+  char line[83];
+  for (int cell = 0; cell < 81; cell++) {
+    char ch = '0';
+    for (int d = 0; d < 9; d++) {
+      if ((g_cube[cell * 9 + d] & CUBE_STATE_MASK) == CUBE_VALUE) {
+        ch = static_cast<char>('1' + d);
+        break;
+      }
+    }
+    line[cell] = ch;
+  }
+  line[81] = mark;
+  line[82] = 0;
+  write_dumpfile(line, 1);
+}
+
+}  // namespace
+
+// ---- Pieces ------------------------------------------------------------------------
+
+void view_tilt_threshold() {
+  const float sq = g_view_rx * g_view_rx + g_view_ry * g_view_ry;
+  g_tilt_sq = sq;
+  const int before = g_view3d;
+  if (sq < TILT_FLAT) {
+    g_view_rx = 0.0f;
+    g_view_ry = 0.0f;
+    g_view3d = 0;
+    g_tilt_3d = 0;
+  } else if (sq < TILT_3D) {
+    g_tilt_3d = 0;
+  } else {
+    g_tilt_3d = 1;
+    g_view3d = (g_view_flags & VIEW_FLAT_ONLY) ? 0 : 1;
+  }
+  if (g_view3d != before) g_redraw = 1;
+}
+
+void compute_3d_sizes() {
+  if (!g_view3d) {
+    g_bar_size3d = 18;
+    g_set_size3d = 6;
+    g_cand_size3d = 8;
+    return;
+  }
+  const int style = g_style_flags;
+  int a;
+  if ((style & (STYLE_SIZE_1 | STYLE_SIZE_3)) || !(style & (STYLE_SIZE_2 | STYLE_SIZE_4))) {
+    g_bar_size3d = 18;
+    a = 6;
+  } else {
+    g_bar_size3d = 26;
+    a = 12;
+  }
+  const int cell = g_cell_size;
+  if (cell == 9) {
+    g_set_size3d = 4;
+    g_cand_size3d = 7;
+  } else if (cell == 11) {
+    g_set_size3d = 5;
+    g_cand_size3d = 7;
+  } else {
+    int d = 0;
+    if (style & STYLE_LARGER) d += 1;
+    if (style & STYLE_SMALLER) d -= 1;
+    g_set_size3d = a + d;
+    g_cand_size3d = 8 + d;
+  }
+}
+
+int truth_filter_emphasis(int open_count, int filter_word) {
+  if ((filter_word & FILTER_MODE_MASK) != FILTER_TRUTH) return -1;
+  // Bit n of sizes chooses the sets of n open candidates (n = 1..8).
+  const int sizes = (filter_word >> 5) & 0x1fe;
+  if (open_count < 1 || open_count > 8 || !((sizes >> open_count) & 1)) return -1;
+  const bool several = (sizes & (sizes - 1)) != 0;
+  const int smallest = __builtin_ctz(static_cast<unsigned>(sizes));
+  return several && open_count == smallest ? 1 : 0;
+}
+
+bool key_answer_ends_loop(int answer) {
+  return answer == 'e' || answer == 'E' || answer == 'q' || answer == VL_ESCAPE ||
+         (answer >= 1001 && answer <= 1100);
+}
+
+void view_loop_enter(int mode, ViewTrackers& t) {
+  t = ViewTrackers{};
+  t.last_mouse_x = g_board_size - 60;
+  t.last_mouse_y = g_board_size - 60;
+
+  g_redraw = 1;
+  g_view_rz = 0.0f;
+  if (g_just_loaded) apply_view_preset();
+  view_tilt_threshold();
+
+  // The current path's candidate mask; an index outside the records (the
+  // clamp below comes later) takes path 0's.
+  const int cur = g_cur_path;
+  g_cur_path_mask = g_paths[cur >= 0 && cur < PATH_SLOTS ? cur : 0].mask;
+  // set_draw_target(main canvas, 1250) here once the raster exists.
+  clear_cand_colours();
+  clear_status_texts();
+  compute_3d_sizes();
+  // In 3D the view matrix and the face shades are rebuilt here once the view
+  // math exists.
+
+  if (mode != VIEW_INTERACTIVE) return;
+  g_command = 0;
+  g_request = 0;
+  g_last_drawn_path = -1;
+  g_evaluated_group = -1;
+  g_grid_check = 0;
+  g_cover_group = 0;
+  g_panel_dirty |= PANEL_STATUS;
+  if (g_cur_path >= g_path_count) g_cur_path = 0;
+}
+
+int view_loop_poll(ViewTrackers& t) {
+  // A click restarts the blink.
+  if (g_click_pending.exchange(0) != 0) {
+    g_blink = 1;
+    g_blink_latch = 0;
+    view_clock_start();
+  }
+  // The blink phase flips every 2^19 microseconds.
+  const uint32_t us = static_cast<uint32_t>(view_clock_us());
+  if (!(us & BLINK_PHASE_BIT) && g_blink_latch == 0) {
+    g_blink_latch = 1;
+    g_blink = 0;
+  } else if ((us & BLINK_PHASE_BIT) && g_blink_latch == 1) {
+    g_blink_latch = 0;
+    g_blink = 1;
+  }
+
+  // The key mailbox: the key is taken here; view_key(key) answers it once
+  // the key handler exists, and its answer becomes the result.
+  int result = 0;
+  const int key = g_key.exchange(0);
+  (void)key;
+  if (key_answer_ends_loop(result)) return result;
+
+  if (g_select_mode == 2) return VL_PICKED;
+  if (g_reload.load(std::memory_order_acquire) != 0) return VL_RELOAD;
+  if (g_command != 0) {
+    result = view_command();
+    if (result != 0) return result;
+  }
+  if (g_request != 0) {
+    result = tool_command();
+    if (result != 0) return result;
+  }
+  const int style = g_style_flags;
+  if (style != t.last_style) {
+    compute_3d_sizes();
+    t.last_style = style;
+  }
+  if (g_select_mode == 5) return VL_PICKED;
+  g_view_flags = static_cast<int>(g_view_flags_req);
+
+  // Morph drag: released once no modifier key is held any more.
+  if ((g_modifiers & MODIFIER_KEYS) == 0) g_drag_state.update([](int s) { return s == 1 ? 2 : s; });
+  const int drag = g_drag_state;
+  // While it runs, update_hover() follows the mouse here once the hover
+  // tracking exists.
+  if (drag == 2) {
+    // morph_drag(0) applies the drag here once the grid transformations exist.
+    g_drag_state = 0;
+    g_command = CMD_REEVAL | CMD_NO_AUTO;
+    return VL_ESCAPE;
+  }
+
+  // Path step of the mouse wheel, wrapping at both ends.
+  const int step = g_path_step;
+  if (step == 1 || step == -1) {
+    const int count = g_path_count;
+    int cur = g_cur_path;
+    if (count <= 0) {
+      cur = 0;  // an empty buffer has no path to step to
+    } else if (step == 1) {
+      cur = cur + 1 >= count || cur + 1 < 0 ? 0 : cur + 1;
+    } else {
+      cur = cur - 1 < 0 || cur - 1 >= count ? count - 1 : cur - 1;
+    }
+    g_cur_path = cur;
+    // path_changed() is called here once the undo ring exists.
+    g_redraw = 1;
+    g_path_step = 2;
+  }
+  return 0;
+}
+
+bool view_frame_due(const ViewTrackers& t) {
+  return g_region_mode != 0 || g_last_drawn_path != g_cur_path || g_mouse_x != t.last_mouse_x ||
+         g_mouse_y != t.last_mouse_y || g_view_flags != g_last_view_flags || g_redraw != 0 ||
+         (g_blink != t.last_blink && (g_view3d != 0 || g_blink_used != 0)) ||
+         g_mouse_rotation != t.last_rotation || g_grid_check != t.last_grid_check ||
+         g_grid_status != t.last_grid_status;
+}
+
+void view_frame(int mode, ViewTrackers& t) {
+  // 1. What the change detection compares.
+  t.last_mouse_x = g_mouse_x;
+  t.last_mouse_y = g_mouse_y;
+  t.last_blink = g_blink;
+  t.last_rotation = g_mouse_rotation;
+  t.last_grid_check = g_grid_check;
+  t.last_grid_status = g_grid_status;
+
+  // 2. View matrix. Changed view flags redraw everything; the flat board
+  // stops the mouse rotation. The matrix itself (rot_matrix, drag_rotate,
+  // face_shades) is built here once the view math exists.
+  if (g_view_flags != g_last_view_flags) {
+    g_redraw = 1;
+    if (g_view_flags & VIEW_FLAT_ONLY) g_mouse_rotation = 0;
+  }
+  // 3-4. Clearing the canvas and z-buffer and drawing the board frame and the
+  // candidates come here once the raster and the cube renderer exist.
+
+  // 5. Sizes.
+  const int size_bits = g_style_flags & STYLE_REDRAW_BITS;
+  if (size_bits != t.last_size_bits) {
+    g_redraw = 1;
+    t.last_size_bits = size_bits;
+  }
+  if (g_redraw) compute_3d_sizes();
+
+  // 6. The Truth cell filter shows the sets of the chosen sizes.
+  const int filter = g_filter_digits;
+  g_filter_drawn = 0;
+  if ((filter & FILTER_MODE_MASK) == FILTER_TRUTH && ((filter >> 5) & 0x1fe) != 0) {
+    for (int s = 0; s < NCSETS; s++) {
+      if (g_set_info[s].open_count == 0) continue;
+      g_filter_drawn = 1;
+      if (truth_filter_emphasis(g_set_info[s].open_count, filter) < 0) continue;
+      // draw_set(s, 3, 6, emphasis), with style bit 0x200 off, once the set
+      // painter exists.
+    }
+  }
+
+  // 7-11. The path (show_path), the board canvas, the legend, the board quad
+  // and the axis numbers come here once their painters exist.
+
+  // 12. Overlays of the interactive view (drawn once the painters exist).
+  if (mode == VIEW_INTERACTIVE && g_redraw) {
+    g_blink = 0;
+    g_panel_dirty |= PANEL_STATUS;
+  }
+  // 13-14. The segment bar and present_view come here once they exist.
+  g_redraw = 0;
+  g_path_step = 0;
+
+  // 15. Bookkeeping.
+  if (mode & VIEW_NO_BOOKKEEPING) return;
+  g_panel_dirty |= PANEL_STATUS;
+  g_last_drawn_path = g_cur_path;
+  g_last_view_flags = g_view_flags;
+}
+
+// ---- The loop --------------------------------------------------------------------
+
+int view_loop(int mode) {
+  ViewTrackers t;
+  view_loop_enter(mode, t);
+  int result = 0;
+  if (mode != VIEW_INTERACTIVE) {
+    view_frame(mode, t);
+  } else {
+    for (;;) {
+      if (platform::engine_quit_requested()) {
+        result = VL_EXIT;
+        break;
+      }
+      result = view_loop_poll(t);
+      if (result != 0) {
+        // Every turn ends with the model lock let go for a moment.
+        engine_yield();
+        break;
+      }
+      if (!view_frame_due(t)) {
+        engine_sleep(VIEW_IDLE_SLEEP_MS);
+        continue;
+      }
+      view_frame(mode, t);
+      // While the view follows the mouse the next frame follows at once.
+      if (g_mouse_rotation)
+        engine_yield();
+      else
+        engine_sleep(VIEW_FRAME_SLEEP_MS);
+    }
+  }
+  if (g_clear_on_return) {
+    // The canvas is filled with the background and presented here once the
+    // raster and the presentation exist.
+    g_clear_on_return = 0;
+  }
+  return result;
+}
+
+// ---- Requests ------------------------------------------------------------------
+
+void batch_pass_report() {
+  if ((g_batch_mode & 2) && g_step_total <= 9) {
+    int large = 0;
+    const int steps = g_step_total < 0 ? 0 : g_step_total;
+    for (int i = 0; i < steps; i++)
+      if (g_step_truth_counts[i] > 2) large++;
+    if (large == 1) {
+      dump_grid_line('+');
+      log_text("Save 6B\n", 1);
+      if (g_step_total <= 4) {
+        log_text("Special!\n", 3);
+        dump_grid_line('*');
+        log_text("Save 6B\n", 1);
+      }
+    }
+  }
+  g_batch_mode &= 1;
+}
+
+int run_batch() {
+  g_trace_kind = 0;
+  g_batch_mode = 1;
+  for (unsigned pass = 0;; pass++) {
+    // Closing the program ends the loop between two passes.
+    if (platform::engine_quit_requested()) return VL_EXIT;
+    g_grid_status = 0;
+    g_stop = 0;
+    // make_puzzle() and clear_cur_sets(3) come here once the maker and the
+    // logic editing exist.
+    reset_edit_buffer();
+    g_stop = 0;
+    // step_solver(1) comes here once the step solver exists.
+    if (pass % BATCH_FRAME_EVERY == 0) view_loop(VIEW_NO_BOOKKEEPING | VIEW_ONE_FRAME);
+    batch_pass_report();
+    solver_window_ready();
+  }
+}
+
+int tool_command() {
+  const int req = g_request;
+  int result = 0;
+  if (req & REQ_BATCH) {
+    result = run_batch();
+  } else if (req & REQ_SINGLES) {
+    result = VL_SINGLES;
+  } else if (req & REQ_CLEAR_CELL_COLOURS) {
+    // clear_cell_colours() once the board painter exists.
+  } else if (req & REQ_CLEAR_CAND_MARKS) {
+    // clear_cand_marks() once the board painter exists.
+  } else if (req & REQ_CLEAR_USER_MARKS) {
+    // clear_cand_bits(g_clear_mark_bits) once the board painter exists.
+  } else if (req & REQ_RESTORE_ORIGINAL) {
+    // restore_original_puzzle() decides between the two once it exists: 0
+    // (nothing restored) gives VL_REBUILD_QUIET, else VL_REBUILD.
+    result = VL_REBUILD_QUIET;
+  } else if (req & REQ_REBUILD) {
+    result = VL_REBUILD_QUIET;
+  } else if (req & REQ_UNDO) {
+    // undo_last() once the undo ring exists.
+    result = VL_REBUILD_QUIET;
+  } else if (req & REQ_REDO) {
+    // redo_last() once the undo ring exists.
+    result = VL_REBUILD_QUIET;
+  } else if (req & REQ_BASE_COVER) {
+    // logic_tools(2) once the logic tools exist.
+    result = VL_REBUILD;
+  } else if (req & REQ_NEW_PUZZLE) {
+    g_clear_on_return = 1;
+    result = VL_NEW_PUZZLE;
+  } else if (req & (REQ_EDIT_GROUP | REQ_EDIT_ALL_GROUPS)) {
+    // push_undo(1, 1) and apply_cover_group(g_cur_path, g_cover_group) once
+    // the undo ring and the cover groups exist.
+    result = VL_REBUILD;
+  } else if (req & REQ_END_GROUP_EDIT) {
+    edit_mode_truths();
+    update_cursor(0);
+    result = VL_REBUILD;
+  } else if (req & REQ_REMOVE_LINKS) {
+    // logic_tools(4) once the logic tools exist.
+  } else if (req & REQ_ALL_ELIMS) {
+    // logic_tools(7) once the logic tools exist.
+  } else if (req & REQ_CLEANUP_BUFFER) {
+    // cleanup_edit_buffer() once the logic editing exists.
+  }
+  g_request = 0;
+  g_redraw = 1;
+  return result;
+}
+
+int view_command() {
+  const int cmd = g_command;
+  int result = 0;
+  if (cmd & CMD_PASTE_GRID) {
+    result = VL_PASTE_GRID;
+  } else if (cmd & CMD_PASTE_SETS) {
+    result = VL_PASTE_SETS;
+  } else if (cmd & CMD_PASTE_NRCZT) {
+    result = VL_PASTE_NRCZT;
+  } else if (cmd & CMD_PASTE_RIBBON) {
+    result = VL_PASTE_RIBBON;
+  } else if (cmd & CMD_PASTE_EUREKA) {
+    result = VL_PASTE_EUREKA;
+  } else if (cmd & CMD_PASTE_EUREKA_ASIS) {
+    result = VL_PASTE_EUREKA_ASIS;
+  } else if (cmd & CMD_ADD_EUREKA) {
+    result = VL_ADD_EUREKA;
+  } else if (cmd & CMD_ADD_EUREKA_ASIS) {
+    result = VL_ADD_EUREKA_ASIS;
+  } else if (cmd & CMD_NICE_LOOP) {
+    result = VL_PASTE_NICE_LOOP;
+  } else if (cmd & CMD_BACKTRACK) {
+    backtrack_solutions(100, 0);
+  } else if (cmd & CMD_BACKTRACK_SAVE) {
+    backtrack_solutions(100, 1);
+  } else if (cmd & CMD_QUICK_EDIT) {
+    g_clear_on_return = 1;
+    result = VL_QUICK_EDIT;
+  } else if (cmd & CMD_NEW_EDIT) {
+    g_clear_on_return = 1;
+    result = VL_NEW_EDIT;
+  } else if (cmd & CMD_CONVERT_TRUTHS) {
+    // logic_tools(1) once the logic tools exist.
+    g_redraw = 1;
+    result = VL_REBUILD;
+  } else if (cmd & CMD_COVER_GROUPS) {
+    // logic_tools(5) once the logic tools exist.
+  } else if (cmd & CMD_TOGGLE_ASSUMES) {
+    clear_result_marks();
+    g_select_command = cmd;
+    g_select_mode = 1;
+    update_cursor(0);
+    if (g_assume_flags != 0) {
+      g_redraw = 1;
+      result = VL_REBUILD;
+    }
+  } else if (cmd & CMD_OUTER_MASK) {
+    // Left to the outer loop, which dispatches the kept word after a rebuild.
+    return VL_ESCAPE;
+  }
+  g_command = 0;
+  return result;
+}
