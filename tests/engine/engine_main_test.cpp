@@ -370,10 +370,13 @@ TEST(EngineThreadBody, StartsRebuildsIdlesParksAndCloses) {
   // Only the first load asks for the puzzle number.
   EXPECT_EQ(count_calls(gui_record_snapshot(), "ask_case_number()"), 1);
 
-  // While a long operation runs the engine cannot be parked.
+  // While a long operation runs the engine cannot be parked. The engine is
+  // held parked meanwhile so that no rebuild of its own marks it idle again.
+  ASSERT_TRUE(park_engine(ENGINE_PARK_WAIT_MS));
   g_stop = 0;
   EXPECT_FALSE(park_engine(ENGINE_PARK_WAIT_MS));
   g_stop = 1;
+  resume_engine();
   r = gui_record_snapshot();
   ASSERT_FALSE(r.logs.empty());
   EXPECT_EQ(r.logs.back().text, ENGINE_BUSY_TEXT);
