@@ -685,7 +685,9 @@ TEST_F(PlaneTest, EmptyBufferOpensAPathFromTheMarks) {
   g_cube[7] |= CUBE_PATH;
   plane_command(1);
   EXPECT_EQ(g_path_count, 1);
-  EXPECT_TRUE(bits_of(*path_truths(0)).empty());  // the working pair was cleared first
+  // The working pair was cleared first; then the hovered column set was added.
+  EXPECT_EQ(bits_of(*path_truths(0)), (std::vector<int>{81 + 4 * 9 + 4}));
+  EXPECT_EQ(gui_record().all_logs(), "Add Truth C55\n");
   EXPECT_EQ(g_paths[0].mask[0], 1u << 7);
   EXPECT_EQ(g_result_flags[5], 0);
   EXPECT_EQ(g_cur_truths, path_truths(0));
