@@ -35,6 +35,10 @@ void reset_filter_buttons();
 void sync_menus(int partial);
 void refresh_tool_windows();
 void ask_case_number();
+// Enable (1) or disable (0) "Undo Last Change" / "Redo Last Change" and the
+// matching toolbar button.
+void enable_undo(int on);
+void enable_redo(int on);
 // Asks the GUI thread to close the main window the way its close box does (the
 // preferences are saved on the way out); returns at once.
 void close_main_window();

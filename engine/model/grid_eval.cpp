@@ -6,6 +6,7 @@
 #include "engine/gui_api.h"
 #include "engine/logic/maker.h"
 #include "engine/model/results.h"
+#include "engine/model/edit_ops.h"
 #include "engine/model/paths.h"
 #include "engine/model/puzzle_file.h"
 #include "engine/view/protocol.h"
@@ -87,6 +88,8 @@ void make_sample_grid(int letter) {
     if (letter == 'O' && cube_open(b) && (g_result_flags[c] & 3)) keep = true;
     cube[c] = keep ? b : 0;
   }
+  // The current path's mask takes the path marks as they stand.
+  marks_to_path(g_cur_path);
   // The open candidates of the current truths stay as they are.
   if (g_cur_truths) {
     for (int s = 0; s < NSETS; s++) {

@@ -12,7 +12,9 @@
 #include "engine/model/cover_groups.h"
 #include "engine/model/cover_logic.h"
 #include "engine/model/defs.h"
+#include "engine/model/edit_ops.h"
 #include "engine/model/results.h"
+#include "engine/model/undo.h"
 #include "engine/view/mouse.h"
 
 LogicPath g_paths[PATH_SLOTS];
@@ -89,8 +91,6 @@ void point_at_path(int path) {
   g_cur_links = path_links(path);
 }
 
-namespace {
-
 // Set 324 (the virtual set) is a truth exactly when the virtual set is defined
 // (a truth number and members), applied, and has open candidates.
 void apply_vset_rule() {
@@ -113,9 +113,7 @@ void truths_to_list(int path) {
   g_paths[path].base_count = static_cast<int16_t>(std::min(n, MAX_LIST_SETS));
 }
 
-void clear_set_flag_bits(uint16_t mask) {
-  for (uint16_t& f : g_set_flags) f = static_cast<uint16_t>(f & ~mask);
-}
+namespace {
 
 int count_marked_candidates() {
   int n = 0;
@@ -163,7 +161,7 @@ void sets_to_lists(int path, int flags) {
 
 int make_path_lists(int path, int flags) {
   g_cur_path_mask = g_paths[path].mask;
-  clear_set_flag_bits(static_cast<uint16_t>(~SF_FLAGGED));
+  clear_set_flags(static_cast<uint16_t>(~SF_FLAGGED));
   if (!(flags & 1)) return 0;
   if (g_logic_mode & MODE_TRUTHS) {
     sets_to_lists(path, SF_SELECTED_LINK);
@@ -347,7 +345,7 @@ void reset_path_result(int path) {
 int eval_path(int path, int flags) {
   if (flags) g_stop = 0;
   reset_path_result(path);
-  clear_set_flag_bits(SF_ALL_PERMS);
+  clear_set_flags(SF_ALL_PERMS);
   return solve_path(path, flags);
 }
 
@@ -518,6 +516,16 @@ int edit_buffer_used() { return (g_path_count == 1 && g_paths[0].base_count == 0
 
 namespace {
 
+// The row (t 0), column (1), cell (2) or box set (3) of a candidate.
+int set_of_kind(int row, int col, int digit, int t) {
+  switch (t) {
+    case 0: return row * 9 + digit;
+    case 1: return 81 + col * 9 + digit;
+    case 2: return 162 + row * 9 + col;
+    default: return 243 + box_of(row, col) * 9 + digit;
+  }
+}
+
 // Sets of the plane kind t (0 RC, 1 RCB, 2 RN, 3 CN) through the hovered candidate.
 int plane_sets(int t, int row, int col, int digit, int* out) {
   int n = 0;
@@ -572,46 +580,44 @@ void plane_command(int code) {
   const int t = code % 5;
   const int a = code / 5;
   const bool edit_mode = (g_logic_mode & (MODE_TRUTHS | MODE_CANDIDATES)) != 0;
-  // Every change here is preceded by an undo snapshot (push_undo), which is
-  // not part of this library yet.
 
   if (t == 4) {
+    if (a <= 2) push_undo(1, 1);
     if (a == 0 && edit_mode) {
       setbits_zero(*g_cur_links);
       setbits_zero(*g_cur_truths);
     } else if (a == 1 && edit_mode) {
       setbits_zero(*g_cur_links);
     } else if (a == 2) {
-      clear_set_flag_bits(SF_FLAGGED);
+      clear_set_flags(SF_FLAGGED);
     }
     g_command = CMD_REEVAL;
     return;
   }
   if (t < 0) return;
 
-  if (g_path_count == 0 && (a == 0 || a == 1)) {
+  const int marked = count_marked_candidates();
+  const bool set_action = a == 0 || a == 1;
+  // One undo state before whatever this command changes.
+  if ((g_path_count == 0 && set_action) || (marked == 1 && a != 3) || (marked > 1 && set_action && edit_mode))
+    push_undo(1, 1);
+
+  if (g_path_count == 0 && set_action) {
     setbits_zero(*g_cur_truths);
     setbits_zero(*g_cur_links);
     std::memset(g_result_flags, 0, NCANDS);
     new_path_from_marks(0, 1);
   }
 
-  int s;
-  switch (t) {
-    case 0: s = g_hover_row * 9 + g_hover_digit; break;
-    case 1: s = 81 + g_hover_col * 9 + g_hover_digit; break;
-    case 2: s = 162 + g_hover_row * 9 + g_hover_col; break;
-    default: s = 243 + box_of(g_hover_row, g_hover_col) * 9 + g_hover_digit; break;
-  }
-
-  int marked = count_marked_candidates();
   if (marked == 1) {
+    const int s = set_of_kind(g_hover_row, g_hover_col, g_hover_digit, t);
     switch (a) {
       case 0:
       case 1:
-        // Toggles set s as a truth (a 0) or a link (a 1) in edit mode with
-        // toggle_set and then clean_busets, which are not part of this
-        // library yet.
+        if (edit_mode) {
+          toggle_set(s, a);
+          clean_busets();
+        }
         break;
       case 2:
         if (static_cast<unsigned>(s) < NSETS) g_set_flags[s] ^= SF_FLAGGED;
@@ -625,9 +631,11 @@ void plane_command(int code) {
         break;
     }
   } else if (marked > 1) {
-    if (!((a == 0 || a == 1) && edit_mode)) return;
-    // Each marked candidate's set of type t is toggled (toggle_set) and then
-    // clean_busets runs; neither is part of this library yet.
+    if (!(set_action && edit_mode)) return;
+    // A set shared by two marked candidates is toggled twice.
+    for (int c = 0; c < NCANDS; c++)
+      if (g_marked_cands[c]) toggle_set(set_of_kind(c / 81, (c / 9) % 9, c % 9, t), a);
+    clean_busets();
   }
   g_command = CMD_REEVAL;
 }

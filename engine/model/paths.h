@@ -158,6 +158,11 @@ int16_t* path_base_list(int path);
 int16_t* path_link_list(int path);
 // Points the current pair at the path's pair.
 void point_at_path(int path);
+// Virtual-set rule on the current truths: set 324 is a truth exactly when the
+// virtual set is defined, applied (MODE_APPLY_VS) and has open candidates.
+void apply_vset_rule();
+// Rebuilds the path's base list from the current truths in ascending order.
+void truths_to_list(int path);
 
 // ---- Operations ----------------------------------------------------------------------
 void sets_to_lists(int path, int flags);

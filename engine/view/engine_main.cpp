@@ -7,12 +7,14 @@
 #include "engine/logic/trace.h"
 #include "engine/model/cans.h"
 #include "engine/model/defs.h"
+#include "engine/model/edit_ops.h"
 #include "engine/model/grid.h"
 #include "engine/model/grid_eval.h"
 #include "engine/model/paths.h"
 #include "engine/model/perms.h"
 #include "engine/model/results.h"
 #include "engine/model/puzzle_file.h"
+#include "engine/model/undo.h"
 #include "engine/view/mouse.h"
 #include "engine/view/protocol.h"
 #include "engine/view/view_loop.h"
@@ -101,6 +103,7 @@ void load_current_puzzle(bool first_load) {
   g_defs.image_index = 0;
   g_chain_mode = 0;
   g_grid_check = 0;
+  g_link_choice = 0;
   // A load always ends the cover-group mode: candidate editing stays when it
   // alone was on, every other case goes back to truth editing.
   g_logic_mode.update([](uint32_t mode) {
@@ -108,9 +111,14 @@ void load_current_puzzle(bool first_load) {
     return (mode & ~static_cast<uint32_t>(MODE_EDIT_MASK)) | edit;
   });
   update_cursor(0);
+  clear_assumptions();
   g_view_options |= VIEW_OPTION_ALT_CONTROL;
   clear_cand_colours();
   sync_menus(0);
+
+  // The loaded state opens an empty undo ring.
+  push_undo(1, 1);
+  reset_undo(1);
 
   g_panel_dirty |= PANEL_STATUS;
   g_redraw = 1;
@@ -145,6 +153,7 @@ void rebuild_model(int carried_singles) {
   } else {
     // Placed singles cost one more model rebuild, never more.
     if (mask != 0 && placed) make_model();
+    clean_busets();
 
     switch (outer_command(g_command, g_just_loaded)) {
       case OUTER_FIND:
@@ -159,6 +168,8 @@ void rebuild_model(int carried_singles) {
       default:
         break;
     }
+    // There is always a path to edit.
+    if (g_path_count == 0) new_path(1);
   }
 
   gui_callback(CB_COUNTERS_CHANGED, PANEL_VALUES);
@@ -238,6 +249,7 @@ int outer_command(int command, int just_loaded) {
 int view_result_action(int result, int* carried_singles) {
   switch (result) {
     case VL_PICKED:
+      if (g_select_command & CMD_TOGGLE_ASSUMES) cycle_assumption(g_hover_row, g_hover_col, g_hover_digit);
       g_select_mode = 1;  // stay in the pick mode
       update_cursor(0);
       g_command = CMD_REEVAL;
@@ -260,6 +272,10 @@ int view_result_action(int result, int* carried_singles) {
       g_command |= CMD_NO_AUTO;
       return LOOP_REBUILD;
     case VL_NEW_PUZZLE:
+      // The puzzle maker (make_puzzle) runs here first, once it is part of
+      // this library.
+      clear_cur_sets(3);
+      reset_edit_buffer();
       g_command = CMD_REEVAL;
       return LOOP_REBUILD;
     case VL_POLL:
@@ -267,6 +283,7 @@ int view_result_action(int result, int* carried_singles) {
     case VL_RELOAD:
       return LOOP_RELOAD;
     case VL_SINGLES:
+      push_undo(1, 1);
       *carried_singles = 0xf;
       return LOOP_REBUILD;
     default:

@@ -17,6 +17,7 @@ SharedWord<int> g_board_pending{0};
 SharedWord<int> g_panel_dirty{0};
 SharedWord<int> g_clear_mark_bits{0};
 SharedWord<int> g_select_mode{0};
+SharedWord<int> g_select_command{0};
 SharedWord<int> g_engine_running{0};
 
 SharedWord<int> g_solver_window_open{0};

@@ -187,6 +187,7 @@ extern SharedWord<int> g_board_pending;  // board-image hand-over
 extern SharedWord<int> g_panel_dirty;    // PANEL_* texts waiting to be shown
 extern SharedWord<int> g_clear_mark_bits;  // 4 red, 8 blue, 12 both
 extern SharedWord<int> g_select_mode;    // 0 off, 1 waiting for a pick, 2 or 5 picked
+extern SharedWord<int> g_select_command; // the command word that started the pick mode
 extern SharedWord<int> g_engine_running; // 1 once the engine thread runs
 
 // State flags the GUI keeps and the engine reads.

@@ -11,9 +11,14 @@
 
 #include "engine/gui_api.h"
 #include "engine/logic/bit_tables.h"
+#include "engine/model/cans.h"
 #include "engine/model/defs.h"
+#include "engine/model/edit_ops.h"
 #include "engine/model/grid.h"
+#include "engine/model/paths.h"
 #include "engine/model/puzzle_file.h"
+#include "engine/model/undo.h"
+#include "engine/view/mouse.h"
 #include "engine/view/protocol.h"
 #include "platform/clock.h"
 #include "platform/engine_thread.h"
@@ -213,6 +218,54 @@ TEST(EngineLoop, ViewLoopResults) {
   EXPECT_EQ(gui_record().cursors, std::vector<int>{0});
 }
 
+TEST(EngineLoop, PickCyclesAnAssumptionAndSinglesStoreAnUndoState) {
+  init_bit_tables();
+  const char* solved = "534678912672195348198342567859761423426853791713924856961537284287419635345286179";
+  for (int i = 0; i < 81; i++) SUD[i / 9][i % 9] = static_cast<uint8_t>(solved[i] - '0');
+  digits_to_cube();
+  for (int c = 0; c < 2 * 81; c++) g_cube[c] = CUBE_OPEN;
+  make_cand_recs();
+  make_sets();
+  make_links();
+  init_cans();
+  const int cand = cand_index(1, 4, 6);
+  g_hover_row = 1;
+  g_hover_col = 4;
+  g_hover_digit = 6;
+  int carried = 0;
+
+  // A pick in another select mode leaves the assumptions alone.
+  g_select_command = CMD_PASTE_SETS;
+  view_result_action(VL_PICKED, &carried);
+  EXPECT_EQ(g_assume_flags, 0);
+  // A pick for "Manually Toggle Assumes" steps the hovered candidate's one.
+  g_select_command = CMD_TOGGLE_ASSUMES;
+  g_hover_valid = 1;
+  view_result_action(VL_PICKED, &carried);
+  EXPECT_TRUE(can_has(g_assume_false, g_can_index[cand]));
+  EXPECT_EQ(g_hover_valid, 0);
+  view_result_action(VL_PICKED, &carried);
+  EXPECT_TRUE(can_has(g_assume_true, g_can_index[cand]));
+  EXPECT_EQ(g_command, CMD_REEVAL);
+
+  // "Solve singles" stores the state before the singles are placed.
+  reset_undo(0);
+  reset_edit_buffer();
+  ASSERT_EQ(new_path(1), 1);
+  gui_record().clear();
+  EXPECT_EQ(view_result_action(VL_SINGLES, &carried), LOOP_REBUILD);
+  EXPECT_EQ(g_undo_depth, 1);
+  EXPECT_TRUE(gui_record().called("enable_undo(1)"));
+
+  // A new puzzle starts with an empty buffer and no current sets.
+  setbits_set(*g_cur_truths, 5);
+  setbits_set(*g_cur_links, 6);
+  view_result_action(VL_NEW_PUZZLE, &carried);
+  EXPECT_EQ(g_path_count, 0);
+  EXPECT_FALSE(setbits_test(*path_truths(0), 5));
+  EXPECT_FALSE(setbits_test(*path_links(0), 6));
+}
+
 // ---- The engine thread driven from a second thread ------------------------------
 
 const char* kPuzzle =
@@ -304,6 +357,11 @@ TEST(EngineThreadBody, StartsRebuildsIdlesParksAndCloses) {
   EXPECT_EQ(g_defs.image_index, 0);
   EXPECT_EQ(g_chain_mode, 0);
   EXPECT_EQ(g_default_file_made, 0);
+  // The loaded state opened an empty undo ring, and the rebuild opened an
+  // empty path to edit.
+  EXPECT_EQ(g_undo_depth, 0);
+  EXPECT_EQ(g_path_count, 1);
+  EXPECT_EQ(g_cur_path, 0);
   resume_engine();
 
   EXPECT_EQ(g_logic_mode & MODE_EDIT_MASK, MODE_TRUTHS);  // the cover-group mode ends

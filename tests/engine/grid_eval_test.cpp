@@ -375,6 +375,10 @@ TEST_F(GridEval, SampleGridAndSnapshots) {
   g_work_truths.bytes[(9 * 2 + 7) >> 3] |= 1 << ((9 * 2 + 7) & 7);  // truth 8R3 (set 25)
   g_cur_truths = &g_work_truths;
 
+  // The current path's mask disagrees with the marks before the sample.
+  g_cur_path = 3;
+  std::memset(g_paths[3].mask, 0xff, sizeof g_paths[3].mask);
+
   uint8_t original[NCANDS];
   std::memcpy(original, g_cube, sizeof original);
   save_snapshot(9);
@@ -400,6 +404,12 @@ TEST_F(GridEval, SampleGridAndSnapshots) {
   expect_p.insert(expect_p.end(), truth_row.begin(), truth_row.end());
   std::sort(expect_p.begin(), expect_p.end());
   EXPECT_EQ(kept('P'), expect_p);
+  // The sample took the path's mask from the marks: exactly the two marked
+  // candidates.
+  std::vector<int> in_mask;
+  for (int c = 0; c < NCANDS; c++)
+    if ((g_paths[3].mask[c >> 5] >> (c & 31)) & 1) in_mask.push_back(c);
+  EXPECT_EQ(in_mask, (std::vector<int>{cand(4, 4, 2), cand(5, 5, 3)}));
 
   std::vector<int> expect_o = expect_p;
   expect_o.push_back(cand(6, 6, 4));

@@ -17,6 +17,7 @@
 #include "engine/model/grid.h"
 #include "engine/model/paths.h"
 #include "engine/model/results.h"
+#include "engine/model/undo.h"
 #include "engine/view/mouse.h"
 #include "tests/support/gui_recorder.h"
 
@@ -685,11 +686,48 @@ TEST_F(PlaneTest, EmptyBufferOpensAPathFromTheMarks) {
   g_cube[7] |= CUBE_PATH;
   plane_command(1);
   EXPECT_EQ(g_path_count, 1);
-  EXPECT_TRUE(bits_of(*path_truths(0)).empty());  // the working pair was cleared first
+  // The working pair was cleared first; then the hovered column set was added.
+  EXPECT_EQ(bits_of(*path_truths(0)), (std::vector<int>{81 + 4 * 9 + 4}));
+  EXPECT_EQ(gui_record().all_logs(), "Add Truth C55\n");
   EXPECT_EQ(g_paths[0].mask[0], 1u << 7);
   EXPECT_EQ(g_result_flags[5], 0);
   EXPECT_EQ(g_cur_truths, path_truths(0));
   EXPECT_EQ(g_command, CMD_REEVAL);
+}
+
+TEST_F(PlaneTest, SetCommandsToggleCleanAndCanBeUndone) {
+  reset_undo(0);
+  const int row3 = 2 * 9 + 4, row6 = 5 * 9 + 4, col5 = 81 + 4 * 9 + 4;
+  // One marked candidate: the hovered candidate's set. A link that touches no
+  // truth is dropped again at once.
+  plane_command(6);
+  EXPECT_EQ(gui_record().all_logs(), "Add Link c55\n");
+  EXPECT_TRUE(bits_of(*g_cur_links).empty());
+  plane_command(0);
+  plane_command(6);
+  EXPECT_EQ(bits_of(*g_cur_truths), std::vector<int>{row3});
+  EXPECT_EQ(bits_of(*g_cur_links), std::vector<int>{col5});
+
+  // Several marked candidates: each one's set of the kind, in candidate order;
+  // their shared column set is toggled twice.
+  setbits_zero(*g_cur_truths);
+  setbits_zero(*g_cur_links);
+  g_marked_cands[cand_index(5, 4, 4)] = 1;
+  plane_command(1);
+  EXPECT_TRUE(bits_of(*g_cur_truths).empty());
+  plane_command(0);
+  EXPECT_EQ(bits_of(*g_cur_truths), (std::vector<int>{row3, row6}));
+  EXPECT_EQ(g_command, CMD_REEVAL);
+  // As links the two rows replace the truths; with no truth left they go.
+  plane_command(5);
+  EXPECT_TRUE(bits_of(*g_cur_truths).empty());
+  EXPECT_TRUE(bits_of(*g_cur_links).empty());
+
+  // Each command stored the state before it.
+  undo_last();
+  EXPECT_EQ(bits_of(*g_cur_truths), (std::vector<int>{row3, row6}));
+  undo_last();
+  EXPECT_TRUE(bits_of(*g_cur_truths).empty());
 }
 
 // ---- link graph ------------------------------------------------------------------------

@@ -1023,9 +1023,11 @@ TEST_F(PuzzleFiles, TheEngineLoadsTheCurrentPuzzleAndItsLogic) {
   EXPECT_STREQ(g_puzzle_title, "b");
   EXPECT_EQ(g_just_loaded, 1);
   // The record's logic is the current logic: the working pair it filled went
-  // into the path the rebuild stored for it.
-  EXPECT_EQ(g_work_truths.bytes[0], 7);
-  EXPECT_EQ(g_cur_truths->bytes[0], 7);
+  // into the path the rebuild stored for it. The record holds the truths R11,
+  // R12 and R13; the rebuild drops R13, which has no open candidate (row 1
+  // holds its 3).
+  EXPECT_EQ(g_work_truths.bytes[0], 3);
+  EXPECT_EQ(g_cur_truths->bytes[0], 3);
   EXPECT_NE(g_view_options & 0x4, 0);
   EXPECT_EQ(SUD[0][0], 7);  // the rebuild ran on the loaded cube
   EXPECT_FALSE(gui_record_snapshot().logged("Restore puzzle no."));

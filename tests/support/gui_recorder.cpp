@@ -102,6 +102,8 @@ void sync_menus(int partial) { record_call("sync_menus(%d)", partial); }
 void refresh_tool_windows() { record_call("refresh_tool_windows()"); }
 void solver_window_ready() { record_call("solver_window_ready()"); }
 void close_main_window() { record_call("close_main_window()"); }
+void enable_undo(int on) { record_call("enable_undo(%d)", on); }
+void enable_redo(int on) { record_call("enable_redo(%d)", on); }
 
 void ask_case_number() {
   record_call("ask_case_number()");

@@ -1,0 +1,186 @@
+#include "engine/model/undo.h"
+
+#include <cstring>
+
+#include "engine/gui_api.h"
+#include "engine/model/edit_ops.h"
+#include "engine/model/grid_eval.h"
+#include "engine/model/puzzle_file.h"
+#include "engine/view/mouse.h"
+#include "engine/view/popup_edit.h"
+
+uint8_t g_undo_grids[UNDO_STATES][NCANDS];
+uint8_t g_undo_game_marks[UNDO_STATES][81];
+uint8_t g_undo_solutions[UNDO_STATES][81];
+uint8_t g_undo_cell_colours[UNDO_STATES][81];
+uint32_t g_undo_path_flags[UNDO_STATES];
+int16_t g_undo_ordered[UNDO_STATES][UNDO_ORDERED_MAX];
+int16_t g_undo_ordered_counts[UNDO_STATES];
+SetBits g_undo_setbits[UNDO_STATES][2];
+
+int g_undo_pos;
+int g_undo_first;
+int g_undo_top;
+SharedWord<int> g_undo_depth{0};
+SharedWord<int> g_undo_size{0};
+SharedWord<int> g_undo_enabled{0};
+SharedWord<int> g_redo_enabled{0};
+
+namespace {
+
+// The indexes before the last snapshot that was written, for cancel_undo.
+int g_saved_pos, g_saved_first, g_saved_top;
+
+constexpr int ring(int i) { return i & (UNDO_STATES - 1); }
+
+void recount() {
+  g_undo_depth = ring(g_undo_pos - g_undo_first);
+  g_undo_size = ring(g_undo_top - g_undo_first);
+}
+
+// The current path's record, or null when the index lies outside the buffer's
+// records (its path part is then neither stored nor restored).
+LogicPath* current_record() {
+  return (g_cur_path >= 0 && g_cur_path < PATH_SLOTS) ? &g_paths[g_cur_path] : nullptr;
+}
+
+bool slot_matches(int slot) {
+  const uint8_t* saved = g_undo_grids[slot];
+  for (int c = 0; c < NCANDS; c++)
+    if ((saved[c] ^ g_cube[c]) & UNDO_CUBE_MASK) return false;
+  if (current_record() == nullptr) return true;
+  return std::memcmp(g_undo_setbits[slot][0].bytes, path_truths(g_cur_path)->bytes, sizeof(SetBits)) == 0 &&
+         std::memcmp(g_undo_setbits[slot][1].bytes, path_links(g_cur_path)->bytes, sizeof(SetBits)) == 0;
+}
+
+void write_slot(int slot) {
+  std::memcpy(g_undo_grids[slot], g_cube, NCANDS);
+  std::memcpy(g_undo_game_marks[slot], g_game_marks, 81);
+  std::memcpy(g_undo_solutions[slot], g_solution, 81);
+  std::memcpy(g_undo_cell_colours[slot], g_cell_colours, 81);
+  const LogicPath* p = current_record();
+  if (p == nullptr) return;
+  g_undo_path_flags[slot] = p->flags;
+  int n = p->ordered_count;
+  if (n < 0) n = 0;
+  if (n > UNDO_ORDERED_MAX) n = UNDO_ORDERED_MAX;
+  g_undo_ordered_counts[slot] = static_cast<int16_t>(n);
+  std::memcpy(g_undo_ordered[slot], p->ordered, sizeof p->ordered);
+  g_undo_setbits[slot][0] = *path_truths(g_cur_path);
+  g_undo_setbits[slot][1] = *path_links(g_cur_path);
+}
+
+void read_slot(int slot) {
+  std::memcpy(g_solution, g_undo_solutions[slot], 81);
+  std::memcpy(g_cell_colours, g_undo_cell_colours[slot], 81);
+  std::memcpy(g_game_marks, g_undo_game_marks[slot], 81);
+  std::memcpy(g_cube, g_undo_grids[slot], NCANDS);
+  LogicPath* p = current_record();
+  if (p == nullptr) return;
+  p->flags = g_undo_path_flags[slot];
+  p->ordered_count = g_undo_ordered_counts[slot];
+  std::memcpy(p->ordered, g_undo_ordered[slot], sizeof p->ordered);
+  *path_truths(g_cur_path) = g_undo_setbits[slot][0];
+  *path_links(g_cur_path) = g_undo_setbits[slot][1];
+  // The path's candidate mask follows the restored path marks of the cube.
+  marks_to_path(g_cur_path);
+}
+
+void set_undo_enabled(int on) {
+  g_undo_enabled = on;
+  enable_undo(on);
+}
+
+void set_redo_enabled(int on) {
+  g_redo_enabled = on;
+  enable_redo(on);
+}
+
+}  // namespace
+
+void push_undo(int update_gui, int advance) {
+  if (advance && g_undo_pos != g_undo_first && slot_matches(ring(g_undo_pos - 1))) return;
+  g_saved_pos = g_undo_pos;
+  g_saved_first = g_undo_first;
+  g_saved_top = g_undo_top;
+  write_slot(g_undo_pos);
+  if (advance) {
+    g_undo_pos = ring(g_undo_pos + 1);
+    g_undo_top = g_undo_pos;
+    // At most UNDO_STATES - 1 states behind pos: the oldest one goes.
+    if (g_undo_pos == g_undo_first) g_undo_first = ring(g_undo_first + 1);
+  }
+  if (update_gui) {
+    set_redo_enabled(0);
+    set_undo_enabled(1);
+  }
+  recount();
+}
+
+void restore_undo(int update_gui, int step_back) {
+  if (g_undo_pos == g_undo_first) return;
+  if (step_back) g_undo_pos = ring(g_undo_pos - 1);
+  read_slot(g_undo_pos);
+  if (update_gui) {
+    set_redo_enabled(1);
+    if (g_undo_pos == g_undo_first) set_undo_enabled(0);
+  }
+  recount();
+}
+
+void undo_last() {
+  if (g_undo_pos == g_undo_first) return;
+  if (g_undo_pos == g_undo_top) push_undo(1, 0);
+  restore_undo(1, 1);
+}
+
+void redo_last() {
+  if (g_undo_pos == g_undo_top) return;
+  g_undo_pos = ring(g_undo_pos + 1);
+  restore_undo(1, 0);
+  if (g_undo_pos == g_undo_top) set_redo_enabled(0);
+  set_undo_enabled(1);
+}
+
+void cancel_undo() {
+  g_undo_pos = g_saved_pos;
+  g_undo_first = g_saved_first;
+  g_undo_top = g_saved_top;
+  set_redo_enabled(g_undo_pos != g_undo_top ? 1 : 0);
+  set_undo_enabled(g_undo_pos != g_undo_first ? 1 : 0);
+  recount();
+}
+
+void reset_undo(int update_gui) {
+  g_undo_pos = g_undo_first = g_undo_top = 0;
+  g_saved_pos = g_saved_first = g_saved_top = 0;
+  g_undo_depth = 0;
+  g_undo_size = 0;
+  g_saved_undo_depth = 0;
+  if (update_gui) {
+    set_redo_enabled(0);
+    set_undo_enabled(0);
+  }
+}
+
+int undo_matches() {
+  const int slot = g_undo_pos != g_undo_first ? ring(g_undo_pos - 1) : g_undo_pos;
+  return slot_matches(slot) ? 1 : 0;
+}
+
+int restore_original_puzzle() {
+  push_undo(1, 1);
+  unpack_givens();
+  g_solution_count = 1;
+  apply_singles(0);
+  if (count_solutions(3, 0) == 1) {
+    log_text("Original Puzzle Loaded\n", 4);
+    g_solution_count = 1;
+    return 1;
+  }
+  log_text("No valid stored puzzle\n", 4);
+  restore_undo(1, 1);
+  return 0;
+}
+
+void path_changed() {}

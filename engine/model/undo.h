@@ -1,0 +1,80 @@
+// The undo ring: a snapshot of the puzzle and of the current path's logic is
+// taken before every change, so that "Undo Last Change" and "Redo Last Change"
+// can walk back and forth over the last states.
+//
+// A state holds the candidate cube, the per-cell game marks, solution digits
+// and cell colours, and the current path's flags, ordered truths and
+// truth/link bitsets. The ring has UNDO_STATES slots, indexes taken modulo
+// UNDO_STATES, so at most UNDO_STATES - 1 changes can be undone.
+//
+// g_undo_pos is the slot the next snapshot is written to (and, after stepping
+// back, the slot an undo restores from); g_undo_first is the oldest slot and
+// g_undo_top the newest slot a redo can reach. Empty ring: all three 0.
+//
+// The ring belongs to the model: both threads reach it only with the model
+// lock held. The counts and flags the GUI reads are shared words.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/model/grid.h"
+#include "engine/model/paths.h"
+#include "engine/view/shared_word.h"
+
+inline constexpr int UNDO_STATES = 256;
+// Cube bits that count as a change: the state bits, the unique-rectangle node,
+// the virtual-set member and the path bit. The red and blue user marks and the
+// candidate mark do not.
+inline constexpr uint8_t UNDO_CUBE_MASK = 0xb3;
+inline constexpr int UNDO_ORDERED_MAX = 80;
+
+// ---- The slots (parallel arrays) -------------------------------------------------
+extern uint8_t g_undo_grids[UNDO_STATES][NCANDS];
+extern uint8_t g_undo_game_marks[UNDO_STATES][81];
+extern uint8_t g_undo_solutions[UNDO_STATES][81];
+extern uint8_t g_undo_cell_colours[UNDO_STATES][81];
+extern uint32_t g_undo_path_flags[UNDO_STATES];
+extern int16_t g_undo_ordered[UNDO_STATES][UNDO_ORDERED_MAX];
+extern int16_t g_undo_ordered_counts[UNDO_STATES];
+extern SetBits g_undo_setbits[UNDO_STATES][2];  // truths, links
+
+// ---- Indexes ------------------------------------------------------------------------
+extern int g_undo_pos;
+extern int g_undo_first;
+extern int g_undo_top;
+// States that can be undone ((pos - first) mod 256) and states held up to the
+// newest one a redo can reach ((top - first) mod 256).
+extern SharedWord<int> g_undo_depth;
+extern SharedWord<int> g_undo_size;
+// The enable state last given to the Undo and Redo controls.
+extern SharedWord<int> g_undo_enabled;
+extern SharedWord<int> g_redo_enabled;
+
+// ---- Operations ------------------------------------------------------------------------
+// Takes a snapshot into slot pos. With advance, a state equal to the previous
+// slot (cube under UNDO_CUBE_MASK and the current path's bitsets) is not
+// stored; otherwise pos and top move on, dropping the oldest state when the
+// ring is full. Without advance slot pos is overwritten and the indexes stay.
+// With update_gui Redo is disabled and Undo enabled.
+void push_undo(int update_gui, int advance);
+// Copies slot pos (after stepping back one with step_back) back into the model;
+// nothing when pos equals first. The path part goes to the path current now.
+void restore_undo(int update_gui, int step_back);
+// "Undo Last Change": keeps the present state at the top first when nothing
+// has been undone yet, so that a redo can come back to it.
+void undo_last();
+// "Redo Last Change".
+void redo_last();
+// Takes back the indexes of the last snapshot that was written (the slot's
+// content is not restored).
+void cancel_undo();
+// Empties the ring; with update_gui both controls are disabled.
+void reset_undo(int update_gui);
+// 1 when the model equals the previous slot (the slot at pos when the ring is
+// empty), under the same comparison push_undo makes.
+int undo_matches();
+// "Restore Original Puzzle": the cube from the stored givens, kept only when
+// they have exactly one solution; 1 kept, 0 taken back.
+int restore_original_puzzle();
+// Called when the current path or the puzzle changes; nothing to do.
+void path_changed();
