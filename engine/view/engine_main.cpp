@@ -26,7 +26,6 @@ int g_primes[200];
 // Until the calibration has run the lower clamp stands, so that no divisor is 0.
 uint32_t g_ticks_per_ms = TICKS_PER_MS_MIN;
 uint32_t g_ticks_per_us = TICKS_PER_MS_MIN / 1000;
-int g_select_command = 0;
 const char* const g_engine_argv[11] = {"tolm", "", "", "", "", "", "", "", "", "", nullptr};
 
 namespace {

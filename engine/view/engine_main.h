@@ -22,8 +22,6 @@ inline constexpr char ENGINE_BUSY_TEXT[] = "Engine busy: stop it first\n";
 extern int g_primes[200];        // the first 200 primes
 extern uint32_t g_ticks_per_ms;  // time-stamp ticks per millisecond
 extern uint32_t g_ticks_per_us;  // g_ticks_per_ms / 1000
-// The command word that started the select-candidate mode; a pick acts on it.
-extern int g_select_command;
 // The argument vector handed to engine_main: "tolm" and nine empty words.
 extern const char* const g_engine_argv[11];
 

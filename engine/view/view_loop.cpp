@@ -8,10 +8,12 @@
 #include "engine/model/cans.h"
 #include "engine/model/cover_groups.h"
 #include "engine/model/defs.h"
+#include "engine/model/edit_ops.h"
 #include "engine/model/grid.h"
 #include "engine/model/grid_eval.h"
 #include "engine/model/paths.h"
 #include "engine/model/puzzle_file.h"
+#include "engine/model/undo.h"
 #include "engine/view/engine_main.h"
 #include "engine/view/mouse.h"
 #include "engine/view/path_display.h"
@@ -287,7 +289,7 @@ int view_loop_poll(ViewTrackers& t) {
       cur = cur - 1 < 0 || cur - 1 >= count ? count - 1 : cur - 1;
     }
     g_cur_path = cur;
-    // path_changed() is called here once the undo ring exists.
+    path_changed();
     g_redraw = 1;
     g_path_step = 2;
   }
@@ -455,16 +457,14 @@ int tool_command() {
   } else if (req & REQ_CLEAR_USER_MARKS) {
     // clear_cand_bits(g_clear_mark_bits) once the board painter exists.
   } else if (req & REQ_RESTORE_ORIGINAL) {
-    // restore_original_puzzle() decides between the two once it exists: 0
-    // (nothing restored) gives VL_REBUILD_QUIET, else VL_REBUILD.
-    result = VL_REBUILD_QUIET;
+    result = restore_original_puzzle() == 0 ? VL_REBUILD_QUIET : VL_REBUILD;
   } else if (req & REQ_REBUILD) {
     result = VL_REBUILD_QUIET;
   } else if (req & REQ_UNDO) {
-    // undo_last() once the undo ring exists.
+    undo_last();
     result = VL_REBUILD_QUIET;
   } else if (req & REQ_REDO) {
-    // redo_last() once the undo ring exists.
+    redo_last();
     result = VL_REBUILD_QUIET;
   } else if (req & REQ_BASE_COVER) {
     // logic_tools(2) once the logic tools exist.
@@ -473,8 +473,8 @@ int tool_command() {
     g_clear_on_return = 1;
     result = VL_NEW_PUZZLE;
   } else if (req & (REQ_EDIT_GROUP | REQ_EDIT_ALL_GROUPS)) {
-    // push_undo(1, 1) and apply_cover_group(g_cur_path, g_cover_group) once
-    // the undo ring and the cover groups exist.
+    push_undo(1, 1);
+    // apply_cover_group(g_cur_path, g_cover_group) once the cover groups exist.
     result = VL_REBUILD;
   } else if (req & REQ_END_GROUP_EDIT) {
     edit_mode_truths();
@@ -485,7 +485,7 @@ int tool_command() {
   } else if (req & REQ_ALL_ELIMS) {
     // logic_tools(7) once the logic tools exist.
   } else if (req & REQ_CLEANUP_BUFFER) {
-    // cleanup_edit_buffer() once the logic editing exists.
+    cleanup_edit_buffer();
   }
   g_request = 0;
   g_redraw = 1;

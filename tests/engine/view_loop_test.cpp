@@ -24,6 +24,7 @@
 #include "engine/model/grid_eval.h"
 #include "engine/model/paths.h"
 #include "engine/model/puzzle_file.h"
+#include "engine/model/undo.h"
 #include "engine/view/engine_main.h"
 #include "engine/view/mouse.h"
 #include "engine/view/path_display.h"
@@ -258,6 +259,22 @@ TEST_F(ViewLoop, BacktrackCommandsCountTheSolutionsAsALongOperation) {
   EXPECT_EQ(gui_record().count_logged("Backtrack, Save 1"), 1);
   EXPECT_EQ(stop_while_running, 0);
   EXPECT_EQ(g_stop, 1);
+}
+
+TEST_F(ViewLoop, UndoAndRedoRequestsWalkTheUndoRing) {
+  load_digits(kPuzzle);
+  reset_undo(1);
+  const std::vector<uint8_t> before(g_cube, g_cube + NCANDS);
+  int open = 0;
+  while (!(g_cube[open] & CUBE_OPEN)) open++;
+  push_undo(1, 1);  // the snapshot before a change
+  g_cube[open] = CUBE_ELIMINATED;
+  g_request = REQ_UNDO;
+  EXPECT_EQ(tool_command(), VL_REBUILD_QUIET);
+  EXPECT_TRUE(std::equal(before.begin(), before.end(), g_cube));
+  g_request = REQ_REDO;
+  EXPECT_EQ(tool_command(), VL_REBUILD_QUIET);
+  EXPECT_EQ(g_cube[open], CUBE_ELIMINATED);
 }
 
 // ---- One turn -----------------------------------------------------------------------
