@@ -11,3 +11,5 @@ extern SharedWord<int> g_view_flags;
 extern float g_view_rx;
 extern float g_view_ry;
 extern float g_view_rz;
+// 1 while the view shows the cube in 3D, 0 in the flat view.
+extern SharedWord<int> g_view3d;
