@@ -13,3 +13,10 @@ extern int16_t g_diag_truths[DIAG_MAX_SETS];  // truth sets in diagram order
 extern int16_t g_diag_links[DIAG_MAX_SETS];
 // View mode of the diagram: 0 title box only, 1 small cells, 2 large cells.
 extern uint8_t g_diagram_switch;
+
+// The current diagram: one row per truth, one column per link.
+inline constexpr int DGM_MAX = 162;  // most rows and most columns
+extern int16_t g_dgm_row_sets[DGM_MAX];  // set of each row; 325 the elimination row
+// Pixel height of a diagram row and width of a column: 16 in the large view, 8 otherwise.
+extern int g_dgm_row_h;
+extern int g_dgm_col_w;

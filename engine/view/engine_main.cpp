@@ -16,7 +16,9 @@
 #include "engine/model/puzzle_file.h"
 #include "engine/model/undo.h"
 #include "engine/view/mouse.h"
+#include "engine/view/palette.h"
 #include "engine/view/protocol.h"
+#include "engine/view/raster.h"
 #include "engine/view/view_loop.h"
 #include "platform/clock.h"
 #include "platform/engine_thread.h"
@@ -52,14 +54,18 @@ uint64_t stopwatch_ticks(Stopwatch& w) {
 
 // The one-time start-up of the engine thread.
 void engine_startup() {
+  view_init();
   enable_cand_edit_menu(0);
+  make_palette();
   make_primes();
   init_box_tables();
   init_bit_tables();
   calibrate_clock();
+  fill_rect(0, 0, CANVAS_W - 1, CANVAS_H - 1, g_background);
   if (g_start_file[0] != 0) log_printf(0, "cmd=%s\n", g_start_file);
   relayout_main_window(1);
   enable_top_menus(0xfff, 0xfff);
+  make_colour_ramps(3);
 }
 
 // Top of the load loop: puzzle-derived state back to its start.

@@ -10,7 +10,7 @@ SharedWord<int> g_view_left{0}, g_view_top{0};
 SharedWord<int> g_legend_x{0}, g_legend_y{0};
 SharedWord<int> g_path_text_x{0}, g_path_text_y{0};
 SharedWord<int> g_layout_base_x{0}, g_layout_base_y{0};
-SharedWord<int> g_board_size{0};
+SharedWord<int> g_board_size{504};  // cell size 14 until the first layout
 
 SharedWord<int> g_background{0xecead8};
 SharedWord<int> g_background_dark{0xe4e2d0};

@@ -19,7 +19,9 @@
 #include "engine/model/puzzle_file.h"
 #include "engine/model/undo.h"
 #include "engine/view/mouse.h"
+#include "engine/view/palette.h"
 #include "engine/view/protocol.h"
+#include "engine/view/raster.h"
 #include "platform/clock.h"
 #include "platform/engine_thread.h"
 #include "tests/support/gui_recorder.h"
@@ -362,6 +364,17 @@ TEST(EngineThreadBody, StartsRebuildsIdlesParksAndCloses) {
   EXPECT_EQ(g_undo_depth, 0);
   EXPECT_EQ(g_path_count, 1);
   EXPECT_EQ(g_cur_path, 0);
+  // The view was set up: the canvas cleared to the background, the palette
+  // made, the hue ramp built.
+  const uint8_t* last = g_main_canvas + sizeof g_main_canvas - 3;
+  const int background = g_background;
+  for (const uint8_t* p : {static_cast<const uint8_t*>(g_main_canvas), last}) {
+    EXPECT_EQ(p[0], background & 0xff);
+    EXPECT_EQ(p[1], (background >> 8) & 0xff);
+    EXPECT_EQ(p[2], (background >> 16) & 0xff);
+  }
+  EXPECT_EQ(g_chequer_light, background & 0xfffffc);
+  EXPECT_EQ(g_colour_ramp[127], 0xdd0000);
   resume_engine();
 
   EXPECT_EQ(g_logic_mode & MODE_EDIT_MASK, MODE_TRUTHS);  // the cover-group mode ends
