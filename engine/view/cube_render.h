@@ -22,27 +22,23 @@
 
 // Cube flags. The bits QUAD_BLEND, QUAD_EDGES and QUAD_EDGES_DARK (raster.h)
 // reach the faces; the others say how the box is placed and what goes with it.
-enum : int {
-  CUBE_SHADOW = 0x10,     // a shadow on the back plane (style bit 0x200)
-  CUBE_STEM = 0x20,       // a line from the centre to the back plane
-  CUBE_GRID = 0x40,       // the position is row, column, digit index
-  CUBE_FLAT = 0x80,       // in the flat view: the candidate's place in the cell
-  CUBE_SET_ONE = 0x100,   // set bars: one box instead of a bar
-  CUBE_SET_STUB = 0x200,  // set bars: a stub at the first end only
-  CUBE_RECORD = 0x800,    // with CUBE_GRID: record the projected centre
-  CUBE_SHADED = 0x1000,   // faces shaded by the face shades
-  CUBE_NO_INSET = 0x2000, // bevel boxes: see draw_bevel_box
-};
+inline constexpr int CUBE_SHADOW = 0x10;     // a shadow on the back plane (style bit 0x200)
+inline constexpr int CUBE_STEM = 0x20;       // a line from the centre to the back plane
+inline constexpr int CUBE_GRID = 0x40;       // the position is row, column, digit index
+inline constexpr int CUBE_FLAT = 0x80;       // in the flat view: the candidate's place in the cell
+inline constexpr int CUBE_SET_ONE = 0x100;   // set bars: one box instead of a bar
+inline constexpr int CUBE_SET_STUB = 0x200;  // set bars: a stub at the first end only
+inline constexpr int CUBE_RECORD = 0x800;    // with CUBE_GRID: record the projected centre
+inline constexpr int CUBE_SHADED = 0x1000;   // faces shaded by the face shades
+inline constexpr int CUBE_NO_INSET = 0x2000; // bevel boxes: see draw_bevel_box
 
 // Flags of draw_digit3d.
-enum : int {
-  DIGIT_RED = 0x4000000,        // ink 0xb00000
-  DIGIT_UPRIGHT = 0x8000000,    // font 1, upright in the digit's plane
-  DIGIT_LAID = 0x10000000,      // font 2, laid flat; ink 3; 3D only
-  DIGIT_BACK = 0x20000000,      // on the back plane, once per cell
-  DIGIT_IN_CELL = 0x40000000,   // upright at the digit's place in the cell
-};
-inline constexpr int DIGIT_VALUE = static_cast<int>(0x80000000u);  // large value glyph
+inline constexpr int DIGIT_RED = 0x4000000;        // ink 0xb00000
+inline constexpr int DIGIT_UPRIGHT = 0x8000000;    // font 1, upright in the digit's plane
+inline constexpr int DIGIT_LAID = 0x10000000;      // font 2, laid flat; ink 3; 3D only
+inline constexpr int DIGIT_BACK = 0x20000000;      // on the back plane, once per cell
+inline constexpr int DIGIT_IN_CELL = 0x40000000;   // upright at the digit's place in the cell
+inline constexpr int DIGIT_VALUE = static_cast<int>(0x80000000u);  // the large value glyph
 
 // Result bit of a candidate drawn as part of a path set (written by the path
 // drawing); such candidates are not drawn again as eliminations.
