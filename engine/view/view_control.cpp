@@ -339,11 +339,12 @@ void go_next(int puzzle) {
 }
 
 void opacity_step(int up) {
+  // The opacity is a blend weight: a step never takes it out of 0..1.
   const float o = g_opacity;
   if (up) {
-    if (o < 0.975f) g_opacity = o + OPACITY_STEP;
+    if (o < 0.975f) g_opacity = std::min(1.0f, o + OPACITY_STEP);
   } else if (o > 0.025f) {
-    g_opacity = o - OPACITY_STEP;
+    g_opacity = std::max(0.0f, o - OPACITY_STEP);
   }
   g_redraw = 1;
 }
