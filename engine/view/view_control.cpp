@@ -66,19 +66,25 @@ void step_path(bool forward) {
   path_changed();
 }
 
-// The local contrast of the flat view for the canvas pixel at (x, y), whose
-// three channels (blue, green, red) are in px.
-void local_contrast(int x, int y, int px[3]) {
-  const int own = px[0] + px[1] + px[2];
-  if (own == 0) return;
-  int sum = 0;
-  for (int dy = -1; dy <= 1; dy++)
-    for (int dx = -1; dx <= 1; dx++) {
-      if (dx == 0 && dy == 0) continue;
-      const uint8_t* q = g_main_canvas + (static_cast<long>(y + dy) * CANVAS_W + x + dx) * 3;
-      sum += q[0] + q[1] + q[2];
+// Channel sums (blue + green + red) of canvas row y from column x0 - 1 on,
+// count of them; 0 outside the canvas.
+void channel_sums(int y, int x0, int count, int* out) {
+  for (int k = 0; k < count; k++) {
+    const int x = x0 - 1 + k;
+    if (y < 0 || y >= CANVAS_H || x < 0 || x >= CANVAS_W) {
+      out[k] = 0;
+      continue;
     }
-  float gain = 1.0f + 0.2f * (1.0f - static_cast<float>(sum) / (8.0f * static_cast<float>(own)));
+    const uint8_t* p = g_main_canvas + (static_cast<long>(y) * CANVAS_W + x) * 3;
+    out[k] = p[0] + p[1] + p[2];
+  }
+}
+
+// The local contrast of the flat view: px holds a pixel's channels (blue,
+// green, red), own their sum and around the sum over its eight neighbours.
+void local_contrast(int px[3], int own, int around) {
+  if (own == 0) return;
+  float gain = 1.0f + 0.2f * (1.0f - static_cast<float>(around) / (8.0f * static_cast<float>(own)));
   gain = std::clamp(gain, 0.5f, 1.5f);
   for (int k = 0; k < 3; k++) px[k] = std::min(255, static_cast<int>(static_cast<float>(px[k]) * gain));
 }
@@ -129,7 +135,10 @@ void check_tilt() { view_tilt_threshold(); }
 // ---- Canvases -----------------------------------------------------------------------------
 
 void clear_canvas(uint8_t* canvas, int32_t* zbuf, int colour) {
-  if (zbuf != nullptr) std::fill(zbuf, zbuf + ZBUF_SIZE, Z_EMPTY);
+  if (zbuf != nullptr) {
+    std::fill(zbuf, zbuf + CANVAS_W, Z_EMPTY);
+    for (int y = 1; y < CANVAS_H; y++) std::memcpy(zbuf + y * CANVAS_W, zbuf, CANVAS_W * sizeof *zbuf);
+  }
   if (canvas == nullptr) return;
   const uint8_t px[3] = {static_cast<uint8_t>(colour), static_cast<uint8_t>(colour >> 8),
                          static_cast<uint8_t>(colour >> 16)};
@@ -155,8 +164,26 @@ void present_view() {
   const int x0 = VIEW_WINDOW_X + g_view_left - g_board_size;
   const int y0 = VIEW_WINDOW_Y + g_view_top - g_board_size;
   const bool flat = g_view3d == 0;
+  // Channel sums of the canvas rows above, at and below the image row, for
+  // the columns x0 - 1 .. x0 + 839, and their column-wise totals.
+  constexpr int SPAN = VIEW_IMAGE_W + 2;
+  int sums[3][SPAN];
+  int columns[SPAN];
+  int *above = sums[0], *here = sums[1], *below = sums[2];
+  if (flat) {
+    channel_sums(y0, x0, SPAN, here);
+    channel_sums(y0 + 1, x0, SPAN, below);
+  }
   for (int r = 0; r < VIEW_IMAGE_H; r++) {
     const int y = y0 + r;
+    if (flat && r > 0) {
+      int* oldest = above;
+      above = here;
+      here = below;
+      below = oldest;
+      channel_sums(y + 1, x0, SPAN, below);
+      for (int k = 0; k < SPAN; k++) columns[k] = above[k] + here[k] + below[k];
+    }
     uint8_t* out = g_view_image + r * VIEW_IMAGE_STRIDE;
     for (int k = 0; k < VIEW_IMAGE_W; k++, out += 3) {
       const int x = x0 + k;
@@ -169,7 +196,10 @@ void present_view() {
       int px[3] = {p[0], p[1], p[2]};
       // Row 0 and the pixels on the canvas edge (without eight neighbours)
       // are copied plain.
-      if (flat && r > 0 && x > 0 && x < CANVAS_W - 1 && y > 0 && y < CANVAS_H - 1) local_contrast(x, y, px);
+      if (flat && r > 0 && x > 0 && x < CANVAS_W - 1 && y > 0 && y < CANVAS_H - 1) {
+        const int own = here[k + 1];
+        local_contrast(px, own, columns[k] + columns[k + 1] + columns[k + 2] - own);
+      }
       out[0] = static_cast<uint8_t>(px[2]);
       out[1] = static_cast<uint8_t>(px[1]);
       out[2] = static_cast<uint8_t>(px[0]);

@@ -39,6 +39,7 @@
 #include "platform/clock.h"
 #include "platform/engine_thread.h"
 #include "platform/model_lock.h"
+#include "tests/support/engine_waits.h"
 #include "tests/support/gui_recorder.h"
 
 namespace fs = std::filesystem;
@@ -1129,7 +1130,7 @@ int rebuilds() { return count_calls(gui_record_snapshot(), "sync_menus(1)"); }
 // loop: a request stored before the loop is entered would be dropped by the
 // entry, so the test first parks the engine at one of its release points.
 void store_while_idle(const std::function<void()>& store) {
-  ASSERT_TRUE(park_engine(ENGINE_PARK_WAIT_MS));
+  ASSERT_TRUE(park_engine(TEST_PARK_WAIT_MS));
   store();
   resume_engine();
 }
