@@ -417,7 +417,9 @@ void view_frame(int mode, ViewTrackers& t) {
   }
   if (shading && g_view3d) light_shades();
 
-  // 3. A blank frame.
+  // 3. A blank frame. g_blink_used tells the next turns whether this frame
+  // draws blinking marks.
+  g_blink_used = 0;
   std::memset(g_highlight_drawn, 0, sizeof g_highlight_drawn);
   clear_canvas(g_main_canvas, g_zbuffer, g_background);
 

@@ -20,6 +20,7 @@
 #include "engine/model/undo.h"
 #include "engine/view/mouse.h"
 #include "engine/view/palette.h"
+#include "engine/view/path_display.h"
 #include "engine/view/protocol.h"
 #include "engine/view/raster.h"
 #include "platform/clock.h"
@@ -321,6 +322,7 @@ TEST(EngineThreadBody, StartsRebuildsIdlesParksAndCloses) {
   g_style_flags = 0x10;
   g_defs.image_index = 7;
   g_chain_mode = 1;
+  g_perm_shown = 3;
   g_stop = 0;
 
   auto t0 = Clock::now();
@@ -365,6 +367,7 @@ TEST(EngineThreadBody, StartsRebuildsIdlesParksAndCloses) {
   EXPECT_EQ(g_undo_depth, 0);
   EXPECT_EQ(g_path_count, 1);
   EXPECT_EQ(g_cur_path, 0);
+  EXPECT_EQ(g_perm_shown, 0);  // the display starts at the first permutation
   // The view was set up: the canvas cleared to the background, the palette
   // made, the hue ramp built.
   const uint8_t* last = g_main_canvas + sizeof g_main_canvas - 3;

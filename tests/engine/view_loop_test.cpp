@@ -907,9 +907,11 @@ TEST_F(ViewLoop, AFrameDrawsTheBoardAndHandsItToTheGui) {
   texel[0] = 0x03;
   texel[1] = 0xff;
   texel[2] = 0x00;
+  g_blink_used = 1;  // the last frame drew blinking marks, this one does not
   ViewTrackers t;
   view_loop_enter(VIEW_INTERACTIVE, t);
   view_frame(VIEW_INTERACTIVE, t);
+  EXPECT_EQ(g_blink_used, 0);
   EXPECT_EQ(canvas_px(CANVAS_CX, CANVAS_CY), 0x00ff03);
   EXPECT_EQ(canvas_px(624 - 252 - 1, 400), 0x808080);  // the bevel around the flat board
   EXPECT_EQ(canvas_px(200, 100), 0xecead8);
