@@ -24,6 +24,12 @@ void gui_callback(int code, int value);
 // printf-style front end of log_text (engine helper, not a GUI function).
 void log_printf(int kind, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
 
+// ---- Display panel ------------------------------------------------------------
+// Draws g_view_image (839 x 669, red, green, blue) at (g_display_x,
+// g_display_y) and shows the panel texts that g_panel_dirty marks. Called by
+// present_view once the image is filled; the image is copied when handed over.
+void draw_view_image();
+
 // ---- Main window ------------------------------------------------------------
 void relayout_main_window(int show);
 void compute_layout();
@@ -35,6 +41,15 @@ void reset_filter_buttons();
 void sync_menus(int partial);
 void refresh_tool_windows();
 void ask_case_number();
+// Refills the puzzle list; mode 9 only selects row g_puzzle_index.
+void refresh_puzzle_list(int mode);
+// Enables "Save Image From Last Region" exactly when the last saved region has
+// a non-zero area.
+void update_region_menu();
+// Only in the cover-group edit mode: stores the request (REQ_EDIT_GROUP,
+// REQ_EDIT_ALL_GROUPS or REQ_END_GROUP_EDIT) in g_request, enables the edit
+// mode menu items again and clears MODE_AUTO.
+void end_cover_group_edit(int request);
 // Enable (1) or disable (0) "Undo Last Change" / "Redo Last Change" and the
 // matching toolbar button.
 void enable_undo(int on);

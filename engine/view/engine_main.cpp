@@ -17,6 +17,7 @@
 #include "engine/model/undo.h"
 #include "engine/view/mouse.h"
 #include "engine/view/palette.h"
+#include "engine/view/path_display.h"
 #include "engine/view/protocol.h"
 #include "engine/view/raster.h"
 #include "engine/view/view_loop.h"
@@ -140,6 +141,7 @@ void make_model() {
   make_sets();
   make_links();
   init_cans();
+  g_perm_shown = 0;  // the path display starts again at the first permutation
 }
 
 // Top of the rebuild loop: the model from the cube, then the long operation

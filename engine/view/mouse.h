@@ -12,6 +12,8 @@ extern int g_hover_col;
 extern int g_hover_digit;
 extern int g_hover_cand;
 extern int g_hover_valid;  // 1 while the hovered candidate above is valid
+// 1 while the candidate clicked last is highlighted (its grid menu is shown).
+extern int g_click_highlight;
 // Candidates marked by clicks, in candidate order (non-zero = marked).
 extern uint8_t g_marked_cands[NCANDS];
 // The anchor of set forming: the candidate clicked before the current one.
@@ -42,3 +44,8 @@ extern PanelPoint g_rotation_point;
 extern SharedWord<int> g_drag_state;
 // A region for image export is being chosen.
 extern SharedWord<int> g_region_mode;
+// The rubber-band rectangle of that region, in main-canvas pixels.
+extern SharedWord<int> g_region_x0;
+extern SharedWord<int> g_region_y0;
+extern SharedWord<int> g_region_x1;
+extern SharedWord<int> g_region_y1;

@@ -2,3 +2,4 @@
 
 char g_status_texts[STATUS_TEXT_COUNT][STATUS_TEXT_SIZE];
 int g_evaluated_group = -1;
+int g_perm_shown = 0;

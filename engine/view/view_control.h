@@ -1,8 +1,21 @@
-// View state: the flat board or the 3D cube, and the angles of the 3D view.
+// View control: turning the view after the mouse and switching between the
+// flat board and the 3D cube, choosing the drawing canvas, handing finished
+// frames to the GUI (the view image and the 2D board image), the region
+// bookkeeping of saved images, stepping through puzzles, paths, cover groups
+// and the opacity, and the view loop's keys.
+//
+// view_key, drag_rotate, present_view and present_board run where the frame is
+// drawn (the engine thread). go_previous, go_next and save_view_image run on
+// the GUI thread; go_previous/go_next(0) change the current path, so their
+// caller holds the model lock as for every edit.
 #pragma once
 
+#include <cstdint>
+
+#include "engine/view/board.h"
 #include "engine/view/shared_word.h"
 
+// ---- View state -------------------------------------------------------------
 // View word: bit 0x1 flat board only, bits 0x4 and 0x8 the board frame on or
 // off, 0x10 perspective. The view loop adopts the GUI's requested flags into
 // it every turn; the GUI reads it for its menus.
@@ -15,3 +28,81 @@ extern SharedWord<int> g_view3d;
 extern float g_view_rx;
 extern float g_view_ry;
 extern float g_view_rz;
+// Mouse motion per radian of rotation is scaled by this: 1.0 or 0.5.
+extern float g_mouse_sensitivity;
+// Offsets of the light direction that shade the cube faces ([1] across,
+// [2] up and down; [0] is not used).
+extern float g_light_dir[3];
+// The key 'R' toggles the chain colouring of ordered truths.
+extern int g_chain_ramp;
+// Set while an image export draws its frame: the flat view's presentation then
+// writes what the screen shows back into the canvas.
+extern int g_export_active;
+
+// ---- Images handed to the GUI ---------------------------------------------------
+inline constexpr int VIEW_IMAGE_W = 839;
+inline constexpr int VIEW_IMAGE_H = 669;
+inline constexpr int VIEW_IMAGE_STRIDE = VIEW_IMAGE_W * 3;  // 2517 bytes per row
+// The view window of the main canvas: red, green, blue bytes, top row first.
+extern uint8_t g_view_image[VIEW_IMAGE_H * VIEW_IMAGE_STRIDE];
+// The 2D board: g_board_width pixels square, red, green, blue, rows of
+// 3 * g_board_width bytes.
+extern uint8_t g_board_image[BOARD_CANVAS_MAX * BOARD_CANVAS_MAX * 3];
+inline constexpr int BOARD_PENDING_SLEEP_MS = 3;  // a turn of the board hand-over wait
+
+// ---- Saved image regions --------------------------------------------------------------
+struct ImageRegion {
+  int x0, y0, x1, y1;  // main-canvas pixels
+};
+// The region saved last ("Save Image From Last Region"); kept for the run.
+extern ImageRegion g_last_region;
+
+// ---- Operations ---------------------------------------------------------------------------
+// Turns the view (light 0) or moves the light (light 1) after the mouse.
+void drag_rotate(int light);
+// The tilt threshold check of the view loop's entry.
+void check_tilt();
+// With zbuf, every depth becomes empty (10000); with canvas, the 1250 x 950
+// pixels are filled with the colour (0xRRGGBB).
+void clear_canvas(uint8_t* canvas, int32_t* zbuf, int colour);
+// 1: the board canvas becomes the drawing target with the board at (0, 0);
+// 0: the main canvas, with the board origin where the view shows it.
+void select_canvas(int board);
+// Copies the view window of the main canvas into g_view_image (with the local
+// contrast of the flat view) and calls draw_view_image.
+void present_view();
+// Copies the board canvas into g_board_image, raises g_board_pending and
+// posts CB_BOARD_READY; does not wait.
+void present_board();
+// Presents the board and waits, 3 ms a turn with the model lock released,
+// until the GUI has drawn it (and, with wait_buttons, the mouse buttons are
+// up). Leaves early when the engine is asked to quit.
+void present_board_wait(int wait_buttons);
+// Waits as present_board_wait does, without presenting.
+void wait_board_drawn(int wait_buttons);
+// The region bookkeeping of a saved image of the given type (2 the board
+// square, 3 the board square with border, 1 the rubber-band region, 4 the
+// last region): out receives the rectangle to save, clipped to the canvas.
+// False when there is nothing to save.
+bool view_image_region(int type, ImageRegion* out);
+// Saves a region of the main canvas as an image (GUI thread).
+void save_view_image(int type, const char* name);
+// The base set of the path whose open candidates hold the candidate:
+// set | 0x8000 with its member position, or 0 when there is none.
+int find_path_set(int path, int cand, int* position);
+void prev_cover_group();
+void next_cover_group();
+// Previous or next puzzle of the file (puzzle 1, posts a reload) or path of
+// the edit buffer (puzzle 0).
+void go_previous(int puzzle);
+void go_next(int puzzle);
+// The puzzle half of go_previous/go_next.
+void step_puzzle(int forward);
+// Opacity of the board texture up or down by 0.05.
+void opacity_step(int up);
+int null_view_op();
+// The morph-drag step of the view loop: VL_ESCAPE after a morph, else 0.
+int morph_drag_step();
+// The view loop's key handler: 27 for a plain Esc (which also stops a running
+// operation), else 0.
+int view_key(int key);

@@ -1,5 +1,6 @@
 #include "engine/view/view_loop.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "engine/gui_api.h"
@@ -14,12 +15,17 @@
 #include "engine/model/paths.h"
 #include "engine/model/puzzle_file.h"
 #include "engine/model/undo.h"
+#include "engine/view/board.h"
+#include "engine/view/cube_render.h"
 #include "engine/view/engine_main.h"
+#include "engine/view/fonts.h"
 #include "engine/view/mouse.h"
+#include "engine/view/palette.h"
 #include "engine/view/path_display.h"
 #include "engine/view/protocol.h"
 #include "engine/view/raster.h"
 #include "engine/view/view_control.h"
+#include "engine/view/view_math.h"
 #include "platform/engine_thread.h"
 #include "platform/model_lock.h"
 
@@ -52,12 +58,20 @@ constexpr int STYLE_SMALLER = 0x8000;
 // Style bits whose change forces a full redraw (candidates hidden, and the
 // bit beside it).
 constexpr int STYLE_REDRAW_BITS = 0x8800000;
-constexpr int MODIFIER_KEYS = MOD_SHIFT | MOD_ALT | MOD_CONTROL;
+// View option: Alt and Control move the light, and the faces are shaded.
+constexpr int VIEW_OPTION_LIGHT = 0x4;
 // Filter bits of the toolbar filter word and the Truth cell filter.
 constexpr int FILTER_MODE_MASK = 0x7;
 constexpr int FILTER_TRUTH = 3;
 // Batch passes between two frames of the batch loop.
 constexpr unsigned BATCH_FRAME_EVERY = 10;
+
+// Colours of the frame's overlays.
+constexpr int WALL_QUAD_COLOUR = 0x876543;
+constexpr int AXIS_INK = 0xb0b0b0;
+constexpr int PROMPT_INK = 0xcc2203;
+constexpr int BAR_FRAME_COLOUR = 0xa0a0a0;
+constexpr float OPACITY_SOLID = 0.95f;  // from here on the 3D view hides the board texture
 
 // The explorer's view presets for a freshly loaded puzzle.
 constexpr float PRESET_3D_RX = -1.225f;
@@ -68,9 +82,19 @@ void edit_mode_truths() {
   g_logic_mode.update([](uint32_t mode) { return (mode & ~static_cast<uint32_t>(MODE_EDIT_MASK)) | MODE_TRUTHS; });
 }
 
+void light_shades() { face_shades(g_light_dir[2], g_light_dir[1]); }
+
+// The view matrix from the angles; the identity for the flat board only.
+void build_view_matrix() {
+  if (g_view_flags & VIEW_FLAT_ONLY)
+    rot_matrix(g_view_matrix, 0.0f, 0.0f, 0.0f);
+  else
+    rot_matrix(g_view_matrix, g_view_rx, g_view_ry, g_view_rz);
+}
+
 // The view state that a freshly loaded puzzle starts with.
 void apply_view_preset() {
-  // make_palette() rebuilds the palette here once the palette exists.
+  make_palette();
   const int preset = g_explorer_view_preset;
   if (preset == 1) {
     g_view_rx = PRESET_3D_RX;
@@ -85,8 +109,10 @@ void apply_view_preset() {
   } else if (!(g_view_flags & VIEW_FLAT_ONLY)) {
     g_view3d = 1;
   }
-  // In 3D the view matrix and the face shades are rebuilt here once the view
-  // math exists.
+  if (g_view3d) {
+    rot_matrix(g_view_matrix, g_view_rx, g_view_ry, g_view_rz);
+    light_shades();
+  }
   g_cross_x = CANVAS_CENTRE_X;
   g_cross_y = CANVAS_CENTRE_Y;
   g_view_flags_req = static_cast<int>(g_view_flags);
@@ -119,6 +145,76 @@ void dump_grid_line(char mark) {
   line[81] = mark;
   line[82] = 0;
   write_dumpfile(line, 1);
+}
+
+// Row and column numbers beside the flat board, for the cell sizes that have
+// room for them.
+void draw_axis_numbers() {
+  struct Place {
+    int cell, xc, yc, xr, yr;
+  };
+  static constexpr Place PLACES[] = {
+      {9, 216, 90, 180, 325}, {11, 147, 56, 108, 291}, {12, 112, 35, 70, 275}, {14, 45, 0, -2, 246}};
+  const int cell = g_cell_size;
+  const Place* p = nullptr;
+  for (const Place& q : PLACES)
+    if (q.cell == cell) p = &q;
+  if (p == nullptr) return;
+  const unsigned settings = g_defs.settings;
+  const int wide = (settings & PREF_COMPACT) ? 162 : 0;
+  const int base = g_display_x + g_board_size / 2 - 60;
+  const int pitch = g_cell_pitch;
+  for (int i = 0; i < 9; i++) {
+    const char text[2] = {static_cast<char>('1' + i), 0};
+    draw_text(base + i * pitch + p->xc + wide, p->yc + 200, text, AXIS_INK, NO_PAPER, 1);
+    draw_text(base + p->xr + wide, p->yr + i * pitch, text, AXIS_INK, NO_PAPER, 1);
+  }
+}
+
+// The 81 digits of the solution, small, beside the legend.
+void draw_solution_digits() {
+  const unsigned settings = g_defs.settings;
+  const int legend_x = g_legend_x;
+  const int x0 = !(settings & PREF_LEGEND) && g_cell_size <= 11 ? legend_x : legend_x - 10;
+  const int ink = g_view3d ? 0xa0a0a0 : 0x404040;
+  const int top = 750 - g_layout_base_y;
+  for (int r = 0; r < 9; r++)
+    for (int c = 0; c < 9; c++)
+      draw_glyph('0' + g_solution[r * 9 + c], x0 + 8 * c + 3 * (c / 3), top + 8 * r + 3 * (r / 3), ink, NO_PAPER, 0);
+}
+
+// The segment bar of the visualizer below the board: a grey frame and the
+// filled segments side by side.
+void draw_segment_bar() {
+  const int h = g_view3d ? 9 : 6;
+  const int y = -(g_board_size / 2) - 18;
+  const int width = g_bar_width;
+  const int seg = g_bar_segment_width;
+  const int colour = g_digit_colours[std::clamp(g_bar_colour, 0, 9)];
+  draw_cand_cube(0, y, 100, width / 2, h + 2, 2, BAR_FRAME_COLOUR, QUAD_EDGES);
+  const int left = -(width / 2);
+  for (int i = 0; i < g_bar_filled; i++)
+    draw_cand_cube(left + i * seg + seg / 2, y, 100, seg / 2, h, h, colour, QUAD_EDGES);
+}
+
+// The overlays of the interactive view (step 12 of a frame).
+void draw_overlays() {
+  const unsigned settings = g_defs.settings;
+  // The truth/link diagram, draw_diagram(g_layout_base_x + 270,
+  // g_layout_base_y + 140, 2), comes first here (outside the compact layout)
+  // once the diagram painter exists.
+  if (!g_mouse_rotation && g_view3d) cross_hair(g_cross_x, g_cross_y, 0);
+  if (g_select_mode == 1) draw_text(750, 539, "Select Candidate", PROMPT_INK, g_background, 0);
+  if (!(settings & PREF_COMPACT) && (settings & PREF_SHOW_SOLUTION) && g_solution_count != 0) draw_solution_digits();
+  // The recorded chain text (chain mode) is drawn here once the chain
+  // recorder exists.
+  if (g_region_mode) draw_text(750, 499, "LeftClick to Start, RightClick to Save", PROMPT_INK, g_background, 0);
+  if (g_redraw) {
+    g_blink = 0;
+    g_panel_dirty |= PANEL_STATUS;
+  }
+  // With the region mode on, draw_rubber_band() follows here once the mouse
+  // operations exist.
 }
 
 }  // namespace
@@ -204,12 +300,14 @@ void view_loop_enter(int mode, ViewTrackers& t) {
   // clamp below comes later) takes path 0's.
   const int cur = g_cur_path;
   g_cur_path_mask = g_paths[cur >= 0 && cur < PATH_SLOTS ? cur : 0].mask;
-  // set_draw_target(main canvas, 1250) here once the raster exists.
+  set_draw_target(g_main_canvas, CANVAS_W);
   clear_cand_colours();
   clear_status_texts();
   compute_3d_sizes();
-  // In 3D the view matrix and the face shades are rebuilt here once the view
-  // math exists.
+  // The matrix is rebuilt in the flat view too: a view that went flat since
+  // the last frame must not keep the old rotation.
+  build_view_matrix();
+  if (g_view3d) light_shades();
 
   if (mode != VIEW_INTERACTIVE) return;
   g_command = 0;
@@ -239,11 +337,10 @@ int view_loop_poll(ViewTrackers& t) {
     g_blink = 1;
   }
 
-  // The key mailbox: the key is taken here; view_key(key) answers it once
-  // the key handler exists, and its answer becomes the result.
+  // The key mailbox: the key handler's answer becomes the result.
   int result = 0;
   const int key = g_key.exchange(0);
-  (void)key;
+  if (key != 0) result = view_key(key);
   if (key_answer_ends_loop(result)) return result;
 
   if (g_select_mode == 2) return VL_PICKED;
@@ -265,16 +362,7 @@ int view_loop_poll(ViewTrackers& t) {
   g_view_flags = static_cast<int>(g_view_flags_req);
 
   // Morph drag: released once no modifier key is held any more.
-  if ((g_modifiers & MODIFIER_KEYS) == 0) g_drag_state.update([](int s) { return s == 1 ? 2 : s; });
-  const int drag = g_drag_state;
-  // While it runs, update_hover() follows the mouse here once the hover
-  // tracking exists.
-  if (drag == 2) {
-    // morph_drag(0) applies the drag here once the grid transformations exist.
-    g_drag_state = 0;
-    g_command = CMD_REEVAL | CMD_NO_AUTO;
-    return VL_ESCAPE;
-  }
+  if (morph_drag_step() != 0) return VL_ESCAPE;
 
   // Path step of the mouse wheel, wrapping at both ends.
   const int step = g_path_step;
@@ -314,14 +402,30 @@ void view_frame(int mode, ViewTrackers& t) {
   t.last_grid_status = g_grid_status;
 
   // 2. View matrix. Changed view flags redraw everything; the flat board
-  // stops the mouse rotation. The matrix itself (rot_matrix, drag_rotate,
-  // face_shades) is built here once the view math exists.
+  // stops the mouse rotation and is seen through the identity.
+  const bool shading = (g_view_options & VIEW_OPTION_LIGHT) != 0;
   if (g_view_flags != g_last_view_flags) {
     g_redraw = 1;
     if (g_view_flags & VIEW_FLAT_ONLY) g_mouse_rotation = 0;
+    build_view_matrix();
+    if (!(g_view_flags & VIEW_FLAT_ONLY) && g_view3d) light_shades();
+  } else if (g_mouse_rotation) {
+    drag_rotate(0);
+    rot_matrix(g_view_matrix, g_view_rx, g_view_ry, g_view_rz);
+  } else if (shading && g_view3d && (g_modifiers & (MOD_ALT | MOD_CONTROL)) == (MOD_ALT | MOD_CONTROL)) {
+    drag_rotate(1);
   }
-  // 3-4. Clearing the canvas and z-buffer and drawing the board frame and the
-  // candidates come here once the raster and the cube renderer exist.
+  if (shading && g_view3d) light_shades();
+
+  // 3. A blank frame. g_blink_used tells the next turns whether this frame
+  // draws blinking marks.
+  g_blink_used = 0;
+  std::memset(g_highlight_drawn, 0, sizeof g_highlight_drawn);
+  clear_canvas(g_main_canvas, g_zbuffer, g_background);
+
+  // 4. The board frame and the candidates.
+  draw_board_frame();
+  draw_candidates();
 
   // 5. Sizes.
   const int size_bits = g_style_flags & STYLE_REDRAW_BITS;
@@ -344,15 +448,35 @@ void view_frame(int mode, ViewTrackers& t) {
     }
   }
 
-  // 7-11. The path (show_path), the board canvas, the legend, the board quad
-  // and the axis numbers come here once their painters exist.
+  // 7. The current path, show_path(g_cur_path, mode), is evaluated and
+  // drawn here once the path display exists.
 
-  // 12. Overlays of the interactive view (drawn once the painters exist).
-  if (mode == VIEW_INTERACTIVE && g_redraw) {
-    g_blink = 0;
-    g_panel_dirty |= PANEL_STATUS;
+  // 8. The 2D board is painted into the board canvas (paint_cells(1),
+  // paint_board()) between these two once the board painter exists.
+  select_canvas(1);
+  select_canvas(0);
+
+  // 9. The legend (draw_legend, with the legend bit of the settings) comes
+  // here once the path display exists.
+
+  // 10. The board canvas on the board plane.
+  if (!g_view3d || g_opacity < OPACITY_SOLID) {
+    float q[4][3];
+    copy_wall_quad(0, q);
+    draw_quad3d(q[0], q[1], q[2], q[3], WALL_QUAD_COLOUR, QUAD_WALL);
   }
-  // 13-14. The segment bar and present_view come here once they exist.
+
+  // 11. Row and column numbers.
+  if (!g_view3d && (g_defs.settings & PREF_SHOW_AXIS)) draw_axis_numbers();
+
+  // 12. Overlays of the interactive view.
+  if (mode == VIEW_INTERACTIVE) draw_overlays();
+
+  // 13. The segment bar.
+  if (g_bar_shown) draw_segment_bar();
+
+  // 14. The frame goes to the GUI.
+  present_view();
   g_redraw = 0;
   g_path_step = 0;
 
@@ -396,8 +520,8 @@ int view_loop(int mode) {
     }
   }
   if (g_clear_on_return) {
-    // The canvas is filled with the background and presented here once the
-    // raster and the presentation exist.
+    clear_canvas(g_main_canvas, nullptr, g_background);
+    present_view();
     g_clear_on_return = 0;
   }
   return result;

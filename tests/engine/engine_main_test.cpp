@@ -20,10 +20,12 @@
 #include "engine/model/undo.h"
 #include "engine/view/mouse.h"
 #include "engine/view/palette.h"
+#include "engine/view/path_display.h"
 #include "engine/view/protocol.h"
 #include "engine/view/raster.h"
 #include "platform/clock.h"
 #include "platform/engine_thread.h"
+#include "tests/support/engine_waits.h"
 #include "tests/support/gui_recorder.h"
 
 namespace {
@@ -296,7 +298,7 @@ bool wait_until(Pred pred, int ms = 5000) {
 // loaded and rebuilt again.
 void reload_and_wait(int index) {
   const int rebuilds = count_calls(gui_record_snapshot(), "sync_menus(1)");
-  ASSERT_TRUE(park_engine(ENGINE_PARK_WAIT_MS));
+  ASSERT_TRUE(park_engine(TEST_PARK_WAIT_MS));
   post_reload(index, LOAD_PFILE);
   resume_engine();
   ASSERT_TRUE(wait_until([&] { return count_calls(gui_record_snapshot(), "sync_menus(1)") > rebuilds; }));
@@ -320,6 +322,7 @@ TEST(EngineThreadBody, StartsRebuildsIdlesParksAndCloses) {
   g_style_flags = 0x10;
   g_defs.image_index = 7;
   g_chain_mode = 1;
+  g_perm_shown = 3;
   g_stop = 0;
 
   auto t0 = Clock::now();
@@ -348,7 +351,7 @@ TEST(EngineThreadBody, StartsRebuildsIdlesParksAndCloses) {
   });
 
   // Parked, the model can be read: the rebuild ran on the puzzle's cube.
-  ASSERT_TRUE(park_engine(ENGINE_PARK_WAIT_MS));
+  ASSERT_TRUE(park_engine(TEST_PARK_WAIT_MS));
   for (int i = 0; i < 81; i++) EXPECT_EQ(SUD[i / 9][i % 9], kPuzzle[i] - '0') << i;
   EXPECT_EQ(g_set_info[162].open_count, 0);  // r1c1 holds a value
   EXPECT_GT(g_set_info[162 + 2].open_count, 0);  // r1c3 is empty
@@ -364,6 +367,7 @@ TEST(EngineThreadBody, StartsRebuildsIdlesParksAndCloses) {
   EXPECT_EQ(g_undo_depth, 0);
   EXPECT_EQ(g_path_count, 1);
   EXPECT_EQ(g_cur_path, 0);
+  EXPECT_EQ(g_perm_shown, 0);  // the display starts at the first permutation
   // The view was set up: the canvas cleared to the background, the palette
   // made, the hue ramp built.
   const uint8_t* last = g_main_canvas + sizeof g_main_canvas - 3;
@@ -414,7 +418,7 @@ TEST(EngineThreadBody, StartsRebuildsIdlesParksAndCloses) {
   // A reload posted while the engine is parked waits for the resume.
   {
     const int restores = gui_record_snapshot().count_logged("Restore puzzle no.\n");
-    ASSERT_TRUE(park_engine(ENGINE_PARK_WAIT_MS));
+    ASSERT_TRUE(park_engine(TEST_PARK_WAIT_MS));
     post_reload(4, LOAD_PFILE);
     std::this_thread::sleep_for(std::chrono::milliseconds(120));
     EXPECT_EQ(gui_record_snapshot().count_logged("Restore puzzle no.\n"), restores);
@@ -443,7 +447,7 @@ TEST(EngineThreadBody, StartsRebuildsIdlesParksAndCloses) {
 
   // While a long operation runs the engine cannot be parked. The engine is
   // held parked meanwhile so that no rebuild of its own marks it idle again.
-  ASSERT_TRUE(park_engine(ENGINE_PARK_WAIT_MS));
+  ASSERT_TRUE(park_engine(TEST_PARK_WAIT_MS));
   g_stop = 0;
   EXPECT_FALSE(park_engine(ENGINE_PARK_WAIT_MS));
   g_stop = 1;

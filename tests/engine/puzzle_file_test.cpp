@@ -27,6 +27,7 @@
 #include "engine/view/view_control.h"
 #include "platform/clock.h"
 #include "platform/files.h"
+#include "tests/support/engine_waits.h"
 #include "tests/support/gui_recorder.h"
 
 namespace fs = std::filesystem;
@@ -1010,7 +1011,7 @@ TEST_F(PuzzleFiles, TheEngineLoadsTheCurrentPuzzleAndItsLogic) {
   ASSERT_EQ(start_engine(0), 0);
   ASSERT_TRUE(wait_for_idle_turns(1));
 
-  ASSERT_TRUE(park_engine(ENGINE_PARK_WAIT_MS));
+  ASSERT_TRUE(park_engine(TEST_PARK_WAIT_MS));
   // The record's values are in the cube (the rebuild's singles pass may have
   // taken out candidates that the values exclude, nothing else).
   for (int i = 0; i < NCANDS; i++) {
@@ -1036,7 +1037,7 @@ TEST_F(PuzzleFiles, TheEngineLoadsTheCurrentPuzzleAndItsLogic) {
   post_reload(2, LOAD_PFILE);
   resume_engine();
   ASSERT_TRUE(wait_for_idle_turns(2));
-  ASSERT_TRUE(park_engine(ENGINE_PARK_WAIT_MS));
+  ASSERT_TRUE(park_engine(TEST_PARK_WAIT_MS));
   EXPECT_EQ(gui_record_snapshot().count_logged("Restore puzzle no.\n"), 1);
   EXPECT_TRUE(std::equal(loaded.begin(), loaded.end(), g_cube));
   resume_engine();

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -29,11 +30,16 @@
 #include "engine/view/mouse.h"
 #include "engine/view/path_display.h"
 #include "engine/view/protocol.h"
+#include "engine/view/board.h"
+#include "engine/view/fonts.h"
+#include "engine/view/palette.h"
 #include "engine/view/raster.h"
 #include "engine/view/view_control.h"
+#include "engine/view/view_math.h"
 #include "platform/clock.h"
 #include "platform/engine_thread.h"
 #include "platform/model_lock.h"
+#include "tests/support/engine_waits.h"
 #include "tests/support/gui_recorder.h"
 
 namespace fs = std::filesystem;
@@ -868,6 +874,253 @@ TEST_F(ViewLoop, TheCanvasIsClearedForTheOuterLoopOnlyOnce) {
   EXPECT_EQ(g_clear_on_return, 0);
 }
 
+// ---- The frame ----------------------------------------------------------------------------
+
+int canvas_px(int x, int y) {
+  const uint8_t* p = g_main_canvas + (y * CANVAS_W + x) * 3;
+  return p[0] | (p[1] << 8) | (p[2] << 16);
+}
+
+// Pixels of a colour inside a canvas rectangle.
+int count_in(int colour, int x0, int y0, int x1, int y1) {
+  int n = 0;
+  for (int y = y0; y <= y1; y++)
+    for (int x = x0; x <= x1; x++) n += canvas_px(x, y) == colour;
+  return n;
+}
+
+void load_built_fonts() {
+  std::snprintf(g_home_dir, sizeof g_home_dir, "%s", VOREL_HOME_DIR);
+  loadfont();
+  g_home_dir[0] = 0;
+}
+
+// The view window of the fixture's layout starts at canvas (184, 35).
+constexpr int kWindowX = 184, kWindowY = 35;
+
+TEST_F(ViewLoop, AFrameDrawsTheBoardAndHandsItToTheGui) {
+  set_geometry();
+  g_background = 0xecead8;
+  // A solid texel at the centre of the board canvas shows through the board
+  // plane at the centre of the canvas.
+  uint8_t* texel = g_board_canvas + (252 * 505 + 252) * 3;
+  texel[0] = 0x03;
+  texel[1] = 0xff;
+  texel[2] = 0x00;
+  g_blink_used = 1;  // the last frame drew blinking marks, this one does not
+  ViewTrackers t;
+  view_loop_enter(VIEW_INTERACTIVE, t);
+  view_frame(VIEW_INTERACTIVE, t);
+  EXPECT_EQ(g_blink_used, 0);
+  EXPECT_EQ(canvas_px(CANVAS_CX, CANVAS_CY), 0x00ff03);
+  EXPECT_EQ(canvas_px(624 - 252 - 1, 400), 0x808080);  // the bevel around the flat board
+  EXPECT_EQ(canvas_px(200, 100), 0xecead8);
+  EXPECT_EQ(g_draw_buf, g_main_canvas);
+  const GuiRecorder r = gui_record_snapshot();
+  EXPECT_EQ(r.view_images, 1);
+  ASSERT_EQ(r.view_image.size(), sizeof g_view_image);
+  const uint8_t* p = &r.view_image[((100 - kWindowY) * VIEW_IMAGE_W + 200 - kWindowX) * 3];
+  EXPECT_EQ(p[0], 0xec);
+  EXPECT_EQ(p[1], 0xea);
+  EXPECT_EQ(p[2], 0xd8);
+  // No cross-hair in 2D.
+  EXPECT_NE(canvas_px(CANVAS_CX, CANVAS_CY - 8), 0x000003);
+}
+
+TEST_F(ViewLoop, The3DFrameHasItsCrossHairOnlyInTheInteractiveLoop) {
+  set_geometry();
+  for (int mode : {VIEW_INTERACTIVE, VIEW_ONE_FRAME}) {
+    g_view_flags = 4;
+    g_view_flags_req = 4;
+    g_last_view_flags = -1;
+    g_view_rx = -1.225f;
+    g_view_ry = -0.5f;
+    g_cross_x = CANVAS_CX;
+    g_cross_y = CANVAS_CY;
+    ViewTrackers t;
+    view_loop_enter(mode, t);
+    ASSERT_EQ(g_view3d, 1);
+    view_frame(mode, t);
+    const bool cross = mode == VIEW_INTERACTIVE;
+    EXPECT_EQ(canvas_px(CANVAS_CX - 8, CANVAS_CY) == 0x000000, cross) << mode;
+    EXPECT_EQ(canvas_px(CANVAS_CX, CANVAS_CY - 8) == 0x000003, cross) << mode;
+    EXPECT_EQ(canvas_px(CANVAS_CX, CANVAS_CY + 8) == 0x000003, cross) << mode;
+    // The tilted view is seen through its angles.
+    RotMatrix want;
+    rot_matrix(want, -1.225f, -0.5f, 0);
+    for (int i = 0; i < 9; i++) EXPECT_FLOAT_EQ(g_view_matrix.m[i], want.m[i]) << i;
+  }
+  // While the mouse turns the view there is no cross-hair.
+  g_mouse_rotation = 1;
+  g_mouse_x = 300;
+  g_mouse_y = 300;
+  ViewTrackers t;
+  view_loop_enter(VIEW_INTERACTIVE, t);
+  view_frame(VIEW_INTERACTIVE, t);
+  view_frame(VIEW_INTERACTIVE, t);
+  EXPECT_NE(canvas_px(CANVAS_CX, CANVAS_CY - 8), 0x000003);
+}
+
+TEST_F(ViewLoop, TheMouseTurnsTheViewOrMovesTheLightInAFrame) {
+  set_geometry();
+  g_view_flags = 4;
+  g_view_flags_req = 4;
+  g_view_rx = -1.0f;
+  g_view_ry = -0.5f;
+  ViewTrackers t;
+  view_loop_enter(VIEW_INTERACTIVE, t);
+  view_frame(VIEW_INTERACTIVE, t);  // the flags are taken in
+  // The fixture's panel shows the canvas centre at (451, 460).
+  g_mouse_rotation = 1;
+  g_mouse_x = 451 - 50;
+  g_mouse_y = 460 + 30;
+  view_frame(VIEW_INTERACTIVE, t);
+  const float s = 1.0f / (504.0f * (1.0f / 9.0f) * 3.14159265f);
+  EXPECT_FLOAT_EQ(g_view_ry, 50 * s);
+  EXPECT_FLOAT_EQ(g_view_rx, 30 * s);
+  RotMatrix want;
+  rot_matrix(want, 30 * s, 50 * s, 0);
+  EXPECT_FLOAT_EQ(g_view_matrix.m[2], want.m[2]);
+  EXPECT_FLOAT_EQ(g_view_matrix.m[5], want.m[5]);
+  // Alt and Control with the shading option move the light instead.
+  g_mouse_rotation = 0;
+  g_view_options = 0x4;
+  g_modifiers = MOD_ALT | MOD_CONTROL;
+  g_mouse_x = 451 - 20;
+  g_mouse_y = 460;
+  view_frame(VIEW_INTERACTIVE, t);
+  EXPECT_FLOAT_EQ(g_light_dir[1], 20 * s);
+  EXPECT_FLOAT_EQ(g_view_ry, 50 * s);
+  g_view_options = 0;
+}
+
+TEST_F(ViewLoop, AViewThatWentFlatIsNotSeenThroughTheOldRotation) {
+  rot_matrix(g_view_matrix, -1.0f, 0.7f, 0);  // a 3D view shown before
+  g_view_rx = 0.01f;  // the next puzzle lies flat
+  g_view_ry = 0.0f;
+  g_last_view_flags = 5;
+  ViewTrackers t;
+  view_loop_enter(VIEW_INTERACTIVE, t);
+  EXPECT_EQ(g_view3d, 0);
+  const float identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+  for (int i = 0; i < 9; i++) EXPECT_FLOAT_EQ(g_view_matrix.m[i], identity[i]) << i;
+}
+
+TEST_F(ViewLoop, TheOverlaysOfTheInteractiveFrame) {
+  set_geometry();
+  load_built_fonts();
+  struct Case {
+    const char* name;
+    std::function<void()> setup;
+    int mode;
+    int ink;
+    int x0, y0, x1, y1;  // where the ink must be
+    bool drawn;
+  } cases[] = {
+      {"the pick prompt", [] { g_select_mode = 1; }, VIEW_INTERACTIVE, 0xcc2203, 750, 539, 860, 547, true},
+      {"no pick prompt in a single frame", [] { g_select_mode = 1; }, VIEW_ONE_FRAME, 0xcc2203, 750, 539, 860, 547,
+       false},
+      {"the region prompt", [] { g_region_mode = 1; }, VIEW_INTERACTIVE, 0xcc2203, 750, 499, 990, 507, true},
+      {"the solution digits",
+       [] {
+         g_defs.settings = PREF_SHOW_SOLUTION;
+         g_solution_count = 1;
+         for (int i = 0; i < 81; i++) g_solution[i] = static_cast<uint8_t>(1 + i % 9);
+         g_legend_x = 100;
+       },
+       VIEW_INTERACTIVE, 0x404040, 90, 750, 170, 830, true},
+      {"no solution digits while none is known",
+       [] {
+         g_defs.settings = PREF_SHOW_SOLUTION;
+         g_solution_count = 0;
+         g_legend_x = 100;
+       },
+       VIEW_INTERACTIVE, 0x404040, 90, 750, 170, 830, false},
+      {"no solution digits in the compact layout",
+       [] {
+         g_defs.settings = PREF_SHOW_SOLUTION | PREF_COMPACT;
+         g_solution_count = 1;
+         g_legend_x = 100;
+       },
+       VIEW_INTERACTIVE, 0x404040, 90, 750, 170, 830, false},
+      // Columns at 10 + 252 - 60 + 56 i + 45 on row 200, rows at x 200 on 246 + 56 i.
+      {"the axis numbers", [] { g_defs.settings = PREF_SHOW_AXIS; }, VIEW_ONE_FRAME, 0xb0b0b0, 247, 200, 255, 215,
+       true},
+      {"the row numbers", [] { g_defs.settings = PREF_SHOW_AXIS; }, VIEW_ONE_FRAME, 0xb0b0b0, 200, 246, 208, 261,
+       true},
+      {"no axis numbers in 3D",
+       [] {
+         g_defs.settings = PREF_SHOW_AXIS;
+         g_view_flags = 4;
+         g_view_flags_req = 4;
+         g_view_rx = -1.0f;
+       },
+       VIEW_ONE_FRAME, 0xb0b0b0, 247, 200, 255, 215, false},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    g_defs.settings = 0;
+    c.setup();
+    ViewTrackers t;
+    view_loop_enter(c.mode, t);
+    view_frame(c.mode, t);
+    EXPECT_EQ(count_in(c.ink, c.x0, c.y0, c.x1, c.y1) > 0, c.drawn) << c.name;
+  }
+  g_defs.settings = 0;
+  g_solution_count = 0;
+}
+
+TEST_F(ViewLoop, TheSegmentBarLiesBelowTheBoard) {
+  set_geometry();
+  progress_bar_on(2, 7);  // segments 72 wide, the bar 505
+  progress_bar_set(2);    // three filled
+  ViewTrackers t;
+  view_loop_enter(VIEW_ONE_FRAME, t);
+  view_frame(VIEW_ONE_FRAME, t);
+  // 270 below the centre; the first segment from -252 to -180.
+  EXPECT_EQ(canvas_px(CANVAS_CX - 216, CANVAS_CY + 270), g_digit_colours[2]);
+  EXPECT_EQ(canvas_px(CANVAS_CX - 72, CANVAS_CY + 270), g_digit_colours[2]);
+  EXPECT_EQ(canvas_px(CANVAS_CX + 144, CANVAS_CY + 270), 0xa0a0a0);  // the empty frame
+  EXPECT_EQ(canvas_px(CANVAS_CX + 144, CANVAS_CY + 270 + 9), 0xecead8);
+  progress_bar_off();
+  clear_canvas(g_main_canvas, g_zbuffer, 0);
+  view_frame(VIEW_ONE_FRAME, t);
+  EXPECT_EQ(canvas_px(CANVAS_CX - 216, CANVAS_CY + 270), 0xecead8);
+}
+
+TEST_F(ViewLoop, TheKeyMailboxReachesTheKeyHandler) {
+  g_stop = 0;
+  g_key = 27;
+  ViewTrackers t;
+  EXPECT_EQ(view_loop_poll(t), VL_ESCAPE);
+  EXPECT_EQ(g_stop, 1);
+  EXPECT_EQ(g_key, 0);
+  g_path_count = 3;
+  g_cur_path = 2;
+  g_key = KEY_RIGHT;
+  EXPECT_EQ(view_loop_poll(t), 0);
+  EXPECT_EQ(g_cur_path, 0);
+}
+
+TEST_F(ViewLoop, ReturningForTheOuterLoopLeavesABlankCanvasOnTheScreen) {
+  set_geometry();
+  g_background = 0x102030;
+  g_clear_on_return = 1;
+  g_view_flags = 4;
+  g_view_flags_req = 4;
+  g_view_rx = -1.0f;
+  EXPECT_EQ(view_loop(VIEW_ONE_FRAME), 0);
+  EXPECT_EQ(g_clear_on_return, 0);
+  EXPECT_EQ(count_in(0x102030, 0, 0, CANVAS_W - 1, CANVAS_H - 1), CANVAS_W * CANVAS_H);
+  const GuiRecorder r = gui_record_snapshot();
+  EXPECT_EQ(r.view_images, 2);  // the frame, then the blank canvas
+  for (size_t i = 0; i + 2 < r.view_image.size(); i += 3 * 997) {
+    ASSERT_EQ(r.view_image[i], 0x10);
+    ASSERT_EQ(r.view_image[i + 2], 0x30);
+  }
+  g_background = 0xecead8;
+}
+
 // ---- The engine thread with the real view loop, driven through the words ----------------
 
 std::atomic<uint64_t> g_fake_ms{1000};
@@ -879,7 +1132,7 @@ int rebuilds() { return count_calls(gui_record_snapshot(), "sync_menus(1)"); }
 // loop: a request stored before the loop is entered would be dropped by the
 // entry, so the test first parks the engine at one of its release points.
 void store_while_idle(const std::function<void()>& store) {
-  ASSERT_TRUE(park_engine(ENGINE_PARK_WAIT_MS));
+  ASSERT_TRUE(park_engine(TEST_PARK_WAIT_MS));
   store();
   resume_engine();
 }

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "engine/gui_api.h"
+#include "engine/view/view_control.h"
 
 GuiRecorder& gui_record() {
   static GuiRecorder r;
@@ -19,6 +20,8 @@ void GuiRecorder::clear() {
   callbacks.clear();
   cursors.clear();
   calls.clear();
+  view_image.clear();
+  view_images = 0;
 }
 
 bool GuiRecorder::logged(const std::string& text) const {
@@ -53,6 +56,8 @@ GuiRecorder gui_record_snapshot() {
   copy.callbacks = gui_record().callbacks;
   copy.cursors = gui_record().cursors;
   copy.calls = gui_record().calls;
+  copy.view_image = gui_record().view_image;
+  copy.view_images = gui_record().view_images;
   return copy;
 }
 
@@ -114,3 +119,16 @@ void ask_case_number() {
   }
   if (f) f();
 }
+
+void draw_view_image() {
+  // The GUI copies the image when it is handed over; so does the double.
+  std::lock_guard<std::mutex> lock(gui_record_mutex());
+  GuiRecorder& r = gui_record();
+  r.view_image.assign(g_view_image, g_view_image + sizeof g_view_image);
+  r.view_images++;
+  r.calls.emplace_back("draw_view_image()");
+}
+
+void refresh_puzzle_list(int mode) { record_call("refresh_puzzle_list(%d)", mode); }
+void update_region_menu() { record_call("update_region_menu()"); }
+void end_cover_group_edit(int request) { record_call("end_cover_group_edit(0x%x)", request); }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <cstdint>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -18,6 +19,9 @@ struct GuiRecorder {
   std::vector<std::pair<int, int>> callbacks;
   std::vector<int> cursors;
   std::vector<std::string> calls;  // every other call, as "name(args)"
+  // The view image as draw_view_image was handed it last, and how often.
+  std::vector<uint8_t> view_image;
+  int view_images = 0;
 
   // Optional reaction to ask_case_number (runs on the calling thread).
   std::function<void()> on_ask_case_number;

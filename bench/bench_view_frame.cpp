@@ -1,0 +1,62 @@
+// A whole frame of the view loop: the candidate cube of a puzzle in the 3D
+// view (729 candidate tiles, digit glyphs as points, the board frame), and the
+// presentation of the flat view with its local contrast.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+
+#include "engine/gui_api.h"
+#include "engine/model/grid.h"
+#include "engine/view/fonts.h"
+#include "engine/view/palette.h"
+#include "engine/view/raster.h"
+#include "engine/view/view_control.h"
+#include "engine/view/view_loop.h"
+
+namespace {
+
+void set_up(bool in_3d) {
+  static bool fonts = false;
+  if (!fonts) {
+    std::snprintf(g_home_dir, sizeof g_home_dir, "%s", VOREL_HOME_DIR);
+    loadfont();
+    g_home_dir[0] = 0;
+    fonts = true;
+  }
+  g_cell_size = 14;
+  set_geometry();
+  make_palette();
+  const char* p = "530070000600195000098000060800060003400803001700020006060000280000419005000080079";
+  for (int i = 0; i < 81; i++) SUD[i / 9][i % 9] = static_cast<uint8_t>(p[i] - '0');
+  digits_to_cube();
+  g_style_flags = 0x40000 | 0x200 | 0x2 | 0x20;  // cubes, shadows, large values
+  g_view_flags = in_3d ? 4 : 5;
+  g_view_flags_req = static_cast<int>(g_view_flags);
+  g_view_rx = in_3d ? -1.225f : 0.0f;
+  g_view_ry = in_3d ? -0.5f : 0.0f;
+}
+
+void BM_Frame3D(benchmark::State& state) {
+  set_up(true);
+  for (auto _ : state) benchmark::DoNotOptimize(view_loop(VIEW_ONE_FRAME));
+}
+BENCHMARK(BM_Frame3D)->Unit(benchmark::kMillisecond);
+
+void BM_FrameFlat(benchmark::State& state) {
+  set_up(false);
+  for (auto _ : state) benchmark::DoNotOptimize(view_loop(VIEW_ONE_FRAME));
+}
+BENCHMARK(BM_FrameFlat)->Unit(benchmark::kMillisecond);
+
+void BM_PresentFlat(benchmark::State& state) {
+  set_up(false);
+  view_loop(VIEW_ONE_FRAME);
+  g_view3d = 0;
+  for (auto _ : state) {
+    present_view();
+    benchmark::DoNotOptimize(g_view_image[0]);
+  }
+}
+BENCHMARK(BM_PresentFlat)->Unit(benchmark::kMillisecond);
+
+}  // namespace
