@@ -31,7 +31,7 @@ bool list_full() { return g_als_count > LAST_ALLOWED; }
 void find_house_als(int house, const int* positions, int count, int family) {
   AlsHouse& index = g_als_house_index[family * 9 + house];
   const int start_count = g_als_count;
-  const uint8_t start_entries = index.count;
+  const uint16_t start_entries = index.count;
   int locked[ALS_MAX_LOCKED];
   int nlocked = 0;
   const int subsets = 1 << count;
@@ -106,7 +106,7 @@ int find_all_als() {
   for (AlsHouse& h : g_als_house_index) h.count = 0;
   for (int family = 0; family < ALS_FAMILIES; family++) {
     for (int house = 0; house < 9; house++) {
-      g_als_house_index[family * 9 + house] = {static_cast<int16_t>(g_als_count), 0, 0};
+      g_als_house_index[family * 9 + house] = {static_cast<int16_t>(g_als_count), 0};
       int positions[9];
       int n = 0;
       for (int pos = 0; pos < 9; pos++) {

@@ -33,11 +33,12 @@ struct AlsHead {
   uint8_t cand_count;    // sum of the members' open-candidate counts
 };
 
-// The entries of one family and house, consecutive in the list.
+// The entries of one family and house, consecutive in the list. One house
+// may hold several hundred entries (up to the whole list), so the count is a
+// 16-bit number.
 struct AlsHouse {
-  int16_t first;  // number of the first entry
-  uint8_t count;
-  uint8_t unused;
+  int16_t first;   // number of the first entry
+  uint16_t count;
 };
 
 // Per entry, indexed by the entry number.

@@ -202,6 +202,25 @@ TEST_F(Als, NineOpenCellsOfARowGiveEntriesOfUpToSixCells) {
   EXPECT_EQ(engine_list(), brute_force(&most_locked));
 }
 
+TEST_F(Als, OneHouseMayHoldMoreThanAByteCounts) {
+  // Row 1: cells 1-8 hold 9 and one digit of their own, cell 9 holds 9 and 1
+  // like cell 1 (a locked pair with it). Every other set of 2 to 6 cells that
+  // does not hold both of those spans one digit more than its cells.
+  std::vector<OpenCell> row;
+  for (int c = 0; c < 8; c++) row.push_back({0, c, {c, 8}});
+  row.push_back({0, 8, {0, 8}});
+  load_opened(row);
+  int most_locked;
+  std::vector<Entry> want = brute_force(&most_locked);
+  find_all_als();
+  EXPECT_EQ(g_als_house_index[0].count, 357);
+  EXPECT_EQ(engine_list(), want);
+  check_entries();
+  // Every entry of the row is listed as a path.
+  list_als_paths();
+  EXPECT_EQ(g_path_count, g_als_count);
+}
+
 TEST_F(Als, RealGridsAgainstABruteForce) {
   int grids = 0;
   for (const char* file : {"solution_counts.txt", "forum_hardest_1106.txt"}) {
