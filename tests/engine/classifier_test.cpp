@@ -474,7 +474,7 @@ TEST_F(Classifier, FallBackNamesByRank) {
     EXPECT_EQ((g_class_flags & CLASS_REDUCED) != 0, c.reduced) << c.name;
     EXPECT_EQ(g_paths[0].class_flags, static_cast<uint32_t>(g_class_flags)) << c.name;
     EXPECT_TRUE(g_paths[0].flags & PF_RANKED);
-    // more than two truths, none of them bivalue... all of them are bivalue cells
+    // more than two truths, all of them bivalue cells: one off the weight for each
     EXPECT_EQ(g_paths[0].weight_correction, -(2 + c.k)) << c.name;
   }
 }
