@@ -1,10 +1,154 @@
-// The logic classifier's results.
+// The logic classifier: names an evaluated logic (a path of the edit buffer)
+// by kind and rank.
+//
+// classify_logic gathers statistics over the path's truths, selected links and
+// eliminations into g_gstats, works out the rank (links of a minimal cover
+// minus truths), and runs the class tests in a fixed order, from the trivial
+// (solution, singles, locked candidates, pairs) to the rank tests and the
+// "Rank %d Logic" fall-back. The winning test writes g_class_name and may set
+// bits of g_class_flags. Nothing in the grid changes.
 #pragma once
 
 #include <cstdint>
 
-// Name of the last classified logic.
-extern char g_class_name[112];
+#include "engine/model/cans.h"
+#include "engine/model/grid.h"
+#include "engine/model/paths.h"
 
-// Per set the number of the highlighted ALS it belongs to (0 none).
-extern uint8_t g_als_set_marks[326];
+inline constexpr int CLASS_NAME_SIZE = 112;
+inline constexpr int CLASS_STAMP_START = 3;
+
+// classify_logic flags.
+enum : int {
+  CLASSIFY_DISPLAY = 0x1,  // interactive display: trace, ALS highlight arrays
+  CLASSIFY_SEARCH = 0x2,   // logic found by a search: no "Uncovered Candidates" test
+};
+
+// g_class_flags bits set by the dispatcher and the tests that share it.
+enum : uint32_t {
+  CLASS_REDUCED = 0x1,          // the name ends in ", reduced"
+  CLASS_GROUPED = 0x2,          // ", grouped"
+  CLASS_USES_ALS = 0x4,
+  CLASS_USES_AHS = 0x8,
+  CLASS_OVERLAP = 0x20000000,   // the truths overlap
+};
+
+// ClassStats::class_done: results computed at most once per classification.
+enum : int {
+  DONE_ALS_COVERS = 0x1,
+  DONE_BEST_COVER = 0x2,
+  DONE_KRAKEN = 0x4,
+  DONE_FINS = 0x8,
+  DONE_ONESHOOT = 0x10,
+  DONE_BANDS = 0x20,
+};
+
+// ClassStats::set_role bits.
+enum : uint8_t {
+  CROLE_TRUTH = 0x1,
+  CROLE_LINK = 0x2,       // a selected link
+  CROLE_INTERNAL = 0x4,   // a link joining two candidates of one truth, and that truth
+  CROLE_BRIDGE = 0x8,     // a link joining candidates of two different truths
+};
+
+// The style bit under which the ALS of a chosen cover are highlighted.
+inline constexpr int STYLE_ALS_HIGHLIGHT = 0x100;
+
+// Statistics of the logic under classification; every class test reads them.
+// Each classification that gets past the early exits sets every field afresh.
+struct ClassStats {
+  int class_done;
+  int nbase;              // truths
+  int nlink;              // entries of the link list
+  int nspan;              // declared (selected) links counted by the truth solving
+  int nsat;               // selected links holding a candidate of every permutation
+  int16_t nlspan;         // selected links met in the link list
+  int16_t span_list[NSETS];  // those links in list order
+  const int16_t* base_list;
+  const int16_t* link_list;
+  CanSet truth_cans;      // open candidates of the truths
+  CanSet multi_cans;      // truth candidates held by two or more selected links
+  uint8_t set_role[NSETS];
+  uint8_t link_cover[NSETS];     // per selected link: truth candidates it holds
+  uint8_t cover_count[NCANDS];   // per truth candidate: selected links holding it
+  uint8_t truth_type_count[4];   // R, C, N, B truths
+  uint8_t link_type_count[4];    // r, c, n, b selected links (243 and up count as b)
+  uint8_t truth_size_hist[16];   // truths by open-candidate count
+  uint8_t truth_size_hist_type[4][16];
+  uint8_t link_cover_hist[16];   // selected links by link_cover
+  uint8_t link_cover_hist_type[4][16];
+  uint8_t bilocal_truths;        // R, C, B truths of two candidates
+  uint8_t bivalue_truths;        // cell truths of two candidates
+  uint16_t row_mask, col_mask, digit_mask, box_mask;  // of the truth candidates
+  uint8_t nrows, ncols, nboxes;
+  uint8_t digit_count[9];        // truth candidates per digit
+  uint8_t ndigits;
+  uint8_t truth_overlap;         // truth candidates met again in a later truth
+  uint8_t max_extra_cover;       // greatest cover_count minus one
+  uint8_t hist_u[16];            // truths by reach
+  uint8_t hist_r[16];            // truths by links into other truths
+  uint8_t hist_l[16];            // truths by multiply covering links met
+  uint8_t hist_self[16];         // truths by internal links / 2
+  uint8_t elim_min_links;        // least selected links among an elimination's sets (99: none)
+  uint8_t elim_max_links;        // greatest
+  int elim_digit_mask;
+  int rank;
+  uint8_t no_min_cover;
+  uint8_t one_truth_type;
+  uint8_t one_link_type;
+  int truth1, truth2;
+  uint32_t mv_word;
+  uint8_t class_trace;
+  uint8_t saved_roles[NSETS];
+  int16_t als_cover_index;       // chosen ALS cover, -1 none
+};
+
+extern ClassStats g_gstats;
+
+// Name of the last classified logic.
+extern char g_class_name[CLASS_NAME_SIZE];
+// Class flag word of the last classification.
+extern int g_class_flags;
+// ALS highlight: per cell (column*9 + row) the number of the ALS holding it,
+// 9 for a cell of two ALS; per set the number of its ALS.
+extern uint8_t g_als_cell_marks[81];
+extern uint8_t g_als_set_marks[NSETS];
+// When non-zero classify_logic refuses at once.
+extern int g_classify_off;
+// Generation stamps of candidates and sets met during a classification.
+extern int g_class_gen;
+extern int g_class_stamp[NCANDS];
+
+// Names the path; 1 when a name was written and the path record updated, 0
+// when the logic was rejected (rank above max_rank, an empty result,
+// overlapping truths that no test takes, or a refusal).
+int classify_logic(int path, int max_rank, int flags);
+// What get_gstats settled.
+enum : int {
+  STATS_GO_ON = 0,   // on to the rank and the class tests
+  STATS_FINISH = 1,  // named here; the path record takes the name
+  STATS_REJECT = 2,  // rejected ("Overlap Truths")
+};
+// The statistics of the path into g_gstats (run by classify_logic after its
+// early exits), with the names that the statistics alone decide.
+int get_gstats(int path, int flags);
+// Fall-back name by rank; always 1.
+int class_rankn();
+// Highlights the ALS entries of stored cover `cover` in g_als_cell_marks and
+// g_als_set_marks, numbering them from 1.
+void mark_cover_als(int cover);
+
+// Open candidates of any set: sets 0-323 from their records, the virtual sets
+// from their cans.
+int class_open_count(int set);
+template <class F>
+void class_for_each_cand(int set, F&& f) {
+  if (set == VSET || set == VSET2) {
+    const CanSet& cans = g_set_cans[set];
+    for (int k = next_can_bit(cans, 0); k >= 0; k = next_can_bit(cans, k + 1)) f(static_cast<int>(g_can_cand[k]));
+    return;
+  }
+  if (set < 0 || set >= NCSETS) return;
+  const SetInfo& si = g_set_info[set];
+  for (int i = 0; i < si.open_count; i++) f(static_cast<int>(si.open_cands[i]));
+}

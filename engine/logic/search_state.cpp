@@ -11,6 +11,7 @@ int g_search_verbose;
 int g_path_filter;
 int g_find_mode;
 int g_saved_count;
+int g_solving;
 
 char g_path_chain_texts[MAX_LISTED_PATHS][1600];
 char g_path_result_texts[MAX_LISTED_PATHS][150];

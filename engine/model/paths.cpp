@@ -13,6 +13,7 @@
 #include "engine/model/cover_logic.h"
 #include "engine/model/defs.h"
 #include "engine/model/edit_ops.h"
+#include "engine/model/path_logic.h"
 #include "engine/model/results.h"
 #include "engine/model/undo.h"
 #include "engine/view/mouse.h"
@@ -371,9 +372,10 @@ int save_found_logic(int flags, int extra, int work, int value1, int value2) {
                                          !(p.flags & (PF_KIND_A | PF_KIND_B))));
   if (evaluate) {
     make_path_lists(idx, 1);
-    // Here the path is evaluated (path_logic, then solve_path; a failure ends
-    // with 0 and the path stays) and classified (classify_logic, which fills
-    // the rank and g_class_name); neither is part of this library yet.
+    // A failed evaluation ends here; the path stays.
+    if (path_logic(g_cur_path, 0) == PATH_FAILED) return 0;
+    if (solve_path(g_cur_path, SP_ZONES | SP_NO_VSET) == PATH_FAILED) return 0;
+    classify_logic(g_cur_path, 99, CLASSIFY_SEARCH);
     if (g_path_filter && p.rank != 0) {
       g_path_count--;
       return 0;

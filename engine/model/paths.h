@@ -56,7 +56,9 @@ enum : uint32_t {
   PF_KIND_EXTRA = 0x4000,       // the search passed an extra value
   PF_KIND_MASK = 0x7000,
   PF_ORDERED = 0x10000,         // ordered truths present
+  PF_RANKED = 0x40000,          // the classifier worked out the rank
   PF_KEEP_ON_RESET = 0x90000,   // bits reset_path_result keeps
+  PF_CLASSIFIED = 0x100000,     // named by the classifier
   PF_BAD_ASSUMPTION = 0x200000, // an assumed-true candidate could not be forced
   PF_STORED = 0x400000,         // stored by add_path or new_path_from_marks
   PF_EVALUATED = 0x1000000,     // set by every truth solving and reduction

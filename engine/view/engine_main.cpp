@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "engine/gui_api.h"
+#include "engine/logic/als.h"
 #include "engine/logic/bit_tables.h"
 #include "engine/logic/trace.h"
 #include "engine/model/cans.h"
@@ -135,12 +136,14 @@ void load_current_puzzle(bool first_load) {
   }
 }
 
-// The model from the cube: set and candidate records, links, open candidates.
+// The model from the cube: set and candidate records, links, open candidates,
+// and the almost locked and almost hidden sets.
 void make_model() {
   make_cand_recs();
   make_sets();
   make_links();
   init_cans();
+  find_all_als();
   g_perm_shown = 0;  // the path display starts again at the first permutation
 }
 

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "engine/gui_api.h"
+#include "engine/logic/als.h"
 #include "engine/logic/bit_tables.h"
 #include "engine/model/cans.h"
 #include "engine/model/defs.h"
@@ -324,6 +325,7 @@ TEST(EngineThreadBody, StartsRebuildsIdlesParksAndCloses) {
   g_chain_mode = 1;
   g_perm_shown = 3;
   g_stop = 0;
+  g_als_count = 0;
 
   auto t0 = Clock::now();
   ASSERT_EQ(start_engine(ENGINE_HEAD_START_MS), 0);
@@ -355,6 +357,10 @@ TEST(EngineThreadBody, StartsRebuildsIdlesParksAndCloses) {
   for (int i = 0; i < 81; i++) EXPECT_EQ(SUD[i / 9][i % 9], kPuzzle[i] - '0') << i;
   EXPECT_EQ(g_set_info[162].open_count, 0);  // r1c1 holds a value
   EXPECT_GT(g_set_info[162 + 2].open_count, 0);  // r1c3 is empty
+  // and listed the almost locked sets of that grid
+  const int als = g_als_count;
+  EXPECT_GT(als, 0);
+  EXPECT_EQ(find_all_als(), als);
   EXPECT_EQ(g_primes[199], 1223);
   EXPECT_EQ(g_bitcount[511], 9);
   EXPECT_GE(g_ticks_per_ms, TICKS_PER_MS_MIN);

@@ -19,6 +19,7 @@
 #include "engine/model/results.h"
 #include "engine/model/undo.h"
 #include "engine/view/mouse.h"
+#include "tests/engine/logic_oracle.h"
 #include "tests/support/gui_recorder.h"
 
 namespace {
@@ -809,21 +810,90 @@ TEST_F(FoundLogicTest, StoresTheChainWithItsSearchValues) {
 
   // The same chain again is a duplicate; extra is kept only with 0x4000.
   EXPECT_EQ(save_found_logic(0, 77, 0, 0, 0), 0);
+  g_search_mode = 0;
   record(3, 100);
   EXPECT_EQ(save_found_logic(0x1000, 77, 0, 0, 0), 1);
   EXPECT_EQ(g_paths[1].search_extra, 0);
   EXPECT_EQ(g_saved_count, 2);
 }
 
-TEST_F(FoundLogicTest, PathFilterDropsWhatIsNotRankZero) {
+TEST_F(FoundLogicTest, PathFilterDropsWhatIsNotEvaluated) {
   g_path_filter = 2;
   record(10);
   EXPECT_EQ(save_found_logic(0, 0, 0, 0, 0), 0);  // not evaluated: dropped
   EXPECT_EQ(g_path_count, 0);
   g_search_mode = 1;
-  record(4);
-  EXPECT_EQ(save_found_logic(0, 0, 0, 0, 0), 0);  // evaluated, rank -4
+  record(10);
+  EXPECT_EQ(save_found_logic(0x1000 | 0x4000, 0, 0, 0, 0), 0);  // ten truths: not evaluated either
   EXPECT_EQ(g_path_count, 0);
+  EXPECT_EQ(g_saved_count, 0);
+}
+
+// Found chains on real candidate grids, evaluated and named when they are stored.
+class FoundLogicEvalTest : public FoundLogicTest {
+ protected:
+  void SetUp() override {
+    FoundLogicTest::SetUp();
+    init_bit_tables();
+    init_box_tables();
+    g_style_flags = 0;
+    g_search_mode = 1;
+  }
+  static void chain(std::vector<int> sets) {
+    for (size_t i = 0; i < sets.size(); i++) g_chain_steps[i] = static_cast<int16_t>(sets[i]);
+    g_chain_steps[sets.size()] = 0;
+    nQ = static_cast<int>(sets.size()) - 1;
+  }
+  // A naked pair r1c1/r1c2 of digits 1 and 2 that removes 1 from r1c6.
+  static void load_pair() { oracle::load_opened({{0, 0, {0, 1}}, {0, 1, {0, 1}}, {0, 5, {0, 7}}}); }
+  // An XY-Wing r1c1 {1,2}, r1c5 {1,3}, r5c1 {2,3} that removes 3 from r5c5.
+  static void load_wing() { oracle::load_opened({{0, 0, {0, 1}}, {0, 4, {0, 2}}, {4, 0, {1, 2}}, {4, 4, {2, 5}}}); }
+};
+
+TEST_F(FoundLogicEvalTest, EvaluatedChainIsNamedAndWeighed) {
+  load_pair();
+  chain({oracle::nset(0, 0), oracle::nset(0, 1)});
+  ASSERT_EQ(save_found_logic(0, 0, 0, 0, 0), 1);
+  const LogicPath& p = g_paths[0];
+  EXPECT_STREQ(g_path_names[0], "Naked Pair");
+  EXPECT_STREQ(g_class_name, "Naked Pair");
+  EXPECT_EQ(g_path_truth_counts[0], 2);
+  EXPECT_EQ(p.rank, 0);
+  EXPECT_EQ(p.elim_count, 1);
+  EXPECT_EQ(p.link_count, 2);  // the links the evaluation kept
+  EXPECT_TRUE(p.flags & PF_CLASSIFIED);
+  // 3 per truth, -5 for the elimination
+  EXPECT_EQ(p.weight, 1);
+  EXPECT_EQ(g_saved_count, 1);
+}
+
+TEST_F(FoundLogicEvalTest, PathFilterKeepsRankZeroOnly) {
+  g_path_filter = 1;
+  load_pair();
+  chain({oracle::nset(0, 0), oracle::nset(0, 1)});
+  EXPECT_EQ(save_found_logic(0, 0, 0, 0, 0), 1);
+  EXPECT_EQ(g_path_count, 1);
+
+  reset_edit_buffer();
+  load_wing();
+  chain({oracle::nset(0, 0), oracle::nset(0, 4), oracle::nset(4, 0)});
+  EXPECT_EQ(save_found_logic(0, 0, 0, 0, 0), 0);
+  EXPECT_EQ(g_path_count, 0);
+  EXPECT_EQ(g_paths[0].rank, 1);
+
+  g_path_filter = 0;
+  EXPECT_EQ(save_found_logic(0, 0, 0, 0, 0), 1);
+  EXPECT_EQ(g_path_count, 1);
+  EXPECT_EQ(g_paths[0].rank, 1);
+  EXPECT_EQ(g_saved_count, 2);
+}
+
+TEST_F(FoundLogicEvalTest, FailedEvaluationKeepsThePathAndReportsNothingSaved) {
+  load_pair();
+  // r1c6 alone eliminates and assigns nothing.
+  chain({oracle::nset(0, 5)});
+  EXPECT_EQ(save_found_logic(0, 0, 0, 0, 0), 0);
+  EXPECT_EQ(g_path_count, 1);
   EXPECT_EQ(g_saved_count, 0);
 }
 
