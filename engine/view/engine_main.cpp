@@ -125,7 +125,7 @@ void load_current_puzzle(bool first_load) {
 
   // The loaded state opens an empty undo ring.
   push_undo(1, 1);
-  reset_undo(1);
+  reset_view_state();
 
   g_panel_dirty |= PANEL_STATUS;
   g_redraw = 1;

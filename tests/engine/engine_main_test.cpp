@@ -297,12 +297,19 @@ bool wait_until(Pred pred, int ms = 5000) {
 
 // Posts a reload with the engine parked and waits until the engine has
 // loaded and rebuilt again.
+// The load ends with sync_menus(0); the rebuild after it, and every frame
+// that evaluates the path, with sync_menus(1).
 void reload_and_wait(int index) {
-  const int rebuilds = count_calls(gui_record_snapshot(), "sync_menus(1)");
-  ASSERT_TRUE(park_engine(TEST_PARK_WAIT_MS));
+  const int loads = count_calls(gui_record_snapshot(), "sync_menus(0)");
+  ASSERT_TRUE(park_engine_idle());
   post_reload(index, LOAD_PFILE);
   resume_engine();
-  ASSERT_TRUE(wait_until([&] { return count_calls(gui_record_snapshot(), "sync_menus(1)") > rebuilds; }));
+  ASSERT_TRUE(wait_until([&] {
+    const GuiRecorder r = gui_record_snapshot();
+    if (count_calls(r, "sync_menus(0)") <= loads) return false;
+    const auto load = std::find(r.calls.rbegin(), r.calls.rend(), "sync_menus(0)");
+    return std::find(r.calls.rbegin(), load, "sync_menus(1)") != load;
+  }));
 }
 
 TEST(EngineThreadBody, StartsRebuildsIdlesParksAndCloses) {
@@ -353,7 +360,7 @@ TEST(EngineThreadBody, StartsRebuildsIdlesParksAndCloses) {
   });
 
   // Parked, the model can be read: the rebuild ran on the puzzle's cube.
-  ASSERT_TRUE(park_engine(TEST_PARK_WAIT_MS));
+  ASSERT_TRUE(park_engine_idle());
   for (int i = 0; i < 81; i++) EXPECT_EQ(SUD[i / 9][i % 9], kPuzzle[i] - '0') << i;
   EXPECT_EQ(g_set_info[162].open_count, 0);  // r1c1 holds a value
   EXPECT_GT(g_set_info[162 + 2].open_count, 0);  // r1c3 is empty
@@ -424,7 +431,7 @@ TEST(EngineThreadBody, StartsRebuildsIdlesParksAndCloses) {
   // A reload posted while the engine is parked waits for the resume.
   {
     const int restores = gui_record_snapshot().count_logged("Restore puzzle no.\n");
-    ASSERT_TRUE(park_engine(TEST_PARK_WAIT_MS));
+    ASSERT_TRUE(park_engine_idle());
     post_reload(4, LOAD_PFILE);
     std::this_thread::sleep_for(std::chrono::milliseconds(120));
     EXPECT_EQ(gui_record_snapshot().count_logged("Restore puzzle no.\n"), restores);
@@ -453,7 +460,7 @@ TEST(EngineThreadBody, StartsRebuildsIdlesParksAndCloses) {
 
   // While a long operation runs the engine cannot be parked. The engine is
   // held parked meanwhile so that no rebuild of its own marks it idle again.
-  ASSERT_TRUE(park_engine(TEST_PARK_WAIT_MS));
+  ASSERT_TRUE(park_engine_idle());
   g_stop = 0;
   EXPECT_FALSE(park_engine(ENGINE_PARK_WAIT_MS));
   g_stop = 1;
