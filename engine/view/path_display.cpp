@@ -54,8 +54,8 @@ namespace {
 constexpr uint32_t PF_REEVALUATE = 0x1000;
 constexpr uint32_t PF_NO_LINKING_DISPLAY = 0x20000;
 // A stored ordered path that has not been evaluated yet.
-constexpr uint32_t FIRST_EVAL_MASK = PF_EVALUATED | PF_KIND_A | PF_KIND_EXTRA | PF_ORDERED | PF_MARKED_ONLY;
-constexpr uint32_t FIRST_EVAL_VALUE = PF_KIND_A | PF_KIND_EXTRA | PF_ORDERED;
+constexpr uint32_t FIRST_EVAL_MASK = PF_EVALUATED | PF_KIND_EXTRA | PF_ORDERED | PF_MARKED_ONLY;
+constexpr uint32_t FIRST_EVAL_VALUE = PF_KIND_EXTRA | PF_ORDERED;
 // eval_path's answer when the logic was not evaluated.
 constexpr int EVAL_NOT_DONE = -9;
 
