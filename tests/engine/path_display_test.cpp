@@ -661,3 +661,31 @@ TEST_F(PathDisplay, ResetViewStateAfterALoad) {
 }
 
 }  // namespace
+
+namespace {
+
+// ---- The view loop's frame -------------------------------------------------------------
+
+TEST_F(PathDisplay, AFrameShowsThePathTheFilterSetsAndTheLegend) {
+  load_opened({{0, 1, {0, 5}}, {0, 4, {0, 6}}, {2, 2, {1, 3}}});
+  make_path({{rset(0, 0)}, {}});
+  g_defs.settings = PREF_LEGEND;
+  g_style_flags = 0x200;
+  g_filter_digits = 3 | (1 << (5 + 2));  // the Truth filter, sets of two candidates
+  g_just_loaded = 0;
+  view_loop(VIEW_ONE_FRAME);
+  EXPECT_STREQ(g_status_texts[0], "Path 1/1");
+  EXPECT_NE(g_paths[0].flags & PF_EVALUATED, 0u);
+  EXPECT_EQ(g_filter_drawn, 1);
+  EXPECT_EQ(g_style_flags, 0x200);
+  // In filter mode the legend lists the set kinds under "Truths".
+  EXPECT_NE(pixel(LEGEND_X + 19, LEGEND_Y + 22 + 22 + 8), BACKGROUND);
+
+  // Without the legend bit no legend.
+  g_defs.settings = 0;
+  view_loop(VIEW_ONE_FRAME);
+  EXPECT_EQ(pixel(LEGEND_X + 19, LEGEND_Y + 22 + 22 + 8), BACKGROUND);
+  g_filter_digits = 0;
+}
+
+}  // namespace
