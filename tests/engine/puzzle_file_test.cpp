@@ -997,6 +997,11 @@ TEST_F(PuzzleFiles, TheEngineLoadsTheCurrentPuzzleAndItsLogic) {
   make_file({"a"});
   set_grid(kGridB);
   fill_settings(1);
+  // The record's logic: the truths R11, R12 and R13 and no links, which the
+  // first frame after the load evaluates in a moment.
+  setbits_zero(g_work_truths);
+  setbits_zero(g_work_links);
+  g_work_truths.bytes[0] = 7;
   ASSERT_EQ(save_puzzle(-1, "b"), 1);
   const Bytes cube(g_cube, g_cube + NCANDS);
   set_grid(kGridA);
