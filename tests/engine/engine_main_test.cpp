@@ -265,10 +265,17 @@ TEST(EngineLoop, PickCyclesAnAssumptionAndSinglesStoreAnUndoState) {
   // A new puzzle starts with an empty buffer and no current sets.
   setbits_set(*g_cur_truths, 5);
   setbits_set(*g_cur_links, 6);
+  gui_record().clear();
+  g_panel_layout = 0;
   view_result_action(VL_NEW_PUZZLE, &carried);
   EXPECT_EQ(g_path_count, 0);
   EXPECT_FALSE(setbits_test(*path_truths(0), 5));
   EXPECT_FALSE(setbits_test(*path_links(0), 6));
+  // The counters show the maker's labels while it runs, then the logic's.
+  const std::pair<int, int> labels{CB_COUNTERS_CHANGED, PANEL_LABELS};
+  EXPECT_EQ(gui_record().callbacks, (std::vector<std::pair<int, int>>{labels, labels}));
+  EXPECT_EQ(g_panel_layout, 0);
+  EXPECT_STREQ(g_panel_labels[2], "Solutions");
 }
 
 // ---- The engine thread driven from a second thread ------------------------------
@@ -392,6 +399,10 @@ TEST(EngineThreadBody, StartsRebuildsIdlesParksAndCloses) {
   }
   EXPECT_EQ(g_chequer_light, background & 0xfffffc);
   EXPECT_EQ(g_colour_ramp[127], 0xdd0000);
+  // The counters show the logic view's labels and the rebuilt grid's values.
+  EXPECT_EQ(g_panel_layout, 0);
+  EXPECT_STREQ(g_panel_labels[4], "Candidates");
+  EXPECT_EQ(std::string(g_panel_values[4]), std::to_string(g_inode));
   resume_engine();
 
   EXPECT_EQ(g_logic_mode & MODE_EDIT_MASK, MODE_TRUTHS);  // the cover-group mode ends
