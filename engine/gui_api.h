@@ -60,6 +60,14 @@ void close_main_window();
 
 // ---- Tool windows -----------------------------------------------------------
 void solver_window_ready();
+// Refreshes the solver window from the engine's records: kind 1 after the
+// shown step changed, 2 progress (after the path display evaluated a path),
+// 3 a step posted, 7 the report at the end of a solve; print 1 also writes
+// the solution to the dump file. Nothing while the window is closed.
+void solver_report(int kind, int print);
+// Shows "Linking Step %d" in the solver window's progress label; step -1
+// restores the idle label.
+void show_linking_step(int step);
 // 1 when the text is a usable web address: longer than 4 characters, with a
 // '.' and "http://" or "https://" in it; else 0. A plain text test, defined in
 // the engine library for the puzzle store and the explorer alike.

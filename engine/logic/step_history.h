@@ -5,6 +5,8 @@
 
 // Steps saved in the history (a copy for the solver window).
 extern int g_step_total;
+// The step the solver window shows.
+extern int g_step_shown;
 
 inline constexpr int MAX_STEPS = 256;  // slots of the step history
 // Ordered truths of each step's logic (at most 80).

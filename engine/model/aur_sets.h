@@ -23,5 +23,10 @@ struct AurSet {
 };
 
 extern int g_aur_count;
+// What the sets are: 0 none, 1 rectangles, 2 two or more exact footprints,
+// 3 two or more relaxed footprints, 4 every touched set and cell met by two
+// nodes, 5 as 4 over all unsolved cells; 0x100 added to 4 or 5 when no
+// footprint was found.
+extern int g_aur_kind;
 extern CanSet g_aur_masks[MAX_AURS];  // the candidates of each set as cans
 extern AurSet g_aur_sets[MAX_AURS];

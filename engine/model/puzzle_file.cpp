@@ -16,6 +16,7 @@
 #include "engine/model/paths.h"
 #include "engine/view/diagram.h"
 #include "engine/view/engine_main.h"
+#include "engine/view/path_display.h"
 #include "engine/view/protocol.h"
 #include "engine/view/raster.h"
 #include "platform/files.h"
@@ -173,6 +174,7 @@ int load_backup() {
   clean_opacity_and_links();
   clean_view_and_modes();
   g_just_loaded = 1;
+  reset_view_state();
   return 1;
 }
 
@@ -376,6 +378,7 @@ int load_puzzle(int index, char* title, int mode) {
   if (!write_header(f.get(), h)) log_text(PFILE_WRITE_FAILED, 3);
   g_case_num = index;
   g_just_loaded = 1;
+  reset_view_state();
 
   if (g_explorer_folder == 0 && g_record_version <= OLD_RECORD_VERSION)
     log_printf(1, "Puzzle Version %d\n", g_record_version);

@@ -66,6 +66,8 @@ void engine_startup() {
   fill_rect(0, 0, CANVAS_W - 1, CANVAS_H - 1, g_background);
   if (g_start_file[0] != 0) log_printf(0, "cmd=%s\n", g_start_file);
   relayout_main_window(1);
+  set_panel_labels(0);
+  set_panel_values(0);
   enable_top_menus(0xfff, 0xfff);
   make_colour_ramps(3);
 }
@@ -80,6 +82,7 @@ void load_current_puzzle(bool first_load) {
   g_grid_status = 0;
   g_select_mode = 0;
   enable_top_menus(0xfff, 0xfff);
+  set_panel_labels(0);
   reset_edit_buffer();
   // Only the first load after start-up asks for the puzzle number, while a
   // modifier key is held.
@@ -125,7 +128,7 @@ void load_current_puzzle(bool first_load) {
 
   // The loaded state opens an empty undo ring.
   push_undo(1, 1);
-  reset_undo(1);
+  reset_view_state();
 
   g_panel_dirty |= PANEL_STATUS;
   g_redraw = 1;
@@ -166,13 +169,20 @@ void rebuild_model(int carried_singles) {
     clean_busets();
 
     switch (outer_command(g_command, g_just_loaded)) {
+      case OUTER_CHAOS:
+        // The chaotic search (start_chaos, then reset_undo(1)) runs here once
+        // it is part of this library.
+        set_panel_labels(1);
+        break;
       case OUTER_FIND:
       case OUTER_SOLVE:
       case OUTER_SOLVE2:
+        set_panel_labels(1);
         g_trace_kind = 0;
         solver_window_ready();
         break;
       case OUTER_REEVAL:
+        set_panel_labels(0);
         new_path_from_marks(g_cur_path, g_just_loaded);
         break;
       default:
@@ -182,6 +192,7 @@ void rebuild_model(int carried_singles) {
     if (g_path_count == 0) new_path(1);
   }
 
+  set_panel_values(0);
   gui_callback(CB_COUNTERS_CHANGED, PANEL_VALUES);
   g_stop = 1;
   g_command = 0;
@@ -282,11 +293,13 @@ int view_result_action(int result, int* carried_singles) {
       g_command |= CMD_NO_AUTO;
       return LOOP_REBUILD;
     case VL_NEW_PUZZLE:
-      // The puzzle maker (make_puzzle) runs here first, once it is part of
-      // this library.
+      set_panel_labels(2);
+      // The puzzle maker (make_puzzle) runs here, once it is part of this
+      // library.
       clear_cur_sets(3);
       reset_edit_buffer();
       g_command = CMD_REEVAL;
+      set_panel_labels(0);
       return LOOP_REBUILD;
     case VL_POLL:
       return LOOP_POLL;

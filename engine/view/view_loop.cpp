@@ -22,6 +22,7 @@
 #include "engine/view/mouse.h"
 #include "engine/view/palette.h"
 #include "engine/view/path_display.h"
+#include "engine/view/path_draw.h"
 #include "engine/view/protocol.h"
 #include "engine/view/raster.h"
 #include "engine/view/view_control.h"
@@ -58,6 +59,8 @@ constexpr int STYLE_SMALLER = 0x8000;
 // Style bits whose change forces a full redraw (candidates hidden, and the
 // bit beside it).
 constexpr int STYLE_REDRAW_BITS = 0x8800000;
+// Shadows on the back plane.
+constexpr int STYLE_SHADOWS = 0x200;
 // View option: Alt and Control move the light, and the faces are shaded.
 constexpr int VIEW_OPTION_LIGHT = 0x4;
 // Filter bits of the toolbar filter word and the Truth cell filter.
@@ -121,11 +124,6 @@ void apply_view_preset() {
   g_rotation_point.x = n + g_display_x - g_view_left - 60;
   g_rotation_point.y = n + g_display_y - g_view_top - 60;
   g_cover_group_count = 0;
-}
-
-void clear_status_texts() {
-  for (auto& text : g_status_texts) text[0] = 0;
-  std::strcpy(g_status_texts[0], "No paths");
 }
 
 // One grid line of the dump file: '1'..'9' for values, '0' for empty cells,
@@ -439,25 +437,31 @@ void view_frame(int mode, ViewTrackers& t) {
   const int filter = g_filter_digits;
   g_filter_drawn = 0;
   if ((filter & FILTER_MODE_MASK) == FILTER_TRUTH && ((filter >> 5) & 0x1fe) != 0) {
+    // Shadows stay off while the filter's sets are drawn.
+    int shadows = 0;
+    g_style_flags.update([&](int style) {
+      shadows = style & STYLE_SHADOWS;
+      return style & ~STYLE_SHADOWS;
+    });
     for (int s = 0; s < NCSETS; s++) {
       if (g_set_info[s].open_count == 0) continue;
       g_filter_drawn = 1;
-      if (truth_filter_emphasis(g_set_info[s].open_count, filter) < 0) continue;
-      // draw_set(s, 3, 6, emphasis), with style bit 0x200 off, once the set
-      // painter exists.
+      const int emphasis = truth_filter_emphasis(g_set_info[s].open_count, filter);
+      if (emphasis >= 0) draw_set(s, 3, 6, emphasis);
     }
+    g_style_flags.update([&](int style) { return style | shadows; });
   }
 
-  // 7. The current path, show_path(g_cur_path, mode), is evaluated and
-  // drawn here once the path display exists.
+  // 7. The current path, evaluated when it changed, and drawn.
+  show_path(g_cur_path, mode);
 
   // 8. The 2D board is painted into the board canvas (paint_cells(1),
   // paint_board()) between these two once the board painter exists.
   select_canvas(1);
   select_canvas(0);
 
-  // 9. The legend (draw_legend, with the legend bit of the settings) comes
-  // here once the path display exists.
+  // 9. The legend.
+  if (g_defs.settings & PREF_LEGEND) draw_legend();
 
   // 10. The board canvas on the board plane.
   if (!g_view3d || g_opacity < OPACITY_SOLID) {

@@ -265,10 +265,17 @@ TEST(EngineLoop, PickCyclesAnAssumptionAndSinglesStoreAnUndoState) {
   // A new puzzle starts with an empty buffer and no current sets.
   setbits_set(*g_cur_truths, 5);
   setbits_set(*g_cur_links, 6);
+  gui_record().clear();
+  g_panel_layout = 0;
   view_result_action(VL_NEW_PUZZLE, &carried);
   EXPECT_EQ(g_path_count, 0);
   EXPECT_FALSE(setbits_test(*path_truths(0), 5));
   EXPECT_FALSE(setbits_test(*path_links(0), 6));
+  // The counters show the maker's labels while it runs, then the logic's.
+  const std::pair<int, int> labels{CB_COUNTERS_CHANGED, PANEL_LABELS};
+  EXPECT_EQ(gui_record().callbacks, (std::vector<std::pair<int, int>>{labels, labels}));
+  EXPECT_EQ(g_panel_layout, 0);
+  EXPECT_STREQ(g_panel_labels[2], "Solutions");
 }
 
 // ---- The engine thread driven from a second thread ------------------------------
@@ -297,12 +304,19 @@ bool wait_until(Pred pred, int ms = 5000) {
 
 // Posts a reload with the engine parked and waits until the engine has
 // loaded and rebuilt again.
+// The load ends with sync_menus(0); the rebuild after it, and every frame
+// that evaluates the path, with sync_menus(1).
 void reload_and_wait(int index) {
-  const int rebuilds = count_calls(gui_record_snapshot(), "sync_menus(1)");
-  ASSERT_TRUE(park_engine(TEST_PARK_WAIT_MS));
+  const int loads = count_calls(gui_record_snapshot(), "sync_menus(0)");
+  ASSERT_TRUE(park_engine_idle());
   post_reload(index, LOAD_PFILE);
   resume_engine();
-  ASSERT_TRUE(wait_until([&] { return count_calls(gui_record_snapshot(), "sync_menus(1)") > rebuilds; }));
+  ASSERT_TRUE(wait_until([&] {
+    const GuiRecorder r = gui_record_snapshot();
+    if (count_calls(r, "sync_menus(0)") <= loads) return false;
+    const auto load = std::find(r.calls.rbegin(), r.calls.rend(), "sync_menus(0)");
+    return std::find(r.calls.rbegin(), load, "sync_menus(1)") != load;
+  }));
 }
 
 TEST(EngineThreadBody, StartsRebuildsIdlesParksAndCloses) {
@@ -353,7 +367,7 @@ TEST(EngineThreadBody, StartsRebuildsIdlesParksAndCloses) {
   });
 
   // Parked, the model can be read: the rebuild ran on the puzzle's cube.
-  ASSERT_TRUE(park_engine(TEST_PARK_WAIT_MS));
+  ASSERT_TRUE(park_engine_idle());
   for (int i = 0; i < 81; i++) EXPECT_EQ(SUD[i / 9][i % 9], kPuzzle[i] - '0') << i;
   EXPECT_EQ(g_set_info[162].open_count, 0);  // r1c1 holds a value
   EXPECT_GT(g_set_info[162 + 2].open_count, 0);  // r1c3 is empty
@@ -385,6 +399,11 @@ TEST(EngineThreadBody, StartsRebuildsIdlesParksAndCloses) {
   }
   EXPECT_EQ(g_chequer_light, background & 0xfffffc);
   EXPECT_EQ(g_colour_ramp[127], 0xdd0000);
+  // The counters: the labels of the layout written last (the writer's
+  // CMD_FIND asks for the search layout), the values of the rebuilt grid.
+  ASSERT_TRUE(g_panel_layout == 0 || g_panel_layout == 1);
+  EXPECT_STREQ(g_panel_labels[2], g_panel_layout == 1 ? "Searchs" : "Solutions");
+  EXPECT_EQ(std::string(g_panel_values[4]), std::to_string(g_inode));
   resume_engine();
 
   EXPECT_EQ(g_logic_mode & MODE_EDIT_MASK, MODE_TRUTHS);  // the cover-group mode ends
@@ -424,7 +443,7 @@ TEST(EngineThreadBody, StartsRebuildsIdlesParksAndCloses) {
   // A reload posted while the engine is parked waits for the resume.
   {
     const int restores = gui_record_snapshot().count_logged("Restore puzzle no.\n");
-    ASSERT_TRUE(park_engine(TEST_PARK_WAIT_MS));
+    ASSERT_TRUE(park_engine_idle());
     post_reload(4, LOAD_PFILE);
     std::this_thread::sleep_for(std::chrono::milliseconds(120));
     EXPECT_EQ(gui_record_snapshot().count_logged("Restore puzzle no.\n"), restores);
@@ -453,7 +472,7 @@ TEST(EngineThreadBody, StartsRebuildsIdlesParksAndCloses) {
 
   // While a long operation runs the engine cannot be parked. The engine is
   // held parked meanwhile so that no rebuild of its own marks it idle again.
-  ASSERT_TRUE(park_engine(TEST_PARK_WAIT_MS));
+  ASSERT_TRUE(park_engine_idle());
   g_stop = 0;
   EXPECT_FALSE(park_engine(ENGINE_PARK_WAIT_MS));
   g_stop = 1;

@@ -980,9 +980,12 @@ namespace {
 std::atomic<uint64_t> g_fake_ms{1000};
 uint64_t fake_ms() { return g_fake_ms += 10; }
 
+// Rebuilds finished: each ends by telling the panel that its values changed
+// (the frames that evaluate the path do not).
 int idle_turns() {
   GuiRecorder r = gui_record_snapshot();
-  return static_cast<int>(std::count(r.calls.begin(), r.calls.end(), "sync_menus(1)"));
+  return static_cast<int>(
+      std::count(r.callbacks.begin(), r.callbacks.end(), std::make_pair(+CB_COUNTERS_CHANGED, +PANEL_VALUES)));
 }
 
 bool wait_for_idle_turns(int n) {
@@ -994,6 +997,11 @@ TEST_F(PuzzleFiles, TheEngineLoadsTheCurrentPuzzleAndItsLogic) {
   make_file({"a"});
   set_grid(kGridB);
   fill_settings(1);
+  // The record's logic: the truths R11, R12 and R13 and no links, which the
+  // first frame after the load evaluates in a moment.
+  setbits_zero(g_work_truths);
+  setbits_zero(g_work_links);
+  g_work_truths.bytes[0] = 7;
   ASSERT_EQ(save_puzzle(-1, "b"), 1);
   const Bytes cube(g_cube, g_cube + NCANDS);
   set_grid(kGridA);
@@ -1011,7 +1019,7 @@ TEST_F(PuzzleFiles, TheEngineLoadsTheCurrentPuzzleAndItsLogic) {
   ASSERT_EQ(start_engine(0), 0);
   ASSERT_TRUE(wait_for_idle_turns(1));
 
-  ASSERT_TRUE(park_engine(TEST_PARK_WAIT_MS));
+  ASSERT_TRUE(park_engine_idle());
   // The record's values are in the cube (the rebuild's singles pass may have
   // taken out candidates that the values exclude, nothing else).
   for (int i = 0; i < NCANDS; i++) {
@@ -1022,7 +1030,8 @@ TEST_F(PuzzleFiles, TheEngineLoadsTheCurrentPuzzleAndItsLogic) {
     }
   }
   EXPECT_STREQ(g_puzzle_title, "b");
-  EXPECT_EQ(g_just_loaded, 1);
+  // The first frame that showed the loaded puzzle ended its loaded state.
+  EXPECT_EQ(g_just_loaded, 0);
   // The record's logic is the current logic: the working pair it filled went
   // into the path the rebuild stored for it. The record holds the truths R11,
   // R12 and R13; the rebuild drops R13, which has no open candidate (row 1
@@ -1037,7 +1046,7 @@ TEST_F(PuzzleFiles, TheEngineLoadsTheCurrentPuzzleAndItsLogic) {
   post_reload(2, LOAD_PFILE);
   resume_engine();
   ASSERT_TRUE(wait_for_idle_turns(2));
-  ASSERT_TRUE(park_engine(TEST_PARK_WAIT_MS));
+  ASSERT_TRUE(park_engine_idle());
   EXPECT_EQ(gui_record_snapshot().count_logged("Restore puzzle no.\n"), 1);
   EXPECT_TRUE(std::equal(loaded.begin(), loaded.end(), g_cube));
   resume_engine();

@@ -1132,7 +1132,7 @@ int rebuilds() { return count_calls(gui_record_snapshot(), "sync_menus(1)"); }
 // loop: a request stored before the loop is entered would be dropped by the
 // entry, so the test first parks the engine at one of its release points.
 void store_while_idle(const std::function<void()>& store) {
-  ASSERT_TRUE(park_engine(TEST_PARK_WAIT_MS));
+  ASSERT_TRUE(park_engine_idle());
   store();
   resume_engine();
 }

@@ -106,6 +106,8 @@ void reset_filter_buttons() { record_call("reset_filter_buttons()"); }
 void sync_menus(int partial) { record_call("sync_menus(%d)", partial); }
 void refresh_tool_windows() { record_call("refresh_tool_windows()"); }
 void solver_window_ready() { record_call("solver_window_ready()"); }
+void solver_report(int kind, int print) { record_call("solver_report(%d,%d)", kind, print); }
+void show_linking_step(int step) { record_call("show_linking_step(%d)", step); }
 void close_main_window() { record_call("close_main_window()"); }
 void enable_undo(int on) { record_call("enable_undo(%d)", on); }
 void enable_redo(int on) { record_call("enable_redo(%d)", on); }

@@ -1,0 +1,84 @@
+// The path's share of a frame: show_path evaluating, naming and drawing the
+// current path (a locked-candidates logic of a real grid, evaluated afresh in
+// every iteration), and the drawing alone of that path in 3D and flat.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <string>
+
+#include "bench/support/puzzles.h"
+#include "engine/gui_api.h"
+#include "engine/logic/bit_tables.h"
+#include "engine/model/paths.h"
+#include "engine/model/results.h"
+#include "engine/view/palette.h"
+#include "engine/view/path_display.h"
+#include "engine/view/path_draw.h"
+#include "engine/view/raster.h"
+#include "engine/view/view_control.h"
+#include "engine/view/view_loop.h"
+#include "engine/view/view_math.h"
+#include "tests/engine/logic_oracle.h"
+
+namespace {
+
+// A locked-candidates logic of the first puzzle that has one; false when none.
+bool set_up(bool in_3d) {
+  init_bit_tables();
+  init_box_tables();
+  g_cell_size = 14;
+  set_geometry();
+  make_palette();
+  g_logic_mode = MODE_TRUTHS | MODE_LINKS_TO_ELIMS;
+  g_style_flags = 0x40000 | 0x200;
+  g_view3d = in_3d ? 1 : 0;
+  g_view_flags = in_3d ? 4 : 5;
+  g_tilt_sq = in_3d ? 1.0f : 0.0f;
+  rot_matrix(g_view_matrix, in_3d ? -1.225f : 0.0f, in_3d ? -0.5f : 0.0f, 0.0f);
+  set_draw_target(g_main_canvas, CANVAS_W);
+  for (const std::string& p : bench::load_puzzles("solution_counts.txt", 200)) {
+    oracle::load_puzzle(p);
+    if (g_inode > MAX_CANS) continue;
+    const oracle::Logic lg = oracle::find_locked();
+    if (lg.truths.empty()) continue;
+    oracle::make_path(lg);
+    return true;
+  }
+  return false;
+}
+
+void BM_ShowPathEvaluated(benchmark::State& state) {
+  if (!set_up(false)) {
+    state.SkipWithError("no logic");
+    return;
+  }
+  for (auto _ : state) {
+    g_last_drawn_path = -1;  // a path shown anew is evaluated again
+    show_path(0, 0);
+    benchmark::DoNotOptimize(g_elim_count);
+  }
+}
+BENCHMARK(BM_ShowPathEvaluated)->Unit(benchmark::kMicrosecond);
+
+void draw_only(benchmark::State& state, bool in_3d) {
+  if (!set_up(in_3d)) {
+    state.SkipWithError("no logic");
+    return;
+  }
+  show_path(0, 0);
+  for (auto _ : state) {
+    state.PauseTiming();
+    clear_canvas(g_main_canvas, g_zbuffer, g_background);
+    state.ResumeTiming();
+    draw_path(0, 1);
+    benchmark::DoNotOptimize(g_main_canvas[0]);
+  }
+}
+
+void BM_DrawPath3D(benchmark::State& state) { draw_only(state, true); }
+BENCHMARK(BM_DrawPath3D)->Unit(benchmark::kMicrosecond);
+
+void BM_DrawPathFlat(benchmark::State& state) { draw_only(state, false); }
+BENCHMARK(BM_DrawPathFlat)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

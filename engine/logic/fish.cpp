@@ -1,0 +1,3 @@
+#include "engine/logic/fish.h"
+
+CanSet g_fin_cans;
