@@ -56,9 +56,12 @@ TEST_F(ChainSearch, OneSetWhipIsRecordedWithItsText) {
   const int target = cand(3, 4, 2);
   const int node = g_cand_node[target];
   g_search_letter = 'w';
+  g_find_mode = 1;  // found paths keep their chain texts
   EXPECT_EQ(search_whip(node, 1, 1), 1);
   ASSERT_EQ(g_path_count, 1);
   EXPECT_STREQ(g_found_chain_text, "r4c5 <> 3 =  3r6{c46,-,-}");
+  EXPECT_STREQ(g_path_chain_texts[0], "r4c5 <> 3 =  3r6{c46,-,-}");
+  g_find_mode = 0;
   EXPECT_EQ(path_sets(0), (std::vector<int>{oracle::rset(5, 2)}));
   EXPECT_EQ(g_paths[0].chain_end, target);
   EXPECT_EQ(g_paths[0].search_letter, 'w');
