@@ -185,9 +185,8 @@ int propagate(State& s, Work& w) {
 // Takes the caller's g_bt_grid/g_bt_masks as the top level's state. Masks lose
 // the digits already placed in their houses. False for an empty cell without
 // candidates or a digit without a place in a house; else the singles of the
-// grid are queued. A house with two equal digits needs no test of its own: its
-// other seven cells cannot take the eight digits left, so every branch ends
-// when one of them runs out of places (every lost place is checked).
+// grid are queued. (bt_search has refused a grid with two equal digits in a
+// house before it comes here.)
 bool load_state(State& s, Work& w) {
   for (int c = 0; c < 81; c++) {
     const int g = g_bt_grid[c];
@@ -220,6 +219,45 @@ bool load_state(State& s, Work& w) {
     }
   }
   return true;
+}
+
+// True when the caller's g_bt_grid/g_bt_masks break a rule that needs no
+// search to see: a digit twice in a house, an empty cell without a candidate
+// its houses allow, a digit that a house neither holds nor has a place for,
+// or two empty cells of a house left with the same one candidate. The search
+// would find such a grid's 0 solutions only after trying every way to fill
+// its other cells, which may take minutes.
+bool input_conflict() {
+  uint16_t placed[27] = {};
+  for (int c = 0; c < 81; c++) {
+    const int g = g_bt_grid[c];
+    if (g < 1 || g > 9) continue;
+    const uint16_t bit = static_cast<uint16_t>(1u << (g - 1));
+    for (int h : {T.row[c], T.col[c], T.box[c]}) {
+      if (placed[h] & bit) return true;
+      placed[h] |= bit;
+    }
+  }
+  uint16_t room[27] = {};     // digits some empty cell of the house may take
+  uint16_t single[27] = {};   // digits an empty cell of the house is left with alone
+  for (int c = 0; c < 81; c++) {
+    const int g = g_bt_grid[c];
+    if (g >= 1 && g <= 9) continue;
+    const int hr = T.row[c], hc = T.col[c], hb = T.box[c];
+    const uint16_t m =
+        static_cast<uint16_t>(g_bt_masks[c] & ALL_DIGITS & ~(placed[hr] | placed[hc] | placed[hb]));
+    if (m == 0) return true;
+    const bool one = (m & (m - 1)) == 0;
+    for (int h : {hr, hc, hb}) {
+      if (one && (single[h] & m)) return true;
+      if (one) single[h] |= m;
+      room[h] |= m;
+    }
+  }
+  for (int h = 0; h < 27; h++) {
+    if ((placed[h] | room[h]) != ALL_DIGITS) return true;
+  }
+  return false;
 }
 
 // Keeps a solution unless an equal one is stored already.
@@ -345,6 +383,8 @@ int bt_search(int level, int limit, int trace) {
   s_watch_stop = g_stop == 0;
   s_abort = false;
   g_bt_incomplete = 0;
+  // A grid that breaks a rule has no solution; no level is entered for it.
+  if (input_conflict()) return BT_FAIL;
   const int result = enter_level(level, -1, 0);
   if (level <= BT_MAXLEVEL) {
     const State& s = g_bt_stack[level];

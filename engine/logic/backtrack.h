@@ -6,7 +6,11 @@
 // and g_bt_masks (9-bit candidate mask of each empty cell, bit d = digit d+1,
 // 0 for a filled cell), calls reset_bt(), then bt_search(1, limit, trace).
 // A mask digit that a filled cell of the same row, column or box holds is
-// ignored; a grid that repeats a digit in a house has no solution.
+// ignored. A grid that breaks a rule before any search (a digit twice in a
+// house, an empty cell with no candidate left, a digit with no place in a
+// house, two cells of a house left with the same one candidate) has no
+// solution: bt_search refuses it at once, without entering a level, and
+// leaves g_bt_grid/g_bt_masks as they were.
 //
 // The search: singles first (naked singles, then hidden singles of every row,
 // column and box, until nothing more is placed), then it branches on the first

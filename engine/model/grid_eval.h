@@ -62,9 +62,9 @@ void grid_to_masks(const uint8_t* cube);
 // search was cut short (see backtrack.h). trace logs the search levels.
 int count_solutions(int limit, int trace);
 // The same for 81 digits (0 empty). Two equal digits in a house, or a cell
-// that no digit fits, give 0. (The search ignores open candidates that a value
-// excludes and finds nothing for values that repeat a digit in a house, so
-// count_solutions gives the true count of any cube.)
+// that no digit fits, give 0 at once, before any search. (The search ignores
+// open candidates that a value excludes and refuses values that repeat a
+// digit in a house, so count_solutions gives the true count of any cube.)
 int count_solutions81(int limit, const uint8_t* digits);
 // The backtrack view command: counts the solutions of the cube into
 // g_solution_count (0 when the count is unknown); with save logs

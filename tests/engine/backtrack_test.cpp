@@ -299,6 +299,86 @@ TEST_F(Backtrack, EdgeGrids) {
   EXPECT_FALSE(gui_record().logged("BT_MAXLEVEL"));
 }
 
+// Grids that break a rule before any search: every way into the search
+// answers 0 solutions without entering a level. The engine is idle here
+// (g_stop 1), as when a stored puzzle is restored, so a search that started
+// could not be stopped.
+TEST_F(Backtrack, ConflictingGridsAreRefusedBeforeTheSearch) {
+  auto with = [](std::initializer_list<std::pair<int, char>> cells) {
+    std::string text(81, '0');
+    for (const auto& [cell, digit] : cells) text[cell] = digit;
+    return text;
+  };
+  // r1c1 sees every digit: 1-8 in its row, 9 in its column.
+  std::string no_digit = with({{1, '1'}, {2, '2'}, {3, '3'}, {4, '4'}, {5, '5'}, {6, '6'}, {7, '7'}, {8, '8'}, {45, '9'}});
+  // Row 1 keeps r1c8 and r1c9 for 8 and 9, but both columns hold an 8.
+  std::string no_place = with({{0, '1'}, {1, '2'}, {2, '3'}, {3, '4'}, {4, '5'}, {5, '6'}, {6, '7'}, {43, '8'}, {71, '8'}});
+  const struct Case {
+    const char* name;
+    std::string text;
+  } cases[] = {
+      {"two equal digits in a row", with({{3, '5'}, {7, '5'}})},
+      {"two equal digits in a column", with({{4, '8'}, {76, '8'}})},
+      {"two equal digits in a box", with({{0, '1'}, {20, '1'}})},
+      {"a row pair in a grid of many clues",
+       "5.1.83.17...1..4..3.4..56.8....3...9.9.8245....6....7...9....5...729..861.36.72.4"},
+      {"a cell with no digit left", no_digit},
+      {"a digit with no place in a row", no_place},
+  };
+  for (const Case& t : cases) {
+    SCOPED_TRACE(t.name);
+    const Digits digits = to_digits(t.text);
+
+    EXPECT_EQ(bt_count(t.text.c_str()), 0);
+    EXPECT_EQ(g_bt_calls, 0);
+    for (int limit : {2, BT_MAXSOL}) {
+      EXPECT_EQ(count_solutions81(limit, digits.data()), 0);
+      EXPECT_EQ(g_bt_calls, 0);
+    }
+
+    // The same grid as a cube: values and fully open empty cells.
+    for (int c = 0; c < 81; c++)
+      for (int d = 0; d < 9; d++)
+        g_cube[c * 9 + d] = digits[c] ? (digits[c] == d + 1 ? CUBE_VALUE : CUBE_ELIMINATED) : CUBE_OPEN;
+    EXPECT_EQ(count_solutions(3, 0), 0);
+    EXPECT_EQ(g_bt_calls, 0);
+
+    // The search itself, on the caller's grid and masks.
+    for (int c = 0; c < 81; c++) {
+      g_bt_grid[c] = digits[c];
+      g_bt_masks[c] = digits[c] ? 0 : 0x1ff;
+    }
+    reset_bt();
+    EXPECT_EQ(bt_search(1, 2, 0), BT_FAIL);
+    EXPECT_EQ(g_bt_calls, 0);
+    EXPECT_EQ(g_bt_solutions, 0);
+    EXPECT_EQ(g_bt_incomplete, 0);
+    // A refused grid is left as the caller gave it.
+    EXPECT_EQ(std::memcmp(g_bt_grid, digits.data(), 81), 0);
+  }
+
+  // Cubes that no digit text can show: an empty cell without a candidate, and
+  // two cells of a row left with the same one candidate.
+  std::memset(g_cube, CUBE_OPEN, sizeof g_cube);
+  std::memset(g_cube + 40 * 9, CUBE_ELIMINATED, 9);
+  EXPECT_EQ(count_solutions(3, 0), 0);
+  EXPECT_EQ(g_bt_calls, 0);
+  std::memset(g_cube, CUBE_OPEN, sizeof g_cube);
+  for (int cell : {0, 5})
+    for (int d = 0; d < 9; d++) g_cube[cell * 9 + d] = d == 6 ? CUBE_OPEN : CUBE_ELIMINATED;
+  EXPECT_EQ(count_solutions(3, 0), 0);
+  EXPECT_EQ(g_bt_calls, 0);
+  // A digit that the masks leave no place in a box.
+  std::memset(g_cube, CUBE_OPEN, sizeof g_cube);
+  for (int cell : {0, 1, 2, 9, 10, 11, 18, 19, 20}) g_cube[cell * 9 + 3] = CUBE_ELIMINATED;
+  EXPECT_EQ(count_solutions(3, 0), 0);
+  EXPECT_EQ(g_bt_calls, 0);
+
+  // A sound grid still enters the search.
+  EXPECT_EQ(bt_count(std::string(81, '0').c_str()), 2);
+  EXPECT_GT(g_bt_calls, 0);
+}
+
 TEST_F(Backtrack, EmptyGridCountsToItsLimitAtFullDepth) {
   for (int limit : {2, 50, BT_MAXSOL}) {
     SCOPED_TRACE(limit);
