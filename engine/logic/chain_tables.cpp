@@ -359,7 +359,7 @@ int place_cell_digit(int column, int row, int mask) {
 namespace {
 
 // Places the digits that occur in exactly one of the nine cells of a house.
-// Returns false when a placement failed.
+// Returns false when a placement failed or two such digits share one cell.
 bool hidden_singles(const int* cells) {
   int seen = 0, twice = 0;
   for (int i = 0; i < 9; i++) {
@@ -371,14 +371,48 @@ bool hidden_singles(const int* cells) {
   if (!once) return true;
   for (int i = 0; i < 9; i++) {
     const int m = g_search_cells[cells[i]] & once;
+    if (m && g_mask9_count[m & 0x1ff] > 1) return false;
     if (m && place_cell_digit(cells[i] % 9, cells[i] / 9, m)) return false;
   }
   return true;
 }
 
+// True when the search grid holds a contradiction: an empty cell with no digit
+// left, a digit placed twice in a house, or a house that neither holds a digit
+// nor has a place for it.
+bool search_grid_broken(const int (&houses)[27][9]) {
+  for (int cell = 0; cell < 81; cell++) {
+    if (!g_search_values[cell] && !(g_search_cells[cell] & 0x1ff)) return true;
+  }
+  for (const auto& house : houses) {
+    int held = 0, room = 0;
+    for (int cell : house) {
+      const int v = g_search_values[cell];
+      if (v >= 1 && v <= 9) {
+        if (held & (1 << (v - 1))) return true;
+        held |= 1 << (v - 1);
+      } else {
+        room |= g_search_cells[cell];
+      }
+    }
+    if (((held | room) & 0x1ff) != 0x1ff) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 int search_singles() {
+  // The rows, then the columns, then the boxes (cells in box order).
+  int houses[27][9];
+  for (int i = 0; i < 9; i++) {
+    for (int k = 0; k < 9; k++) {
+      houses[i][k] = i * 9 + k;
+      houses[9 + i][k] = k * 9 + i;
+      houses[18 + i][k] = g_srch_box_first[i] + g_srch_box_offset[k];
+    }
+  }
+  if (search_grid_broken(houses)) return -1;
   int before;
   do {
     before = g_search_solved;
@@ -386,19 +420,12 @@ int search_singles() {
       const int m = g_search_cells[cell] & 0x1ff;
       if (m && g_mask9_count[m] == 1 && place_cell_digit(cell % 9, cell / 9, m)) return -1;
     }
-    int cells[9];
-    for (int r = 0; r < 9; r++) {
-      for (int i = 0; i < 9; i++) cells[i] = r * 9 + i;
-      if (!hidden_singles(cells)) return -1;
+    for (const auto& house : houses) {
+      if (!hidden_singles(house)) return -1;
     }
-    for (int c = 0; c < 9; c++) {
-      for (int i = 0; i < 9; i++) cells[i] = i * 9 + c;
-      if (!hidden_singles(cells)) return -1;
-    }
-    for (int b = 0; b < 9; b++) {
-      for (int i = 0; i < 9; i++) cells[i] = g_srch_box_first[b] + g_srch_box_offset[i];
-      if (!hidden_singles(cells)) return -1;
-    }
+    // A placement may leave a peer without a digit or a house without a
+    // place for one.
+    if (search_grid_broken(houses)) return -1;
   } while (g_search_solved != before);
   return g_search_solved;
 }

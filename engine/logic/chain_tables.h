@@ -105,7 +105,10 @@ int eliminate_node(int candidate);
 // value, the mask holds no digit, or g_stop is raised.
 int place_cell_digit(int column, int row, int mask);
 // Naked and hidden singles on the search grid until nothing changes; -1 when
-// a placement failed, else g_search_solved.
+// a placement failed (g_stop raised) or the grid holds a contradiction, before
+// or after the singles: an empty cell with no digit left, a digit placed twice
+// in a house, a house with no place for a digit, or two digits that can go
+// only in one cell of a house. Else g_search_solved.
 int search_singles();
 
 // ---- Node masks ----------------------------------------------------------------------

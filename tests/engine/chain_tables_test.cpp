@@ -333,13 +333,53 @@ TEST_F(SearchSingles, HiddenSingleOfABoxInACellWithOtherDigits) {
   EXPECT_EQ(g_search_cells[80], 0x1ff);
 }
 
-TEST_F(SearchSingles, TwoHiddenSinglesInOneCellTakeTheLowerDigit) {
+// Every contradiction in the search grid is reported as one, whether it is
+// there from the start or the singles lead to it.
+TEST_F(SearchSingles, ContradictionsAreReported) {
+  const struct Case {
+    const char* name;
+    void (*make)();
+  } cases[] = {
+      {"an empty cell with no digit left", [] { g_search_cells[40] = 0; }},
+      {"a row with no place for a digit",
+       [] {
+         for (int c = 0; c < 9; c++) g_search_cells[c] &= ~0x10;
+       }},
+      {"a box with no place for a digit", [] { clear_in_box1(0x100, -1); }},
+      {"two digits forced into one cell of a box", [] { clear_in_box1(0x30, 0); }},
+      {"two digits forced into one cell of a column",
+       [] {
+         for (int r = 1; r < 9; r++) g_search_cells[r * 9 + 4] &= ~0x41;
+       }},
+      {"two cells of a row left with the same digit",
+       [] {
+         g_search_cells[2] = 0x4;
+         g_search_cells[6] = 0x4;
+       }},
+      {"singles that empty another cell",
+       [] {
+         g_search_cells[0] = 0x1;   // r1c1 can only be 1,
+         g_search_cells[10] = 0x3;  // which leaves r2c2 only 2,
+         g_search_cells[11] = 0x2;  // which r2c3 needs as well
+       }},
+      {"a digit placed twice in a row",
+       [] {
+         for (int cell : {0, 4}) {
+           g_search_values[cell] = 3;
+           g_search_cells[cell] = 0;
+           g_search_solved++;
+         }
+       }},
+  };
+  for (const Case& t : cases) {
+    SCOPED_TRACE(t.name);
+    open_grid();
+    t.make();
+    EXPECT_EQ(search_singles(), -1);
+  }
+  // The open grid itself is sound and has nothing to place.
   open_grid();
-  clear_in_box1(0x30, 0);  // digits 5 and 6 of box 1 only in r1c1
-  search_singles();
-  EXPECT_EQ(g_search_values[0], 5);
-  for (int cell : {1, 8, 9, 20, 72})
-    EXPECT_EQ(g_search_cells[cell] & 0x30, 0) << cell;
+  EXPECT_EQ(search_singles(), 0);
 }
 
 TEST_F(SearchSingles, SolvesAnEasyGridAndFailsOnStop) {
