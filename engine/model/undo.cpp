@@ -98,8 +98,8 @@ void set_redo_enabled(int on) {
 
 }  // namespace
 
-void push_undo(int update_gui, int advance) {
-  if (advance && g_undo_pos != g_undo_first && slot_matches(ring(g_undo_pos - 1))) return;
+int push_undo(int update_gui, int advance) {
+  if (advance && g_undo_pos != g_undo_first && slot_matches(ring(g_undo_pos - 1))) return 0;
   g_saved_pos = g_undo_pos;
   g_saved_first = g_undo_first;
   g_saved_top = g_undo_top;
@@ -115,6 +115,7 @@ void push_undo(int update_gui, int advance) {
     set_undo_enabled(1);
   }
   recount();
+  return 1;
 }
 
 void restore_undo(int update_gui, int step_back) {
@@ -169,7 +170,16 @@ int undo_matches() {
 }
 
 int restore_original_puzzle() {
-  push_undo(1, 1);
+  // What a refused restore puts back. The ring cannot do it alone: the
+  // snapshot is not stored when the grid differs from the previous state only
+  // in its user marks.
+  uint8_t cube[NCANDS];
+  std::memcpy(cube, g_cube, NCANDS);
+  const int solution_count = g_solution_count;
+  const int grid_check = g_grid_check, grid_status = g_grid_status;
+  const int undo_on = g_undo_enabled, redo_on = g_redo_enabled;
+
+  const int stored = push_undo(1, 1);
   unpack_givens();
   g_solution_count = 1;
   apply_singles(0);
@@ -179,7 +189,14 @@ int restore_original_puzzle() {
     return 1;
   }
   log_text("No valid stored puzzle\n", 4);
-  restore_undo(1, 1);
+  // Only the cube changed; the snapshot taken for the restore goes again.
+  if (stored) cancel_undo();
+  std::memcpy(g_cube, cube, NCANDS);
+  g_solution_count = solution_count;
+  g_grid_check = grid_check;
+  g_grid_status = grid_status;
+  set_undo_enabled(undo_on);
+  set_redo_enabled(redo_on);
   return 0;
 }
 

@@ -55,8 +55,9 @@ extern SharedWord<int> g_redo_enabled;
 // slot (cube under UNDO_CUBE_MASK and the current path's bitsets) is not
 // stored; otherwise pos and top move on, dropping the oldest state when the
 // ring is full. Without advance slot pos is overwritten and the indexes stay.
-// With update_gui Redo is disabled and Undo enabled.
-void push_undo(int update_gui, int advance);
+// With update_gui Redo is disabled and Undo enabled. 1 when the snapshot was
+// stored, 0 when it was not (equal to the previous state).
+int push_undo(int update_gui, int advance);
 // Copies slot pos (after stepping back one with step_back) back into the model;
 // nothing when pos equals first. The path part goes to the path current now.
 void restore_undo(int update_gui, int step_back);
@@ -74,7 +75,8 @@ void reset_undo(int update_gui);
 // empty), under the same comparison push_undo makes.
 int undo_matches();
 // "Restore Original Puzzle": the cube from the stored givens, kept only when
-// they have exactly one solution; 1 kept, 0 taken back.
+// they have exactly one solution; 1 kept, 0 taken back (the grid with its
+// marks, the solution count, the ring and the enable states as they were).
 int restore_original_puzzle();
 // Called when the current path or the puzzle changes; nothing to do.
 void path_changed();

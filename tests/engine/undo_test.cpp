@@ -330,4 +330,62 @@ TEST_F(UndoRing, RestoreOriginalPuzzle) {
   expect_state(1);
 }
 
+// A refused restore leaves everything as it was: the grid with its user
+// marks, the ring's depth and size, and both enable states, whether its own
+// snapshot was stored (the grid had changed) or not (only a red mark had).
+TEST_F(UndoRing, ARefusedRestoreLeavesTheRingAsItWas) {
+  const char* many = "53..7....6..195....98....6.8...6...34..8.3..17...2...6.6....28....419..5.......9";
+  const char* repeated = "55..7....6..195....98....6.8...6...34..8.3..17...2...6.6....28....419..5....8..79";
+  const struct Case {
+    const char* name;
+    const char* givens;
+    bool only_a_mark;  // the last change before the restore
+  } cases[] = {
+      {"many solutions after a mark", many, true},
+      {"many solutions after a change", many, false},
+      {"a repeated given after a mark", repeated, true},
+      {"a repeated given after a change", repeated, false},
+  };
+  for (const Case& t : cases) {
+    SCOPED_TRACE(t.name);
+    reset_undo(0);
+    apply_state(0);
+    change_to(1);
+    change_to(2);
+    if (t.only_a_mark) {
+      g_cube[cand_index(4, 4, 4)] |= CUBE_RED;
+    } else {
+      push_undo(1, 1);
+      g_cube[cand_index(4, 4, 4)] = CUBE_ELIMINATED;
+    }
+    set_givens(t.givens);
+    g_solution_count = 0;
+    const std::vector<uint8_t> cube(g_cube, g_cube + NCANDS);
+    const int depth = g_undo_depth, size = g_undo_size;
+    const int undo_on = g_undo_enabled, redo_on = g_redo_enabled;
+    gui_record().clear();
+
+    EXPECT_EQ(restore_original_puzzle(), 0);
+    EXPECT_TRUE(gui_record().logged("No valid stored puzzle\n"));
+    EXPECT_EQ(std::vector<uint8_t>(g_cube, g_cube + NCANDS), cube);
+    EXPECT_EQ(g_undo_depth, depth);
+    EXPECT_EQ(g_undo_size, size);
+    EXPECT_EQ(g_undo_enabled, undo_on);
+    EXPECT_EQ(g_redo_enabled, redo_on);
+    EXPECT_EQ(g_solution_count, 0);
+    EXPECT_EQ(g_game_marks[2], 'F');
+    EXPECT_EQ(g_cell_colours[0], 2);
+
+    // Redo has nothing to bring back; undo walks back over the changes.
+    redo_last();
+    EXPECT_EQ(std::vector<uint8_t>(g_cube, g_cube + NCANDS), cube);
+    if (!t.only_a_mark) {
+      undo_last();
+      expect_state(2);
+    }
+    undo_last();
+    expect_state(1);
+  }
+}
+
 }  // namespace
