@@ -103,6 +103,25 @@ ssize_t pread_full(int fd, void* data, size_t size, off_t offset) {
   return static_cast<ssize_t>(got);
 }
 
+bool overwrite_in_place(int fd, const void* data, size_t size, off_t offset) {
+  const off_t end = file_size(fd);
+  if (end < 0 || offset < 0 || offset + static_cast<off_t>(size) > end) return false;
+  const char* p = static_cast<const char*>(data);
+  size_t left = size;
+  while (left > 0) {
+    ssize_t n = ::pwrite(fd, p, left, offset);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (n == 0) return false;
+    p += n;
+    offset += n;
+    left -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
 off_t file_size(int fd) {
   struct stat st;
   if (::fstat(fd, &st) != 0) return -1;
@@ -114,12 +133,20 @@ bool path_exists(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0;
 }
 
+bool may_write(const std::string& path) {
+  return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0;
+}
+
 bool ReplacementFile::open(const std::string& target, const char* temp_name) {
   abandon();
   target_ = target;
   temp_ = join_path(dir_name(target), temp_name);
   failed_ = false;
-  fd_ = ::open(temp_.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (path_exists(target_) && !may_write(target_)) {
+    errno = EACCES;
+    return false;
+  }
+  fd_ = ::open(temp_.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, NEW_FILE_MODE);
   return fd_ >= 0;
 }
 
@@ -139,7 +166,8 @@ bool ReplacementFile::commit() {
   if (fd_ < 0) return false;
   bool ok = !failed_;
   struct stat st;
-  if (ok && ::stat(target_.c_str(), &st) == 0) ::fchmod(fd_, st.st_mode & 07777);
+  // The replacement takes the permission bits of the file it replaces.
+  if (ok && ::stat(target_.c_str(), &st) == 0 && ::fchmod(fd_, st.st_mode & 07777) != 0) ok = false;
   if (ok && ::fsync(fd_) != 0) ok = false;
   if (::close(fd_) != 0) ok = false;
   fd_ = -1;

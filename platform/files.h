@@ -29,10 +29,19 @@ bool pwrite_all(int fd, const void* data, size_t size, off_t offset);
 // of bytes read, or -1 on an error.
 ssize_t read_full(int fd, void* data, size_t size);
 ssize_t pread_full(int fd, void* data, size_t size, off_t offset);
+// Writes size bytes at offset over bytes the file already holds; false when
+// they would reach past its end, or on a failure. Such a write needs no new
+// room on the disk (it puts back bytes a failed operation changed), so the
+// write budget does not limit it.
+bool overwrite_in_place(int fd, const void* data, size_t size, off_t offset);
 // Size of an open file, or -1.
 off_t file_size(int fd);
 // True when something exists at path.
 bool path_exists(const std::string& path);
+// True when the file at path exists and this process may write it.
+bool may_write(const std::string& path);
+// The mode a new file is created with; the umask takes its bits off.
+inline constexpr mode_t NEW_FILE_MODE = 0666;
 
 // A replacement for a file, written beside it.
 class ReplacementFile {
@@ -43,15 +52,17 @@ class ReplacementFile {
   ReplacementFile& operator=(const ReplacementFile&) = delete;
 
   // Creates (or empties) the file temp_name in the folder of target; false
-  // when it cannot be created.
+  // when it cannot be created, or when target exists and this process may not
+  // write it (errno EACCES): a file the user may not write is not replaced.
   bool open(const std::string& target, const char* temp_name);
   int fd() const { return fd_; }
   // Checked writes; after the first failure every later write fails too.
   bool write(const void* data, size_t size);
   bool pwrite(const void* data, size_t size, off_t offset);
-  // Flushes and closes the temporary file and renames it over the target
-  // (which keeps its permission bits). False, with the target untouched and
-  // the temporary file removed, when any write or this step failed.
+  // Flushes and closes the temporary file and renames it over the target.
+  // A target that exists keeps its permission bits; a new one gets
+  // NEW_FILE_MODE less the umask. False, with the target untouched and the
+  // temporary file removed, when any write or this step failed.
   bool commit();
   // Closes and removes the temporary file; the target is left as it was.
   void abandon();

@@ -52,7 +52,7 @@ bool ensure_open(int& fd, const char* name, const char* error) {
   if (fd >= 0) return true;
   std::string path = home_path(name);
   ::unlink(path.c_str());
-  fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND, 0644);
+  fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, platform::NEW_FILE_MODE);
   if (fd < 0) {
     fd = DUMP_FAILED;
     log_text(error, 3);

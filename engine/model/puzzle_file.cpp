@@ -98,6 +98,35 @@ bool write_header(int fd, const PfileHeader& h) {
 // The header's count; a negative count (a damaged file) counts as none.
 int header_count(const PfileHeader& h) { return h.count < 0 ? 0 : h.count; }
 
+// The records of an open file: the header's count, but never more than the
+// file's size holds (a record that has begun counts; the last one is often
+// short). A header that counts more is logged as damage.
+int records_in(int fd, const PfileHeader& h) {
+  const int count = header_count(h);
+  const off_t size = platform::file_size(fd);
+  if (size < 0) return count;
+  const off_t body = size - PFILE_HEADER_SIZE;
+  const off_t held = body <= 0 ? 0 : (body + g_record_size - 1) / g_record_size;
+  if (count <= held) return count;
+  log_printf(3, "Damaged puzzle file: %d puzzles counted, %d held\n", count, static_cast<int>(held));
+  return static_cast<int>(held);
+}
+
+// True when an open failed only because the user may not write the file.
+bool write_denied(int err) { return err == EACCES || err == EPERM || err == EROFS; }
+
+// Opens the puzzle file for reading and writing, or, when the user may only
+// read it, for reading (read_only set).
+int open_rw_or_read(const std::string& path, bool& read_only) {
+  read_only = false;
+  int fd = open_file(path, O_RDWR);
+  if (fd < 0 && write_denied(errno)) {
+    fd = open_file(path, O_RDONLY);
+    read_only = fd >= 0;
+  }
+  return fd;
+}
+
 // Reads entry index; false when the file does not hold all of it (the entry
 // then reads as zeros, which is no valid entry).
 bool read_entry(int fd, int index, PfileEntry& e) {
@@ -112,6 +141,16 @@ bool write_entry(int fd, int index, const PfileEntry& e) {
   uint8_t bytes[PFILE_ENTRY_SIZE];
   entry_to_bytes(e, bytes);
   return platform::pwrite_all(fd, bytes, sizeof bytes, record_offset(index));
+}
+
+// Writes the entry's flags word back, and with id its two id words; the rest
+// of the entry stays as the file holds it.
+bool write_entry_flags(int fd, int index, const PfileEntry& e, bool id) {
+  uint8_t bytes[PFILE_ENTRY_SIZE];
+  entry_to_bytes(e, bytes);
+  const off_t at = record_offset(index);
+  if (!platform::pwrite_all(fd, bytes + 4, 4, at + 4)) return false;
+  return !id || platform::pwrite_all(fd, bytes + 16, 8, at + 16);
 }
 
 // Cuts a file back to size; a failure leaves bytes past the count, which no
@@ -193,9 +232,14 @@ int open_record_for_edit(const char* path, int index, int flags, PfileEntry& ent
     log_text("Bad index entry\n", 4);
     return -1;
   }
-  int fd = open_file(path_or_current(path), flags);
+  const std::string file = path_or_current(path);
+  int fd = open_file(file, flags);
   if (fd < 0) {
-    log_text("Can't open puzzle file\n", 5);
+    // A file the user may only read is not changed.
+    if (flags != O_RDONLY && write_denied(errno) && platform::path_exists(file))
+      log_text(PFILE_WRITE_FAILED, 3);
+    else
+      log_text("Can't open puzzle file\n", 5);
     return -1;
   }
   PfileHeader h;
@@ -204,7 +248,7 @@ int open_record_for_edit(const char* path, int index, int flags, PfileEntry& ent
     error = "Can't open puzzle file\n";
   } else {
     check_pfile_version(h);
-    const int count = header_count(h);
+    const int count = records_in(fd, h);
     if (count == 0)
       error = "Empty puzzle file\n";
     else if (index >= count)
@@ -239,7 +283,7 @@ int read_pfile_index() {
     return 0;
   }
   check_pfile_version(h);
-  const int count = header_count(h);
+  const int count = records_in(f.get(), h);
   if (count > MAX_PUZZLES) {
     log_text("Too many puzzles in file\n", 3);
     g_puzzle_count = MAX_PUZZLES;
@@ -271,7 +315,7 @@ int read_pfile_index() {
 
 int new_pfile(const char* folder, const char* name) {
   const std::string path = platform::join_path(folder, name);
-  int fd = open_file(path, O_WRONLY | O_CREAT | O_EXCL);
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, platform::NEW_FILE_MODE);
   if (fd < 0) {
     log_text(errno == EEXIST ? "Puzzle file exists.\n" : "Can't open new puzzle file\n", 3);
     return 0;
@@ -314,14 +358,17 @@ int load_puzzle(int index, char* title, int mode) {
     std::strcpy(title, "test case<0.");
     return 0;
   }
-  FileHandle f(open_file(pfile_path(), O_RDWR));
+  // A file the user may only read is loaded too; what a load writes back (a
+  // new id, the case number) is then left out.
+  bool read_only = false;
+  FileHandle f(open_rw_or_read(pfile_path(), read_only));
   PfileHeader h;
   if (!f.ok() || !read_header(f.get(), h)) {
     log_text("Can't load puzzle-1\n", 5);
     return 0;
   }
   check_pfile_version(h);
-  const int count = header_count(h);
+  const int count = records_in(f.get(), h);
   g_puzzle_count = count;
   if (count == 0) {
     g_record_version = 0;
@@ -353,7 +400,7 @@ int load_puzzle(int index, char* title, int mode) {
     e.flags |= ENTRY_HAS_ID;
     g_puzzle_id[0] = e.id_lo;
     g_puzzle_id[1] = e.id_hi;
-    if (!write_entry(f.get(), index, e)) log_text(PFILE_WRITE_FAILED, 3);
+    if (!read_only && !write_entry_flags(f.get(), index, e, true)) log_text(PFILE_WRITE_FAILED, 3);
   }
   g_puzzle_has_url = (e.flags & ENTRY_HAS_URL) ? 1 : 0;
 
@@ -375,7 +422,7 @@ int load_puzzle(int index, char* title, int mode) {
   sanitize_loaded_settings(g_record_version);
 
   h.case_num = index;
-  if (!write_header(f.get(), h)) log_text(PFILE_WRITE_FAILED, 3);
+  if (!read_only && !write_header(f.get(), h)) log_text(PFILE_WRITE_FAILED, 3);
   g_case_num = index;
   g_just_loaded = 1;
   reset_view_state();
@@ -395,14 +442,19 @@ void sanitize_loaded_settings(int record_version) {
 // ---- Saving, inserting, deleting ----------------------------------------------------------
 
 int save_puzzle(int index, const char* title) {
-  FileHandle f(open_file(pfile_path(), O_RDWR));
+  const std::string path = pfile_path();
+  FileHandle f(open_file(path, O_RDWR));
+  if (!f.ok() && write_denied(errno) && platform::path_exists(path)) {
+    log_text(PFILE_WRITE_FAILED, 3);
+    return 0;
+  }
   PfileHeader h;
   if (!f.ok() || !read_header(f.get(), h)) {
     log_text("Can't open outfile-2\n", 3);
     return 0;
   }
   check_pfile_version(h);
-  const int count = header_count(h);
+  const int count = records_in(f.get(), h);
   // Any negative index appends, as -1 does.
   const int p = (index < 0 || index > count) ? count : index;
   if (p > MAX_PUZZLES - 1) {
@@ -414,15 +466,23 @@ int save_puzzle(int index, const char* title) {
   e.flags = ENTRY_HAS_ID | (is_http_url(g_puzzle_url) ? ENTRY_HAS_URL : 0);
   set_new_id(e);
 
+  // The record first, the header with its count last: a record that did not
+  // reach the disk is never counted.
+  uint8_t old_header[PFILE_HEADER_SIZE];
+  header_to_bytes(h, old_header);
   const off_t old_size = platform::file_size(f.get());
   bool ok = write_puzzle_record(f.get(), record_offset(p), e);
+  bool header_tried = false;
   if (ok) {
     h.count = p == count ? p + 1 : count;
     h.case_num = p;
+    header_tried = true;
     ok = write_header(f.get(), h);
   }
   if (!ok) {
-    // An append that did not reach the disk is taken off again.
+    // A header written in part gets its old bytes back, and an append that
+    // did not reach the disk is taken off again.
+    if (header_tried) platform::overwrite_in_place(f.get(), old_header, sizeof old_header, 0);
     if (p == count && old_size >= 0) truncate_file(f.get(), old_size);
     log_text(PFILE_WRITE_FAILED, 3);
     return 0;
@@ -452,6 +512,11 @@ int insert_puzzle(int index, const char* title) {
     log_text("Can't open insert file-2\n", 3);
     return 0;
   }
+  // A file the user may not write is not replaced.
+  if (!platform::may_write(path)) {
+    log_text(PFILE_WRITE_FAILED, 3);
+    return 0;
+  }
   platform::ReplacementFile out;
   if (!out.open(path, REWRITE_FILE_NAME)) {
     log_text("Can't open temp file-4\n", 3);
@@ -463,7 +528,7 @@ int insert_puzzle(int index, const char* title) {
     return 0;
   }
   check_pfile_version(h);
-  const int count = header_count(h);
+  const int count = records_in(f.get(), h);
   if (count > MAX_COUNT_BEFORE_INSERT) {
     log_printf(4, "File limit: %d puzzles\n", MAX_PUZZLES);
     return 0;
@@ -512,6 +577,11 @@ int delete_puzzle(int index) {
     log_text("Can't delete puzzle-3\n", 3);
     return 0;
   }
+  // A file the user may not write is not replaced.
+  if (!platform::may_write(path)) {
+    log_text(PFILE_WRITE_FAILED, 3);
+    return 0;
+  }
   platform::ReplacementFile out;
   if (!out.open(path, REWRITE_FILE_NAME)) {
     log_text("Can't open temp file-3\n", 3);
@@ -523,7 +593,7 @@ int delete_puzzle(int index) {
     return 0;
   }
   check_pfile_version(h);
-  const int count = header_count(h);
+  const int count = records_in(f.get(), h);
   if (index < 0 || index >= count) return 0;
 
   PfileHeader out_header = h;
@@ -572,7 +642,7 @@ void rw_puzzle_url(char* buffer, const char* path, int index, int write) {
     char field[PUZZLE_URL_SIZE];
     copy_field(field, PUZZLE_URL_SIZE, buffer);
     e.flags = is_http_url(field) ? (e.flags | ENTRY_HAS_URL) : (e.flags & ~ENTRY_HAS_URL);
-    if (!write_entry(f.get(), index, e) || !platform::pwrite_all(f.get(), field, sizeof field, at))
+    if (!write_entry_flags(f.get(), index, e, false) || !platform::pwrite_all(f.get(), field, sizeof field, at))
       log_text(PFILE_WRITE_FAILED, 3);
   } else {
     char field[PUZZLE_URL_SIZE] = {};
@@ -585,7 +655,7 @@ int find_puzzle_id(const char* path, uint32_t id_lo, uint32_t id_hi) {
   FileHandle f(open_file(path_or_current(path), O_RDONLY));
   PfileHeader h;
   if (!f.ok() || !read_header(f.get(), h)) return -2;
-  const int count = header_count(h);
+  const int count = records_in(f.get(), h);
   for (int i = 0; i < count; i++) {
     PfileEntry e;
     if (!read_entry(f.get(), i, e)) break;
@@ -598,7 +668,7 @@ int check_puzzle_id(const char* path, int index) {
   FileHandle f(open_file(path_or_current(path), O_RDONLY));
   PfileHeader h;
   if (!f.ok() || !read_header(f.get(), h)) return -2;
-  if (index < 0 || index >= header_count(h)) return -1;
+  if (index < 0 || index >= records_in(f.get(), h)) return -1;
   PfileEntry e;
   if (!read_entry(f.get(), index, e)) return -1;
   if (e.magic == PFILE_MAGIC && (e.flags & ENTRY_HAS_ID) && e.id_lo == g_puzzle_id[0] && e.id_hi == g_puzzle_id[1])
@@ -616,7 +686,7 @@ int set_default_case() {
     return 0;
   }
   const int index = g_puzzle_index;
-  if (index >= 0 && index < header_count(h)) {
+  if (index >= 0 && index < records_in(f.get(), h)) {
     h.case_num = index;
     if (!write_header(f.get(), h)) log_text(PFILE_WRITE_FAILED, 3);
     g_case_num = index;

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -13,6 +14,7 @@
 #include "engine/model/defs.h"
 #include "engine/view/palette.h"
 #include "tests/support/gui_recorder.h"
+#include "tests/support/ordinary_user.h"
 
 namespace fs = std::filesystem;
 
@@ -267,6 +269,57 @@ TEST_F(DefsFiles, TheBuiltHomeFolderHasASoundDefaultRecord) {
   EXPECT_GE(g_defs.min_perms, 1);
   EXPECT_LE(g_defs.min_perms, 50);
   EXPECT_LE(g_defs.image_background, 3);
+}
+
+mode_t mode_of(const fs::path& p) {
+  struct stat st;
+  return ::stat(p.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0;
+}
+
+// Every file made here gets mode 0666 less the umask; a record saved over an
+// existing one keeps that one's mode.
+TEST_F(DefsFiles, FilesTakeTheUmaskAndASaveKeepsTheMode) {
+  const char* names[] = {"vorel.dfs", "vlogic.set", "vdump.txt", "solver.txt"};
+  const mode_t saved_mask = ::umask(0);
+  for (mode_t mask : {0000, 0022, 0077}) {
+    SCOPED_TRACE(testing::Message() << std::oct << mask);
+    ::umask(mask);
+    close_dump_files();
+    for (const char* name : names) fs::remove(home_ / name);
+    save_defs();
+    write_dumpfile("dump", 1);
+    write_solver_file("solver");
+    write_solver_file(nullptr);
+    for (const char* name : names) EXPECT_EQ(mode_of(home_ / name), 0666 & ~mask) << name;
+  }
+  ::umask(0022);
+  ASSERT_EQ(::chmod((home_ / "vorel.dfs").c_str(), 0604), 0);
+  g_board_colour = 0x654321;
+  save_defs();
+  EXPECT_EQ(mode_of(home_ / "vorel.dfs"), 0604u);
+  EXPECT_EQ(le(read_file(home_ / "vorel.dfs"), 4, 4), 0x654321u);
+  ::umask(saved_mask);
+}
+
+// A record the user may not write is not replaced by a save.
+TEST_F(DefsFiles, AReadOnlyRecordIsKept) {
+  save_defs();
+  const fs::path record = home_ / "vorel.dfs";
+  ASSERT_EQ(::chmod(record.c_str(), 0444), 0);
+  const std::vector<uint8_t> before = read_file(record);
+  std::string why;
+  const int code = run_as_ordinary_user({home_.string(), record.string(), (home_ / "vlogic.set").string()},
+                                        [&] {
+                                          g_board_colour = 0x123123;
+                                          save_defs();
+                                          if (!gui_record_snapshot().logged("Can't save defs file\n")) return 1;
+                                          if (read_file(record) != before) return 2;
+                                          if (mode_of(record) != 0444) return 3;
+                                          return 0;
+                                        },
+                                        why);
+  if (code < 0) GTEST_SKIP() << why;
+  EXPECT_EQ(code, 0) << why;
 }
 
 TEST_F(DefsFiles, DumpFileIsMadeAfreshPerRunThenAppended) {

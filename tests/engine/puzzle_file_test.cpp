@@ -1,6 +1,7 @@
 #include "engine/model/puzzle_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -29,6 +30,7 @@
 #include "platform/files.h"
 #include "tests/support/engine_waits.h"
 #include "tests/support/gui_recorder.h"
+#include "tests/support/ordinary_user.h"
 
 namespace fs = std::filesystem;
 
@@ -65,6 +67,11 @@ uint32_t float_bits(float f) {
   uint32_t v;
   std::memcpy(&v, &f, 4);
   return v;
+}
+
+mode_t mode_of(const fs::path& p) {
+  struct stat st;
+  return ::stat(p.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0;
 }
 
 size_t rec_at(int index) { return PFILE_HEADER_SIZE + static_cast<size_t>(index) * g_record_size; }
@@ -636,7 +643,8 @@ TEST_F(PuzzleFiles, IndexListsTitlesWebAddressesAndFixesTheCaseNumber) {
 
 TEST_F(PuzzleFiles, ASavedFileOfTwoThousandPuzzlesCanBeListed) {
   make_file({"first"});
-  set_header(1999, 0);  // records 1 to 1998 are holes
+  fs::resize_file(pfile(), rec_at(1999));  // records 1 to 1998 are zeros
+  set_header(1999, 0);
   set_grid(kGridA);
   ASSERT_EQ(save_puzzle(-1, "last"), 1);
   gui_record().clear();
@@ -658,6 +666,7 @@ TEST_F(PuzzleFiles, ASavedFileOfTwoThousandPuzzlesCanBeListed) {
   EXPECT_EQ(read_pfile_index(), 2000);
 
   // A count beyond that is not listed.
+  fs::resize_file(pfile(), rec_at(2001));
   set_header(2001, 0);
   gui_record().clear();
   EXPECT_EQ(read_pfile_index(), 2000);
@@ -759,7 +768,10 @@ TEST_F(PuzzleFiles, DamagedFilesAreReadWithinTheirBounds) {
   b.resize(rec_at(1) + 500);
   write_file(pfile(), b);
 
-  EXPECT_EQ(titles(), (std::vector<std::string>{std::string(91, 'T'), "b", " <no puzzle> "}));
+  // The count names three records; the file holds two of them.
+  gui_record().clear();
+  EXPECT_EQ(titles(), (std::vector<std::string>{std::string(91, 'T'), "b"}));
+  EXPECT_EQ(gui_record().count_logged("Damaged puzzle file: 3 puzzles counted, 2 held\n"), 1);
 
   char title[PFILE_TITLE_SIZE];
   set_grid(kGridB);
@@ -767,7 +779,7 @@ TEST_F(PuzzleFiles, DamagedFilesAreReadWithinTheirBounds) {
   for (int index : {1, 2}) {
     gui_record().clear();
     EXPECT_EQ(load_puzzle(index, title, LOAD_PFILE), 0) << index;
-    EXPECT_EQ(gui_record().count_logged("Invalid file entry\n"), 1) << index;
+    EXPECT_EQ(gui_record().count_logged(index == 1 ? "Invalid file entry\n" : "Too many puzzles\n"), 1) << index;
     EXPECT_TRUE(std::equal(cube.begin(), cube.end(), g_cube)) << index;
   }
   EXPECT_EQ(read_file(pfile()).size(), b.size());  // nothing written
@@ -829,6 +841,212 @@ TEST_F(PuzzleFiles, AFullDiskLeavesTheFileAsItWas) {
   EXPECT_EQ(insert_puzzle(1, "x"), 2);
   EXPECT_EQ(delete_puzzle(1), 1);
   EXPECT_EQ(titles(), (std::vector<std::string>{"a", "b", "c"}));
+}
+
+// A header that counts more records than the file holds: every operation
+// takes the records the file holds, and says so in the log.
+TEST_F(PuzzleFiles, ACountBeyondTheRecordsIsCutToThem) {
+  make_file({"a", "b"});
+  const std::string path = pfile().string();
+  char title[PFILE_TITLE_SIZE];
+  for (int claimed : {3, 1000, 0x7fffffff}) {
+    SCOPED_TRACE(claimed);
+    set_header(claimed, 0);
+    const Bytes before = read_file(pfile());
+    gui_record().clear();
+    EXPECT_EQ(read_pfile_index(), 2);
+    EXPECT_EQ(g_puzzle_count, 2);
+    EXPECT_EQ(std::string(g_index_titles[1]), "b");
+    EXPECT_TRUE(gui_record().logged("Damaged puzzle file")) << gui_record().all_logs();
+    EXPECT_FALSE(gui_record().logged("Too many puzzles in file"));
+    EXPECT_EQ(load_puzzle(2, title, LOAD_PFILE), 0);
+    EXPECT_TRUE(gui_record().logged("Too many puzzles\n"));
+    char text[PUZZLE_URL_SIZE] = "http://x.org";
+    set_puzzle_title(text, path.c_str(), 50);
+    rw_puzzle_url(text, path.c_str(), 50, 1);
+    EXPECT_EQ(gui_record().count_logged("Beyond end of pfile\n"), 2);
+    EXPECT_EQ(check_puzzle_id(nullptr, 2), -1);
+    EXPECT_EQ(read_file(pfile()), before);
+  }
+
+  // The rewrites copy only the records there are. (A count of a thousand
+  // keeps what a rewrite of the whole count would write small.)
+  set_header(1000, 0);
+  ASSERT_EQ(delete_puzzle(0), 1);
+  EXPECT_EQ(read_file(pfile()).size(), rec_at(1));
+  EXPECT_EQ(titles(), std::vector<std::string>{"b"});
+  set_header(1000, 0);
+  set_grid(kGridB);
+  ASSERT_EQ(insert_puzzle(0, "x"), 1);
+  EXPECT_EQ(read_file(pfile()).size(), rec_at(2));
+  EXPECT_EQ(titles(), (std::vector<std::string>{"x", "b"}));
+  // An append follows the last record, leaving no gap.
+  set_header(1000, 0);
+  ASSERT_EQ(save_puzzle(-1, "y"), 1);
+  EXPECT_EQ(read_file(pfile()).size(), rec_at(2) + RECORD_DATA_SIZE);
+  EXPECT_EQ(titles(), (std::vector<std::string>{"x", "b", "y"}));
+  EXPECT_EQ(le(read_file(pfile()), 0, 4), 3u);
+}
+
+// An append that fails at any byte leaves a file whose count names exactly
+// its records, so that the next append follows them.
+TEST_F(PuzzleFiles, EveryFailedAppendLeavesTheCountWithItsRecords) {
+  make_file({"a", "b", "c"});
+  const Bytes before = read_file(pfile());
+  set_grid(kGridB);
+  for (long long budget = 0; budget <= RECORD_DATA_SIZE + PFILE_HEADER_SIZE; budget++) {
+    SCOPED_TRACE(budget);
+    write_file(pfile(), before);
+    gui_record().clear();
+    platform::set_write_budget(budget);
+    const int saved = save_puzzle(-1, "x");
+    platform::set_write_budget(-1);
+    std::vector<std::string> expected = {"a", "b", "c"};
+    if (saved) {
+      EXPECT_EQ(budget, RECORD_DATA_SIZE + PFILE_HEADER_SIZE);
+      expected.push_back("x");
+    } else {
+      ASSERT_EQ(read_file(pfile()), before);
+      EXPECT_EQ(gui_record().count_logged(PFILE_WRITE_FAILED), 1);
+    }
+    ASSERT_EQ(save_puzzle(-1, "y"), 1);
+    expected.push_back("y");
+    ASSERT_EQ(titles(), expected);
+    EXPECT_EQ(read_file(pfile()).size(), rec_at(static_cast<int>(expected.size()) - 1) + RECORD_DATA_SIZE);
+  }
+}
+
+// Writing a new id back into a record, or a web address flag, changes those
+// fields only: the title's last byte and the reserved bytes stay.
+TEST_F(PuzzleFiles, EntryWriteBacksChangeOnlyTheirFields) {
+  make_file({"a", "b"});
+  Bytes b = read_file(pfile());
+  const size_t r = rec_at(1);
+  put_le(b, r + 4, 0, 4);  // no id
+  put_le(b, r + 12, 0x5a5a5a5a, 4);
+  std::memset(&b[r + 24], 0x33, 12);
+  std::memset(&b[r + 36], 'T', 92);  // a title that fills its field
+  write_file(pfile(), b);
+  const Bytes entry(b.begin() + static_cast<long>(r), b.begin() + static_cast<long>(r + PFILE_ENTRY_SIZE));
+  auto entry_now = [&] {
+    const Bytes now = read_file(pfile());
+    return Bytes(now.begin() + static_cast<long>(r), now.begin() + static_cast<long>(r + PFILE_ENTRY_SIZE));
+  };
+  // Bytes of the entry outside the flags and the id.
+  auto same_but_flags_and_id = [&](const Bytes& now) {
+    for (size_t i = 0; i < PFILE_ENTRY_SIZE; i++) {
+      if ((i >= 4 && i < 8) || (i >= 16 && i < 24)) continue;
+      if (now[i] != entry[i]) return false;
+    }
+    return true;
+  };
+
+  g_next_tsc = 0x7000000066ull;
+  char title[PFILE_TITLE_SIZE];
+  ASSERT_EQ(load_puzzle(1, title, LOAD_PFILE), 1);
+  Bytes now = entry_now();
+  EXPECT_EQ(le(now, 4, 4), 1u);
+  EXPECT_EQ(le(now, 16, 4), 0x66u);
+  EXPECT_TRUE(same_but_flags_and_id(now));
+  EXPECT_EQ(now[127], 'T');
+
+  char url[PUZZLE_URL_SIZE] = "http://forum.example.org/t=9";
+  rw_puzzle_url(url, pfile().c_str(), 1, 1);
+  now = entry_now();
+  EXPECT_EQ(le(now, 4, 4), 3u);
+  EXPECT_TRUE(same_but_flags_and_id(now));
+}
+
+// Files the program makes get mode 0666 less the umask; a file rewritten
+// through a temporary file keeps the mode it had.
+TEST_F(PuzzleFiles, NewFilesTakeTheUmaskAndRewrittenFilesKeepTheirMode) {
+  const fs::path built = fs::path(VOREL_HOME_DIR) / "puzzle" / "__vnew__.su_";
+  ASSERT_TRUE(fs::exists(built)) << built;
+  fs::copy_file(built, dir_ / "__vnew__.su_");
+  const mode_t saved_mask = ::umask(0);
+  for (mode_t mask : {0000, 0022, 0027, 0077}) {
+    SCOPED_TRACE(testing::Message() << std::oct << mask);
+    ::umask(mask);
+    fs::remove(pfile());
+    fs::remove(dir_ / "voreln.sud");
+    ASSERT_EQ(new_pfile(dir_.c_str(), "test.sud"), 1);
+    EXPECT_EQ(mode_of(pfile()), 0666 & ~mask);
+    set_grid(kGridA);
+    EXPECT_EQ(save_puzzle(-1, "a"), 1);
+    ASSERT_EQ(make_default_pfile(dir_.c_str()), 1);
+    EXPECT_EQ(mode_of(dir_ / "voreln.sud"), 0666 & ~mask);
+  }
+  ::umask(0022);
+  for (mode_t mode : {0600, 0640, 0666}) {
+    SCOPED_TRACE(testing::Message() << std::oct << mode);
+    ASSERT_EQ(::chmod(pfile().c_str(), mode), 0);
+    EXPECT_EQ(insert_puzzle(0, "b"), 1);
+    EXPECT_EQ(mode_of(pfile()), mode);
+    EXPECT_EQ(delete_puzzle(0), 1);
+    EXPECT_EQ(mode_of(pfile()), mode);
+    ASSERT_EQ(::chmod((dir_ / "voreln.sud").c_str(), mode), 0);
+    ASSERT_EQ(make_default_pfile(dir_.c_str()), 1);
+    EXPECT_EQ(mode_of(dir_ / "voreln.sud"), mode);
+  }
+  ::umask(saved_mask);
+}
+
+// What a user who may read a puzzle file but not write it can do with it:
+// 0 when every check holds, else the number of the first that failed.
+int read_only_file_checks(const fs::path& dir, const fs::path& file) {
+  const Bytes before = read_file(file);
+  const std::string path = file.string();
+  char title[PFILE_TITLE_SIZE];
+  auto unchanged = [&] { return read_file(file) == before && !fs::exists(dir / "___temp.tmp"); };
+  auto refused = [&] {
+    const bool ok = gui_record().count_logged(PFILE_WRITE_FAILED) == 1 && unchanged();
+    gui_record().clear();
+    return ok;
+  };
+  gui_record().clear();
+  if (read_pfile_index() != 2) return 1;
+  // Both records load, also the one without an id, whose new id stays
+  // unwritten.
+  if (load_puzzle(0, title, LOAD_PFILE) != 1 || std::string(title) != "a") return 2;
+  if (load_puzzle(1, title, LOAD_PFILE) != 1 || std::string(title) != "b") return 3;
+  if (!unchanged() || gui_record().logged(PFILE_WRITE_FAILED)) return 4;
+  gui_record().clear();
+  set_grid(kGridB);
+  if (save_puzzle(-1, "x") != 0 || !refused()) return 5;
+  if (save_puzzle(0, "x") != 0 || !refused()) return 6;
+  if (insert_puzzle(0, "x") != 0 || !refused()) return 7;
+  if (delete_puzzle(0) != 0 || !refused()) return 8;
+  char text[PUZZLE_URL_SIZE] = "http://new.example.org";
+  set_puzzle_title(text, path.c_str(), 0);
+  if (!refused()) return 9;
+  rw_puzzle_url(text, path.c_str(), 0, 1);
+  if (!refused()) return 10;
+  char url[PUZZLE_URL_SIZE] = "";
+  rw_puzzle_url(url, path.c_str(), 0, 0);
+  if (std::string(url) != "http://site.org/a" || !gui_record().logs.empty()) return 11;
+  if (mode_of(file) != 0444) return 12;
+  return 0;
+}
+
+// A read-only puzzle file can be read and loaded, and every write to it is
+// refused.
+TEST_F(PuzzleFiles, AReadOnlyFileIsReadAndNeverWritten) {
+  ASSERT_EQ(new_pfile(dir_.c_str(), "test.sud"), 1);
+  for (const char* t : {"a", "b"}) {
+    set_grid(kGridA);
+    std::snprintf(g_puzzle_url, sizeof g_puzzle_url, "http://site.org/%s", t);
+    ASSERT_EQ(save_puzzle(-1, t), 1);
+  }
+  Bytes b = read_file(pfile());
+  put_le(b, rec_at(1) + 4, 0, 4);  // record 1 has no id
+  write_file(pfile(), b);
+  ASSERT_EQ(::chmod(pfile().c_str(), 0444), 0);
+
+  std::string why;
+  const int code = run_as_ordinary_user({dir_.string(), pfile().string()},
+                                        [&] { return read_only_file_checks(dir_, pfile()); }, why);
+  if (code < 0) GTEST_SKIP() << why;
+  EXPECT_EQ(code, 0) << "check " << code << " of read_only_file_checks failed " << why;
 }
 
 // ---- New files, the default file, titles and web addresses ----------------------------------------
