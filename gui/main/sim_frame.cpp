@@ -54,6 +54,10 @@ SimFrame::SimFrame(wxWindow* parent, const wxString& title, const wxPoint& pos, 
     : wxFrame(parent, wxID_ANY, title, pos, size,
               style | wxCAPTION | wxSYSTEM_MENU | wxMINIMIZE_BOX | wxCLOSE_BOX) {}
 
+SimFrame::~SimFrame() {
+  if (g_main_frame == this) g_main_frame = nullptr;
+}
+
 bool unsaved_changes() { return g_puzzle_index == -1 || state_changed_since_stored() != 0; }
 
 void set_tool_window_closer(ToolWindowCloser which, void (*close)()) {

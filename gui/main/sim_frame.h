@@ -14,6 +14,7 @@ enum : int {
 class SimFrame : public wxFrame {
  public:
   SimFrame(wxWindow* parent, const wxString& title, const wxPoint& pos, const wxSize& size, long style);
+  ~SimFrame() override;
 
   void OnAbout(wxCommandEvent& event);
   void OnExit(wxCommandEvent& event);
