@@ -5,7 +5,8 @@ cd "$(dirname "$0")"
 ./scripts/deps.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build
-if [ -x build/home/vorel ]; then
-  exec build/home/vorel "$@"
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  echo "No display to open the window on: start it on a desktop, or headless with: xvfb-run -a ./run.sh" >&2
+  exit 1
 fi
-echo "Built the engine; the program has no window yet."
+exec build/home/vorel "$@"

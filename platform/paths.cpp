@@ -20,8 +20,9 @@ std::string join_path(std::string_view a, std::string_view b) {
 
 std::string executable_dir() {
   char buf[PATH_MAX];
-  ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-  if (n <= 0) return {};
+  ssize_t n = readlink("/proc/self/exe", buf, sizeof buf);
+  // A path that fills the buffer may have been cut: no folder then.
+  if (n <= 0 || n >= static_cast<ssize_t>(sizeof buf)) return {};
   buf[n] = 0;
   return dir_name(buf);
 }

@@ -14,6 +14,7 @@
 #include "engine/model/grid.h"
 #include "engine/model/le_bytes.h"
 #include "engine/model/paths.h"
+#include "engine/model/undo.h"
 #include "engine/view/diagram.h"
 #include "engine/view/engine_main.h"
 #include "engine/view/path_display.h"
@@ -502,6 +503,7 @@ int save_puzzle(int index, const char* title) {
   g_puzzle_count = h.count;
   g_case_num = p;
   g_diagram_unsaved = 0;
+  mark_state_stored();
   return 1;
 }
 
@@ -567,6 +569,7 @@ int insert_puzzle(int index, const char* title) {
   copy_field(g_puzzle_title, PFILE_TITLE_SIZE, e.title);
   g_puzzle_count = count + 1;
   g_case_num = p;
+  mark_state_stored();
   return p + 1;
 }
 

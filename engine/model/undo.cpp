@@ -25,11 +25,19 @@ SharedWord<int> g_undo_depth{0};
 SharedWord<int> g_undo_size{0};
 SharedWord<int> g_undo_enabled{0};
 SharedWord<int> g_redo_enabled{0};
+SharedWord<uint32_t> g_state_serial{1};
+SharedWord<uint32_t> g_stored_serial{1};
 
 namespace {
 
 // The indexes before the last snapshot that was written, for cancel_undo.
 int g_saved_pos, g_saved_first, g_saved_top;
+// The serial of the state each slot holds.
+uint32_t g_undo_serials[UNDO_STATES];
+uint32_t g_last_serial = 1;
+
+// A change is about to be made: the state it makes gets a new serial.
+void next_serial() { g_state_serial = ++g_last_serial; }
 
 constexpr int ring(int i) { return i & (UNDO_STATES - 1); }
 
@@ -99,12 +107,19 @@ void set_redo_enabled(int on) {
 }  // namespace
 
 int push_undo(int update_gui, int advance) {
-  if (advance && g_undo_pos != g_undo_first && slot_matches(ring(g_undo_pos - 1))) return 0;
+  if (advance && g_undo_pos != g_undo_first && slot_matches(ring(g_undo_pos - 1))) {
+    // The state is in the ring already; the change that follows still makes
+    // a new one.
+    next_serial();
+    return 0;
+  }
   g_saved_pos = g_undo_pos;
   g_saved_first = g_undo_first;
   g_saved_top = g_undo_top;
   write_slot(g_undo_pos);
+  g_undo_serials[g_undo_pos] = g_state_serial;
   if (advance) {
+    next_serial();
     g_undo_pos = ring(g_undo_pos + 1);
     g_undo_top = g_undo_pos;
     // At most UNDO_STATES - 1 states behind pos: the oldest one goes.
@@ -122,6 +137,7 @@ void restore_undo(int update_gui, int step_back) {
   if (g_undo_pos == g_undo_first) return;
   if (step_back) g_undo_pos = ring(g_undo_pos - 1);
   read_slot(g_undo_pos);
+  g_state_serial = g_undo_serials[g_undo_pos];
   if (update_gui) {
     set_redo_enabled(1);
     if (g_undo_pos == g_undo_first) set_undo_enabled(0);
@@ -163,6 +179,16 @@ void reset_undo(int update_gui) {
     set_undo_enabled(0);
   }
 }
+
+void mark_state_stored() {
+  // A state that equals the newest snapshot is that snapshot's state: undoing
+  // back to it must find the grid unchanged.
+  if (g_undo_pos != g_undo_first && slot_matches(ring(g_undo_pos - 1)))
+    g_state_serial = g_undo_serials[ring(g_undo_pos - 1)];
+  g_stored_serial = g_state_serial.load();
+}
+
+int state_changed_since_stored() { return g_state_serial != g_stored_serial ? 1 : 0; }
 
 int undo_matches() {
   const int slot = g_undo_pos != g_undo_first ? ring(g_undo_pos - 1) : g_undo_pos;

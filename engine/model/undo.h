@@ -50,6 +50,22 @@ extern SharedWord<int> g_undo_size;
 extern SharedWord<int> g_undo_enabled;
 extern SharedWord<int> g_redo_enabled;
 
+// ---- Unsaved changes ---------------------------------------------------------------------
+// Every state the grid passes through has a serial number of its own: each
+// push_undo before a change starts a new one, and a snapshot keeps the serial
+// of the state it holds, so that undo and redo bring the serial back with the
+// state. Unlike the depth, which stops at 255 once the ring is full and comes
+// back to a saved value after undoing past it, the serial tells one state from
+// another. g_stored_serial is the serial of the state last loaded from or
+// written to the puzzle file.
+extern SharedWord<uint32_t> g_state_serial;
+extern SharedWord<uint32_t> g_stored_serial;
+// The current state is the one in the puzzle file: called after a load and
+// after every successful save or insert of the grid.
+void mark_state_stored();
+// 1 when the grid changed since it was last loaded or stored.
+int state_changed_since_stored();
+
 // ---- Operations ------------------------------------------------------------------------
 // Takes a snapshot into slot pos. With advance, a state equal to the previous
 // slot (cube under UNDO_CUBE_MASK and the current path's bitsets) is not

@@ -89,8 +89,9 @@ void load_current_puzzle(bool first_load) {
   if (first_load && g_modifiers != 0) ask_case_number();
 
   const int index = g_puzzle_index;
+  bool loaded = false;
   if (index >= 0 && index < g_puzzle_count)
-    load_puzzle(index, g_puzzle_title, g_load_kind);
+    loaded = load_puzzle(index, g_puzzle_title, g_load_kind) == 1;
   else
     log_text("Restore puzzle no.\n", 3);
   if (g_default_file_made) {
@@ -129,6 +130,9 @@ void load_current_puzzle(bool first_load) {
   // The loaded state opens an empty undo ring.
   push_undo(1, 1);
   reset_view_state();
+  // What was loaded, or the grid the program starts with, has no changes to
+  // lose; a grid that a failed load left in place keeps its own.
+  if (loaded || first_load) mark_state_stored();
 
   g_panel_dirty |= PANEL_STATUS;
   g_redraw = 1;

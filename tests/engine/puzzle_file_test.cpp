@@ -20,6 +20,7 @@
 #include "engine/model/cans.h"
 #include "engine/model/grid.h"
 #include "engine/model/paths.h"
+#include "engine/model/undo.h"
 #include "engine/view/diagram.h"
 #include "engine/view/engine_main.h"
 #include "engine/view/popup_edit.h"
@@ -1047,6 +1048,32 @@ TEST_F(PuzzleFiles, AReadOnlyFileIsReadAndNeverWritten) {
                                         [&] { return read_only_file_checks(dir_, pfile()); }, why);
   if (code < 0) GTEST_SKIP() << why;
   EXPECT_EQ(code, 0) << "check " << code << " of read_only_file_checks failed " << why;
+}
+
+// The grid counts as saved after a save or an insert that reached the disk,
+// and only then (the exit questions read it).
+TEST_F(PuzzleFiles, OnlyASaveOrInsertThatWentThroughMarksTheGridSaved) {
+  make_file({"a"});
+  EXPECT_EQ(state_changed_since_stored(), 0);
+  struct Op {
+    const char* name;
+    int (*run)();
+  } ops[] = {
+      {"save", [] { return save_puzzle(0, "b"); }},
+      {"insert", [] { return insert_puzzle(1, "c"); }},
+  };
+  for (const Op& op : ops) {
+    SCOPED_TRACE(op.name);
+    push_undo(0, 1);
+    g_cube[cand_index(4, 4, 4)] ^= CUBE_OPEN;
+    EXPECT_EQ(state_changed_since_stored(), 1);
+    platform::set_write_budget(0);
+    EXPECT_EQ(op.run(), 0);
+    platform::set_write_budget(-1);
+    EXPECT_EQ(state_changed_since_stored(), 1);
+    EXPECT_NE(op.run(), 0);
+    EXPECT_EQ(state_changed_since_stored(), 0);
+  }
 }
 
 // ---- New files, the default file, titles and web addresses ----------------------------------------

@@ -389,3 +389,48 @@ TEST_F(UndoRing, ARefusedRestoreLeavesTheRingAsItWas) {
 }
 
 }  // namespace
+
+namespace {
+
+// The word the exit questions read: whether the grid changed since it was last
+// loaded or stored. The depth of the ring cannot tell (it stops at 255 and
+// comes back to a saved value after undoing past it); the state serial can.
+TEST_F(UndoRing, TheStateSerialTellsUnsavedChangesWhereTheDepthCannot) {
+  mark_state_stored();  // as after a load
+  EXPECT_EQ(state_changed_since_stored(), 0);
+
+  // Changes after a save, past the ring's size: the depth stays at 255.
+  for (int k = 1; k <= 300; k++) change_to(k);
+  EXPECT_EQ(g_undo_depth, 255);
+  mark_state_stored();  // saved
+  EXPECT_EQ(state_changed_since_stored(), 0);
+  for (int k = 301; k <= 400; k++) change_to(k);
+  EXPECT_EQ(g_undo_depth, 255);
+  EXPECT_EQ(state_changed_since_stored(), 1);
+
+  // Back to the saved state by undo: unchanged; past it: changed; forward
+  // again by redo: unchanged.
+  for (int i = 0; i < 100; i++) undo_last();
+  expect_state(300);
+  EXPECT_EQ(state_changed_since_stored(), 0);
+  undo_last();
+  EXPECT_EQ(state_changed_since_stored(), 1);
+  redo_last();
+  EXPECT_EQ(state_changed_since_stored(), 0);
+
+  // A snapshot that stores nothing (the grid equals the newest one) still
+  // starts a new state: the change that follows it is counted.
+  reset_undo(0);
+  apply_state(700);
+  push_undo(1, 1);
+  mark_state_stored();
+  EXPECT_EQ(state_changed_since_stored(), 0);
+  change_to(701);  // the push stores nothing: the state equals the newest snapshot
+  EXPECT_EQ(g_undo_depth, 1);
+  EXPECT_EQ(state_changed_since_stored(), 1);
+  undo_last();
+  expect_state(700);
+  EXPECT_EQ(state_changed_since_stored(), 0);
+}
+
+}  // namespace

@@ -1,0 +1,24 @@
+// GUI functions that the engine will call but that the engine's contract
+// header (engine/gui_api.h) does not declare yet; the engine issue that first
+// calls one moves its declaration there. On the engine thread each of them
+// hands its work to the GUI thread like every function of the contract.
+#pragma once
+
+// The main frame's title: "VOREL Master  v1.31a <dir>/<file> - puzzle
+// <index + 1>", or "... <dir>/<file> <in buffer>" for index -1.
+void set_main_title(const char* dir, const char* file, int index);
+
+// Toolbar.
+void set_toolbar_icon(int button, int bitmap, int tip);
+void update_maker_icon();
+void enable_toolbar_buttons(int mask);
+void disable_toolbar_buttons(int mask);
+void update_apply_button();
+
+// The grid pop-up menu for the hovered candidate's cube state.
+void show_grid_menu(int kind);
+
+// Questions the engine waits for: 0 when the user chose OK, else 1.
+int confirm_bad_sets(int count);
+// 1 when the user chose OK, else 0.
+int confirm_overwrite(const char* path);

@@ -1,0 +1,40 @@
+// The one way GUI handlers call engine functions directly: with the engine
+// parked at a release point (the model lock held by the GUI thread).
+//
+//   if (EnginePark park{}; park) { ...engine calls... }
+//
+// An action (the default) that meets a long operation is refused with the log
+// line "Engine busy: stop it first\n" (kind 3); a query is refused quietly and
+// the caller skips it. Either first waits, within the park's limit, for a
+// frame's path evaluation to end (the engine runs it as a long operation), so
+// that a click meeting one is not refused at once. A call made while the GUI
+// thread already holds the lock (from inside a handler that parked the engine,
+// such as the grid pop-up opened under a mouse handler's park) runs under that
+// hold: the platform layer refuses a second park on one thread.
+#pragma once
+
+class EnginePark {
+ public:
+  enum Kind { kAction, kQuery };
+
+  explicit EnginePark(Kind kind = kAction);
+  ~EnginePark();
+  EnginePark(const EnginePark&) = delete;
+  EnginePark& operator=(const EnginePark&) = delete;
+
+  // True when the engine stands (parked here, or already held by this thread).
+  explicit operator bool() const { return held_; }
+
+ private:
+  bool held_ = false;
+  bool parked_here_ = false;
+};
+
+// Runs f with the engine parked; false, without running it, when refused.
+template <class F>
+bool with_engine_parked(F&& f, EnginePark::Kind kind = EnginePark::kAction) {
+  EnginePark park(kind);
+  if (!park) return false;
+  f();
+  return true;
+}

@@ -1,0 +1,274 @@
+#include "tests/gui/app_harness.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <wx/app.h>
+#include <wx/apptrait.h>
+#include <wx/evtloop.h>
+#include <wx/image.h>
+#include <wx/timer.h>
+#include <wx/uiaction.h>
+#include <wx/window.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+#include "gui/main/app.h"
+#include "gui/main/sim_frame.h"
+
+namespace fs = std::filesystem;
+
+namespace guitest {
+
+namespace {
+
+std::string make_temp_dir(const char* stem) {
+  std::string t = (fs::temp_directory_path() / (std::string(stem) + "-XXXXXX")).string();
+  if (mkdtemp(t.data()) == nullptr) return "";
+  return t;
+}
+
+}  // namespace
+
+// ---- Event loop -----------------------------------------------------------------------
+
+namespace {
+void pump_once() {
+  wxEventLoopBase* loop = wxEventLoopBase::GetActive();
+  if (loop != nullptr)
+    while (loop->Pending()) loop->Dispatch();
+  if (wxTheApp != nullptr) {
+    wxTheApp->ProcessPendingEvents();
+    wxTheApp->ProcessIdle();
+  }
+}
+}  // namespace
+
+bool pump_until(const std::function<bool()>& pred, int timeout_ms) {
+  const auto t0 = std::chrono::steady_clock::now();
+  for (;;) {
+    pump_once();
+    if (pred()) return true;
+    if (std::chrono::steady_clock::now() - t0 > std::chrono::milliseconds(timeout_ms)) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+}
+
+std::unique_ptr<EnginePark> park_for_test(int timeout_ms) {
+  std::unique_ptr<EnginePark> park;
+  pump_until(
+      [&] {
+        park = std::make_unique<EnginePark>(EnginePark::kQuery);
+        if (*park) return true;
+        park.reset();
+        return false;
+      },
+      timeout_ms);
+  return park;
+}
+
+// ---- Standard error ------------------------------------------------------------------------
+
+StderrCapture::StderrCapture() {
+  const std::string dir = make_temp_dir("vorel-stderr");
+  path_ = dir + "/stderr.txt";
+  std::fflush(stderr);
+  saved_ = dup(2);
+  const int fd = open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (fd >= 0) {
+    dup2(fd, 2);
+    close(fd);
+  }
+}
+
+StderrCapture::~StderrCapture() {
+  std::fflush(stderr);
+  if (saved_ >= 0) {
+    dup2(saved_, 2);
+    close(saved_);
+  }
+  const std::string t = text();
+  if (!t.empty()) std::fprintf(stderr, "---- standard error of the application ----\n%s----\n", t.c_str());
+  std::error_code ec;
+  fs::remove_all(fs::path(path_).parent_path(), ec);
+}
+
+std::string StderrCapture::text() const {
+  std::fflush(stderr);
+  return read_file(path_);
+}
+
+// ---- Message boxes ----------------------------------------------------------------------------
+
+MessageBoxes& message_boxes() {
+  static MessageBoxes boxes;
+  return boxes;
+}
+
+// ---- Driving message boxes ---------------------------------------------------------------
+
+BoxDriver::BoxDriver(const std::string& caption, int key) {
+  auto* timer = new wxTimer;
+  timer_ = timer;
+  timer->Bind(wxEVT_TIMER, [this, caption, key](wxTimerEvent&) {
+    const auto windows = xtest::find_windows(caption);
+    if (windows.empty()) {
+      if (presses_ > 0) static_cast<wxTimer*>(timer_)->Stop();
+      return;
+    }
+    xtest::Rect r;
+    if (!xtest::window_rect(windows[0], r)) return;
+    wxUIActionSimulator sim;
+    sim.MouseMove(r.x + r.width / 2, r.y + r.height / 2);
+    sim.Char(key);
+    presses_++;
+  });
+  timer->Start(100);
+}
+
+BoxDriver::~BoxDriver() { delete static_cast<wxTimer*>(timer_); }
+
+// ---- The application ---------------------------------------------------------------------------
+
+namespace {
+void fail_on_wx_assert(const wxString& file, int line, const wxString& func, const wxString& cond,
+                       const wxString& msg) {
+  ADD_FAILURE_AT(file.ToStdString().c_str(), line)
+      << "wx assertion in " << func.ToStdString() << ": " << cond.ToStdString() << " " << msg.ToStdString();
+}
+}  // namespace
+
+AppRun::AppRun(const std::string& home, std::vector<std::string> args) {
+  words_.push_back(std::string(VOREL_HOME_DIR) + "/vorel");
+  for (auto& a : args) words_.push_back(std::move(a));
+  for (auto& w : words_) argv_.push_back(w.data());
+  argv_.push_back(nullptr);
+  argc_ = static_cast<int>(words_.size());
+  set_home_override(home.c_str());
+  remember_command_line(argc_, argv_.data());
+  message_boxes() = MessageBoxes{};
+  set_message_box_hook([](const MessageBoxCall& call) {
+    MessageBoxes& boxes = message_boxes();
+    boxes.seen.push_back(call);
+    if (boxes.answers.empty()) return 0;
+    const int answer = boxes.answers.front();
+    boxes.answers.pop_front();
+    return answer;
+  });
+  wxSetAssertHandler(fail_on_wx_assert);
+}
+
+bool AppRun::start_library() {
+  if (!wxEntryStart(argc_, argv_.data())) return false;
+  library_ = true;
+  auto* loop = wxTheApp->GetTraits()->CreateEventLoop();
+  wxEventLoopBase::SetActive(loop);
+  loop_ = loop;
+  return true;
+}
+
+bool AppRun::init() { return wxTheApp->CallOnInit(); }
+
+bool AppRun::frame_gone() const { return wxTopLevelWindows.IsEmpty(); }
+
+void AppRun::finish() {
+  if (!library_ || finished_) return;
+  finished_ = true;
+  wxTheApp->OnExit();
+  wxEventLoopBase::SetActive(nullptr);
+  delete static_cast<wxEventLoopBase*>(loop_);
+  loop_ = nullptr;
+  wxEntryCleanup();
+}
+
+AppRun::~AppRun() {
+  if (library_ && !finished_) {
+    // A test that stopped half-way: close the way the engine's request does.
+    if (g_main_frame != nullptr && !frame_gone()) {
+      g_exit_confirmed = 1;
+      g_main_frame->Close(true);
+      pump_until([this] { return frame_gone(); }, 10000);
+    }
+    finish();
+  }
+  set_message_box_hook(nullptr);
+  set_home_override(nullptr);
+  remember_command_line(0, nullptr);
+}
+
+// ---- Screenshots ---------------------------------------------------------------------------------
+
+xtest::Rect screen_rect_of_client(wxWindow* window) {
+  const wxPoint at = window->ClientToScreen(wxPoint(0, 0));
+  const wxSize size = window->GetClientSize();
+  return {at.x, at.y, size.x, size.y};
+}
+
+xtest::Capture capture(const xtest::Rect& r) {
+  xtest::Capture c;
+  xtest::capture_screen(r, c);
+  return c;
+}
+
+Colour mean_colour(const xtest::Capture& c) {
+  Colour m;
+  const size_t n = c.rgb.size() / 3;
+  if (n == 0) return m;
+  for (size_t i = 0; i < n; i++) {
+    m.r += c.rgb[3 * i];
+    m.g += c.rgb[3 * i + 1];
+    m.b += c.rgb[3 * i + 2];
+  }
+  m.r /= n;
+  m.g /= n;
+  m.b /= n;
+  return m;
+}
+
+int count_near(const xtest::Capture& c, int rgb, int tolerance) {
+  const int want[3] = {(rgb >> 16) & 0xff, (rgb >> 8) & 0xff, rgb & 0xff};
+  int n = 0;
+  for (size_t i = 0; i + 2 < c.rgb.size(); i += 3) {
+    bool near = true;
+    for (int k = 0; k < 3; k++) near = near && std::abs(c.rgb[i + k] - want[k]) <= tolerance;
+    if (near) n++;
+  }
+  return n;
+}
+
+double fraction_differing(const xtest::Capture& a, const xtest::Capture& b, int tolerance) {
+  if (a.width != b.width || a.height != b.height || a.rgb.empty()) return 1.0;
+  size_t differ = 0;
+  for (size_t i = 0; i + 2 < a.rgb.size(); i += 3) {
+    for (int k = 0; k < 3; k++) {
+      if (std::abs(a.rgb[i + k] - b.rgb[i + k]) > tolerance) {
+        differ++;
+        break;
+      }
+    }
+  }
+  return static_cast<double>(differ) / static_cast<double>(a.rgb.size() / 3);
+}
+
+std::string save_capture(const xtest::Capture& c, const std::string& label) {
+  const auto* info = testing::UnitTest::GetInstance()->current_test_info();
+  std::string name = info != nullptr ? std::string(info->test_suite_name()) + "." + info->name() : "capture";
+  const std::string path = std::string(VOREL_GUI_ARTIFACT_DIR) + "/" + name + "-" + label + ".png";
+  fs::create_directories(VOREL_GUI_ARTIFACT_DIR);
+  if (c.rgb.empty()) return path;
+  wxImage image(c.width, c.height, false);
+  std::copy(c.rgb.begin(), c.rgb.end(), image.GetData());
+  if (wxImage::FindHandler(wxBITMAP_TYPE_PNG) == nullptr) return path;
+  image.SaveFile(wxString::FromUTF8(path.c_str()), wxBITMAP_TYPE_PNG);
+  return path;
+}
+
+}  // namespace guitest

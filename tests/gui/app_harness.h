@@ -1,0 +1,119 @@
+// The harness of the in-process GUI tests: the real application started
+// through OnInit on a fresh copy of the built home folder, with the real
+// engine thread; the event loop pumped until a condition holds; input through
+// wxUIActionSimulator; message boxes answered or watched through the dialog
+// hook; screenshots with pixel statistics. One application per test process:
+// wx and GTK cannot be started twice in one process.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "gui/main/engine_park.h"
+#include "gui/main/message_box.h"
+#include "tests/gui/home_copy.h"
+#include "tests/gui/x11_helpers.h"
+
+class wxWindow;
+
+namespace guitest {
+
+// Pumps the GUI event loop until pred holds or timeout_ms pass; the only way
+// the tests wait on the GUI thread.
+bool pump_until(const std::function<bool()>& pred, int timeout_ms = 10000);
+
+// Parks the engine as a GUI handler does (a query, refused quietly), trying
+// again with the events pumped in between for up to timeout_ms: on a busy
+// machine a frame that evaluates its path can outlast the handler's own
+// limit. The held park, or null.
+std::unique_ptr<EnginePark> park_for_test(int timeout_ms = 20000);
+
+// Standard error, collected into a file while the application runs (the log
+// goes there until the log window exists) and shown again at the end.
+class StderrCapture {
+ public:
+  StderrCapture();
+  ~StderrCapture();
+  std::string text() const;
+
+ private:
+  int saved_ = -1;
+  std::string path_;
+};
+
+// Message boxes: each is recorded; the next queued answer (wxID_OK,
+// wxID_CANCEL, ...) answers it, or, with no answer queued, the box is shown
+// for real (and a test drives it).
+struct MessageBoxes {
+  std::vector<MessageBoxCall> seen;
+  std::deque<int> answers;
+};
+MessageBoxes& message_boxes();
+
+// Presses key (WXK_RETURN for OK, WXK_ESCAPE for Cancel) over the message box
+// whose title begins with caption, once it shows, while its own event loop
+// runs, and again until it has gone. The pointer is moved over it first:
+// under a bare X server the keyboard goes to the window under the pointer.
+class BoxDriver {
+ public:
+  BoxDriver(const std::string& caption, int key);
+  ~BoxDriver();
+  BoxDriver(const BoxDriver&) = delete;
+  BoxDriver& operator=(const BoxDriver&) = delete;
+  int presses() const { return presses_; }
+
+ private:
+  void* timer_ = nullptr;
+  int presses_ = 0;
+};
+
+// The application in this process.
+class AppRun {
+ public:
+  // args are the command-line words after the program's name.
+  explicit AppRun(const std::string& home, std::vector<std::string> args = {});
+  ~AppRun();
+  AppRun(const AppRun&) = delete;
+  AppRun& operator=(const AppRun&) = delete;
+
+  // Starts wx (the application object comes from the program's factory).
+  bool start_library();
+  // MyApp::OnInit; its result.
+  bool init();
+  bool start() { return start_library() && init(); }
+  // True once the main frame has been destroyed (the close path's end).
+  bool frame_gone() const;
+  // After the frame is gone: the library's end, the application object's
+  // destructor (which writes the preferences).
+  void finish();
+
+ private:
+  std::vector<std::string> words_;
+  std::vector<char*> argv_;
+  int argc_ = 0;
+  bool library_ = false;
+  bool finished_ = false;
+  void* loop_ = nullptr;
+};
+
+// ---- Screenshots --------------------------------------------------------------
+
+struct Colour {
+  double r = 0, g = 0, b = 0;
+};
+// The rectangle of a window on the screen (client area of a wx window).
+xtest::Rect screen_rect_of_client(wxWindow* window);
+xtest::Capture capture(const xtest::Rect& r);
+Colour mean_colour(const xtest::Capture& c);
+// Pixels within tolerance (per channel) of colour 0xRRGGBB.
+int count_near(const xtest::Capture& c, int rgb, int tolerance);
+// The share of pixels that differ by more than tolerance in some channel.
+double fraction_differing(const xtest::Capture& a, const xtest::Capture& b, int tolerance);
+// Saves the capture as a PNG file beside the test log, named after the test
+// and label; the path.
+std::string save_capture(const xtest::Capture& c, const std::string& label);
+
+}  // namespace guitest

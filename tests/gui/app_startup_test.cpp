@@ -1,0 +1,261 @@
+// The application started for real in this process: what OnInit sets up, the
+// engine thread and the hand-over to the GUI thread, the park helper, the
+// About box, and a close while the engine works.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <wx/cshelp.h>
+#include <wx/image.h>
+#include <wx/settings.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/gui_api.h"
+#include "engine/model/defs.h"
+#include "engine/model/puzzle_file.h"
+#include "engine/view/engine_main.h"
+#include "engine/view/protocol.h"
+#include "gui/main/app.h"
+#include "gui/main/engine_calls.h"
+#include "gui/main/engine_control.h"
+#include "gui/main/engine_park.h"
+#include "gui/main/frame_position.h"
+#include "gui/main/handover.h"
+#include "gui/main/sim_frame.h"
+#include "platform/engine_thread.h"
+#include "platform/model_lock.h"
+#include "tests/gui/app_harness.h"
+
+namespace {
+
+using guitest::AppRun;
+using guitest::HomeCopy;
+using guitest::pump_until;
+using Clock = std::chrono::steady_clock;
+
+long long ms_since(Clock::time_point t0) {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t0).count();
+}
+
+int count_of(const std::string& text, const std::string& part) {
+  int n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) n++;
+  return n;
+}
+
+TEST(FramePosition, TheStoredPositionIsKeptOnTheScreen) {
+  struct Case {
+    int x, y, want_x, want_y;
+  } cases[] = {
+      {0, 0, 0, 0},          {-20, 5000, 0, 984},     {5000, -1, 1240, 0},
+      {1240, 984, 1240, 984}, {1241, 985, 1240, 984}, {-32768, 32767, 0, 984},
+      {300, 200, 300, 200},
+  };
+  for (const Case& c : cases) {
+    const FramePosition p = clamp_frame_position(c.x, c.y, 1280, 1024);
+    EXPECT_EQ(p.x, c.want_x) << c.x << "," << c.y;
+    EXPECT_EQ(p.y, c.want_y) << c.x << "," << c.y;
+  }
+}
+
+TEST(Startup, OnInitSetsUpTheProgramAndTheEngineServesItThroughTheGuiThread) {
+  HomeCopy home;
+  guitest::StderrCapture err;
+  AppRun app(home.path(), {"puzzle-word", "ignored-word"});
+  ASSERT_TRUE(app.start_library());
+  const auto t0 = Clock::now();
+  ASSERT_TRUE(app.init());
+  // The engine's head start.
+  EXPECT_GE(ms_since(t0), 480);
+
+  // The home folder is the current directory; the paths are made from it.
+  const std::string h = home.path();
+  EXPECT_EQ(std::string(g_home_dir), h);
+  EXPECT_EQ(std::filesystem::current_path(), std::filesystem::path(h));
+  EXPECT_EQ(std::string(g_pfile_dir), h + "/puzzle");
+  EXPECT_EQ(std::string(g_pfile_name), "voreln.sud");
+  EXPECT_EQ(std::string(g_library_dir), h + "/library");
+  EXPECT_EQ(std::string(g_explorer_start_dir), h + "/puzzle");
+  EXPECT_TRUE(std::filesystem::exists(home.file("puzzle/voreln.sud")));  // made from the template
+  EXPECT_EQ(std::string(g_start_file), "puzzle-word");
+  EXPECT_EQ(g_interface_level, 2);
+
+  EXPECT_EQ(g_panel_font.GetPointSize(), 8);
+  EXPECT_EQ(g_panel_font.GetStyle(), wxFONTSTYLE_NORMAL);
+  EXPECT_EQ(g_panel_font.GetWeight(), wxFONTWEIGHT_NORMAL);
+  EXPECT_FALSE(g_panel_font.GetUnderlined());
+  EXPECT_TRUE(g_system_font.IsOk());
+  EXPECT_EQ(g_face_colour, wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE));
+
+  // PNG, GIF and ICO (the library keeps its BMP handler by itself).
+  std::set<std::string> handlers;
+  for (auto* node = wxImage::GetHandlers().GetFirst(); node != nullptr; node = node->GetNext())
+    handlers.insert(static_cast<wxImageHandler*>(node->GetData())->GetName().ToStdString());
+  EXPECT_EQ(handlers, (std::set<std::string>{"Windows bitmap file", "PNG file", "GIF file", "Windows icon file"}));
+  EXPECT_NE(dynamic_cast<wxHelpControllerHelpProvider*>(wxHelpProvider::Get()), nullptr);
+
+  // The frame: hidden until the engine shows it, at the stored position (0, 0
+  // in the default record), titled, the top window, with the focus keeper.
+  ASSERT_NE(g_main_frame, nullptr);
+  EXPECT_FALSE(g_main_frame->IsShown());
+  EXPECT_EQ(g_main_frame->GetSize(), wxSize(920, 768));
+  EXPECT_EQ(g_main_frame->GetTitle().ToStdString(), "VOREL Master  v1.31a Welcome/ - puzzle 1");
+  EXPECT_EQ(wxTheApp->GetTopWindow(), g_main_frame);
+  EXPECT_NE(dynamic_cast<SimFrameEvt2*>(g_main_frame->GetEventHandler()), nullptr);
+  EXPECT_EQ(g_main_frame->GetBackgroundColour(), wxColour(0xec, 0xea, 0xd9));
+
+  // The engine thread.
+  EXPECT_NE(g_engine_thread, std::thread::native_handle_type{});
+  EXPECT_NE(g_engine_thread_id, 0);
+  EXPECT_NE(g_engine_thread_id, current_thread_id());
+  EXPECT_EQ(g_engine_running, 1);
+  EXPECT_EQ(in_engine_thread(), 0);
+
+  ASSERT_TRUE(pump_until([] { return g_main_frame->IsShown(); }));
+  EXPECT_EQ(g_main_frame->GetPosition(), wxPoint(0, 0));
+  ASSERT_TRUE(pump_until([&] { return err.text().find("Loading new puzzle file\n") != std::string::npos; }));
+  EXPECT_EQ(count_of(err.text(), "cmd=puzzle-word\n"), 1);
+  EXPECT_EQ(err.text().find("ignored-word"), std::string::npos);
+
+  // On the screen: the frame's client area in the frame colour.
+  xtest::Capture shot;
+  const bool coloured = pump_until(
+      [&] {
+        shot = guitest::capture(guitest::screen_rect_of_client(g_main_frame));
+        return guitest::count_near(shot, 0xecead9, 6) > shot.width * shot.height * 9 / 10;
+      },
+      5000);
+  EXPECT_TRUE(coloured) << "saved " << guitest::save_capture(shot, "frame");
+
+  // The About box, driven for real.
+  {
+    guitest::BoxDriver ok("About Vorel Cube", WXK_RETURN);
+    wxCommandEvent about(wxEVT_MENU, ID_ABOUT);
+    g_main_frame->GetEventHandler()->ProcessEvent(about);
+    EXPECT_GE(ok.presses(), 1);
+  }
+  ASSERT_EQ(guitest::message_boxes().seen.size(), 1u);
+  const MessageBoxCall& box = guitest::message_boxes().seen[0];
+  EXPECT_EQ(box.caption, "About Vorel Cube");
+  EXPECT_EQ(box.text.rfind("VOREL Master Version 1.31a\n\n\n", 0), 0u) << box.text;
+  EXPECT_GT(box.text.size(), std::string("VOREL Master Version 1.31a\n\n\n").size() + 20);
+
+  // Engine thread control: unknown operations do nothing; 3 parks, 4 resumes.
+  EXPECT_EQ(engine_thread_control(0), -1);
+  EXPECT_EQ(engine_thread_control(5), -1);
+  EXPECT_TRUE(platform::engine_thread_alive());
+  ASSERT_TRUE(pump_until([] { return g_stop != 0; }));
+  ASSERT_EQ(engine_thread_control(3), 0);
+  EXPECT_TRUE(platform::model_held());
+  EXPECT_EQ(engine_thread_control(4), 0);
+  EXPECT_FALSE(platform::model_held());
+
+  // The thread helpers.
+  log_thread_value("probe", 17);
+  EXPECT_TRUE(pump_until([&] {
+    return err.text().find("probe[" + std::to_string(current_thread_id()) + "] = 17\n") != std::string::npos;
+  }));
+
+  // Calls from another thread run on the GUI thread, in call order; the
+  // title from the engine side too; an answer comes back to the caller.
+  std::vector<int> order;
+  bool all_on_gui = true;
+  std::atomic<int> answer{0};
+  std::thread([&] {
+    for (int i = 0; i < 200; i++)
+      run_on_gui([&order, &all_on_gui, i] {
+        order.push_back(i);
+        all_on_gui = all_on_gui && wxIsMainThread();
+      });
+    set_main_title("dir", "file", -1);
+    answer = ask_gui<int>([&order] { return static_cast<int>(order.size()); }, -1);
+  }).detach();
+  ASSERT_TRUE(pump_until([&] { return answer.load() != 0; }));
+  EXPECT_EQ(answer.load(), 200);
+  ASSERT_EQ(order.size(), 200u);
+  for (int i = 0; i < 200; i++) EXPECT_EQ(order[i], i);
+  EXPECT_TRUE(all_on_gui);
+  EXPECT_EQ(g_main_frame->GetTitle().ToStdString(), "VOREL Master  v1.31a dir/file <in buffer>");
+  set_main_title("dir", "file", 4);
+  EXPECT_EQ(g_main_frame->GetTitle().ToStdString(), "VOREL Master  v1.31a dir/file - puzzle 5");
+
+  // Images from another thread: the GUI paints the newest one.
+  static std::atomic<uint64_t> painted{0};
+  static std::atomic<int> paints{0};
+  std::thread([] {
+    std::vector<uint8_t> pixels(839 * 669 * 3);
+    for (int n = 1; n <= 50; n++) {
+      std::fill(pixels.begin(), pixels.end(), static_cast<uint8_t>(n));
+      hand_over_image(view_image_slot(), pixels.data(), pixels.size(), 839, 669, [] {
+        platform::ImageSlot::Image img;
+        if (view_image_slot().take(img) && img.pixels[0] == static_cast<uint8_t>(img.serial) && wxIsMainThread())
+          painted = img.serial;
+        paints++;
+      });
+    }
+  }).detach();
+  EXPECT_TRUE(pump_until([] { return painted.load() == 50; }));
+  EXPECT_LE(paints.load(), 50);
+
+  // The park helper: an idle engine parks; a call made under the park runs
+  // under it; an action waits for a frame's evaluation to end.
+  {
+    auto park = guitest::park_for_test();
+    ASSERT_TRUE(park);
+    EXPECT_TRUE(platform::model_held());
+    {
+      EnginePark nested;
+      EXPECT_TRUE(static_cast<bool>(nested));
+    }
+    EXPECT_TRUE(platform::model_held());
+  }
+  EXPECT_FALSE(platform::model_held());
+  {
+    g_stop = 0;  // as while a frame evaluates its path
+    std::thread([] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      g_stop = 1;
+    }).detach();
+    EnginePark park;
+    EXPECT_TRUE(static_cast<bool>(park));
+  }
+
+  // A long operation (the make-and-solve loop runs until the program ends):
+  // an action is refused with the busy line, a query quietly.
+  g_request = REQ_BATCH;
+  ASSERT_TRUE(pump_until([] { return g_stop == 0; }));
+  const int busy_before = count_of(err.text(), ENGINE_BUSY_TEXT);
+  {
+    EnginePark park;
+    EXPECT_FALSE(static_cast<bool>(park));
+    EnginePark query(EnginePark::kQuery);
+    EXPECT_FALSE(static_cast<bool>(query));
+  }
+  EXPECT_TRUE(pump_until([&] { return count_of(err.text(), ENGINE_BUSY_TEXT) == busy_before + 1; }));
+  EXPECT_FALSE(platform::model_held());
+
+  // The close box while the engine works: no question (nothing changed), the
+  // engine stops within its time, the frame goes, the preferences are written
+  // with the frame's position.
+  g_defs.frame_x = 77;
+  const auto t1 = Clock::now();
+  g_main_frame->Close();
+  ASSERT_TRUE(pump_until([&] { return app.frame_gone(); }));
+  EXPECT_LT(ms_since(t1), 2500);
+  EXPECT_EQ(guitest::message_boxes().seen.size(), 1u);  // the About box only
+  EXPECT_FALSE(platform::engine_thread_alive());
+  EXPECT_FALSE(std::filesystem::exists(home.file("vorel.dfs")));
+  app.finish();
+  const std::string dfs = guitest::read_file(home.file("vorel.dfs"));
+  ASSERT_EQ(dfs.size(), static_cast<size_t>(DEFS_SIZE));
+  EXPECT_EQ(dfs[752], 0);  // frame_x, stored by the close
+  EXPECT_EQ(dfs[754], 0);
+}
+
+}  // namespace

@@ -1,0 +1,266 @@
+// The built program driven from outside, as a user's desktop would: started
+// from a temporary copy of the home folder, its windows found with xdotool and
+// closed as a window manager's close box does; exit code, standard error and
+// files checked.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/gui/home_copy.h"
+#include "tests/gui/x11_helpers.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using guitest::HomeCopy;
+using guitest::read_file;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kWindowWaitMs = 20000;
+constexpr int kExitWaitMs = 15000;
+
+// Polls pred every 20 ms until it holds or ms pass.
+template <class Pred>
+bool wait_until(Pred pred, int ms) {
+  const auto t0 = Clock::now();
+  while (!pred()) {
+    if (Clock::now() - t0 > std::chrono::milliseconds(ms)) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return true;
+}
+
+// Output of a shell command.
+std::string shell(const std::string& command) {
+  std::string out;
+  FILE* p = popen(command.c_str(), "r");
+  if (p == nullptr) return out;
+  char buf[512];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  pclose(p);
+  return out;
+}
+
+// The visible windows whose title matches the pattern (xdotool's regular
+// expression), by xdotool.
+std::vector<unsigned long> xdotool_search(const std::string& pattern) {
+  std::vector<unsigned long> ids;
+  const std::string out = shell("xdotool search --onlyvisible --name '" + pattern + "' 2>/dev/null");
+  size_t at = 0;
+  while (at < out.size()) {
+    const size_t end = out.find('\n', at);
+    const std::string line = out.substr(at, end == std::string::npos ? std::string::npos : end - at);
+    if (!line.empty()) ids.push_back(std::stoul(line));
+    if (end == std::string::npos) break;
+    at = end + 1;
+  }
+  return ids;
+}
+
+unsigned long wait_for_window(const std::string& pattern) {
+  unsigned long id = 0;
+  wait_until(
+      [&] {
+        const auto ids = xdotool_search(pattern);
+        if (!ids.empty()) id = ids.front();
+        return id != 0;
+      },
+      kWindowWaitMs);
+  return id;
+}
+
+// The window's position as xdotool reports it.
+bool window_position(unsigned long id, int& x, int& y) {
+  const std::string out = shell("xdotool getwindowgeometry " + std::to_string(id));
+  const size_t at = out.find("Position: ");
+  return at != std::string::npos && std::sscanf(out.c_str() + at, "Position: %d,%d", &x, &y) == 2;
+}
+
+// A running program with its standard error going to a file.
+struct Program {
+  pid_t pid = -1;
+  std::string err_path;
+  std::string err() const { return read_file(err_path); }
+};
+
+Program start_program(const std::string& exe, const std::vector<std::string>& args, const std::string& err_path,
+                      const std::string& long_home_under = "") {
+  Program p;
+  p.err_path = err_path;
+  const int err_fd = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  p.pid = fork();
+  if (p.pid == 0) {
+    dup2(err_fd, 2);
+    std::vector<std::string> words{exe};
+    words.insert(words.end(), args.begin(), args.end());
+    if (!long_home_under.empty()) {
+      // A home folder whose path is longer than any path buffer: folders of
+      // 200 characters, 22 deep, made and entered one at a time; the program
+      // is copied in and started by its relative name.
+      if (chdir(long_home_under.c_str()) != 0) _exit(120);
+      const std::string name(200, 'd');
+      for (int i = 0; i < 22; i++)
+        if (mkdir(name.c_str(), 0755) != 0 || chdir(name.c_str()) != 0) _exit(121);
+      const std::string bytes = read_file(exe);
+      const int out = open("vorel", O_WRONLY | O_CREAT | O_TRUNC, 0755);
+      if (out < 0 || write(out, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) _exit(122);
+      close(out);
+      words[0] = "./vorel";
+    }
+    std::vector<char*> argv;
+    for (auto& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  close(err_fd);
+  return p;
+}
+
+// The exit code, or -1 when it did not end in time (it is then killed).
+int wait_exit(Program& p, int ms = kExitWaitMs) {
+  int status = 0;
+  const bool ended = wait_until([&] { return waitpid(p.pid, &status, WNOHANG) == p.pid; }, ms);
+  if (!ended) {
+    kill(p.pid, SIGKILL);
+    waitpid(p.pid, &status, 0);
+    return -1;
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// The frame position stored in a preference record (offsets 752 and 754).
+void stored_position(const std::string& dfs, int& x, int& y) {
+  auto s16 = [&](size_t at) {
+    return static_cast<int>(static_cast<int16_t>(static_cast<uint8_t>(dfs[at]) | static_cast<uint8_t>(dfs[at + 1]) << 8));
+  };
+  x = s16(752);
+  y = s16(754);
+}
+
+void store_position(const std::string& path, int x, int y) {
+  std::string dfs = read_file(path);
+  ASSERT_EQ(dfs.size(), 808u);
+  dfs[752] = static_cast<char>(x & 0xff);
+  dfs[753] = static_cast<char>((x >> 8) & 0xff);
+  dfs[754] = static_cast<char>(y & 0xff);
+  dfs[755] = static_cast<char>((y >> 8) & 0xff);
+  std::ofstream(path, std::ios::binary) << dfs;
+}
+
+TEST(BlackBox, StartsClosesWithItsPreferencesAndOpensAgainWhereItWasClosed) {
+  HomeCopy home(true);
+  const std::string exe = home.file("vorel");
+
+  // A fresh home: the preferences come from "vorelbak.dfs", the default
+  // puzzle file from the template.
+  Program run = start_program(exe, {}, home.file("err1.txt"));
+  unsigned long frame = wait_for_window("^VOREL Master");
+  ASSERT_NE(frame, 0u) << run.err();
+  EXPECT_EQ(xtest::window_title(frame), "VOREL Master  v1.31a Welcome/ - puzzle 1");
+  int x = -1, y = -1;
+  ASSERT_TRUE(window_position(frame, x, y));
+  EXPECT_EQ(x, 0);
+  EXPECT_EQ(y, 0);
+  EXPECT_TRUE(wait_until([&] { return run.err().find("Loading new puzzle file\n") != std::string::npos; }, 10000));
+  ASSERT_TRUE(xtest::send_close_request(frame));
+  EXPECT_EQ(wait_exit(run), 0) << run.err();
+  std::string dfs = read_file(home.file("vorel.dfs"));
+  ASSERT_EQ(dfs.size(), 808u);
+  stored_position(dfs, x, y);
+  EXPECT_EQ(x, 0);
+  EXPECT_EQ(y, 0);
+  EXPECT_TRUE(fs::exists(home.file("puzzle/voreln.sud")));
+  EXPECT_EQ(run.err().find("cmd="), std::string::npos);
+
+  // A stored position off the screen opens the frame kept on it. A second
+  // command-line word is logged, cut to its buffer; a third is ignored.
+  store_position(home.file("vorel.dfs"), -20, 5000);
+  const std::string word(2000, 'w');
+  run = start_program(exe, {word, "third-word"}, home.file("err2.txt"));
+  frame = wait_for_window("^VOREL Master");
+  ASSERT_NE(frame, 0u) << run.err();
+  ASSERT_TRUE(window_position(frame, x, y));
+  EXPECT_EQ(x, 0);
+  EXPECT_EQ(y, 984);
+  EXPECT_TRUE(wait_until([&] { return run.err().find("cmd=") != std::string::npos; }, 10000));
+  ASSERT_TRUE(xtest::send_close_request(frame));
+  EXPECT_EQ(wait_exit(run), 0) << run.err();
+  const std::string err = run.err();
+  // The word is kept cut to its buffer of 1024 bytes (the log line cuts it a
+  // little further).
+  EXPECT_NE(err.find("cmd=" + std::string(1000, 'w')), std::string::npos);
+  EXPECT_EQ(err.find(std::string(1024, 'w')), std::string::npos);
+  EXPECT_EQ(err.find("third-word"), std::string::npos);
+  EXPECT_EQ(err.find("Loading new puzzle file"), std::string::npos);
+  dfs = read_file(home.file("vorel.dfs"));
+  ASSERT_EQ(dfs.size(), 808u);
+  stored_position(dfs, x, y);
+  EXPECT_EQ(x, 0);
+  EXPECT_EQ(y, 984);
+}
+
+TEST(BlackBox, StartUpFailuresShowTheirBoxAndEndWithAFailureCode) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> remove;
+    const char* message;  // "" when the program starts; %s is the home folder
+    bool long_home = false;
+    bool only_vorel_dfs = false;
+  } cases[] = {
+      {"no preference file", {"vorelbak.dfs"}, "Error:Can't find the Vorel home directory."},
+      {"vorel.dfs alone", {}, "", false, true},
+      {"no puzzle folder", {"puzzle"}, "Error:Can't find the Vorel puzzle directory, [%s/puzzle]."},
+      {"no library folder", {"library"}, "Error:Can't find the Vorel library directory, [%s/library]."},
+      {"no bitmap folder", {"bitmaps"}, "Error:Can't find the Vorel bitmap directory, [%s/bitmaps]."},
+      {"no font folder", {"gfonts"}, "Error:Can't find the Vorel font directory, [%s/gfonts]."},
+      {"library and fonts missing", {"gfonts", "library"},
+       "Error:Can't find the Vorel library directory, [%s/library]."},
+      {"bitmaps and fonts missing", {"gfonts", "bitmaps"},
+       "Error:Can't find the Vorel bitmap directory, [%s/bitmaps]."},
+      {"no template to make the default puzzle file from", {"puzzle/__vnew__.su_"},
+       "Error:Can't find the Vorel default puzzle file: [%s/puzzle/voreln.sud]."},
+      {"a home path longer than its buffer", {}, "Error:Can't find the Vorel home directory.", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HomeCopy home(true);
+    for (const auto& r : c.remove) fs::remove_all(home.file(r));
+    if (c.only_vorel_dfs) fs::rename(home.file("vorelbak.dfs"), home.file("vorel.dfs"));
+    Program run = start_program(home.file("vorel"), {}, home.file("err.txt"), c.long_home ? home.path() : "");
+
+    if (c.message[0] == 0) {
+      const unsigned long frame = wait_for_window("^VOREL Master");
+      ASSERT_NE(frame, 0u) << run.err();
+      ASSERT_TRUE(xtest::send_close_request(frame));
+      EXPECT_EQ(wait_exit(run), 0) << run.err();
+      continue;
+    }
+    char expected[8192];
+    std::snprintf(expected, sizeof expected, c.message, home.path().c_str());
+    const unsigned long box = wait_for_window("^Startup Error$");
+    ASSERT_NE(box, 0u) << run.err();
+    EXPECT_NE(run.err().find(std::string(expected) + "\n"), std::string::npos) << run.err();
+    EXPECT_TRUE(xtest::find_windows("VOREL Master").empty());
+    ASSERT_TRUE(xtest::send_close_request(box));
+    EXPECT_EQ(wait_exit(run), 1) << run.err();
+    EXPECT_FALSE(fs::exists(home.file("vorel.dfs")));
+    if (c.long_home) std::system(("rm -rf '" + home.path() + "/" + std::string(200, 'd') + "'").c_str());
+  }
+}
+
+}  // namespace

@@ -1,0 +1,33 @@
+// A few lines of Xlib for the GUI tests: find top-level windows by title, ask
+// one to close as a window manager's close box does, read its place on the
+// screen, and read back the screen's pixels.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace xtest {
+
+// The mapped windows whose title (WM_NAME or _NET_WM_NAME) begins with prefix.
+std::vector<unsigned long> find_windows(const std::string& prefix);
+std::string window_title(unsigned long window);
+// Sends WM_DELETE_WINDOW in a WM_PROTOCOLS message; false when it could not.
+bool send_close_request(unsigned long window);
+struct Rect {
+  int x = 0, y = 0, width = 0, height = 0;
+};
+// The window's rectangle in root coordinates.
+bool window_rect(unsigned long window, Rect& out);
+
+// A screen capture: red, green, blue bytes, rows top to bottom.
+struct Capture {
+  int width = 0;
+  int height = 0;
+  std::vector<uint8_t> rgb;
+};
+// Reads a rectangle of the root window (GTK 3 cannot read the screen back
+// through a screen device context).
+bool capture_screen(const Rect& r, Capture& out);
+
+}  // namespace xtest

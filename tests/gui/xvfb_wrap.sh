@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Runs a command under an X server of its own (1280 x 1024 x 24), with a
+# private home and runtime folder. The server picks a free display itself and
+# reports it (-displayfd), so tests that run side by side never race for a
+# display number; it is ended by its own process id when the command ends.
+set -u
+work=$(mktemp -d "${TMPDIR:-/tmp}/vorel-x-XXXXXX") || exit 1
+mkdir -m 700 "$work/run" "$work/home"
+xpid=""
+cleanup() {
+  if [ -n "$xpid" ]; then
+    kill "$xpid" 2>/dev/null
+    wait "$xpid" 2>/dev/null
+  fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM HUP
+
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xpid=$!
+display=""
+for _ in $(seq 1 1000); do
+  display=$(cat "$work/display" 2>/dev/null)
+  if [[ "$display" =~ ^[0-9]+$ ]]; then break; fi
+  display=""
+  if ! kill -0 "$xpid" 2>/dev/null; then break; fi
+  sleep 0.01
+done
+if [ -z "$display" ]; then
+  echo "xvfb_wrap: the X server did not start" >&2
+  cat "$work/xvfb.log" >&2
+  exit 1
+fi
+
+unset WAYLAND_DISPLAY
+export DISPLAY=":$display" NO_AT_BRIDGE=1 GDK_BACKEND=x11 HOME="$work/home" XDG_RUNTIME_DIR="$work/run"
+"$@"
+exit $?
