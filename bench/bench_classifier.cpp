@@ -9,15 +9,15 @@
 #include <vector>
 
 #include "bench/support/puzzles.h"
-#include "engine/logic/als.h"
-#include "engine/logic/bit_tables.h"
 #include "engine/logic/classifier.h"
+#include "engine/model/als.h"
+#include "engine/model/bit_tables.h"
 #include "engine/model/cans.h"
 #include "engine/model/cover_logic.h"
 #include "engine/model/path_logic.h"
 #include "engine/model/paths.h"
+#include "engine/model/protocol.h"
 #include "engine/model/results.h"
-#include "engine/view/protocol.h"
 #include "tests/engine/logic_oracle.h"
 
 namespace {

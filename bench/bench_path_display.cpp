@@ -8,7 +8,7 @@
 
 #include "bench/support/puzzles.h"
 #include "engine/gui_api.h"
-#include "engine/logic/bit_tables.h"
+#include "engine/model/bit_tables.h"
 #include "engine/model/paths.h"
 #include "engine/model/results.h"
 #include "engine/view/palette.h"

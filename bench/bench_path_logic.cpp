@@ -13,13 +13,13 @@
 #include <vector>
 
 #include "bench/support/puzzles.h"
-#include "engine/logic/bit_tables.h"
+#include "engine/model/bit_tables.h"
 #include "engine/model/cans.h"
 #include "engine/model/grid.h"
 #include "engine/model/grid_eval.h"
 #include "engine/model/path_logic.h"
 #include "engine/model/paths.h"
-#include "engine/view/protocol.h"
+#include "engine/model/protocol.h"
 #include "tests/engine/logic_oracle.h"
 
 namespace {

@@ -6,11 +6,11 @@
 
 #include "engine/gui_api.h"
 #include "engine/logic/perm_strings.h"
-#include "engine/logic/search_state.h"
+#include "engine/model/clocks.h"
 #include "engine/model/paths.h"
+#include "engine/model/protocol.h"
 #include "engine/model/results.h"
-#include "engine/view/engine_main.h"
-#include "engine/view/protocol.h"
+#include "engine/model/search_state.h"
 
 ChainLevel g_chain_levels[CHAIN_LEVELS];
 

@@ -4,9 +4,9 @@
 #include <cstring>
 
 #include "engine/gui_api.h"
-#include "engine/logic/search_state.h"
+#include "engine/model/protocol.h"
 #include "engine/model/results.h"
-#include "engine/view/protocol.h"
+#include "engine/model/search_state.h"
 
 uint8_t g_pair_table[730][730];
 uint8_t g_mask9_count[512];

@@ -1,3 +1,4 @@
 #include "engine/logic/fish.h"
 
 CanSet g_fin_cans;
+

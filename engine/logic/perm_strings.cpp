@@ -4,10 +4,10 @@
 #include <cstring>
 
 #include "engine/gui_api.h"
-#include "engine/logic/search_state.h"
+#include "engine/model/clocks.h"
+#include "engine/model/protocol.h"
 #include "engine/model/results.h"
-#include "engine/view/engine_main.h"
-#include "engine/view/protocol.h"
+#include "engine/model/search_state.h"
 
 NodeMask g_perm_chosen[PERM_POOL];
 NodeMask g_perm_elims[PERM_POOL];

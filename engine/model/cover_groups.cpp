@@ -2,3 +2,4 @@
 
 int g_cover_group;
 int g_cover_group_count;
+

@@ -9,14 +9,14 @@
 #include <string>
 
 #include "engine/gui_api.h"
-#include "engine/logic/maker.h"
 #include "engine/model/le_bytes.h"
-#include "engine/view/palette.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 
 Defs g_defs;
 char g_image_dir[DEFS_DIR_SIZE] = "./images/";
+uint32_t g_maker_options = 0;
+SharedWord<int> g_shade_level{205};
 
 namespace {
 

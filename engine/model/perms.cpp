@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "engine/gui_api.h"
-#include "engine/logic/trace.h"
-#include "engine/view/engine_main.h"
+#include "engine/model/clocks.h"
+#include "engine/model/trace_settings.h"
 
 CanSet g_perms[PERM_RING];
 int g_perm_head;

@@ -1,5 +1,7 @@
 #include "engine/model/results.h"
 
+#include <cstdio>
+
 uint8_t g_result_flag_store[NCANDS];
 uint8_t* g_result_flags = g_result_flag_store;
 int g_elim_count;
@@ -7,3 +9,7 @@ int16_t g_elim_list[MAX_ELIM_LIST];
 int g_assign_count;
 int16_t g_assign_list[MAX_ASSIGN_LIST];
 CanSet g_ext_elim_cans;
+
+char g_class_name[CLASS_NAME_SIZE];
+
+void name_logic(const char* text) { std::snprintf(g_class_name, sizeof g_class_name, "%s", text); }

@@ -5,9 +5,8 @@
 #include "engine/gui_api.h"
 #include "engine/model/edit_ops.h"
 #include "engine/model/grid_eval.h"
+#include "engine/model/marks.h"
 #include "engine/model/puzzle_file.h"
-#include "engine/view/mouse.h"
-#include "engine/view/popup_edit.h"
 
 uint8_t g_undo_grids[UNDO_STATES][NCANDS];
 uint8_t g_undo_game_marks[UNDO_STATES][81];

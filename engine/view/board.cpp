@@ -11,5 +11,6 @@ const int g_digit_bright[9] = {0xffff01, 0x80ff01, 0x00fffd, 0x5555fd, 0xff8001,
 const int8_t g_glyph_row[10] = {1, 0, 0, 0, 1, 1, 1, 2, 2, 2};
 const int8_t g_glyph_col[10] = {1, 0, 1, 2, 0, 1, 2, 0, 1, 2};
 int g_track_skew = 0;
+
 const int g_skew_dx[9] = {-4, -4, -4, 0, 0, 0, 4, 4, 4};
 const int g_skew_dy[9] = {-4, 0, 4, -4, 0, 4, -4, 0, 4};

@@ -7,14 +7,13 @@
 #include "engine/model/defs.h"
 #include "engine/model/grid.h"
 #include "engine/model/paths.h"
+#include "engine/model/protocol.h"
 #include "engine/view/board.h"
 #include "engine/view/fonts.h"
-#include "engine/view/protocol.h"
 #include "engine/view/raster.h"
 #include "platform/engine_thread.h"
 #include "platform/model_lock.h"
 
-SharedWord<int> g_shade_level{205};
 const int g_digit_colours[10] = {0x000000, 0xff3939, 0x39ff39, 0x3939fd, 0xffff39,
                                  0x39fffd, 0xff39fd, 0xff9c39, 0xbd7bfd, 0x393939};
 

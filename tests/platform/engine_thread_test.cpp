@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "platform/model_lock.h"
+#include "tests/engine/engine_fixture.h"
 
 namespace {
 
@@ -47,7 +48,9 @@ bool wait_until(Pred pred, int ms = 2000) {
   return true;
 }
 
-TEST(EngineThread, StartGivesAHeadStartAndTheBodyRunsAsEngineHoldingTheLock) {
+using EngineThread = EngineTest;
+
+TEST_F(EngineThread, StartGivesAHeadStartAndTheBodyRunsAsEngineHoldingTheLock) {
   auto t0 = Clock::now();
   ASSERT_TRUE(platform::start_engine_thread(idle_body, 300));
   EXPECT_GE(ms_since(t0), 290);
@@ -64,7 +67,7 @@ TEST(EngineThread, StartGivesAHeadStartAndTheBodyRunsAsEngineHoldingTheLock) {
   EXPECT_TRUE(platform::close_engine_thread(2000));  // nothing left to close
 }
 
-TEST(EngineThread, HeadStartEndsWhenTheThreadEnds) {
+TEST_F(EngineThread, HeadStartEndsWhenTheThreadEnds) {
   auto t0 = Clock::now();
   ASSERT_TRUE(platform::start_engine_thread(quick_body, 5000));
   EXPECT_LT(ms_since(t0), 2000);
@@ -75,7 +78,7 @@ TEST(EngineThread, HeadStartEndsWhenTheThreadEnds) {
   EXPECT_TRUE(platform::close_engine_thread(100));
 }
 
-TEST(EngineThread, ParkedEngineStandsStillUntilResumed) {
+TEST_F(EngineThread, ParkedEngineStandsStillUntilResumed) {
   g_turns = 0;
   ASSERT_TRUE(platform::start_engine_thread(idle_body, 0));
   ASSERT_TRUE(wait_until([] { return g_turns.load() > 2; }));
@@ -90,7 +93,7 @@ TEST(EngineThread, ParkedEngineStandsStillUntilResumed) {
   EXPECT_TRUE(platform::close_engine_thread(2000));
 }
 
-TEST(EngineThread, ParkIsRefusedWhileTheEngineKeepsTheLock) {
+TEST_F(EngineThread, ParkIsRefusedWhileTheEngineKeepsTheLock) {
   g_turns = 0;
   g_hold_busy = true;
   ASSERT_TRUE(platform::start_engine_thread(idle_body, 0));
@@ -105,7 +108,7 @@ TEST(EngineThread, ParkIsRefusedWhileTheEngineKeepsTheLock) {
   EXPECT_TRUE(platform::close_engine_thread(2000));
 }
 
-TEST(EngineThread, CloseGivesUpOnAnEngineThatDoesNotLeave) {
+TEST_F(EngineThread, CloseGivesUpOnAnEngineThatDoesNotLeave) {
   g_ignore_quit = true;
   ASSERT_TRUE(platform::start_engine_thread(idle_body, 0));
   auto t0 = Clock::now();

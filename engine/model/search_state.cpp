@@ -1,4 +1,4 @@
-#include "engine/logic/search_state.h"
+#include "engine/model/search_state.h"
 
 int16_t g_chain_steps[60];
 int nQ;
@@ -12,6 +12,8 @@ int g_path_filter;
 int g_find_mode;
 int g_saved_count;
 int g_solving;
+int g_step_total;
 
 char g_path_chain_texts[MAX_LISTED_PATHS][1600];
 char g_path_result_texts[MAX_LISTED_PATHS][150];
+

@@ -1,4 +1,4 @@
-#include "engine/logic/backtrack.h"
+#include "engine/model/backtrack.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "engine/gui_api.h"
-#include "engine/view/protocol.h"
+#include "engine/model/protocol.h"
 
 uint8_t g_bt_grid[81];
 uint16_t g_bt_masks[81];

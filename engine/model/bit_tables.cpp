@@ -1,4 +1,4 @@
-#include "engine/logic/bit_tables.h"
+#include "engine/model/bit_tables.h"
 
 uint8_t g_bitcount[512];
 uint8_t g_bitfree[512];

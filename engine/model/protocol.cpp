@@ -1,4 +1,4 @@
-#include "engine/view/protocol.h"
+#include "engine/model/protocol.h"
 
 SharedWord<int> g_request{0};
 SharedWord<int> g_command{0};

@@ -1,4 +1,4 @@
-#include "engine/logic/als.h"
+#include "engine/model/als.h"
 
 #include <cstring>
 
