@@ -81,7 +81,10 @@ bool close_engine_thread(int wait_ms) {
                                        [] { return g_finished; });
   if (g_detached) {
     // A thread let go before: nothing to join; once it has ended it is gone.
-    if (done) g_started = false;
+    if (done) {
+      g_started = false;
+      g_quit.store(false);
+    }
     return done;
   }
   if (!done) {
@@ -92,6 +95,8 @@ bool close_engine_thread(int wait_ms) {
   }
   std::thread finished = std::move(g_thread);
   g_started = false;
+  // The flag was the ended thread's: nothing is left that should quit.
+  g_quit.store(false);
   lock.unlock();
   finished.join();
   return true;

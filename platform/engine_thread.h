@@ -29,7 +29,8 @@ bool park_engine_thread(int wait_ms);
 void resume_engine_thread();
 
 // The quit flag: raised by close_engine_thread; the engine's loops look at it
-// and leave.
+// and leave. It is lowered again once the thread has ended and been joined, so
+// that engine code run afterwards on another thread is not told to quit.
 bool engine_quit_requested();
 
 // Raises the quit flag and waits up to wait_ms for the body to return. True

@@ -10,6 +10,7 @@
 #include "engine/model/bit_tables.h"
 #include "engine/model/cover_logic.h"
 #include "engine/model/defs.h"
+#include "engine/model/engine_state.h"
 #include "engine/model/results.h"
 #include "engine/model/search_state.h"
 
@@ -27,6 +28,9 @@ namespace {
 // truth solving's roles were saved (and must be put back at every exit).
 bool g_stats_taken;
 bool g_roles_taken;
+
+const EngineState kState{g_roles_taken, g_stats_taken, g_als_cell_marks, g_als_set_marks,
+                          g_class_flags, g_class_gen, g_class_stamp, g_classify_off, g_gstats};
 
 constexpr int CELL_SET_FIRST = 162;
 constexpr int BOX_SET_FIRST = 243;

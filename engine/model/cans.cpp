@@ -6,6 +6,7 @@
 #include "engine/gui_api.h"
 #include "engine/model/bit_tables.h"
 #include "engine/model/cover_logic.h"
+#include "engine/model/engine_state.h"
 #include "engine/model/marks.h"
 #include "engine/model/paths.h"
 #include "engine/model/perms.h"
@@ -39,6 +40,15 @@ int16_t g_assume_true_list[MAX_CANS];
 int g_assume_true_count;
 int16_t g_assume_false_list[MAX_CANS];
 int g_assume_false_count;
+
+namespace {
+const EngineState kState{g_assume_false, g_assume_false_count, g_assume_false_list, g_assume_flags,
+                          g_assume_true, g_assume_true_count, g_assume_true_list, g_can_cand,
+                          g_can_index, g_can_words, g_cand_sight, g_inode, g_live_set_count,
+                          g_no_open_sets, g_placed_count, g_set_can_count, g_set_can_lists,
+                          g_set_cans, g_set_done, g_set_result_count, g_vset_cans, g_vset_count,
+                          g_vset_min_false, g_vset_min_true, g_vset_status, g_vset_truths};
+}  // namespace
 
 // ---- Bitset helpers -------------------------------------------------------------
 

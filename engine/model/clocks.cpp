@@ -1,6 +1,7 @@
 #include "engine/model/clocks.h"
 
 #include "engine/gui_api.h"
+#include "engine/model/engine_state.h"
 #include "platform/clock.h"
 
 // Until the calibration has run the lower clamp stands, so that no divisor is 0.
@@ -15,6 +16,8 @@ struct Stopwatch {
 };
 Stopwatch g_trace_clock, g_search_clock, g_view_clock, g_aux_clock;
 
+const EngineState kState{g_aux_clock, g_view_clock, g_trace_clock, g_search_clock, g_ticks_per_ms,
+                          g_ticks_per_us};
 uint64_t g_puzzle_id_stamp = 0;
 
 void stopwatch_start(Stopwatch& w) { w.start = platform::read_tsc(); }

@@ -6,6 +6,7 @@
 
 #include "engine/gui_api.h"
 #include "engine/model/als.h"
+#include "engine/model/engine_state.h"
 #include "engine/model/path_logic.h"
 #include "engine/model/perms.h"
 #include "engine/model/results.h"
@@ -46,6 +47,17 @@ uint8_t g_set_roles[NSETS];
 CanSet g_logic_cans;
 CanSet g_link_cans;
 CanSet g_prune_link_cans;
+
+namespace {
+const EngineState kState{d_cans, d_cols, d_rows, d_sets, g_aur_effect, g_aur_hit_count, g_aur_hits,
+                          g_big_perm_count, g_check_assigns, g_check_count, g_check_elims,
+                          g_cover_count, g_cover_lens, g_cover_min_len, g_cover_sets,
+                          g_cover_starts, g_dlx_cand_col, g_dlx_check, g_dlx_col_cand,
+                          g_dlx_col_set, g_dlx_col_stamp, g_dlx_false_count, g_dlx_path,
+                          g_dlx_set_row, g_dlx_sol_cans, g_dlx_sol_count, g_dlx_sol_len,
+                          g_dlx_stamp, g_link_cans, g_logic_cans, g_perm_count, g_prune_link_cans,
+                          g_set_roles};
+}  // namespace
 
 namespace {
 

@@ -5,6 +5,7 @@
 
 #include "engine/gui_api.h"
 #include "engine/model/edit_ops.h"
+#include "engine/model/engine_state.h"
 #include "engine/model/paths.h"
 #include "engine/model/protocol.h"
 #include "engine/model/puzzle_file.h"
@@ -27,6 +28,12 @@ double g_maker_rating;
 
 uint8_t g_eval_backup[NCANDS];
 int g_saved_solutions;
+
+namespace {
+const EngineState kState{g_eval_backup, g_grid_check, g_grid_status, g_maker_digits, g_maker_open,
+                          g_maker_rating, g_nasa, g_removable_stamp, g_removable_test,
+                          g_saved_solutions, g_snapshots, g_solution, g_solution_count};
+}  // namespace
 
 namespace {
 

@@ -1,8 +1,13 @@
 #include "engine/model/hooks.h"
 
 #include "engine/gui_api.h"
+#include "engine/model/engine_state.h"
 
 EngineHooks g_engine_hooks;
+
+namespace {
+const EngineState kState{g_engine_hooks};
+}  // namespace
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include "engine/gui_api.h"
 #include "engine/model/cover_logic.h"
 #include "engine/model/defs.h"
+#include "engine/model/engine_state.h"
 #include "engine/model/hooks.h"
 #include "engine/model/perms.h"
 #include "engine/model/puzzle_file.h"
@@ -114,6 +115,10 @@ struct ResultCopy {
 };
 
 ResultCopy g_reference;
+
+const EngineState kState{g_reference, g_cover_progress_shown, g_logic_pass, g_pl_bases, g_pl_links,
+                          g_pl_path, g_saved_result_flags, g_set_list, g_set_list_count,
+                          g_set_visit};
 
 void save_reference(const LogicPath& p) {
   ResultCopy& c = g_reference;

@@ -10,6 +10,7 @@
 #include "engine/model/cover_logic.h"
 #include "engine/model/defs.h"
 #include "engine/model/edit_ops.h"
+#include "engine/model/engine_state.h"
 #include "engine/model/hooks.h"
 #include "engine/model/marks.h"
 #include "engine/model/path_logic.h"
@@ -41,6 +42,14 @@ uint16_t g_cand_visit_flags[NCANDS];
 CandInfo* g_visit_stack[NVERTS];
 CandInfo* g_visit_list[NVERTS];
 int g_visit_count;
+
+namespace {
+const EngineState kState{g_base_pool, g_cand_visit_flags, g_cur_links, g_cur_path, g_cur_path_mask,
+                          g_cur_truths, g_link_pool, g_path_count, g_path_names, g_path_sigs,
+                          g_path_truth_counts, g_paths, g_result_marks, g_set_flags,
+                          g_setbits_next, g_setbits_pool, g_swap_links, g_swap_truths,
+                          g_visit_count, g_visit_list, g_visit_stack, g_work_links, g_work_truths};
+}  // namespace
 
 // ---- Bitsets -------------------------------------------------------------------
 

@@ -13,6 +13,7 @@
 #include "engine/model/cans.h"
 #include "engine/model/clocks.h"
 #include "engine/model/edit_ops.h"
+#include "engine/model/engine_state.h"
 #include "engine/model/grid.h"
 #include "engine/model/hooks.h"
 #include "engine/model/le_bytes.h"
@@ -41,6 +42,11 @@ namespace {
 
 constexpr char NO_PUZZLE_TITLE[] = " <no puzzle> ";
 char g_empty_title[1] = "";
+
+const EngineState kState{g_empty_title, g_case_num, g_diagram_unsaved, g_index_has_url,
+                          g_index_titles, g_just_loaded, g_pfile_dir, g_pfile_name,
+                          g_pfile_version, g_puzzle_count, g_puzzle_has_url, g_puzzle_id,
+                          g_puzzle_title, g_record_version, g_stored_logic_kind, g_title_pool};
 
 // Logic-mode and style bits that the clean-up of a loaded record sets or clears.
 constexpr uint32_t MODE_BIT_200000 = 0x200000;

@@ -4,6 +4,7 @@
 
 #include "engine/gui_api.h"
 #include "engine/model/cans.h"
+#include "engine/model/engine_state.h"
 #include "engine/model/grid.h"
 #include "engine/model/le_bytes.h"
 #include "engine/model/marks.h"
@@ -16,6 +17,10 @@
 SettingsKept g_settings_kept = {0, 1, 0, 323, {1, 15, 1, 0, 10, 1}};
 int g_givens[9];
 char g_puzzle_url[PUZZLE_URL_SIZE];
+
+namespace {
+const EngineState kState{g_givens, g_puzzle_url, g_settings_kept};
+}  // namespace
 
 namespace {
 

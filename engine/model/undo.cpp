@@ -4,6 +4,7 @@
 
 #include "engine/gui_api.h"
 #include "engine/model/edit_ops.h"
+#include "engine/model/engine_state.h"
 #include "engine/model/grid_eval.h"
 #include "engine/model/marks.h"
 #include "engine/model/puzzle_file.h"
@@ -29,6 +30,12 @@ namespace {
 
 // The indexes before the last snapshot that was written, for cancel_undo.
 int g_saved_pos, g_saved_first, g_saved_top;
+
+const EngineState kState{g_saved_pos, g_saved_top, g_saved_first, g_redo_enabled,
+                          g_undo_cell_colours, g_undo_depth, g_undo_enabled, g_undo_first,
+                          g_undo_game_marks, g_undo_grids, g_undo_ordered, g_undo_ordered_counts,
+                          g_undo_path_flags, g_undo_pos, g_undo_setbits, g_undo_size,
+                          g_undo_solutions, g_undo_top};
 
 constexpr int ring(int i) { return i & (UNDO_STATES - 1); }
 

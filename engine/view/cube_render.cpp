@@ -5,6 +5,7 @@
 
 #include "engine/gui_api.h"
 #include "engine/model/defs.h"
+#include "engine/model/engine_state.h"
 #include "engine/model/grid_eval.h"
 #include "engine/model/paths.h"
 #include "engine/model/protocol.h"
@@ -22,6 +23,10 @@ int16_t g_cand_centre_x[NCANDS];
 int16_t g_cand_centre_y[NCANDS];
 uint8_t g_value_drawn[81];
 uint8_t g_highlight_drawn[NCANDS];
+
+namespace {
+const EngineState kState{g_cand_centre_x, g_cand_centre_y, g_highlight_drawn, g_value_drawn};
+}  // namespace
 
 namespace {
 

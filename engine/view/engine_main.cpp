@@ -9,6 +9,7 @@
 #include "engine/model/cans.h"
 #include "engine/model/defs.h"
 #include "engine/model/edit_ops.h"
+#include "engine/model/engine_state.h"
 #include "engine/model/grid.h"
 #include "engine/model/grid_eval.h"
 #include "engine/model/hooks.h"
@@ -29,9 +30,13 @@
 
 int g_primes[200];
 
+namespace {
+const EngineState kState{g_primes};
+}  // namespace
 const char* const g_engine_argv[11] = {"tolm", "", "", "", "", "", "", "", "", "", nullptr};
 
 namespace {
+
 
 // The one-time start-up of the engine thread.
 void engine_startup() {

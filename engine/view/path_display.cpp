@@ -14,6 +14,7 @@
 #include "engine/model/cover_logic.h"
 #include "engine/model/defs.h"
 #include "engine/model/edit_ops.h"
+#include "engine/model/engine_state.h"
 #include "engine/model/grid.h"
 #include "engine/model/grid_eval.h"
 #include "engine/model/notation.h"
@@ -49,6 +50,12 @@ int g_evaluated_group = -1;
 int g_perm_shown = 0;
 
 namespace {
+const EngineState kState{g_duplicate_count, g_evaluated_group, g_panel_labels, g_panel_layout,
+                          g_panel_values, g_perm_shown, g_plane_mean, g_reject_count,
+                          g_search_count, g_status_texts, g_subpath_count};
+}  // namespace
+
+namespace {
 
 // Path flag bits read or changed here besides the PF_* names.
 constexpr uint32_t PF_REEVALUATE = 0x1000;
@@ -58,6 +65,7 @@ constexpr uint32_t FIRST_EVAL_MASK = PF_EVALUATED | PF_KIND_EXTRA | PF_ORDERED |
 constexpr uint32_t FIRST_EVAL_VALUE = PF_KIND_EXTRA | PF_ORDERED;
 // eval_path's answer when the logic was not evaluated.
 constexpr int EVAL_NOT_DONE = -9;
+
 
 constexpr int CLASS_LINE_INK = 0x707050;
 constexpr int LEGEND_INK = 0x000003;

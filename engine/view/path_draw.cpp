@@ -10,6 +10,7 @@
 #include "engine/model/aur_sets.h"
 #include "engine/model/cans.h"
 #include "engine/model/cover_logic.h"
+#include "engine/model/engine_state.h"
 #include "engine/model/path_logic.h"
 #include "engine/model/perms.h"
 #include "engine/model/protocol.h"
@@ -34,6 +35,12 @@ int g_view_set_count = 0;
 uint32_t g_path_dimmed = 0;
 const CandInfo* g_drawn_truth_cands[MAX_DRAWN_TRUTH_CANDS];
 int g_drawn_truth_cand_count = 0;
+
+namespace {
+const EngineState kState{g_drawn_truth_cand_count, g_drawn_truth_cands, g_path_dimmed,
+                          g_route_choice, g_set_drawn_2d, g_track_grid, g_view_set_count,
+                          g_view_sets};
+}  // namespace
 
 const int g_set_type_colours[5] = {0xf090d0, 0x50e0a0, 0x80e0ff, 0xe0c050, 0x606060};
 const int g_set_kind_colours[5] = {0xf04080, 0x40f080, 0x4080f0, 0xc0907c, 0xf0f080};

@@ -10,6 +10,7 @@
 #include "engine/logic/classifier.h"
 #include "engine/model/cover_groups.h"
 #include "engine/model/defs.h"
+#include "engine/model/engine_state.h"
 #include "engine/model/protocol.h"
 #include "engine/view/board.h"
 #include "engine/view/diagram.h"
@@ -38,6 +39,7 @@ const float g_face_templates[7][4][3] = {
 
 SharedWord<int> g_wall_depth{255};
 float g_wall_quads[7][4][3];
+
 
 namespace {
 
@@ -69,6 +71,10 @@ int buffer_rows(const uint8_t* buffer, int width) {
 }
 
 int g_draw_rows = CANVAS_H;  // rows of the current target
+
+const EngineState kState{g_draw_rows, g_blend_weight, g_draw_buf, g_draw_width, g_main_canvas,
+                          g_shade_back, g_shade_bottom, g_shade_front, g_shade_left, g_shade_right,
+                          g_shade_top, g_wall_depth, g_wall_quads, g_zbuffer};
 
 void plot(uint8_t* buffer, int width, int rows, int x, int y, int colour) {
   if (buffer == nullptr || x < 0 || x >= width || y < 0 || y >= rows) return;

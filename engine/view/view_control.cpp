@@ -6,6 +6,7 @@
 #include "engine/gui_api.h"
 #include "engine/model/cover_groups.h"
 #include "engine/model/cover_logic.h"
+#include "engine/model/engine_state.h"
 #include "engine/model/grid.h"
 #include "engine/model/paths.h"
 #include "engine/model/protocol.h"
@@ -30,6 +31,11 @@ int g_export_active = 0;
 uint8_t g_view_image[VIEW_IMAGE_H * VIEW_IMAGE_STRIDE];
 uint8_t g_board_image[BOARD_CANVAS_MAX * BOARD_CANVAS_MAX * 3];
 ImageRegion g_last_region;
+
+namespace {
+const EngineState kState{g_board_image, g_chain_ramp, g_export_active, g_last_region, g_light_dir,
+                          g_mouse_sensitivity, g_view3d, g_view_flags_req, g_view_image};
+}  // namespace
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include "engine/model/cover_groups.h"
 #include "engine/model/defs.h"
 #include "engine/model/edit_ops.h"
+#include "engine/model/engine_state.h"
 #include "engine/model/grid.h"
 #include "engine/model/grid_eval.h"
 #include "engine/model/paths.h"
@@ -45,6 +46,12 @@ int g_filter_drawn = 0;
 int g_bar_size3d = 18;
 int g_set_size3d = 6;
 int g_cand_size3d = 8;
+
+namespace {
+const EngineState kState{g_bar_size3d, g_blink, g_blink_latch, g_blink_used, g_cand_size3d,
+                          g_clear_on_return, g_click_pending, g_filter_drawn, g_last_drawn_path,
+                          g_last_view_flags, g_path_step, g_set_size3d, g_tilt_3d, g_tilt_sq};
+}  // namespace
 
 namespace {
 

@@ -1,6 +1,9 @@
-// The base of every engine test fixture. Its SetUp installs the hooks through
-// which the model calls the view and the logic, as the engine thread and the
-// GUI do (install_engine_hooks), and clears the recording GUI double.
+// The base of every engine test fixture. Its SetUp puts the whole engine back
+// to the state of a freshly started program (reset_engine_state), installs
+// the hooks as the engine thread and the GUI do (install_engine_hooks), takes
+// the clock and write-budget injections of the platform layer back and clears
+// the recording GUI double. A test therefore sees the same engine whether it
+// runs alone or after any other test in the same process.
 //
 // A fixture with its own SetUp calls EngineTest::SetUp() first; a suite
 // without a fixture of its own uses this one (using Suite = EngineTest).
