@@ -35,6 +35,18 @@ __attribute__((no_sanitize("thread", "address"))) bool all_zero(const uint8_t* p
   return true;
 }
 
+// The program's zero-initialised data (bounds from the linker, where it gives
+// them). A variable there starts all zero: engine state is initialised by
+// constants only, never by code run at start-up.
+extern "C" char __bss_start[] __attribute__((weak));
+extern "C" char _end[] __attribute__((weak));
+
+bool starts_zero(const void* where, std::size_t size) {
+  const char* p = static_cast<const char*>(where);
+  if (__bss_start != nullptr && _end != nullptr && p >= __bss_start && p + size <= _end) return true;
+  return all_zero(static_cast<const uint8_t*>(where), size);
+}
+
 // Zeroes the bytes, writing only the pages that are not zero already: a
 // variable nothing has touched since the last reset costs nothing.
 void zero_bytes(uint8_t* p, std::size_t n) {
@@ -54,7 +66,7 @@ void add_bytes(void* where, std::size_t size) {
   s.where = where;
   s.size = size;
   const auto* bytes = static_cast<const uint8_t*>(where);
-  if (!all_zero(bytes, size)) {
+  if (!starts_zero(where, size)) {
     s.initial = std::make_unique<uint8_t[]>(size);
     std::memcpy(s.initial.get(), bytes, size);
   }

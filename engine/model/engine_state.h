@@ -9,7 +9,9 @@
 //
 // A registration copies the variables' bytes as they are when the program
 // starts (SharedWord values are read and stored through the word); a variable
-// that starts all zero keeps no copy. reset_engine_state() puts every
+// that starts all zero keeps no copy. Registered variables are initialised by
+// constants, never by code run at start-up (a variable of the program's
+// zero-initialised data is taken to start all zero without being read). reset_engine_state() puts every
 // registered variable back to that value, so that afterwards the engine is in
 // the state of a freshly started program: the tables the engine thread fills
 // at its start are empty again, the hooks are not installed, no puzzle is
