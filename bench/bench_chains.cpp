@@ -16,6 +16,7 @@
 #include "engine/model/bit_tables.h"
 #include "engine/model/protocol.h"
 #include "engine/model/search_state.h"
+#include "engine/view/engine_main.h"
 #include "tests/engine/logic_oracle.h"
 
 namespace {
@@ -31,6 +32,7 @@ struct Puzzle {
 void init_tables() {
   static bool done = false;
   if (!done) {
+    install_engine_hooks();
     init_bit_tables();
     init_box_tables();
     init_search_tables();

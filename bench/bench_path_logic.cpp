@@ -20,6 +20,7 @@
 #include "engine/model/path_logic.h"
 #include "engine/model/paths.h"
 #include "engine/model/protocol.h"
+#include "engine/view/engine_main.h"
 #include "tests/engine/logic_oracle.h"
 
 namespace {
@@ -61,6 +62,7 @@ std::vector<int16_t> truths_of(int kind) {
 void BM_PathLogic(benchmark::State& state) {
   static bool tables = false;
   if (!tables) {
+    install_engine_hooks();
     init_bit_tables();
     init_box_tables();
     tables = true;
