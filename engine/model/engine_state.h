@@ -11,16 +11,17 @@
 // starts (SharedWord values are read and stored through the word); a variable
 // that starts all zero keeps no copy. Registered variables are initialised by
 // constants, never by code run at start-up (a variable of the program's
-// zero-initialised data is taken to start all zero without being read). reset_engine_state() puts every
-// registered variable back to that value, so that afterwards the engine is in
-// the state of a freshly started program: the tables the engine thread fills
-// at its start are empty again, the hooks are not installed, no puzzle is
-// loaded.
+// zero-initialised data is taken to start all zero without being read).
+//
+// reset_engine_state() puts every registered variable back to that value, so
+// that afterwards the engine is in the state of a freshly started program:
+// the tables the engine thread fills at its start are empty again, the hooks
+// are not installed, no puzzle is loaded, the dump files are closed.
 //
 // Not registered, by design: constants; scratch buffers that every use fills
-// before it reads them; the two great buffers whose contents count only below
-// indexes that are registered (the permutation ring g_perms and the
-// permutation-string levels); mutexes.
+// before it reads them; the great buffers whose contents count only below
+// indexes that are registered (the permutation ring g_perms and the four
+// permutation-string pools); mutexes.
 //
 // reset_engine_state() is for the time when no engine thread runs (tests and
 // benchmarks between their cases); it takes no lock.
