@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "bench/support/puzzles.h"
-#include "engine/logic/backtrack.h"
+#include "engine/model/backtrack.h"
 #include "engine/model/grid_eval.h"
 
 namespace {

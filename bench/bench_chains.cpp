@@ -10,12 +10,13 @@
 #include <vector>
 
 #include "bench/support/puzzles.h"
-#include "engine/logic/bit_tables.h"
 #include "engine/logic/chain_search.h"
 #include "engine/logic/chain_tables.h"
 #include "engine/logic/perm_strings.h"
-#include "engine/logic/search_state.h"
-#include "engine/view/protocol.h"
+#include "engine/model/bit_tables.h"
+#include "engine/model/protocol.h"
+#include "engine/model/search_state.h"
+#include "engine/view/engine_main.h"
 #include "tests/engine/logic_oracle.h"
 
 namespace {
@@ -31,6 +32,7 @@ struct Puzzle {
 void init_tables() {
   static bool done = false;
   if (!done) {
+    install_engine_hooks();
     init_bit_tables();
     init_box_tables();
     init_search_tables();

@@ -3,21 +3,28 @@
 // (statistics, minimal cover for the rank, class tests). Grids are the
 // candidate grids of the hard puzzles; the logics are the first k unsolved
 // cells taken box by box, evaluated with automatic links before the clock runs.
+// An evaluation costs thousands of classifications, so a run evaluates a few
+// logics only (kLogicsPerRun) and classifies each of them for its share of the
+// run's iterations.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "bench/support/puzzles.h"
-#include "engine/logic/als.h"
-#include "engine/logic/bit_tables.h"
 #include "engine/logic/classifier.h"
+#include "engine/model/als.h"
+#include "engine/model/bit_tables.h"
 #include "engine/model/cans.h"
 #include "engine/model/cover_logic.h"
 #include "engine/model/path_logic.h"
 #include "engine/model/paths.h"
+#include "engine/model/protocol.h"
 #include "engine/model/results.h"
-#include "engine/view/protocol.h"
+#include "engine/view/engine_main.h"
 #include "tests/engine/logic_oracle.h"
 
 namespace {
@@ -25,25 +32,31 @@ namespace {
 void init_tables() {
   static bool done = false;
   if (!done) {
+    install_engine_hooks();
     init_bit_tables();
     init_box_tables();
     done = true;
   }
 }
 
-// The puzzles whose candidate grids the engine numbers (at most MAX_CANS cans).
-std::vector<std::string> usable_puzzles() {
-  std::vector<std::string> out;
-  for (const std::string& p : bench::load_puzzles("forum_hardest_1106.txt", 100)) {
-    oracle::load_puzzle(p);
-    if (g_inode <= MAX_CANS) out.push_back(p);
+// The puzzles whose candidate grids the engine numbers (at most MAX_CANS
+// cans), read once.
+const std::vector<std::string>& usable_puzzles() {
+  static std::vector<std::string> out;
+  static bool read = false;
+  if (!read) {
+    for (const std::string& p : bench::load_puzzles("forum_hardest_1106.txt", 100)) {
+      oracle::load_puzzle(p);
+      if (g_inode <= MAX_CANS) out.push_back(p);
+    }
+    read = true;
   }
   return out;
 }
 
 void BM_FindAllAls(benchmark::State& state) {
   init_tables();
-  std::vector<std::string> puzzles = usable_puzzles();
+  const std::vector<std::string>& puzzles = usable_puzzles();
   if (puzzles.empty()) {
     state.SkipWithError("no puzzles");
     return;
@@ -77,36 +90,56 @@ std::vector<int> first_cells(int k) {
   return out;
 }
 
-// Classifies one evaluated logic per puzzle many times over (a classification
-// changes nothing it reads), moving to the next puzzle every 64 runs.
+// Loads the puzzle and evaluates its first k cells; true when the logic has a
+// result to name.
+bool evaluate_first_cells(const std::string& puzzle, int k) {
+  oracle::load_puzzle(puzzle);
+  find_all_als();
+  oracle::make_path({first_cells(k), {}});
+  g_stop = 0;
+  return path_logic(0, 0) != PATH_FAILED && solve_path(0, SP_ZONES | SP_NO_VSET) != PATH_FAILED &&
+         (g_elim_count > 0 || g_assign_count > 0);
+}
+
+// The puzzles whose first k cells make a logic with a result, at most
+// kLogicsPerRun of them, found once for each k.
+constexpr size_t kLogicsPerRun = 8;
+const std::vector<std::string>& logic_puzzles(int k) {
+  static std::map<int, std::vector<std::string>> found;
+  auto it = found.find(k);
+  if (it != found.end()) return it->second;
+  std::vector<std::string>& out = found[k];
+  for (const std::string& p : usable_puzzles()) {
+    if (out.size() >= kLogicsPerRun) break;
+    if (evaluate_first_cells(p, k)) out.push_back(p);
+  }
+  return out;
+}
+
+// Classifies an evaluated logic many times over (a classification changes
+// nothing it reads). The run's iterations are shared out among the logics, so
+// that it evaluates each of them once, outside the clock.
 void BM_ClassifyLogic(benchmark::State& state) {
   init_tables();
   const int k = static_cast<int>(state.range(0));
-  std::vector<std::string> puzzles = usable_puzzles();
   g_logic_mode = 0;
+  const std::vector<std::string>& puzzles = logic_puzzles(k);
+  if (puzzles.empty()) {
+    state.SkipWithError("no logic with a result");
+    return;
+  }
+  const int64_t share = std::max<int64_t>(1, static_cast<int64_t>(state.max_iterations) /
+                                                 static_cast<int64_t>(puzzles.size()));
   size_t next = 0;
-  int runs = 0;
+  int64_t runs = 0;
   int64_t named = 0, classified = 0;
-  bool ready = false;
   for (auto _ : state) {
-    if (!ready || ++runs == 64) {
+    if (runs-- == 0) {
       state.PauseTiming();
-      ready = false;
-      for (size_t tries = 0; tries < puzzles.size() && !ready; tries++) {
-        oracle::load_puzzle(puzzles[next]);
-        next = (next + 1) % puzzles.size();
-        find_all_als();
-        oracle::make_path({first_cells(k), {}});
-        g_stop = 0;
-        ready = path_logic(0, 0) != PATH_FAILED && solve_path(0, SP_ZONES | SP_NO_VSET) != PATH_FAILED &&
-                (g_elim_count > 0 || g_assign_count > 0);
-      }
-      runs = 0;
+      evaluate_first_cells(puzzles[next], k);
+      next = (next + 1) % puzzles.size();
+      runs = share - 1;
       state.ResumeTiming();
-      if (!ready) {
-        state.SkipWithError("no logic with a result");
-        return;
-      }
     }
     named += classify_logic(0, 99, CLASSIFY_SEARCH);
     classified++;

@@ -8,9 +8,10 @@
 
 #include "bench/support/puzzles.h"
 #include "engine/gui_api.h"
-#include "engine/logic/bit_tables.h"
+#include "engine/model/bit_tables.h"
 #include "engine/model/paths.h"
 #include "engine/model/results.h"
+#include "engine/view/engine_main.h"
 #include "engine/view/palette.h"
 #include "engine/view/path_display.h"
 #include "engine/view/path_draw.h"
@@ -24,6 +25,7 @@ namespace {
 
 // A locked-candidates logic of the first puzzle that has one; false when none.
 bool set_up(bool in_3d) {
+  install_engine_hooks();
   init_bit_tables();
   init_box_tables();
   g_cell_size = 14;

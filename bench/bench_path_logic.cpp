@@ -13,13 +13,14 @@
 #include <vector>
 
 #include "bench/support/puzzles.h"
-#include "engine/logic/bit_tables.h"
+#include "engine/model/bit_tables.h"
 #include "engine/model/cans.h"
 #include "engine/model/grid.h"
 #include "engine/model/grid_eval.h"
 #include "engine/model/path_logic.h"
 #include "engine/model/paths.h"
-#include "engine/view/protocol.h"
+#include "engine/model/protocol.h"
+#include "engine/view/engine_main.h"
 #include "tests/engine/logic_oracle.h"
 
 namespace {
@@ -61,6 +62,7 @@ std::vector<int16_t> truths_of(int kind) {
 void BM_PathLogic(benchmark::State& state) {
   static bool tables = false;
   if (!tables) {
+    install_engine_hooks();
     init_bit_tables();
     init_box_tables();
     tables = true;

@@ -6,10 +6,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/model/protocol.h"
 #include "engine/view/board.h"
 #include "engine/view/fonts.h"
 #include "engine/view/palette.h"
-#include "engine/view/protocol.h"
 #include "engine/view/raster.h"
 #include "engine/view/view_control.h"
 #include "engine/view/view_math.h"

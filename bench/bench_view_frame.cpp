@@ -7,6 +7,7 @@
 
 #include "engine/gui_api.h"
 #include "engine/model/grid.h"
+#include "engine/view/engine_main.h"
 #include "engine/view/fonts.h"
 #include "engine/view/palette.h"
 #include "engine/view/raster.h"
@@ -18,6 +19,7 @@ namespace {
 void set_up(bool in_3d) {
   static bool fonts = false;
   if (!fonts) {
+    install_engine_hooks();
     std::snprintf(g_home_dir, sizeof g_home_dir, "%s", VOREL_HOME_DIR);
     loadfont();
     g_home_dir[0] = 0;

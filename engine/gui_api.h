@@ -4,12 +4,12 @@
 // value wait for the answer (with the model lock released).
 //
 // The GUI-owned words that the engine reads are defined in the engine library
-// (engine/view/gui_state.cpp) so that engine, GUI and tests share one copy.
+// (engine/gui_api.cpp) so that engine, GUI and tests share one copy.
 #pragma once
 
 #include <cstdint>
 
-#include "engine/view/protocol.h"
+#include "engine/model/protocol.h"
 #include "platform/model_lock.h"
 
 // ---- Log and notifications --------------------------------------------------

@@ -43,15 +43,19 @@ void thread_main(EngineBody body) {
   g_state_changed.notify_all();
 }
 
-// With the state lock held: joins a thread whose body has returned.
+// With the state lock held: joins a thread whose body has returned. The quit
+// flag was the ended thread's: nothing is left that should quit, so it is
+// lowered.
 void join_finished(std::unique_lock<std::mutex>& lock) {
   if (g_detached) {
     // A thread let go before: nothing to join; it is gone now.
     g_started = false;
+    g_quit.store(false);
     return;
   }
   std::thread finished = std::move(g_thread);
   g_started = false;
+  g_quit.store(false);
   lock.unlock();
   finished.join();
   lock.lock();
@@ -118,7 +122,11 @@ void request_engine_quit() { g_quit.store(true); }
 
 bool wait_engine_thread(int wait_ms) {
   std::unique_lock<std::mutex> lock(g_state_mutex);
-  if (!g_started) return true;
+  if (!g_started) {
+    // No thread runs that a raised flag could be meant for.
+    g_quit.store(false);
+    return true;
+  }
   if (!g_state_changed.wait_for(lock, std::chrono::milliseconds(wait_ms > 0 ? wait_ms : 0),
                                 [] { return g_finished; }))
     return false;

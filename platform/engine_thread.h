@@ -37,8 +37,11 @@ bool park_engine_thread(int wait_ms);
 // Gives the lock taken by park_engine_thread back to the engine.
 void resume_engine_thread();
 
-// The quit flag: raised by request_engine_quit and close_engine_thread, lowered
-// by the next start; the engine's loops look at it and leave.
+// The quit flag: raised by request_engine_quit and close_engine_thread; the
+// engine's loops look at it and leave. It is lowered again once the thread has
+// ended and been joined, by a wait or close while no thread runs, and by the
+// next start, so that engine code run afterwards on another thread is not told
+// to quit.
 bool engine_quit_requested();
 void request_engine_quit();
 

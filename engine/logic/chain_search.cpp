@@ -6,11 +6,12 @@
 
 #include "engine/gui_api.h"
 #include "engine/logic/perm_strings.h"
-#include "engine/logic/search_state.h"
+#include "engine/model/clocks.h"
+#include "engine/model/engine_state.h"
 #include "engine/model/paths.h"
+#include "engine/model/protocol.h"
 #include "engine/model/results.h"
-#include "engine/view/engine_main.h"
-#include "engine/view/protocol.h"
+#include "engine/model/search_state.h"
 
 ChainLevel g_chain_levels[CHAIN_LEVELS];
 
@@ -25,6 +26,13 @@ int g_group_steps;
 int g_wide_fresh;
 
 namespace {
+
+// The target of the chain recorded last, as its text names it.
+char g_target_text[32];
+
+const EngineState kState{g_chain_expansions, g_chain_levels, g_chain_longest, g_chain_text_style,
+                          g_group_steps, g_left_link_mode, g_search_ticks, g_single_digit,
+                          g_wide_fresh, g_target_text};
 
 enum StepAction { STEP_SKIP, STEP_CONTRADICTION, STEP_PUSH };
 
@@ -354,12 +362,11 @@ int record_chain(int target, int flags) {
   }
   if (methodflag > 3) log_text("methodflag>3)\n", 3);
 
-  static char target_text[32];
   if (target >= 0 && target < NCANDS)
-    std::snprintf(target_text, sizeof target_text, "r%dc%d <> %d", target / 81 + 1, (target / 9) % 9 + 1,
+    std::snprintf(g_target_text, sizeof g_target_text, "r%dc%d <> %d", target / 81 + 1, (target / 9) % 9 + 1,
                   target % 9 + 1);
   size_t len = static_cast<size_t>(
-      std::snprintf(g_found_chain_text, sizeof g_found_chain_text, "%s = ", target_text));
+      std::snprintf(g_found_chain_text, sizeof g_found_chain_text, "%s = ", g_target_text));
   for (int i = 0; i <= nQ; i++)
     if (!append_step(g_found_chain_text, len, i)) break;
 

@@ -4,9 +4,10 @@
 #include <cstring>
 
 #include "engine/gui_api.h"
-#include "engine/logic/search_state.h"
+#include "engine/model/engine_state.h"
+#include "engine/model/protocol.h"
 #include "engine/model/results.h"
-#include "engine/view/protocol.h"
+#include "engine/model/search_state.h"
 
 uint8_t g_pair_table[730][730];
 uint8_t g_mask9_count[512];
@@ -48,6 +49,18 @@ int g_skip_single_sets;
 int g_boxline_skip;
 
 int16_t g_group_cands[3][10];
+
+namespace {
+const EngineState kState{g_bitcount16, g_box_line_same, g_boxline_skip, g_cand_node, g_cand_sets,
+                          g_group_cands, g_highbit16, g_lowbit16, g_mask9_count, g_mask9_low,
+                          g_node_cand, g_node_count, g_node_link_count, g_node_link_start,
+                          g_node_link_total, g_node_links, g_node_words, g_pair_table,
+                          g_search_cells, g_search_cube, g_search_solved, g_search_tables_ready,
+                          g_search_values, g_set_node_count, g_set_node_list, g_set_nodes,
+                          g_set_size_mask, g_set_type_skip, g_sight_nodes, g_single_pending,
+                          g_skip_single_sets, g_srch_box_first, g_srch_box_offset,
+                          g_srch_box_origin, g_srch_cell_box};
+}  // namespace
 
 // ---- One-time tables -----------------------------------------------------------
 

@@ -5,16 +5,16 @@
 #include <cstring>
 
 #include "engine/gui_api.h"
-#include "engine/logic/als.h"
-#include "engine/logic/bit_tables.h"
-#include "engine/logic/search_state.h"
 #include "engine/logic/singles.h"
+#include "engine/model/als.h"
+#include "engine/model/bit_tables.h"
 #include "engine/model/cover_logic.h"
 #include "engine/model/defs.h"
+#include "engine/model/engine_state.h"
 #include "engine/model/results.h"
+#include "engine/model/search_state.h"
 
 ClassStats g_gstats;
-char g_class_name[CLASS_NAME_SIZE];
 int g_class_flags;
 uint8_t g_als_cell_marks[81];
 uint8_t g_als_set_marks[NSETS];
@@ -29,12 +29,13 @@ namespace {
 bool g_stats_taken;
 bool g_roles_taken;
 
+const EngineState kState{g_roles_taken, g_stats_taken, g_als_cell_marks, g_als_set_marks,
+                          g_class_flags, g_class_gen, g_class_stamp, g_classify_off, g_gstats};
+
 constexpr int CELL_SET_FIRST = 162;
 constexpr int BOX_SET_FIRST = 243;
 
 bool is_cell_set(int s) { return s >= CELL_SET_FIRST && s < BOX_SET_FIRST; }
-
-void name_logic(const char* text) { std::snprintf(g_class_name, sizeof g_class_name, "%s", text); }
 
 void clear_highlights() {
   std::memset(g_als_cell_marks, 0, sizeof g_als_cell_marks);
@@ -121,7 +122,7 @@ void class_pair() {
   }
   auto is_box = [](int s) { return s >= BOX_SET_FIRST && s < NCSETS; };
   auto is_line = [](int s) { return s >= 0 && s < CELL_SET_FIRST; };
-  const bool two_each = class_open_count(t1) == 2 && class_open_count(t2) == 2;
+  const bool two_each = set_open_count(t1) == 2 && set_open_count(t2) == 2;
   if (two_each && ((is_box(t1) && is_line(t2)) || (is_box(t2) && is_line(t1))))
     name_logic("Hidden Pair, box/line");
   else
@@ -129,13 +130,6 @@ void class_pair() {
 }
 
 }  // namespace
-
-int class_open_count(int set) {
-  if (set == VSET) return g_vset_count;
-  if (set == VSET2) return count_cans(g_set_cans[VSET2]);
-  if (set < 0 || set >= NCSETS) return 0;
-  return g_set_info[set].open_count;
-}
 
 // ---- Statistics ---------------------------------------------------------------------
 
@@ -169,7 +163,7 @@ int get_gstats(int path, int flags) {
       continue;
     }
     g.set_role[s] |= CROLE_TRUTH;
-    const int n = class_open_count(s);
+    const int n = set_open_count(s);
     const int t = s / 81;
     if (n == 2) {
       if (t != 2)
@@ -184,7 +178,7 @@ int get_gstats(int path, int flags) {
       log_text("get_gstats:bad set\n", 3);
     }
     g.truth_size_hist[n & 15]++;
-    class_for_each_cand(s, [&](int c) {
+    for_each_open_cand(s, [&](int c) {
       const CandInfo& ci = g_cand_info[c];
       int k = can_of(c);
       if (k >= 0) can_add(g.truth_cans, k);
@@ -217,7 +211,7 @@ int get_gstats(int path, int flags) {
     g.span_list[g.nlspan++] = static_cast<int16_t>(s);
     g.set_role[s] |= CROLE_LINK;
     int cover = 0;
-    class_for_each_cand(s, [&](int c) {
+    for_each_open_cand(s, [&](int c) {
       int k = can_of(c);
       if (k >= 0) can_add(link_cans, k);
       if (g_class_stamp[c] != g_class_gen) return;
@@ -243,7 +237,7 @@ int get_gstats(int path, int flags) {
     g_class_gen++;
     int reach = 0, into = 0, multi = 0, self = 0;
     bool chain_end = false;
-    class_for_each_cand(tset, [&](int x) {
+    for_each_open_cand(tset, [&](int x) {
       const CandInfo& ci = g_cand_info[x];
       bool elim_partner = false, other_truth = false;
       for (int j = 0; j < ci.link_count; j++) {
@@ -287,7 +281,7 @@ int get_gstats(int path, int flags) {
 
   LogicPath& rec = g_paths[path];
   // 5. One single-candidate truth on its own.
-  if (g.nbase == 1 && g.nlink == 0 && class_open_count(g.base_list[0]) == 1) {
+  if (g.nbase == 1 && g.nlink == 0 && set_open_count(g.base_list[0]) == 1) {
     rec.rank = 0;
     name_logic("Single, Bare");
     return STATS_FINISH;
@@ -381,7 +375,7 @@ void mark_cover_als(int cover) {
         const int cell = s - CELL_SET_FIRST;
         g_als_cell_marks[(cell % 9) * 9 + cell / 9] = mark;
       } else {
-        class_for_each_cand(s, [&](int c) {
+        for_each_open_cand(s, [&](int c) {
           uint8_t& cell = g_als_cell_marks[cell_mark_index(c)];
           if (cell == 0)
             cell = mark;
@@ -486,7 +480,7 @@ int classify_logic(int path, int max_rank, int flags) {
 
   // Class tests; the first that names the logic ends the search.
   if (g.nbase == 1) {
-    if (class_open_count(g.truth1) == 1)
+    if (set_open_count(g.truth1) == 1)
       class_single(0);
     else
       class_lockcan();

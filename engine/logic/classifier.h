@@ -14,8 +14,8 @@
 #include "engine/model/cans.h"
 #include "engine/model/grid.h"
 #include "engine/model/paths.h"
+#include "engine/model/results.h"
 
-inline constexpr int CLASS_NAME_SIZE = 112;
 inline constexpr int CLASS_STAMP_START = 3;
 
 // classify_logic flags.
@@ -30,6 +30,7 @@ enum : uint32_t {
   CLASS_GROUPED = 0x2,          // ", grouped"
   CLASS_USES_ALS = 0x4,
   CLASS_USES_AHS = 0x8,
+  CLASS_HAS_FINS = 0x200,       // a logic whose fins are shown
   CLASS_OVERLAP = 0x20000000,   // the truths overlap
 };
 
@@ -50,9 +51,6 @@ enum : uint8_t {
   CROLE_INTERNAL = 0x4,   // a link joining two candidates of one truth, and that truth
   CROLE_BRIDGE = 0x8,     // a link joining candidates of two different truths
 };
-
-// The style bit under which the ALS of a chosen cover are highlighted.
-inline constexpr int STYLE_ALS_HIGHLIGHT = 0x100;
 
 // Statistics of the logic under classification; every class test reads them.
 // Each classification that gets past the early exits sets every field afresh.
@@ -105,8 +103,8 @@ struct ClassStats {
 
 extern ClassStats g_gstats;
 
-// Name of the last classified logic.
-extern char g_class_name[CLASS_NAME_SIZE];
+// The name of the last classified logic, g_class_name, and name_logic are in
+// engine/model/results.h.
 // Class flag word of the last classification.
 extern int g_class_flags;
 // ALS highlight: per cell (column*9 + row) the number of the ALS holding it,
@@ -137,18 +135,3 @@ int class_rankn();
 // Highlights the ALS entries of stored cover `cover` in g_als_cell_marks and
 // g_als_set_marks, numbering them from 1.
 void mark_cover_als(int cover);
-
-// Open candidates of any set: sets 0-323 from their records, the virtual sets
-// from their cans.
-int class_open_count(int set);
-template <class F>
-void class_for_each_cand(int set, F&& f) {
-  if (set == VSET || set == VSET2) {
-    const CanSet& cans = g_set_cans[set];
-    for (int k = next_can_bit(cans, 0); k >= 0; k = next_can_bit(cans, k + 1)) f(static_cast<int>(g_can_cand[k]));
-    return;
-  }
-  if (set < 0 || set >= NCSETS) return;
-  const SetInfo& si = g_set_info[set];
-  for (int i = 0; i < si.open_count; i++) f(static_cast<int>(si.open_cands[i]));
-}

@@ -3,11 +3,10 @@
 
 #include <cstdint>
 
-// Maker options: low 16 bits the target level; 0x10000 symmetric puzzles;
-// 0x40000 minimal puzzles. Kept in the preference record.
-extern uint32_t g_maker_options;
+// The maker's options (g_maker_options) are kept with the preferences
+// (engine/model/defs.h); the rating of the last rated puzzle (g_maker_rating)
+// with the grid evaluation that reports it (engine/model/grid_eval.h).
 
-extern double g_maker_rating;  // rating of the last rated puzzle
 // Status of a run, shown by the counter panel's maker layout.
 extern int g_maker_rounds;     // rounds of the run
 extern int g_maker_kept;       // improvements kept

@@ -4,11 +4,14 @@
 #include <cstring>
 
 #include "engine/gui_api.h"
-#include "engine/logic/search_state.h"
+#include "engine/model/clocks.h"
+#include "engine/model/engine_state.h"
+#include "engine/model/protocol.h"
 #include "engine/model/results.h"
-#include "engine/view/engine_main.h"
-#include "engine/view/protocol.h"
+#include "engine/model/search_state.h"
 
+// The pools are not part of the reset (engine_state.h): their entries count
+// only inside the levels of g_perm_levels.
 NodeMask g_perm_chosen[PERM_POOL];
 NodeMask g_perm_elims[PERM_POOL];
 NodeMask g_replay_chosen[PERM_POOL];
@@ -30,6 +33,13 @@ int g_perm_balance;
 int g_perm_set_width;
 
 int g_chain_perm_count;
+
+namespace {
+const EngineState kState{g_chain_perm_count, g_perm_balance, g_perm_fanout, g_perm_floor,
+                          g_perm_level_counter, g_perm_levels, g_perm_limit, g_perm_loose_sets,
+                          g_perm_node_chain, g_perm_reuse_sets, g_perm_set_stamp, g_perm_set_width,
+                          g_perm_shrink, g_perm_width};
+}  // namespace
 
 namespace {
 

@@ -8,8 +8,6 @@
 
 namespace {
 
-void name_logic(const char* text) { std::snprintf(g_class_name, sizeof g_class_name, "%s", text); }
-
 void trace(const char* step) {
   if (g_gstats.class_trace) log_printf(1, "%s\n", step);
 }
@@ -31,18 +29,18 @@ int class_single(int mode) {
   if (mode != 0 && g.nbase > 0) {
     set = -1;
     for (int i = 0; i < g.nbase; i++) {
-      if (class_open_count(g.base_list[i]) == 1) {
+      if (set_open_count(g.base_list[i]) == 1) {
         set = g.base_list[i];
         break;
       }
     }
   }
-  if (set < 0 || class_open_count(set) != 1) {
+  if (set < 0 || set_open_count(set) != 1) {
     log_text("singset\n", 3);
     return 0;
   }
   int x = -1;
-  class_for_each_cand(set, [&](int c) { x = c; });
+  for_each_open_cand(set, [&](int c) { x = c; });
   if (x < 0) {
     log_text("singset\n", 3);
     return 0;

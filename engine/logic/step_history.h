@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-// Steps saved in the history (a copy for the solver window).
-extern int g_step_total;
+// The count of steps saved in the history (g_step_total) is read by the edit
+// buffer and lives with the search state (engine/model/search_state.h).
 // The step the solver window shows.
 extern int g_step_shown;
 

@@ -4,11 +4,12 @@
 #include <cstring>
 
 #include "engine/gui_api.h"
-#include "engine/logic/bit_tables.h"
+#include "engine/model/bit_tables.h"
 #include "engine/model/cover_logic.h"
+#include "engine/model/engine_state.h"
+#include "engine/model/marks.h"
 #include "engine/model/paths.h"
 #include "engine/model/perms.h"
-#include "engine/view/mouse.h"
 
 int g_can_words = CAN_WORDS;
 int g_inode;
@@ -39,6 +40,15 @@ int16_t g_assume_true_list[MAX_CANS];
 int g_assume_true_count;
 int16_t g_assume_false_list[MAX_CANS];
 int g_assume_false_count;
+
+namespace {
+const EngineState kState{g_assume_false, g_assume_false_count, g_assume_false_list, g_assume_flags,
+                          g_assume_true, g_assume_true_count, g_assume_true_list, g_can_cand,
+                          g_can_index, g_can_words, g_cand_sight, g_inode, g_live_set_count,
+                          g_no_open_sets, g_placed_count, g_set_can_count, g_set_can_lists,
+                          g_set_cans, g_set_done, g_set_result_count, g_vset_cans, g_vset_count,
+                          g_vset_min_false, g_vset_min_true, g_vset_status, g_vset_truths};
+}  // namespace
 
 // ---- Bitset helpers -------------------------------------------------------------
 
@@ -79,12 +89,6 @@ void cand_sets(int cand, int out[4]) {
   out[1] = 81 + c * 9 + d;
   out[2] = 162 + r * 9 + c;
   out[3] = 243 + box_of(r, c) * 9 + d;
-}
-
-// The set's open count as the evaluation compares it: the virtual set's
-// SetInfo lists at most nine members, so its whole count is g_vset_count.
-int set_open_count(int set) {
-  return set == VSET ? g_vset_count : g_set_info[set].open_count;
 }
 
 void build_can_list(int set) {
@@ -273,6 +277,21 @@ void make_all_cans() {
     can_del(out, k);
   }
   if (open != g_inode) log_text("make_all_cans:g_inode\n", 4);
+}
+
+// ---- Open candidates of any set -----------------------------------------------------
+
+int set_open_count(int set) {
+  if (set == VSET) return g_vset_count;  // make_vset counts its bitset
+  if (set == VSET2) return count_cans(g_set_cans[VSET2]);
+  if (set < 0 || set >= NCSETS) return 0;
+  return g_set_info[set].open_count;
+}
+
+int set_open_cands(int set, int16_t* out) {
+  int n = 0;
+  for_each_open_cand(set, [&](int cand) { out[n++] = static_cast<int16_t>(cand); });
+  return n;
 }
 
 int count_cans(const CanSet& s) {

@@ -51,8 +51,9 @@ extern uint8_t g_set_result_count[NSETS];  // the set's cans inside g_logic_cans
 
 // ---- Virtual set -------------------------------------------------------------
 // VSET (set 324): the open candidates with cube bit 0x20. Its SetInfo record
-// lists at most nine member records (open_count is that number); the whole
-// membership is g_set_cans[VSET], counted in g_vset_count.
+// lists at most nine member records (open_count is that number) for the
+// permutation expansion; the whole membership is g_set_cans[VSET], counted in
+// g_vset_count.
 extern int g_vset_count;
 extern CanSet* g_vset_cans;
 extern uint16_t g_vset_truths;         // low 4 bits: truths the virtual set carries (0-4)
@@ -92,6 +93,28 @@ void make_all_cans();
 int count_cans(const CanSet& s);
 int next_can_bit(const CanSet& s, int from);
 void can_link_sight(CanSet& out, int can);
+
+// ---- Open candidates of any set -------------------------------------------------
+// The one reading of a set's open candidates: a constraint set (0-323) from its
+// SetInfo record, in static order; a virtual set from its can bitset, in can
+// order: 324 the virtual set, 325 the cans the last evaluation eliminated. The
+// SetInfo records of 324 and 325 are never read for this. Numbers outside
+// 0-325 have none.
+int set_open_count(int set);
+// Calls f(candidate) for each open candidate of the set.
+template <class F>
+void for_each_open_cand(int set, F&& f) {
+  if (set == VSET || set == VSET2) {
+    const CanSet& cans = g_set_cans[set];
+    for (int k = next_can_bit(cans, 0); k >= 0; k = next_can_bit(cans, k + 1)) f(static_cast<int>(g_can_cand[k]));
+    return;
+  }
+  if (set < 0 || set >= NCSETS) return;
+  const SetInfo& si = g_set_info[set];
+  for (int i = 0; i < si.open_count; i++) f(static_cast<int>(si.open_cands[i]));
+}
+// Writes the set's open candidates to out (room for MAX_CANS); returns how many.
+int set_open_cands(int set, int16_t* out);
 void cand_link_sight(CanSet& out, int cand);
 int set_status_bits(const int16_t* sets, int count);
 int vset_status(int set);

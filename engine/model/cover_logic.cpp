@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "engine/gui_api.h"
-#include "engine/logic/als.h"
-#include "engine/logic/classifier.h"
+#include "engine/model/als.h"
+#include "engine/model/engine_state.h"
 #include "engine/model/path_logic.h"
 #include "engine/model/perms.h"
 #include "engine/model/results.h"
@@ -49,6 +49,17 @@ CanSet g_link_cans;
 CanSet g_prune_link_cans;
 
 namespace {
+const EngineState kState{d_cans, d_cols, d_rows, d_sets, g_aur_effect, g_aur_hit_count, g_aur_hits,
+                          g_big_perm_count, g_check_assigns, g_check_count, g_check_elims,
+                          g_cover_count, g_cover_lens, g_cover_min_len, g_cover_sets,
+                          g_cover_starts, g_dlx_cand_col, g_dlx_check, g_dlx_col_cand,
+                          g_dlx_col_set, g_dlx_col_stamp, g_dlx_false_count, g_dlx_path,
+                          g_dlx_set_row, g_dlx_sol_cans, g_dlx_sol_count, g_dlx_sol_len,
+                          g_dlx_stamp, g_link_cans, g_logic_cans, g_perm_count, g_prune_link_cans,
+                          g_set_roles};
+}  // namespace
+
+namespace {
 
 void zero(CanSet& s) { std::memset(&s, 0, sizeof s); }
 
@@ -70,23 +81,15 @@ bool vset_applied() {
 // A set number a row may be built from: the constraint sets and the virtual set.
 bool row_set(int s) { return s >= 0 && s <= VSET; }
 
-// Calls f(candidate, can) for the set's open candidates (the virtual set: its
-// cans in can order). Candidates without a can number (a grid that the
-// numbering refused) are skipped: no bitset can hold them.
+// Calls f(candidate, can) for the set's open candidates (for_each_open_cand).
+// Candidates without a can number (a grid that the numbering refused) are
+// skipped: no bitset can hold them.
 template <class F>
 void for_each_set_cand(int set, F&& f) {
-  if (set == VSET) {
-    const CanSet& cans = g_set_cans[VSET];
-    for (int k = next_can_bit(cans, 0); k >= 0; k = next_can_bit(cans, k + 1)) f(g_can_cand[k], k);
-    return;
-  }
-  const SetInfo& si = g_set_info[set];
-  for (int i = 0; i < si.open_count; i++) {
-    int cand = si.open_cands[i];
-    int k = g_can_index[cand];
-    if (k == NO_CAN || k >= MAX_CANS) continue;
-    f(cand, k);
-  }
+  for_each_open_cand(set, [&](int cand) {
+    const int k = g_can_index[cand];
+    if (k != NO_CAN && k < MAX_CANS) f(cand, k);
+  });
 }
 
 // Every candidate of a set, open or not, for the elimination-zone marks.
@@ -292,7 +295,7 @@ int solve_path(int path, int flags) {
   };
   if (nb == 0) return done(static_cast<int>(p.flags | PF_EVALUATED));
   g_dlx_check = 0;
-  const bool zones = (flags & SP_ZONES) && (g_style_flags & 8);
+  const bool zones = (flags & SP_ZONES) && (g_style_flags & STYLE_ZONES);
   auto selected = [&](int s) { return row_set(s) && (g_set_flags[s] & SF_SELECTED_LINK); };
 
   // Large paths: truths that touch neither a selected link nor another truth
@@ -378,7 +381,7 @@ int solve_path(int path, int flags) {
   }
   if (r == DLX_NO_SOLUTION) {
     log_text("Illegal logic\n", 4);
-    std::snprintf(g_class_name, sizeof g_class_name, "%s", "Illegal Logic");
+    name_logic("Illegal Logic");
     std::snprintf(g_path_names[path], sizeof g_path_names[path], "%s", "Illegal Logic");
     return fail(PF_ILLEGAL);
   }

@@ -3,22 +3,32 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <mutex>
 #include <string>
 
 #include "engine/gui_api.h"
-#include "engine/logic/maker.h"
+#include "engine/model/engine_state.h"
 #include "engine/model/le_bytes.h"
-#include "engine/view/palette.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 
 Defs g_defs;
 char g_image_dir[DEFS_DIR_SIZE] = "./images/";
+uint32_t g_maker_options = 0;
+SharedWord<int> g_shade_level{205};
 
 namespace {
+
+const EngineState kState{g_image_dir, g_maker_options, g_shade_level};
+// The record holds atomic words, so it is kept and put back as its file bytes.
+const EngineState kDefsState{[initial = [] {
+  std::array<uint8_t, DEFS_SIZE> bytes;
+  defs_to_bytes(g_defs, bytes.data());
+  return bytes;
+}()] { defs_from_bytes(g_defs, initial.data()); }};
 
 std::string home_path(const char* name) {
   if (g_home_dir[0] == 0) return name;
@@ -45,6 +55,8 @@ constexpr int DUMP_FAILED = -2;
 std::mutex g_dump_mutex;
 int g_dump_fd = DUMP_NOT_OPEN;
 int g_solver_fd = DUMP_NOT_OPEN;
+// A reset closes the dump files: the next write starts a new run's files.
+const EngineState kDumpState{[] { close_dump_files(); }};
 
 // Opens the file afresh at the first write; false when the text is dropped.
 bool ensure_open(int& fd, const char* name, const char* error) {

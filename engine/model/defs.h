@@ -11,7 +11,7 @@
 
 #include <cstdint>
 
-#include "engine/view/shared_word.h"
+#include "engine/model/shared_word.h"
 
 inline constexpr int DEFS_SIZE = 808;
 inline constexpr uint32_t DEFS_STAMP = 0xC43A53E6u;
@@ -80,6 +80,14 @@ struct Defs {
 
 extern Defs g_defs;
 extern char g_image_dir[DEFS_DIR_SIZE];  // folder of exported images
+
+// The preferences that live in words of their own while the program runs; a
+// load copies them out of the record and a save back into it.
+// Maker options: low 16 bits the target level; 0x10000 symmetric puzzles;
+// 0x40000 minimal puzzles.
+extern uint32_t g_maker_options;
+// Shade level of the palette (130-230; the palette clamps it).
+extern SharedWord<int> g_shade_level;
 
 // Field-by-field conversion between the record and its 808 file bytes.
 void defs_to_bytes(const Defs& d, uint8_t out[DEFS_SIZE]);

@@ -1,4 +1,5 @@
 #include "engine/model/dlx.h"
+#include "engine/model/engine_state.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -8,6 +9,10 @@
 int g_dlx_rows;
 int g_dlx_cols;
 int g_dlx_depth_limit;
+
+namespace {
+const EngineState kState{g_dlx_cols, g_dlx_depth_limit, g_dlx_rows};
+}  // namespace
 
 namespace {
 

@@ -4,43 +4,23 @@
 #include <cstring>
 
 #include "engine/gui_api.h"
-#include "engine/logic/search_state.h"
 #include "engine/model/aur_sets.h"
 #include "engine/model/cans.h"
 #include "engine/model/grid.h"
+#include "engine/model/marks.h"
 #include "engine/model/notation.h"
 #include "engine/model/paths.h"
+#include "engine/model/protocol.h"
 #include "engine/model/puzzle_file.h"
 #include "engine/model/results.h"
+#include "engine/model/search_state.h"
 #include "engine/model/undo.h"
-#include "engine/view/mouse.h"
-#include "engine/view/protocol.h"
 
 namespace {
-
-// Bit 0x20 of g_logic_view_bits: a switch back to truth editing keeps every
-// listed link, not only the selected ones.
-constexpr uint8_t VIEW_KEEP_ALL_LINKS = 0x20;
 
 bool mask_has(const uint32_t* mask, int c) { return ((mask[c >> 5] >> (c & 31)) & 1u) != 0; }
 void mask_add(uint32_t* mask, int c) { mask[c >> 5] |= 1u << (c & 31); }
 void mask_del(uint32_t* mask, int c) { mask[c >> 5] &= ~(1u << (c & 31)); }
-
-// The open candidates of a set in the set record's order; the virtual set's
-// record lists only nine, so its members are read from the cube.
-int set_open_cands(int set, int16_t* out) {
-  if (set < 0 || set >= NSETS) return 0;
-  if (set == VSET) {
-    int n = 0;
-    for (int c = 0; c < NCANDS; c++)
-      if ((g_cube[c] & CUBE_VSET) && cube_open(g_cube[c])) out[n++] = static_cast<int16_t>(c);
-    return n;
-  }
-  const SetInfo& info = g_set_info[set];
-  const int n = std::clamp<int>(info.open_count, 0, 9);
-  for (int i = 0; i < n; i++) out[i] = info.open_cands[i];
-  return n;
-}
 
 int set_of_type(int cand, int type) {
   const int r = cand / 81, c = (cand / 9) % 9, d = cand % 9;
@@ -196,7 +176,7 @@ void clean_busets() {
     for (int i = 0; i < n; i++) covered[cands[i]] = true;
   }
   // The virtual set's members from its candidate bitset, in can order.
-  if (g_set_info[VSET].open_count > 0) {
+  if (set_open_count(VSET) > 0) {
     int from = 0;
     for (int i = 0; i < g_vset_count; i++) {
       const int k = next_can_bit(g_set_cans[VSET], from);
@@ -244,6 +224,10 @@ void clear_set_flags(uint16_t mask) {
 }
 
 uint32_t edit_mode_bits() { return g_logic_mode & (MODE_CANDIDATES | MODE_TRUTHS); }
+
+void edit_mode_truths() {
+  g_logic_mode.update([](uint32_t m) { return (m & ~static_cast<uint32_t>(MODE_EDIT_MASK)) | MODE_TRUTHS; });
+}
 
 // ---- Marks between the path and the cube ---------------------------------------------------
 

@@ -50,6 +50,9 @@ void clear_cur_sets(int which);
 void clear_set_flags(uint16_t mask);
 // g_logic_mode & (MODE_CANDIDATES | MODE_TRUTHS).
 uint32_t edit_mode_bits();
+// Back to truth editing: MODE_TRUTHS on, the other edit modes off (one atomic
+// change of g_logic_mode; MODE_AUTO and the other bits stay).
+void edit_mode_truths();
 
 // ---- Marks between the path and the cube ---------------------------------------------
 // Cube bit 0x80 from the path's mask (open candidates only; mask bits of

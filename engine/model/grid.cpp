@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "engine/gui_api.h"
+#include "engine/model/engine_state.h"
 
 uint8_t g_cube[NCANDS];
 uint8_t SUD[9][9];
@@ -10,6 +11,10 @@ SetInfo g_set_info[NSETS];
 uint16_t g_set_masks[NSETS];
 CandInfo g_cand_info[NCANDS];
 uint8_t g_cand_colour_codes[NCANDS];
+
+namespace {
+const EngineState kState{SUD, g_cand_colour_codes, g_cand_info, g_cube, g_set_info, g_set_masks};
+}  // namespace
 
 namespace {
 

@@ -4,12 +4,12 @@
 #include <cstring>
 
 #include "engine/gui_api.h"
-#include "engine/logic/maker.h"
-#include "engine/model/results.h"
 #include "engine/model/edit_ops.h"
+#include "engine/model/engine_state.h"
 #include "engine/model/paths.h"
+#include "engine/model/protocol.h"
 #include "engine/model/puzzle_file.h"
-#include "engine/view/protocol.h"
+#include "engine/model/results.h"
 
 uint8_t g_snapshots[NSNAPSHOTS][NCANDS];
 
@@ -24,9 +24,16 @@ int g_removable_stamp[81];
 int g_removable_test = 7;
 int g_nasa;
 int g_maker_open;
+double g_maker_rating;
 
 uint8_t g_eval_backup[NCANDS];
 int g_saved_solutions;
+
+namespace {
+const EngineState kState{g_eval_backup, g_grid_check, g_grid_status, g_maker_digits, g_maker_open,
+                          g_maker_rating, g_nasa, g_removable_stamp, g_removable_test,
+                          g_saved_solutions, g_snapshots, g_solution, g_solution_count};
+}  // namespace
 
 namespace {
 
@@ -94,12 +101,13 @@ void make_sample_grid(int letter) {
   if (g_cur_truths) {
     for (int s = 0; s < NSETS; s++) {
       if (!setbits_test(*g_cur_truths, s)) continue;
-      const int16_t* members = s < NCSETS ? kSetMembers.cands[s] : g_set_info[s].open_cands;
-      int n = s < NCSETS ? 9 : g_set_info[s].open_count;
-      if (n < 0 || n > 9) n = 0;
-      for (int k = 0; k < n; k++) {
-        const int m = members[k];
+      auto keep = [&](int m) {
         if (m >= 0 && m < NCANDS && cube_open(g_cube[m])) cube[m] = g_cube[m];
+      };
+      if (s < NCSETS) {
+        for (int k = 0; k < 9; k++) keep(kSetMembers.cands[s][k]);
+      } else {
+        for_each_open_cand(s, keep);
       }
     }
   }

@@ -1,14 +1,14 @@
 // Operations on the whole grid: snapshots of the cube, solution counts through
-// the backtracker (engine/logic/backtrack.h), placing singles and removing the
+// the backtracker (engine/model/backtrack.h), placing singles and removing the
 // candidates a value excludes, the pattern grid of a logic, and the evaluation
 // that every new, pasted, loaded or edited grid goes through with its report.
 #pragma once
 
 #include <cstdint>
 
-#include "engine/logic/backtrack.h"
+#include "engine/model/backtrack.h"
 #include "engine/model/grid.h"
-#include "engine/view/shared_word.h"
+#include "engine/model/shared_word.h"
 
 inline constexpr int NSNAPSHOTS = 10;
 
@@ -38,6 +38,9 @@ extern int g_removable_stamp[81];
 extern int g_removable_test;        // initially 7
 extern int g_nasa;                  // values in the cube
 extern int g_maker_open;            // open candidates in the cube
+
+// Rating of the last rated puzzle (written by the maker), shown in the report.
+extern double g_maker_rating;
 
 extern uint8_t g_eval_backup[NCANDS];
 extern int g_saved_solutions;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/model/cans.h"
+#include "engine/model/engine_state.h"
 #include "engine/model/grid.h"
 
 const char g_set_letters[11] = "RCNBVrcnbv";
@@ -14,6 +15,8 @@ namespace {
 char g_name_buf[4];      // set_name, link_name, set_name_alt
 char g_name_dig_buf[4];  // set_name_dig, link_name_dig
 char g_cand_buf[8];      // cand_name
+
+const EngineState kState{g_cand_buf, g_name_buf, g_name_dig_buf};
 
 // Splits a set argument; false when the number is no set.
 bool split_set(uint32_t set, int& kind, int& a, int& b, bool& link) {

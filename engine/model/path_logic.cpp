@@ -6,10 +6,11 @@
 #include "engine/gui_api.h"
 #include "engine/model/cover_logic.h"
 #include "engine/model/defs.h"
+#include "engine/model/engine_state.h"
+#include "engine/model/hooks.h"
 #include "engine/model/perms.h"
 #include "engine/model/puzzle_file.h"
 #include "engine/model/results.h"
-#include "engine/view/view_loop.h"
 
 int g_logic_pass = LOGIC_PASS_START;
 int g_set_visit[NSETS];
@@ -25,24 +26,10 @@ namespace {
 
 constexpr uint8_t ROLE_SOLVED_LINK = ROLE_LINK_CAND | ROLE_LINK;  // 10
 constexpr uint16_t SF_UNDER_TEST = 0x100;  // the set a progress frame tests
-constexpr uint8_t VIEW_COVER_PROGRESS = 0x20;
 
 void zero(CanSet& s) { std::memset(&s, 0, sizeof s); }
 
 int can_limit() { return std::min(g_inode, MAX_CANS); }
-
-// Calls f(candidate) for the set's open candidates (the virtual set: its cans).
-template <class F>
-void for_each_open_cand(int set, F&& f) {
-  if (set == VSET) {
-    const CanSet& cans = g_set_cans[VSET];
-    for (int k = next_can_bit(cans, 0); k >= 0; k = next_can_bit(cans, k + 1)) f(g_can_cand[k]);
-    return;
-  }
-  if (set < 0 || set >= NCSETS) return;
-  const SetInfo& si = g_set_info[set];
-  for (int i = 0; i < si.open_count; i++) f(si.open_cands[i]);
-}
 
 bool every_perm_meets(const CanSet& sight) {
   for (int i = g_perm_level; i != g_perm_head; i = perm_next(i))
@@ -128,6 +115,10 @@ struct ResultCopy {
 };
 
 ResultCopy g_reference;
+
+const EngineState kState{g_reference, g_cover_progress_shown, g_logic_pass, g_pl_bases, g_pl_links,
+                          g_pl_path, g_saved_result_flags, g_set_list, g_set_list_count,
+                          g_set_visit};
 
 void save_reference(const LogicPath& p) {
   ResultCopy& c = g_reference;
@@ -555,7 +546,6 @@ int resplit_bases(int path) {
 // ---- Progress of a reduction ------------------------------------------------------------
 
 void show_cover_progress(const uint8_t* roles, int index, int set, int kind) {
-  (void)index;
   const uint8_t view_bits = g_logic_view_bits;
   g_logic_view_bits = static_cast<uint8_t>(view_bits | VIEW_COVER_PROGRESS);
   g_cover_progress_shown = 1;
@@ -606,8 +596,7 @@ void show_cover_progress(const uint8_t* roles, int index, int set, int kind) {
   sp.base_count = static_cast<int16_t>(nb);
   sp.link_count = static_cast<int16_t>(nl);
   if (test_set) g_set_flags[set] |= SF_UNDER_TEST;
-  // progress_bar_set(index) fills the segment bar here once the palette exists.
-  view_loop(VIEW_NO_BOOKKEEPING | VIEW_ONE_FRAME);
+  hook_progress_frame(index);
   if (test_set) g_set_flags[set] = saved_flag;
   g_cur_path = saved_cur;
   g_cur_truths = saved_truths;

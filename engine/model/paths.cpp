@@ -5,18 +5,18 @@
 #include <cstring>
 
 #include "engine/gui_api.h"
-#include "engine/logic/classifier.h"
-#include "engine/logic/search_state.h"
-#include "engine/logic/step_history.h"
 #include "engine/model/cans.h"
 #include "engine/model/cover_groups.h"
 #include "engine/model/cover_logic.h"
 #include "engine/model/defs.h"
 #include "engine/model/edit_ops.h"
+#include "engine/model/engine_state.h"
+#include "engine/model/hooks.h"
+#include "engine/model/marks.h"
 #include "engine/model/path_logic.h"
 #include "engine/model/results.h"
+#include "engine/model/search_state.h"
 #include "engine/model/undo.h"
-#include "engine/view/mouse.h"
 
 LogicPath g_paths[PATH_SLOTS];
 int g_path_count;
@@ -42,6 +42,14 @@ uint16_t g_cand_visit_flags[NCANDS];
 CandInfo* g_visit_stack[NVERTS];
 CandInfo* g_visit_list[NVERTS];
 int g_visit_count;
+
+namespace {
+const EngineState kState{g_base_pool, g_cand_visit_flags, g_cur_links, g_cur_path, g_cur_path_mask,
+                          g_cur_truths, g_link_pool, g_path_count, g_path_names, g_path_sigs,
+                          g_path_truth_counts, g_paths, g_result_marks, g_set_flags,
+                          g_setbits_next, g_setbits_pool, g_swap_links, g_swap_truths,
+                          g_visit_count, g_visit_list, g_visit_stack, g_work_links, g_work_truths};
+}  // namespace
 
 // ---- Bitsets -------------------------------------------------------------------
 
@@ -96,7 +104,7 @@ void point_at_path(int path) {
 // (a truth number and members), applied, and has open candidates.
 void apply_vset_rule() {
   bool on = (g_vset_truths & 15) != 0 && g_vset_count != 0 &&
-            (g_logic_mode & MODE_APPLY_VS) != 0 && g_set_info[VSET].open_count > 0;
+            (g_logic_mode & MODE_APPLY_VS) != 0 && set_open_count(VSET) > 0;
   if (on) {
     setbits_set(*g_cur_truths, VSET);
     setbits_clear(*g_cur_links, VSET);
@@ -375,7 +383,7 @@ int save_found_logic(int flags, int extra, int work, int value1, int value2) {
     // A failed evaluation ends here; the path stays.
     if (path_logic(g_cur_path, 0) == PATH_FAILED) return 0;
     if (solve_path(g_cur_path, SP_ZONES | SP_NO_VSET) == PATH_FAILED) return 0;
-    classify_logic(g_cur_path, 99, CLASSIFY_SEARCH);
+    hook_classify_found_logic(g_cur_path);
     if (g_path_filter && p.rank != 0) {
       g_path_count--;
       return 0;

@@ -6,9 +6,12 @@
 #include <cstring>
 
 #include "engine/gui_api.h"
-#include "engine/logic/trace.h"
-#include "engine/view/engine_main.h"
+#include "engine/model/clocks.h"
+#include "engine/model/engine_state.h"
+#include "engine/model/trace_settings.h"
 
+// Not part of the reset (engine_state.h): its entries count only between the
+// indexes below.
 CanSet g_perms[PERM_RING];
 int g_perm_head;
 int g_perm_level;
@@ -57,6 +60,21 @@ int16_t g_new_assigns[MAX_STEP_RECS];
 uint8_t g_new_assign_steps[MAX_STEP_RECS];
 int g_new_assign_count;
 CanSet g_prev_elim_cans, g_prev_assign_cans;
+
+namespace {
+const EngineState kState{g_cover_once, g_cover_thrice, g_cover_twice, g_cur_can_list,
+                          g_excluded_cans, g_exp_bits, g_exp_count, g_exp_words, g_expanded_cans,
+                          g_expanded_count, g_expanded_order, g_int_elim_cans, g_mark_cans,
+                          g_max_step_perms, g_new_assign_count, g_new_assign_steps, g_new_assigns,
+                          g_new_elim_count, g_new_elim_steps, g_new_elims, g_perm_and, g_perm_head,
+                          g_perm_level, g_perm_or, g_perm_prev_level, g_perm_ring_size,
+                          g_perm_wrap, g_prev_assign_cans, g_prev_elim_cans, g_required_count,
+                          g_required_sets, g_set_area, g_set_last_perm, g_set_level_size,
+                          g_step_assigns, g_step_elims, g_step_perms, g_step_rec_assigns,
+                          g_step_rec_count, g_step_rec_elims, g_step_rec_perms, g_trace_false,
+                          g_trace_false_cans, g_trace_result, g_trace_target, g_trace_true_cans,
+                          g_trace_truths};
+}  // namespace
 
 namespace {
 

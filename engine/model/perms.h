@@ -9,8 +9,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "engine/logic/trace.h"  // g_trace_seed_mode, g_trace_tie_mode
 #include "engine/model/cans.h"
+#include "engine/model/trace_settings.h"  // g_trace_seed_mode, g_trace_tie_mode
 
 inline constexpr int PERM_RING = 0x400000;  // entries of the ring (160 MiB)
 

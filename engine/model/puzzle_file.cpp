@@ -11,15 +11,15 @@
 
 #include "engine/gui_api.h"
 #include "engine/model/cans.h"
+#include "engine/model/clocks.h"
+#include "engine/model/edit_ops.h"
+#include "engine/model/engine_state.h"
 #include "engine/model/grid.h"
+#include "engine/model/hooks.h"
 #include "engine/model/le_bytes.h"
 #include "engine/model/paths.h"
+#include "engine/model/protocol.h"
 #include "engine/model/undo.h"
-#include "engine/view/diagram.h"
-#include "engine/view/engine_main.h"
-#include "engine/view/path_display.h"
-#include "engine/view/protocol.h"
-#include "engine/view/raster.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 
@@ -44,11 +44,16 @@ namespace {
 constexpr char NO_PUZZLE_TITLE[] = " <no puzzle> ";
 char g_empty_title[1] = "";
 
+const EngineState kState{g_empty_title, g_case_num, g_diagram_unsaved, g_index_has_url,
+                          g_index_titles, g_just_loaded, g_pfile_dir, g_pfile_name,
+                          g_pfile_version, g_puzzle_count, g_puzzle_has_url, g_puzzle_id,
+                          g_puzzle_title, g_record_version, g_stored_logic_kind, g_title_pool};
+
 // Logic-mode and style bits that the clean-up of a loaded record sets or clears.
 constexpr uint32_t MODE_BIT_200000 = 0x200000;
 constexpr uint32_t MODE_CLEARED_AT_LOAD = MODE_IGNORE_SINGLES | MODE_BIT_200000 | MODE_LOG_PATHS | MODE_SHOW_FINS;
-constexpr int STYLE_CLEARED_AT_LOAD = 0x1000000 | 0x3C0000;
-constexpr int STYLE_SET_AT_LOAD = 0x2000000 | 0x200 | 0x100000;
+constexpr int STYLE_CLEARED_AT_LOAD = STYLE_ALL_ELIMS | STYLE_3D_SIZES;
+constexpr int STYLE_SET_AT_LOAD = STYLE_DIGIT_LABELS | STYLE_SHADOWS | STYLE_SIZE_3;
 constexpr int CROSS_LIMIT = 999;
 
 // An open file that closes itself.
@@ -166,10 +171,6 @@ void set_new_id(PfileEntry& e) {
   e.id_hi = (low & 0x80000000u) ? 0xFFFFFFFFu : 0;
 }
 
-void set_edit_mode_truths() {
-  g_logic_mode.update([](uint32_t m) { return (m & ~static_cast<uint32_t>(MODE_EDIT_MASK)) | MODE_TRUTHS; });
-}
-
 // Clean-up of loaded settings: the opacity and the strong-links notice.
 void clean_opacity_and_links() {
   const float o = g_opacity;
@@ -185,7 +186,7 @@ void old_record_defaults() {
   g_settings_kept.e[3] = 0;
   g_settings_kept.e[4] = 10;
   g_settings_kept.e[5] = 1;
-  set_edit_mode_truths();
+  edit_mode_truths();
 }
 
 // Clean-up of loaded settings: cross-hair, option bits, virtual-set truths.
@@ -214,7 +215,7 @@ int load_backup() {
   clean_opacity_and_links();
   clean_view_and_modes();
   g_just_loaded = 1;
-  reset_view_state();
+  hook_reset_view_state();
   return 1;
 }
 
@@ -415,7 +416,7 @@ int load_puzzle(int index, char* title, int mode) {
       settings_from_bytes(block);
     } else {
       logic_from_settings_bytes(block);
-      set_edit_mode_truths();
+      edit_mode_truths();
     }
   }
 
@@ -426,7 +427,7 @@ int load_puzzle(int index, char* title, int mode) {
   if (!read_only && !write_header(f.get(), h)) log_text(PFILE_WRITE_FAILED, 3);
   g_case_num = index;
   g_just_loaded = 1;
-  reset_view_state();
+  hook_reset_view_state();
 
   if (g_explorer_folder == 0 && g_record_version <= OLD_RECORD_VERSION)
     log_printf(1, "Puzzle Version %d\n", g_record_version);

@@ -24,7 +24,8 @@
 
 #include <cstdint>
 
-#include "engine/view/shared_word.h"
+#include "engine/model/shared_word.h"
+#include "engine/model/view_settings.h"
 
 // ---- Layout -----------------------------------------------------------------
 inline constexpr int PFILE_HEADER_SIZE = 128;
@@ -131,13 +132,7 @@ struct SettingsKept {
 extern SettingsKept g_settings_kept;
 
 // ---- Settings owned by the store -----------------------------------------------
-// Logic-view options: 0x04 AURs as black candidates, 0x08 rank-0 links as
-// black, 0x20 a further logic-view option.
-extern SharedWord<uint8_t> g_logic_view_bits;
-// 0x20 show candidate permutations; 0x80 read by the diagram painter.
-extern SharedWord<uint8_t> g_view_extra_bits;
-// View options; bit 0x4: Alt and Control turn the 3D view with the mouse.
-extern int g_view_options;
+// (The view's settings that the block keeps are in engine/model/view_settings.h.)
 // The givens, one number per row: the digit of column 1 is the units digit,
 // column 2 the tens, up to column 9 at 10^8; an empty cell is 0.
 extern int g_givens[9];

@@ -3,25 +3,24 @@
 #include <cstring>
 
 #include "engine/gui_api.h"
-#include "engine/logic/trace.h"
 #include "engine/model/cans.h"
+#include "engine/model/engine_state.h"
 #include "engine/model/grid.h"
 #include "engine/model/le_bytes.h"
+#include "engine/model/marks.h"
 #include "engine/model/paths.h"
+#include "engine/model/protocol.h"
 #include "engine/model/puzzle_file.h"
-#include "engine/view/diagram.h"
-#include "engine/view/popup_edit.h"
-#include "engine/view/protocol.h"
-#include "engine/view/raster.h"
-#include "engine/view/view_control.h"
+#include "engine/model/trace_settings.h"
 #include "platform/files.h"
 
 SettingsKept g_settings_kept = {0, 1, 0, 323, {1, 15, 1, 0, 10, 1}};
-SharedWord<uint8_t> g_logic_view_bits{0};
-SharedWord<uint8_t> g_view_extra_bits{0};
-int g_view_options;
 int g_givens[9];
 char g_puzzle_url[PUZZLE_URL_SIZE];
+
+namespace {
+const EngineState kState{g_givens, g_puzzle_url, g_settings_kept};
+}  // namespace
 
 namespace {
 

@@ -37,3 +37,10 @@ extern int16_t g_assign_list[MAX_ASSIGN_LIST];
 // (g_perm_or, g_perm_and, g_int_elim_cans) are shared with the permutation
 // expansion (perms.h). All eliminated cans are also set 325's cans.
 extern CanSet g_ext_elim_cans;
+
+// The name of the last named logic: written by the classifier, and by truth
+// solving when it finds a logic illegal.
+inline constexpr int CLASS_NAME_SIZE = 112;
+extern char g_class_name[CLASS_NAME_SIZE];
+// Stores text (cut to CLASS_NAME_SIZE - 1 characters) as g_class_name.
+void name_logic(const char* text);

@@ -4,10 +4,10 @@
 
 #include "engine/gui_api.h"
 #include "engine/model/edit_ops.h"
+#include "engine/model/engine_state.h"
 #include "engine/model/grid_eval.h"
+#include "engine/model/marks.h"
 #include "engine/model/puzzle_file.h"
-#include "engine/view/mouse.h"
-#include "engine/view/popup_edit.h"
 
 uint8_t g_undo_grids[UNDO_STATES][NCANDS];
 uint8_t g_undo_game_marks[UNDO_STATES][81];
@@ -38,6 +38,13 @@ uint32_t g_last_serial = 1;
 
 // A change is about to be made: the state it makes gets a new serial.
 void next_serial() { g_state_serial = ++g_last_serial; }
+
+const EngineState kState{g_saved_pos, g_saved_top, g_saved_first, g_redo_enabled,
+                          g_undo_cell_colours, g_undo_depth, g_undo_enabled, g_undo_first,
+                          g_undo_game_marks, g_undo_grids, g_undo_ordered, g_undo_ordered_counts,
+                          g_undo_path_flags, g_undo_pos, g_undo_setbits, g_undo_size,
+                          g_undo_solutions, g_undo_top, g_state_serial, g_stored_serial,
+                          g_undo_serials, g_last_serial};
 
 constexpr int ring(int i) { return i & (UNDO_STATES - 1); }
 

@@ -19,7 +19,7 @@
 
 #include "engine/model/grid.h"
 #include "engine/model/paths.h"
-#include "engine/view/shared_word.h"
+#include "engine/model/shared_word.h"
 
 inline constexpr int UNDO_STATES = 256;
 // Cube bits that count as a change: the state bits, the unique-rectangle node,

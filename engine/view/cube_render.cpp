@@ -5,15 +5,16 @@
 
 #include "engine/gui_api.h"
 #include "engine/model/defs.h"
+#include "engine/model/engine_state.h"
 #include "engine/model/grid_eval.h"
 #include "engine/model/paths.h"
+#include "engine/model/protocol.h"
 #include "engine/model/puzzle_file.h"
 #include "engine/model/results.h"
 #include "engine/view/board.h"
 #include "engine/view/fonts.h"
 #include "engine/view/mouse.h"
 #include "engine/view/palette.h"
-#include "engine/view/protocol.h"
 #include "engine/view/view_control.h"
 #include "engine/view/view_loop.h"
 #include "engine/view/view_math.h"
@@ -22,6 +23,10 @@ int16_t g_cand_centre_x[NCANDS];
 int16_t g_cand_centre_y[NCANDS];
 uint8_t g_value_drawn[81];
 uint8_t g_highlight_drawn[NCANDS];
+
+namespace {
+const EngineState kState{g_cand_centre_x, g_cand_centre_y, g_highlight_drawn, g_value_drawn};
+}  // namespace
 
 namespace {
 
@@ -38,22 +43,6 @@ constexpr int ELIM_COLOUR = 0xff8003;
 constexpr int SOLUTION_BLINK_COLOUR = 0x808080;
 constexpr int VALUE_ZONE_COLOUR = 0xe0e0e0;
 
-// Style bits of g_style_flags read here.
-constexpr int STYLE_ZONES = 0x8;
-constexpr int STYLE_SHADOWS = 0x200;
-constexpr int STYLE_TOP_WALL = 0x400;
-constexpr int STYLE_CUBES_MASK = 0x8000002;  // cube style: this mask equal to 0x2
-constexpr int STYLE_CUBES = 0x2;
-constexpr int STYLE_VALUES_MASK = 0x800020;  // values drawn large: this mask equal to 0x20
-constexpr int STYLE_VALUES = 0x20;
-constexpr int STYLE_ALL_ELIMS = 0x1000000;
-// View word bits.
-constexpr int VIEW_FLAT_ONLY = 0x1;
-constexpr int VIEW_FRAME = 0x4;
-constexpr int VIEW_NO_FRAME = 0x8;
-constexpr int VIEW_OPTION_SHADING = 0x4;
-constexpr int FILTER_MODE_MASK = 0x7;
-constexpr int FILTER_TRUTH = 3;
 // Colour codes written here.
 constexpr uint8_t CODE_ELIMINATED = 2;
 constexpr uint8_t CODE_SOLUTION_BLINK = 9;
@@ -87,7 +76,7 @@ struct FaceColours {
 };
 
 FaceColours face_colours(int colour, int flags) {
-  if ((flags & CUBE_SHADED) && (g_view_options & VIEW_OPTION_SHADING) && view_3d())
+  if ((flags & CUBE_SHADED) && (g_view_options & VIEW_OPTION_LIGHT) && view_3d())
     return {shaded_colour(colour, g_shade_front), shaded_colour(colour, g_shade_back),
             shaded_colour(colour, g_shade_bottom), shaded_colour(colour, g_shade_top),
             shaded_colour(colour, g_shade_left),  shaded_colour(colour, g_shade_right)};

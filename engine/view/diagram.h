@@ -1,18 +1,10 @@
-// The truth/link diagram: the stored diagram that a puzzle record carries.
+// The truth/link diagram. The stored diagram that a puzzle record carries is
+// in engine/model/view_settings.h.
 #pragma once
 
 #include <cstdint>
 
-inline constexpr int DIAG_MAX_SETS = 100;  // most rows and most columns
-
-extern int g_diag_truth_count;  // truth (row) sets stored, at most 100
-extern int g_diag_link_count;   // link (column) sets stored, at most 100
-extern int g_diag_state;        // state word of the stored diagram
-extern int16_t g_diag_truths[DIAG_MAX_SETS];  // truth sets in diagram order
-// Column ids in diagram order: a link set, or 0x1000 + candidate.
-extern int16_t g_diag_links[DIAG_MAX_SETS];
-// View mode of the diagram: 0 title box only, 1 small cells, 2 large cells.
-extern uint8_t g_diagram_switch;
+#include "engine/model/view_settings.h"
 
 // The current diagram: one row per truth, one column per link.
 inline constexpr int DGM_MAX = 162;  // most rows and most columns

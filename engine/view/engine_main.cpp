@@ -3,59 +3,44 @@
 #include <cstring>
 
 #include "engine/gui_api.h"
-#include "engine/logic/als.h"
-#include "engine/logic/bit_tables.h"
-#include "engine/logic/trace.h"
+#include "engine/logic/classifier.h"
+#include "engine/model/als.h"
+#include "engine/model/bit_tables.h"
 #include "engine/model/cans.h"
 #include "engine/model/defs.h"
 #include "engine/model/edit_ops.h"
+#include "engine/model/engine_state.h"
 #include "engine/model/grid.h"
 #include "engine/model/grid_eval.h"
+#include "engine/model/hooks.h"
 #include "engine/model/paths.h"
 #include "engine/model/perms.h"
-#include "engine/model/results.h"
+#include "engine/model/protocol.h"
 #include "engine/model/puzzle_file.h"
+#include "engine/model/results.h"
+#include "engine/model/trace_settings.h"
 #include "engine/model/undo.h"
 #include "engine/view/mouse.h"
 #include "engine/view/palette.h"
 #include "engine/view/path_display.h"
-#include "engine/view/protocol.h"
 #include "engine/view/raster.h"
 #include "engine/view/view_loop.h"
-#include "platform/clock.h"
 #include "platform/engine_thread.h"
 #include "platform/model_lock.h"
 
 int g_primes[200];
-// Until the calibration has run the lower clamp stands, so that no divisor is 0.
-uint32_t g_ticks_per_ms = TICKS_PER_MS_MIN;
-uint32_t g_ticks_per_us = TICKS_PER_MS_MIN / 1000;
+
+namespace {
+const EngineState kState{g_primes};
+}  // namespace
 const char* const g_engine_argv[11] = {"tolm", "", "", "", "", "", "", "", "", "", nullptr};
 
 namespace {
 
-// Style bits of the four 3D sizes, one of which is always set after a load.
-constexpr int STYLE_3D_SIZES = 0x40000 | 0x80000 | 0x100000 | 0x200000;
-constexpr int STYLE_3D_SIZE_DEFAULT = 0x40000;
-constexpr int STYLE_LOAD_ALWAYS = 0x200;
-// View option: Alt and Control turn the 3D view with the mouse.
-constexpr int VIEW_OPTION_ALT_CONTROL = 0x4;
-
-struct Stopwatch {
-  uint64_t start = 0;
-  uint64_t last = 0;
-};
-Stopwatch g_trace_clock, g_search_clock, g_view_clock, g_aux_clock;
-uint64_t g_puzzle_id_stamp = 0;
-
-void stopwatch_start(Stopwatch& w) { w.start = platform::read_tsc(); }
-uint64_t stopwatch_ticks(Stopwatch& w) {
-  w.last = platform::read_tsc();
-  return w.last - w.start - TSC_READ_COST;
-}
 
 // The one-time start-up of the engine thread.
 void engine_startup() {
+  install_engine_hooks();
   view_init();
   enable_cand_edit_menu(0);
   make_palette();
@@ -101,8 +86,9 @@ void load_current_puzzle(bool first_load) {
 
   g_command = 0;
   g_style_flags.update([](int style) {
-    if ((style & STYLE_3D_SIZES) == 0) style |= STYLE_3D_SIZE_DEFAULT;
-    return style | STYLE_LOAD_ALWAYS;
+    // One of the four 3D sizes is always set after a load, and the shadows.
+    if ((style & STYLE_3D_SIZES) == 0) style |= STYLE_SIZE_1;
+    return style | STYLE_SHADOWS;
   });
   refresh_tool_windows();
   reset_toolbar(0);
@@ -123,7 +109,7 @@ void load_current_puzzle(bool first_load) {
   });
   update_cursor(0);
   clear_assumptions();
-  g_view_options |= VIEW_OPTION_ALT_CONTROL;
+  g_view_options |= VIEW_OPTION_LIGHT;
   clear_cand_colours();
   sync_menus(0);
 
@@ -206,6 +192,17 @@ void rebuild_model(int carried_singles) {
 
 }  // namespace
 
+// ---- The seam ---------------------------------------------------------------------
+
+void install_engine_hooks() {
+  g_engine_hooks.progress_frame = [](int index) {
+    progress_bar_set(index);
+    view_loop(VIEW_NO_BOOKKEEPING | VIEW_ONE_FRAME);
+  };
+  g_engine_hooks.classify_found_logic = [](int path) { classify_logic(path, 99, CLASSIFY_SEARCH); };
+  g_engine_hooks.reset_view_state = reset_view_state;
+}
+
 // ---- Start-up pieces ------------------------------------------------------------
 
 void make_primes() {
@@ -220,36 +217,6 @@ void make_primes() {
     }
     if (prime) g_primes[found++] = n;
   }
-}
-
-void calibrate_clock() {
-  trace_clock_start();
-  const uint64_t t0 = platform::now_ms();
-  while (platform::now_ms() - t0 < static_cast<uint64_t>(CALIBRATION_MS)) {
-  }
-  const uint64_t ticks = trace_clock_ticks();
-  uint32_t per_ms = static_cast<uint32_t>(ticks / CALIBRATION_MS);
-  if (per_ms < TICKS_PER_MS_MIN) per_ms = TICKS_PER_MS_MIN;
-  if (per_ms > TICKS_PER_MS_MAX) per_ms = TICKS_PER_MS_MAX;
-  g_ticks_per_ms = per_ms;
-  g_ticks_per_us = per_ms / 1000;
-  log_printf(0, "%5.3f GHz. CPU\n", per_ms * 1e-6);
-}
-
-// ---- Stopwatches ------------------------------------------------------------------
-
-void trace_clock_start() { stopwatch_start(g_trace_clock); }
-uint64_t trace_clock_ticks() { return stopwatch_ticks(g_trace_clock); }
-void search_clock_start() { stopwatch_start(g_search_clock); }
-uint64_t search_clock_ticks() { return stopwatch_ticks(g_search_clock); }
-void view_clock_start() { stopwatch_start(g_view_clock); }
-uint64_t view_clock_us() { return stopwatch_ticks(g_view_clock) / g_ticks_per_us; }
-void aux_clock_start() { stopwatch_start(g_aux_clock); }
-uint64_t aux_clock_ticks() { return stopwatch_ticks(g_aux_clock); }
-
-uint64_t new_puzzle_id() {
-  g_puzzle_id_stamp = platform::read_tsc();
-  return g_puzzle_id_stamp;
 }
 
 // ---- Loop pieces ------------------------------------------------------------------

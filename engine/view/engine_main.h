@@ -1,4 +1,5 @@
-// The engine thread's body, its stopwatches and its control.
+// The engine thread's body and its control. Its clocks and stopwatches are in
+// engine/model/clocks.h.
 //
 // engine_main sets the engine up once, then runs two nested loops: the load
 // loop (at start and on every reload request) and the rebuild loop, which
@@ -9,41 +10,30 @@
 
 #include <cstdint>
 
-inline constexpr uint32_t TICKS_PER_MS_MIN = 200000;   // a 0.2 GHz processor
-inline constexpr uint32_t TICKS_PER_MS_MAX = 9000000;  // a 9 GHz processor
-inline constexpr int CALIBRATION_MS = 400;
-inline constexpr uint64_t TSC_READ_COST = 13;  // ticks one counter reading costs
+#include "engine/model/clocks.h"
 
 inline constexpr int ENGINE_HEAD_START_MS = 500;
 inline constexpr int ENGINE_PARK_WAIT_MS = 250;
 inline constexpr int ENGINE_CLOSE_WAIT_MS = 2000;
 inline constexpr char ENGINE_BUSY_TEXT[] = "Engine busy: stop it first\n";
 
-extern int g_primes[200];        // the first 200 primes
-extern uint32_t g_ticks_per_ms;  // time-stamp ticks per millisecond
-extern uint32_t g_ticks_per_us;  // g_ticks_per_ms / 1000
+extern int g_primes[200];  // the first 200 primes
 // The argument vector handed to engine_main: "tolm" and nine empty words.
 extern const char* const g_engine_argv[11];
 
+// ---- The seam ---------------------------------------------------------------
+// Fills the hooks through which the model calls the view and the logic
+// (engine/model/hooks.h). The engine thread calls it when it starts; the GUI
+// calls it at start-up before its first engine call (load_defs,
+// make_default_pfile); every test fixture calls it. It only stores function
+// pointers: calling it again, at any time, changes nothing else, and nothing
+// logged before is touched.
+void install_engine_hooks();
+
 // ---- Thread body ------------------------------------------------------------
+// Installs the hooks, sets the engine up once and runs its loops.
 void engine_main(int argc, const char* const* argv);
 void make_primes();
-// Measures the time-stamp counter against the millisecond clock over 400 ms
-// and logs "%5.3f GHz. CPU\n".
-void calibrate_clock();
-
-// ---- Stopwatches --------------------------------------------------------------
-// Each elapsed value is reading - start - TSC_READ_COST, unsigned 64-bit.
-void trace_clock_start();
-uint64_t trace_clock_ticks();
-void search_clock_start();
-uint64_t search_clock_ticks();
-void view_clock_start();
-uint64_t view_clock_us();  // elapsed ticks / g_ticks_per_us
-void aux_clock_start();
-uint64_t aux_clock_ticks();
-// A new 64-bit puzzle id: the time-stamp counter now.
-uint64_t new_puzzle_id();
 
 // ---- Pieces of the loops --------------------------------------------------------
 // The kinds of singles the rebuild hands to apply_singles (bits 0-3), plus

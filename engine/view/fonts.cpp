@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/gui_api.h"
+#include "engine/model/engine_state.h"
 #include "engine/view/raster.h"
 #include "platform/files.h"
 #include "platform/paths.h"
@@ -21,6 +22,10 @@ const FontInfo g_fonts[FONT_COUNT] = {
 
 uint8_t g_font_pool[FONT_POOL_SIZE];
 uint8_t* g_font_glyphs[FONT_COUNT];
+
+namespace {
+const EngineState kState{g_font_glyphs, g_font_pool};
+}  // namespace
 
 namespace {
 

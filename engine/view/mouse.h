@@ -1,36 +1,15 @@
-// Hover and click selection on the board.
+// Hover and click selection on the board. The hovered and picked candidates,
+// the click marks and the link choice that the edit operations read are in
+// engine/model/marks.h.
 #pragma once
 
 #include <cstdint>
 
-#include "engine/model/grid.h"
-#include "engine/view/shared_word.h"
+#include "engine/model/marks.h"
+#include "engine/model/shared_word.h"
 
-// The hovered candidate (row, column, digit 0..8; cand = row*81 + col*9 + digit).
-extern int g_hover_row;
-extern int g_hover_col;
-extern int g_hover_digit;
-extern int g_hover_cand;
-extern int g_hover_valid;  // 1 while the hovered candidate above is valid
 // 1 while the candidate clicked last is highlighted (its grid menu is shown).
 extern int g_click_highlight;
-// Candidates marked by clicks, in candidate order (non-zero = marked).
-extern uint8_t g_marked_cands[NCANDS];
-// The anchor of set forming: the candidate clicked before the current one.
-// g_pick_row -1 none (-2 after a click beside the grid); g_pick_digit -1 for a
-// cell click.
-extern int g_pick_row;
-extern int g_pick_col;
-extern int g_pick_digit;
-// 1 while clicks form link sets instead of truth sets; the GUI's cursor
-// follows it.
-extern SharedWord<int> g_link_choice;
-// Game check marks per cell, indexed column*9 + row: 'F' where the solution
-// digit lost its candidate, 0x87 where a wrong digit is placed.
-extern uint8_t g_game_marks[81];
-// Errors the game check found in the grid (0 none); the automatic singles wait
-// while there are any.
-extern int g_game_errors;
 
 // The view follows the mouse (3D rotation) while set.
 extern SharedWord<int> g_mouse_rotation;

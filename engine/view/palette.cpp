@@ -5,16 +5,16 @@
 
 #include "engine/gui_api.h"
 #include "engine/model/defs.h"
+#include "engine/model/engine_state.h"
 #include "engine/model/grid.h"
 #include "engine/model/paths.h"
+#include "engine/model/protocol.h"
 #include "engine/view/board.h"
 #include "engine/view/fonts.h"
-#include "engine/view/protocol.h"
 #include "engine/view/raster.h"
 #include "platform/engine_thread.h"
 #include "platform/model_lock.h"
 
-SharedWord<int> g_shade_level{205};
 const int g_digit_colours[10] = {0x000000, 0xff3939, 0x39ff39, 0x3939fd, 0xffff39,
                                  0x39fffd, 0xff39fd, 0xff9c39, 0xbd7bfd, 0x393939};
 
@@ -43,6 +43,15 @@ int g_bar_segment_width;
 int g_bar_width;
 int g_bar_filled;
 int g_saved_colours[6];
+
+namespace {
+const EngineState kState{g_bar_colour, g_bar_filled, g_bar_segment_width, g_bar_segments,
+                          g_bar_shown, g_bar_width, g_board_width, g_box_line_colour,
+                          g_cand_default_colour, g_cell_line_colour, g_cell_pitch, g_chequer_dark,
+                          g_chequer_light, g_code_colour_table, g_colour_ramp, g_digit_dark,
+                          g_digit_light, g_half_pitch, g_saved_colours, g_set_outline_colours,
+                          g_value_font, g_value_ink};
+}  // namespace
 
 namespace {
 

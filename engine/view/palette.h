@@ -8,11 +8,10 @@
 // (set_geometry raises g_redraw) reads the new ones.
 #pragma once
 
-#include "engine/view/shared_word.h"
+#include "engine/model/shared_word.h"
 
 // ---- Settings read ----------------------------------------------------------------
 // Shade level of the palette, 130..230; kept in the preference record.
-extern SharedWord<int> g_shade_level;
 // Colours of the digits 1..9 at indexes 1..9 (0 black): ALS/AHS fills and cell
 // colour marks.
 extern const int g_digit_colours[10];

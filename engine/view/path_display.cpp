@@ -14,11 +14,13 @@
 #include "engine/model/cover_logic.h"
 #include "engine/model/defs.h"
 #include "engine/model/edit_ops.h"
+#include "engine/model/engine_state.h"
 #include "engine/model/grid.h"
 #include "engine/model/grid_eval.h"
 #include "engine/model/notation.h"
 #include "engine/model/path_logic.h"
 #include "engine/model/paths.h"
+#include "engine/model/protocol.h"
 #include "engine/model/puzzle_file.h"
 #include "engine/model/results.h"
 #include "engine/model/undo.h"
@@ -27,7 +29,6 @@
 #include "engine/view/fonts.h"
 #include "engine/view/mouse.h"
 #include "engine/view/path_draw.h"
-#include "engine/view/protocol.h"
 #include "engine/view/raster.h"
 #include "engine/view/view_control.h"
 #include "engine/view/view_loop.h"
@@ -49,6 +50,12 @@ int g_evaluated_group = -1;
 int g_perm_shown = 0;
 
 namespace {
+const EngineState kState{g_duplicate_count, g_evaluated_group, g_panel_labels, g_panel_layout,
+                          g_panel_values, g_perm_shown, g_plane_mean, g_reject_count,
+                          g_search_count, g_status_texts, g_subpath_count};
+}  // namespace
+
+namespace {
 
 // Path flag bits read or changed here besides the PF_* names.
 constexpr uint32_t PF_REEVALUATE = 0x1000;
@@ -59,11 +66,6 @@ constexpr uint32_t FIRST_EVAL_VALUE = PF_KIND_EXTRA | PF_ORDERED;
 // eval_path's answer when the logic was not evaluated.
 constexpr int EVAL_NOT_DONE = -9;
 
-constexpr int STYLE_HIDE_LOGIC = 0x800;
-constexpr int STYLE_ZONES = 0x8;
-constexpr int FILTER_MODE_MASK = 0x7;
-constexpr int VIEW_EXTRA_PERMS = 0x20;
-constexpr uint32_t CLASS_HAS_FINS = 0x200;
 
 constexpr int CLASS_LINE_INK = 0x707050;
 constexpr int LEGEND_INK = 0x000003;
@@ -250,9 +252,12 @@ void path_centroid(int path, int count, const int16_t* links, int n) {
   int found = 0;
   auto take = [&](int set) {
     if (set <= 242 || set >= NSETS) return;
-    const SetInfo& si = g_set_info[set];
-    if (si.open_count <= 0) return;
-    sum += static_cast<float>(si.open_cands[0] % 9);
+    int first = -1;
+    for_each_open_cand(set, [&](int cand) {
+      if (first < 0) first = cand;
+    });
+    if (first < 0) return;
+    sum += static_cast<float>(first % 9);
     found++;
   };
   if (path >= 0 && path < PATH_SLOTS) {
@@ -298,7 +303,7 @@ void show_path(int path, int mode) {
   if (solver_open && (p.flags & FIRST_EVAL_MASK) == FIRST_EVAL_VALUE) evaluate = relink = true;
   const bool linking = relink && !(p.flags & PF_NO_LINKING_DISPLAY);
   if (solver_open && g_step_selection_pending && (g_logic_mode & MODE_CANDIDATES))
-    g_logic_mode.update([](uint32_t m) { return (m & ~static_cast<uint32_t>(MODE_EDIT_MASK)) | MODE_TRUTHS; });
+    edit_mode_truths();
 
   // 5. The evaluation.
   if (evaluate) {

@@ -10,8 +10,10 @@
 #include "engine/model/aur_sets.h"
 #include "engine/model/cans.h"
 #include "engine/model/cover_logic.h"
+#include "engine/model/engine_state.h"
 #include "engine/model/path_logic.h"
 #include "engine/model/perms.h"
+#include "engine/model/protocol.h"
 #include "engine/model/puzzle_file.h"
 #include "engine/model/results.h"
 #include "engine/view/board.h"
@@ -19,7 +21,6 @@
 #include "engine/view/mouse.h"
 #include "engine/view/palette.h"
 #include "engine/view/path_display.h"
-#include "engine/view/protocol.h"
 #include "engine/view/raster.h"
 #include "engine/view/view_control.h"
 #include "engine/view/view_loop.h"
@@ -35,6 +36,12 @@ uint32_t g_path_dimmed = 0;
 const CandInfo* g_drawn_truth_cands[MAX_DRAWN_TRUTH_CANDS];
 int g_drawn_truth_cand_count = 0;
 
+namespace {
+const EngineState kState{g_drawn_truth_cand_count, g_drawn_truth_cands, g_path_dimmed,
+                          g_route_choice, g_set_drawn_2d, g_track_grid, g_view_set_count,
+                          g_view_sets};
+}  // namespace
+
 const int g_set_type_colours[5] = {0xf090d0, 0x50e0a0, 0x80e0ff, 0xe0c050, 0x606060};
 const int g_set_kind_colours[5] = {0xf04080, 0x40f080, 0x4080f0, 0xc0907c, 0xf0f080};
 const int g_truth_kind_colours[4] = {0xc04080, 0x309060, 0x4080c0, 0xaf8073};
@@ -42,24 +49,9 @@ const int g_aur_colours[8] = {0xff5555, 0x55ff55, 0x5555fd, 0xd5d555, 0x55d5d5, 
 
 namespace {
 
-// Style bits of g_style_flags read here.
-constexpr int STYLE_LINK_ZONES = 0x4;
-constexpr int STYLE_TRUTH_ZONES = 0x80;
-constexpr int STYLE_THIN_BARS = 0x80000;
-constexpr int STYLE_WHITE_BARS = 0x100000;
-constexpr int STYLE_GREY_BARS = 0x200000;
-constexpr int STYLE_BAR_MASK = STYLE_THIN_BARS | STYLE_WHITE_BARS | STYLE_GREY_BARS;
-constexpr int STYLE_ALL_LINK_CANDS = 0x400000;
-constexpr int STYLE_DIGIT_LABELS = 0x2000000;
-// Logic-view options of the puzzle.
-constexpr int VIEW_BITS_AURS_BLACK = 0x4;
-constexpr int VIEW_BITS_RANK0_BLACK = 0x8;
-constexpr int VIEW_EXTRA_PERMS = 0x20;
 // Set flags read here besides the selected-link bit.
 constexpr uint16_t SF_TRUTH_LIKE = 0x10;
 constexpr uint16_t SF_MARKED = 0x100;
-// Class flag of a logic whose fins are shown.
-constexpr uint32_t CLASS_HAS_FINS = 0x200;
 
 constexpr int GREY = 0x909090;
 constexpr int HIGHLIGHT_COLOUR = 0xffffff;
@@ -133,7 +125,7 @@ struct CandList {
 
 void set_cands(int set, CandList& out) {
   out.n = 0;
-  class_for_each_cand(set, [&](int c) {
+  for_each_open_cand(set, [&](int c) {
     if (out.n < MAX_CANS && c >= 0 && c < NCANDS) out.cand[out.n++] = static_cast<int16_t>(c);
   });
 }
@@ -658,7 +650,7 @@ void draw_path(int path, int draw) {
   std::memset(truth_cand, 0, sizeof truth_cand);
   g_drawn_truth_cand_count = 0;
   for (int i = 0; i < nb; i++) {
-    class_for_each_cand(bases[i], [&](int c) {
+    for_each_open_cand(bases[i], [&](int c) {
       if (c < 0 || c >= NCANDS) return;
       truth_cand[c] = 1;
       if (g_drawn_truth_cand_count < MAX_DRAWN_TRUTH_CANDS) g_drawn_truth_cands[g_drawn_truth_cand_count++] = &g_cand_info[c];

@@ -9,10 +9,12 @@
 #include "engine/gui_api.h"
 #include "engine/logic/classifier.h"
 #include "engine/model/cover_groups.h"
+#include "engine/model/defs.h"
+#include "engine/model/engine_state.h"
+#include "engine/model/protocol.h"
 #include "engine/view/board.h"
 #include "engine/view/diagram.h"
 #include "engine/view/palette.h"
-#include "engine/view/protocol.h"
 #include "engine/view/view_control.h"
 #include "engine/view/view_math.h"
 
@@ -38,8 +40,6 @@ const float g_face_templates[7][4][3] = {
 SharedWord<int> g_wall_depth{255};
 float g_wall_quads[7][4][3];
 
-int16_t g_cross_x;
-int16_t g_cross_y;
 
 namespace {
 
@@ -71,6 +71,10 @@ int buffer_rows(const uint8_t* buffer, int width) {
 }
 
 int g_draw_rows = CANVAS_H;  // rows of the current target
+
+const EngineState kState{g_draw_rows, g_blend_weight, g_draw_buf, g_draw_width, g_main_canvas,
+                          g_shade_back, g_shade_bottom, g_shade_front, g_shade_left, g_shade_right,
+                          g_shade_top, g_wall_depth, g_wall_quads, g_zbuffer};
 
 void plot(uint8_t* buffer, int width, int rows, int x, int y, int colour) {
   if (buffer == nullptr || x < 0 || x >= width || y < 0 || y >= rows) return;
@@ -438,7 +442,7 @@ namespace {
 // A model point through the view matrix, with perspective while view flag 0x10
 // is set.
 void project_point(float x, float y, float z, float out[3]) {
-  if (g_view_flags & 0x10)
+  if (g_view_flags & VIEW_PERSPECTIVE)
     rotate_persp(g_view_matrix, x, y, z, out);
   else
     rotate_point(g_view_matrix, x, y, z, out);
@@ -595,10 +599,10 @@ void draw_quad3d(float a[3], float b[3], float c[3], float d[3], int colour, int
   float* v[4] = {a, b, c, d};
   if (flags & QUAD_WALL) {
     const int depth = g_wall_depth;
-    const float wall = static_cast<float>((g_view_flags & 0x8) ? depth : -depth);
+    const float wall = static_cast<float>((g_view_flags & VIEW_NO_FRAME) ? depth : -depth);
     for (float* p : v) p[2] = wall;
   }
-  const bool persp = g_view3d != 0 && (g_style_flags & 0x10) != 0;
+  const bool persp = g_view3d != 0 && (g_style_flags & STYLE_PERSPECTIVE) != 0;
   int xs[4], ys[4], zs[4];
   for (int k = 0; k < 4; k++) {
     float p[3];
@@ -622,7 +626,7 @@ void draw_box_frame(int columns, int rows, int x, int y) {
     for (int r = top; r <= bottom - 1; r++) blend_zspan(left, r, 0, right, r, 0, 0xaaaaaa, 0.8f);
   } else {
     fill_rect(left, top, right, bottom, PAPER);
-    if (g_style_flags & 0x100) {
+    if (g_style_flags & STYLE_ALS_HIGHLIGHT) {
       for (int k = 0; k < rows && k < DGM_MAX; k++) {
         const int set = g_dgm_row_sets[k];
         const int mark = set >= 0 && set < 326 ? g_als_set_marks[set] : 0;

@@ -18,7 +18,8 @@
 
 #include <cstdint>
 
-#include "engine/view/shared_word.h"
+#include "engine/model/shared_word.h"
+#include "engine/model/view_settings.h"
 
 inline constexpr int CANVAS_W = 1250;
 inline constexpr int CANVAS_H = 950;
@@ -70,9 +71,8 @@ void set_wall_geometry(int half, int depth);
 // A consistent copy of wall quad i (0..6).
 void copy_wall_quad(int i, float out[4][3]);
 
-// Position of the 3D cross-hair on the main canvas (kept with the puzzle).
-extern int16_t g_cross_x;
-extern int16_t g_cross_y;
+// The position of the 3D cross-hair on the main canvas (g_cross_x, g_cross_y)
+// is kept with the puzzle (engine/model/view_settings.h).
 
 // ---- Target primitives ----------------------------------------------------------
 void set_draw_target(uint8_t* buffer, int width);

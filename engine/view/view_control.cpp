@@ -6,26 +6,23 @@
 #include "engine/gui_api.h"
 #include "engine/model/cover_groups.h"
 #include "engine/model/cover_logic.h"
+#include "engine/model/engine_state.h"
 #include "engine/model/grid.h"
 #include "engine/model/paths.h"
+#include "engine/model/protocol.h"
 #include "engine/model/puzzle_file.h"
 #include "engine/model/undo.h"
 #include "engine/view/board.h"
 #include "engine/view/mouse.h"
 #include "engine/view/palette.h"
 #include "engine/view/path_display.h"
-#include "engine/view/protocol.h"
 #include "engine/view/raster.h"
 #include "engine/view/view_loop.h"
 #include "platform/engine_thread.h"
 #include "platform/model_lock.h"
 
-SharedWord<int> g_view_flags{5};
 SharedWord<int> g_view_flags_req{5};
 SharedWord<int> g_view3d{0};
-float g_view_rx;
-float g_view_ry;
-float g_view_rz;
 float g_mouse_sensitivity = 1.0f;
 float g_light_dir[3];
 int g_chain_ramp = 0;
@@ -36,9 +33,13 @@ uint8_t g_board_image[BOARD_CANVAS_MAX * BOARD_CANVAS_MAX * 3];
 ImageRegion g_last_region;
 
 namespace {
+const EngineState kState{g_board_image, g_chain_ramp, g_export_active, g_last_region, g_light_dir,
+                          g_mouse_sensitivity, g_view3d, g_view_flags_req, g_view_image};
+}  // namespace
+
+namespace {
 
 constexpr float PI_F = 3.14159265f;
-constexpr int VIEW_FLAT_ONLY = 0x1;
 constexpr int MODIFIER_KEYS = MOD_SHIFT | MOD_ALT | MOD_CONTROL;
 // Where the view window and the saved board squares lie on the main canvas.
 constexpr int VIEW_WINDOW_X = 685;
@@ -47,24 +48,6 @@ constexpr int VIEW_WINDOW_Y = 535;
 constexpr int PATH_JUMP = 50;
 constexpr int KEY_ESC = 27;
 constexpr float OPACITY_STEP = 0.05f;
-// "Show Candidate Permutations" in the view extra bits.
-constexpr uint8_t VIEW_EXTRA_PERMS = 0x20;
-
-// One step through the edit buffer, wrapping at both ends; an empty buffer
-// has no path to step to.
-void step_path(bool forward) {
-  const int count = g_path_count;
-  int cur = g_cur_path;
-  if (count <= 0) {
-    cur = 0;
-  } else if (forward) {
-    cur = cur + 1 >= count || cur + 1 < 0 ? 0 : cur + 1;
-  } else {
-    cur = cur - 1 < 0 || cur - 1 >= count ? count - 1 : cur - 1;
-  }
-  g_cur_path = cur;
-  path_changed();
-}
 
 // Channel sums (blue + green + red) of canvas row y from column x0 - 1 on,
 // count of them; 0 outside the canvas.
@@ -90,6 +73,20 @@ void local_contrast(int px[3], int own, int around) {
 }
 
 }  // namespace
+
+void step_path(bool forward) {
+  const int count = g_path_count;
+  int cur = g_cur_path;
+  if (count <= 0) {
+    cur = 0;  // an empty buffer has no path to step to
+  } else if (forward) {
+    cur = cur + 1 >= count || cur + 1 < 0 ? 0 : cur + 1;
+  } else {
+    cur = cur - 1 < 0 || cur - 1 >= count ? count - 1 : cur - 1;
+  }
+  g_cur_path = cur;
+  path_changed();
+}
 
 // ---- Rotation ------------------------------------------------------------------------
 
@@ -314,10 +311,10 @@ int find_path_set(int path, int cand, int* position) {
   for (int i = 0; i < count; i++) {
     const int set = g_base_pool[p.base_index + i];
     if (set < 0 || set >= NSETS) continue;
-    const SetInfo& s = g_set_info[set];
-    const int open = std::min(static_cast<int>(s.open_count), 9);
+    int16_t members[MAX_CANS];
+    const int open = set_open_cands(set, members);
     for (int m = 0; m < open; m++)
-      if (s.open_cands[m] == cand) {
+      if (members[m] == cand) {
         if (position) *position = m;
         return set | 0x8000;
       }

@@ -12,22 +12,17 @@
 
 #include <cstdint>
 
+#include "engine/model/shared_word.h"
+#include "engine/model/view_settings.h"
 #include "engine/view/board.h"
-#include "engine/view/shared_word.h"
 
 // ---- View state -------------------------------------------------------------
-// View word: bit 0x1 flat board only, bits 0x4 and 0x8 the board frame on or
-// off, 0x10 perspective. The view loop adopts the GUI's requested flags into
-// it every turn; the GUI reads it for its menus.
-extern SharedWord<int> g_view_flags;
+// The view word g_view_flags, the angles g_view_rx, g_view_ry, g_view_rz and
+// the other view settings a puzzle keeps are in engine/model/view_settings.h.
 // The view flags the GUI asks for (same bits); initially 5.
 extern SharedWord<int> g_view_flags_req;
 // 1 while the 3D cube is shown, 0 for the flat board; the GUI reads it.
 extern SharedWord<int> g_view3d;
-// Angles of the 3D view, in radians.
-extern float g_view_rx;
-extern float g_view_ry;
-extern float g_view_rz;
 // Mouse motion per radian of rotation is scaled by this: 1.0 or 0.5.
 extern float g_mouse_sensitivity;
 // Offsets of the light direction that shade the cube faces ([1] across,
@@ -90,6 +85,9 @@ void save_view_image(int type, const char* name);
 // The base set of the path whose open candidates hold the candidate:
 // set | 0x8000 with its member position, or 0 when there is none.
 int find_path_set(int path, int cand, int* position);
+// One step through the edit buffer, wrapping at both ends (an empty buffer
+// leaves path 0 current), then path_changed().
+void step_path(bool forward);
 void prev_cover_group();
 void next_cover_group();
 // Previous or next puzzle of the file (puzzle 1, posts a reload) or path of

@@ -5,25 +5,27 @@
 
 #include "engine/gui_api.h"
 #include "engine/logic/step_history.h"
-#include "engine/logic/trace.h"
 #include "engine/model/cans.h"
+#include "engine/model/clocks.h"
 #include "engine/model/cover_groups.h"
 #include "engine/model/defs.h"
 #include "engine/model/edit_ops.h"
+#include "engine/model/engine_state.h"
 #include "engine/model/grid.h"
 #include "engine/model/grid_eval.h"
 #include "engine/model/paths.h"
+#include "engine/model/protocol.h"
 #include "engine/model/puzzle_file.h"
+#include "engine/model/search_state.h"
+#include "engine/model/trace_settings.h"
 #include "engine/model/undo.h"
 #include "engine/view/board.h"
 #include "engine/view/cube_render.h"
-#include "engine/view/engine_main.h"
 #include "engine/view/fonts.h"
 #include "engine/view/mouse.h"
 #include "engine/view/palette.h"
 #include "engine/view/path_display.h"
 #include "engine/view/path_draw.h"
-#include "engine/view/protocol.h"
 #include "engine/view/raster.h"
 #include "engine/view/view_control.h"
 #include "engine/view/view_math.h"
@@ -46,26 +48,13 @@ int g_set_size3d = 6;
 int g_cand_size3d = 8;
 
 namespace {
+const EngineState kState{g_bar_size3d, g_blink, g_blink_latch, g_blink_used, g_cand_size3d,
+                          g_clear_on_return, g_click_pending, g_filter_drawn, g_last_drawn_path,
+                          g_last_view_flags, g_path_step, g_set_size3d, g_tilt_3d, g_tilt_sq};
+}  // namespace
 
-// View flag: the flat board only.
-constexpr int VIEW_FLAT_ONLY = 0x1;
-// Style bits of the four 3D sizes and of the candidate size steps.
-constexpr int STYLE_SIZE_1 = 0x40000;
-constexpr int STYLE_SIZE_2 = 0x80000;
-constexpr int STYLE_SIZE_3 = 0x100000;
-constexpr int STYLE_SIZE_4 = 0x200000;
-constexpr int STYLE_LARGER = 0x2000;
-constexpr int STYLE_SMALLER = 0x8000;
-// Style bits whose change forces a full redraw (candidates hidden, and the
-// bit beside it).
-constexpr int STYLE_REDRAW_BITS = 0x8800000;
-// Shadows on the back plane.
-constexpr int STYLE_SHADOWS = 0x200;
-// View option: Alt and Control move the light, and the faces are shaded.
-constexpr int VIEW_OPTION_LIGHT = 0x4;
-// Filter bits of the toolbar filter word and the Truth cell filter.
-constexpr int FILTER_MODE_MASK = 0x7;
-constexpr int FILTER_TRUTH = 3;
+namespace {
+
 // Batch passes between two frames of the batch loop.
 constexpr unsigned BATCH_FRAME_EVERY = 10;
 
@@ -79,11 +68,6 @@ constexpr float OPACITY_SOLID = 0.95f;  // from here on the 3D view hides the bo
 // The explorer's view presets for a freshly loaded puzzle.
 constexpr float PRESET_3D_RX = -1.225f;
 constexpr float PRESET_3D_RY = -0.5f;
-
-// Edit mode back to truth editing.
-void edit_mode_truths() {
-  g_logic_mode.update([](uint32_t mode) { return (mode & ~static_cast<uint32_t>(MODE_EDIT_MASK)) | MODE_TRUTHS; });
-}
 
 void light_shades() { face_shades(g_light_dir[2], g_light_dir[1]); }
 
@@ -365,17 +349,7 @@ int view_loop_poll(ViewTrackers& t) {
   // Path step of the mouse wheel, wrapping at both ends.
   const int step = g_path_step;
   if (step == 1 || step == -1) {
-    const int count = g_path_count;
-    int cur = g_cur_path;
-    if (count <= 0) {
-      cur = 0;  // an empty buffer has no path to step to
-    } else if (step == 1) {
-      cur = cur + 1 >= count || cur + 1 < 0 ? 0 : cur + 1;
-    } else {
-      cur = cur - 1 < 0 || cur - 1 >= count ? count - 1 : cur - 1;
-    }
-    g_cur_path = cur;
-    path_changed();
+    step_path(step == 1);
     g_redraw = 1;
     g_path_step = 2;
   }

@@ -11,7 +11,7 @@
 
 #include <cstdint>
 
-#include "engine/view/shared_word.h"
+#include "engine/model/shared_word.h"
 
 inline constexpr int VIEW_IDLE_SLEEP_MS = 50;   // a turn with nothing to draw
 inline constexpr int VIEW_FRAME_SLEEP_MS = 10;  // after a frame, so the GUI gets time

@@ -1,8 +1,13 @@
 #include "engine/view/view_math.h"
+#include "engine/model/engine_state.h"
 
 #include <cmath>
 
 RotMatrix g_view_matrix = {{1, 0, 0, 0, 1, 0, 0, 0, 1}};
+
+namespace {
+const EngineState kState{g_view_matrix};
+}  // namespace
 
 int trunc_to_int(double v) {
   constexpr double LIMIT = 2147483520.0;  // the largest float-exact value below 2^31

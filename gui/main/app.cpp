@@ -16,8 +16,9 @@
 #include <string>
 
 #include "engine/model/defs.h"
+#include "engine/model/protocol.h"
 #include "engine/model/puzzle_file.h"
-#include "engine/view/protocol.h"
+#include "engine/view/engine_main.h"
 #include "gui/main/engine_calls.h"
 #include "gui/main/engine_control.h"
 #include "gui/main/frame_position.h"
@@ -172,8 +173,8 @@ bool MyApp::OnInit() {
   copy_cut(g_home_dir, sizeof g_home_dir, home);
   if (!platform::path_exists(home) || ::chdir(home.c_str()) != 0) fail_startup(STARTUP_NO_HOME);
 
-  // Whatever the engine needs installed before its first call goes here:
-  // load_defs is that call.
+  // The engine's hooks go in before its first call, load_defs.
+  install_engine_hooks();
 
   // 3. The preference record.
   if (!load_defs()) fail_startup(STARTUP_NO_HOME);

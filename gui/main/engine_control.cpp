@@ -3,8 +3,8 @@
 #include <chrono>
 
 #include "engine/gui_api.h"
+#include "engine/model/protocol.h"
 #include "engine/view/engine_main.h"
-#include "engine/view/protocol.h"
 #include "gui/main/app.h"
 #include "gui/main/handover.h"
 #include "platform/engine_thread.h"

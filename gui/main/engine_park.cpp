@@ -4,8 +4,8 @@
 #include <thread>
 
 #include "engine/gui_api.h"
+#include "engine/model/protocol.h"
 #include "engine/view/engine_main.h"
-#include "engine/view/protocol.h"
 #include "platform/engine_thread.h"
 #include "platform/model_lock.h"
 

@@ -8,8 +8,8 @@
 
 #include "engine/gui_api.h"
 #include "engine/model/defs.h"
+#include "engine/model/protocol.h"
 #include "engine/model/undo.h"
-#include "engine/view/protocol.h"
 #include "gui/main/engine_control.h"
 #include "gui/main/handover.h"
 #include "gui/main/message_box.h"

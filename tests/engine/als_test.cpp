@@ -1,4 +1,4 @@
-#include "engine/logic/als.h"
+#include "engine/model/als.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/logic/bit_tables.h"
+#include "engine/model/bit_tables.h"
 #include "engine/model/notation.h"
+#include "tests/engine/engine_fixture.h"
 #include "tests/engine/logic_oracle.h"
 #include "tests/support/gui_recorder.h"
 
@@ -148,9 +149,10 @@ void check_entries() {
   EXPECT_EQ(next, g_als_count);
 }
 
-class Als : public ::testing::Test {
+class Als : public EngineTest {
  protected:
   void SetUp() override {
+    EngineTest::SetUp();
     init_bit_tables();
     init_box_tables();
     reset_edit_buffer();

@@ -10,9 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/logic/backtrack.h"
+#include "engine/model/backtrack.h"
 #include "engine/model/grid_eval.h"
-#include "engine/view/protocol.h"
+#include "engine/model/protocol.h"
+#include "tests/engine/engine_fixture.h"
 #include "tests/support/gui_recorder.h"
 
 namespace {
@@ -193,9 +194,10 @@ bool ends_within(F f, std::chrono::seconds timeout) {
 
 // Every case starts with an empty log and an idle engine (g_stop 1), also when
 // several cases run in one process.
-class Backtrack : public ::testing::Test {
+class Backtrack : public EngineTest {
  protected:
   void SetUp() override {
+    EngineTest::SetUp();
     gui_record().clear();
     gui_record().on_log = nullptr;
     g_stop = 1;

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
-#include "engine/logic/bit_tables.h"
+#include "engine/model/bit_tables.h"
+#include "tests/engine/engine_fixture.h"
 
 namespace {
 
-TEST(BitTables, TableValues) {
+using BitTables = EngineTest;
+
+TEST_F(BitTables, TableValues) {
   init_bit_tables();
   init_box_tables();
   EXPECT_EQ(g_bitdigit[0x100], 8);

@@ -3,13 +3,14 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/logic/bit_tables.h"
+#include "engine/model/bit_tables.h"
 #include "engine/model/cans.h"
 #include "engine/model/cover_logic.h"
 #include "engine/model/paths.h"
 #include "engine/model/perms.h"
+#include "engine/model/protocol.h"
 #include "engine/view/mouse.h"
-#include "engine/view/protocol.h"
+#include "tests/engine/engine_fixture.h"
 #include "tests/support/gui_recorder.h"
 
 namespace {
@@ -54,9 +55,10 @@ void set_level(const std::vector<std::vector<int>>& perms) {
   }
 }
 
-class Cans : public ::testing::Test {
+class Cans : public EngineTest {
  protected:
   void SetUp() override {
+    EngineTest::SetUp();
     init_bit_tables();
     gui_record().clear();
   }

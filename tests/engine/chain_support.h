@@ -11,14 +11,15 @@
 #include <vector>
 
 #include "engine/gui_api.h"
-#include "engine/logic/bit_tables.h"
 #include "engine/logic/chain_search.h"
 #include "engine/logic/chain_tables.h"
 #include "engine/logic/perm_strings.h"
-#include "engine/logic/search_state.h"
+#include "engine/model/bit_tables.h"
 #include "engine/model/paths.h"
+#include "engine/model/protocol.h"
 #include "engine/model/results.h"
-#include "engine/view/protocol.h"
+#include "engine/model/search_state.h"
+#include "tests/engine/engine_fixture.h"
 #include "tests/engine/logic_oracle.h"
 #include "tests/support/gui_recorder.h"
 
@@ -151,9 +152,10 @@ inline bool whip_holds(int target, const std::vector<int>& sets, bool groups, st
 
 // Resets the search state and the edit buffer; searches run as a long
 // operation (g_stop 0).
-class ChainFixture : public ::testing::Test {
+class ChainFixture : public EngineTest {
  protected:
   void SetUp() override {
+    EngineTest::SetUp();
     init_bit_tables();
     init_box_tables();
     init_search_tables();

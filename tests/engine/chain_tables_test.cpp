@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/logic/bit_tables.h"
+#include "engine/model/bit_tables.h"
 #include "tests/engine/chain_support.h"
 
 using namespace chains;

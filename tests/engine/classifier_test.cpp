@@ -8,13 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "engine/logic/als.h"
-#include "engine/logic/search_state.h"
 #include "engine/logic/singles.h"
+#include "engine/model/als.h"
 #include "engine/model/cover_logic.h"
 #include "engine/model/defs.h"
 #include "engine/model/path_logic.h"
 #include "engine/model/results.h"
+#include "engine/model/search_state.h"
+#include "tests/engine/engine_fixture.h"
 #include "tests/engine/logic_oracle.h"
 #include "tests/support/gui_recorder.h"
 
@@ -22,9 +23,10 @@ using namespace oracle;
 
 namespace {
 
-class Classifier : public ::testing::Test {
+class Classifier : public EngineTest {
  protected:
   void SetUp() override {
+    EngineTest::SetUp();
     init_bit_tables();
     init_box_tables();
     g_logic_mode = 0;

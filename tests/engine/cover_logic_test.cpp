@@ -6,10 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/logic/als.h"
 #include "engine/logic/classifier.h"
+#include "engine/model/als.h"
 #include "engine/model/path_logic.h"
 #include "engine/model/results.h"
+#include "tests/engine/engine_fixture.h"
 #include "tests/engine/logic_oracle.h"
 #include "tests/support/gui_recorder.h"
 
@@ -17,9 +18,10 @@ using namespace oracle;
 
 namespace {
 
-class CoverLogic : public ::testing::Test {
+class CoverLogic : public EngineTest {
  protected:
   void SetUp() override {
+    EngineTest::SetUp();
     init_bit_tables();
     init_box_tables();
     g_logic_mode = 0;

@@ -16,17 +16,18 @@
 #include "engine/model/grid.h"
 #include "engine/model/grid_eval.h"
 #include "engine/model/paths.h"
+#include "engine/model/protocol.h"
 #include "engine/model/puzzle_file.h"
 #include "engine/model/results.h"
 #include "engine/view/board.h"
 #include "engine/view/fonts.h"
 #include "engine/view/mouse.h"
 #include "engine/view/palette.h"
-#include "engine/view/protocol.h"
 #include "engine/view/raster.h"
 #include "engine/view/view_control.h"
 #include "engine/view/view_loop.h"
 #include "engine/view/view_math.h"
+#include "tests/engine/engine_fixture.h"
 #include "tests/support/gui_recorder.h"
 
 namespace {
@@ -55,9 +56,15 @@ int count_colour(int colour) {
 // Cell size 14 (pitch 56, half pitch 28, board 504): candidate (r, c, d) has
 // its model centre at (56c - 224, 224 - 56r, 56d - 224); the back plane is at
 // z = 252.
-class CubeRender : public ::testing::Test {
+class CubeRender : public EngineTest {
  protected:
   void SetUp() override {
+    EngineTest::SetUp();
+    prepare();
+  }
+  // The fixture's own starting point; a test that draws several cases puts
+  // it back before each of them.
+  void prepare() {
     gui_record().clear();
     g_cell_size = 14;
     set_geometry();
@@ -126,7 +133,7 @@ TEST_F(CubeRender, FlatBoxesTakeTheirCandidatesPlaceInTheCellAndTheSkew) {
       {8, 1, 589, 375},  // the bottom row 4 right, the right column 4 up
   };
   for (const Case& c : cases) {
-    SetUp();
+    prepare();
     g_track_skew = c.skew;
     draw_cand_cube(2, 3, c.digit, 5, 5, 5, 0x204080, CUBE_GRID | CUBE_FLAT);
     EXPECT_EQ(pixel(c.col, c.row), 0x204080) << c.digit << " " << c.skew;
@@ -139,7 +146,7 @@ TEST_F(CubeRender, FlatBoxesTakeTheirCandidatesPlaceInTheCellAndTheSkew) {
   // not move it.
   draw_cand_cube(2, 3, 0, 5, 5, 5, 0x00ff00, CUBE_GRID);
   EXPECT_EQ(pixel(569, 363), 0x00ff00);
-  SetUp();
+  prepare();
   view_3d(0, 0);
   draw_cand_cube(2, 3, 0, 5, 5, 5, 0x00ff00, CUBE_GRID | CUBE_FLAT);
   EXPECT_EQ(pixel(569, 363), 0x00ff00);
@@ -172,7 +179,7 @@ TEST_F(CubeRender, FacesAreShadedOnlyIn3DWithTheViewOption) {
       {false, 0x4, CUBE_GRID | CUBE_SHADED, false},
   };
   for (const Case& c : cases) {
-    SetUp();
+    prepare();
     if (c.in_3d) view_3d(0, 0);
     g_view_options = c.options;
     g_shade_front = 100;  // the face shades of the frame
@@ -198,7 +205,7 @@ TEST_F(CubeRender, ShadowsAndStemsReachTheBackPlaneIn3DOnly) {
       {false, 0x200, CUBE_GRID | CUBE_SHADOW | CUBE_STEM, false, false},
   };
   for (const Case& c : cases) {
-    SetUp();
+    prepare();
     if (c.in_3d) {
       view_3d(0, 0.5f);
     } else {
@@ -231,7 +238,7 @@ TEST_F(CubeRender, BevelBoxesSpanTwoPositionsWithTheMargin) {
     bool inset;
   } cases[] = {{CUBE_GRID, true}, {CUBE_GRID | QUAD_BLEND, false}, {CUBE_GRID | QUAD_BLEND | CUBE_NO_INSET, true}};
   for (const Case& c : cases) {
-    SetUp();
+    prepare();
     g_cell_size = 9;
     set_geometry();  // pitch 36, half 18, board 324: cell (0, 0) centred at (-144, 144)
     g_blend_weight = 0.0f;  // a translucent box shows its colour
@@ -287,7 +294,7 @@ TEST_F(CubeRender, DigitsBecomePointsInTheirInk) {
       {DIGIT_LAID, 3, 0},  // laid flat: 3D only
   };
   for (const Case& c : cases) {
-    SetUp();
+    prepare();
     // Whatever the scratch corner held before does not turn into points.
     fill_rect(0, 0, 40, 40, 0xffffff);
     draw_digit3d(4, 4, 4, 7, 0x00ff00, c.flags);
@@ -296,7 +303,7 @@ TEST_F(CubeRender, DigitsBecomePointsInTheirInk) {
   }
   // Upright: glyph row 0 at y + 7, column 0 at x - 4 (candidate 4, 4, 4 at
   // the origin, depth 0).
-  SetUp();
+  prepare();
   draw_digit3d(4, 4, 4, 7, 0, DIGIT_UPRIGHT);
   bool inside = true;
   for (int y = 0; y < CANVAS_H; y++)
@@ -307,7 +314,7 @@ TEST_F(CubeRender, DigitsBecomePointsInTheirInk) {
   EXPECT_TRUE(inside);
   // Laid flat in 3D: the glyph of font 2 seen at a slant (neighbouring points
   // may fall on one pixel).
-  SetUp();
+  prepare();
   view_3d(-0.6f, 0.3f);
   draw_digit3d(4, 4, 4, 7, 0, DIGIT_LAID);
   const int laid = glyph_ink('5', 2, 7, 14);
@@ -385,7 +392,7 @@ TEST_F(CubeRender, OpenCandidatesRecordTheirCentresAndPlacedValuesDoNot) {
   EXPECT_EQ(pixel(col_of(200), row_of(200)), BACKGROUND);
 
   // The flat view draws no candidates and keeps the records as they were.
-  SetUp();
+  prepare();
   g_cube[cand_index(2, 3, 4)] = CUBE_OPEN;
   g_style_flags = 0x2;
   g_cand_centre_x[7] = 123;
@@ -455,7 +462,7 @@ TEST_F(CubeRender, EliminatedSolutionDigitsBlinkGreyWhileASolutionIsKnown) {
   EXPECT_EQ(pixel(col_of(-56), row_of(112)), BACKGROUND);
   EXPECT_EQ(g_cand_colour_codes[i], 0);
   // The flat view only sets the colour code; a code already set stays.
-  SetUp();
+  prepare();
   g_cube[i] = CUBE_OPEN;
   g_result_flags[i] = RESULT_INNER_ELIM;
   g_cand_colour_codes[i] = 7;
@@ -509,7 +516,7 @@ TEST_F(CubeRender, TheFlatBoardFrameHasItsBevelTilesAndInnerLines) {
 
   // The frame switched off, or the "no frame" bit: nothing at all.
   for (int flags : {0x1, 0xd}) {
-    SetUp();
+    prepare();
     g_view_flags = flags;
     draw_board_frame();
     EXPECT_EQ(count_colour(BACKGROUND), CANVAS_W * CANVAS_H - 32 * 32) << flags;

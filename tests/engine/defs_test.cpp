@@ -13,6 +13,7 @@
 #include "engine/logic/maker.h"
 #include "engine/model/defs.h"
 #include "engine/view/palette.h"
+#include "tests/engine/engine_fixture.h"
 #include "tests/support/gui_recorder.h"
 #include "tests/support/ordinary_user.h"
 
@@ -37,9 +38,10 @@ uint32_t le(const std::vector<uint8_t>& b, size_t at, int width) {
 }
 
 // Each test works in a fresh home folder of its own.
-class DefsFiles : public ::testing::Test {
+class DefsFiles : public EngineTest {
  protected:
   void SetUp() override {
+    EngineTest::SetUp();
     char tmpl[] = "/tmp/vorel-defs-XXXXXX";
     ASSERT_NE(mkdtemp(tmpl), nullptr);
     home_ = tmpl;
@@ -92,7 +94,9 @@ void fill_distinct(Defs& d) {
   std::memset(d.tail, 0x7c, sizeof d.tail);
 }
 
-TEST(Defs, FieldsSitAtTheirOffsetsLittleEndian) {
+using DefsRecord = EngineTest;
+
+TEST_F(DefsRecord, FieldsSitAtTheirOffsetsLittleEndian) {
   static Defs d;
   fill_distinct(d);
   std::vector<uint8_t> b(DEFS_SIZE);
@@ -122,7 +126,7 @@ TEST(Defs, FieldsSitAtTheirOffsetsLittleEndian) {
   EXPECT_EQ(d.image_flags(), b[722]);
 }
 
-TEST(Defs, EveryByteSurvivesAReadAndAWrite) {
+TEST_F(DefsRecord, EveryByteSurvivesAReadAndAWrite) {
   std::vector<uint8_t> in(DEFS_SIZE);
   for (int i = 0; i < DEFS_SIZE; i++) in[i] = static_cast<uint8_t>(i * 37 + 11);
   static Defs d;

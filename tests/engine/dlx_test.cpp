@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/model/dlx.h"
+#include "tests/engine/engine_fixture.h"
 
 namespace {
 
@@ -36,7 +37,9 @@ DlxContext* build(const Matrix& m) {
   return ctx;
 }
 
-TEST(Dlx, EdgeCasesOfTheEnumeration) {
+using Dlx = EngineTest;
+
+TEST_F(Dlx, EdgeCasesOfTheEnumeration) {
   struct Case {
     const char* name;
     Matrix m;
@@ -65,7 +68,7 @@ TEST(Dlx, EdgeCasesOfTheEnumeration) {
   }
 }
 
-TEST(Dlx, RestartAfterNullAndAbandonGiveTheFirstSolutionAgain) {
+TEST_F(Dlx, RestartAfterNullAndAbandonGiveTheFirstSolutionAgain) {
   Matrix m{{2}, {1, 1, 1}, {{0, 0}, {0, 1}, {0, 2}}};
   DlxContext* ctx = build(m);
   auto first = all_solutions(ctx);
@@ -82,7 +85,7 @@ TEST(Dlx, RestartAfterNullAndAbandonGiveTheFirstSolutionAgain) {
   dlx_free(ctx);
 }
 
-TEST(Dlx, ForcedColumnsLeadEverySolution) {
+TEST_F(Dlx, ForcedColumnsLeadEverySolution) {
   // Rows 0, 1; column 0 covers row 0, columns 1 and 2 cover row 1, column 3 both.
   Matrix m{{1, 1}, {1, 1, 1, 1}, {{0, 0}, {1, 1}, {1, 2}, {0, 3}, {1, 3}}};
   DlxContext* ctx = build(m);
@@ -101,7 +104,7 @@ TEST(Dlx, ForcedColumnsLeadEverySolution) {
   dlx_free(ctx);
 }
 
-TEST(Dlx, StatusNumbers) {
+TEST_F(Dlx, StatusNumbers) {
   DlxContext* ctx = dlx_new(2, 3);
   EXPECT_EQ(dlx_decl_row(ctx, 2, 1), EINVAL);
   EXPECT_EQ(dlx_decl_row(ctx, -1, 1), EINVAL);
@@ -143,7 +146,7 @@ TEST(Dlx, StatusNumbers) {
   dlx_free(ctx);
 }
 
-TEST(Dlx, DeclareAllStopsAtTheFirstFailure) {
+TEST_F(Dlx, DeclareAllStopsAtTheFirstFailure) {
   DlxContext* ctx = dlx_new(2, 2);
   const uint32_t decls[] = {0x10000, 0x10001, 0x20000, 0x20001};
   const uint32_t entries[] = {0x00000, 0x10001, 0x10001, 0x00001};
@@ -157,7 +160,7 @@ TEST(Dlx, DeclareAllStopsAtTheFirstFailure) {
   dlx_free(ctx);
 }
 
-TEST(Dlx, DepthLimitCutsLongerSolutions) {
+TEST_F(Dlx, DepthLimitCutsLongerSolutions) {
   // Row 0 (multiplicity 2) is covered by two of columns 0, 1, 2, and column 2
   // (multiplicity 2) may be taken twice: every solution has two choices.
   Matrix m{{2}, {1, 1, 2}, {{0, 0}, {0, 1}, {0, 2}}};
@@ -172,7 +175,7 @@ TEST(Dlx, DepthLimitCutsLongerSolutions) {
   dlx_free(ctx);
 }
 
-TEST(Dlx, SearchDeeperThanTheColumnsFitsItsStacks) {
+TEST_F(Dlx, SearchDeeperThanTheColumnsFitsItsStacks) {
   // One column of multiplicity 40 covers a row of multiplicity 40: forty
   // choices from a matrix of one column.
   DlxContext* ctx = dlx_new(1, 1);
@@ -185,7 +188,7 @@ TEST(Dlx, SearchDeeperThanTheColumnsFitsItsStacks) {
   dlx_free(ctx);
 }
 
-TEST(Dlx, HooksPruneLevelsAndColumns) {
+TEST_F(Dlx, HooksPruneLevelsAndColumns) {
   Matrix one{{1}, {1, 1, 1}, {{0, 0}, {0, 1}, {0, 2}}};
   DlxContext* ctx = build(one);
   auto root_pruner = [](void*, int level, const int*) { return level == 0 ? 0 : 1; };
@@ -229,7 +232,7 @@ TEST(Dlx, HooksPruneLevelsAndColumns) {
   dlx_free(ctx);
 }
 
-TEST(Dlx, HookMayRemoveMoreColumnsThanThereAreRows) {
+TEST_F(Dlx, HookMayRemoveMoreColumnsThanThereAreRows) {
   // Two rows, seven columns: after column 0 the hook removes five columns
   // at one level, more than the matrix has rows.
   Matrix m{{1, 1}, {1, 1, 1, 1, 1, 1, 1}, {{0, 0}, {1, 1}, {1, 2}, {1, 3}, {1, 4}, {1, 5}, {1, 6}}};
@@ -240,7 +243,7 @@ TEST(Dlx, HookMayRemoveMoreColumnsThanThereAreRows) {
   dlx_free(ctx);
 }
 
-TEST(Dlx, ResetKeepsTheContextsOwnCapacities) {
+TEST_F(Dlx, ResetKeepsTheContextsOwnCapacities) {
   DlxContext* small = dlx_new(2, 2);
   DlxContext* big = dlx_new(50, 50);  // the globals now say 50 x 50
   ASSERT_EQ(g_dlx_rows, 50);
@@ -285,7 +288,7 @@ std::set<std::multiset<int>> brute_force(const Matrix& m) {
   return out;
 }
 
-TEST(Dlx, AgreesWithBruteForceOnRandomMatrices) {
+TEST_F(Dlx, AgreesWithBruteForceOnRandomMatrices) {
   std::mt19937 rng(12345);
   int with_solutions = 0;
   for (int trial = 0; trial < 400; trial++) {

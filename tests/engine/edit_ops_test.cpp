@@ -6,17 +6,18 @@
 #include <vector>
 
 #include "engine/gui_api.h"
-#include "engine/logic/bit_tables.h"
-#include "engine/logic/search_state.h"
 #include "engine/model/aur_sets.h"
+#include "engine/model/bit_tables.h"
 #include "engine/model/cans.h"
 #include "engine/model/edit_ops.h"
 #include "engine/model/grid.h"
 #include "engine/model/paths.h"
 #include "engine/model/puzzle_file.h"
 #include "engine/model/results.h"
+#include "engine/model/search_state.h"
 #include "engine/model/undo.h"
 #include "engine/view/mouse.h"
+#include "tests/engine/engine_fixture.h"
 #include "tests/support/gui_recorder.h"
 
 namespace {
@@ -50,9 +51,10 @@ void make_model() {
   make_links();
 }
 
-class EditOps : public ::testing::Test {
+class EditOps : public EngineTest {
  protected:
   void SetUp() override {
+    EngineTest::SetUp();
     init_bit_tables();
     std::memset(g_cube, CUBE_OPEN, sizeof g_cube);
     make_model();
@@ -328,6 +330,52 @@ TEST_F(EditOps, CleanBusetsCoversTheVirtualSetFromItsBitset) {
   ASSERT_EQ(gui_record().logs.size(), 1u);
   EXPECT_EQ(gui_record().logs[0].text, "clean_busets: cbit\n");
   EXPECT_EQ(gui_record().logs[0].kind, 3);
+}
+
+TEST_F(EditOps, TheVirtualSetsAreReadFromTheirBitsetsAlone) {
+  // Rows 1 and 2 open; the virtual set holds digits 1-3 of r1c1 and is a truth.
+  for (int i = 0; i < 81; i++) SUD[i / 9][i % 9] = static_cast<uint8_t>(kSolved[i] - '0');
+  digits_to_cube();
+  for (int c = 0; c < 2 * 81; c++) g_cube[c] = CUBE_OPEN;
+  for (int d = 0; d < 3; d++) g_cube[cand_index(0, 0, d)] |= CUBE_VSET;
+  make_model();
+  init_cans();
+  open_path();
+  const int n22 = 162 + 10;  // cell r2c2
+
+  // Set 325's record still counts the eliminations of an evaluation made
+  // before the cans were numbered again; its bitset is empty: it has no open
+  // candidate, as a truth or as a link.
+  g_set_info[VSET2].open_count = 3;
+  for (int i = 0; i < 3; i++) g_set_info[VSET2].open_cands[i] = static_cast<int16_t>(cand_index(1, 1, i));
+  EXPECT_EQ(set_open_count(VSET2), 0);
+  setbits_set(*g_cur_truths, VSET);
+  setbits_set(*g_cur_truths, VSET2);
+  setbits_set(*g_cur_links, n22);
+  clean_busets();
+  EXPECT_EQ(bits_of(*g_cur_truths), std::vector<int>{VSET});
+  EXPECT_TRUE(bits_of(*g_cur_links).empty()) << "r2c2 lies in no truth";
+
+  // With a can in its bitset set 325 has that one member, wherever its
+  // record points.
+  const int k = g_can_index[cand_index(1, 1, 4)];
+  ASSERT_NE(k, NO_CAN);
+  can_add(g_set_cans[VSET2], k);
+  EXPECT_EQ(set_open_count(VSET2), 1);
+  setbits_set(*g_cur_truths, VSET2);
+  setbits_set(*g_cur_links, n22);
+  clean_busets();
+  EXPECT_EQ(bits_of(*g_cur_truths), (std::vector<int>{VSET, VSET2}));
+  EXPECT_EQ(bits_of(*g_cur_links), std::vector<int>{n22}) << "r2c2 holds a member of truth 325";
+
+  // A cube mark added since the numbering does not make a member of set 324
+  // before the next rebuild.
+  setbits_clear(*g_cur_truths, VSET2);
+  g_cube[cand_index(1, 1, 5)] |= CUBE_VSET;
+  clean_busets();
+  EXPECT_TRUE(bits_of(*g_cur_links).empty());
+  EXPECT_EQ(set_open_count(VSET), 3);
+  EXPECT_TRUE(gui_record().logs.empty());
 }
 
 // ---- Marks between path and cube ------------------------------------------------------

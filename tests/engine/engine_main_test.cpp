@@ -8,24 +8,27 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "engine/gui_api.h"
-#include "engine/logic/als.h"
-#include "engine/logic/bit_tables.h"
+#include "engine/model/als.h"
+#include "engine/model/bit_tables.h"
 #include "engine/model/cans.h"
 #include "engine/model/defs.h"
 #include "engine/model/edit_ops.h"
 #include "engine/model/grid.h"
+#include "engine/model/hooks.h"
 #include "engine/model/paths.h"
+#include "engine/model/protocol.h"
 #include "engine/model/puzzle_file.h"
 #include "engine/model/undo.h"
 #include "engine/view/mouse.h"
 #include "engine/view/palette.h"
 #include "engine/view/path_display.h"
-#include "engine/view/protocol.h"
 #include "engine/view/raster.h"
 #include "platform/clock.h"
 #include "platform/engine_thread.h"
+#include "tests/engine/engine_fixture.h"
 #include "tests/support/engine_waits.h"
 #include "tests/support/gui_recorder.h"
 
@@ -54,9 +57,10 @@ void program_tsc(uint64_t a, uint64_t b, uint64_t c = 0, uint64_t d = 0) {
   g_tsc_next = 0;
 }
 
-class EngineClocks : public ::testing::Test {
+class EngineClocks : public EngineTest {
  protected:
   void SetUp() override {
+    EngineTest::SetUp();
     platform::set_ms_source(fake_ms);
     platform::set_tsc_source(fake_tsc);
     gui_record().clear();
@@ -123,7 +127,44 @@ TEST_F(EngineClocks, StopwatchesSubtractTheReadingCost) {
   EXPECT_EQ(new_puzzle_id(), 0x123456789abcull);
 }
 
-TEST(EngineStartup, FirstTwoHundredPrimes) {
+using EngineStartup = EngineTest;
+
+TEST_F(EngineStartup, OneCallInstallsTheHooksAndTouchesNothingElse) {
+  // Before the call (a program that has not started its engine yet) a hook
+  // does nothing but say so.
+  g_engine_hooks = EngineHooks{};
+  g_undo_depth = 3;
+  hook_reset_view_state();
+  EXPECT_EQ(g_undo_depth, 3);
+  hook_classify_found_logic(0);
+  hook_progress_frame(0);
+  const std::vector<std::string> missing = {"No hook: reset_view_state\n", "No hook: classify_found_logic\n",
+                                            "No hook: progress_frame\n"};
+  ASSERT_EQ(gui_record().logs.size(), missing.size());
+  for (size_t i = 0; i < missing.size(); i++) EXPECT_EQ(gui_record().logs[i].text, missing[i]);
+
+  // What start-up logged before the call stays; the call adds nothing, and
+  // calling it again changes nothing.
+  log_text("Loading new puzzle file\n", 3);
+  g_link_choice = 1;
+  install_engine_hooks();
+  const EngineHooks first = g_engine_hooks;
+  install_engine_hooks();
+  EXPECT_EQ(g_engine_hooks.reset_view_state, first.reset_view_state);
+  EXPECT_EQ(gui_record().logs.size(), missing.size() + 1);
+  EXPECT_EQ(gui_record().logs.back().text, "Loading new puzzle file\n");
+  EXPECT_EQ(g_undo_depth, 3);
+  EXPECT_EQ(g_link_choice, 1);
+
+  // Installed, the model's calls reach the view: the view state of a loaded
+  // puzzle is put back.
+  hook_reset_view_state();
+  EXPECT_EQ(g_undo_depth, 0);
+  EXPECT_EQ(g_link_choice, 0);
+  EXPECT_EQ(gui_record().logs.size(), missing.size() + 1);
+}
+
+TEST_F(EngineStartup, FirstTwoHundredPrimes) {
   make_primes();
   EXPECT_EQ(g_primes[0], 2);
   EXPECT_EQ(g_primes[1], 3);
@@ -131,7 +172,9 @@ TEST(EngineStartup, FirstTwoHundredPrimes) {
   EXPECT_EQ(g_primes[199], 1223);
 }
 
-TEST(EngineLoop, SinglesMask) {
+using EngineLoop = EngineTest;
+
+TEST_F(EngineLoop, SinglesMask) {
   const int off = 0, always = PREF_ALWAYS_SINGLES, keep = PREF_NO_SOLVED_SINGLES;
   struct Case {
     int carried;
@@ -153,7 +196,7 @@ TEST(EngineLoop, SinglesMask) {
         << c.carried << " " << c.settings << " " << c.command;
 }
 
-TEST(EngineLoop, OuterCommandTakesTheFirstMatch) {
+TEST_F(EngineLoop, OuterCommandTakesTheFirstMatch) {
   struct Case {
     int command;
     int just_loaded;
@@ -173,7 +216,7 @@ TEST(EngineLoop, OuterCommandTakesTheFirstMatch) {
     EXPECT_EQ(outer_command(c.command, c.just_loaded), c.expect) << std::hex << c.command;
 }
 
-TEST(EngineLoop, ViewLoopResults) {
+TEST_F(EngineLoop, ViewLoopResults) {
   struct Case {
     int result;
     int command_before;
@@ -223,7 +266,7 @@ TEST(EngineLoop, ViewLoopResults) {
   EXPECT_EQ(gui_record().cursors, std::vector<int>{0});
 }
 
-TEST(EngineLoop, PickCyclesAnAssumptionAndSinglesStoreAnUndoState) {
+TEST_F(EngineLoop, PickCyclesAnAssumptionAndSinglesStoreAnUndoState) {
   init_bit_tables();
   const char* solved = "534678912672195348198342567859761423426853791713924856961537284287419635345286179";
   for (int i = 0; i < 81; i++) SUD[i / 9][i % 9] = static_cast<uint8_t>(solved[i] - '0');
@@ -319,7 +362,9 @@ void reload_and_wait(int index) {
   }));
 }
 
-TEST(EngineThreadBody, StartsRebuildsIdlesParksAndCloses) {
+using EngineThreadBody = EngineTest;
+
+TEST_F(EngineThreadBody, StartsRebuildsIdlesParksAndCloses) {
   platform::set_ms_source(fake_ms);  // no need to spend 400 real ms calibrating
   {
     std::lock_guard<std::mutex> lock(gui_record_mutex());
@@ -340,6 +385,7 @@ TEST(EngineThreadBody, StartsRebuildsIdlesParksAndCloses) {
   g_perm_shown = 3;
   g_stop = 0;
   g_als_count = 0;
+  g_engine_hooks = EngineHooks{};  // the thread installs them itself
 
   auto t0 = Clock::now();
   ASSERT_EQ(start_engine(ENGINE_HEAD_START_MS), 0);
@@ -377,6 +423,9 @@ TEST(EngineThreadBody, StartsRebuildsIdlesParksAndCloses) {
   EXPECT_EQ(find_all_als(), als);
   EXPECT_EQ(g_primes[199], 1223);
   EXPECT_EQ(g_bitcount[511], 9);
+  EXPECT_NE(g_engine_hooks.progress_frame, nullptr);
+  EXPECT_NE(g_engine_hooks.classify_found_logic, nullptr);
+  EXPECT_NE(g_engine_hooks.reset_view_state, nullptr);
   EXPECT_GE(g_ticks_per_ms, TICKS_PER_MS_MIN);
   EXPECT_LE(g_ticks_per_ms, TICKS_PER_MS_MAX);
   EXPECT_EQ(g_defs.image_index, 0);

@@ -12,6 +12,7 @@
 #include "engine/gui_api.h"
 #include "engine/view/fonts.h"
 #include "engine/view/raster.h"
+#include "tests/engine/engine_fixture.h"
 #include "tests/support/gui_recorder.h"
 
 namespace fs = std::filesystem;
@@ -46,9 +47,10 @@ std::vector<std::string> logs_of_kind(int kind) {
 
 // A home folder of its own with a "gfonts" folder; fixture fonts are built
 // glyph by glyph.
-class Fonts : public ::testing::Test {
+class Fonts : public EngineTest {
  protected:
   void SetUp() override {
+    EngineTest::SetUp();
     char tmpl[] = "/tmp/vorel-fonts-XXXXXX";
     ASSERT_NE(mkdtemp(tmpl), nullptr);
     home_ = tmpl;
@@ -280,7 +282,9 @@ TEST_F(Fonts, ShadowEmbossAndBoxes) {
 }
 
 // The fonts the build renders into the home folder.
-TEST(BuiltFonts, LoadAndSpaceTheirGlyphs) {
+using BuiltFonts = EngineTest;
+
+TEST_F(BuiltFonts, LoadAndSpaceTheirGlyphs) {
   std::snprintf(g_home_dir, sizeof g_home_dir, "%s", VOREL_HOME_DIR);
   gui_record().clear();
   loadfont();

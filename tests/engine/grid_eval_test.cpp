@@ -5,13 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "engine/gui_api.h"
 #include "engine/logic/maker.h"
 #include "engine/model/grid_eval.h"
-#include "engine/model/results.h"
 #include "engine/model/paths.h"
+#include "engine/model/protocol.h"
 #include "engine/model/puzzle_file.h"
-#include "engine/view/protocol.h"
-#include "engine/gui_api.h"
+#include "engine/model/results.h"
+#include "tests/engine/engine_fixture.h"
 #include "tests/support/gui_recorder.h"
 
 namespace {
@@ -45,9 +46,10 @@ std::vector<uint8_t> solution_digits(const char* text) {
   return d;
 }
 
-class GridEval : public ::testing::Test {
+class GridEval : public EngineTest {
  protected:
   void SetUp() override {
+    EngineTest::SetUp();
     gui_record().clear();
     gui_record().on_log = nullptr;
     g_stop = 1;

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "engine/model/grid.h"
+#include "tests/engine/engine_fixture.h"
 #include "tests/support/gui_recorder.h"
 
 namespace {
@@ -24,7 +25,9 @@ void load_digits(const char* puzzle) {
 const char* kSolved =
     "534678912672195348198342567859761423426853791713924856961537284287419635345286179";
 
-TEST(Grid, EmptyGridHasFullSetsAndThirtyTwoLinksEach) {
+using Grid = EngineTest;
+
+TEST_F(Grid, EmptyGridHasFullSetsAndThirtyTwoLinksEach) {
   std::memset(g_cube, CUBE_OPEN, sizeof g_cube);
   rebuild();
   for (int s = 0; s < NCSETS; s++) {
@@ -43,7 +46,7 @@ TEST(Grid, EmptyGridHasFullSetsAndThirtyTwoLinksEach) {
   }
 }
 
-TEST(Grid, SolvedGridHasNoOpenMembersAndNoLinks) {
+TEST_F(Grid, SolvedGridHasNoOpenMembersAndNoLinks) {
   load_digits(kSolved);
   rebuild();
   for (int s = 0; s < NCSETS; s++) {
@@ -58,7 +61,7 @@ TEST(Grid, SolvedGridHasNoOpenMembersAndNoLinks) {
   EXPECT_EQ(0, std::memcmp(before, SUD, sizeof before));
 }
 
-TEST(Grid, SetNumberingAndStaticMembers) {
+TEST_F(Grid, SetNumberingAndStaticMembers) {
   make_cand_recs();
   struct Case {
     int set;
@@ -83,7 +86,7 @@ TEST(Grid, SetNumberingAndStaticMembers) {
   EXPECT_EQ(ci.state, &g_cube[cand_index(4, 7, 2)]);
 }
 
-TEST(Grid, MarkedOpenBytesCountAsOpenAndOnlyExactValuesAreDigits) {
+TEST_F(Grid, MarkedOpenBytesCountAsOpenAndOnlyExactValuesAreDigits) {
   std::memset(g_cube, CUBE_ELIMINATED, sizeof g_cube);
   // r1c1: candidates 1 and 5, the first with a candidate mark.
   g_cube[cand_index(0, 0, 0)] = CUBE_OPEN | CUBE_CAND_MARK;
@@ -105,7 +108,7 @@ TEST(Grid, MarkedOpenBytesCountAsOpenAndOnlyExactValuesAreDigits) {
   EXPECT_EQ(SUD[2][2], 9);
 }
 
-TEST(Grid, SameRowAndBoxIsLinkedTwiceRowFirst) {
+TEST_F(Grid, SameRowAndBoxIsLinkedTwiceRowFirst) {
   std::memset(g_cube, CUBE_ELIMINATED, sizeof g_cube);
   int a = cand_index(0, 0, 2), b = cand_index(0, 1, 2), c = cand_index(1, 0, 2);
   g_cube[a] = g_cube[b] = g_cube[c] = CUBE_OPEN;
@@ -125,7 +128,7 @@ TEST(Grid, SameRowAndBoxIsLinkedTwiceRowFirst) {
   EXPECT_EQ(cb.link_sets[2], 243 + 2);
 }
 
-TEST(Grid, DigitsToCubeClearsMarksOfTheCell) {
+TEST_F(Grid, DigitsToCubeClearsMarksOfTheCell) {
   std::memset(g_cube, CUBE_OPEN | CUBE_BLUE, sizeof g_cube);
   std::memset(SUD, 0, sizeof SUD);
   SUD[4][4] = 7;
@@ -135,7 +138,7 @@ TEST(Grid, DigitsToCubeClearsMarksOfTheCell) {
   EXPECT_EQ(g_cube[cand_index(0, 0, 0)], CUBE_OPEN);  // empty cells are plain open
 }
 
-TEST(Grid, FullRecordIsWarnedAndNotOverrun) {
+TEST_F(Grid, FullRecordIsWarnedAndNotOverrun) {
   std::memset(g_cube, CUBE_OPEN, sizeof g_cube);
   rebuild();
   gui_record().clear();
@@ -150,7 +153,7 @@ TEST(Grid, FullRecordIsWarnedAndNotOverrun) {
   EXPECT_EQ(gui_record().logs.back().kind, 3);
 }
 
-TEST(Grid, ClearCandColours) {
+TEST_F(Grid, ClearCandColours) {
   std::memset(g_cand_colour_codes, 5, sizeof g_cand_colour_codes);
   clear_cand_colours();
   for (uint8_t v : g_cand_colour_codes) ASSERT_EQ(v, 0);

@@ -13,13 +13,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/logic/bit_tables.h"
+#include "engine/model/bit_tables.h"
 #include "engine/model/cans.h"
 #include "engine/model/grid.h"
 #include "engine/model/grid_eval.h"
 #include "engine/model/paths.h"
 #include "engine/model/perms.h"
-#include "engine/view/protocol.h"
+#include "engine/model/protocol.h"
 
 namespace oracle {
 

@@ -4,16 +4,19 @@
 #include <string>
 #include <vector>
 
+#include "engine/model/bit_tables.h"
+#include "engine/model/cans.h"
 #include "engine/model/grid.h"
 #include "engine/model/notation.h"
-#include "engine/logic/bit_tables.h"
-#include "engine/model/cans.h"
+#include "tests/engine/engine_fixture.h"
 
 namespace {
 
 constexpr uint32_t L = SET_LINK_MARK;
 
-TEST(Notation, SetNamesInBothForms) {
+using Notation = EngineTest;
+
+TEST_F(Notation, SetNamesInBothForms) {
   struct Case {
     const char* (*fn)(uint32_t);
     const char* fn_name;
@@ -53,7 +56,7 @@ TEST(Notation, SetNamesInBothForms) {
     EXPECT_STREQ(c.fn(c.set), c.expect) << c.fn_name << "(" << std::hex << c.set << ")";
 }
 
-TEST(Notation, NameBuffersAreSharedPerForm) {
+TEST_F(Notation, NameBuffersAreSharedPerForm) {
   const char* first = set_name(1);
   const char* second = set_name(2);
   EXPECT_EQ(first, second);
@@ -73,7 +76,7 @@ TEST(Notation, NameBuffersAreSharedPerForm) {
   EXPECT_STREQ(cand, "5r2c3");
 }
 
-TEST(Notation, CandidateNamesAndLabels) {
+TEST_F(Notation, CandidateNamesAndLabels) {
   EXPECT_STREQ(cand_name(cand_index(1, 2, 4), 0), "5r2c3");
   EXPECT_STREQ(cand_name(0, 0), "1r1c1");
   EXPECT_STREQ(cand_name(728, 0), "9r9c9");
@@ -105,7 +108,7 @@ TEST(Notation, CandidateNamesAndLabels) {
   }
 }
 
-TEST(Notation, CanNumbersAreLookedUpInTheCanTable) {
+TEST_F(Notation, CanNumbersAreLookedUpInTheCanTable) {
   init_bit_tables();
   std::memset(g_cube, CUBE_ELIMINATED, sizeof g_cube);
   g_cube[cand_index(0, 0, 3)] = CUBE_OPEN;  // can 0
@@ -122,7 +125,7 @@ TEST(Notation, CanNumbersAreLookedUpInTheCanTable) {
   EXPECT_EQ(cand_label(buf, 2, ' ', 0x1000), 0);
 }
 
-TEST(Notation, ParseSetName) {
+TEST_F(Notation, ParseSetName) {
   struct Case {
     const char* text;
     int base;
@@ -158,14 +161,14 @@ TEST(Notation, ParseSetName) {
   }
 }
 
-TEST(Notation, SetNamesParseBack) {
+TEST_F(Notation, SetNamesParseBack) {
   for (int s = 0; s < NSETS; s++) {
     EXPECT_EQ(parse_set_name(set_name(s), nullptr, '1'), s);
     EXPECT_EQ(parse_set_name(link_name(s), nullptr, '1'), s);
   }
 }
 
-TEST(Notation, FormatSetList) {
+TEST_F(Notation, FormatSetList) {
   const int R = 0, C = 81, N = 162, B = 243;
   struct Case {
     std::vector<int16_t> sets;
@@ -205,7 +208,7 @@ TEST(Notation, FormatSetList) {
   }
 }
 
-TEST(Notation, FormatSetListFitsItsBufferForEverySet) {
+TEST_F(Notation, FormatSetListFitsItsBufferForEverySet) {
   std::vector<int16_t> all;
   for (int s = 0; s < NSETS; s++) all.push_back(static_cast<int16_t>(s));
   for (int s = 0; s < NSETS; s++) all.push_back(static_cast<int16_t>(s));  // repeats

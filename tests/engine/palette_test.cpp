@@ -9,18 +9,21 @@
 #include "engine/model/defs.h"
 #include "engine/model/grid.h"
 #include "engine/model/paths.h"
+#include "engine/model/protocol.h"
 #include "engine/view/board.h"
 #include "engine/view/fonts.h"
 #include "engine/view/palette.h"
-#include "engine/view/protocol.h"
 #include "engine/view/raster.h"
 #include "engine/view/view_math.h"
 #include "platform/engine_thread.h"
+#include "tests/engine/engine_fixture.h"
 #include "tests/support/gui_recorder.h"
 
 namespace {
 
-TEST(Palette, ChannelArithmetic) {
+using Palette = EngineTest;
+
+TEST_F(Palette, ChannelArithmetic) {
   EXPECT_EQ(colour_diff(0x102030, 0x202020), 0x000010);
   EXPECT_EQ(colour_diff(0xecead8, 0x080808), 0xe4e2d0);
   EXPECT_EQ(colour_diff(0x04ff10, 0x080808), 0x00f708);  // each channel stops at 0
@@ -34,7 +37,7 @@ TEST(Palette, ChannelArithmetic) {
   EXPECT_EQ(colour_blend(0x123456, 0x654321, 0), 0x654321);
 }
 
-TEST(Palette, ShadeLevelRange) {
+TEST_F(Palette, ShadeLevelRange) {
   const struct {
     int in, out;
   } cases[] = {{129, 205}, {231, 205}, {130, 130}, {230, 230}, {-5, 205}};
@@ -46,7 +49,7 @@ TEST(Palette, ShadeLevelRange) {
   }
 }
 
-TEST(Palette, NormalAndCandidateEditingSchemes) {
+TEST_F(Palette, NormalAndCandidateEditingSchemes) {
   g_shade_level = 205;
   g_background = 0xecead8;
   g_cand_edit_on = 0;
@@ -83,7 +86,7 @@ TEST(Palette, NormalAndCandidateEditingSchemes) {
   g_cand_edit_on = 0;
 }
 
-TEST(Palette, GeometryFromTheCellSize) {
+TEST_F(Palette, GeometryFromTheCellSize) {
   const struct {
     int cell, pitch, half, board, width, wall;
   } cases[] = {{14, 56, 28, 504, 505, 255}, {12, 48, 24, 432, 433, 219}, {11, 44, 22, 396, 397, 201}};
@@ -115,7 +118,7 @@ TEST(Palette, GeometryFromTheCellSize) {
   g_cell_size = 14;
 }
 
-TEST(Palette, ColourRamps) {
+TEST_F(Palette, ColourRamps) {
   make_colour_ramps(3);
   EXPECT_EQ(g_colour_ramp[127], 0xdd0000);
   EXPECT_EQ(g_colour_ramp[0], 0x0006dd);
@@ -141,7 +144,7 @@ TEST(Palette, ColourRamps) {
   EXPECT_EQ(g_colour_ramp[127], 0xdd0000);
 }
 
-TEST(Palette, SegmentBar) {
+TEST_F(Palette, SegmentBar) {
   g_board_size = 504;
   progress_bar_on(3, 7);
   EXPECT_EQ(g_bar_shown, 1);
@@ -160,7 +163,7 @@ TEST(Palette, SegmentBar) {
   EXPECT_EQ(g_bar_width, 1);
 }
 
-TEST(Palette, ColourCodesFromResultMarks) {
+TEST_F(Palette, ColourCodesFromResultMarks) {
   std::memset(g_result_marks, 0, NCANDS);
   std::memset(g_cand_colour_codes, 7, NCANDS);
   g_result_marks[0] = 4 | 2;
@@ -177,7 +180,7 @@ TEST(Palette, ColourCodesFromResultMarks) {
   EXPECT_EQ(g_cand_colour_codes[5], 7);
 }
 
-TEST(Palette, PrintColoursSwapAndRestore) {
+TEST_F(Palette, PrintColoursSwapAndRestore) {
   g_explorer_folder = 0;
   g_background = 0xecead8;
   g_background_dark = 0xe4e2d0;
@@ -208,7 +211,7 @@ TEST(Palette, PrintColoursSwapAndRestore) {
   g_explorer_folder = 0;
 }
 
-TEST(Palette, WaitKeyTakesTheKeyAndEndsOnQuit) {
+TEST_F(Palette, WaitKeyTakesTheKeyAndEndsOnQuit) {
   g_key = 0;
   std::thread gui([] {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -226,7 +229,7 @@ TEST(Palette, WaitKeyTakesTheKeyAndEndsOnQuit) {
   EXPECT_EQ(got, 0);
 }
 
-TEST(Palette, ViewStartUpLoadsFontsAndTargetsTheMainCanvas) {
+TEST_F(Palette, ViewStartUpLoadsFontsAndTargetsTheMainCanvas) {
   std::snprintf(g_home_dir, sizeof g_home_dir, "%s", VOREL_HOME_DIR);
   gui_record().clear();
   g_shade_level = 999;
@@ -245,7 +248,7 @@ TEST(Palette, ViewStartUpLoadsFontsAndTargetsTheMainCanvas) {
 
 // The GUI thread rebuilds the palette and the geometry while the engine draws
 // the walls and reads the palette (checked for races under ThreadSanitizer).
-TEST(Palette, RebuildsWhileTheEngineDraws) {
+TEST_F(Palette, RebuildsWhileTheEngineDraws) {
   std::atomic<bool> run{true};
   std::thread gui([&] {
     for (int i = 0; run; i++) {

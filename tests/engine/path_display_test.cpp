@@ -29,6 +29,7 @@
 #include "engine/view/view_control.h"
 #include "engine/view/view_loop.h"
 #include "engine/view/view_math.h"
+#include "tests/engine/engine_fixture.h"
 #include "tests/engine/logic_oracle.h"
 #include "tests/support/gui_recorder.h"
 
@@ -51,9 +52,10 @@ int count_calls(const std::string& call) {
   return n;
 }
 
-class PathDisplay : public ::testing::Test {
+class PathDisplay : public EngineTest {
  protected:
   void SetUp() override {
+    EngineTest::SetUp();
     gui_record().clear();
     init_bit_tables();
     init_box_tables();

@@ -22,6 +22,7 @@
 #include "engine/view/view_control.h"
 #include "engine/view/view_loop.h"
 #include "engine/view/view_math.h"
+#include "tests/engine/engine_fixture.h"
 #include "tests/engine/logic_oracle.h"
 #include "tests/support/gui_recorder.h"
 
@@ -66,9 +67,10 @@ bool greyed(int c) {
          green(c) > 0x80 && blue(c) > 0x80;
 }
 
-class PathDraw : public ::testing::Test {
+class PathDraw : public EngineTest {
  protected:
   void SetUp() override {
+    EngineTest::SetUp();
     gui_record().clear();
     init_bit_tables();
     init_box_tables();

@@ -10,6 +10,7 @@
 #include "engine/model/defs.h"
 #include "engine/model/puzzle_file.h"
 #include "engine/model/results.h"
+#include "tests/engine/engine_fixture.h"
 #include "tests/engine/logic_oracle.h"
 #include "tests/support/gui_recorder.h"
 
@@ -17,9 +18,10 @@ using namespace oracle;
 
 namespace {
 
-class PathLogic : public ::testing::Test {
+class PathLogic : public EngineTest {
  protected:
   void SetUp() override {
+    EngineTest::SetUp();
     init_bit_tables();
     init_box_tables();
     g_logic_mode = 0;

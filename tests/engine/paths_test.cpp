@@ -9,7 +9,6 @@
 
 #include "engine/gui_api.h"
 #include "engine/logic/classifier.h"
-#include "engine/logic/search_state.h"
 #include "engine/logic/step_history.h"
 #include "engine/model/cans.h"
 #include "engine/model/cover_groups.h"
@@ -17,8 +16,10 @@
 #include "engine/model/grid.h"
 #include "engine/model/paths.h"
 #include "engine/model/results.h"
+#include "engine/model/search_state.h"
 #include "engine/model/undo.h"
 #include "engine/view/mouse.h"
+#include "tests/engine/engine_fixture.h"
 #include "tests/engine/logic_oracle.h"
 #include "tests/support/gui_recorder.h"
 
@@ -33,9 +34,10 @@ std::vector<int> bits_of(const SetBits& b) {
 
 std::vector<int> list_of(const int16_t* list, int n) { return std::vector<int>(list, list + n); }
 
-class PathsTest : public ::testing::Test {
+class PathsTest : public EngineTest {
  protected:
   void SetUp() override {
+    EngineTest::SetUp();
     std::memset(g_cube, CUBE_OPEN, sizeof g_cube);
     make_cand_recs();
     make_sets();
@@ -222,8 +224,6 @@ TEST_F(PathsTest, SetsToListsOrdersAndFlagsLinks) {
 TEST_F(PathsTest, VirtualSetBecomesTruthOnlyWhenDefinedAppliedAndOpen) {
   ASSERT_EQ(add({10}, 0, {VSET}), ADD_STORED);
   g_vset_truths = 2;
-  g_vset_count = 3;
-  g_set_info[VSET].open_count = 3;
   struct Case {
     uint32_t mode;
     uint16_t truths;
@@ -238,12 +238,12 @@ TEST_F(PathsTest, VirtualSetBecomesTruthOnlyWhenDefinedAppliedAndOpen) {
   for (const auto& c : cases) {
     g_logic_mode = MODE_TRUTHS | c.mode;
     g_vset_truths = c.truths;
-    g_set_info[VSET].open_count = static_cast<int16_t>(c.open);
+    g_vset_count = c.open;  // the virtual set's members, counted from its bitset
     sets_to_lists(0, 0);
     EXPECT_EQ(setbits_test(*path_truths(0), VSET), c.truth) << c.mode << " " << c.truths << " " << c.open;
     EXPECT_FALSE(setbits_test(*path_truths(0), VSET) && setbits_test(*path_links(0), VSET));
   }
-  g_set_info[VSET].open_count = 0;
+  g_vset_count = 0;
 }
 
 TEST_F(PathsTest, SetsToListsCountsAtMostTwoHundred) {

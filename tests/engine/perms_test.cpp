@@ -7,13 +7,14 @@
 #include <set>
 #include <vector>
 
-#include "engine/logic/bit_tables.h"
-#include "engine/logic/trace.h"
+#include "engine/model/bit_tables.h"
 #include "engine/model/cans.h"
 #include "engine/model/perms.h"
+#include "engine/model/protocol.h"
+#include "engine/model/trace_settings.h"
 #include "engine/view/engine_main.h"
-#include "engine/view/protocol.h"
 #include "platform/clock.h"
+#include "tests/engine/engine_fixture.h"
 #include "tests/support/gui_recorder.h"
 
 namespace {
@@ -106,9 +107,10 @@ std::set<Perm> brute_force(const std::vector<int>& sets) {
   return out;
 }
 
-class Perms : public ::testing::Test {
+class Perms : public EngineTest {
  protected:
   void SetUp() override {
+    EngineTest::SetUp();
     init_bit_tables();
     gui_record().clear();
     g_perm_ring_size = PERM_RING;
@@ -467,7 +469,9 @@ long resident_bytes() {
   return resident * 4096;
 }
 
-TEST(PermRing, CostsNoMemoryUntilUsed) {
+using PermRing = EngineTest;
+
+TEST_F(PermRing, CostsNoMemoryUntilUsed) {
   // Run in a freshly started process, so that no earlier test has touched the ring.
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(

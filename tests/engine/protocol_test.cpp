@@ -4,12 +4,15 @@
 #include <thread>
 
 #include "engine/gui_api.h"
-#include "engine/view/protocol.h"
+#include "engine/model/protocol.h"
 #include "platform/model_lock.h"
+#include "tests/engine/engine_fixture.h"
 
 namespace {
 
-TEST(Protocol, ConstantsMatchTheProtocolTables) {
+using Protocol = EngineTest;
+
+TEST_F(Protocol, ConstantsMatchTheProtocolTables) {
   struct Entry {
     const char* name;
     long long value;
@@ -137,7 +140,7 @@ TEST(Protocol, ConstantsMatchTheProtocolTables) {
 // The GUI thread writes the shared words while the engine thread works under
 // the model lock and releases it only in engine_sleep. Run under
 // ThreadSanitizer this catches any unsynchronised access to the model.
-TEST(Protocol, EngineAndGuiThreadsShareWordsAndTheModel) {
+TEST_F(Protocol, EngineAndGuiThreadsShareWordsAndTheModel) {
   static int model_counter = 0;  // stands for the engine's model
   model_counter = 0;
   g_stop = 0;

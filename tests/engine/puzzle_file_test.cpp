@@ -16,19 +16,20 @@
 #include <vector>
 
 #include "engine/gui_api.h"
-#include "engine/logic/trace.h"
 #include "engine/model/cans.h"
 #include "engine/model/grid.h"
+#include "engine/model/marks.h"
 #include "engine/model/paths.h"
+#include "engine/model/protocol.h"
+#include "engine/model/trace_settings.h"
 #include "engine/model/undo.h"
 #include "engine/view/diagram.h"
 #include "engine/view/engine_main.h"
-#include "engine/view/popup_edit.h"
-#include "engine/view/protocol.h"
 #include "engine/view/raster.h"
 #include "engine/view/view_control.h"
 #include "platform/clock.h"
 #include "platform/files.h"
+#include "tests/engine/engine_fixture.h"
 #include "tests/support/engine_waits.h"
 #include "tests/support/gui_recorder.h"
 #include "tests/support/ordinary_user.h"
@@ -138,9 +139,10 @@ void fill_settings(int k) {
 }
 
 // Each test works in a fresh folder of its own, which is also the home folder.
-class PuzzleFiles : public ::testing::Test {
+class PuzzleFiles : public EngineTest {
  protected:
   void SetUp() override {
+    EngineTest::SetUp();
     char tmpl[] = "/tmp/vorel-pfile-XXXXXX";
     ASSERT_NE(mkdtemp(tmpl), nullptr);
     dir_ = tmpl;
@@ -323,7 +325,9 @@ TEST_F(PuzzleFiles, TitlesAreCutToNinetyOneCharacters) {
   EXPECT_EQ(titles()[0], t91);
 }
 
-TEST(PuzzleGivens, PackUnpackAndText) {
+using PuzzleGivens = EngineTest;
+
+TEST_F(PuzzleGivens, PackUnpackAndText) {
   std::memset(g_cube, CUBE_ELIMINATED, sizeof g_cube);
   for (int c = 0; c < 9; c++) g_cube[cand_index(0, c, c)] = CUBE_VALUE;  // row 1: 1..9
   g_cube[cand_index(1, 0, 6)] = CUBE_VALUE;                              // row 2: 7 in column 1

@@ -11,13 +11,15 @@
 #include "engine/gui_api.h"
 #include "engine/logic/classifier.h"
 #include "engine/model/cover_groups.h"
+#include "engine/model/defs.h"
+#include "engine/model/protocol.h"
 #include "engine/view/board.h"
 #include "engine/view/diagram.h"
 #include "engine/view/palette.h"
-#include "engine/view/protocol.h"
 #include "engine/view/raster.h"
 #include "engine/view/view_control.h"
 #include "engine/view/view_math.h"
+#include "tests/engine/engine_fixture.h"
 
 namespace {
 
@@ -59,7 +61,9 @@ struct SmallTarget {
 
 // ---- Target primitives -------------------------------------------------------------
 
-TEST(RasterTarget, LinePixelPatternsInEitherDirection) {
+using RasterTarget = EngineTest;
+
+TEST_F(RasterTarget, LinePixelPatternsInEitherDirection) {
   struct Case {
     int x1, y1, x2, y2;
     Pixels want;
@@ -88,7 +92,7 @@ TEST(RasterTarget, LinePixelPatternsInEitherDirection) {
   }
 }
 
-TEST(RasterTarget, ColourBytesAreBlueGreenRed) {
+TEST_F(RasterTarget, ColourBytesAreBlueGreenRed) {
   SmallTarget t;
   put_pixel(1, 1, 0x123456);
   const uint8_t* p = t.buf + (1 * SmallTarget::W + 1) * 3;
@@ -101,7 +105,7 @@ TEST(RasterTarget, ColourBytesAreBlueGreenRed) {
   EXPECT_EQ(t.painted(), (Pixels{{1, 1}, {2, 1}}));
 }
 
-TEST(RasterTarget, CanvasEdgesClipWithoutWrapping) {
+TEST_F(RasterTarget, CanvasEdgesClipWithoutWrapping) {
   std::memset(g_main_canvas, 0, sizeof g_main_canvas);
   // Left of column 0 would land at the end of the row above.
   draw_line(g_main_canvas, -3, 5, 2, 5, CANVAS_W, 0xff0000);
@@ -120,7 +124,7 @@ TEST(RasterTarget, CanvasEdgesClipWithoutWrapping) {
   EXPECT_EQ(colour_at(g_board_canvas, 505, 0, 504), 0x0000ff);
 }
 
-TEST(RasterTarget, RectanglesFillOrderedRowsAndOutline) {
+TEST_F(RasterTarget, RectanglesFillOrderedRowsAndOutline) {
   SmallTarget a, b;
   set_draw_target(a.buf, SmallTarget::W);
   fill_rect(2, 5, 4, 3, 0x0000ff);
@@ -145,7 +149,7 @@ TEST(RasterTarget, RectanglesFillOrderedRowsAndOutline) {
                                               }));
 }
 
-TEST(RasterTarget, MarkerBoxes) {
+TEST_F(RasterTarget, MarkerBoxes) {
   const std::map<int, char> legend = {
       {0x00aa00, 'B'}, {0x505053, 'd'}, {0xffffff, 'w'}, {0x606063, 'r'}};
   {
@@ -223,7 +227,7 @@ TEST(RasterTarget, MarkerBoxes) {
   }
 }
 
-TEST(RasterTarget, BevelRingsSunkenRaisedAndNested) {
+TEST_F(RasterTarget, BevelRingsSunkenRaisedAndNested) {
   {
     SmallTarget t;
     draw_bevel(5, 5, 4, 3, 2);  // ring 0: 4..10 x 4..9, ring 1 one further out
@@ -273,7 +277,7 @@ TEST(RasterTarget, BevelRingsSunkenRaisedAndNested) {
   }
 }
 
-TEST(RasterTarget, CrossHair) {
+TEST_F(RasterTarget, CrossHair) {
   SmallTarget t;
   std::memset(t.buf, 0x55, sizeof t.buf);
   cross_hair(9, 9, 0);
@@ -299,9 +303,15 @@ TEST(RasterTarget, CrossHair) {
 
 // ---- Depth primitives on the main canvas --------------------------------------------
 
-class Raster : public ::testing::Test {
+class Raster : public EngineTest {
  protected:
   void SetUp() override {
+    EngineTest::SetUp();
+    prepare();
+  }
+  // The fixture's own starting point; a test that draws several cases puts
+  // it back before each of them.
+  void prepare() {
     fill_canvas(0);
     std::fill(g_zbuffer, g_zbuffer + ZBUF_SIZE, Z_EMPTY);
     set_draw_target(g_main_canvas, CANVAS_W);
@@ -334,7 +344,7 @@ TEST_F(Raster, ZLineDepthsTruncateTowardZero) {
   // Shallow, given either way round: the same pixels and depths from the
   // left end, and the last pixel black.
   for (int reversed = 0; reversed < 2; reversed++) {
-    SetUp();
+    prepare();
     if (reversed)
       draw_zline(14, 22, 9, 10, 20, 0, 0x112233);
     else
@@ -449,7 +459,7 @@ TEST_F(Raster, OpaqueQuadsFillAndKeepTheFirstAtEqualDepth) {
   EXPECT_EQ(px(100, 100), 0x00ff00);
   EXPECT_EQ(depth(100, 100), 5);
 
-  SetUp();
+  prepare();
   int sx[4] = {0, 10, 10, 0}, sy[4] = {0, 0, -10, -10}, sz[4] = {50, 50, 50, 50};
   fill_quad(200, 200, sx, sy, sz, 0x0000ff, 0);  // y upward: rows 200..210
   EXPECT_EQ(sx[1], 210);  // the lists now hold canvas positions
@@ -480,7 +490,7 @@ TEST_F(Raster, QuadEdgesAndTheirColours) {
       {0x123456, QUAD_EDGES | QUAD_EDGES_DARK | QUAD_EDGES_SAME, 0x123456},
   };
   for (const Case& c : cases) {
-    SetUp();
+    prepare();
     fill_canvas(0x11);
     int x[4] = {0, 6, 6, 0}, y[4] = {0, 0, -6, -6}, z[4] = {20, 20, 20, 20};
     fill_quad(50, 50, x, y, z, c.colour, c.flags);
@@ -634,7 +644,7 @@ TEST_F(Raster, DiagramBoxFrame) {
   EXPECT_EQ(depth(120, 120), Z_EMPTY);
 
   // Large cells: paper, and ALS bands per row while style bit 0x100 is set.
-  SetUp();
+  prepare();
   g_dgm_col_w = 16;
   g_dgm_row_h = 16;
   g_style_flags = 0x100;

@@ -9,11 +9,12 @@
 #include "engine/model/edit_ops.h"
 #include "engine/model/grid.h"
 #include "engine/model/grid_eval.h"
+#include "engine/model/marks.h"
 #include "engine/model/paths.h"
 #include "engine/model/puzzle_file.h"
 #include "engine/model/undo.h"
 #include "engine/view/mouse.h"
-#include "engine/view/popup_edit.h"
+#include "tests/engine/engine_fixture.h"
 #include "tests/support/gui_recorder.h"
 
 namespace {
@@ -92,9 +93,10 @@ void expect_state(int k) {
   EXPECT_EQ(mask_of(g_cur_path), std::vector<int>{marked_cand(k)});
 }
 
-class UndoRing : public ::testing::Test {
+class UndoRing : public EngineTest {
  protected:
   void SetUp() override {
+    EngineTest::SetUp();
     std::memset(g_paths, 0, sizeof g_paths);
     std::memset(g_setbits_pool, 0, sizeof g_setbits_pool);
     reset_edit_buffer();

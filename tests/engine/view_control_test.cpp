@@ -15,15 +15,16 @@
 #include "engine/model/cover_logic.h"
 #include "engine/model/grid.h"
 #include "engine/model/paths.h"
+#include "engine/model/protocol.h"
 #include "engine/model/puzzle_file.h"
 #include "engine/view/board.h"
 #include "engine/view/mouse.h"
 #include "engine/view/palette.h"
 #include "engine/view/path_display.h"
-#include "engine/view/protocol.h"
 #include "engine/view/raster.h"
 #include "engine/view/view_loop.h"
 #include "platform/model_lock.h"
+#include "tests/engine/engine_fixture.h"
 #include "tests/support/gui_recorder.h"
 
 namespace {
@@ -51,11 +52,17 @@ int count_calls(const std::string& call) {
 
 // Board 504, display at (10, 20), view window offsets (3, 4): the view window
 // starts at canvas (184, 35); the panel shows the canvas centre at (451, 460).
-class ViewControl : public ::testing::Test {
+class ViewControl : public EngineTest {
  protected:
   static constexpr int X0 = 184, Y0 = 35;
 
   void SetUp() override {
+    EngineTest::SetUp();
+    prepare();
+  }
+  // The fixture's own starting point; a test that draws several cases puts
+  // it back before each of them.
+  void prepare() {
     gui_record().clear();
     g_cell_size = 14;
     set_geometry();
@@ -138,7 +145,7 @@ TEST_F(ViewControl, TheFlatViewGetsALocalContrast) {
       {0xc0c0c0, 0x404040, true, 0xc0c0c0},   // 3D: plain
   };
   for (const Case& c : cases) {
-    SetUp();
+    prepare();
     g_view3d = c.in_3d ? 1 : 0;
     const int x = X0 + 100, y = Y0 + 100;
     for (int dy = -1; dy <= 1; dy++)
@@ -149,7 +156,7 @@ TEST_F(ViewControl, TheFlatViewGetsALocalContrast) {
     EXPECT_EQ(canvas_at(x, y), c.own);  // the canvas keeps its pixels
   }
   // Image row 0 is copied plain.
-  SetUp();
+  prepare();
   put(X0 + 5, Y0, 0xc0c0c0);
   present_view();
   EXPECT_EQ(image_at(g_view_image, 5, 0), 0xc0c0c0);
@@ -299,7 +306,7 @@ TEST_F(ViewControl, EveryKeyOfTheViewLoop) {
        [] { return g_cur_path == 1 && g_stop == 0 && g_redraw == 0; }},
   };
   for (const Case& c : cases) {
-    SetUp();
+    prepare();
     c.setup();
     EXPECT_EQ(view_key(c.key), c.result) << c.name;
     EXPECT_TRUE(c.effect()) << c.name;
@@ -317,7 +324,7 @@ TEST_F(ViewControl, PreviousAndNextPuzzleWrapAndPostAReload) {
       {0, 0, 1, 0}, {0, 0, 0, -1},  // an empty file: both outside, the load reports it
   };
   for (const Case& c : cases) {
-    SetUp();
+    prepare();
     gui_record().clear();
     g_puzzle_count = c.count;
     g_puzzle_index = c.index;
@@ -340,7 +347,7 @@ TEST_F(ViewControl, PreviousAndNextPuzzleWrapAndPostAReload) {
     int count, cur, forward, want;
   } paths[] = {{5, 4, 1, 0}, {5, 0, 0, 4}, {5, 2, 1, 3}, {0, 0, 0, 0}};
   for (const PathCase& c : paths) {
-    SetUp();
+    prepare();
     g_path_count = c.count;
     g_cur_path = c.cur;
     if (c.forward)
@@ -425,7 +432,7 @@ TEST_F(ViewControl, DraggingTurnsTheViewAndSwitchesBetween2DAnd3D) {
       {"right of it", 2000, 460, 4, 0, 0, (451 - (10 + 1008 - 120)) * s, 1, 1},
   };
   for (const Case& c : cases) {
-    SetUp();
+    prepare();
     g_view_flags = c.flags;
     g_view3d = c.view3d_before;
     g_view_rx = g_view_ry = 0.7f;
@@ -442,14 +449,14 @@ TEST_F(ViewControl, DraggingTurnsTheViewAndSwitchesBetween2DAnd3D) {
     }
   }
   // Half the sensitivity turns twice as far.
-  SetUp();
+  prepare();
   g_mouse_sensitivity = 0.5f;
   g_mouse_x = 440;
   g_mouse_y = 460;
   drag_rotate(0);
   EXPECT_FLOAT_EQ(g_view_ry, 22 * s);
   // The light: only its direction moves.
-  SetUp();
+  prepare();
   g_view_rx = 0.3f;
   g_mouse_x = 441;
   g_mouse_y = 465;

@@ -1,3 +1,4 @@
+#include "engine/model/search_state.h"
 #include "engine/view/view_loop.h"
 
 #include <gtest/gtest.h>
@@ -17,28 +18,29 @@
 
 #include "engine/gui_api.h"
 #include "engine/logic/step_history.h"
-#include "engine/logic/trace.h"
 #include "engine/model/cans.h"
 #include "engine/model/cover_groups.h"
 #include "engine/model/defs.h"
 #include "engine/model/grid.h"
 #include "engine/model/grid_eval.h"
 #include "engine/model/paths.h"
+#include "engine/model/protocol.h"
 #include "engine/model/puzzle_file.h"
+#include "engine/model/trace_settings.h"
 #include "engine/model/undo.h"
-#include "engine/view/engine_main.h"
-#include "engine/view/mouse.h"
-#include "engine/view/path_display.h"
-#include "engine/view/protocol.h"
 #include "engine/view/board.h"
+#include "engine/view/engine_main.h"
 #include "engine/view/fonts.h"
+#include "engine/view/mouse.h"
 #include "engine/view/palette.h"
+#include "engine/view/path_display.h"
 #include "engine/view/raster.h"
 #include "engine/view/view_control.h"
 #include "engine/view/view_math.h"
 #include "platform/clock.h"
 #include "platform/engine_thread.h"
 #include "platform/model_lock.h"
+#include "tests/engine/engine_fixture.h"
 #include "tests/support/engine_waits.h"
 #include "tests/support/gui_recorder.h"
 
@@ -74,9 +76,15 @@ int count_calls(const GuiRecorder& r, const std::string& call) {
 }
 
 // Every word the loop reads, at the values of an idle engine.
-class ViewLoop : public ::testing::Test {
+class ViewLoop : public EngineTest {
  protected:
   void SetUp() override {
+    EngineTest::SetUp();
+    prepare();
+  }
+  // The fixture's own starting point; a test that draws several cases puts
+  // it back before each of them.
+  void prepare() {
     {
       std::lock_guard<std::mutex> lock(gui_record_mutex());
       gui_record().clear();
@@ -1058,7 +1066,7 @@ TEST_F(ViewLoop, TheOverlaysOfTheInteractiveFrame) {
        VIEW_ONE_FRAME, 0xb0b0b0, 247, 200, 255, 215, false},
   };
   for (const Case& c : cases) {
-    SetUp();
+    prepare();
     g_defs.settings = 0;
     c.setup();
     ViewTrackers t;

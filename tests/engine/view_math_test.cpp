@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "engine/view/view_math.h"
+#include "tests/engine/engine_fixture.h"
 
 namespace {
 
@@ -33,7 +34,9 @@ void expect_matrix(const RotMatrix& m, const M3& want, const char* what) {
 
 const float kAngles[][3] = {{0.3f, -0.5f, 0.0f}, {-1.225f, -0.5f, 0.1f}, {2.0f, 1.0f, -0.7f}, {0.0f, 0.0f, 1.3f}};
 
-TEST(ViewMath, ClosedFormsAreTheProductsOfTheElementaryRotations) {
+using ViewMath = EngineTest;
+
+TEST_F(ViewMath, ClosedFormsAreTheProductsOfTheElementaryRotations) {
   for (const auto& t : kAngles) {
     RotMatrix m;
     rot_matrix(m, t[0], t[1], t[2]);
@@ -47,7 +50,7 @@ TEST(ViewMath, ClosedFormsAreTheProductsOfTheElementaryRotations) {
   }
 }
 
-TEST(ViewMath, IdentityAndPerspective) {
+TEST_F(ViewMath, IdentityAndPerspective) {
   RotMatrix m;
   rot_matrix(m, 0, 0, 0);
   const RotMatrix id = {{1, 0, 0, 0, 1, 0, 0, 0, 1}};
@@ -71,7 +74,7 @@ TEST(ViewMath, IdentityAndPerspective) {
   EXPECT_EQ(z, 1000);
 }
 
-TEST(ViewMath, TiltingUpBringsHigherPointsNearer) {
+TEST_F(ViewMath, TiltingUpBringsHigherPointsNearer) {
   RotMatrix m;
   rot_matrix(m, static_cast<float>(PI / 2), 0, 0);
   EXPECT_NEAR(m.m[7], -1, 1e-6);
@@ -84,7 +87,7 @@ TEST(ViewMath, TiltingUpBringsHigherPointsNearer) {
   EXPECT_NEAR(z, -10, 1e-5);
 }
 
-TEST(ViewMath, InverseRotationsUndoTheRotations) {
+TEST_F(ViewMath, InverseRotationsUndoTheRotations) {
   const float points[][3] = {{1, 2, 3}, {-250, 130, 90}, {0, -252, 255}};
   for (const auto& t : kAngles) {
     RotMatrix m;
@@ -101,7 +104,7 @@ TEST(ViewMath, InverseRotationsUndoTheRotations) {
   }
 }
 
-TEST(ViewMath, QuadTransformsTruncateTowardZero) {
+TEST_F(ViewMath, QuadTransformsTruncateTowardZero) {
   RotMatrix id;
   rot_matrix(id, 0, 0, 0);
   const float a[3] = {2.7f, -2.7f, 0.5f}, b[3] = {-0.9f, 0.9f, -1.5f}, c[3] = {10, -10, 3}, d[3] = {-3.5f, 3.5f, -7.25f};
@@ -129,7 +132,7 @@ TEST(ViewMath, QuadTransformsTruncateTowardZero) {
   EXPECT_EQ(ys[2], -10);
 }
 
-TEST(ViewMath, TruncationHoldsTheIntRange) {
+TEST_F(ViewMath, TruncationHoldsTheIntRange) {
   EXPECT_EQ(trunc_to_int(-0.99), 0);
   EXPECT_EQ(trunc_to_int(-1.5), -1);
   EXPECT_EQ(trunc_to_int(7.999), 7);

@@ -15,10 +15,10 @@
 
 #include "engine/model/defs.h"
 #include "engine/model/grid.h"
+#include "engine/model/protocol.h"
 #include "engine/model/puzzle_file.h"
 #include "engine/model/undo.h"
 #include "engine/view/engine_main.h"
-#include "engine/view/protocol.h"
 #include "gui/main/app.h"
 #include "gui/main/engine_control.h"
 #include "gui/main/engine_park.h"

@@ -18,9 +18,9 @@
 
 #include "engine/gui_api.h"
 #include "engine/model/defs.h"
+#include "engine/model/protocol.h"
 #include "engine/model/puzzle_file.h"
 #include "engine/view/engine_main.h"
-#include "engine/view/protocol.h"
 #include "gui/main/app.h"
 #include "gui/main/engine_calls.h"
 #include "gui/main/engine_control.h"

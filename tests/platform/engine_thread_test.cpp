@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "platform/model_lock.h"
+#include "tests/engine/engine_fixture.h"
 
 namespace {
 
@@ -47,7 +48,9 @@ bool wait_until(Pred pred, int ms = 2000) {
   return true;
 }
 
-TEST(EngineThread, StartGivesAHeadStartAndTheBodyRunsAsEngineHoldingTheLock) {
+using EngineThread = EngineTest;
+
+TEST_F(EngineThread, StartGivesAHeadStartAndTheBodyRunsAsEngineHoldingTheLock) {
   auto t0 = Clock::now();
   ASSERT_TRUE(platform::start_engine_thread(idle_body, 300));
   EXPECT_GE(ms_since(t0), 290);
@@ -61,10 +64,13 @@ TEST(EngineThread, StartGivesAHeadStartAndTheBodyRunsAsEngineHoldingTheLock) {
   EXPECT_TRUE(platform::close_engine_thread(2000));
   EXPECT_LT(ms_since(t0), 1000);
   EXPECT_FALSE(platform::engine_thread_alive());
+  // The flag was the joined thread's; engine code run now is not told to quit.
+  EXPECT_FALSE(platform::engine_quit_requested());
   EXPECT_TRUE(platform::close_engine_thread(2000));  // nothing left to close
+  EXPECT_FALSE(platform::engine_quit_requested());
 }
 
-TEST(EngineThread, HeadStartEndsWhenTheThreadEnds) {
+TEST_F(EngineThread, HeadStartEndsWhenTheThreadEnds) {
   auto t0 = Clock::now();
   ASSERT_TRUE(platform::start_engine_thread(quick_body, 5000));
   EXPECT_LT(ms_since(t0), 2000);
@@ -75,7 +81,7 @@ TEST(EngineThread, HeadStartEndsWhenTheThreadEnds) {
   EXPECT_TRUE(platform::close_engine_thread(100));
 }
 
-TEST(EngineThread, ParkedEngineStandsStillUntilResumed) {
+TEST_F(EngineThread, ParkedEngineStandsStillUntilResumed) {
   g_turns = 0;
   ASSERT_TRUE(platform::start_engine_thread(idle_body, 0));
   ASSERT_TRUE(wait_until([] { return g_turns.load() > 2; }));
@@ -90,7 +96,7 @@ TEST(EngineThread, ParkedEngineStandsStillUntilResumed) {
   EXPECT_TRUE(platform::close_engine_thread(2000));
 }
 
-TEST(EngineThread, ParkIsRefusedWhileTheEngineKeepsTheLock) {
+TEST_F(EngineThread, ParkIsRefusedWhileTheEngineKeepsTheLock) {
   g_turns = 0;
   g_hold_busy = true;
   ASSERT_TRUE(platform::start_engine_thread(idle_body, 0));
@@ -105,7 +111,7 @@ TEST(EngineThread, ParkIsRefusedWhileTheEngineKeepsTheLock) {
   EXPECT_TRUE(platform::close_engine_thread(2000));
 }
 
-TEST(EngineThread, CloseGivesUpOnAnEngineThatDoesNotLeave) {
+TEST_F(EngineThread, CloseGivesUpOnAnEngineThatDoesNotLeave) {
   g_ignore_quit = true;
   ASSERT_TRUE(platform::start_engine_thread(idle_body, 0));
   auto t0 = Clock::now();
@@ -113,9 +119,11 @@ TEST(EngineThread, CloseGivesUpOnAnEngineThatDoesNotLeave) {
   EXPECT_LT(ms_since(t0), 1000);
   EXPECT_TRUE(platform::engine_thread_alive());  // let go, still working
   EXPECT_FALSE(platform::start_engine_thread(quick_body, 0));
+  EXPECT_TRUE(platform::engine_quit_requested());  // still meant for it
   g_ignore_quit = false;
   EXPECT_TRUE(platform::close_engine_thread(2000));
   EXPECT_FALSE(platform::engine_thread_alive());
+  EXPECT_FALSE(platform::engine_quit_requested());
 }
 
 }  // namespace

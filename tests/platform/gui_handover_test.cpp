@@ -9,10 +9,14 @@
 
 #include "platform/engine_thread.h"
 #include "platform/model_lock.h"
+#include "tests/engine/engine_fixture.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+using HandOver = EngineTest;
+using ImageSlot = EngineTest;
 
 // Drains on the calling (owner) thread until pred holds or ms pass.
 template <class Pred>
@@ -26,7 +30,7 @@ bool drain_until(platform::HandOver& h, Pred pred, int ms = 5000) {
   return true;
 }
 
-TEST(HandOver, CallsFromAnotherThreadRunOnTheOwnerInCallOrder) {
+TEST_F(HandOver, CallsFromAnotherThreadRunOnTheOwnerInCallOrder) {
   platform::HandOver h;
   std::atomic<int> wakes_seen{0};
   h.attach([&] { wakes_seen++; });
@@ -67,7 +71,7 @@ TEST(HandOver, CallsFromAnotherThreadRunOnTheOwnerInCallOrder) {
   EXPECT_EQ(h.queued(), 0u);
 }
 
-TEST(HandOver, AFloodOfCallsCostsOneWakeUpPerDrain) {
+TEST_F(HandOver, AFloodOfCallsCostsOneWakeUpPerDrain) {
   platform::HandOver h;
   std::atomic<int> wakes{0};
   h.attach([&] { wakes++; });
@@ -99,7 +103,7 @@ TEST(HandOver, AFloodOfCallsCostsOneWakeUpPerDrain) {
   EXPECT_EQ(h.drain(), 0);
 }
 
-TEST(HandOver, AWaitingCallGetsItsAnswerOrIsCancelled) {
+TEST_F(HandOver, AWaitingCallGetsItsAnswerOrIsCancelled) {
   platform::HandOver h;
   h.attach([] {});
 
@@ -142,7 +146,7 @@ std::atomic<int> g_engine_answer{0};
 
 void asking_body() { g_engine_answer = g_engine_handover->ask<int>([] { return 1; }, -1); }
 
-TEST(HandOver, TheEngineThreadsWaitLetsTheLockGoAndEndsWhenTheQuitFlagRises) {
+TEST_F(HandOver, TheEngineThreadsWaitLetsTheLockGoAndEndsWhenTheQuitFlagRises) {
   platform::HandOver h;
   h.attach([] {});
   g_engine_handover = &h;
@@ -163,7 +167,7 @@ TEST(HandOver, TheEngineThreadsWaitLetsTheLockGoAndEndsWhenTheQuitFlagRises) {
   g_engine_handover = nullptr;
 }
 
-TEST(ImageSlot, KeepsTheNewestImageAndNeverHandsOverATornOne) {
+TEST_F(ImageSlot, KeepsTheNewestImageAndNeverHandsOverATornOne) {
   platform::ImageSlot slot;
   platform::ImageSlot::Image img;
   EXPECT_FALSE(slot.take(img));

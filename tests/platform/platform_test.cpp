@@ -7,10 +7,13 @@
 #include "platform/clock.h"
 #include "platform/model_lock.h"
 #include "platform/paths.h"
+#include "tests/engine/engine_fixture.h"
 
 namespace {
 
-TEST(ModelLock, TryLockFailsWhileTheEngineWorksAndSucceedsWhileItSleeps) {
+using ModelLock = EngineTest;
+
+TEST_F(ModelLock, TryLockFailsWhileTheEngineWorksAndSucceedsWhileItSleeps) {
   std::atomic<int> phase{0};
   std::thread engine([&] {
     platform::set_engine_thread(true);
@@ -35,7 +38,7 @@ TEST(ModelLock, TryLockFailsWhileTheEngineWorksAndSucceedsWhileItSleeps) {
   engine.join();
 }
 
-TEST(ModelLock, SleepOutsideTheEngineThreadKeepsTheLock) {
+TEST_F(ModelLock, SleepOutsideTheEngineThreadKeepsTheLock) {
   platform::model_lock();
   engine_sleep(1);
   EXPECT_TRUE(platform::model_held());
@@ -46,7 +49,7 @@ TEST(ModelLock, SleepOutsideTheEngineThreadKeepsTheLock) {
   platform::model_unlock();
 }
 
-TEST(ModelLock, WithModelReleasedLetsOthersInAndRelocks) {
+TEST_F(ModelLock, WithModelReleasedLetsOthersInAndRelocks) {
   platform::model_lock();
   bool inner_other = false;
   platform::with_model_released([&] {
@@ -64,7 +67,9 @@ TEST(ModelLock, WithModelReleasedLetsOthersInAndRelocks) {
 uint64_t fake_tsc() { return 123456789; }
 uint64_t fake_ms() { return 42; }
 
-TEST(Clock, SourcesCanBeInjectedAndRestored) {
+using Clock = EngineTest;
+
+TEST_F(Clock, SourcesCanBeInjectedAndRestored) {
   uint64_t a = platform::now_ms();
   std::this_thread::sleep_for(std::chrono::milliseconds(5));
   EXPECT_GE(platform::now_ms(), a + 4);
@@ -78,7 +83,9 @@ TEST(Clock, SourcesCanBeInjectedAndRestored) {
   EXPECT_NE(platform::now_ms(), 42u);
 }
 
-TEST(Paths, JoinAndSplit) {
+using Paths = EngineTest;
+
+TEST_F(Paths, JoinAndSplit) {
   struct Case {
     const char *a, *b, *joined;
   } cases[] = {

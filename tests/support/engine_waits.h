@@ -10,7 +10,7 @@ inline constexpr int TEST_PARK_WAIT_MS = 10000;
 #include <chrono>
 #include <thread>
 
-#include "engine/view/protocol.h"
+#include "engine/model/protocol.h"
 #include "platform/engine_thread.h"
 
 // Parks the engine at a release point while it is idle. A frame that

@@ -1,6 +1,8 @@
 #include "tests/support/gui_recorder.h"
 
+#include <cstddef>
 #include <cstdio>
+#include <utility>
 
 #include "engine/gui_api.h"
 #include "engine/view/view_control.h"
@@ -22,6 +24,7 @@ void GuiRecorder::clear() {
   calls.clear();
   view_image.clear();
   view_images = 0;
+  dropped = 0;
 }
 
 bool GuiRecorder::logged(const std::string& text) const {
@@ -58,23 +61,37 @@ GuiRecorder gui_record_snapshot() {
   copy.calls = gui_record().calls;
   copy.view_image = gui_record().view_image;
   copy.view_images = gui_record().view_images;
+  copy.dropped = gui_record().dropped;
   return copy;
 }
 
 namespace {
+
+// Appends to one of the recorder's lists (the recorder's lock held); a list
+// that reached twice the kept length loses its older half.
+template <class T, class... A>
+void keep(std::vector<T>& list, A&&... entry) {
+  if (list.size() >= 2 * GuiRecorder::kKeep) {
+    list.erase(list.begin(), list.begin() + static_cast<std::ptrdiff_t>(GuiRecorder::kKeep));
+    gui_record().dropped += GuiRecorder::kKeep;
+  }
+  list.emplace_back(std::forward<A>(entry)...);
+}
+
 void record_call(const char* fmt, int a = 0, int b = 0) {
   char buf[128];
   snprintf(buf, sizeof buf, fmt, a, b);
   std::lock_guard<std::mutex> lock(gui_record_mutex());
-  gui_record().calls.emplace_back(buf);
+  keep(gui_record().calls, buf);
 }
+
 }  // namespace
 
 void log_text(const char* text, int kind) {
   std::function<void(const std::string&, int)> f;
   {
     std::lock_guard<std::mutex> lock(gui_record_mutex());
-    gui_record().logs.push_back({text ? text : "", kind});
+    keep(gui_record().logs, GuiRecorder::LogLine{text ? text : "", kind});
     f = gui_record().on_log;
   }
   if (f) f(text ? text : "", kind);
@@ -83,7 +100,7 @@ void log_text(const char* text, int kind) {
 void gui_callback(int code, int value) {
   {
     std::lock_guard<std::mutex> lock(gui_record_mutex());
-    gui_record().callbacks.emplace_back(code, value);
+    keep(gui_record().callbacks, code, value);
   }
   if (code != CB_BOARD_READY && code != CB_COUNTERS_CHANGED)
     log_printf(3, "No callback=%d,%d!\n", code, value);
@@ -92,7 +109,7 @@ void gui_callback(int code, int value) {
 void update_cursor(int kind) {
   {
     std::lock_guard<std::mutex> lock(gui_record_mutex());
-    gui_record().cursors.push_back(kind);
+    keep(gui_record().cursors, kind);
   }
   g_redraw = 1;
 }
@@ -128,7 +145,7 @@ void draw_view_image() {
   GuiRecorder& r = gui_record();
   r.view_image.assign(g_view_image, g_view_image + sizeof g_view_image);
   r.view_images++;
-  r.calls.emplace_back("draw_view_image()");
+  keep(r.calls, "draw_view_image()");
 }
 
 void refresh_puzzle_list(int mode) { record_call("refresh_puzzle_list(%d)", mode); }

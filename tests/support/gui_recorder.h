@@ -1,15 +1,21 @@
-// Recording double of the GUI functions the engine calls: every call is kept so
+// Recording double of the GUI functions the engine calls: the calls are kept so
 // that tests can assert on log lines, callbacks, cursor changes and the rest.
+// Each list keeps the last kKeep entries at least and 2 * kKeep at most: a
+// long run (a benchmark that logs on every turn) drops its oldest entries
+// instead of growing without end.
 #pragma once
 
-#include <functional>
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
 
 struct GuiRecorder {
+  static constexpr size_t kKeep = 50000;
+
   struct LogLine {
     std::string text;
     int kind;
@@ -22,6 +28,8 @@ struct GuiRecorder {
   // The view image as draw_view_image was handed it last, and how often.
   std::vector<uint8_t> view_image;
   int view_images = 0;
+  // Entries dropped from the front of the lists since the last clear().
+  size_t dropped = 0;
 
   // Optional reaction to ask_case_number (runs on the calling thread).
   std::function<void()> on_ask_case_number;

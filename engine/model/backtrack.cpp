@@ -1,4 +1,4 @@
-#include "engine/logic/backtrack.h"
+#include "engine/model/backtrack.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -7,7 +7,8 @@
 #include <cstring>
 
 #include "engine/gui_api.h"
-#include "engine/view/protocol.h"
+#include "engine/model/engine_state.h"
+#include "engine/model/protocol.h"
 
 uint8_t g_bt_grid[81];
 uint16_t g_bt_masks[81];
@@ -85,6 +86,10 @@ int s_limit;
 int s_trace;
 bool s_watch_stop;
 bool s_abort;
+
+const EngineState kState{g_bt_stack, s_watch_stop, s_abort, s_limit, s_trace, g_bt_branch,
+                          g_bt_calls, g_bt_depth, g_bt_grid, g_bt_grids, g_bt_incomplete,
+                          g_bt_masks, g_bt_solutions};
 
 // The singles found and not yet placed by one level's propagation: a cell
 // whose mask has one digit left (naked) or the one place left for a digit in

@@ -21,6 +21,7 @@ extern int g_path_filter;    // keep only rank 0 paths
 extern int g_find_mode;      // 1 while finding
 extern int g_saved_count;    // paths saved by the current find or solve
 extern int g_solving;        // 1 while the step solver runs
+extern int g_step_total;     // steps saved in the step history (a copy for the solver window)
 
 // Texts of the first MAX_LISTED_PATHS paths found in find mode.
 extern char g_path_chain_texts[MAX_LISTED_PATHS][1600];

@@ -1,4 +1,5 @@
-#include "engine/view/protocol.h"
+#include "engine/model/protocol.h"
+#include "engine/model/engine_state.h"
 
 SharedWord<int> g_request{0};
 SharedWord<int> g_command{0};
@@ -30,6 +31,16 @@ SharedWord<int> g_chain_mode{0};
 SharedWord<int> g_style_flags{0};
 SharedWord<int> g_filter_digits{0};
 SharedWord<float> g_opacity{0.9f};
+
+namespace {
+const EngineState kState{g_batch_mode, g_board_pending, g_cand_edit_on, g_chain_mode,
+                          g_clear_mark_bits, g_command, g_engine_running, g_filter_digits,
+                          g_interface_level, g_key, g_load_kind, g_logic_mode, g_modifiers,
+                          g_mouse_buttons, g_mouse_x, g_mouse_y, g_opacity, g_panel_dirty,
+                          g_puzzle_index, g_redraw, g_reload, g_request, g_select_command,
+                          g_select_mode, g_solver_window_open, g_step_selection_pending, g_stop,
+                          g_style_flags};
+}  // namespace
 
 void post_reload(int puzzle_index, int load_kind) {
   g_puzzle_index = puzzle_index;

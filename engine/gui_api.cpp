@@ -1,4 +1,5 @@
 #include "engine/gui_api.h"
+#include "engine/model/engine_state.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -38,6 +39,18 @@ uint16_t g_logic_pref_current[256];
 uint16_t g_logic_pref_user1[256];
 uint16_t g_logic_pref_user2[256];
 int g_logic_pref_count = 0;
+
+namespace {
+const EngineState kState{g_background, g_background_dark, g_board_colour, g_board_size,
+                          g_cell_size, g_default_file_made, g_display_x, g_display_y,
+                          g_explorer_folder, g_explorer_view_preset, g_frame_capture,
+                          g_frame_colour, g_home_dir, g_layout_base_x, g_layout_base_y, g_legend_x,
+                          g_legend_y, g_logic_pref_count, g_logic_pref_current,
+                          g_logic_pref_default, g_logic_pref_user1, g_logic_pref_user2,
+                          g_path_text_x, g_path_text_y, g_puzzle_sel, g_saved_undo_depth,
+                          g_selected_digit, g_shadow_colour, g_solution_list_step, g_start_file,
+                          g_truth_size_mask, g_view_left, g_view_top, methodflag};
+}  // namespace
 
 void log_printf(int kind, const char* fmt, ...) {
   char buf[1024];

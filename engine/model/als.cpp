@@ -1,8 +1,9 @@
-#include "engine/logic/als.h"
+#include "engine/model/als.h"
 
 #include <cstring>
 
 #include "engine/gui_api.h"
+#include "engine/model/engine_state.h"
 #include "engine/model/grid.h"
 #include "engine/model/notation.h"
 #include "engine/model/paths.h"
@@ -22,6 +23,9 @@ constexpr int LAST_ALLOWED = MAX_ALS - 1;  // past this count the list is full
 // The live members of the house being enumerated, in house order.
 int16_t g_live_sets[9];
 uint16_t g_live_masks[9];
+
+const EngineState kState{g_live_sets, g_live_masks, g_als_cans, g_als_count, g_als_heads,
+                          g_als_house_index, g_als_member_masks, g_als_members, g_als_span_masks};
 
 bool list_full() { return g_als_count > LAST_ALLOWED; }
 

@@ -1,4 +1,5 @@
-#include "engine/logic/bit_tables.h"
+#include "engine/model/bit_tables.h"
+#include "engine/model/engine_state.h"
 
 uint8_t g_bitcount[512];
 uint8_t g_bitfree[512];
@@ -9,6 +10,11 @@ int g_cell_box_origin[81];
 int g_cell_box[81];
 int g_box_origin[9];
 int g_box_offset[9];
+
+namespace {
+const EngineState kState{g_bitcount, g_bitdigit, g_bitfree, g_box_offset, g_box_origin, g_cell_box,
+                          g_cell_box_origin, g_lowdigit};
+}  // namespace
 
 void init_bit_tables() {
   for (int m = 0; m < 512; m++) {

@@ -21,7 +21,7 @@
 
 #include <cstdint>
 
-#include "engine/view/shared_word.h"
+#include "engine/model/shared_word.h"
 
 // ---- Request bits (g_request), in the order tool_command tests them --------
 enum : int {
@@ -166,6 +166,49 @@ enum : int { PANEL_VALUES = 1, PANEL_LABELS = 2, PANEL_STATUS = 4 };
 // backup file.
 enum : int { LOAD_CUBE_ONLY = 0, LOAD_PFILE = 1, LOAD_BACKUP = 3 };
 
+// ---- Style word (g_style_flags) ---------------------------------------------
+enum : int {
+  STYLE_CUBES = 0x2,             // candidates as cubes (see STYLE_CUBES_MASK)
+  STYLE_LINK_ZONES = 0x4,
+  STYLE_ZONES = 0x8,             // elimination zones
+  STYLE_PERSPECTIVE = 0x10,      // 3D points and walls in perspective
+  STYLE_VALUES = 0x20,           // values drawn large in 3D (see STYLE_VALUES_MASK)
+  STYLE_TRUTH_ZONES = 0x80,
+  STYLE_ALS_HIGHLIGHT = 0x100,   // the ALS of a chosen cover are highlighted
+  STYLE_SHADOWS = 0x200,         // shadows on the back plane
+  STYLE_TOP_WALL = 0x400,
+  STYLE_HIDE_LOGIC = 0x800,
+  STYLE_LARGER = 0x2000,         // candidate size steps
+  STYLE_SMALLER = 0x8000,
+  STYLE_SIZE_1 = 0x40000,        // the four 3D sizes
+  STYLE_SIZE_2 = 0x80000,
+  STYLE_SIZE_3 = 0x100000,
+  STYLE_SIZE_4 = 0x200000,
+  // The set bars of a path read sizes 2 to 4 as their bar styles.
+  STYLE_THIN_BARS = STYLE_SIZE_2,
+  STYLE_WHITE_BARS = STYLE_SIZE_3,
+  STYLE_GREY_BARS = STYLE_SIZE_4,
+  STYLE_ALL_LINK_CANDS = 0x400000,
+  STYLE_HIDE_VALUES = 0x800000,  // hide assigned values
+  STYLE_ALL_ELIMS = 0x1000000,   // "Show All Eliminates"
+  STYLE_DIGIT_LABELS = 0x2000000,
+  STYLE_HIDE_CANDS = 0x8000000,  // "Hide Candidates"
+};
+inline constexpr int STYLE_3D_SIZES = STYLE_SIZE_1 | STYLE_SIZE_2 | STYLE_SIZE_3 | STYLE_SIZE_4;
+inline constexpr int STYLE_BAR_MASK = STYLE_THIN_BARS | STYLE_WHITE_BARS | STYLE_GREY_BARS;
+// Cube style: this mask equal to STYLE_CUBES; large values: this mask equal to
+// STYLE_VALUES.
+inline constexpr int STYLE_CUBES_MASK = STYLE_HIDE_CANDS | STYLE_CUBES;
+inline constexpr int STYLE_VALUES_MASK = STYLE_HIDE_VALUES | STYLE_VALUES;
+// Bits whose change forces a full redraw.
+inline constexpr int STYLE_REDRAW_BITS = STYLE_HIDE_CANDS | STYLE_HIDE_VALUES;
+
+// ---- Toolbar filter word (g_filter_digits) -------------------------------------
+// Bits 0-2 the cell filter (0 Cell, 1 Hatch, 2 Hide, 3 Truth); bit d+5 digit d
+// selected (the Truth filter reads bits 6-13 as the truth sizes 1-8).
+inline constexpr int FILTER_MODE_MASK = 0x7;
+inline constexpr int FILTER_TRUTH = 3;
+
 // The log routine's in-place flag (in the kind argument of log_text).
 inline constexpr int LOG_INPLACE = 0x1000;
 
@@ -199,7 +242,7 @@ extern SharedWord<int> g_cand_edit_on;
 extern SharedWord<int> g_chain_mode;
 
 // Option words that menus change while the engine draws.
-extern SharedWord<int> g_style_flags;
+extern SharedWord<int> g_style_flags;     // STYLE_* bits, kept with each puzzle
 extern SharedWord<int> g_filter_digits;  // toolbar filter word
 extern SharedWord<float> g_opacity;      // logic visibility, 0..1
 

@@ -1,0 +1,37 @@
+#include "engine/model/hooks.h"
+
+#include "engine/gui_api.h"
+#include "engine/model/engine_state.h"
+
+EngineHooks g_engine_hooks;
+
+namespace {
+const EngineState kState{g_engine_hooks};
+}  // namespace
+
+namespace {
+
+void missing(const char* name) { log_printf(4, "No hook: %s\n", name); }
+
+}  // namespace
+
+void hook_progress_frame(int index) {
+  if (g_engine_hooks.progress_frame)
+    g_engine_hooks.progress_frame(index);
+  else
+    missing("progress_frame");
+}
+
+void hook_classify_found_logic(int path) {
+  if (g_engine_hooks.classify_found_logic)
+    g_engine_hooks.classify_found_logic(path);
+  else
+    missing("classify_found_logic");
+}
+
+void hook_reset_view_state() {
+  if (g_engine_hooks.reset_view_state)
+    g_engine_hooks.reset_view_state();
+  else
+    missing("reset_view_state");
+}

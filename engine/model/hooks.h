@@ -1,0 +1,28 @@
+// The seam through which the model calls the layers above it. The model and
+// the logic never include a header of the view; what they need from above
+// they call through these hooks, which install_engine_hooks() (in
+// engine/view/engine_main.h) fills. The engine thread installs them when it
+// starts; the GUI before its first engine call; every test fixture before its
+// test. Installing them changes nothing else.
+//
+// A hook that is not installed does nothing but log "No hook: <name>\n"
+// (kind 4), so that a missing installation shows.
+#pragma once
+
+struct EngineHooks {
+  // One frame of the view loop while a long evaluation runs (the cover
+  // progress of a reduction): the segment bar shows step index, then the
+  // frame is drawn without the view loop's bookkeeping.
+  void (*progress_frame)(int index) = nullptr;
+  // Names a logic that a search saved as a path: classifies it (rank limit
+  // 99, as a found logic) into g_class_name and the path record.
+  void (*classify_found_logic)(int path) = nullptr;
+  // Puts the per-puzzle view state back after a puzzle was loaded.
+  void (*reset_view_state)() = nullptr;
+};
+extern EngineHooks g_engine_hooks;
+
+// The calls the model makes.
+void hook_progress_frame(int index);
+void hook_classify_found_logic(int path);
+void hook_reset_view_state();

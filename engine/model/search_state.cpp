@@ -1,0 +1,26 @@
+#include "engine/model/search_state.h"
+#include "engine/model/engine_state.h"
+
+int16_t g_chain_steps[60];
+int nQ;
+char g_found_chain_text[1600];
+
+int g_search_letter = ' ';
+int g_search_mode;
+int g_search_stage;
+int g_search_verbose;
+int g_path_filter;
+int g_find_mode;
+int g_saved_count;
+int g_solving;
+int g_step_total;
+
+char g_path_chain_texts[MAX_LISTED_PATHS][1600];
+char g_path_result_texts[MAX_LISTED_PATHS][150];
+
+namespace {
+const EngineState kState{g_chain_steps, g_find_mode, g_found_chain_text, g_path_chain_texts,
+                          g_path_filter, g_path_result_texts, g_saved_count, g_search_letter,
+                          g_search_mode, g_search_stage, g_search_verbose, g_solving, g_step_total,
+                          nQ};
+}  // namespace

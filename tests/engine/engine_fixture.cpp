@@ -1,0 +1,30 @@
+#include "tests/engine/engine_fixture.h"
+
+#include <mutex>
+
+#include "engine/model/engine_state.h"
+#include "engine/view/engine_main.h"
+#include "platform/clock.h"
+#include "platform/engine_thread.h"
+#include "platform/files.h"
+#include "tests/support/gui_recorder.h"
+
+void EngineTest::SetUp() {
+  // A test that left the engine thread running would share the engine with
+  // the next one; it is closed first.
+  if (platform::engine_thread_alive()) {
+    ADD_FAILURE() << "the engine thread of an earlier test was still running";
+    close_engine(2000);
+  }
+  reset_engine_state();
+  install_engine_hooks();
+  platform::set_tsc_source(nullptr);
+  platform::set_ms_source(nullptr);
+  platform::set_write_budget(-1);
+  platform::refuse_engine_thread_starts(false);
+  std::lock_guard<std::mutex> lock(gui_record_mutex());
+  GuiRecorder& r = gui_record();
+  r.clear();
+  r.on_log = nullptr;
+  r.on_ask_case_number = nullptr;
+}
