@@ -8,6 +8,7 @@
 #include "engine/logic/singles.h"
 #include "engine/model/als.h"
 #include "engine/model/bit_tables.h"
+#include "engine/model/cover_groups.h"
 #include "engine/model/cover_logic.h"
 #include "engine/model/defs.h"
 #include "engine/model/engine_state.h"
@@ -85,7 +86,7 @@ void trace_metric(uint32_t w) {
 
 // Rank of the logic: d = declared links minus truths when no cover is
 // needed, else the links of a minimal exact cover of the truth candidates
-// minus the truths.
+// minus the truths, or without one those of the smallest cover group.
 int work_out_rank(int path) {
   ClassStats& g = g_gstats;
   const int d = g.nspan - g.nbase;
@@ -97,9 +98,11 @@ int work_out_rank(int path) {
   if (m != 0) return m - g.nbase;
   g.no_min_cover = 1;
   if (g_solving && g_path_filter) return -1;
-  // The smallest cover group (min_group_size) decides here once the
-  // cover-group search exists; with no group found the declared links stand,
-  // up to eight more than the truths.
+  // Without an exact cover the smallest cover group decides; with none found
+  // the declared links stand, up to eight more than the truths.
+  const int groups = min_group_size(path, g.truth_cans, g.span_list, g.nlspan, 0, d);
+  if (groups < 0) return -1;
+  if (groups > 0) return groups - g.nbase;
   return d <= 8 ? d : -1;
 }
 

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/gui_api.h"
+#include "engine/model/aur_sets.h"
 #include "engine/model/bit_tables.h"
 #include "engine/model/cover_logic.h"
 #include "engine/model/engine_state.h"
@@ -159,6 +160,7 @@ int init_cans() {
     log_printf(4, "Edit only for %d cand.\n", g_inode);
     log_printf(4, "Max candidates is %d\n", MAX_CANS);
     g_can_words = CAN_WORDS;
+    reset_aurs();
     g_vset_status = 0;
     g_vset_min_false = 0;
     g_vset_min_true = 0;
@@ -232,8 +234,12 @@ void make_vset() {
     can_add(g_set_cans[VSET], k);
     n++;
   }
-  // The unique-rectangle nodes (cube bit 0x10) are handed to the AUR builder
-  // once that exists.
+  // The unique-rectangle nodes, in candidate order.
+  int16_t nodes[MAX_AUR_NODES];
+  int node_count = 0;
+  for (int cand = 0; cand < NCANDS && node_count < MAX_AUR_NODES; cand++)
+    if (g_cube[cand] & CUBE_UR_NODE) nodes[node_count++] = static_cast<int16_t>(cand);
+  make_aur_sets(nodes, node_count);
   g_vset_count = n;
   g_set_can_count[VSET] = static_cast<uint16_t>(n);
   info.open_count = static_cast<int16_t>(listed);

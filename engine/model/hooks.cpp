@@ -35,3 +35,17 @@ void hook_reset_view_state() {
   else
     missing("reset_view_state");
 }
+
+void hook_progress_bar_on(int colour, int segments) {
+  if (g_engine_hooks.progress_bar_on)
+    g_engine_hooks.progress_bar_on(colour, segments);
+  else
+    missing("progress_bar_on");
+}
+
+void hook_progress_bar_off() {
+  if (g_engine_hooks.progress_bar_off)
+    g_engine_hooks.progress_bar_off();
+  else
+    missing("progress_bar_off");
+}

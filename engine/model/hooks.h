@@ -19,6 +19,10 @@ struct EngineHooks {
   void (*classify_found_logic)(int path) = nullptr;
   // Puts the per-puzzle view state back after a puzzle was loaded.
   void (*reset_view_state)() = nullptr;
+  // The visualizer's segment bar of a reduction: shown in a colour with a
+  // number of segments, and hidden again.
+  void (*progress_bar_on)(int colour, int segments) = nullptr;
+  void (*progress_bar_off)() = nullptr;
 };
 extern EngineHooks g_engine_hooks;
 
@@ -26,3 +30,5 @@ extern EngineHooks g_engine_hooks;
 void hook_progress_frame(int index);
 void hook_classify_found_logic(int path);
 void hook_reset_view_state();
+void hook_progress_bar_on(int colour, int segments);
+void hook_progress_bar_off();

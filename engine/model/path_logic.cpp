@@ -162,6 +162,23 @@ void restore_reference(LogicPath& p) {
 
 bool visualizer_on() { return (g_defs.settings & PREF_VISUALIZER) != 0; }
 
+// The visualizer's segment bar over the trials of a reduction; hidden again
+// however the reduction ends.
+class ProgressBar {
+ public:
+  ProgressBar(int colour, int segments) : shown_(visualizer_on()) {
+    if (shown_) hook_progress_bar_on(colour, segments);
+  }
+  ~ProgressBar() {
+    if (shown_) hook_progress_bar_off();
+  }
+  ProgressBar(const ProgressBar&) = delete;
+  ProgressBar& operator=(const ProgressBar&) = delete;
+
+ private:
+  bool shown_;
+};
+
 int mark_only(LogicPath& p, int elims, int assigns) {
   std::memset(g_set_roles, 0, sizeof g_set_roles);
   mark_link_sets();
@@ -468,8 +485,7 @@ int drop_redundant_links(int path) {
   if (!collected(r) || g_stop || (g_elim_count == 0 && g_assign_count == 0)) return PATH_FAILED;
   save_reference(p);
   const ResultCopy& ref = g_reference;
-  // (The segment bar of the visualizer is shown here once the palette's
-  // progress bar exists.)
+  const ProgressBar bar(0, nl);
   const int trial = (p.flags & PF_ORDERED) ? (SSL_CHECK | SSL_COVERED) : SSL_CHECK;
   int kept = 0;
   bool last_needed = false;
@@ -509,8 +525,7 @@ int resplit_bases(int path) {
   if (g_elim_count == 0 && g_assign_count == 0) return first;
   save_reference(p);
   const ResultCopy& ref = g_reference;
-  // (The segment bar of the visualizer is shown here once the palette's
-  // progress bar exists.)
+  const ProgressBar bar(2, nt);
   int converted = 0;
   bool last_changed = false;
   for (int i = 0; i < nt; i++) {

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "engine/gui_api.h"
+#include "engine/model/aur_sets.h"
 #include "engine/model/clocks.h"
 #include "engine/model/engine_state.h"
 #include "engine/model/trace_settings.h"
@@ -172,6 +173,13 @@ bool vset_rule_in_force() {
   return vset_applied() && can_within(*g_vset_cans, g_expanded_cans);
 }
 
+// With the AUR sets applied, whether this step must check every new
+// permutation against their limits: only when the decided cans hold more than
+// 3 cans of some set can a permutation pass a limit.
+bool aur_rule_in_force() {
+  return g_aur_count > 0 && (g_logic_mode & MODE_APPLY_AURS) != 0 && aur_overlap(g_expanded_cans) != 0;
+}
+
 inline void store_stats(const CanSet& p) {
   for (int i = 0; i < g_can_words; i++) {
     g_perm_or.w[i] |= p.w[i];
@@ -245,7 +253,7 @@ int expand_perms(int set) {
   uint64_t dmask;
   int old_level = g_perm_level, old_head = g_perm_head;
   begin_step(g_set_cans[set], m, decided, nd, dmask);
-  // (AUR sets are not applied to the expansion yet.)
+  const bool need_aurs = aur_rule_in_force();
   bool need_vset = vset_rule_in_force();
   if (old_level == old_head) {
     log_text("(zero perms)\n", 3);
@@ -265,6 +273,7 @@ int expand_perms(int set) {
       for (int w = 0; w < g_can_words; w++) out.w[w] = p.w[w];
       out.w[m.word[j]] |= m.bit[j];
       if (need_vset && !can_meets(out, *g_vset_cans)) continue;
+      if (need_aurs && aur_rejects(out)) continue;
       store_stats(out);
       g_perm_head = perm_next(g_perm_head);
       if (++g_step_perms > APMAX) {
@@ -291,6 +300,7 @@ int expand_cand_set(const CanSet& bits, const CanSet& keep) {
   int old_level = g_perm_level, old_head = g_perm_head;
   int old_count = level_size(old_level, old_head);
   begin_step(members, m, decided, nd, dmask);
+  const bool need_aurs = aur_rule_in_force();
   bool need_vset = vset_rule_in_force();
   bool scan_dups = (g_trace_flags & 0x400) && old_count < 39999;
   int room = ring_room(old_level, old_head);
@@ -309,6 +319,7 @@ int expand_cand_set(const CanSet& bits, const CanSet& keep) {
       for (int w = 0; w < g_can_words; w++) out.w[w] = p.w[w] & keep.w[w];
       if (keep.w[m.word[j]] & m.bit[j]) out.w[m.word[j]] |= m.bit[j];
       if (need_vset && !can_meets(out, *g_vset_cans)) continue;
+      if (need_aurs && aur_rejects(out)) continue;
       if (last >= 0 && can_equal(out, g_perms[last])) continue;
       bool dup = false;
       if (scan_dups) {

@@ -201,6 +201,8 @@ void install_engine_hooks() {
   };
   g_engine_hooks.classify_found_logic = [](int path) { classify_logic(path, 99, CLASSIFY_SEARCH); };
   g_engine_hooks.reset_view_state = reset_view_state;
+  g_engine_hooks.progress_bar_on = progress_bar_on;
+  g_engine_hooks.progress_bar_off = progress_bar_off;
 }
 
 // ---- Start-up pieces ------------------------------------------------------------

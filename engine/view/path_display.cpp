@@ -17,6 +17,7 @@
 #include "engine/model/engine_state.h"
 #include "engine/model/grid.h"
 #include "engine/model/grid_eval.h"
+#include "engine/model/logic_tools.h"
 #include "engine/model/notation.h"
 #include "engine/model/path_logic.h"
 #include "engine/model/paths.h"
@@ -313,12 +314,10 @@ void show_path(int path, int mode) {
     g_evaluated_group = g_cover_group;
     const uint32_t mode_now = g_logic_mode;
     if (g_stored_logic_kind != 0) {
-      // A load that took only the logic of a record: recompute_path(path,
-      // kind 1 ? 3 : 0, 0) of the logic tools belongs here once they exist;
-      // until then the path is evaluated by its edit mode below.
+      // A load that took only the logic of a record.
+      recompute_path(path, g_stored_logic_kind == 1 ? (RECOMPUTE_RESPLIT | RECOMPUTE_DROP_LINKS) : 0, 0);
       g_stored_logic_kind = 0;
-    }
-    if (mode_now & MODE_CANDIDATES) {
+    } else if (mode_now & MODE_CANDIDATES) {
       marks_to_grid(path);
       split_path_sets(path);
     } else if ((mode_now & MODE_TRUTHS) && (linking || (mode_now & MODE_AUTO))) {
@@ -331,9 +330,9 @@ void show_path(int path, int mode) {
         // With the solver window open, path 0's step is saved here
         // (save_step(0)) once the step history exists.
       }
+    } else if (g_cover_group_count != 0) {
+      mark_cover_group(g_cover_group);
     } else {
-      // mark_cover_group(g_cover_group) of the cover groups takes this place
-      // while there are groups, once it exists.
       make_path_lists(path, 1);
     }
 

@@ -13,6 +13,7 @@
 #include "engine/model/engine_state.h"
 #include "engine/model/grid.h"
 #include "engine/model/grid_eval.h"
+#include "engine/model/logic_tools.h"
 #include "engine/model/paths.h"
 #include "engine/model/protocol.h"
 #include "engine/model/puzzle_file.h"
@@ -569,23 +570,24 @@ int tool_command() {
     redo_last();
     result = VL_REBUILD_QUIET;
   } else if (req & REQ_BASE_COVER) {
-    // logic_tools(2) once the logic tools exist.
+    logic_tools(TOOL_BASE_COVER);
     result = VL_REBUILD;
   } else if (req & REQ_NEW_PUZZLE) {
     g_clear_on_return = 1;
     result = VL_NEW_PUZZLE;
   } else if (req & (REQ_EDIT_GROUP | REQ_EDIT_ALL_GROUPS)) {
     push_undo(1, 1);
-    // apply_cover_group(g_cur_path, g_cover_group) once the cover groups exist.
+    // Reads g_request to tell the two requests apart; it is cleared below.
+    apply_cover_group(g_cur_path, g_cover_group);
     result = VL_REBUILD;
   } else if (req & REQ_END_GROUP_EDIT) {
     edit_mode_truths();
     update_cursor(0);
     result = VL_REBUILD;
   } else if (req & REQ_REMOVE_LINKS) {
-    // logic_tools(4) once the logic tools exist.
+    logic_tools(TOOL_REMOVE_LINKS);
   } else if (req & REQ_ALL_ELIMS) {
-    // logic_tools(7) once the logic tools exist.
+    logic_tools(TOOL_ALL_ELIMS);
   } else if (req & REQ_CLEANUP_BUFFER) {
     cleanup_edit_buffer();
   }
@@ -626,11 +628,11 @@ int view_command() {
     g_clear_on_return = 1;
     result = VL_NEW_EDIT;
   } else if (cmd & CMD_CONVERT_TRUTHS) {
-    // logic_tools(1) once the logic tools exist.
+    logic_tools(TOOL_CONVERT_TRUTHS);
     g_redraw = 1;
     result = VL_REBUILD;
   } else if (cmd & CMD_COVER_GROUPS) {
-    // logic_tools(5) once the logic tools exist.
+    logic_tools(TOOL_COVER_GROUPS);
   } else if (cmd & CMD_TOGGLE_ASSUMES) {
     clear_result_marks();
     g_select_command = cmd;

@@ -497,28 +497,61 @@ TEST_F(Classifier, HigherRankThanAllowedIsRejectedAndRolesComeBack) {
 // A hidden pair of r1c1 and r1c2 (digits 1 and 2) whose links have no exact
 // cover of its candidates, a bivalue cell r4c4 with its two column links, and
 // nine selected links that touch no truth: eleven links more than truths.
+const std::vector<int> kFarLinks = {rset(5, 4), rset(5, 5), cset(7, 4), cset(7, 5), nset(5, 7),
+                                    bset(5, 4), bset(5, 5), rset(7, 6), rset(7, 7)};
+
 void load_uncoverable(Logic* lg) {
   load_opened({{0, 0, {0, 1, 2}}, {0, 1, {0, 1, 4}}, {1, 2, {0, 5}}, {3, 3, {2, 3}}, {5, 7, {4, 5}}, {7, 4, {6, 7}}});
-  *lg = {{rset(0, 0), rset(0, 1), nset(3, 3)},
-         {nset(0, 0), bset(0, 0), cset(1, 1), cset(3, 2), cset(3, 3), rset(5, 4), rset(5, 5), cset(7, 4),
-          cset(7, 5), nset(5, 7), bset(5, 4), bset(5, 5), rset(7, 6), rset(7, 7)}};
+  *lg = {{rset(0, 0), rset(0, 1), nset(3, 3)}, {nset(0, 0), bset(0, 0), cset(1, 1), cset(3, 2), cset(3, 3)}};
+  lg->links.insert(lg->links.end(), kFarLinks.begin(), kFarLinks.end());
 }
 
-TEST_F(Classifier, NoExactCoverAndFarTooManyLinksGiveAnUnknownRank) {
+// Without an exact cover the smallest cover group gives the rank: five of the
+// fourteen links (r1c1, the box, c2's digit 2 and c4's digits 3 and 4) cover
+// the three truths, so the rank is 5 - 3 = 2, not the eleven declared links
+// more than the truths.
+TEST_F(Classifier, NoExactCoverTakesTheRankOfTheSmallestCoverGroup) {
   Logic lg;
   load_uncoverable(&lg);
   EXPECT_EQ(classify(lg, CLASSIFY_SEARCH), 1);
   ASSERT_GT(g_elim_count, 0);
   EXPECT_EQ(g_gstats.no_min_cover, 1);
-  EXPECT_EQ(g_paths[0].rank, -1);
+  EXPECT_EQ(g_paths[0].rank, 2);
   EXPECT_EQ(name(), "Unknown Logic!");
-  EXPECT_EQ((g_gstats.mv_word >> 15) & 7, 7u);
+  EXPECT_EQ((g_gstats.mv_word >> 15) & 7, 2u);
 
-  // The step solver's path filter refuses it.
+  // The step solver's path filter refuses a logic without an exact cover
+  // before any group search.
   g_solving = 1;
   g_path_filter = 1;
   EXPECT_EQ(classify(lg, CLASSIFY_SEARCH), 0);
   EXPECT_EQ(g_paths[0].rank, -1);
+}
+
+// A truth candidate that no selected link holds leaves no cover group either:
+// the declared links stand, up to eight more than the truths.
+TEST_F(Classifier, WithoutACoverGroupTheDeclaredLinksGiveTheRank) {
+  struct Case {
+    int far_links;
+    int rank;
+    const char* name;
+  } cases[] = {{0, 1, "Unknown Logic!"},
+               {7, 8, "Rank 8 Logic, reduced"},
+               {8, -1, "Unknown Logic!"},
+               {9, -1, "Unknown Logic!"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.far_links);
+    Logic lg;
+    load_uncoverable(&lg);
+    // Without c4's digit 4, r4c4's 4 is in no link.
+    lg.links = {nset(0, 0), bset(0, 0), cset(1, 1), cset(3, 2)};
+    lg.links.insert(lg.links.end(), kFarLinks.begin(), kFarLinks.begin() + c.far_links);
+    EXPECT_EQ(classify(lg, CLASSIFY_SEARCH), 1);
+    ASSERT_GT(g_elim_count, 0);
+    EXPECT_EQ(g_gstats.no_min_cover, 1);
+    EXPECT_EQ(g_paths[0].rank, c.rank);
+    EXPECT_EQ(name(), c.name);
+  }
 }
 
 // ---- Statistics --------------------------------------------------------------------------

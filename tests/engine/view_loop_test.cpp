@@ -156,8 +156,9 @@ TEST_F(ViewLoop, EveryRequestGivesItsResultAndClearsTheWord) {
       {REQ_REDO, VL_REBUILD_QUIET, false, kCover, false},
       {REQ_BASE_COVER, VL_REBUILD, false, kCover, false},
       {REQ_NEW_PUZZLE, VL_NEW_PUZZLE, true, kCover, false},
-      {REQ_EDIT_GROUP, VL_REBUILD, false, kCover, false},
-      {REQ_EDIT_ALL_GROUPS, VL_REBUILD, false, kCover, false},
+      // Editing with a group ends the cover-group mode.
+      {REQ_EDIT_GROUP, VL_REBUILD, false, MODE_TRUTHS | MODE_AUTO, true},
+      {REQ_EDIT_ALL_GROUPS, VL_REBUILD, false, MODE_TRUTHS | MODE_AUTO, true},
       {REQ_END_GROUP_EDIT, VL_REBUILD, false, MODE_TRUTHS | MODE_AUTO, true},
       {REQ_REMOVE_LINKS, 0, false, kCover, false},
       {REQ_ALL_ELIMS, 0, false, kCover, false},
@@ -165,7 +166,7 @@ TEST_F(ViewLoop, EveryRequestGivesItsResultAndClearsTheWord) {
       // The first bit in precedence order decides.
       {REQ_CLEANUP_BUFFER | REQ_SINGLES, VL_SINGLES, false, kCover, false},
       {REQ_NEW_PUZZLE | REQ_UNDO, VL_REBUILD_QUIET, false, kCover, false},
-      {REQ_END_GROUP_EDIT | REQ_EDIT_GROUP, VL_REBUILD, false, kCover, false},
+      {REQ_END_GROUP_EDIT | REQ_EDIT_GROUP, VL_REBUILD, false, MODE_TRUTHS | MODE_AUTO, true},
       {REQ_REMOVE_LINKS | REQ_END_GROUP_EDIT, VL_REBUILD, false, MODE_TRUTHS | MODE_AUTO, true},
       // Bits that are no request.
       {0x10, 0, false, kCover, false},
