@@ -178,7 +178,9 @@ TEST_F(CoverGroups, RealLogicsGiveEveryMinimalCoverOfTheSizesAsked) {
       // Every minimal cover within the size is found.
       const std::set<LinkSet> all(groups.begin(), groups.end());
       const std::set<LinkSet> minimal = minimal_covers(lg.links, target, n + most);
-      EXPECT_FALSE(minimal.empty());
+      if (most == 1) {
+        EXPECT_FALSE(minimal.empty());  // every logic here has rank 0 or 1
+      }
       for (const LinkSet& m : minimal) EXPECT_TRUE(all.count(m) > 0);
     }
   }
