@@ -426,6 +426,8 @@ TEST_F(EngineThreadBody, StartsRebuildsIdlesParksAndCloses) {
   EXPECT_NE(g_engine_hooks.progress_frame, nullptr);
   EXPECT_NE(g_engine_hooks.classify_found_logic, nullptr);
   EXPECT_NE(g_engine_hooks.reset_view_state, nullptr);
+  EXPECT_NE(g_engine_hooks.progress_bar_on, nullptr);
+  EXPECT_NE(g_engine_hooks.progress_bar_off, nullptr);
   EXPECT_GE(g_ticks_per_ms, TICKS_PER_MS_MIN);
   EXPECT_LE(g_ticks_per_ms, TICKS_PER_MS_MAX);
   EXPECT_EQ(g_defs.image_index, 0);

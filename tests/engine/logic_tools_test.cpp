@@ -12,6 +12,7 @@
 #include "engine/model/cover_groups.h"
 #include "engine/model/cover_logic.h"
 #include "engine/model/defs.h"
+#include "engine/model/hooks.h"
 #include "engine/model/marks.h"
 #include "engine/model/path_logic.h"
 #include "engine/model/puzzle_file.h"
@@ -456,6 +457,55 @@ TEST_F(LogicTools, ListsAndRolesOfTheSets) {
   EXPECT_EQ(base_list(0), (std::vector<int>{r1, r4, c1, c2}));
   EXPECT_EQ(g_paths[0].link_count, 0);
   EXPECT_EQ(g_set_roles[c2], ROLE_BASE);
+}
+
+}  // namespace
+
+namespace {
+
+// What the visualizer's hooks were asked, in order.
+std::vector<std::string> g_bar_calls;
+
+TEST_F(LogicTools, TheVisualizersBarFramesEveryReduction) {
+  g_bar_calls.clear();
+  g_engine_hooks.progress_bar_on = [](int colour, int segments) {
+    g_bar_calls.push_back("on " + std::to_string(colour) + " " + std::to_string(segments));
+  };
+  g_engine_hooks.progress_bar_off = [] { g_bar_calls.push_back("off"); };
+  g_engine_hooks.progress_frame = [](int index) { g_bar_calls.push_back("frame " + std::to_string(index)); };
+  g_defs.settings = PREF_VISUALIZER;
+  load_finned_wing();
+  const int r1 = rset(0, 0), r4 = rset(3, 0), c1 = cset(0, 0), c2 = cset(1, 0);
+
+  // Converting truths: colour 2, a segment per truth.
+  make_path({{r1, r4, c1, c2}, {}});
+  logic_tools(TOOL_CONVERT_TRUTHS);
+  EXPECT_EQ(g_bar_calls, (std::vector<std::string>{"on 2 4", "frame 0", "frame 1", "frame 2", "frame 3", "off"}));
+
+  // Dropping links: colour 0, a segment per link.
+  g_bar_calls.clear();
+  make_path({{c1, c2}, {r1, r4, bset(0, 0)}});
+  logic_tools(TOOL_REMOVE_LINKS);
+  EXPECT_EQ(g_bar_calls, (std::vector<std::string>{"on 0 3", "frame 0", "frame 1", "frame 2", "off"}));
+
+  // A stop during the trials still takes the bar away.
+  g_bar_calls.clear();
+  g_engine_hooks.progress_frame = [](int index) {
+    g_bar_calls.push_back("frame " + std::to_string(index));
+    g_stop = 1;
+  };
+  make_path({{c1, c2}, {r1, r4, bset(0, 0)}});
+  const SetBits links = *path_links(0);
+  logic_tools(TOOL_REMOVE_LINKS);
+  EXPECT_EQ(g_bar_calls, (std::vector<std::string>{"on 0 3", "frame 0", "off"}));
+  EXPECT_EQ(std::memcmp(path_links(0), &links, sizeof links), 0);
+
+  // Without the visualizer there is no bar.
+  g_bar_calls.clear();
+  g_defs.settings = 0;
+  make_path({{c1, c2}, {r1, r4, bset(0, 0)}});
+  logic_tools(TOOL_REMOVE_LINKS);
+  EXPECT_TRUE(g_bar_calls.empty());
 }
 
 }  // namespace
