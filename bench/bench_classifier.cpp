@@ -6,6 +6,11 @@
 // An evaluation costs thousands of classifications, so a run evaluates a few
 // logics only (kLogicsPerRun) and classifies each of them for its share of the
 // run's iterations.
+//
+// BM_ClassifyNoMinCover classifies the logics of those kinds that have no
+// minimal exact cover, whose rank the smallest cover group gives; BM_MinGroupSize
+// runs that group search alone on the same logics, as the classification
+// calls it, so that the two read together give its share.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -19,6 +24,7 @@
 #include "engine/model/als.h"
 #include "engine/model/bit_tables.h"
 #include "engine/model/cans.h"
+#include "engine/model/cover_groups.h"
 #include "engine/model/cover_logic.h"
 #include "engine/model/path_logic.h"
 #include "engine/model/paths.h"
@@ -148,5 +154,110 @@ void BM_ClassifyLogic(benchmark::State& state) {
   state.counters["named_share"] = classified ? static_cast<double>(named) / static_cast<double>(classified) : 0;
 }
 BENCHMARK(BM_ClassifyLogic)->Arg(5)->Arg(8)->Unit(benchmark::kMicrosecond);
+
+// Logics without a minimal exact cover, as a user draws them: the first k
+// cells (k = 4 ... 12) with links they touch, thinned out (in a fixed
+// shuffled order) until no exact cover of the truth candidates is left while
+// every candidate is still held by a link. Kept when the logic still has a
+// result and at least as many links as truths; at most kLogicsPerRun, found
+// once.
+struct NoCoverLogic {
+  std::string puzzle;
+  oracle::Logic logic;
+};
+
+// Loads the puzzle and evaluates the logic as drawn; true with a result.
+bool evaluate_drawn(const NoCoverLogic& l) {
+  oracle::load_puzzle(l.puzzle);
+  find_all_als();
+  oracle::make_path(l.logic);
+  g_stop = 0;
+  return eval_path(0, SP_ZONES) != PATH_FAILED && (g_elim_count > 0 || g_assign_count > 0);
+}
+
+bool thin_out(oracle::Logic& lg) {
+  std::vector<int> target;
+  for (int t : lg.truths)
+    for (int c : oracle::members(t)) target.push_back(c);
+  auto held = [&](const std::vector<int>& links) {
+    for (int c : target) {
+      bool in = false;
+      for (int l : links)
+        for (int m : oracle::members(l)) in = in || m == c;
+      if (!in) return false;
+    }
+    return true;
+  };
+  uint32_t seed = 12345;
+  for (int tries = 0; tries < 200 && lg.links.size() > lg.truths.size(); tries++) {
+    seed = seed * 1103515245u + 12345u;
+    std::vector<int> fewer = lg.links;
+    fewer.erase(fewer.begin() + (seed >> 8) % fewer.size());
+    if (!held(fewer)) continue;
+    lg.links = fewer;
+    oracle::make_path(lg);
+    if (path_min_cover(0, 99) == 0) return true;
+  }
+  return false;
+}
+
+const std::vector<NoCoverLogic>& no_cover_logics() {
+  static std::vector<NoCoverLogic> out;
+  static bool found = false;
+  if (found) return out;
+  found = true;
+  for (int k = 4; k <= 12 && out.size() < kLogicsPerRun; k++)
+    for (const std::string& p : usable_puzzles()) {
+      if (out.size() >= kLogicsPerRun) break;
+      oracle::load_puzzle(p);
+      NoCoverLogic l{p, {first_cells(k), {}}};
+      l.logic.links = oracle::all_links(l.logic.truths);
+      if (!thin_out(l.logic) || l.logic.links.size() < l.logic.truths.size()) continue;
+      if (!evaluate_drawn(l)) continue;
+      classify_logic(0, 99, CLASSIFY_SEARCH);
+      if (g_gstats.no_min_cover) out.push_back(l);
+    }
+  return out;
+}
+
+void BM_NoMinCover(benchmark::State& state, bool group_search_only) {
+  init_tables();
+  g_logic_mode = 0;
+  const std::vector<NoCoverLogic>& logics = no_cover_logics();
+  if (logics.empty()) {
+    state.SkipWithError("no logic without a minimal cover");
+    return;
+  }
+  const int64_t share = std::max<int64_t>(1, static_cast<int64_t>(state.max_iterations) /
+                                                 static_cast<int64_t>(logics.size()));
+  size_t next = 0;
+  int64_t runs = 0, done = 0;
+  double ranks = 0;
+  for (auto _ : state) {
+    if (runs-- == 0) {
+      state.PauseTiming();
+      evaluate_drawn(logics[next]);
+      // The statistics the group search reads.
+      classify_logic(0, 99, CLASSIFY_SEARCH);
+      next = (next + 1) % logics.size();
+      runs = share - 1;
+      state.ResumeTiming();
+    }
+    if (group_search_only) {
+      const ClassStats& g = g_gstats;
+      g_stop = 0;
+      benchmark::DoNotOptimize(min_group_size(0, g.truth_cans, g.span_list, g.nlspan, 0, g.nspan - g.nbase));
+    } else {
+      classify_logic(0, 99, CLASSIFY_SEARCH);
+    }
+    ranks += g_paths[0].rank;
+    done++;
+  }
+  state.counters["runs"] = benchmark::Counter(static_cast<double>(done), benchmark::Counter::kIsRate);
+  state.counters["logics"] = static_cast<double>(logics.size());
+  state.counters["mean_rank"] = done ? ranks / static_cast<double>(done) : 0;
+}
+BENCHMARK_CAPTURE(BM_NoMinCover, Classify, false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_NoMinCover, MinGroupSize, true)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
