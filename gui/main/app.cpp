@@ -213,6 +213,11 @@ bool MyApp::OnInit() {
   wxImage::AddHandler(new wxGIFHandler);
   wxImage::AddHandler(new wxICOHandler);
 
+  // 18, ahead of its turn: the context-help provider keeps the help texts
+  // that the frame's controls register as they are made; without it they
+  // would be dropped.
+  delete wxHelpProvider::Set(new wxHelpControllerHelpProvider(nullptr));
+
   // 14-16. The main frame, hidden, at the stored position kept on the screen.
   const FramePosition at =
       clamp_frame_position(g_defs.frame_x, g_defs.frame_y, wxSystemSettings::GetMetric(wxSYS_SCREEN_X),
@@ -221,9 +226,8 @@ bool MyApp::OnInit() {
   g_main_frame->Hide();
   g_main_frame->SetBackgroundColour(frame_colour());
 
-  // 17-19. Focus keeper, context help, title.
+  // 17, 19. Focus keeper, title.
   g_main_frame->PushEventHandler(new SimFrameEvt2(this));
-  delete wxHelpProvider::Set(new wxHelpControllerHelpProvider(nullptr));
   set_main_title("Welcome", "", 0);
 
   // 20. load_bitmaps(), create_toolbar(0) and create_filter_buttons() come

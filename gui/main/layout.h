@@ -65,6 +65,13 @@ int size_mode();
 int layout_top_row();
 // Writes g_cell_size and every layout value of the current mode.
 void compute_layout();
+// Where the top-left corner of the board image lands on the panel: where the
+// engine drew the board inside the view image.
+struct PanelPoint {
+  int x, y;
+};
+PanelPoint board_origin();
+
 // compute_layout, then the engine's geometry (the cell size of the compact
 // layout depends on the view).
 void update_layout();

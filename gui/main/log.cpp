@@ -97,6 +97,19 @@ void run_entry(const LogEntry& e) {
   }
 }
 
+// Writes the queued entries. The flush that the first queued entry asked for
+// (from_job) also lets the next entry ask again; a flush of the GUI thread's
+// own leaves that flush pending, so there is one at a time.
+void flush_queue(bool from_job) {
+  std::deque<LogEntry> batch;
+  {
+    std::lock_guard<std::mutex> lock(g_queue_mutex);
+    batch.swap(g_queue);
+    if (from_job) g_flush_queued = false;
+  }
+  for (const LogEntry& e : batch) run_entry(e);
+}
+
 // Off the GUI thread: queues the entry; the first entry after a flush began
 // asks the GUI thread for one flush. On the GUI thread: writes what is queued,
 // then this entry.
@@ -109,7 +122,7 @@ void log_entry(LogEntry e) {
       first = !g_flush_queued;
       g_flush_queued = true;
     }
-    if (first) run_on_gui([] { flush_log_queue(); });
+    if (first) run_on_gui([] { flush_queue(true); });
     return;
   }
   flush_log_queue();
@@ -123,15 +136,7 @@ wxColour log_kind_colour(int kind) {
   return wxColour(c[0], c[1], c[2]);
 }
 
-void flush_log_queue() {
-  std::deque<LogEntry> batch;
-  {
-    std::lock_guard<std::mutex> lock(g_queue_mutex);
-    batch.swap(g_queue);
-    g_flush_queued = false;
-  }
-  for (const LogEntry& e : batch) run_entry(e);
-}
+void flush_log_queue() { flush_queue(false); }
 
 void log_text(const char* text, int kind) { log_entry({LogOp::kWrite, text != nullptr ? text : "", kind}); }
 

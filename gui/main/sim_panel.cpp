@@ -278,9 +278,8 @@ void SimPanel::OnPaint(wxEvent& event) {
 
 void SimPanel::OnBoardReady(wxCommandEvent& /*event*/) {
   board_image_slot().take(g_board_copy);
-  const int n = g_board_size;
-  const wxPoint at(n / 2 + g_display_x - g_view_left - 60, n / 2 + g_display_y - g_view_top - 60);
-  if (!g_board_copy.pixels.empty()) show_board(g_board_copy.pixels.data(), g_board_copy.width, at);
+  const PanelPoint at = board_origin();
+  if (!g_board_copy.pixels.empty()) show_board(g_board_copy.pixels.data(), g_board_copy.width, wxPoint(at.x, at.y));
   // The engine may write the board image again.
   g_board_pending.store(0, std::memory_order_release);
 }
