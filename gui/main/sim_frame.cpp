@@ -4,7 +4,6 @@
 
 #include <wx/clipbrd.h>
 #include <wx/combobox.h>
-#include <wx/cshelp.h>
 #include <wx/menu.h>
 #include <wx/slider.h>
 #include <wx/stattext.h>
@@ -260,8 +259,13 @@ void SimFrame::OnIconize(wxIconizeEvent& event) {
 }
 
 void SimFrame::OnMaximize(wxMaximizeEvent& /*event*/) {
-  // GTK has maximized the frame already: it goes back to its mode's size.
-  if (IsMaximized()) Maximize(false);
+  // GTK cannot refuse the maximize: the frame is restored, and since the
+  // window manager restores the size it had, the size event of the restore
+  // lays it out once more at its mode's size.
+  if (IsMaximized()) {
+    Maximize(false);
+    g_relayout_flags |= RELAYOUT_PENDING;
+  }
   toggle_compact_layout();
 }
 
