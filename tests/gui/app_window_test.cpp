@@ -657,6 +657,9 @@ TEST(Window, TheEnginesViewOnTheScreenInEverySizeMode) {
         << "saved " << guitest::save_capture(strip, "new-colour");
     EXPECT_EQ(g_main_frame->GetBackgroundColour(), wxColour(0x30, 0x60, 0x90));
     EXPECT_EQ(g_background, 0x306090);
+    // The status bar takes it as its background; its texts stay readable.
+    EXPECT_EQ(g_status_bar->GetBackgroundColour(), wxColour(0x30, 0x60, 0x90));
+    EXPECT_NE(g_status_bar->GetForegroundColour(), wxColour(0x30, 0x60, 0x90));
   }
 
   // Every size mode, switched through the settings word: the frame and panel
