@@ -16,7 +16,7 @@ SharedWord<int> g_board_size{504};  // cell size 14 until the first layout
 SharedWord<int> g_background{0xecead8};
 SharedWord<int> g_background_dark{0xe4e2d0};
 SharedWord<int> g_board_colour{0xccccc8};
-SharedWord<int> g_shadow_colour{0};
+SharedWord<int> g_shadow_colour{0xb3b0ac};
 SharedWord<int> g_frame_colour{0xd9eaec};
 
 SharedWord<int> g_selected_digit{0};
