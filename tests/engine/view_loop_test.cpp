@@ -1153,7 +1153,9 @@ TEST_F(ViewLoop, TheEngineThreadAnswersTheProtocolWordsAndQuits) {
   g_stop = 0;
   ASSERT_EQ(start_engine(0), 0);
   ASSERT_TRUE(wait_until([] { return rebuilds() >= 1; }));
-  EXPECT_EQ(g_stop, 1);  // idle in the view loop
+  // Idle in the view loop; the first frame's path evaluation may still hold
+  // the word at 0 for a moment after the rebuild.
+  EXPECT_TRUE(wait_until([] { return g_stop == 1; }));
 
   // Leaving the cover-group mode.
   int before = 0;
