@@ -41,6 +41,8 @@ class PathReduction : public ::testing::Test {
   // The next test finds no result, links or roles of these evaluations.
   void TearDown() override {
     g_stop = 1;
+    g_link_trial_shortcut = 1;
+    g_logic_mode = 0;
     g_elim_count = 0;
     g_assign_count = 0;
     std::memset(g_elim_list, 0, sizeof g_elim_list);
@@ -99,9 +101,9 @@ struct Outcome {
   std::string logs;
 };
 
-Outcome evaluate(const std::string& puzzle, int kind) {
+Outcome evaluate(const std::string& puzzle, int kind, uint32_t flags = 0) {
   load_puzzle(puzzle);
-  LogicPath& p = make_path({truths_of(kind), {}});
+  LogicPath& p = make_path({truths_of(kind), {}}, flags);
   g_stop = 0;
   g_perm_count = -1;  // so that an evaluation that sets no count shows it
   gui_record().clear();
@@ -190,6 +192,37 @@ TEST_F(PathReduction, RealLogicsKeepTheLinksTheyKeptBefore) {
     EXPECT_EQ(o.ring, c.ring);
     EXPECT_EQ(o.logs, "");
   }
+}
+
+// The trials of a reduction answered by counting decide as the solved ones,
+// and leave the same ring and count behind, also with strong links and with
+// ordered truths (whose trials refuse a link that leaves a truth candidate
+// uncovered).
+TEST_F(PathReduction, CountedTrialsDecideAsSolvedTrials) {
+  std::vector<std::string> puzzles = puzzles_of("forum_hardest_1106.txt", 12);
+  ASSERT_EQ(puzzles.size(), 12u);
+  int compared = 0, with_result = 0;
+  for (uint32_t mode : {0u, static_cast<uint32_t>(MODE_STRONG_LINKS)})
+    for (uint32_t flags : {0u, static_cast<uint32_t>(PF_ORDERED)})
+      for (size_t i = 0; i < puzzles.size(); i++)
+        for (int kind : {6, 9, 0, 112}) {
+          SCOPED_TRACE("mode " + std::to_string(mode) + " flags " + std::to_string(flags) + " puzzle " +
+                       std::to_string(i) + " kind " + std::to_string(kind));
+          Outcome got[2];
+          for (int shortcut : {1, 0}) {
+            g_link_trial_shortcut = shortcut;
+            g_logic_mode = mode;
+            got[shortcut] = evaluate(puzzles[i], kind, flags);
+          }
+          g_link_trial_shortcut = 1;
+          g_logic_mode = 0;
+          EXPECT_EQ(got[1].kept, got[0].kept);
+          EXPECT_EQ(got[1].whole, got[0].whole);
+          compared++;
+          if (got[0].rank != PATH_FAILED) with_result++;
+        }
+  EXPECT_EQ(compared, 2 * 2 * 12 * 4);
+  EXPECT_GT(with_result, 20);
 }
 
 // Every logic kind on the first puzzles of a hard set, folded into one
