@@ -475,20 +475,45 @@ Spare::~Spare() {
 // its own copy, so undoing a choice is going back to the level before.
 // Taking a column satisfies each of its rows and removes every other column
 // of those rows, in the same order as the linked form, so the counts met on
-// the way, and with them the tracked row, are the same.
+// the way, and with them the tracked row, are the same. Each take satisfies
+// at least one row, so a solution has at most as many levels as rows.
 
 inline bool has_bit(const uint64_t* set, int32_t i) { return (set[i >> 6] >> (i & 63)) & 1; }
 inline void drop_bit(uint64_t* set, int32_t i) { set[i >> 6] &= ~(uint64_t{1} << (i & 63)); }
 
-// Words of one level's state: W of columns, 4 of rows, then the counts.
-inline size_t bit_state_words(int w, int rows) { return size_t(w) + 4 + (size_t(rows) + 3) / 4; }
+constexpr int kRowWords = DLX_BIT_ROWS / 64;
 
-template <int W>
+// Words of a column set for `cols` columns: 1, 2, 4, 8 or 12.
+inline int col_words(int cols) {
+  const int w = (cols + 63) / 64;
+  return w <= 2 ? std::max(w, 1) : w <= 4 ? 4 : w <= 8 ? 8 : 12;
+}
+
+// Words of one level's state: the columns, the rows, then the counts.
+inline size_t bit_state_words(int w, int rows, int count_bytes) {
+  return size_t(w) + kRowWords + (size_t(rows) * size_t(count_bytes) + 7) / 8;
+}
+
+template <int W, typename Count>
 struct BitSearch {
   const Mat& m;
   size_t words;  // of one level's state
+  // When every row's columns ascend in row order: per row its columns as a
+  // mask of words mask_word[r] .. + mask_words[r], at masks + mask_at[r].
+  const uint64_t* masks;
+  const int32_t* mask_word;
+  const int32_t* mask_words;
+  const int32_t* mask_at;
 
-  static uint16_t* counts(uint64_t* state) { return reinterpret_cast<uint16_t*>(state + W + 4); }
+  static Count* counts(uint64_t* state) { return reinterpret_cast<Count*>(state + W + kRowWords); }
+  static const Count* counts(const uint64_t* state) {
+    return reinterpret_cast<const Count*>(state + W + kRowWords);
+  }
+  static bool none(const uint64_t* u) {
+    uint64_t any = 0;
+    for (int i = 0; i < kRowWords; i++) any |= u[i];
+    return any == 0;
+  }
 
   // The first entry of row r at or after p whose column is in `a`, or the end.
   int32_t next_in(const uint64_t* a, int32_t r, int32_t p) const {
@@ -502,26 +527,29 @@ struct BitSearch {
   bool take(int32_t x, uint64_t* out, Tracked& t) const {
     uint64_t* a = out;
     uint64_t* u = out + W;
-    uint16_t* cnt = counts(out);
+    Count* cnt = counts(out);
     const DlxItem* rows = m.items + m.cstart[x];
     for (int i = 0, n = m.clen[x]; i < n; i++) {
       const int32_t r = rows[i].row;
       drop_bit(u, r);
-      const int32_t* cols = m.row_cols + m.rstart[r];
-      for (int p = 0, k = m.rlen[r]; p < k; p++) {
-        const int32_t y = cols[p];
-        if (y == x || !has_bit(a, y)) continue;
-        drop_bit(a, y);
-        const DlxItem* yrows = m.items + m.cstart[y];
-        for (int j = 0, ny = m.clen[y]; j < ny; j++) {
-          const int32_t q = yrows[j].row;
-          if (q == r) continue;
-          const int c = --cnt[q];
-          if (c == 0) return false;
-          if (c < t.count) {
-            t.count = c;
-            t.row = q;
+      if (masks) {
+        // The row's columns ascend in row order: its selectable ones are the
+        // bits of its mask still in `a`, taken in turn.
+        const int w0 = mask_word[r], nw = mask_words[r];
+        const uint64_t* mask = masks + mask_at[r];
+        for (int w = 0; w < nw; w++) {
+          for (uint64_t bits = mask[w] & a[w0 + w]; bits; bits &= bits - 1) {
+            const int32_t y = (w0 + w) * 64 + __builtin_ctzll(bits);
+            if (y == x || !has_bit(a, y)) continue;
+            if (!cover(y, r, a, cnt, t)) return false;
           }
+        }
+      } else {
+        const int32_t* cols = m.row_cols + m.rstart[r];
+        for (int p = 0, k = m.rlen[r]; p < k; p++) {
+          const int32_t y = cols[p];
+          if (y == x || !has_bit(a, y)) continue;
+          if (!cover(y, r, a, cnt, t)) return false;
         }
       }
     }
@@ -529,12 +557,30 @@ struct BitSearch {
     return true;
   }
 
+  // Column y stops being a choice because row r is satisfied. False when one
+  // of its other rows is left without a selectable entry.
+  bool cover(int32_t y, int32_t r, uint64_t* a, Count* cnt, Tracked& t) const {
+    drop_bit(a, y);
+    const DlxItem* yrows = m.items + m.cstart[y];
+    for (int j = 0, ny = m.clen[y]; j < ny; j++) {
+      const int32_t q = yrows[j].row;
+      if (q == r) continue;
+      const int c = --cnt[q];
+      if (c == 0) return false;
+      if (c < t.count) {
+        t.count = c;
+        t.row = q;
+      }
+    }
+    return true;
+  }
+
   // The unsatisfied row with the fewest selectable entries, the first of
   // equal counts (see scan_rows).
-  static int32_t scan(const uint64_t* u, const uint16_t* cnt, int cols_declared, int floor) {
+  static int32_t scan(const uint64_t* u, const Count* cnt, int cols_declared, int floor) {
     int32_t best = -1;
     int best_count = cols_declared + 1;
-    for (int w = 0; w < 4; w++) {
+    for (int w = 0; w < kRowWords; w++) {
       for (uint64_t bits = u[w]; bits; bits &= bits - 1) {
         const int32_t r = w * 64 + __builtin_ctzll(bits);
         if (cnt[r] < best_count) {
@@ -552,12 +598,13 @@ struct BitSearch {
   // anything: the tracked row first (if it is one of them), then the others
   // in list order, each found first by the scan. Writes that tail of the
   // solution and returns true.
-  bool tail(DlxContext* ctx, uint64_t* state, int level, Tracked& t, int* count) const {
+  bool tail(DlxContext* ctx, const uint64_t* state, int level, Tracked& t, int* count) const {
     const uint64_t* u = state + W;
     const uint64_t* o = ctx->bit_others;
-    if ((u[0] & o[0]) | (u[1] & o[1]) | (u[2] & o[2]) | (u[3] & o[3])) return false;
-    const uint16_t* cnt = counts(state);
-    for (int w = 0; w < 4; w++)
+    for (int i = 0; i < kRowWords; i++)
+      if (u[i] & o[i]) return false;
+    const Count* cnt = counts(state);
+    for (int w = 0; w < kRowWords; w++)
       for (uint64_t bits = u[w]; bits; bits &= bits - 1)
         if (cnt[w * 64 + __builtin_ctzll(bits)] != 1) return false;
     int* chosen = ctx->chosen;
@@ -571,9 +618,9 @@ struct BitSearch {
       while (m.row_cols[p] != col) p++;
       nodes[at++] = p;
     };
-    int32_t first = t.row >= 0 && has_bit(u, t.row) ? t.row : -1;
+    const int32_t first = t.row >= 0 && has_bit(u, t.row) ? t.row : -1;
     if (first >= 0) put(first);
-    for (int w = 0; w < 4; w++)
+    for (int w = 0; w < kRowWords; w++)
       for (uint64_t bits = u[w]; bits; bits &= bits - 1) {
         const int32_t r = w * 64 + __builtin_ctzll(bits);
         if (r != first) put(r);
@@ -594,7 +641,8 @@ struct BitSearch {
     int* chosen = ctx->chosen;
     int32_t* nodes = ctx->chosen_nodes;
     const int32_t* const index = ctx->c_index;
-    uint64_t* const states = ctx->bit_levels;
+    // The state of level `level` (the first is that of level `forced`).
+    auto state_of = [&](int level) { return ctx->bit_levels + size_t(level - forced) * words; };
     Tracked t{ctx->tracked_count, ctx->tracked_row};
     int level;
     int32_t n, r, end;
@@ -609,10 +657,10 @@ struct BitSearch {
     goto backtrack;
 
   enter:
-    state = states + size_t(level) * words;
+    state = state_of(level);
     {
       const uint64_t* u = state + W;
-      if ((u[0] | u[1] | u[2] | u[3]) == 0) {
+      if (none(u)) {
         ctx->last_level = level;
         ctx->bit_tail = -1;
         ctx->tracked_count = t.count;
@@ -652,7 +700,7 @@ struct BitSearch {
       return nullptr;
     }
     level--;
-    state = states + size_t(level) * words;
+    state = state_of(level);
     n = nodes[level];
     r = m.pos_row[n];
     end = m.rstart[r] + m.rlen[r];
@@ -668,21 +716,26 @@ bool start_bit_search(DlxContext* ctx, const Mat& m) {
   if (!ctx->bit_levels || ctx->level_hook || ctx->col_hook || g_dlx_depth_limit || !ctx->tracking) return false;
   const int nr = ctx->rows_declared, nc = ctx->cols_declared;
   if (nr > DLX_BIT_ROWS || nc > DLX_BIT_COLS) return false;
+  int longest = 0;
+  for (int r = 0; r < nr; r++) longest = std::max(longest, int(m.rlen[r]));
   for (int32_t r = m.down[m.root]; r != m.root; r = m.down[r])
     if (m.rmult[r] != 1) return false;
   for (int c = 0; c < nc; c++)
     if (!m.gone[c] && m.cmult[c] != 1) return false;
-  const int w = nc <= 64 ? 1 : nc <= 128 ? 2 : 4;
+  const int w = col_words(nc);
   ctx->bit_words = w;
-  const size_t words = bit_state_words(w, nr);
-  uint64_t* state = ctx->bit_levels + size_t(ctx->forced) * words;
+  ctx->bit_count_bytes = longest < 256 ? 1 : 2;
+  const size_t words = bit_state_words(w, nr, ctx->bit_count_bytes);
+  uint64_t* state = ctx->bit_levels;
   std::memset(state, 0, sizeof(uint64_t) * words);
   for (int c = 0; c < nc; c++)
     if (!m.gone[c]) state[c >> 6] |= uint64_t{1} << (c & 63);
-  uint16_t* cnt = reinterpret_cast<uint16_t*>(state + w + 4);
   for (int32_t r = m.down[m.root]; r != m.root; r = m.down[r]) {
     state[w + (r >> 6)] |= uint64_t{1} << (r & 63);
-    cnt[r] = static_cast<uint16_t>(m.count[r]);
+    if (ctx->bit_count_bytes == 1)
+      reinterpret_cast<uint8_t*>(state + w + kRowWords)[r] = static_cast<uint8_t>(m.count[r]);
+    else
+      reinterpret_cast<uint16_t*>(state + w + kRowWords)[r] = static_cast<uint16_t>(m.count[r]);
   }
   std::memset(ctx->bit_others, 0, sizeof ctx->bit_others);
   for (int r = 0; r < nr; r++) {
@@ -696,20 +749,55 @@ bool start_bit_search(DlxContext* ctx, const Mat& m) {
     ctx->bit_single[r] = singles == 1 ? single : -1;
     if (singles != 1) ctx->bit_others[r >> 6] |= uint64_t{1} << (r & 63);
   }
+  // Rows whose columns ascend in row order, all of them: their masks.
+  bool ascending = true;
+  int32_t* at = ctx->bit_mask_at;
+  int32_t* first_word = at + DLX_BIT_ROWS;
+  int32_t* words_of = first_word + DLX_BIT_ROWS;
+  int32_t pool = 0;
+  for (int r = 0; r < nr && ascending; r++) {
+    const int32_t p0 = m.rstart[r], end = p0 + m.rlen[r];
+    for (int32_t p = p0 + 1; p < end; p++)
+      if (m.row_cols[p] <= m.row_cols[p - 1]) ascending = false;
+    const int32_t lo = end > p0 ? m.row_cols[p0] >> 6 : 0;
+    const int32_t hi = end > p0 ? m.row_cols[end - 1] >> 6 : -1;
+    at[r] = pool;
+    first_word[r] = lo;
+    words_of[r] = hi - lo + 1;
+    for (int32_t w = 0; w < hi - lo + 1; w++) ctx->bit_masks[pool + w] = 0;
+    for (int32_t p = p0; p < end; p++)
+      ctx->bit_masks[pool + (m.row_cols[p] >> 6) - lo] |= uint64_t{1} << (m.row_cols[p] & 63);
+    pool += hi - lo + 1;
+  }
+  ctx->bit_ascending = ascending;
   ctx->bit_tail = -1;
   return true;
 }
 
-int* bit_next(DlxContext* ctx, const Mat& m, int* count) {
-  const size_t words = bit_state_words(ctx->bit_words, ctx->rows_declared);
+template <typename Count>
+int* bit_next_counted(DlxContext* ctx, const Mat& m, int* count) {
+  const size_t words = bit_state_words(ctx->bit_words, ctx->rows_declared, int(sizeof(Count)));
+  const uint64_t* masks = ctx->bit_ascending ? ctx->bit_masks : nullptr;
+  const int32_t* at = ctx->bit_mask_at;
+  const int32_t* w0 = at + DLX_BIT_ROWS;
+  const int32_t* nw = w0 + DLX_BIT_ROWS;
   switch (ctx->bit_words) {
     case 1:
-      return BitSearch<1>{m, words}.next(ctx, count);
+      return BitSearch<1, Count>{m, words, masks, w0, nw, at}.next(ctx, count);
     case 2:
-      return BitSearch<2>{m, words}.next(ctx, count);
+      return BitSearch<2, Count>{m, words, masks, w0, nw, at}.next(ctx, count);
+    case 4:
+      return BitSearch<4, Count>{m, words, masks, w0, nw, at}.next(ctx, count);
+    case 8:
+      return BitSearch<8, Count>{m, words, masks, w0, nw, at}.next(ctx, count);
     default:
-      return BitSearch<4>{m, words}.next(ctx, count);
+      return BitSearch<12, Count>{m, words, masks, w0, nw, at}.next(ctx, count);
   }
+}
+
+int* bit_next(DlxContext* ctx, const Mat& m, int* count) {
+  return ctx->bit_count_bytes == 1 ? bit_next_counted<uint8_t>(ctx, m, count)
+                                   : bit_next_counted<uint16_t>(ctx, m, count);
 }
 
 }  // namespace
@@ -753,11 +841,13 @@ DlxContext* dlx_new(int rows, int columns) {
   const size_t col_bytes = align8(sizeof(int32_t) * (size_t(columns) + 1));
   const size_t bit_bytes = align8(sizeof(uint32_t) * ((nodes + 31) / 32 + 1));
   const size_t removal_bytes = align8(sizeof(int32_t) * (size_t(rows) + size_t(columns) + 1));
-  // The bitset form: a state per level, for matrices it takes (a level takes
-  // a column, so there are at most columns + 1 of them).
+  // The bitset form: a state per level, for matrices it takes; a level
+  // satisfies a row, so there are at most rows + 1 of them.
   const bool small = rows <= DLX_BIT_ROWS && columns <= DLX_BIT_COLS;
+  const size_t level_bytes = sizeof(uint64_t) * bit_state_words(col_words(columns), rows, 2) * (size_t(rows) + 2);
+  const size_t mask_bytes = sizeof(uint64_t) * size_t(rows) * size_t(col_words(columns));
   const size_t bit_form_bytes =
-      small ? sizeof(uint64_t) * bit_state_words(4, rows) * (size_t(columns) + 2) + row_bytes : 0;
+      small ? level_bytes + row_bytes + mask_bytes + 3 * sizeof(int32_t) * DLX_BIT_ROWS : 0;
   const size_t total = 9 * row_bytes + 6 * col_bytes + bit_bytes + removal_bytes + bit_form_bytes;
   if (ok && (total > ctx->arena_bytes || !ctx->arena)) {
     std::free(ctx->arena);
@@ -800,7 +890,11 @@ DlxContext* dlx_new(int rows, int columns) {
   ctx->removals = reinterpret_cast<int32_t*>(p);
   p += removal_bytes;
   ctx->bit_levels = small ? reinterpret_cast<uint64_t*>(p) : nullptr;
-  if (small) p += sizeof(uint64_t) * bit_state_words(4, rows) * (size_t(columns) + 2);
+  if (small) p += level_bytes;
+  ctx->bit_masks = small ? reinterpret_cast<uint64_t*>(p) : nullptr;
+  if (small) p += mask_bytes;
+  ctx->bit_mask_at = small ? reinterpret_cast<int32_t*>(p) : nullptr;
+  if (small) p += 3 * sizeof(int32_t) * DLX_BIT_ROWS;
   ctx->bit_single = small ? reinterpret_cast<int32_t*>(p) : nullptr;
   ctx->bit_mode = 0;
   clear_declarations(ctx);

@@ -113,18 +113,24 @@ struct DlxContext {
   // unsatisfied and the rows' counts when it was entered. The matrix above
   // stays as the forced choices left it.
   int bit_mode;            // this search runs on the bitsets
-  int bit_words;           // words of a column set (1, 2 or 4)
+  int bit_words;           // words of a column set (1, 2, 4, 8 or 12)
+  int bit_count_bytes;     // of a row's count: 1 when no row has 256 entries, else 2
   uint64_t* bit_levels;    // the levels' states
   // Rows whose only column left is one that is in no other row (the slack of
   // a link) are taken one after the other without a choice; once only such
   // rows are left, the rest of the solution is written at once.
   int32_t* bit_single;     // per row place: its one column that is in no other row, or -1
-  uint64_t bit_others[4];  // the rows without such a column
+  uint64_t bit_others[6];  // the rows without such a column
   int bit_tail;            // level where the last solution's tail began, -1 none
+  // When every row's columns ascend in row order, a row's selectable columns
+  // are the bits of its mask still a choice.
+  int bit_ascending;
+  uint64_t* bit_masks;     // per row its words of columns
+  int32_t* bit_mask_at;    // per row where they start; then its first word, then their number
 };
 
-inline constexpr int DLX_BIT_ROWS = 256;
-inline constexpr int DLX_BIT_COLS = 256;
+inline constexpr int DLX_BIT_ROWS = 384;
+inline constexpr int DLX_BIT_COLS = 768;
 
 // The most choices one solution may hold; declarations that would allow a
 // deeper search are refused with ENOMEM.
