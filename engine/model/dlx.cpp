@@ -383,15 +383,23 @@ void arrange(DlxContext* ctx) {
   ctx->arranged = 1;
 }
 
+// Clears the bits of the declared entries: the bitmap is all clear whenever
+// no entry is declared, so that a new matrix need not clear all of it.
+void forget_entries(DlxContext* ctx) {
+  for (int e = 0; e < ctx->nodes_used; e++) {
+    const size_t bit = size_t(ctx->r_index[ctx->e_row[e]]) * size_t(ctx->col_cap) + size_t(ctx->c_index[ctx->e_col[e]]);
+    ctx->entry_bits[bit >> 5] = 0;
+  }
+  ctx->nodes_used = 0;
+}
+
 void clear_declarations(DlxContext* ctx) {
   const int32_t root = ctx->row_cap;
   ctx->r_up[root] = ctx->r_down[root] = root;
-  ctx->nodes_used = 0;
+  forget_entries(ctx);
   ctx->arranged = 0;
   std::memset(ctx->row_table, 0, sizeof(int32_t) * size_t(ctx->row_cap));
   std::memset(ctx->col_table, 0, sizeof(int32_t) * size_t(ctx->col_cap));
-  size_t bits = size_t(ctx->row_cap) * size_t(ctx->col_cap);
-  std::memset(ctx->entry_bits, 0, sizeof(uint32_t) * ((bits + 31) / 32));
   ctx->cols_declared = 0;
   ctx->rows_declared = 0;
   ctx->rows_counted = 0;
@@ -455,6 +463,7 @@ struct Spare {
 thread_local Spare t_spare;
 
 void release(DlxContext* ctx) {
+  std::free(ctx->entry_bits);
   std::free(ctx->entry_block);
   std::free(ctx->arena);
   std::free(ctx->chosen);
@@ -738,10 +747,12 @@ bool start_bit_search(DlxContext* ctx, const Mat& m) {
       reinterpret_cast<uint16_t*>(state + w + kRowWords)[r] = static_cast<uint16_t>(m.count[r]);
   }
   std::memset(ctx->bit_others, 0, sizeof ctx->bit_others);
+  bool singles_anywhere = false;
+  for (int c = 0; c < nc && !singles_anywhere; c++) singles_anywhere = m.clen[c] == 1;
   for (int r = 0; r < nr; r++) {
     int32_t single = -1;
     int singles = 0;
-    for (int32_t p = m.rstart[r], end = p + m.rlen[r]; p < end; p++)
+    for (int32_t p = m.rstart[r], end = p + m.rlen[r]; singles_anywhere && p < end; p++)
       if (m.clen[m.row_cols[p]] == 1) {
         single = m.row_cols[p];
         singles++;
@@ -751,23 +762,28 @@ bool start_bit_search(DlxContext* ctx, const Mat& m) {
   }
   // Rows whose columns ascend in row order, all of them: their masks.
   bool ascending = true;
-  int32_t* at = ctx->bit_mask_at;
-  int32_t* first_word = at + DLX_BIT_ROWS;
-  int32_t* words_of = first_word + DLX_BIT_ROWS;
+  int32_t* const at = ctx->bit_mask_at;
+  int32_t* const first_word = at + DLX_BIT_ROWS;
+  int32_t* const words_of = first_word + DLX_BIT_ROWS;
+  uint64_t* const masks = ctx->bit_masks;
+  const int32_t* const row_cols = m.row_cols;
   int32_t pool = 0;
   for (int r = 0; r < nr && ascending; r++) {
     const int32_t p0 = m.rstart[r], end = p0 + m.rlen[r];
-    for (int32_t p = p0 + 1; p < end; p++)
-      if (m.row_cols[p] <= m.row_cols[p - 1]) ascending = false;
-    const int32_t lo = end > p0 ? m.row_cols[p0] >> 6 : 0;
-    const int32_t hi = end > p0 ? m.row_cols[end - 1] >> 6 : -1;
+    int32_t last = -1;
+    for (int32_t p = p0; p < end; p++) {
+      ascending = ascending && row_cols[p] > last;
+      last = row_cols[p];
+    }
+    const int32_t lo = end > p0 ? row_cols[p0] >> 6 : 0;
+    const int32_t n = end > p0 ? (last >> 6) - lo + 1 : 0;
     at[r] = pool;
     first_word[r] = lo;
-    words_of[r] = hi - lo + 1;
-    for (int32_t w = 0; w < hi - lo + 1; w++) ctx->bit_masks[pool + w] = 0;
-    for (int32_t p = p0; p < end; p++)
-      ctx->bit_masks[pool + (m.row_cols[p] >> 6) - lo] |= uint64_t{1} << (m.row_cols[p] & 63);
-    pool += hi - lo + 1;
+    words_of[r] = n;
+    uint64_t* mask = masks + pool;
+    for (int32_t w = 0; w < n; w++) mask[w] = 0;
+    for (int32_t p = p0; p < end; p++) mask[(row_cols[p] >> 6) - lo] |= uint64_t{1} << (row_cols[p] & 63);
+    pool += n;
   }
   ctx->bit_ascending = ascending;
   ctx->bit_tail = -1;
@@ -839,7 +855,6 @@ DlxContext* dlx_new(int rows, int columns) {
   // serves as the cursors of arrange() and so has room for rows and columns.
   const size_t row_bytes = align8(sizeof(int32_t) * (size_t(rows) + 1));
   const size_t col_bytes = align8(sizeof(int32_t) * (size_t(columns) + 1));
-  const size_t bit_bytes = align8(sizeof(uint32_t) * ((nodes + 31) / 32 + 1));
   const size_t removal_bytes = align8(sizeof(int32_t) * (size_t(rows) + size_t(columns) + 1));
   // The bitset form: a state per level, for matrices it takes; a level
   // satisfies a row, so there are at most rows + 1 of them.
@@ -848,7 +863,15 @@ DlxContext* dlx_new(int rows, int columns) {
   const size_t mask_bytes = sizeof(uint64_t) * size_t(rows) * size_t(col_words(columns));
   const size_t bit_form_bytes =
       small ? level_bytes + row_bytes + mask_bytes + 3 * sizeof(int32_t) * DLX_BIT_ROWS : 0;
-  const size_t total = 9 * row_bytes + 6 * col_bytes + bit_bytes + removal_bytes + bit_form_bytes;
+  const size_t total = 9 * row_bytes + 6 * col_bytes + removal_bytes + bit_form_bytes;
+  // The entry bitmap on its own, clear on arrival (see forget_entries).
+  const size_t bit_words = (nodes + 31) / 32 + 1;
+  if (ok && (bit_words > ctx->entry_bit_words || !ctx->entry_bits)) {
+    std::free(ctx->entry_bits);
+    ctx->entry_bits = static_cast<uint32_t*>(std::calloc(bit_words, sizeof(uint32_t)));
+    ctx->entry_bit_words = ctx->entry_bits ? bit_words : 0;
+    ok = ctx->entry_bits != nullptr;
+  }
   if (ok && (total > ctx->arena_bytes || !ctx->arena)) {
     std::free(ctx->arena);
     ctx->arena = static_cast<char*>(std::malloc(total));
@@ -885,8 +908,6 @@ DlxContext* dlx_new(int rows, int columns) {
   ctx->c_start = take_cols();
   ctx->c_len = take_cols();
   ctx->col_table = take_cols();
-  ctx->entry_bits = reinterpret_cast<uint32_t*>(p);
-  p += bit_bytes;
   ctx->removals = reinterpret_cast<int32_t*>(p);
   p += removal_bytes;
   ctx->bit_levels = small ? reinterpret_cast<uint64_t*>(p) : nullptr;
@@ -906,6 +927,7 @@ DlxContext* dlx_new(int rows, int columns) {
 void dlx_free(DlxContext* ctx) {
   if (!ctx) return;
   if (!t_spare.ctx) {
+    forget_entries(ctx);
     t_spare.ctx = ctx;
     return;
   }

@@ -73,6 +73,7 @@ struct DlxContext {
   int32_t* row_table;      // place + 1 per row number, 0 when undeclared
   int32_t* col_table;      // place + 1 per column number
   uint32_t* entry_bits;    // bit row * columns + column
+  size_t entry_bit_words;  // its room
   int cols_declared;
   int rows_declared;
   int rows_counted;
