@@ -239,7 +239,7 @@ bool trials_countable(const int16_t* list, int n, int nl, bool ordered) {
   return true;
 }
 
-// Answers the trial of list[i], which is already marked left out, by counting.
+// Answers the current trial, whose link is already marked left out, by counting.
 TrialAnswer counted_trial(LogicPath& p, const int16_t* list, int nl, const ResultCopy& ref) {
   const TrialLogic& t = g_trial_logic;
   int16_t links[SET_LIST_SIZE];
