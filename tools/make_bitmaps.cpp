@@ -5,19 +5,18 @@
 //
 //   make_bitmaps <fonts folder> <output folder>
 //
-// The output folder is the home folder's "bitmaps" folder; it is made when it
-// does not exist.
+// The output folder is the home folder's "bitmaps" folder; it is made (with
+// the folders above it) when it does not exist.
 // A picture is one row of kPictures: its file name, its size and the function
 // that draws it. The file's kind follows from its name: a '$' makes a 24-bit
 // BMP whose transparent parts are (64, 128, 192); another ".bmp" is an 8-bit
 // palette BMP whose palette entry 7 is its transparent colour; ".png" is a PNG
 // with an alpha channel. Every run gives the same bytes.
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -612,7 +611,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (!check_table()) return 1;
-  ::mkdir(out.c_str(), 0755);
+  std::error_code ec;
+  std::filesystem::create_directories(out, ec);
   for (const PictureRow& row : kPictures) {
     Picture p(row.width, row.height);
     row.draw(p);
