@@ -7,10 +7,10 @@
 // logics only (kLogicsPerRun) and classifies each of them for its share of the
 // run's iterations.
 //
-// BM_ClassifyNoMinCover classifies the logics of those kinds that have no
-// minimal exact cover, whose rank the smallest cover group gives; BM_MinGroupSize
-// runs that group search alone on the same logics, as the classification
-// calls it, so that the two read together give its share.
+// BM_NoMinCover/Classify classifies logics that have no minimal exact cover,
+// whose rank the smallest cover group gives; BM_NoMinCover/MinGroupSize runs
+// that group search alone on the same logics, as the classification calls
+// it, so that the two read together give its share.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
