@@ -741,8 +741,11 @@ TEST_F(ViewLoop, TheGuisStyleChangesStandWhileFramesDraw) {
   int wrong = 0;
   std::thread gui([&] {
     // The user turns the shadows off and on while frames are drawn, and
-    // leaves them off.
-    for (int i = 0; i < 1000000 && (i < 400 || frames < 6); i++) {
+    // leaves them off. A slow build (a sanitizer on a loaded machine) may
+    // take seconds for six frames: the toggling waits for them, up to a
+    // deadline.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    for (int i = 0; (i < 400 || frames < 6) && std::chrono::steady_clock::now() < deadline; i++) {
       if (i & 1)
         g_style_flags |= STYLE_SHADOWS;
       else
