@@ -1,0 +1,36 @@
+// The GTK side of the menus: what wx does not reach.
+#include <gtk/gtk.h>
+
+#include <wx/menu.h>
+#include <wx/menuitem.h>
+
+#include "gui/main/menu_bar.h"
+
+void show_menu_item_picture(wxMenuItem* item) {
+  if (item == nullptr) return;
+  GtkWidget* widget = item->GetMenuItem();
+  if (widget == nullptr || !GTK_IS_IMAGE_MENU_ITEM(widget)) return;
+  // The image menu item is the only GTK 3 menu item with a picture; GTK
+  // deprecates it but still draws it.
+  G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+  gtk_image_menu_item_set_always_show_image(GTK_IMAGE_MENU_ITEM(widget), TRUE);
+  G_GNUC_END_IGNORE_DEPRECATIONS
+}
+
+void fit_menu_bar(wxMenuBar* bar) {
+  if (bar == nullptr) return;
+  GtkWidget* widget = static_cast<GtkWidget*>(bar->GetHandle());
+  if (widget == nullptr || !GTK_IS_WIDGET(widget)) return;
+  // A GTK menu bar never gets narrower than its titles: with the theme's
+  // spacing the eleven long titles would keep the smallest frame (700 pixels)
+  // from its size. The titles of this bar stand a little closer.
+  static GtkCssProvider* provider = nullptr;
+  if (provider == nullptr) {
+    provider = gtk_css_provider_new();
+    gtk_css_provider_load_from_data(provider, "menubar.vorel-menu-bar > menuitem { padding-left: 6px; padding-right: 6px; }",
+                                    -1, nullptr);
+    gtk_style_context_add_provider_for_screen(gdk_screen_get_default(), GTK_STYLE_PROVIDER(provider),
+                                              GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+  }
+  gtk_style_context_add_class(gtk_widget_get_style_context(widget), "vorel-menu-bar");
+}
