@@ -1,5 +1,6 @@
 #include "gui/main/menu_bar.h"
 
+#include <wx/accel.h>
 #include <wx/frame.h>
 #include <wx/menu.h>
 
@@ -424,7 +425,7 @@ void append_row(wxMenu* menu, const MenuRow& row, wxMenu* const menus[]) {
       menu->AppendSeparator();
       return;
     case ITEM_SUBMENU:
-      menu->Append(row.id, label, menus[row.submenu], help);
+      show_own_help_when_selected(menu->Append(row.id, label, menus[row.submenu], help));
       return;
     case ITEM_CHECK:
       menu->AppendCheckItem(row.id, label, help);
@@ -612,4 +613,53 @@ void enable_menu_pair(int mask, int values) {
   static const int kPair[2] = {0, 2};
   for (int b = 0; b < 2; b++)
     if (mask & (1 << b)) enable_menu_item(kPair[b], (values & (1 << b)) != 0);
+}
+
+// ---- Accelerators --------------------------------------------------------------------------------
+
+namespace {
+
+// The item with the accelerator of the key in menu, searched depth first.
+wxMenuItem* item_with_accelerator(wxMenu* menu, int flags, int key) {
+  for (wxMenuItem* item : menu->GetMenuItems()) {
+    if (wxMenu* sub = item->GetSubMenu(); sub != nullptr) {
+      if (wxMenuItem* found = item_with_accelerator(sub, flags, key); found != nullptr) return found;
+      continue;
+    }
+    const wxAcceleratorEntry* accel = item->GetAccel();
+    const bool match = accel != nullptr && accel->GetFlags() == flags && accel->GetKeyCode() == key;
+    delete accel;
+    if (match) return item;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+bool run_menu_accelerator(const wxKeyEvent& event) {
+  wxMenuBar* bar = g_menu_bar;
+  if (bar == nullptr) return false;
+  int flags = wxACCEL_NORMAL;
+  if (event.ControlDown()) flags |= wxACCEL_CTRL;
+  if (event.AltDown()) flags |= wxACCEL_ALT;
+  if (event.ShiftDown()) flags |= wxACCEL_SHIFT;
+  int key = event.GetKeyCode();
+  if (key >= 'a' && key <= 'z') key -= 'a' - 'A';
+  // Only keys with Control or Alt, and the function keys, can be menu keys.
+  if (!(flags & (wxACCEL_CTRL | wxACCEL_ALT)) && !(key >= WXK_F1 && key <= WXK_F24)) return false;
+  for (size_t p = 0; p < bar->GetMenuCount(); p++) {
+    wxMenu* menu = bar->GetMenu(p);
+    wxMenuItem* item = item_with_accelerator(menu, flags, key);
+    if (item == nullptr) continue;
+    if (!bar->IsEnabledTop(p) || !item->IsEnabled()) return false;
+    // As a click: a check item changes its state first.
+    int checked = -1;
+    if (item->IsCheckable()) {
+      item->Check(item->GetKind() == wxITEM_RADIO || !item->IsChecked());
+      checked = item->IsChecked() ? 1 : 0;
+    }
+    item->GetMenu()->SendEvent(item->GetId(), checked);
+    return true;
+  }
+  return false;
 }

@@ -13,6 +13,7 @@
 
 #include <cstddef>
 
+class wxKeyEvent;
 class wxMenu;
 class wxMenuBar;
 class wxMenuItem;
@@ -155,5 +156,15 @@ void enable_menu_pair(int mask, int values);
 // Makes GTK show the picture of a menu item that has one; GTK hides menu
 // pictures unless an item asks to show its own always.
 void show_menu_item_picture(wxMenuItem* item);
+// The status bar help of a highlighted item is looked up by the item's id; the
+// sub-menu entries share one id, so each of them shows its own help itself.
+void show_own_help_when_selected(wxMenuItem* item);
 // Lets the bar's titles stand close enough for the narrowest frame.
 void fit_menu_bar(wxMenuBar* bar);
+
+// Runs the menu item whose accelerator the key is, as a click on it would,
+// when the item and its top menu are enabled; false for any other key. The
+// main frame asks it before a control sees the key: GTK lets the focused
+// control take a key first (the puzzle list's text field would take Ctrl-C,
+// Ctrl-V, Ctrl-A and Ctrl-U), where the accelerators must come first.
+bool run_menu_accelerator(const wxKeyEvent& event);

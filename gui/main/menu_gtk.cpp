@@ -1,10 +1,22 @@
 // The GTK side of the menus: what wx does not reach.
 #include <gtk/gtk.h>
 
+#include <wx/frame.h>
 #include <wx/menu.h>
 #include <wx/menuitem.h>
 
 #include "gui/main/menu_bar.h"
+#include "gui/main/sim_frame.h"
+
+namespace {
+
+// After the library's own handler, which looked the help up by the id.
+void on_entry_selected(GtkWidget* /*widget*/, gpointer data) {
+  const auto* item = static_cast<const wxMenuItem*>(data);
+  if (g_main_frame != nullptr && item->IsEnabled()) g_main_frame->DoGiveHelp(item->GetHelp(), true);
+}
+
+}  // namespace
 
 void show_menu_item_picture(wxMenuItem* item) {
   if (item == nullptr) return;
@@ -33,4 +45,11 @@ void fit_menu_bar(wxMenuBar* bar) {
                                               GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
   }
   gtk_style_context_add_class(gtk_widget_get_style_context(widget), "vorel-menu-bar");
+}
+
+void show_own_help_when_selected(wxMenuItem* item) {
+  if (item == nullptr) return;
+  GtkWidget* widget = item->GetMenuItem();
+  if (widget == nullptr || !GTK_IS_MENU_ITEM(widget)) return;
+  g_signal_connect(widget, "select", G_CALLBACK(on_entry_selected), item);
 }

@@ -87,6 +87,7 @@ wxBEGIN_EVENT_TABLE(SimFrame, wxFrame)
   EVT_BUTTON(ID_PREV_PATH, SimFrame::OnToolButton)
   EVT_BUTTON(ID_NEXT_PATH, SimFrame::OnToolButton)
   EVT_COMMAND_RANGE(ID_FILTER_ICON, ID_TOOL_LAST, wxEVT_BUTTON, SimFrame::OnToolButton)
+  EVT_CHAR_HOOK(SimFrame::OnCharHook)
   EVT_CLOSE(SimFrame::OnClose)
   EVT_SIZE(SimFrame::OnSize)
   EVT_ICONIZE(SimFrame::OnIconize)
@@ -287,6 +288,10 @@ void SimFrame::OnMaximize(wxMaximizeEvent& /*event*/) {
 }
 
 void SimFrame::OnCompactLayout(wxCommandEvent& /*event*/) { toggle_compact_layout(); }
+
+void SimFrame::OnCharHook(wxKeyEvent& event) {
+  if (!run_menu_accelerator(event)) event.Skip();
+}
 
 void SimFrame::OnMenuOpen(wxMenuEvent& event) {
   // One field, in which the library shows the menu help.

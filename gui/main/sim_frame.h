@@ -34,6 +34,8 @@ class SimFrame : public wxFrame {
   void OnMenuOpen(wxMenuEvent& event);
   void OnMenuClose(wxMenuEvent& event);
   void OnCompactLayout(wxCommandEvent& event);
+  // Every key first: the menu accelerators go before the controls.
+  void OnCharHook(wxKeyEvent& event);
   // The colour dialogs: ids 128 (frame background), 130 (board) and 131
   // (shadow).
   void OnColour(wxCommandEvent& event);
