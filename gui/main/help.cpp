@@ -5,7 +5,10 @@
 #include <wx/filesys.h>
 #include <wx/fs_arc.h>
 #include <wx/html/helpctrl.h>
+#include <wx/html/htmlfilt.h>
+#include <wx/html/htmlwin.h>
 #include <wx/log.h>
+#include <wx/stream.h>
 #include <wx/textdlg.h>
 
 #include <cstdio>
@@ -22,6 +25,32 @@ int g_help_loaded = 0;
 namespace {
 
 wxHtmlHelpController* g_help = nullptr;
+
+// The viewer reads a page as HTML only when its MIME type says "text/html";
+// the system's MIME table may call ".htm" XHTML instead, and the viewer would
+// show the page as plain text. This filter reads such pages as HTML.
+class HelpPageFilter : public wxHtmlFilter {
+ public:
+  bool CanRead(const wxFSFile& file) const override {
+    return file.GetMimeType().StartsWith("application/xhtml+xml");
+  }
+  wxString ReadFile(const wxFSFile& file) const override {
+    wxInputStream* in = file.GetStream();
+    if (in == nullptr) return wxEmptyString;
+    std::string bytes;
+    char buffer[4096];
+    for (;;) {
+      in->Read(buffer, sizeof buffer);
+      const size_t n = in->LastRead();
+      if (n == 0) break;
+      bytes.append(buffer, n);
+    }
+    // Our pages are plain ASCII; anything else is read as Latin-1.
+    wxString text = wxString::FromUTF8(bytes.data(), bytes.size());
+    if (text.empty() && !bytes.empty()) text = wxString(bytes.data(), wxConvISO8859_1, bytes.size());
+    return text;
+  }
+};
 
 std::string book_path() {
   std::string path = g_home_dir;
@@ -41,10 +70,11 @@ wxHtmlHelpController* load_book(wxWindow* parent) {
   if (!platform::path_exists(path)) return nullptr;
   // The book is a zip file: the library reads into it through its archive
   // file system.
-  static bool archives = false;
-  if (!archives) {
+  static bool ready = false;
+  if (!ready) {
     wxFileSystem::AddHandler(new wxArchiveFSHandler);
-    archives = true;
+    wxHtmlWindow::AddFilter(new HelpPageFilter);
+    ready = true;
   }
   // The viewer's window is a child of the main frame: it can never outlive it.
   auto* help = new wxHtmlHelpController(wxHF_DEFAULT_STYLE, parent);
