@@ -148,9 +148,9 @@ const MenuRow kLogictoolsMenu[] = {
 // Position 6, "VOREL"
 
 const MenuRow kVorelMenu[] = {
-    {68, ITEM_NORMAL, "Tessel Sudoku Solver", "hello", ALWAYS, -1, 59},
-    {71, ITEM_NORMAL, "Sudoku Methods Library", "hello", ALWAYS, -1, 68},
-    {165, ITEM_NORMAL, "Puzzle File Explorer", "hello", ALWAYS, -1, 58},
+    {68, ITEM_NORMAL, "Tessel Sudoku Solver", "hello", ALWAYS, -1, 59, 0xffcccc},
+    {71, ITEM_NORMAL, "Sudoku Methods Library", "hello", ALWAYS, -1, 68, 0xccffcc},
+    {165, ITEM_NORMAL, "Puzzle File Explorer", "hello", ALWAYS, -1, 58, 0xccccff},
     {0, ITEM_SEPARATOR, nullptr, nullptr, ALWAYS},
     {59, ITEM_RADIO, "[C] Draw Logic as Candidates", "Enter logic as individual candidates. Truths and Links are automatically placed. If eliminations are found, un-needed links are removed.", ALWAYS},
     {61, ITEM_RADIO, "[A] Draw Logic as Truths, Auto", "Enter logic as truths.  Linking is done automatically. If eliminations are found, un-needed links are removed..", ALWAYS},
@@ -443,6 +443,7 @@ void append_row(wxMenu* menu, const MenuRow& row, wxMenu* const menus[]) {
   if (picture) item->SetBitmap(g_bitmaps[row.picture]);
   menu->Append(item);
   if (picture) show_menu_item_picture(item);
+  if (row.colour >= 0) mark_menu_item(item, row.colour);
 }
 
 // Fills menu k from its table, the sub-menus first; used[] marks the menus
@@ -651,7 +652,9 @@ bool run_menu_accelerator(const wxKeyEvent& event) {
     wxMenu* menu = bar->GetMenu(p);
     wxMenuItem* item = item_with_accelerator(menu, flags, key);
     if (item == nullptr) continue;
-    if (!bar->IsEnabledTop(p) || !item->IsEnabled()) return false;
+    // A disabled item, or one whose top menu is disabled, takes its key and
+    // does nothing (GTK would still run it through its own accelerator).
+    if (!bar->IsEnabledTop(p) || !item->IsEnabled()) return true;
     // As a click: a check item changes its state first.
     int checked = -1;
     if (item->IsCheckable()) {

@@ -32,6 +32,7 @@ struct MenuRow {
   MenuLevel level;
   int submenu = -1;   // ITEM_SUBMENU: the menu it opens (index of g_menu_tables)
   int picture = -1;   // a bitmap (index of g_bitmaps) shown beside the label, -1 none
+  int colour = -1;    // 0xRRGGBB: the item's own background, with its label in bold; -1 none
 };
 
 struct MenuTable {
@@ -136,7 +137,8 @@ void enable_menu_item(int id, bool on);
 // Checks or unchecks item id; an id no attached menu carries, and an item that
 // is neither a check nor a radio item, are ignored.
 void check_menu_item(int id, bool on);
-// Whether item id is checked; false for an id no attached menu carries.
+// Whether item id is checked; false for an id no attached menu carries. GUI
+// thread only.
 bool menu_item_checked(int id);
 
 // Items 29, 28 and 30.
@@ -159,11 +161,15 @@ void show_menu_item_picture(wxMenuItem* item);
 // The status bar help of a highlighted item is looked up by the item's id; the
 // sub-menu entries share one id, so each of them shows its own help itself.
 void show_own_help_when_selected(wxMenuItem* item);
+// Gives an item a bold label in black on its own background colour (0xRRGGBB),
+// except while it is highlighted.
+void mark_menu_item(wxMenuItem* item, int rgb);
 // Lets the bar's titles stand close enough for the narrowest frame.
 void fit_menu_bar(wxMenuBar* bar);
 
 // Runs the menu item whose accelerator the key is, as a click on it would,
-// when the item and its top menu are enabled; false for any other key. The
+// when the item and its top menu are enabled, and takes the key (true) either
+// way; false for any other key. The
 // main frame asks it before a control sees the key: GTK lets the focused
 // control take a key first (the puzzle list's text field would take Ctrl-C,
 // Ctrl-V, Ctrl-A and Ctrl-U), where the accelerators must come first.

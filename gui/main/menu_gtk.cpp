@@ -53,3 +53,31 @@ void show_own_help_when_selected(wxMenuItem* item) {
   if (widget == nullptr || !GTK_IS_MENU_ITEM(widget)) return;
   g_signal_connect(widget, "select", G_CALLBACK(on_entry_selected), item);
 }
+
+void mark_menu_item(wxMenuItem* item, int rgb) {
+  if (item == nullptr) return;
+  GtkWidget* widget = item->GetMenuItem();
+  if (widget == nullptr || !GTK_IS_MENU_ITEM(widget)) return;
+  // The label in bold.
+  GtkWidget* label = gtk_bin_get_child(GTK_BIN(widget));
+  if (label != nullptr && GTK_IS_LABEL(label)) {
+    PangoAttrList* attributes = pango_attr_list_new();
+    pango_attr_list_insert(attributes, pango_attr_weight_new(PANGO_WEIGHT_BOLD));
+    gtk_label_set_attributes(GTK_LABEL(label), attributes);
+    pango_attr_list_unref(attributes);
+  }
+  // Its own background and black text, except while it is highlighted,
+  // when the theme's highlight shows which item the keys are on.
+  char css[160];
+  g_snprintf(css, sizeof css,
+             "menuitem:not(:hover) { background-color: #%06x; } menuitem:not(:hover) label { color: #000000; }",
+             rgb & 0xffffff);
+  GtkCssProvider* provider = gtk_css_provider_new();
+  gtk_css_provider_load_from_data(provider, css, -1, nullptr);
+  gtk_style_context_add_provider(gtk_widget_get_style_context(widget), GTK_STYLE_PROVIDER(provider),
+                                 GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+  if (label != nullptr)
+    gtk_style_context_add_provider(gtk_widget_get_style_context(label), GTK_STYLE_PROVIDER(provider),
+                                   GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+  g_object_unref(provider);
+}

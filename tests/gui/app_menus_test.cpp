@@ -679,6 +679,21 @@ TEST(MenuBar, MenusOpenedByClicksItemsChosenByKeysAndAccelerators) {
       EXPECT_TRUE(pump_until([&] { return !recorder.ids.empty(); }, 3000));
       EXPECT_EQ(recorder.ids, std::vector<int>{a.id});
     }
+    // Not while the item or its top menu is disabled, as a click could not
+    // reach it either.
+    recorder.ids.clear();
+    enable_menu_item(188, false);
+    sim.Char('O', wxMOD_CONTROL);
+    enable_top_menus(4095, 3076);  // the candidate editor's mask: Execute off
+    sim.Char('Z', wxMOD_CONTROL);
+    sim.Char(WXK_F12);
+    sim.Char('Q', wxMOD_CONTROL);
+    pump_until([] { return false; }, 500);
+    EXPECT_TRUE(recorder.ids.empty()) << recorder.ids.size();
+    enable_top_menus(4095, 4095);
+    enable_menu_item(188, true);
+    sim.Char('O', wxMOD_CONTROL);
+    EXPECT_TRUE(pump_until([&] { return recorder.ids == std::vector<int>{188}; }, 3000));
   }
 
   // The VOREL menu on the screen: the three pictures beside their labels.
@@ -696,6 +711,10 @@ TEST(MenuBar, MenusOpenedByClicksItemsChosenByKeysAndAccelerators) {
       },
       5000))
       << "saved " << guitest::save_capture(shot, "vorel-menu");
+  // Each on its own colour (with its label in bold).
+  for (int rgb : {0xffcccc, 0xccffcc, 0xccccff}) {
+    EXPECT_GT(guitest::count_near(shot, rgb, 2), r.width * 12) << std::hex << rgb;
+  }
   press(WXK_ESCAPE);
   EXPECT_TRUE(pump_until([] { return g_menu_open == 0; }));
   EXPECT_TRUE(std::find(recorder.ids.begin(), recorder.ids.end(), 68) == recorder.ids.end());
