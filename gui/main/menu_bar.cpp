@@ -37,7 +37,6 @@ constexpr char kCompactLayoutHelp[] =
     "box does.";
 
 // Position 0, "Puzzle"
-
 const MenuRow kPuzzleMenu[] = {
     {577, ITEM_SUBMENU, "Save Images", ".", ALWAYS, SUB_SAVE_IMAGES},
     {577, ITEM_SUBMENU, "Save Logic as Pattern", ".", FULL_ONLY, SUB_SAVE_PATTERN},
@@ -65,7 +64,6 @@ const MenuRow kPuzzleMenu[] = {
 };
 
 // Position 1, "Copy/Paste"
-
 const MenuRow kCopyPasteMenu[] = {
     {148, ITEM_NORMAL, "Paste Grid + Puzzle \tCtrl-V", "Paste a puzzle or a pencilmark grid from the clipboard, overwrites current puzzle.", ALWAYS},
     {577, ITEM_SUBMENU, "Paste Logic Input", ".", ALWAYS, SUB_PASTE_LOGIC},
@@ -77,7 +75,6 @@ const MenuRow kCopyPasteMenu[] = {
 };
 
 // Position 2, "Edit"
-
 const MenuRow kEditMenu[] = {
     {52, ITEM_NORMAL, "Quick Edit Current Puzzle", "Edit candidates/givens in the Candidate/Given Editor. Left Click candidates, Right Click Givens.", ALWAYS},
     {53, ITEM_NORMAL, "Clear and Edit New Puzzle", "Clear puzzle and edit candidates/givens in the Candidate/Given Editor.", ALWAYS},
@@ -87,7 +84,6 @@ const MenuRow kEditMenu[] = {
 };
 
 // Position 3, "Assume"
-
 const MenuRow kAssumeMenu[] = {
     {182, ITEM_NORMAL, "Assume True Candidate(s)", "Assume that selected candidates are always true.", ALWAYS},
     {183, ITEM_NORMAL, "Assume False Candidate(s)", "Assume that selected candidates are always false.", ALWAYS},
@@ -104,7 +100,6 @@ const MenuRow kAssumeMenu[] = {
 };
 
 // Position 4, "LogicView"
-
 const MenuRow kLogicviewMenu[] = {
     {136, ITEM_CHECK, "Hide Candidates", "Hide all candidates. Useful with filter functions.", ALWAYS},
     {98, ITEM_CHECK, "Hide Logic", "Hide all logic tracks.", ALWAYS},
@@ -126,7 +121,6 @@ const MenuRow kLogicviewMenu[] = {
 };
 
 // Position 5, "LogicTools"
-
 const MenuRow kLogictoolsMenu[] = {
     {12, ITEM_SUBMENU, "Internal Settings", "A place where strange things can happen.", ALWAYS, SUB_INTERNAL},
     {0, ITEM_SEPARATOR, nullptr, nullptr, ALWAYS},
@@ -145,8 +139,7 @@ const MenuRow kLogictoolsMenu[] = {
     {17, ITEM_NORMAL, "*Stop", "Stop the search thread from what ever it is doing.", ALWAYS},
 };
 
-// Position 6, "VOREL"
-
+// Position 6, "VOREL": the tool windows' items with their pictures and colours
 const MenuRow kVorelMenu[] = {
     {68, ITEM_NORMAL, "Tessel Sudoku Solver", "hello", ALWAYS, -1, 59, 0xffcccc},
     {71, ITEM_NORMAL, "Sudoku Methods Library", "hello", ALWAYS, -1, 68, 0xccffcc},
@@ -158,7 +151,6 @@ const MenuRow kVorelMenu[] = {
 };
 
 // Position 7, "Execute"
-
 const MenuRow kExecuteMenu[] = {
     {85, ITEM_NORMAL, "Solve All Singles Once \tF12", "One time solve the grid for naked/hidden singles.", ALWAYS},
     {23, ITEM_NORMAL, "Restore Original Puzzle \tF4", "Restore to the originally pasted/created puzzle.", ALWAYS},
@@ -177,7 +169,6 @@ const MenuRow kExecuteMenu[] = {
 };
 
 // Position 8, "Settings"
-
 const MenuRow kSettingsMenu[] = {
     {577, ITEM_SUBMENU, "Puzzle Maker", "Settings that control the puzzle maker.", ALWAYS, SUB_MAKER},
     {577, ITEM_SUBMENU, "Grid Size", "Set the size of the screen grid and image output in pixels.", ALWAYS, SUB_GRID_SIZE},
@@ -197,7 +188,6 @@ const MenuRow kSettingsMenu[] = {
 };
 
 // Position 9, "Style"
-
 const MenuRow kStyleMenu[] = {
     {577, ITEM_SUBMENU, "Styles for 3D", "Style Settings for 3D mode.", ALWAYS, SUB_STYLES_3D},
     {0, ITEM_SEPARATOR, nullptr, nullptr, ALWAYS},
@@ -212,7 +202,6 @@ const MenuRow kStyleMenu[] = {
 };
 
 // Position 10, "Help"
-
 const MenuRow kHelpMenu[] = {
     {3, ITEM_NORMAL, "Context Help", "Context help for the toolbar items.", ALWAYS},
     {0, ITEM_SEPARATOR, nullptr, nullptr, ALWAYS},
@@ -227,7 +216,6 @@ const MenuRow kHelpMenu[] = {
 };
 
 // Sub-menu "Save Images"
-
 const MenuRow kSaveImagesSub[] = {
     {171, ITEM_NORMAL, "Save Grid Image", "Save a .png image of the grid to a selected file, no raised border.", ALWAYS},
     {168, ITEM_NORMAL, "Save Grid Image + Border", "Save a .png image of the grid to a selected file, with a raised border.", ALWAYS},
@@ -243,7 +231,6 @@ const MenuRow kSaveImagesSub[] = {
 };
 
 // Sub-menu "Image Background Color"
-
 const MenuRow kImageBackgroundColorSub[] = {
     {160, ITEM_RADIO, "Light Cream", "Use a light cream background color for images.", ALWAYS},
     {161, ITEM_RADIO, "Bright White", "Use a white background common to many forums.", ALWAYS},
@@ -251,15 +238,13 @@ const MenuRow kImageBackgroundColorSub[] = {
     {163, ITEM_RADIO, "Forum Dark Gray", "Use a dark gray background common to many forums.", ALWAYS},
 };
 
-// Sub-menu "Save Logic as Pattern"
-
+// Sub-menu "Save Logic as Pattern" (full interface only)
 const MenuRow kSaveLogicAsPatternSub[] = {
     {192, ITEM_NORMAL, "Save Logic as Pattern", "Save the current logic and eliminations as a pattern, but without other grid candidates.", ALWAYS},
     {193, ITEM_NORMAL, "Save Pattern, No Eliminations", "Save the current logic as a pattern, but without other grid candidates or eliminations.", ALWAYS},
 };
 
 // Sub-menu "Paste Logic Input"
-
 const MenuRow kPasteLogicInputSub[] = {
     {149, ITEM_NORMAL, "Truth/Link Solution", "Paste an ASCII truth/link set list, using uddpercase RCNB for truths and lowercase rcnb for links.", ALWAYS},
     {0, ITEM_SEPARATOR, nullptr, nullptr, ALWAYS},
@@ -275,7 +260,6 @@ const MenuRow kPasteLogicInputSub[] = {
 };
 
 // Sub-menu "Copy Other Puzzle Information"
-
 const MenuRow kCopyOtherPuzzleInformationSub[] = {
     {89, ITEM_NORMAL, "Truth/Link Solution", "Save an ASCII truth/link set list, using RCNB (truths) or rcnb (links) notation.", ALWAYS},
     {90, ITEM_NORMAL, "Truth/Link Solution, long", "Save an ASCII truth/link set list, including detailed elimination information.", ALWAYS},
@@ -285,8 +269,7 @@ const MenuRow kCopyOtherPuzzleInformationSub[] = {
     {93, ITEM_NORMAL, "Logic Diagram, nrc=3r1c2", "Copy the current truth/link logic diagram the clipboard, using <3r1c2> format.", FULL_ONLY},
 };
 
-// Sub-menu "Number of Truths in VS"
-
+// Sub-menu "Number of Truths in VS" (full interface only)
 const MenuRow kNumberOfTruthsInVsSub[] = {
     {102, ITEM_RADIO, "Apply No Truths", "The virtual set has no truths, same as not applied.", ALWAYS},
     {103, ITEM_RADIO, "Apply 1 Truth", "The virtual set applies 1 truth to the logic where connected.", ALWAYS},
@@ -296,7 +279,6 @@ const MenuRow kNumberOfTruthsInVsSub[] = {
 };
 
 // Sub-menu "Internal Settings"
-
 const MenuRow kInternalSettingsSub[] = {
     {210, ITEM_CHECK, "Report More Detail", "Provide more output in various places.", ALWAYS},
     {214, ITEM_CHECK, "Show Logic Classes", "Show the logic class tree when assigning names to logic.", ALWAYS},
@@ -304,7 +286,6 @@ const MenuRow kInternalSettingsSub[] = {
 };
 
 // Sub-menu "Puzzle Maker"
-
 const MenuRow kPuzzleMakerSub[] = {
     {107, ITEM_RADIO, "Level 0 - Very Easy", "Make a puzzle that can be solved with singles only.", ALWAYS},
     {108, ITEM_RADIO, "Level 1 - Easy", "Make a puzzle that can be solved a mazimum of 1 Truth.", ALWAYS},
@@ -320,8 +301,7 @@ const MenuRow kPuzzleMakerSub[] = {
     {117, ITEM_CHECK, "Make Minimal Puzzles", "Make minimal puzzles with no removable clues. Doesn't apply to symmetrical puzzles.", ALWAYS},
 };
 
-// Sub-menu "Grid Size"
-
+// Sub-menu "Grid Size", with the compact layout's switch at its end
 const MenuRow kGridSizeSub[] = {
     {78, ITEM_RADIO, "Grid is 360 pixels", kGridHelp360, ALWAYS},
     {79, ITEM_RADIO, "Grid is 396 pixels", kGridHelp396, ALWAYS},
@@ -332,7 +312,6 @@ const MenuRow kGridSizeSub[] = {
 };
 
 // Sub-menu "Preferences"
-
 const MenuRow kPreferencesSub[] = {
     {147, ITEM_CHECK, "Show Non-overlap Tracks", "Force non-overlapping set tracks in 2D.", ALWAYS},
     {0, ITEM_SEPARATOR, nullptr, nullptr, ALWAYS},
@@ -342,7 +321,6 @@ const MenuRow kPreferencesSub[] = {
 };
 
 // Sub-menu "Styles for 3D"
-
 const MenuRow kStylesFor3DSub[] = {
     {144, ITEM_RADIO, "3D Large Size", "Larger 3D dimensions.", ALWAYS},
     {145, ITEM_RADIO, "3D Normal Size", "Normal 3D dimensions.", ALWAYS},
@@ -379,7 +357,6 @@ const MenuTable g_menu_tables[ALL_MENUS] = {
     {kPreferencesSub, std::size(kPreferencesSub)},
     {kStylesFor3DSub, std::size(kStylesFor3DSub)},
 };
-
 
 // ---- State ----------------------------------------------------------------------------------
 
@@ -476,6 +453,8 @@ void drop_menu_bar() {
 // ---- The bar ---------------------------------------------------------------------------------
 
 void build_menu_bar(int /*rebuild*/) {
+  // The interface switch rebuilds with rebuild 1; start-up builds with 0 on
+  // a frame without a bar. Either way a bar that is there goes first.
   SimFrame* frame = g_main_frame;
   if (frame == nullptr) return;
   // 1. The old bar goes; a bar replaced without this would only be detached

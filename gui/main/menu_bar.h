@@ -119,7 +119,8 @@ extern const char* const g_menu_titles[TOP_MENUS][2];
 // The main frame's bar (owned by the frame), or null.
 extern wxMenuBar* g_menu_bar;
 
-// With rebuild non-zero the bar and its menus go first. Builds the 22 menus
+// The bar there is goes first with its menus (rebuild: the interface
+// switch's call; start-up passes 0 on a frame without a bar). Builds the 22 menus
 // from the tables (the FULL_ONLY rows only while g_interface_level is
 // non-zero), attaches the bar to the main frame, takes the Assume menu off it
 // in the simple interface and sets the titles for the layout.
