@@ -2,7 +2,7 @@
 # Installs the Debian packages the build, the program and the tests need; only
 # what is missing, so a set-up machine goes through at once.
 set -euo pipefail
-packages=(libwxgtk3.2-dev libpng-dev zlib1g-dev libjpeg62-turbo-dev libgtest-dev googletest
+packages=(libwxgtk3.2-dev libgtk-3-dev libpng-dev zlib1g-dev libjpeg62-turbo-dev libgtest-dev googletest
           libbenchmark-dev libfreetype-dev fonts-dejavu-core xvfb xauth xdotool libx11-dev cmake
           ninja-build g++)
 missing=()

@@ -24,6 +24,7 @@
 #include "gui/main/engine_control.h"
 #include "gui/main/frame_position.h"
 #include "gui/main/handover.h"
+#include "gui/main/menu_bar.h"
 #include "gui/main/message_box.h"
 #include "gui/main/sim_panel.h"
 #include "gui/main/toolbar.h"
@@ -240,8 +241,14 @@ bool MyApp::OnInit() {
   // 21. The full interface, whatever the preference record says.
   g_interface_level = 2;
 
-  // 22-23. build_menu_bar(0) with the first states of items 132, 133, 146,
-  // 180 and 170 come here once the menu bar exists.
+  // 22. The menu bar.
+  build_menu_bar(0);
+  // 23. The first states of some items.
+  check_menu_item(ID_SHOW_VALUES_3D, false);
+  check_menu_item(ID_SHOW_CANDIDATES_3D, false);
+  check_menu_item(ID_3D_SMALL, true);
+  enable_menu_item(ID_REMOVE_ASSUMPTIONS, false);
+  enable_menu_item(ID_LAST_REGION, false);
 
   // 24. The colours applied to the windows and the palette.
   set_background_colour(g_face_colour, 1);

@@ -1,5 +1,8 @@
 #include "gui/main/colours.h"
 
+#include <utility>
+
+#include <wx/colordlg.h>
 #include <wx/frame.h>
 #include <wx/menu.h>
 #include <wx/slider.h>
@@ -9,6 +12,7 @@
 
 #include "engine/gui_api.h"
 #include "engine/view/palette.h"
+#include "gui/main/menu_bar.h"
 #include "gui/main/sim_frame.h"
 #include "gui/main/sim_panel.h"
 #include "gui/main/toolbar.h"
@@ -77,5 +81,65 @@ void apply_colours() {
   if (panel != nullptr) {
     panel->SetFocus();
     panel->Refresh();
+  }
+}
+
+// ---- The colour dialogs -------------------------------------------------------------------
+
+const char kFrameColourTitle[] = "Set Frame Background Color";
+const char kBoardColourTitle[] = "Set Board/Cube Base Color";
+const char kShadowColourTitle[] = "Set Shadow Color";
+
+namespace {
+ColourDialogHook g_colour_dialog_hook;
+}  // namespace
+
+void set_colour_dialog_hook(ColourDialogHook hook) { g_colour_dialog_hook = std::move(hook); }
+
+bool ask_colour(wxWindow* parent, wxColourData& data, const char* title, wxColour& chosen) {
+  if (g_colour_dialog_hook) {
+    const int answer = g_colour_dialog_hook({title != nullptr ? title : "", &data}, chosen);
+    if (answer != 0) return answer == wxID_OK && chosen.IsOk();
+  }
+  wxColourDialog dialog(parent, &data);
+  if (title != nullptr) dialog.SetTitle(wxString::FromUTF8(title));
+  if (dialog.ShowModal() != wxID_OK) return false;
+  chosen = dialog.GetColourData().GetColour();
+  return chosen.IsOk();
+}
+
+void SimFrame::OnColour(wxCommandEvent& event) {
+  const int id = event.GetId();
+  // 1. The full chooser, no colour proposed, the custom colours 16 greys.
+  wxColourData data;
+  data.SetChooseFull(true);
+  for (int i = 0; i < 16; i++) data.SetCustomColour(i, wxColour(16 * i, 16 * i, 16 * i));
+  // 2. The dialog, titled by the command.
+  const char* title = id == ID_FRAME_COLOUR    ? kFrameColourTitle
+                      : id == ID_BOARD_COLOUR  ? kBoardColourTitle
+                      : id == ID_SHADOW_COLOUR ? kShadowColourTitle
+                                               : nullptr;
+  wxColour chosen;
+  // 4. Cancel changes nothing.
+  if (!ask_colour(this, data, title, chosen)) return;
+  // 3. The colour.
+  const int red = chosen.Red(), green = chosen.Green(), blue = chosen.Blue();
+  switch (id) {
+    case ID_FRAME_COLOUR:
+      set_background_colour(chosen, 1);
+      break;
+    case ID_BOARD_COLOUR:
+      g_board_colour = red << 16 | green << 8 | blue;
+      make_palette();
+      g_redraw = 1;
+      break;
+    case ID_SHADOW_COLOUR: {
+      // A grey: the mean of the three channels in each; the next frame takes it.
+      const int mean = (red + green + blue) / 3;
+      g_shadow_colour = mean * 0x010101;
+      break;
+    }
+    default:
+      break;
   }
 }

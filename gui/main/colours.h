@@ -5,6 +5,12 @@
 
 #include <wx/colour.h>
 
+#include <functional>
+#include <string>
+
+class wxColourData;
+class wxWindow;
+
 // g_frame_colour (stored blue, green, red) as a wx colour.
 wxColour frame_colour();
 
@@ -15,3 +21,22 @@ void set_background_colour(const wxColour& colour, int apply);
 
 // Gives the main window's controls the frame colour and repaints them.
 void apply_colours();
+
+// The colour dialog of the colour commands. Tests that cannot drive GTK's
+// colour chooser answer it through the hook, which sees the dialog's title
+// and colour data first.
+struct ColourDialogCall {
+  std::string title;  // empty: the library's own title
+  const wxColourData* data;
+};
+// Returns wxID_OK with the colour in chosen, wxID_CANCEL, or 0 to show the
+// dialog.
+using ColourDialogHook = std::function<int(const ColourDialogCall&, wxColour& chosen)>;
+void set_colour_dialog_hook(ColourDialogHook hook);
+// Shows the modal colour dialog on parent; true and the colour on OK.
+bool ask_colour(wxWindow* parent, wxColourData& data, const char* title, wxColour& chosen);
+
+// The dialogs' titles.
+extern const char kFrameColourTitle[];
+extern const char kBoardColourTitle[];
+extern const char kShadowColourTitle[];

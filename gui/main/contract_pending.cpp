@@ -5,13 +5,10 @@
 #include "engine/gui_api.h"
 
 void update_cursor(int /*kind*/) {}
-void enable_top_menus(int /*mask*/, int /*values*/) {}
-void enable_cand_edit_menu(int /*on*/) {}
 void sync_menus(int /*partial*/) {}
 void refresh_tool_windows() {}
 void ask_case_number() {}
 void refresh_puzzle_list(int /*mode*/) {}
-void end_cover_group_edit(int /*request*/) {}
 void enable_undo(int /*on*/) {}
 void enable_redo(int /*on*/) {}
 void solver_window_ready() {}

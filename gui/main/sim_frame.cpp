@@ -22,7 +22,9 @@
 #include "gui/main/colours.h"
 #include "gui/main/engine_control.h"
 #include "gui/main/handover.h"
+#include "gui/main/help.h"
 #include "gui/main/layout.h"
+#include "gui/main/menu_bar.h"
 #include "gui/main/message_box.h"
 #include "gui/main/sim_panel.h"
 #include "gui/main/toolbar.h"
@@ -55,7 +57,6 @@ constexpr int kListY = 5;
 constexpr int kLogX = 2;
 constexpr int kLogY = 320;
 constexpr int kLogBelowFrame = 430;  // the log's height is the frame height less this
-constexpr int ID_SAVE_LAST_REGION = 170;
 
 // Set once a close is past its question: a second close request, such as
 // the engine's own, is then ignored.
@@ -78,9 +79,15 @@ wxBEGIN_EVENT_TABLE(SimFrame, wxFrame)
   EVT_MENU(ID_ABOUT, SimFrame::OnAbout)
   EVT_MENU(ID_EXIT, SimFrame::OnExit)
   EVT_MENU(ID_COMPACT_LAYOUT, SimFrame::OnCompactLayout)
+  EVT_MENU(ID_FRAME_COLOUR, SimFrame::OnColour)
+  EVT_MENU(ID_BOARD_COLOUR, SimFrame::OnColour)
+  EVT_MENU(ID_SHADOW_COLOUR, SimFrame::OnColour)
+  EVT_MENU(ID_MENU_CONTEXT_HELP, SimFrame::OnContextHelp)
+  EVT_MENU_RANGE(ID_HELP_CONTENTS, ID_HELP_SUDOKU, SimFrame::OnHelp)
   EVT_BUTTON(ID_PREV_PATH, SimFrame::OnToolButton)
   EVT_BUTTON(ID_NEXT_PATH, SimFrame::OnToolButton)
   EVT_COMMAND_RANGE(ID_FILTER_ICON, ID_TOOL_LAST, wxEVT_BUTTON, SimFrame::OnToolButton)
+  EVT_CHAR_HOOK(SimFrame::OnCharHook)
   EVT_CLOSE(SimFrame::OnClose)
   EVT_SIZE(SimFrame::OnSize)
   EVT_ICONIZE(SimFrame::OnIconize)
@@ -102,11 +109,6 @@ void set_status_fields(int count) {
 void layout_status_fields() {
   g_status_fields = (g_defs.settings & PREF_COMPACT) ? 2 : 3;
   set_status_fields(g_status_fields);
-}
-
-void enable_menu_item(int id, bool on) {
-  wxMenuBar* bar = g_main_frame != nullptr ? g_main_frame->GetMenuBar() : nullptr;
-  if (bar != nullptr && bar->FindItem(id) != nullptr) bar->Enable(id, on);
 }
 
 void relayout_now(int show) {
@@ -149,7 +151,10 @@ void relayout_now(int show) {
   frame->SetClientSize(fw, top + fh - 100);
   if (wxPoint(g_display_x, g_display_y) != view_before) panel->forget_view();
 
-  // 8. The menu titles follow the layout here once the menu bar exists.
+  // 8. The menu titles follow the layout, and so does the "Compact Layout"
+  // item's check.
+  set_menu_titles(!full);
+  check_menu_item(ID_COMPACT_LAYOUT, !full);
   // 9-10. Toolbar buttons 17-22 after the puzzle list; the filter buttons in
   // the full layout only.
   place_toolbar_buttons(full);
@@ -162,10 +167,15 @@ void relayout_now(int show) {
   frame->Show();
   g_relayout_flags &= ~RELAYOUT_RUNNING;
 
-  // 13. "Save Image From Last Region" follows the last region in the full
-  // layout (the compact layout's disabling of items 169 and 170, and the
-  // enabling of 169, come with the menu bar).
-  if (full) update_region_menu();
+  // 13. The region items: the compact layout saves no regions; in the full
+  // layout "Save Image From Last Region" follows the last region.
+  if (full) {
+    update_region_menu();
+    enable_menu_item(ID_SELECT_REGION, true);
+  } else {
+    enable_menu_item(ID_LAST_REGION, false);
+    enable_menu_item(ID_SELECT_REGION, false);
+  }
 }
 
 }  // namespace
@@ -193,6 +203,8 @@ SimFrame::SimFrame(wxWindow* parent, const wxString& title, const wxPoint& pos, 
 }
 
 SimFrame::~SimFrame() {
+  // The bar goes with the frame; the menu kept off it goes here.
+  forget_menu_bar();
   if (g_main_frame == this) g_main_frame = nullptr;
   g_status_bar = nullptr;
   g_puzzle_combo = nullptr;
@@ -236,7 +248,7 @@ void show_status_texts() {
 void update_region_menu() {
   const ImageRegion r = g_last_region;
   const bool on = static_cast<long long>(r.x1 - r.x0) * (r.y1 - r.y0) != 0;
-  run_on_gui([on] { enable_menu_item(ID_SAVE_LAST_REGION, on); });
+  run_on_gui([on] { enable_menu_item(ID_LAST_REGION, on); });
 }
 
 void toggle_compact_layout() {
@@ -276,6 +288,10 @@ void SimFrame::OnMaximize(wxMaximizeEvent& /*event*/) {
 }
 
 void SimFrame::OnCompactLayout(wxCommandEvent& /*event*/) { toggle_compact_layout(); }
+
+void SimFrame::OnCharHook(wxKeyEvent& event) {
+  if (!run_menu_accelerator(event)) event.Skip();
+}
 
 void SimFrame::OnMenuOpen(wxMenuEvent& event) {
   // One field, in which the library shows the menu help.
@@ -340,6 +356,8 @@ void SimFrame::OnClose(wxCloseEvent& event) {
   if (engine_thread_control(2) != 0) leave_while_engine_runs();
   for (auto close : g_tool_window_closers)
     if (close != nullptr) close();
+  // The help viewer's window goes with its controller.
+  close_help();
 
   // SimFrameEvt, pushed on the puzzle list, is popped and deleted here first
   // once the puzzle list exists; then the focus keeper pushed on the frame.

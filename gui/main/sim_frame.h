@@ -34,6 +34,15 @@ class SimFrame : public wxFrame {
   void OnMenuOpen(wxMenuEvent& event);
   void OnMenuClose(wxMenuEvent& event);
   void OnCompactLayout(wxCommandEvent& event);
+  // Every key first: the menu accelerators go before the controls.
+  void OnCharHook(wxKeyEvent& event);
+  // The colour dialogs: ids 128 (frame background), 130 (board) and 131
+  // (shadow).
+  void OnColour(wxCommandEvent& event);
+  // Id 3: the next click on a control shows its help text.
+  void OnContextHelp(wxCommandEvent& event);
+  // Ids 4-9: the help book.
+  void OnHelp(wxCommandEvent& event);
   // The toolbar's previous and next path, the filter icon and the digits.
   void OnToolButton(wxCommandEvent& event);
 

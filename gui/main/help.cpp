@@ -1,0 +1,141 @@
+#include "gui/main/help.h"
+
+#include <wx/cshelp.h>
+#include <wx/filename.h>
+#include <wx/filesys.h>
+#include <wx/fs_arc.h>
+#include <wx/html/helpctrl.h>
+#include <wx/html/htmlfilt.h>
+#include <wx/html/htmlwin.h>
+#include <wx/log.h>
+#include <wx/stream.h>
+#include <wx/textdlg.h>
+
+#include <cstdio>
+#include <string>
+
+#include "engine/gui_api.h"
+#include "gui/main/app.h"
+#include "gui/main/menu_bar.h"
+#include "gui/main/sim_frame.h"
+#include "platform/files.h"
+
+int g_help_loaded = 0;
+
+namespace {
+
+wxHtmlHelpController* g_help = nullptr;
+
+// The viewer reads a page as HTML only when its MIME type says "text/html";
+// the system's MIME table may call ".htm" XHTML instead, and the viewer would
+// show the page as plain text. This filter reads such pages as HTML.
+class HelpPageFilter : public wxHtmlFilter {
+ public:
+  bool CanRead(const wxFSFile& file) const override {
+    return file.GetMimeType().StartsWith("application/xhtml+xml");
+  }
+  wxString ReadFile(const wxFSFile& file) const override {
+    wxInputStream* in = file.GetStream();
+    if (in == nullptr) return wxEmptyString;
+    std::string bytes;
+    char buffer[4096];
+    for (;;) {
+      in->Read(buffer, sizeof buffer);
+      const size_t n = in->LastRead();
+      if (n == 0) break;
+      bytes.append(buffer, n);
+    }
+    // Our pages are plain ASCII; anything else is read as Latin-1.
+    wxString text = wxString::FromUTF8(bytes.data(), bytes.size());
+    if (text.empty() && !bytes.empty()) text = wxString(bytes.data(), wxConvISO8859_1, bytes.size());
+    return text;
+  }
+};
+
+std::string book_path() {
+  std::string path = g_home_dir;
+  if (!path.empty()) path += '/';
+  return path + HELP_BOOK_FILE;
+}
+
+void log_book_failure() {
+  char line[HOME_DIR_SIZE + 64];
+  std::snprintf(line, sizeof line, kHelpBookFailure, book_path().c_str());
+  log_text(line, 3);
+}
+
+// The viewer with the book, or null when the book cannot be read.
+wxHtmlHelpController* load_book(wxWindow* parent) {
+  const std::string path = book_path();
+  if (!platform::path_exists(path)) return nullptr;
+  // The book is a zip file: the library reads into it through its archive
+  // file system.
+  static bool ready = false;
+  if (!ready) {
+    wxFileSystem::AddHandler(new wxArchiveFSHandler);
+    wxHtmlWindow::AddFilter(new HelpPageFilter);
+    ready = true;
+  }
+  // The viewer's window is a child of the main frame: it can never outlive it.
+  auto* help = new wxHtmlHelpController(wxHF_DEFAULT_STYLE, parent);
+  wxLogNull quiet;  // a failure is ours to report
+  if (help->AddBook(wxFileName(path_to_wx(path)), false)) return help;
+  delete help;
+  return nullptr;
+}
+
+}  // namespace
+
+wxHtmlHelpController* help_controller() { return g_help; }
+
+void close_help() {
+  delete g_help;
+  g_help = nullptr;
+}
+
+void SimFrame::OnContextHelp(wxCommandEvent& /*event*/) {
+  // The pointer becomes the help pointer until the next click; the help
+  // provider shows the clicked control's help text in a pop-up.
+  wxContextHelp help(this);
+}
+
+void SimFrame::OnHelp(wxCommandEvent& event) {
+  // 1. The book, once; a book that cannot be read is named in the log at
+  // every help command, and nothing else happens.
+  if (!g_help_loaded) {
+    g_help_loaded = 1;
+    g_help = load_book(this);
+  }
+  if (g_help == nullptr) {
+    log_book_failure();
+    return;
+  }
+  // 2. The topic of the command.
+  switch (event.GetId()) {
+    case ID_HELP_CONTENTS:
+      g_help->DisplayContents();
+      break;
+    case ID_HELP_GETTING_STARTED:
+      g_help->Display(HELP_TOPIC_GETTING_STARTED);
+      break;
+    case ID_HELP_VOREL:
+      g_help->Display(HELP_TOPIC_VOREL);
+      break;
+    case ID_HELP_TUTORIALS:
+      g_help->Display(HELP_TOPIC_TUTORIALS);
+      break;
+    case ID_HELP_SUDOKU:
+      g_help->Display(HELP_TOPIC_SUDOKU);
+      break;
+    case ID_HELP_SEARCH: {
+      const wxString keyword =
+          wxGetTextFromUser(kHelpSearchMessage, kHelpSearchCaption, wxEmptyString, this, wxDefaultCoord,
+                            wxDefaultCoord, true);
+      // A keyword of the book's index; an empty answer or Cancel does nothing.
+      if (!keyword.empty()) g_help->KeywordSearch(keyword, wxHELP_SEARCH_INDEX);
+      break;
+    }
+    default:
+      break;
+  }
+}

@@ -1,0 +1,494 @@
+// Help and colours in the real program: the help book in the home folder with
+// every page, anchor and link it names; the help commands on their topics, the
+// keyword search through the real text box, a home folder without the book,
+// the program closed while the help window is open; the context help's pop-up
+// for a clicked button; the colour commands through their dialog.
+#include <gtest/gtest.h>
+
+#include <wx/colordlg.h>
+#include <wx/filesys.h>
+#include <wx/frame.h>
+#include <wx/fs_arc.h>
+#include <wx/html/helpctrl.h>
+#include <wx/html/helpdata.h>
+#include <wx/html/helpwnd.h>
+#include <wx/html/htmlwin.h>
+#include <wx/init.h>
+#include <wx/menu.h>
+#include <wx/stream.h>
+#include <wx/timer.h>
+#include <wx/tipwin.h>
+#include <wx/uiaction.h>
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/gui_api.h"
+#include "engine/model/defs.h"
+#include "gui/main/bmp_but.h"
+#include "gui/main/colours.h"
+#include "gui/main/help.h"
+#include "gui/main/menu_bar.h"
+#include "gui/main/sim_frame.h"
+#include "gui/main/sim_panel.h"
+#include "gui/main/toolbar.h"
+#include "tests/gui/app_harness.h"
+
+namespace {
+
+using guitest::AppRun;
+using guitest::HomeCopy;
+using guitest::log_contents;
+using guitest::pump_until;
+
+bool frame_shown() { return g_main_frame != nullptr && g_main_frame->IsShown(); }
+
+std::string utf8(const wxString& s) { return s.utf8_string(); }
+
+size_t count_of(const std::string& text, const std::string& part) {
+  size_t n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) n++;
+  return n;
+}
+
+// The program with the engine past its start, its frame on the screen.
+struct Started {
+  HomeCopy home;
+  guitest::StderrCapture err;
+  std::unique_ptr<AppRun> app;
+
+  explicit Started(const std::function<void(const HomeCopy&)>& prepare = nullptr) {
+    if (prepare) prepare(home);
+    app = std::make_unique<AppRun>(home.path());
+  }
+  bool start() {
+    return app->start() && pump_until(frame_shown) &&
+           pump_until([] { return log_contents().find("Loading new puzzle file\n") != std::string::npos; });
+  }
+  void close() {
+    if (g_main_frame == nullptr) return;
+    g_exit_confirmed = 1;
+    g_main_frame->Close(true);
+    pump_until([this] { return app->frame_gone(); });
+  }
+  ~Started() {
+    close();
+    app->finish();
+  }
+};
+
+void menu_command(int id) {
+  wxCommandEvent e(wxEVT_MENU, id);
+  g_main_frame->GetEventHandler()->ProcessEvent(e);
+}
+
+// ---- The book -----------------------------------------------------------------------------------
+
+// A file of the book, read through the library's zip file system as the help
+// viewer reads it; "" when it is not there.
+std::string book_file(wxFileSystem& fs, const std::string& book, const std::string& name) {
+  std::unique_ptr<wxFSFile> f(fs.OpenFile(wxString::FromUTF8("file:" + book + "#zip:" + name)));
+  if (!f || f->GetStream() == nullptr) return "";
+  std::string text;
+  char buffer[4096];
+  wxInputStream* in = f->GetStream();
+  while (!in->Eof()) {
+    in->Read(buffer, sizeof buffer);
+    const size_t n = in->LastRead();
+    if (n == 0) break;
+    text.append(buffer, n);
+  }
+  return text;
+}
+
+std::vector<std::string> matches(const std::string& text, const std::regex& re) {
+  std::vector<std::string> out;
+  for (std::sregex_iterator it(text.begin(), text.end(), re), end; it != end; ++it) out.push_back((*it)[1]);
+  return out;
+}
+
+TEST(HelpBook, EveryPageAndAnchorTheProgramNamesAndEveryLinkOfTheBook) {
+  wxInitializer library;
+  ASSERT_TRUE(library.IsOk());
+  wxFileSystem::AddHandler(new wxArchiveFSHandler);
+  wxFileSystem fs;
+  const std::string book = std::string(VOREL_HOME_DIR) + "/" + HELP_BOOK_FILE;
+  ASSERT_TRUE(std::filesystem::exists(book)) << book;
+
+  // The project file names the contents, the index, the start page and the pages.
+  const std::string project = book_file(fs, book, "vorel.hhp");
+  ASSERT_FALSE(project.empty());
+  EXPECT_NE(project.find("Contents file=contents.hhc"), std::string::npos);
+  EXPECT_NE(project.find("Index file=index.hhk"), std::string::npos);
+  EXPECT_NE(project.find("Default topic=contents.htm"), std::string::npos);
+  std::vector<std::string> pages;
+  {
+    std::istringstream lines(project.substr(project.find("[FILES]")));
+    std::string line;
+    std::getline(lines, line);
+    while (std::getline(lines, line)) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      if (!line.empty()) pages.push_back(line);
+    }
+  }
+  std::map<std::string, std::string> text;
+  for (const std::string& p : pages) {
+    text[p] = book_file(fs, book, p);
+    EXPECT_FALSE(text[p].empty()) << p;
+  }
+
+  // The topics of the help commands and the tutorial the toolbar names.
+  const std::regex anchor_re("<a name=\"([^\"]+)\"", std::regex::icase);
+  auto anchors_of = [&](const std::string& page) {
+    const auto a = matches(text[page], anchor_re);
+    return std::set<std::string>(a.begin(), a.end());
+  };
+  const std::set<std::string> contents_anchors = anchors_of("contents.htm");
+  for (const char* topic : {HELP_TOPIC_GETTING_STARTED, HELP_TOPIC_VOREL, HELP_TOPIC_TUTORIALS, HELP_TOPIC_SUDOKU}) {
+    const std::string t = topic;
+    EXPECT_EQ(t.substr(0, t.find('#')), "contents.htm");
+    EXPECT_TRUE(contents_anchors.count(t.substr(t.find('#') + 1))) << t;
+  }
+  bool tutorial = false;
+  for (const auto& [page, body] : text) tutorial = tutorial || body.find("Tutorial 1") != std::string::npos;
+  EXPECT_TRUE(tutorial);
+  EXPECT_NE(text["tutorials.htm"].find("Tutorial 1"), std::string::npos);
+
+  // Every link of the pages, the contents and the index leads to a page of
+  // the book and an anchor on it.
+  const std::regex href_re("href=\"([^\"]+)\"", std::regex::icase);
+  const std::regex local_re("name=\"Local\" value=\"([^\"]+)\"", std::regex::icase);
+  std::vector<std::pair<std::string, std::string>> links;  // from, target
+  for (const auto& [page, body] : text)
+    for (const std::string& target : matches(body, href_re)) links.emplace_back(page, target);
+  for (const char* list : {"contents.hhc", "index.hhk"}) {
+    const std::string body = book_file(fs, book, list);
+    ASSERT_FALSE(body.empty()) << list;
+    const auto targets = matches(body, local_re);
+    EXPECT_GE(targets.size(), 8u) << list;
+    for (const std::string& target : targets) links.emplace_back(list, target);
+  }
+  EXPECT_GT(links.size(), 40u);
+  for (const auto& [from, target] : links) {
+    SCOPED_TRACE(from + " -> " + target);
+    const std::string page = target.substr(0, target.find('#'));
+    ASSERT_TRUE(text.count(page));
+    if (target.find('#') != std::string::npos) {
+      EXPECT_TRUE(anchors_of(page).count(target.substr(target.find('#') + 1)));
+    }
+  }
+  // Every page is listed in the project and reached from the contents.
+  std::set<std::string> reached;
+  for (const auto& [from, target] : links)
+    if (from == "contents.hhc") reached.insert(target.substr(0, target.find('#')));
+  for (const std::string& p : pages) EXPECT_TRUE(reached.count(p)) << p;
+}
+
+// ---- The help commands ------------------------------------------------------------------------------
+
+wxHtmlWindow* help_page() {
+  wxHtmlHelpController* help = help_controller();
+  if (help == nullptr || help->GetHelpWindow() == nullptr) return nullptr;
+  return help->GetHelpWindow()->GetHtmlWindow();
+}
+
+bool shows(const std::string& page, const std::string& anchor) {
+  wxHtmlWindow* w = help_page();
+  if (w == nullptr) return false;
+  const std::string opened = utf8(w->GetOpenedPage());
+  return opened.size() >= page.size() && opened.compare(opened.size() - page.size(), page.size(), page) == 0 &&
+         utf8(w->GetOpenedAnchor()) == anchor;
+}
+
+// Types text and Enter (or only presses Escape when text is null) into the
+// text box whose title begins with caption, once it shows.
+class TextBoxDriver {
+ public:
+  TextBoxDriver(std::string caption, const char* text) : caption_(std::move(caption)), text_(text) {
+    timer_.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { tick(); });
+    timer_.Start(100);
+  }
+  bool done() const { return done_; }
+
+ private:
+  void tick() {
+    const auto windows = xtest::find_windows(caption_);
+    if (windows.empty()) {
+      if (typed_) {
+        done_ = true;
+        timer_.Stop();
+      }
+      return;
+    }
+    if (typed_) return;
+    xtest::Rect r;
+    if (!xtest::window_rect(windows[0], r)) return;
+    wxUIActionSimulator sim;
+    sim.MouseMove(r.x + r.width / 2, r.y + 20);
+    if (text_ != nullptr) {
+      sim.Text(text_);
+      sim.Char(WXK_RETURN);
+    } else {
+      sim.Char(WXK_ESCAPE);
+    }
+    typed_ = true;
+  }
+  wxTimer timer_;
+  std::string caption_;
+  const char* text_;
+  bool typed_ = false;
+  bool done_ = false;
+};
+
+TEST(HelpBook, TheHelpCommandsOpenTheBookOnceOnTheirTopicsAndTheProgramClosesOverIt) {
+  Started run;
+  ASSERT_TRUE(run.start());
+  EXPECT_EQ(g_help_loaded, 0);
+  EXPECT_EQ(help_controller(), nullptr);
+
+  struct Topic {
+    int id;
+    const char* page;
+    const char* anchor;
+  } topics[] = {{5, "contents.htm", "gettingstart"}, {6, "contents.htm", "vorel"}, {7, "contents.htm", "Tutorial"},
+                {9, "contents.htm", "sudoku"},       {4, "contents.htm", ""}};
+  wxHtmlHelpController* first = nullptr;
+  for (const Topic& t : topics) {
+    SCOPED_TRACE(t.id);
+    menu_command(t.id);
+    EXPECT_EQ(g_help_loaded, 1);
+    ASSERT_NE(help_controller(), nullptr);
+    if (first == nullptr) first = help_controller();
+    EXPECT_EQ(help_controller(), first);
+    EXPECT_TRUE(pump_until([&] { return shows(t.page, t.anchor); }, 5000))
+        << utf8(help_page()->GetOpenedPage()) << " # " << utf8(help_page()->GetOpenedAnchor());
+    ASSERT_NE(help_controller()->GetFrame(), nullptr);
+    EXPECT_TRUE(help_controller()->GetFrame()->IsShown());
+  }
+  // One book, loaded once.
+  EXPECT_EQ(help_controller()->GetHelpWindow()->GetData()->GetBookRecArray().size(), 1u);
+  EXPECT_EQ(help_controller()->GetFrame()->GetParent(), g_main_frame);
+
+  // The keyword search through the real text box: Cancel and an empty answer
+  // do nothing, a keyword of the index shows its page.
+  {
+    TextBoxDriver cancel(kHelpSearchCaption, nullptr);
+    menu_command(ID_HELP_SEARCH);
+    EXPECT_TRUE(pump_until([&] { return cancel.done(); }, 5000));
+    EXPECT_TRUE(shows("contents.htm", ""));
+  }
+  {
+    TextBoxDriver empty(kHelpSearchCaption, "");
+    menu_command(ID_HELP_SEARCH);
+    EXPECT_TRUE(pump_until([&] { return empty.done(); }, 5000));
+    EXPECT_TRUE(shows("contents.htm", ""));
+  }
+  {
+    TextBoxDriver wing(kHelpSearchCaption, "wing");
+    menu_command(ID_HELP_SEARCH);
+    EXPECT_TRUE(pump_until([&] { return wing.done(); }, 5000));
+    EXPECT_TRUE(pump_until([] { return shows("tutorials.htm", "tutorial1"); }, 5000))
+        << utf8(help_page()->GetOpenedPage()) << " # " << utf8(help_page()->GetOpenedAnchor());
+  }
+  EXPECT_EQ(help_controller()->GetHelpWindow()->GetData()->GetBookRecArray().size(), 1u);
+  EXPECT_EQ(log_contents().find("help book"), std::string::npos);
+
+  // The main frame closed with the help window open: the program ends, and
+  // the preferences are written.
+  ASSERT_TRUE(help_controller()->GetFrame()->IsShown());
+  const std::string prefs = run.home.file("vorel.dfs");
+  std::filesystem::remove(prefs);
+  run.close();
+  EXPECT_TRUE(run.app->frame_gone());
+  EXPECT_EQ(help_controller(), nullptr);
+  run.app->finish();
+  EXPECT_TRUE(std::filesystem::exists(prefs));
+  EXPECT_EQ(std::filesystem::file_size(prefs), 808u);
+}
+
+TEST(HelpBook, AHomeFolderWithoutTheBookLogsItAtEachHelpCommandAndNothingElse) {
+  Started run([](const HomeCopy& home) { std::filesystem::remove(home.file(HELP_BOOK_FILE)); });
+  ASSERT_TRUE(run.start());
+  const std::string line = "Can't load the help book " + run.home.path() + "/" + HELP_BOOK_FILE + "\n";
+  menu_command(ID_HELP_GETTING_STARTED);
+  EXPECT_EQ(count_of(log_contents(), line), 1u) << log_contents();
+  EXPECT_EQ(help_controller(), nullptr);
+  EXPECT_EQ(wxTopLevelWindows.GetCount(), 1u);
+  // The keyword search asks nothing either.
+  menu_command(ID_HELP_SEARCH);
+  EXPECT_EQ(count_of(log_contents(), line), 2u);
+  EXPECT_EQ(wxTopLevelWindows.GetCount(), 1u);
+  EXPECT_EQ(g_help_loaded, 1);
+}
+
+// ---- Context help ------------------------------------------------------------------------------------
+
+TEST(ContextHelp, AClickAfterTheCommandShowsTheClickedButtonsHelpInAPopUp) {
+  Started run;
+  ASSERT_TRUE(run.start());
+  BmpBut* apply = g_toolbar_buttons[TB_APPLY];
+  auto tip_of = [](wxWindow* w) -> wxTipWindow* {
+    for (wxWindow* child : w->GetChildren())
+      if (auto* tip = dynamic_cast<wxTipWindow*>(child); tip != nullptr) return tip;
+    return nullptr;
+  };
+  ASSERT_EQ(tip_of(apply), nullptr);
+
+  // The command waits for the next click; a timer makes it on the Apply button.
+  wxTimer clicker;
+  bool clicked = false;
+  clicker.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+    if (clicked) return;
+    clicked = true;
+    const wxRect r = apply->GetScreenRect();
+    wxUIActionSimulator sim;
+    sim.MouseMove(r.x + r.width / 2, r.y + r.height / 2);
+    sim.MouseClick();
+  });
+  clicker.StartOnce(300);
+  menu_command(ID_MENU_CONTEXT_HELP);
+  EXPECT_TRUE(clicked);
+
+  wxTipWindow* tip = nullptr;
+  ASSERT_TRUE(pump_until([&] { return (tip = tip_of(apply)) != nullptr && tip->IsShown(); }, 5000));
+  // On the screen: a box of text beside the button.
+  xtest::Capture shot;
+  EXPECT_TRUE(pump_until(
+      [&] {
+        const wxRect r = tip->GetScreenRect();
+        shot = guitest::capture({r.x, r.y, r.width, r.height});
+        if (shot.rgb.empty() || r.width < 100) return false;
+        const guitest::Colour m = guitest::mean_colour(shot);
+        const int background = shot.rgb[3 * (shot.width * 2 + shot.width / 2)] << 16 |
+                               shot.rgb[3 * (shot.width * 2 + shot.width / 2) + 1] << 8 |
+                               shot.rgb[3 * (shot.width * 2 + shot.width / 2) + 2];
+        // Text: a good share of the pixels differ from the box's background.
+        const int plain = guitest::count_near(shot, background, 24);
+        return m.r + m.g + m.b > 0 && plain < shot.width * shot.height * 97 / 100;
+      },
+      5000))
+      << "saved " << guitest::save_capture(shot, "tip");
+  tip->Close();
+}
+
+// ---- Colours ----------------------------------------------------------------------------------------
+
+struct ColourAnswers {
+  std::vector<ColourDialogCall> calls;
+  std::vector<std::vector<int>> customs;  // the custom colours each call was given
+  std::vector<bool> full;
+  int answer = wxID_OK;
+  wxColour colour;
+  ColourAnswers() {
+    set_colour_dialog_hook([this](const ColourDialogCall& call, wxColour& chosen) {
+      calls.push_back(call);
+      std::vector<int> c;
+      for (int i = 0; i < 16; i++) {
+        const wxColour k = call.data->GetCustomColour(i);
+        c.push_back(k.Red() << 16 | k.Green() << 8 | k.Blue());
+      }
+      customs.push_back(c);
+      full.push_back(call.data->GetChooseFull());
+      if (answer == wxID_OK) chosen = colour;
+      return answer;
+    });
+  }
+  ~ColourAnswers() { set_colour_dialog_hook(nullptr); }
+};
+
+guitest::Colour view_mean() {
+  const wxRect v = g_main_panel->view_rect();
+  const wxPoint at = g_main_panel->ClientToScreen(v.GetTopLeft());
+  return guitest::mean_colour(guitest::capture({at.x, at.y, v.width, v.height}));
+}
+
+TEST(ColourDialog, TheColourCommandsThroughTheirDialog) {
+  Started run;
+  ASSERT_TRUE(run.start());
+  ASSERT_TRUE(pump_until([] { return g_main_panel->views_shown() > 0; }));
+  ColourAnswers dialog;
+
+  // Shadow: the mean of the three channels in all three; Cancel keeps it.
+  struct Shadow {
+    int r, g, b, grey;
+  } shadows[] = {{10, 20, 40, 0x171717}, {255, 255, 254, 0xfefefe}, {0, 0, 2, 0}, {3, 3, 3, 0x030303}};
+  for (const Shadow& s : shadows) {
+    dialog.colour = wxColour(s.r, s.g, s.b);
+    menu_command(ID_SHADOW_COLOUR);
+    EXPECT_EQ(g_shadow_colour, s.grey) << s.r << " " << s.g << " " << s.b;
+  }
+  dialog.answer = wxID_CANCEL;
+  dialog.colour = wxColour(200, 200, 200);
+  menu_command(ID_SHADOW_COLOUR);
+  EXPECT_EQ(g_shadow_colour, 0x030303);
+  ASSERT_EQ(dialog.calls.size(), 5u);
+  // Each time the full chooser with the sixteen greys.
+  std::vector<int> greys;
+  for (int i = 0; i < 16; i++) greys.push_back(0x101010 * i);
+  for (size_t i = 0; i < dialog.calls.size(); i++) {
+    EXPECT_EQ(dialog.calls[i].title, kShadowColourTitle);
+    EXPECT_EQ(dialog.customs[i], greys);
+    EXPECT_TRUE(dialog.full[i]);
+  }
+
+  // Frame background: the view backgrounds and the stored frame colour.
+  dialog.answer = wxID_OK;
+  dialog.colour = wxColour(0x12, 0x34, 0x57);
+  menu_command(ID_FRAME_COLOUR);
+  EXPECT_EQ(dialog.calls.back().title, kFrameColourTitle);
+  EXPECT_EQ(g_background, 0x123454);
+  EXPECT_EQ(g_background_dark, 0x0a2c4c);
+  EXPECT_EQ(g_frame_colour, 0x573412);
+  EXPECT_EQ(g_main_frame->GetBackgroundColour(), wxColour(0x12, 0x34, 0x57));
+  dialog.answer = wxID_CANCEL;
+  menu_command(ID_FRAME_COLOUR);
+  EXPECT_EQ(g_frame_colour, 0x573412);
+
+  // Board: with the custom grid colour in use, the next frame on the screen
+  // moves toward the new colour.
+  g_defs.settings |= PREF_CUSTOM_GRID_COLOUR;
+  g_redraw = 1;
+  guitest::Colour before;
+  ASSERT_TRUE(pump_until(
+      [&] {
+        before = view_mean();
+        return before.r + before.g + before.b > 0;
+      },
+      5000));
+  pump_until([] { return false; }, 300);
+  before = view_mean();
+  dialog.answer = wxID_OK;
+  dialog.colour = wxColour(255, 0, 0);
+  g_redraw = 0;
+  // Reached through its menu item, "Set Custom Grid Color".
+  ASSERT_EQ(utf8(g_menu_bar->FindItem(ID_BOARD_COLOUR)->GetItemLabelText()), "Set Custom Grid Color");
+  menu_command(ID_BOARD_COLOUR);
+  EXPECT_EQ(dialog.calls.back().title, kBoardColourTitle);
+  EXPECT_EQ(g_board_colour, 0xff0000);
+  guitest::Colour after;
+  EXPECT_TRUE(pump_until(
+      [&] {
+        after = view_mean();
+        return (after.r - after.g) - (before.r - before.g) > 30;
+      },
+      10000))
+      << "red-green before " << before.r - before.g << " after " << after.r - after.g;
+
+  // The real dialog, titled by its command: Escape cancels it.
+  dialog.answer = 0;
+  const int shadow = g_shadow_colour;
+  {
+    guitest::BoxDriver escape(kShadowColourTitle, WXK_ESCAPE);
+    menu_command(ID_SHADOW_COLOUR);
+    EXPECT_GE(escape.presses(), 1);
+  }
+  EXPECT_EQ(g_shadow_colour, shadow);
+}
+
+}  // namespace
