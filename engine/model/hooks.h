@@ -19,6 +19,15 @@ struct EngineHooks {
   void (*classify_found_logic)(int path) = nullptr;
   // Puts the per-puzzle view state back after a puzzle was loaded.
   void (*reset_view_state)() = nullptr;
+  // A find's first saved path, posted as step 0 of the empty step history
+  // (only while the solver window is open).
+  void (*post_first_found_path)(int path) = nullptr;
+  // The model rebuilt from the cube (set and candidate records, links, open
+  // candidates, almost locked sets), the path display back at its first
+  // permutation.
+  void (*rebuild_model)() = nullptr;
+  // The counter panel switched to the search counters with their values.
+  void (*show_search_counters)() = nullptr;
 };
 extern EngineHooks g_engine_hooks;
 
@@ -26,3 +35,6 @@ extern EngineHooks g_engine_hooks;
 void hook_progress_frame(int index);
 void hook_classify_found_logic(int path);
 void hook_reset_view_state();
+void hook_post_first_found_path(int path);
+void hook_rebuild_model();
+void hook_show_search_counters();
