@@ -78,24 +78,6 @@ void load_search_grid() {
   g_search_cube = g_cube;
 }
 
-// The search grid written back into the cube. A cell with neither a value
-// nor a candidate leaves the cube as it is: false.
-bool write_back() {
-  for (int cell = 0; cell < 81; cell++) {
-    if (!g_search_values[cell] && !(g_search_cells[cell] & 0x1ff)) {
-      log_text("xa_to_g99=0\n", 3);
-      return false;
-    }
-  }
-  std::memset(g_cube, 0, NCANDS);
-  for (int cell = 0; cell < 81; cell++) {
-    if (g_search_values[cell]) g_cube[cell * 9 + g_search_values[cell] - 1] = CUBE_VALUE;
-    for (int d = 0; d < 9; d++)
-      if ((g_search_cells[cell] >> d) & 1) g_cube[cell * 9 + d] = CUBE_OPEN;
-  }
-  return true;
-}
-
 void refused_grid() { log_printf(3, "Solver: more than %d open candidates\n", MAX_NODES); }
 
 // Settings from the preference record and the method's option word.
@@ -229,36 +211,6 @@ int chain_round() {
     }
   }
   return 0;
-}
-
-// The found paths in list order: base count first, then the weight above the
-// lowest, then the first two letters of the name.
-void list_found_paths() {
-  g_found_paths = g_path_count;
-  g_listed_paths = std::min(g_path_count, MAX_LISTED_PATHS);
-  if (g_listed_paths <= 0) return;
-  int w0 = g_paths[0].weight;
-  for (int i = 1; i < g_listed_paths; i++) w0 = std::min(w0, g_paths[i].weight);
-  for (int i = 0; i < g_listed_paths; i++) {
-    const LogicPath& p = g_paths[i];
-    const uint64_t spread = std::min<uint64_t>(static_cast<uint64_t>(static_cast<int64_t>(p.weight) - w0),
-                                               PATH_KEY_WEIGHT_MAX);
-    const auto up = [](char c) { return static_cast<uint64_t>(std::toupper(static_cast<unsigned char>(c))); };
-    const char* name = g_path_names[i];
-    const uint64_t first = up(name[0]);
-    const uint64_t second = name[0] ? up(name[1]) : 0;
-    PathSortKey& e = g_path_order[i];
-    e.key = (static_cast<uint64_t>(std::max<int>(p.base_count, 0)) << PATH_KEY_BASE_SHIFT) |
-            (spread << PATH_KEY_WEIGHT_SHIFT) | (first << 8) | second;
-    e.index = static_cast<int16_t>(i);
-    e.chain_end = p.chain_end;
-  }
-  if (g_listed_paths > 1) {
-    sort_path_keys(g_path_order, g_listed_paths);
-    g_cur_path = g_path_order[0].index;
-    g_cur_path_mask = g_paths[g_cur_path].mask;
-    point_at_path(g_cur_path);
-  }
 }
 
 // The path a native round applies: the first with the most assignments, or,
@@ -395,7 +347,7 @@ int solve_grid() {
         history_full();
         break;
       }
-      if (!write_back()) break;
+      if (!search_grid_to_cube()) break;
       build_nodes(lists);
       hook_rebuild_model();
       if (g_search_solved == 81) {
@@ -492,7 +444,7 @@ int solve_grid() {
           break;
         }
         if (!singles()) break;
-        if (!write_back()) break;
+        if (!search_grid_to_cube()) break;
         if (g_log_singles) {
           char line[32];
           std::snprintf(line, sizeof line, "%3d Singles.. \n", round + 1);
@@ -517,6 +469,54 @@ int solve_grid() {
 }
 
 }  // namespace
+
+// The search grid written back into the cube. A cell with neither a value
+// nor a candidate leaves the cube as it is: false.
+bool search_grid_to_cube() {
+  for (int cell = 0; cell < 81; cell++) {
+    if (!g_search_values[cell] && !(g_search_cells[cell] & 0x1ff)) {
+      log_text("xa_to_g99=0\n", 3);
+      return false;
+    }
+  }
+  std::memset(g_cube, 0, NCANDS);
+  for (int cell = 0; cell < 81; cell++) {
+    if (g_search_values[cell]) g_cube[cell * 9 + g_search_values[cell] - 1] = CUBE_VALUE;
+    for (int d = 0; d < 9; d++)
+      if ((g_search_cells[cell] >> d) & 1) g_cube[cell * 9 + d] = CUBE_OPEN;
+  }
+  return true;
+}
+
+// The found paths in list order: base count first, then the weight above the
+// lowest, then the first two letters of the name.
+void list_found_paths() {
+  g_found_paths = g_path_count;
+  g_listed_paths = std::min(g_path_count, MAX_LISTED_PATHS);
+  if (g_listed_paths <= 0) return;
+  int w0 = g_paths[0].weight;
+  for (int i = 1; i < g_listed_paths; i++) w0 = std::min(w0, g_paths[i].weight);
+  for (int i = 0; i < g_listed_paths; i++) {
+    const LogicPath& p = g_paths[i];
+    const uint64_t spread = std::min<uint64_t>(static_cast<uint64_t>(static_cast<int64_t>(p.weight) - w0),
+                                               PATH_KEY_WEIGHT_MAX);
+    const auto up = [](char c) { return static_cast<uint64_t>(std::toupper(static_cast<unsigned char>(c))); };
+    const char* name = g_path_names[i];
+    const uint64_t first = up(name[0]);
+    const uint64_t second = name[0] ? up(name[1]) : 0;
+    PathSortKey& e = g_path_order[i];
+    e.key = (static_cast<uint64_t>(std::max<int>(p.base_count, 0)) << PATH_KEY_BASE_SHIFT) |
+            (spread << PATH_KEY_WEIGHT_SHIFT) | (first << 8) | second;
+    e.index = static_cast<int16_t>(i);
+    e.chain_end = p.chain_end;
+  }
+  if (g_listed_paths > 1) {
+    sort_path_keys(g_path_order, g_listed_paths);
+    g_cur_path = g_path_order[0].index;
+    g_cur_path_mask = g_paths[g_cur_path].mask;
+    point_at_path(g_cur_path);
+  }
+}
 
 void clear_score_sums() {
   for (double& s : g_score_sums) s = 0.0;

@@ -84,6 +84,16 @@ extern int g_rating_histogram[RATING_LEVELS];
 // each level taken as many times as its count; 0.0 when it holds none.
 double top_levels_average(const int* histogram, int n);
 
+// Writes the search grid back into the cube: every byte cleared, a cell's
+// value placed (1), its open digits open (2). A cell with neither a value nor
+// a digit logs "xa_to_g99=0\n" (kind 3) and leaves the cube as it was: false.
+bool search_grid_to_cube();
+// Lists the paths of the edit buffer (at most MAX_LISTED_PATHS) in
+// g_path_order, sorted by base count, then weight above the lowest, then the
+// first two letters of the name; with more than one the first becomes the
+// current path.
+void list_found_paths();
+
 // True when the candidate is a target of the searches: not the solution's
 // digit of its cell, still open in the search grid, and with g_trace_only
 // carrying the cube's candidate mark.

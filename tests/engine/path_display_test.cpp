@@ -214,7 +214,7 @@ TEST_F(PathDisplay, ShowPathEvaluatesAgainOnlyWhenThePathChanged) {
 TEST_F(PathDisplay, ReevaluationShowsTheLinkingInTheSolverWindow) {
   const Logic lg = locked_logic();
   ASSERT_FALSE(lg.truths.empty());
-  g_step_shown = 4;
+  set_step_index(4);
   struct Case {
     uint32_t flags;
     int solver_open;

@@ -901,11 +901,25 @@ TEST_F(FoundLogicTest, FindModeKeepsTextsAndMarks) {
   g_find_mode = 1;
   std::strcpy(g_found_chain_text, "r1c1 <> 5 = chain");
   g_result_flags[40] = RESULT_ELIM;
+  // With the solver window closed the first path is not posted as a step.
+  record(3);
+  EXPECT_EQ(save_found_logic(0, 0, 0, 0, 0), 1);
+  EXPECT_STREQ(g_path_chain_texts[0], "r1c1 <> 5 = chain");
+  EXPECT_EQ(g_result_marks[40], 1);
+  EXPECT_EQ(g_solution_list_step, -1);
+  EXPECT_EQ(g_step_total, 0);
+
+  // With the window open it becomes step 0 and stays path 0.
+  reset_edit_buffer();
+  g_solver_window_open = 1;
   record(3);
   EXPECT_EQ(save_found_logic(0, 0, 0, 0, 0), 1);
   EXPECT_STREQ(g_path_chain_texts[0], "r1c1 <> 5 = chain");
   EXPECT_EQ(g_result_marks[40], 1);
   EXPECT_EQ(g_solution_list_step, 0);
+  EXPECT_EQ(g_step_total, 1);
+  EXPECT_EQ(g_path_count, 1);
+  g_solver_window_open = 0;
 
   g_step_total = 1;
   g_solution_list_step = 3;
