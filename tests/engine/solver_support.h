@@ -54,6 +54,30 @@ inline void load(const std::string& puzzle) {
   oracle::rebuild();
 }
 
+// The search grid from the cube, as the solver loads it.
+inline void cube_to_search_grid() {
+  for (int cell = 0; cell < 81; cell++) {
+    int mask = 0, value = 0;
+    for (int d = 0; d < 9; d++) {
+      if (g_cube[cell * 9 + d] & CUBE_OPEN) mask |= 1 << d;
+      if (g_cube[cell * 9 + d] == CUBE_VALUE) value = d + 1;
+    }
+    g_search_cells[cell] = static_cast<int16_t>(value ? 0 : mask);
+    g_search_values[cell] = static_cast<uint8_t>(value);
+  }
+}
+
+// The puzzle loaded, with its singles placed in the cube.
+inline void load_after_singles(const std::string& puzzle) {
+  load(puzzle);
+  cube_to_search_grid();
+  g_stop = 0;
+  EXPECT_GE(search_singles(), 0);
+  g_stop = 1;
+  EXPECT_TRUE(search_grid_to_cube());
+  oracle::rebuild();
+}
+
 // The 81 digits of the cube's values (0 for a cell without one).
 inline std::string values() {
   std::string out(81, '0');
