@@ -9,7 +9,17 @@
 #include "engine/model/clipboard_texts.h"
 #include "engine/model/edit_ops.h"
 #include "engine/model/results.h"
+#include "engine/model/hooks.h"
+#include "engine/model/puzzle_file.h"
+#include "engine/view/engine_main.h"
+#include "platform/clock.h"
+#include "platform/engine_thread.h"
 #include "tests/engine/solver_support.h"
+#include "tests/support/engine_waits.h"
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 using namespace solver;
 
@@ -330,6 +340,73 @@ TEST_F(StepHistory, NothingIsKeptWhileTheWindowIsClosed) {
   EXPECT_EQ(cube(), after);
   EXPECT_NE(cube(), before);
   EXPECT_FALSE(gui_record_snapshot().called("solver_report(1"));
+}
+
+// ---- Browsing from the GUI thread while the engine solves ---------------------------
+
+std::atomic<uint64_t> g_fake_ms{1000};
+uint64_t fake_ms() { return g_fake_ms += 10; }
+
+template <class Pred>
+bool wait_until(Pred pred, int ms) {
+  const auto t0 = std::chrono::steady_clock::now();
+  while (!pred()) {
+    if (std::chrono::steady_clock::now() - t0 > std::chrono::milliseconds(ms)) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
+TEST_F(StepHistory, BrowsingIsRefusedWhileASolveRuns) {
+  // The engine thread starts on the puzzle's cube (no puzzle file to load)
+  // with the solver window open.
+  platform::set_ms_source(fake_ms);
+  oracle::load_puzzle(kPuzzle);
+  g_puzzle_count = 0;
+  g_puzzle_index = 0;
+  g_solver_window_open = 1;
+  g_engine_hooks = EngineHooks{};
+  ASSERT_EQ(start_engine(ENGINE_HEAD_START_MS), 0);
+  ASSERT_TRUE(park_engine_idle());
+  resume_engine();
+
+  // The window's "Solve Puzzle" button while the engine is idle.
+  g_command = CMD_SOLVE;
+  ASSERT_TRUE(wait_until([] { return g_solving == 1; }, TEST_PARK_WAIT_MS));
+  // The window's step buttons park the engine first: refused while it
+  // solves, and a park that succeeds finds the solve over.
+  int refused = 0;
+  while (g_solving == 1) {
+    if (park_engine(ENGINE_PARK_WAIT_MS)) {
+      EXPECT_EQ(g_solving, 0);
+      EXPECT_NE(g_stop, 0);
+      resume_engine();
+      break;
+    }
+    refused++;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  EXPECT_GT(refused, 0);
+  EXPECT_TRUE(gui_record_snapshot().logged(ENGINE_BUSY_TEXT));
+
+  // Parked after the solve: the history is browsed.
+  ASSERT_TRUE(park_engine_idle());
+  ASSERT_GT(g_step_total, 2);
+  const int last = g_step_total;
+  goto_step(last);
+  prev_solver_step();
+  EXPECT_EQ(g_step_shown, last - 1);
+  prev_solver_step();
+  next_solver_step();
+  EXPECT_EQ(g_step_shown, last - 1);
+  fetch_step_logic();
+  EXPECT_EQ(same_as_fetched_logic(2), 1);
+  goto_step(0);
+  EXPECT_EQ(g_step_shown, 0);
+  resume_engine();
+
+  EXPECT_TRUE(close_engine(ENGINE_CLOSE_WAIT_MS));
+  platform::set_ms_source(nullptr);
 }
 
 }  // namespace
