@@ -787,6 +787,27 @@ class FoundLogicTest : public PathsTest {
   }
 };
 
+TEST_F(FoundLogicTest, AFoundPathKeepsNothingOfTheRecordsEarlierPath) {
+  // The record held another path: its result, counts and weight go.
+  LogicPath& p = g_paths[0];
+  p.elim_count = 5;
+  p.assign_count = 2;
+  p.solve_counts[1] = 7;
+  p.weight = 99;
+  p.weight_correction = -4;
+  p.perm_count = 1234;
+  record(12);  // too long to be evaluated at once
+  g_search_mode = 1;
+  EXPECT_EQ(save_found_logic(0, 0, 0, 1, 0), 1);
+  EXPECT_EQ(p.elim_count, 0);
+  EXPECT_EQ(p.assign_count, 0);
+  EXPECT_EQ(p.solve_counts[1], 0);
+  EXPECT_EQ(p.weight, 0);
+  EXPECT_EQ(p.weight_correction, 0);
+  EXPECT_EQ(p.perm_count, 0);
+  EXPECT_STREQ(g_path_names[0], "Complex Logic");
+}
+
 TEST_F(FoundLogicTest, StoresTheChainWithItsSearchValues) {
   record(10);
   g_search_mode = 1;
