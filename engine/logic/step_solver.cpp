@@ -545,6 +545,7 @@ int step_solver(int mode) {
 double rate_puzzle(int /*first*/, const uint8_t* solution) {
   std::fill(std::begin(g_rating_histogram), std::end(g_rating_histogram), 0);
   if (g_solution_count != 1 || solution == nullptr) return RATING_UNRATED;
+  init_search_tables();  // first: the first filling sets a size mask of its own
   g_wide_fresh = 0;
   g_left_link_mode = 0;
   g_group_steps = 0;
@@ -552,7 +553,6 @@ double rate_puzzle(int /*first*/, const uint8_t* solution) {
   g_set_type_skip = 0;
   g_set_size_mask = 0x3C;
   g_search_mode = 2;  // count only: nothing is saved, the cube is not touched
-  init_search_tables();
 
   // The search grid, as the solver loads it, after singles.
   for (int cell = 0; cell < 81; cell++) {

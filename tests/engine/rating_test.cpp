@@ -41,8 +41,13 @@ std::vector<std::string> sample() {
 
 TEST_F(Rating, TheSameValueEveryTime) {
   const std::vector<std::string> puzzles = sample();
+  // The first rating of a freshly started engine fills the search tables.
+  g_search_tables_ready = 0;
   std::vector<double> forwards;
-  for (const std::string& p : puzzles) forwards.push_back(rate(p));
+  for (const std::string& p : puzzles) {
+    forwards.push_back(rate(p));
+    EXPECT_EQ(g_set_size_mask, 0x3C);  // sets of 2 to 5 nodes, also the first time
+  }
   bool rated = false;
   for (double r : forwards) rated = rated || r > 0.0;
   EXPECT_TRUE(rated);
