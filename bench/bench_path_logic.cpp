@@ -1,9 +1,19 @@
-// Path logic evaluation (automatic links, truth solving, link reduction) of a
-// fixed list of logics on the hard puzzles: the first k unsolved cells in box
-// order (k = 1 ... 12; nine or more cells fill a box and spill into the next,
-// the heaviest kind of logic a click can make), the row sets of one digit
-// (a fish), and the first 12 sets with two candidates each (a chain-like
-// logic). Reports evaluations per second and the slowest single evaluation.
+// Path logic evaluation (automatic links, truth solving, link reduction): the
+// time of one click, per kind of logic, over the hard puzzle sets. The kinds:
+// the first k unsolved cells in box order (k = 1 ... 12; nine or more cells
+// fill a box and spill into the next, the heaviest kind of logic a click can
+// make), the row sets of one digit (a fish), and the first 12 sets with two
+// candidates each (chains and loops of strong links).
+//
+// Each benchmark evaluates every puzzle of its sample once and reports the
+// median, the 99th percentile and the slowest evaluation. A logic whose link
+// reduction meets the ring's limit of 4194302 arrangements cannot give its
+// (empty) result before enumerating that far: such evaluations are counted
+// and timed apart (`capped`, `capped_max_ms`) and left out of the other
+// figures.
+//
+// Samples: 100 puzzles spread over each set; the whole sets with
+// VOREL_BENCH_FULL=1; 20 puzzles in a smoke pass.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -22,6 +32,7 @@
 #include "engine/model/protocol.h"
 #include "engine/view/engine_main.h"
 #include "tests/engine/logic_oracle.h"
+#include "tests/support/gui_recorder.h"
 
 namespace {
 
@@ -59,6 +70,15 @@ std::vector<int16_t> truths_of(int kind) {
   return out;
 }
 
+const char* const kSets[] = {"magictour_top1465.txt", "forum_hardest_1106.txt"};
+
+double percentile(std::vector<double> v, double q) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  size_t i = static_cast<size_t>(q * static_cast<double>(v.size() - 1) + 0.5);
+  return v[std::min(i, v.size() - 1)];
+}
+
 void BM_PathLogic(benchmark::State& state) {
   static bool tables = false;
   if (!tables) {
@@ -67,51 +87,64 @@ void BM_PathLogic(benchmark::State& state) {
     init_box_tables();
     tables = true;
   }
-  const int kind = static_cast<int>(state.range(0));
-  std::vector<std::string> puzzles = bench::load_puzzles("forum_hardest_1106.txt", 100);
+  const char* file = kSets[state.range(0)];
+  const int kind = static_cast<int>(state.range(1));
+  state.SetLabel(file);
+  const std::vector<std::string> puzzles = bench::load_sample(file, 100);
   if (puzzles.empty()) {
-    state.SkipWithError("no puzzles");
+    state.SkipWithError("puzzle set not found: skipped");
     return;
   }
   g_logic_mode = 0;
-  size_t next = 0;
-  double slowest_ms = 0, truths_sum = 0;
-  int64_t evaluations = 0, failed = 0, marked = 0;
+  std::vector<double> times, capped_times;
+  double truths_sum = 0;
+  int64_t failed = 0, marked = 0;
   for (auto _ : state) {
-    state.PauseTiming();
-    oracle::load_puzzle(puzzles[next]);
-    next = (next + 1) % puzzles.size();
-    std::vector<int16_t> truths = truths_of(kind);
-    oracle::make_path({std::vector<int>(truths.begin(), truths.end()), {}});
-    g_stop = 0;
-    state.ResumeTiming();
-    auto t0 = std::chrono::steady_clock::now();
-    int r = path_logic(0, 0);
-    auto t1 = std::chrono::steady_clock::now();
-    benchmark::DoNotOptimize(r);
-    slowest_ms = std::max(slowest_ms, std::chrono::duration<double, std::milli>(t1 - t0).count());
-    truths_sum += static_cast<double>(truths.size());
-    evaluations++;
-    if (r == PATH_FAILED) failed++;
-    if (g_paths[0].flags & PF_MARKED_ONLY) marked++;
+    double total = 0;
+    for (const std::string& puzzle : puzzles) {
+      oracle::load_puzzle(puzzle);
+      std::vector<int16_t> truths = truths_of(kind);
+      oracle::make_path({std::vector<int>(truths.begin(), truths.end()), {}});
+      g_stop = 0;
+      gui_record().clear();
+      auto t0 = std::chrono::steady_clock::now();
+      int r = path_logic(0, 0);
+      auto t1 = std::chrono::steady_clock::now();
+      benchmark::DoNotOptimize(r);
+      const double ms = std::chrono::duration<double, std::milli>(t1 - t0).count();
+      total += ms;
+      if (gui_record().count_logged("DLX too big\n") > 0) {
+        capped_times.push_back(ms);
+        continue;
+      }
+      times.push_back(ms);
+      truths_sum += static_cast<double>(truths.size());
+      if (r == PATH_FAILED) failed++;
+      if (g_paths[0].flags & PF_MARKED_ONLY) marked++;
+    }
+    state.SetIterationTime(total / 1000);
   }
-  state.counters["evals"] = benchmark::Counter(static_cast<double>(evaluations), benchmark::Counter::kIsRate);
-  state.counters["slowest_ms"] = slowest_ms;
-  state.counters["truths"] = evaluations ? truths_sum / static_cast<double>(evaluations) : 0;
+  g_stop = 1;
+  const double n = static_cast<double>(times.size());
+  state.counters["evals"] = n;
+  state.counters["median_ms"] = percentile(times, 0.5);
+  state.counters["p99_ms"] = percentile(times, 0.99);
+  state.counters["max_ms"] = times.empty() ? 0 : *std::max_element(times.begin(), times.end());
+  state.counters["truths"] = n > 0 ? truths_sum / n : 0;
   state.counters["no_result"] = static_cast<double>(failed);
   state.counters["marked_only"] = static_cast<double>(marked);
+  state.counters["capped"] = static_cast<double>(capped_times.size());
+  state.counters["capped_max_ms"] =
+      capped_times.empty() ? 0 : *std::max_element(capped_times.begin(), capped_times.end());
 }
 
-// 0: row sets of one digit; 1-12: that many cells; 112: twelve two-candidate sets.
+// Arguments: set (0 magictour_top1465, 1 forum_hardest_1106), kind (0 fish;
+// 1-12 cells; 112 twelve two-candidate sets). One pass over the sample each.
 BENCHMARK(BM_PathLogic)
-    ->Arg(1)
-    ->Arg(2)
-    ->Arg(4)
-    ->Arg(0)
-    ->Arg(6)
-    ->Arg(112)
-    ->Arg(9)
-    ->Arg(12)
-    ->Unit(benchmark::kMicrosecond);
+    ->ArgNames({"set", "kind"})
+    ->ArgsProduct({{0, 1}, {1, 2, 4, 6, 9, 12, 0, 112}})
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -5,10 +5,17 @@
 
 namespace bench {
 
-bool smoke() {
-  const char* s = std::getenv("VOREL_BENCH_SMOKE");
+namespace {
+
+bool env_on(const char* name) {
+  const char* s = std::getenv(name);
   return s && *s && *s != '0';
 }
+
+}  // namespace
+
+bool smoke() { return env_on("VOREL_BENCH_SMOKE"); }
+bool full() { return env_on("VOREL_BENCH_FULL"); }
 
 std::vector<std::string> load_puzzles(const std::string& name, size_t limit) {
   if (smoke() && (limit == 0 || limit > 20)) limit = 20;
@@ -25,6 +32,16 @@ std::vector<std::string> load_puzzles(const std::string& name, size_t limit) {
     }
     if (!out.empty()) break;
   }
+  return out;
+}
+
+std::vector<std::string> load_sample(const std::string& name, size_t count) {
+  if (smoke()) return load_puzzles(name, 20);
+  std::vector<std::string> all = load_puzzles(name);
+  if (full() || count == 0 || all.size() <= count) return all;
+  std::vector<std::string> out;
+  out.reserve(count);
+  for (size_t i = 0; i < count; i++) out.push_back(all[i * all.size() / count]);
   return out;
 }
 

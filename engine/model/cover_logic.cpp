@@ -232,6 +232,17 @@ int dlx_solutions(DlxContext* ctx, int mode) {
   const int aur_n = std::min(g_aur_count, MAX_AURS);
   const bool vset = vset_applied();
   const int vset_need = std::max(1, g_vset_truths & 15);
+  // The can of each column, looked up once for the whole enumeration (-1 for
+  // a slack column and a candidate without a can).
+  int16_t col_can[DLX_COL_TABLE];
+  const int cols = std::min(d_cans + 1, DLX_COL_TABLE);
+  col_can[0] = -1;
+  for (int col = 1; col < cols; col++) {
+    const int cand = g_dlx_col_cand[col];
+    const int k = cand < 0 ? NO_CAN : g_can_index[cand];
+    col_can[col] = static_cast<int16_t>(k == NO_CAN || k >= MAX_CANS ? -1 : k);
+  }
+  const int words = g_can_words;
   for (;;) {
     int n = 0;
     int* sol = dlx_next(ctx, &n);
@@ -247,7 +258,13 @@ int dlx_solutions(DlxContext* ctx, int mode) {
     }
     if (g_stop) return DLX_DONE;
     CanSet cans;
-    solution_cans(sol, n, cans);
+    zero(cans);
+    for (int i = 0; i < n; i++) {
+      const int col = sol[i];
+      if (col <= 0 || col >= cols) continue;
+      const int k = col_can[col];
+      if (k >= 0) can_add(cans, k);
+    }
     g_dlx_sol_len = n;
     g_dlx_sol_cans = cans;
     if (aurs) {
@@ -261,11 +278,15 @@ int dlx_solutions(DlxContext* ctx, int mode) {
       }
     }
     CanSet& out = g_perms[g_perm_head];
-    out = and_of(cans, g_logic_cans);
+    zero(out);
+    for (int w = 0; w < words; w++) out.w[w] = cans.w[w] & g_logic_cans.w[w];
     if (vset && count_cans(and_of(out, g_set_cans[VSET])) < vset_need) continue;
     g_perm_head = perm_next(g_perm_head);
-    if (g_dlx_check && (can_meets(cans, g_check_elims) || !can_within(g_check_assigns, cans)))
-      return DLX_CONTRADICTED;
+    if (g_dlx_check) {
+      uint32_t bad = 0;
+      for (int w = 0; w < words; w++) bad |= (cans.w[w] & g_check_elims.w[w]) | (g_check_assigns.w[w] & ~cans.w[w]);
+      if (bad) return DLX_CONTRADICTED;
+    }
     g_dlx_sol_count++;
     if (g_dlx_sol_count > MAX_DLX_PERMS) return DLX_TOO_MANY;
     if ((mode & SSL_ACCEPT_BIG) && g_dlx_sol_count > BIG_PERMS) {

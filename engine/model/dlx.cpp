@@ -16,19 +16,32 @@ const EngineState kState{g_dlx_cols, g_dlx_depth_limit, g_dlx_rows};
 
 namespace {
 
+// The unsatisfied row with the fewest selectable entries met while covering.
+struct Tracked {
+  int count;
+  DlxHeader* row;
+};
+
 // ---- Covering ---------------------------------------------------------------------
 
 // Takes one entry off its row (the entry's column has left the choices).
-inline void unlink_from_row(DlxContext* ctx, DlxNode* k, bool& dead) {
+inline void unlink_from_row(DlxNode* k, bool& dead, Tracked& t) {
   k->left->right = k->right;
   k->right->left = k->left;
   DlxHeader* r = k->row;
   int n = --r->count;
   if (n == 0) dead = true;
-  if (n < ctx->tracked_count) {
-    ctx->tracked_count = n;
-    ctx->tracked_row = r;
+  if (n < t.count) {
+    t.count = n;
+    t.row = r;
   }
+}
+
+// The same without feeding the tracked row or the dead end.
+inline void drop_from_row(DlxNode* k) {
+  k->left->right = k->right;
+  k->right->left = k->left;
+  k->row->count--;
 }
 
 inline void relink_into_row(DlxNode* k) {
@@ -49,11 +62,21 @@ inline void relink_col_header(DlxHeader* x) {
   x->removed = 0;
 }
 
+inline void unlink_row_header(DlxHeader* r) {
+  r->up->down = r->down;
+  r->down->up = r->up;
+}
+
+inline void relink_row_header(DlxHeader* r) {
+  r->up->down = r;
+  r->down->up = r;
+}
+
 // Column x leaves the choices because row of entry m is satisfied: every
 // other entry of x leaves its row, then x leaves the column list.
-inline void cover_col(DlxContext* ctx, DlxHeader* x, DlxNode* m, bool& dead) {
+inline void cover_col(DlxHeader* x, DlxNode* m, bool& dead, Tracked& t) {
   for (DlxNode* k = x->down; k != x; k = k->down)
-    if (k != m) unlink_from_row(ctx, k, dead);
+    if (k != m) unlink_from_row(k, dead, t);
   unlink_col_header(x);
 }
 
@@ -63,60 +86,102 @@ inline void uncover_col(DlxHeader* x, DlxNode* m) {
     if (k != m) relink_into_row(k);
 }
 
-// Takes column c once. Returns true when some unsatisfied row was left
-// without a selectable entry while covering (a dead end; undo with untake).
-bool take(DlxContext* ctx, DlxHeader* c) {
+// Column c used up: it leaves the column list and the rows that are still
+// unsatisfied (without feeding the tracked row). A satisfied row is out of
+// the row list and none of its columns but c is left, so nothing looks at its
+// entries until the take is undone: they stay.
+inline void retire(DlxHeader* c) {
+  unlink_col_header(c);
+  for (DlxNode* n = c->down; n != c; n = n->down)
+    if (n->row->mult != 0) drop_from_row(n);
+}
+
+inline void unretire(DlxHeader* c) {
+  for (DlxNode* n = c->up; n != c; n = n->up)
+    if (n->row->mult != 0) relink_into_row(n);
+  relink_col_header(c);
+}
+
+// Uncovers the columns that row r's satisfaction covered, from entry m back
+// to the row's first (n, the entry of the column taken, excepted).
+inline void uncover_row(DlxHeader* r, DlxNode* n, DlxNode* m) {
+  for (; m != r; m = m->left)
+    if (m != n) uncover_col(m->col, m);
+}
+
+// Takes column c once, completely. Returns true when some unsatisfied row was
+// left without a selectable entry while covering (a dead end; undo with
+// untake).
+bool take(DlxHeader* c, Tracked& t) {
   bool dead = false;
   bool used = --c->mult == 0;
   for (DlxNode* n = c->down; n != c; n = n->down) {
     DlxHeader* r = n->row;
     if (--r->mult != 0) continue;
     used = true;
-    r->up->down = r->down;
-    r->down->up = r->up;
+    unlink_row_header(r);
     for (DlxNode* m = r->right; m != r; m = m->right)
-      if (m != n) cover_col(ctx, m->col, m, dead);
+      if (m != n) cover_col(m->col, m, dead, t);
   }
-  if (used) {
-    unlink_col_header(c);
-    bool ignored = false;
-    int keep_count = ctx->tracked_count;
-    DlxHeader* keep_row = ctx->tracked_row;
-    for (DlxNode* n = c->down; n != c; n = n->down) unlink_from_row(ctx, n, ignored);
-    // Only the covering of satisfied rows feeds the tracked row.
-    ctx->tracked_count = keep_count;
-    ctx->tracked_row = keep_row;
-  }
+  if (used) retire(c);
   return dead;
 }
 
 void untake(DlxHeader* c) {
-  if (c->removed) {
-    for (DlxNode* n = c->up; n != c; n = n->up) relink_into_row(n);
-    relink_col_header(c);
-  }
+  if (c->removed) unretire(c);
   for (DlxNode* n = c->up; n != c; n = n->up) {
     DlxHeader* r = n->row;
     if (r->mult == 0) {
-      for (DlxNode* m = r->left; m != r; m = m->left)
-        if (m != n) uncover_col(m->col, m);
-      r->up->down = r;
-      r->down->up = r;
+      uncover_row(r, n, r->left);
+      relink_row_header(r);
     }
     r->mult++;
   }
   c->mult++;
 }
 
+// Takes column c as a search step. A take that runs into a dead end stops at
+// the first row left without a selectable entry and is undone at once (a
+// complete take would be undone as well, so nothing else can tell the two
+// apart): false then.
+bool try_take(DlxHeader* c, Tracked& t) {
+  bool used = --c->mult == 0;
+  for (DlxNode* n = c->down; n != c; n = n->down) {
+    DlxHeader* r = n->row;
+    if (--r->mult != 0) continue;
+    used = true;
+    unlink_row_header(r);
+    for (DlxNode* m = r->right; m != r; m = m->right) {
+      if (m == n) continue;
+      bool dead = false;
+      cover_col(m->col, m, dead, t);
+      if (!dead) continue;
+      // Dead end: undo this row, then the rows before it.
+      uncover_row(r, n, m);
+      relink_row_header(r);
+      r->mult++;
+      for (DlxNode* p = n->up; p != c; p = p->up) {
+        DlxHeader* q = p->row;
+        if (q->mult == 0) {
+          uncover_row(q, p, q->left);
+          relink_row_header(q);
+        }
+        q->mult++;
+      }
+      c->mult++;
+      return false;
+    }
+  }
+  if (used) retire(c);
+  return true;
+}
+
 // ---- Hook removals ----------------------------------------------------------------
 
-bool hook_remove(DlxContext* ctx, DlxHeader* x) {
+bool hook_remove(DlxHeader* x) {
   bool dead = false;
-  int keep_count = ctx->tracked_count;
-  DlxHeader* keep_row = ctx->tracked_row;
-  for (DlxNode* k = x->down; k != x; k = k->down) unlink_from_row(ctx, k, dead);
-  ctx->tracked_count = keep_count;
-  ctx->tracked_row = keep_row;
+  Tracked ignored{0, nullptr};
+  for (DlxNode* k = x->down; k != x; k = k->down) unlink_from_row(k, dead, ignored);
   unlink_col_header(x);
   return dead;
 }
@@ -133,15 +198,21 @@ bool grow_depth(DlxContext* ctx, int64_t row_sum, int64_t col_sum) {
   if (need <= ctx->depth_cap) return true;
   if (need > DLX_MAX_DEPTH) return false;
   int64_t cap = std::max<int64_t>(need, std::min<int64_t>(2 * int64_t(ctx->depth_cap), DLX_MAX_DEPTH));
-  int* chosen = static_cast<int*>(std::realloc(ctx->chosen, sizeof(int) * cap));
-  if (!chosen) return false;
-  ctx->chosen = chosen;
-  DlxNode** nodes = static_cast<DlxNode**>(std::realloc(ctx->chosen_nodes, sizeof(DlxNode*) * cap));
-  if (!nodes) return false;
-  ctx->chosen_nodes = nodes;
-  int* marks = static_cast<int*>(std::realloc(ctx->level_marks, sizeof(int) * (cap + 1)));
-  if (!marks) return false;
-  ctx->level_marks = marks;
+  if (size_t(cap) > ctx->room_depth) {
+    int* chosen = static_cast<int*>(std::realloc(ctx->chosen, sizeof(int) * cap));
+    if (!chosen) return false;
+    ctx->chosen = chosen;
+    DlxNode** nodes = static_cast<DlxNode**>(std::realloc(ctx->chosen_nodes, sizeof(DlxNode*) * cap));
+    if (!nodes) return false;
+    ctx->chosen_nodes = nodes;
+    int* marks = static_cast<int*>(std::realloc(ctx->level_marks, sizeof(int) * (cap + 1)));
+    if (!marks) return false;
+    ctx->level_marks = marks;
+    int32_t* bit_nodes = static_cast<int32_t*>(std::realloc(ctx->bit_nodes, sizeof(int32_t) * cap));
+    if (!bit_nodes) return false;
+    ctx->bit_nodes = bit_nodes;
+    ctx->room_depth = size_t(cap);
+  }
   ctx->depth_cap = static_cast<int>(cap);
   return true;
 }
@@ -151,7 +222,7 @@ void clear_declarations(DlxContext* ctx) {
   root.left = root.right = root.up = root.down = &root;
   root.row = root.col = &root;
   root.next = &root;
-  root.index = root.count = root.mult = root.removed = 0;
+  root.index = root.count = root.mult = root.removed = root.place = 0;
   ctx->headers_used = 0;
   ctx->nodes_used = 0;
   std::memset(ctx->row_table, 0, sizeof(DlxHeader*) * size_t(ctx->row_cap));
@@ -166,6 +237,7 @@ void clear_declarations(DlxContext* ctx) {
   ctx->searching = 0;
   ctx->in_next = 0;
   ctx->last_level = 0;
+  ctx->scan_floor = 0;
   ctx->removal_top = 0;
   ctx->forced = 0;
   ctx->tracked_row = nullptr;
@@ -176,25 +248,413 @@ void clear_declarations(DlxContext* ctx) {
   ctx->col_arg = nullptr;
   ctx->row_mult_sum = 0;
   ctx->col_mult_sum = 0;
+  ctx->bit_mode = 0;
 }
 
+// The unsatisfied row with the fewest selectable entries, the first of equal
+// counts; null when none is left. No row can have fewer entries than
+// `floor`, so the first row of that many is the one.
 DlxHeader* scan_rows(DlxContext* ctx) {
   DlxHeader* best = nullptr;
   int best_count = ctx->cols_declared + 1;
+  const int floor = ctx->scan_floor;
   for (DlxNode* p = ctx->root.down; p != &ctx->root; p = p->down) {
     DlxHeader* r = static_cast<DlxHeader*>(p);
     if (r->count < best_count) {
       best_count = r->count;
       best = r;
-      if (best_count == 0) break;
+      if (best_count <= floor) break;
     }
   }
   return best;
 }
 
+// The fewest entries an unsatisfied row can have during this search: 1 when
+// no row starts without an entry and no hook removes columns, because a
+// choice that leaves a row without entries is a dead end and never stays
+// taken; else 0.
+int scan_floor(const DlxContext* ctx) {
+  if (ctx->col_hook) return 0;
+  for (const DlxNode* p = ctx->root.down; p != &ctx->root; p = p->down)
+    if (static_cast<const DlxHeader*>(p)->count == 0) return 0;
+  return 1;
+}
+
 // Undoes the hook removals made on entering `level`.
 void restore_level(DlxContext* ctx, int level, int& top) {
   while (top > ctx->level_marks[level]) hook_restore(ctx->removals[--top]);
+}
+
+// ---- The search on bitsets -----------------------------------------------------------
+//
+// For a small matrix whose rows and columns all have multiplicity 1, the
+// state of the search is the set of columns still a choice, the set of rows
+// still unsatisfied and each row's count of selectable entries; each level
+// keeps its own copy, so undoing a choice is going back to the level before.
+// Taking a column satisfies each of its rows and removes every other column
+// of those rows, in the same order as the linked form above, so the counts
+// met on the way, and with them the tracked row, are the same. Each take
+// satisfies at least one row, so a solution has at most as many levels as
+// rows. The linked matrix stays as the forced choices left it.
+
+constexpr int kRowWords = DLX_BIT_ROWS / 64;
+
+inline bool has_bit(const uint64_t* set, int32_t i) { return (set[i >> 6] >> (i & 63)) & 1; }
+inline void drop_bit(uint64_t* set, int32_t i) { set[i >> 6] &= ~(uint64_t{1} << (i & 63)); }
+
+inline int col_words(int cols) { return cols <= 64 ? 1 : cols <= 128 ? 2 : 4; }
+
+// Words of one level's state: the columns, the rows, then the counts.
+inline size_t bit_state_words(int w, int rows, int count_bytes) {
+  return size_t(w) + kRowWords + (size_t(rows) * size_t(count_bytes) + 7) / 8;
+}
+
+// The tracked row of the bitset search: a row place, -1 none.
+struct BitTracked {
+  int count;
+  int32_t row;
+};
+
+template <int W, typename Count>
+struct BitSearch {
+  const DlxBits& b;
+  size_t words;  // of one level's state
+
+  static Count* counts(uint64_t* state) { return reinterpret_cast<Count*>(state + W + kRowWords); }
+  static const Count* counts(const uint64_t* state) {
+    return reinterpret_cast<const Count*>(state + W + kRowWords);
+  }
+  static bool none(const uint64_t* u) {
+    uint64_t any = 0;
+    for (int i = 0; i < kRowWords; i++) any |= u[i];
+    return any == 0;
+  }
+
+  // The first entry of row r at or after p whose column is in `a`, or the end.
+  int32_t next_in(const uint64_t* a, int32_t r, int32_t p) const {
+    const int32_t end = b.rstart[r] + b.rlen[r];
+    while (p < end && !has_bit(a, b.row_cols[p])) p++;
+    return p;
+  }
+
+  // Takes column x: `out` is a copy of the level's state and becomes the next
+  // level's. False on a dead end.
+  bool take(int32_t x, uint64_t* out, BitTracked& t) const {
+    uint64_t* a = out;
+    uint64_t* u = out + W;
+    Count* cnt = counts(out);
+    const int32_t* rows = b.col_rows + b.cstart[x];
+    for (int i = 0, n = b.clen[x]; i < n; i++) {
+      const int32_t r = rows[i];
+      drop_bit(u, r);
+      const int32_t* cols = b.row_cols + b.rstart[r];
+      for (int p = 0, k = b.rlen[r]; p < k; p++) {
+        const int32_t y = cols[p];
+        if (y == x || !has_bit(a, y)) continue;
+        drop_bit(a, y);
+        const int32_t* yrows = b.col_rows + b.cstart[y];
+        for (int j = 0, ny = b.clen[y]; j < ny; j++) {
+          const int32_t q = yrows[j];
+          if (q == r) continue;
+          const int c = --cnt[q];
+          if (c == 0) return false;
+          if (c < t.count) {
+            t.count = c;
+            t.row = q;
+          }
+        }
+      }
+    }
+    drop_bit(a, x);
+    return true;
+  }
+
+  // The unsatisfied row with the fewest selectable entries, the first of
+  // equal counts (see scan_rows).
+  static int32_t scan(const uint64_t* u, const Count* cnt, int cols_declared, int floor) {
+    int32_t best = -1;
+    int best_count = cols_declared + 1;
+    for (int w = 0; w < kRowWords; w++) {
+      for (uint64_t bits = u[w]; bits; bits &= bits - 1) {
+        const int32_t r = w * 64 + __builtin_ctzll(bits);
+        if (cnt[r] < best_count) {
+          best_count = cnt[r];
+          best = r;
+          if (best_count <= floor) return best;
+        }
+      }
+    }
+    return best;
+  }
+
+  // When every unsatisfied row has one selectable entry left, a column in no
+  // other row (the slack of a link), the search takes them without a choice
+  // and without covering anything: the tracked row first (if it is one of
+  // them), then the others in list order, each found first by the scan.
+  // Writes that tail of the solution and returns true.
+  bool tail(DlxContext* ctx, const uint64_t* state, int level, BitTracked& t, int* count) const {
+    const uint64_t* u = state + W;
+    for (int i = 0; i < kRowWords; i++)
+      if (u[i] & b.others[i]) return false;
+    const Count* cnt = counts(state);
+    for (int w = 0; w < kRowWords; w++)
+      for (uint64_t bits = u[w]; bits; bits &= bits - 1)
+        if (cnt[w * 64 + __builtin_ctzll(bits)] != 1) return false;
+    int* chosen = ctx->chosen;
+    int32_t* nodes = ctx->bit_nodes;
+    int at = level;
+    auto put = [&](int32_t r) {
+      const int32_t col = b.single[r];
+      chosen[at] = b.col_index[col];
+      int32_t p = b.rstart[r];
+      while (b.row_cols[p] != col) p++;
+      nodes[at++] = p;
+    };
+    const int32_t first = t.row >= 0 && has_bit(u, t.row) ? t.row : -1;
+    if (first >= 0) put(first);
+    for (int w = 0; w < kRowWords; w++)
+      for (uint64_t bits = u[w]; bits; bits &= bits - 1) {
+        const int32_t r = w * 64 + __builtin_ctzll(bits);
+        if (r != first) put(r);
+      }
+    ctx->last_level = at;
+    ctx->bits.tail = level;
+    *count = at;
+    return true;
+  }
+
+  int* next(DlxContext* ctx, int* count) const {
+    const int forced = ctx->forced;
+    int* chosen = ctx->chosen;
+    int32_t* nodes = ctx->bit_nodes;
+    // The state of level `level` (the first is that of level `forced`).
+    auto state_of = [&](int level) { return b.levels + size_t(level - forced) * words; };
+    BitTracked t{0, -1};
+    int level;
+    int32_t n, r, end;
+    uint64_t* state;
+    if (ctx->searching == 1) {
+      ctx->searching = 2;
+      level = forced;
+      goto enter;
+    }
+    level = b.tail >= 0 ? b.tail : ctx->last_level;
+    goto backtrack;
+
+  enter:
+    state = state_of(level);
+    {
+      const uint64_t* u = state + W;
+      if (none(u)) {
+        ctx->last_level = level;
+        ctx->bits.tail = -1;
+        *count = level;
+        return chosen;
+      }
+      if (tail(ctx, state, level, t, count)) return chosen;
+      r = t.row;
+      if (r < 0 || !has_bit(u, r)) r = scan(u, counts(state), ctx->cols_declared, ctx->scan_floor);
+      if (r < 0) goto backtrack;
+      end = b.rstart[r] + b.rlen[r];
+      n = next_in(state, r, b.rstart[r]);
+      if (n == end) goto backtrack;
+    }
+
+  try_node:
+    for (;;) {
+      const int32_t col = b.row_cols[n];
+      chosen[level] = b.col_index[col];
+      nodes[level] = n;
+      t.row = -1;
+      t.count = counts(state)[r] + 1;
+      uint64_t* next_state = state + words;
+      std::memcpy(next_state, state, sizeof(uint64_t) * words);
+      if (take(col, next_state, t)) break;
+      n = next_in(state, r, n + 1);
+      if (n == end) goto backtrack;
+    }
+    level++;
+    goto enter;
+
+  backtrack:
+    if (level == forced) return nullptr;
+    level--;
+    state = state_of(level);
+    n = nodes[level];
+    r = b.pos_row[n];
+    end = b.rstart[r] + b.rlen[r];
+    n = next_in(state, r, n + 1);
+    if (n == end) goto backtrack;
+    goto try_node;
+  }
+};
+
+// Whether this search can run on the bitsets; if so, lays the matrix out for
+// it as the forced choices left it.
+bool start_bit_search(DlxContext* ctx) {
+  if (!ctx->bit_block || ctx->level_hook || ctx->col_hook || g_dlx_depth_limit || !ctx->tracking) return false;
+  const int nr = ctx->rows_declared, nc = ctx->cols_declared;
+  if (nr > DLX_BIT_ROWS || nc > DLX_BIT_COLS) return false;
+  DlxHeader* const root = &ctx->root;
+  for (DlxNode* p = root->down; p != root; p = p->down)
+    if (static_cast<DlxHeader*>(p)->mult != 1) return false;
+  DlxBits& b = ctx->bits;
+  b.rows = nr;
+  b.cols = nc;
+  int longest = 0;
+  int32_t rsum = 0, csum = 0;
+  for (int h = 0; h < ctx->headers_used; h++) {
+    DlxHeader* x = &ctx->header_pool[h];
+    if (x->col == root) {
+      // A row: its columns in declaration order.
+      const int32_t r = x->place;
+      b.rstart[r] = rsum;
+      for (DlxNode* p = x->next; p != x; p = p->next) {
+        b.row_cols[rsum] = p->col->place;
+        b.pos_row[rsum++] = r;
+      }
+      b.rlen[r] = rsum - b.rstart[r];
+      longest = std::max(longest, int(b.rlen[r]));
+    } else {
+      // A column: its rows from the top.
+      if (!x->removed && x->mult != 1) return false;
+      const int32_t c = x->place;
+      b.cstart[c] = csum;
+      for (DlxNode* k = x->down; k != x; k = k->down) b.col_rows[csum++] = k->row->place;
+      b.clen[c] = csum - b.cstart[c];
+      b.col_index[c] = x->index;
+    }
+  }
+  const int w = col_words(nc);
+  b.words = w;
+  b.count_bytes = longest < 256 ? 1 : 2;
+  const size_t words = bit_state_words(w, nr, b.count_bytes);
+  uint64_t* state = b.levels;
+  std::memset(state, 0, sizeof(uint64_t) * words);
+  for (DlxNode* p = root->right; p != root; p = p->right) {
+    const int32_t c = static_cast<DlxHeader*>(p)->place;
+    state[c >> 6] |= uint64_t{1} << (c & 63);
+  }
+  for (DlxNode* p = root->down; p != root; p = p->down) {
+    const DlxHeader* x = static_cast<DlxHeader*>(p);
+    const int32_t r = x->place;
+    state[w + (r >> 6)] |= uint64_t{1} << (r & 63);
+    if (b.count_bytes == 1)
+      reinterpret_cast<uint8_t*>(state + w + kRowWords)[r] = static_cast<uint8_t>(x->count);
+    else
+      reinterpret_cast<uint16_t*>(state + w + kRowWords)[r] = static_cast<uint16_t>(x->count);
+  }
+  std::memset(b.others, 0, sizeof b.others);
+  for (int r = 0; r < nr; r++) {
+    int32_t single = -1;
+    int singles = 0;
+    for (int32_t p = b.rstart[r], end = p + b.rlen[r]; p < end; p++)
+      if (b.clen[b.row_cols[p]] == 1) {
+        single = b.row_cols[p];
+        singles++;
+      }
+    b.single[r] = singles == 1 ? single : -1;
+    if (singles != 1) b.others[r >> 6] |= uint64_t{1} << (r & 63);
+  }
+  b.tail = -1;
+  return true;
+}
+
+template <typename Count>
+int* bit_next_counted(DlxContext* ctx, int* count) {
+  const DlxBits& b = ctx->bits;
+  const size_t words = bit_state_words(b.words, b.rows, int(sizeof(Count)));
+  switch (b.words) {
+    case 1:
+      return BitSearch<1, Count>{b, words}.next(ctx, count);
+    case 2:
+      return BitSearch<2, Count>{b, words}.next(ctx, count);
+    default:
+      return BitSearch<4, Count>{b, words}.next(ctx, count);
+  }
+}
+
+int* bit_next(DlxContext* ctx, int* count) {
+  return ctx->bits.count_bytes == 1 ? bit_next_counted<uint8_t>(ctx, count)
+                                    : bit_next_counted<uint16_t>(ctx, count);
+}
+
+// ---- Context memory ----------------------------------------------------------------------
+
+// The context a thread freed last, kept for its next dlx_new: the logic
+// evaluation builds and frees one matrix after another, and giving the room
+// back to the system each time costs more than many a search.
+struct Spare {
+  DlxContext* ctx = nullptr;
+  ~Spare();
+};
+thread_local Spare t_spare;
+
+void release(DlxContext* ctx) {
+  std::free(ctx->header_pool);
+  std::free(ctx->node_pool);
+  std::free(ctx->row_table);
+  std::free(ctx->col_table);
+  std::free(ctx->entry_bits);
+  std::free(ctx->chosen);
+  std::free(ctx->chosen_nodes);
+  std::free(ctx->level_marks);
+  std::free(ctx->removals);
+  std::free(ctx->bit_nodes);
+  std::free(ctx->bit_block);
+  std::free(ctx);
+}
+
+Spare::~Spare() {
+  if (ctx) release(ctx);
+}
+
+// A reset gives the spare of the thread that resets back: a fresh program has
+// none. (Every dlx_new sets up the spare's fields afresh, so it never carries
+// anything of one search into the next; another thread's spare is its own.)
+const EngineState kSpareState{[] {
+  if (t_spare.ctx) release(t_spare.ctx);
+  t_spare.ctx = nullptr;
+}};
+
+// At least `count` elements in *p (room for `room` of them); the contents
+// are not kept.
+template <class T>
+bool room_for(T*& p, size_t& room, size_t count) {
+  if (p && count <= room) return true;
+  std::free(p);
+  p = static_cast<T*>(std::malloc(sizeof(T) * std::max<size_t>(count, 1)));
+  room = p ? count : 0;
+  return p != nullptr;
+}
+
+size_t align8(size_t n) { return (n + 7) & ~size_t(7); }
+
+// The bitset search's arrays for a matrix of `rows` x `columns`, in one block.
+bool bit_room(DlxContext* ctx, int rows, int columns) {
+  const size_t nodes = size_t(rows) * size_t(columns);
+  const size_t level_words = bit_state_words(col_words(columns), rows, 2) * (size_t(rows) + 2);
+  const size_t ints = 3 * (size_t(rows) + 1) + 3 * (size_t(columns) + 1) + 3 * nodes;
+  const size_t bytes = sizeof(uint64_t) * level_words + align8(sizeof(int32_t) * ints);
+  if (!room_for(ctx->bit_block, ctx->room_bitform, bytes)) return false;
+  DlxBits& b = ctx->bits;
+  b.levels = reinterpret_cast<uint64_t*>(ctx->bit_block);
+  int32_t* p = reinterpret_cast<int32_t*>(ctx->bit_block + sizeof(uint64_t) * level_words);
+  auto take = [&](size_t n) {
+    int32_t* out = p;
+    p += n;
+    return out;
+  };
+  b.rstart = take(size_t(rows) + 1);
+  b.rlen = take(size_t(rows) + 1);
+  b.single = take(size_t(rows) + 1);
+  b.cstart = take(size_t(columns) + 1);
+  b.clen = take(size_t(columns) + 1);
+  b.col_index = take(size_t(columns) + 1);
+  b.row_cols = take(nodes);
+  b.pos_row = take(nodes);
+  b.col_rows = take(nodes);
+  return true;
 }
 
 }  // namespace
@@ -205,26 +665,46 @@ DlxContext* dlx_new(int rows, int columns) {
   if (rows < 0 || columns < 0) return nullptr;
   size_t nodes = size_t(rows) * size_t(columns);
   if (nodes > (size_t(1) << 31)) return nullptr;
-  DlxContext* ctx = static_cast<DlxContext*>(std::calloc(1, sizeof(DlxContext)));
-  if (!ctx) return nullptr;
+  DlxContext* ctx = t_spare.ctx;
+  t_spare.ctx = nullptr;
+  if (!ctx) {
+    ctx = static_cast<DlxContext*>(std::calloc(1, sizeof(DlxContext)));
+    if (!ctx) return nullptr;
+  }
   ctx->row_cap = rows;
   ctx->col_cap = columns;
-  ctx->depth_cap = std::max(columns, 1);
-  ctx->header_pool = static_cast<DlxHeader*>(std::malloc(sizeof(DlxHeader) * (size_t(rows) + columns + 1)));
-  ctx->node_pool = static_cast<DlxNode*>(std::malloc(sizeof(DlxNode) * (nodes + 1)));
-  ctx->row_table = static_cast<DlxHeader**>(std::malloc(sizeof(DlxHeader*) * (size_t(rows) + 1)));
-  ctx->col_table = static_cast<DlxHeader**>(std::malloc(sizeof(DlxHeader*) * (size_t(columns) + 1)));
-  ctx->entry_bits = static_cast<uint32_t*>(std::malloc(sizeof(uint32_t) * ((nodes + 31) / 32 + 1)));
-  ctx->chosen = static_cast<int*>(std::malloc(sizeof(int) * size_t(ctx->depth_cap)));
-  ctx->chosen_nodes = static_cast<DlxNode**>(std::malloc(sizeof(DlxNode*) * size_t(ctx->depth_cap)));
-  ctx->level_marks = static_cast<int*>(std::malloc(sizeof(int) * (size_t(ctx->depth_cap) + 1)));
+  const size_t depth = size_t(std::max(columns, 1));
+  ctx->depth_cap = static_cast<int>(depth);
+  bool ok = room_for(ctx->header_pool, ctx->room_headers, size_t(rows) + columns + 1) &&
+            room_for(ctx->node_pool, ctx->room_nodes, nodes + 1) &&
+            room_for(ctx->row_table, ctx->room_rows, size_t(rows) + 1);
+  size_t col_room = ctx->room_cols;
+  ok = ok && room_for(ctx->col_table, ctx->room_cols, size_t(columns) + 1);
   // Each column leaves the list at most once at a time, so the hook's
   // removals never outnumber the columns.
-  ctx->removals = static_cast<DlxHeader**>(std::malloc(sizeof(DlxHeader*) * (size_t(columns) + 1)));
-  if (!ctx->header_pool || !ctx->node_pool || !ctx->row_table || !ctx->col_table ||
-      !ctx->entry_bits || !ctx->chosen || !ctx->chosen_nodes || !ctx->level_marks ||
-      !ctx->removals) {
-    dlx_free(ctx);
+  ok = ok && room_for(ctx->removals, col_room, size_t(columns) + 1);
+  ok = ok && room_for(ctx->entry_bits, ctx->room_bits, (nodes + 31) / 32 + 1);
+  if (ok && (depth > ctx->room_depth || !ctx->chosen)) {
+    size_t room = ctx->room_depth;
+    ok = room_for(ctx->chosen, room, depth);
+    room = ctx->room_depth;
+    ok = ok && room_for(ctx->chosen_nodes, room, depth);
+    room = ctx->room_depth;
+    ok = ok && room_for(ctx->level_marks, room, depth + 1);
+    room = ctx->room_depth;
+    ok = ok && room_for(ctx->bit_nodes, room, depth);
+    ctx->room_depth = ok ? depth : 0;
+  }
+  // The bitset search takes small matrices only; others keep no room for it.
+  if (ok && rows <= DLX_BIT_ROWS && columns <= DLX_BIT_COLS) {
+    ok = bit_room(ctx, rows, columns);
+  } else if (ok) {
+    std::free(ctx->bit_block);
+    ctx->bit_block = nullptr;
+    ctx->room_bitform = 0;
+  }
+  if (!ok) {
+    release(ctx);
     return nullptr;
   }
   clear_declarations(ctx);
@@ -235,16 +715,11 @@ DlxContext* dlx_new(int rows, int columns) {
 
 void dlx_free(DlxContext* ctx) {
   if (!ctx) return;
-  std::free(ctx->header_pool);
-  std::free(ctx->node_pool);
-  std::free(ctx->row_table);
-  std::free(ctx->col_table);
-  std::free(ctx->entry_bits);
-  std::free(ctx->chosen);
-  std::free(ctx->chosen_nodes);
-  std::free(ctx->level_marks);
-  std::free(ctx->removals);
-  std::free(ctx);
+  if (!t_spare.ctx) {
+    t_spare.ctx = ctx;
+    return;
+  }
+  release(ctx);
 }
 
 int dlx_decl_row(DlxContext* ctx, int row, int multiplicity) {
@@ -262,6 +737,7 @@ int dlx_decl_row(DlxContext* ctx, int row, int multiplicity) {
   h->count = 0;
   h->mult = multiplicity;
   h->removed = 0;
+  h->place = ctx->rows_declared;
   // Append at the bottom of the row list.
   DlxHeader& root = ctx->root;
   h->down = &root;
@@ -289,6 +765,7 @@ int dlx_decl_col(DlxContext* ctx, int column, int multiplicity) {
   h->count = 0;
   h->mult = multiplicity;
   h->removed = 0;
+  h->place = ctx->cols_declared;
   // Append at the right end of the column list.
   DlxHeader& root = ctx->root;
   h->right = &root;
@@ -339,7 +816,10 @@ int dlx_force(DlxContext* ctx, int column) {
   ctx->chosen[ctx->forced] = column;
   ctx->chosen_nodes[ctx->forced] = nullptr;
   ctx->forced++;
-  take(ctx, c);
+  Tracked t{ctx->tracked_count, ctx->tracked_row};
+  take(c, t);
+  ctx->tracked_count = t.count;
+  ctx->tracked_row = t.row;
   ctx->declaring = 0;
   return 0;
 }
@@ -358,19 +838,36 @@ int dlx_unforce(DlxContext* ctx) {
 int* dlx_next(DlxContext* ctx, int* count) {
   if (ctx->in_next) return nullptr;
   ctx->in_next = 1;
+  if (!ctx->searching) {
+    ctx->searching = 1;
+    ctx->declaring = 0;
+    ctx->scan_floor = scan_floor(ctx);
+    ctx->bit_mode = start_bit_search(ctx);
+  }
+  if (ctx->bit_mode) {
+    int* sol = bit_next(ctx, count);
+    if (!sol) {
+      ctx->searching = 0;
+      ctx->bit_mode = 0;
+      if (ctx->forced == 0) ctx->declaring = 1;
+    }
+    ctx->in_next = 0;
+    return sol;
+  }
   const int forced = ctx->forced;
   int* chosen = ctx->chosen;
   DlxNode** nodes = ctx->chosen_nodes;
   DlxHeader* const root = &ctx->root;
+  const int depth_limit = g_dlx_depth_limit;
+  Tracked t{ctx->tracked_count, ctx->tracked_row};
   int level;
   int top;  // height of the removal stack
   DlxNode* n;
   DlxHeader* r;
 
-  if (!ctx->searching) {
-    ctx->searching = 1;
-    ctx->declaring = 0;
-    ctx->tracked_row = nullptr;
+  if (ctx->searching == 1) {
+    ctx->searching = 2;
+    t.row = nullptr;
     level = forced;
     top = 0;
     ctx->level_marks[level] = 0;
@@ -383,10 +880,12 @@ int* dlx_next(DlxContext* ctx, int* count) {
 
 enter:
   if (ctx->level_hook && !ctx->level_hook(ctx->level_arg, level, chosen)) goto backtrack;
-  if (g_dlx_depth_limit && level > g_dlx_depth_limit) goto backtrack;
+  if (depth_limit && level > depth_limit) goto backtrack;
   if (root->down == root) {
     ctx->last_level = level;
     ctx->removal_top = top;
+    ctx->tracked_count = t.count;
+    ctx->tracked_row = t.row;
     *count = level;
     ctx->in_next = 0;
     return chosen;
@@ -405,8 +904,9 @@ enter:
       goto try_node;
     }
   }
-  r = ctx->tracked_row;
+  r = t.row;
   if (!r || r->mult == 0) r = scan_rows(ctx);
+  if (!r) goto backtrack;
   n = r->right;
   if (n == r) goto backtrack;
 
@@ -414,10 +914,9 @@ try_node:
   for (;;) {
     chosen[level] = n->col->index;
     nodes[level] = n;
-    ctx->tracked_row = nullptr;
-    ctx->tracked_count = ctx->tracking ? r->count + 1 : 0;
-    if (!take(ctx, n->col)) break;
-    untake(n->col);
+    t.row = nullptr;
+    t.count = ctx->tracking ? r->count + 1 : 0;
+    if (try_take(n->col, t)) break;
     n = n->right;
     if (n == r) goto backtrack;
   }
@@ -429,7 +928,7 @@ try_node:
       DlxHeader* x = static_cast<DlxHeader*>(p);
       p = p->right;
       if (ctx->col_hook(ctx->col_arg, level, chosen, x->index)) continue;
-      if (hook_remove(ctx, x)) dead = true;
+      if (hook_remove(x)) dead = true;
       ctx->removals[top++] = x;
     }
     if (dead) goto backtrack;
@@ -441,6 +940,8 @@ backtrack:
   if (level == forced) {
     ctx->searching = 0;
     if (forced == 0) ctx->declaring = 1;
+    ctx->tracked_count = t.count;
+    ctx->tracked_row = t.row;
     ctx->in_next = 0;
     return nullptr;
   }
@@ -456,13 +957,18 @@ backtrack:
 int dlx_abandon(DlxContext* ctx) {
   if (ctx->in_next) return EBUSY;
   if (!ctx->searching) return 0;
-  int level = ctx->last_level;
-  int top = ctx->removal_top;
-  for (;;) {
-    restore_level(ctx, level, top);
-    if (level == ctx->forced) break;
-    level--;
-    untake(ctx->chosen_nodes[level]->col);
+  if (ctx->bit_mode) {
+    // The bitset search leaves the linked matrix as it found it.
+    ctx->bit_mode = 0;
+  } else {
+    int level = ctx->last_level;
+    int top = ctx->removal_top;
+    for (;;) {
+      restore_level(ctx, level, top);
+      if (level == ctx->forced) break;
+      level--;
+      untake(ctx->chosen_nodes[level]->col);
+    }
   }
   ctx->searching = 0;
   if (ctx->forced == 0) ctx->declaring = 1;

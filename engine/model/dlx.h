@@ -12,6 +12,7 @@
 // All memory is taken when the context is built; the search allocates nothing.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 struct DlxHeader;
@@ -34,10 +35,38 @@ struct DlxHeader : DlxNode {
   int count;    // row: entries still selectable; column: its entries
   int mult;     // remaining multiplicity
   int removed;  // column: 1 while out of the column list
+  int place;    // rank among the rows, respectively the columns, in declaration order
 };
 
 using DlxLevelHook = int (*)(void* arg, int level, const int* chosen);
 using DlxColHook = int (*)(void* arg, int level, const int* chosen, int column);
+
+// The search on bitsets (see dlx.cpp) takes a matrix of at most this many
+// rows and columns whose multiplicities are all 1 and that has no hook or
+// depth limit.
+inline constexpr int DLX_BIT_ROWS = 256;
+inline constexpr int DLX_BIT_COLS = 256;
+
+// The arrays of the bitset search: the matrix by row and by column (places in
+// declaration order), and per level the columns still a choice, the rows still
+// unsatisfied and the rows' counts when the level was entered.
+struct DlxBits {
+  int rows, cols;
+  int words;             // of a column set: 1, 2 or 4
+  int count_bytes;       // of a row's count: 1 when no row has 256 entries, else 2
+  int32_t* rstart;       // per row its first entry in row_cols
+  int32_t* rlen;
+  int32_t* row_cols;     // the entries' columns, row by row
+  int32_t* pos_row;      // the row of each entry of row_cols
+  int32_t* cstart;       // per column its first row in col_rows
+  int32_t* clen;
+  int32_t* col_rows;     // the entries' rows, column by column
+  int32_t* col_index;    // per column its number
+  int32_t* single;       // per row its one column that is in no other row, or -1
+  uint64_t others[4];    // the rows without such a column
+  uint64_t* levels;      // the levels' states
+  int tail;              // level where the last solution's tail began, -1 none
+};
 
 struct DlxContext {
   DlxHeader root;
@@ -53,9 +82,10 @@ struct DlxContext {
   int rows_counted;
   int tracking;            // 1: branch on the row tracked while covering
   int declaring;           // declarations and forcing allowed
-  int searching;
+  int searching;           // 0 idle, 1 just started, 2 under way
   int in_next;             // guard against a hook calling dlx_next
   int last_level;          // level of the last solution
+  int scan_floor;          // the fewest entries an unsatisfied row can have while searching
   int* chosen;             // forced columns, then the chosen ones (the solution)
   int row_cap;
   int forced;
@@ -75,6 +105,14 @@ struct DlxContext {
   int depth_cap;           // entries of chosen and chosen_nodes
   int64_t row_mult_sum;
   int64_t col_mult_sum;
+  // The bitset search: whether this search runs on it, and its arrays.
+  int bit_mode;
+  int32_t* bit_nodes;      // entry (place in row_cols) taken at each level
+  DlxBits bits;
+  // What each buffer has room for: a freed context is kept for the next
+  // dlx_new of its thread, which reuses the buffers that are large enough.
+  size_t room_headers, room_nodes, room_rows, room_cols, room_bits, room_depth, room_bitform;
+  char* bit_block;
 };
 
 // The most choices one solution may hold; declarations that would allow a

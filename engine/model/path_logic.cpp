@@ -8,6 +8,7 @@
 #include "engine/model/defs.h"
 #include "engine/model/engine_state.h"
 #include "engine/model/hooks.h"
+#include "engine/model/perm_count.h"
 #include "engine/model/perms.h"
 #include "engine/model/puzzle_file.h"
 #include "engine/model/results.h"
@@ -21,6 +22,7 @@ int16_t* g_pl_bases = g_base_pool;
 int16_t* g_pl_links = g_link_pool;
 uint8_t g_saved_result_flags[NCANDS];
 int g_cover_progress_shown;
+int g_link_trial_shortcut = 1;
 
 namespace {
 
@@ -116,9 +118,19 @@ struct ResultCopy {
 
 ResultCopy g_reference;
 
-const EngineState kState{g_reference, g_cover_progress_shown, g_logic_pass, g_pl_bases, g_pl_links,
-                          g_pl_path, g_saved_result_flags, g_set_list, g_set_list_count,
-                          g_set_visit};
+// The logic of a reduction as the counted link trials see it.
+struct TrialLogic {
+  int16_t truths[SET_LIST_SIZE];
+  int truth_count;
+  bool covered_mode;  // the trials refuse links that leave a truth candidate uncovered
+  bool strong;
+};
+
+TrialLogic g_trial_logic;
+
+const EngineState kState{g_reference, g_cover_progress_shown, g_link_trial_shortcut, g_logic_pass,
+                          g_pl_bases, g_pl_links, g_pl_path, g_saved_result_flags, g_set_list,
+                          g_set_list_count, g_set_visit, g_trial_logic};
 
 void save_reference(const LogicPath& p) {
   ResultCopy& c = g_reference;
@@ -161,6 +173,114 @@ void restore_reference(LogicPath& p) {
 }
 
 bool visualizer_on() { return (g_defs.settings & PREF_VISUALIZER) != 0; }
+
+// ---- Link trials by counting ------------------------------------------------------------
+//
+// A trial of drop_redundant_links solves the logic again without one link,
+// in check mode, and asks whether the result stays the reference result.
+// Leaving links out only adds permutations, and every permutation of the
+// links still in use agrees with the reference (the trials so far showed it),
+// so the trial's solve ends in one of two ways:
+// - some permutation contradicts the reference: it holds a candidate the
+//   reference eliminates inside the truths, misses one the reference assigns,
+//   or leaves a candidate the reference eliminates through a link outside
+//   every link still in use that holds it (the check mode gives that
+//   candidate a column, and such a solution takes it). The solve stops at the
+//   first of them: the link is needed.
+// - none does: the solve enumerates every permutation, g_perm_count becomes
+//   their number, and the result differs from the reference only by the
+//   candidates eliminated through links of which none is left.
+// The counter of perm_count.h answers each question by counting instead of
+// enumerating. Where it cannot (too many rows, its memory full, more
+// permutations than the ring takes, where the enumeration order would
+// decide between a contradiction and the limit) the trial is solved as
+// before. The last trial is always solved: it leaves its permutations in the
+// ring.
+
+enum TrialAnswer { TRIAL_SOLVE = -1, TRIAL_NEEDED = 0, TRIAL_REDUNDANT = 1, TRIAL_STOPPED = 2 };
+
+// Whether the trials of a reduction of list[0 .. n) (links first, nl of them)
+// can be counted: plain truth solving (no assumptions, AUR sets or virtual
+// set rule), a truth or a link role on every set of the list and on no other
+// set, and no set twice.
+bool trials_countable(const int16_t* list, int n, int nl, bool ordered) {
+  if (!g_link_trial_shortcut || visualizer_on()) return false;
+  if (g_assume_flags & 3) return false;
+  if (g_aur_count > 0 && (g_logic_mode & MODE_APPLY_AURS)) return false;
+  if ((g_vset_truths & 15) != 0 && g_vset_count != 0 && (g_logic_mode & MODE_APPLY_VS)) return false;
+  bool in_list[NSETS] = {};
+  TrialLogic& t = g_trial_logic;
+  t.truth_count = 0;
+  for (int i = 0; i < n; i++) {
+    const int s = list[i] & 0x1ff;
+    if (s >= NCSETS || in_list[s]) return false;
+    in_list[s] = true;
+    if (i < nl) {
+      if (g_set_roles[s] != ROLE_SOLVED_LINK) return false;
+    } else {
+      if (g_set_roles[s] != ROLE_BASE) return false;
+      t.truths[t.truth_count++] = static_cast<int16_t>(s);
+    }
+  }
+  for (int s = 0; s < NSETS; s++)
+    if (g_set_roles[s] && !in_list[s]) return false;
+  if (t.truth_count + nl > PERM_COUNT_ROWS) return false;
+  t.covered_mode = ordered;
+  t.strong = (g_logic_mode & MODE_STRONG_LINKS) != 0;
+  return true;
+}
+
+// Answers the current trial, whose link is already marked left out, by counting.
+TrialAnswer counted_trial(LogicPath& p, const int16_t* list, int nl, const ResultCopy& ref) {
+  const TrialLogic& t = g_trial_logic;
+  int16_t links[SET_LIST_SIZE];
+  int nk = 0;
+  CanSet link_cans;
+  can_clear(link_cans);
+  for (int j = 0; j < nl; j++) {
+    const int s = list[j] & 0x1ff;
+    if (!(g_set_roles[s] & ROLE_LINK)) continue;
+    links[nk++] = static_cast<int16_t>(s);
+    for (int w = 0; w < g_can_words; w++) link_cans.w[w] |= g_set_cans[s].w[w];
+  }
+  // Refused before any matrix is built.
+  if (t.covered_mode && !can_within(g_logic_cans, link_cans)) return TRIAL_NEEDED;
+  if (!perm_counter_setup(t.truths, t.truth_count, links, nk, g_logic_cans, t.strong)) return TRIAL_SOLVE;
+  auto gave_up = [] { return g_stop ? TRIAL_STOPPED : TRIAL_SOLVE; };
+  const uint64_t all = perm_count_all();
+  if (all == PERMS_UNKNOWN) return gave_up();
+  // Past the ring's limit the trial fails, or contradicts the reference if a
+  // contradicting permutation comes first: the solve decides.
+  if (all == 0 || all > uint64_t(MAX_DLX_PERMS)) return TRIAL_SOLVE;
+  bool contradicted = false;
+  int ext_left = 0;
+  const int limit = std::min(g_inode, MAX_CANS);
+  // A permutation that misses a candidate the reference assigns holds another
+  // candidate of the same truth, one the reference eliminates: the questions
+  // about eliminations answer those about assignments too.
+  for (int k = 0; k < limit && !contradicted; k++) {
+    if (!can_has(g_check_elims, k)) continue;
+    uint64_t n;
+    if (can_has(g_logic_cans, k)) {
+      n = perm_count_with(k);
+    } else {
+      if (!can_has(link_cans, k)) continue;  // no link left holds it
+      ext_left++;
+      n = perm_count_avoiding(g_can_cand[k]);
+    }
+    if (n == PERMS_UNKNOWN) return gave_up();
+    contradicted = n > 0;
+  }
+  // The solve would have built its matrix.
+  g_dlx_stamp++;
+  if (contradicted) return TRIAL_NEEDED;
+  // The solve ran to its end.
+  g_perm_count = static_cast<int>(all);
+  p.perm_count = static_cast<int>(all);
+  const int internal = count_cans(ref.int_elims);
+  const int elims = std::min(MAX_ELIM_LIST, ext_left + internal);
+  return elims == ref.elim_count ? TRIAL_REDUNDANT : TRIAL_NEEDED;
+}
 
 int mark_only(LogicPath& p, int elims, int assigns) {
   std::memset(g_set_roles, 0, sizeof g_set_roles);
@@ -470,16 +590,22 @@ int drop_redundant_links(int path) {
   const ResultCopy& ref = g_reference;
   // (The segment bar of the visualizer is shown here once the palette's
   // progress bar exists.)
-  const int trial = (p.flags & PF_ORDERED) ? (SSL_CHECK | SSL_COVERED) : SSL_CHECK;
+  const bool ordered = (p.flags & PF_ORDERED) != 0;
+  const int trial = ordered ? (SSL_CHECK | SSL_COVERED) : SSL_CHECK;
+  const bool counted = trials_countable(g_set_list, n, nl, ordered);
   int kept = 0;
   bool last_needed = false;
   for (int i = 0; i < nl; i++) {
     int s = g_set_list[i];
     g_set_roles[s] = static_cast<uint8_t>((g_set_roles[s] & ~ROLE_LINK) | ROLE_COLUMN | ROLE_OUT);
-    r = solve_set_list(path, g_set_list, n, trial);
-    if (r == PATH_FAILED || g_stop) return PATH_FAILED;
-    bool redundant =
-        collected(r) && g_elim_count == ref.elim_count && g_assign_count == ref.assign_count;
+    const TrialAnswer answer = counted && i + 1 < nl ? counted_trial(p, g_set_list, nl, ref) : TRIAL_SOLVE;
+    if (answer == TRIAL_STOPPED || g_stop) return PATH_FAILED;
+    bool redundant = answer == TRIAL_REDUNDANT;
+    if (answer == TRIAL_SOLVE) {
+      r = solve_set_list(path, g_set_list, n, trial);
+      if (r == PATH_FAILED || g_stop) return PATH_FAILED;
+      redundant = collected(r) && g_elim_count == ref.elim_count && g_assign_count == ref.assign_count;
+    }
     if (!redundant) {
       g_set_roles[s] = static_cast<uint8_t>((g_set_roles[s] & ~ROLE_OUT) | ROLE_LINK);
       kept++;

@@ -34,6 +34,9 @@ extern int16_t* g_pl_bases;              // and its two lists
 extern int16_t* g_pl_links;
 extern uint8_t g_saved_result_flags[NCANDS];  // the reference flags of a reduction
 extern int g_cover_progress_shown;       // 1 while a reduction's progress is shown
+// 1 (the default): drop_redundant_links answers its trials by counting the
+// permutations where it can; 0: it solves every trial (for comparison).
+extern int g_link_trial_shortcut;
 
 // Reads the permutations of the current level against g_logic_cans and
 // g_link_cans. 0x40000000 when there are eliminations, | 0x2000000 with zone

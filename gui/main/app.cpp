@@ -19,11 +19,14 @@
 #include "engine/model/protocol.h"
 #include "engine/model/puzzle_file.h"
 #include "engine/view/engine_main.h"
+#include "gui/main/colours.h"
 #include "gui/main/engine_calls.h"
 #include "gui/main/engine_control.h"
 #include "gui/main/frame_position.h"
 #include "gui/main/handover.h"
 #include "gui/main/message_box.h"
+#include "gui/main/sim_panel.h"
+#include "gui/main/toolbar.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 
@@ -198,12 +201,13 @@ bool MyApp::OnInit() {
   // 10. The second word of the command line; a longer one is cut to fit.
   copy_cut(g_start_file, sizeof g_start_file, start_word(*this));
 
-  // 11-12. Fonts and the face colour. set_background_colour(g_face_colour, 0)
-  // stores it as the window colours here once the colours exist.
+  // 11-12. Fonts, and the face colour stored as the window colours (applied
+  // once the windows exist).
   g_panel_font = wxFont(kPanelFontPoints, wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL,
                         false, wxEmptyString);
   g_system_font = wxSystemSettings::GetFont(wxSYS_SYSTEM_FONT);
   g_face_colour = wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE);
+  set_background_colour(g_face_colour, 0);
 
   // 13. Image handlers: PNG and GIF, and ICO, which wx needs here to read the
   // tool windows' ".ico" icons.
@@ -211,32 +215,40 @@ bool MyApp::OnInit() {
   wxImage::AddHandler(new wxGIFHandler);
   wxImage::AddHandler(new wxICOHandler);
 
+  // 18, ahead of its turn: the context-help provider keeps the help texts
+  // that the frame's controls register as they are made; without it they
+  // would be dropped.
+  delete wxHelpProvider::Set(new wxHelpControllerHelpProvider(nullptr));
+
   // 14-16. The main frame, hidden, at the stored position kept on the screen.
   const FramePosition at =
       clamp_frame_position(g_defs.frame_x, g_defs.frame_y, wxSystemSettings::GetMetric(wxSYS_SCREEN_X),
                            wxSystemSettings::GetMetric(wxSYS_SCREEN_Y));
   g_main_frame = new SimFrame(nullptr, kTitleProduct, wxPoint(at.x, at.y), wxSize(kFrameWidth, kFrameHeight), 0);
   g_main_frame->Hide();
-  const int bgr = g_frame_colour;
-  g_main_frame->SetBackgroundColour(wxColour(bgr & 0xff, (bgr >> 8) & 0xff, (bgr >> 16) & 0xff));
+  g_main_frame->SetBackgroundColour(frame_colour());
 
-  // 17-19. Focus keeper, context help, title.
+  // 17, 19. Focus keeper, title.
   g_main_frame->PushEventHandler(new SimFrameEvt2(this));
-  delete wxHelpProvider::Set(new wxHelpControllerHelpProvider(nullptr));
   set_main_title("Welcome", "", 0);
 
-  // 20. load_bitmaps(), create_toolbar(0) and create_filter_buttons() come
-  // here once the toolbar exists.
+  // 20. The bitmaps, the toolbar and the filter buttons.
+  load_bitmaps();
+  create_toolbar(0);
+  create_filter_buttons();
 
   // 21. The full interface, whatever the preference record says.
   g_interface_level = 2;
 
-  // 22-24. build_menu_bar(0) with the first states of items 132, 133, 146,
-  // 180 and 170, and set_background_colour(g_face_colour, 1), come here once
-  // the menu bar and the colours exist.
+  // 22-23. build_menu_bar(0) with the first states of items 132, 133, 146,
+  // 180 and 170 come here once the menu bar exists.
 
-  // 25. The top window. Its icon comes with the bitmap generator.
+  // 24. The colours applied to the windows and the palette.
+  set_background_colour(g_face_colour, 1);
+
+  // 25. The top window, with its icon.
   SetTopWindow(g_main_frame);
+  set_frame_icon();
 
   // The engine asks for the puzzle number at its first load while a modifier
   // key is held: it reads the keys held now.
@@ -245,7 +257,8 @@ bool MyApp::OnInit() {
   // 26. The engine thread, with its head start.
   if (start_engine_thread(g_main_frame) != 0) fail_startup(STARTUP_NO_ENGINE_THREAD);
 
-  // 27. Refreshing g_main_panel comes here with the display panel.
+  // 27.
+  g_main_panel->Refresh();
   return true;
 }
 

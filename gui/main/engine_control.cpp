@@ -7,6 +7,7 @@
 #include "engine/view/engine_main.h"
 #include "gui/main/app.h"
 #include "gui/main/handover.h"
+#include "gui/main/notify.h"
 #include "platform/engine_thread.h"
 #include "platform/model_lock.h"
 
@@ -69,7 +70,6 @@ void log_thread_value(const char* name, int value) {
 }
 
 void exit_engine_thread() {
-  // gui_callback_code(CB_THREAD_EXIT) goes first here once the notifications
-  // exist.
+  gui_callback_code(CB_THREAD_EXIT);
   platform::request_engine_quit();
 }

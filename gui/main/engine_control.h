@@ -33,6 +33,7 @@ int current_thread_id();
 int in_engine_thread();
 // Logs "<name>[<thread id>] = <value>\n", red on the engine thread, else black.
 void log_thread_value(const char* name, int value);
-// Ends the engine's work from inside: raises the quit flag, on which the
-// engine leaves its loops and its thread ends.
+// Ends the engine's work from inside: sends the callback code CB_THREAD_EXIT
+// (which the dispatcher logs as unknown), then raises the quit flag, on which
+// the engine leaves its loops and its thread ends.
 void exit_engine_thread();

@@ -3,20 +3,39 @@
 #include <unistd.h>
 
 #include <wx/clipbrd.h>
+#include <wx/combobox.h>
+#include <wx/menu.h>
+#include <wx/slider.h>
+#include <wx/stattext.h>
+#include <wx/statusbr.h>
+#include <wx/textctrl.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "engine/gui_api.h"
 #include "engine/model/defs.h"
 #include "engine/model/protocol.h"
 #include "engine/model/undo.h"
+#include "engine/view/palette.h"
+#include "engine/view/view_control.h"
+#include "gui/main/colours.h"
 #include "gui/main/engine_control.h"
 #include "gui/main/handover.h"
+#include "gui/main/layout.h"
 #include "gui/main/message_box.h"
+#include "gui/main/sim_panel.h"
+#include "gui/main/toolbar.h"
 #include "platform/engine_thread.h"
 
 SimFrame* g_main_frame = nullptr;
+wxStatusBar* g_status_bar = nullptr;
+wxComboBox* g_puzzle_combo = nullptr;
 int g_exit_confirmed = 0;
+
+const char kPuzzleListHelp[] =
+    "The puzzle file list contains a list of puzzles in the currently opened puzzle file. The currently opened "
+    "puzzle file cna be changed in the Puzzle File Explorer window.";
 
 const char kAboutCaption[] = "About Vorel Cube";
 const char kExitCaption[] = "Exit Vorel...";
@@ -24,6 +43,19 @@ const char kCloseBoxQuestion[] = "\nAbandon Changes?             \n";
 const char kExitItemQuestion[] = "\nAbandon Changes?            \n";
 
 namespace {
+
+// Caption, system menu, minimize and maximize boxes, all keys to the frame, and
+// no resize border. A Linux window manager gives the frame its close box only
+// when the style asks for it.
+constexpr long kFrameStyle =
+    wxCAPTION | wxSYSTEM_MENU | wxMINIMIZE_BOX | wxMAXIMIZE_BOX | wxWANTS_CHARS | wxCLOSE_BOX;
+
+constexpr int kPanelTop = 28;    // the panel's y where the top row is that low
+constexpr int kListY = 5;
+constexpr int kLogX = 2;
+constexpr int kLogY = 320;
+constexpr int kLogBelowFrame = 430;  // the log's height is the frame height less this
+constexpr int ID_SAVE_LAST_REGION = 170;
 
 // Set once a close is past its question: a second close request, such as
 // the engine's own, is then ignored.
@@ -45,17 +77,218 @@ void (*g_tool_window_closers[TOOL_WINDOW_CLOSERS])() = {};
 wxBEGIN_EVENT_TABLE(SimFrame, wxFrame)
   EVT_MENU(ID_ABOUT, SimFrame::OnAbout)
   EVT_MENU(ID_EXIT, SimFrame::OnExit)
+  EVT_MENU(ID_COMPACT_LAYOUT, SimFrame::OnCompactLayout)
+  EVT_BUTTON(ID_PREV_PATH, SimFrame::OnToolButton)
+  EVT_BUTTON(ID_NEXT_PATH, SimFrame::OnToolButton)
+  EVT_COMMAND_RANGE(ID_FILTER_ICON, ID_TOOL_LAST, wxEVT_BUTTON, SimFrame::OnToolButton)
   EVT_CLOSE(SimFrame::OnClose)
+  EVT_SIZE(SimFrame::OnSize)
+  EVT_ICONIZE(SimFrame::OnIconize)
+  EVT_MAXIMIZE(SimFrame::OnMaximize)
+  EVT_MENU_OPEN(SimFrame::OnMenuOpen)
+  EVT_MENU_CLOSE(SimFrame::OnMenuClose)
 wxEND_EVENT_TABLE()
 
-SimFrame::SimFrame(wxWindow* parent, const wxString& title, const wxPoint& pos, const wxSize& size, long style)
-    // A Linux window manager gives the frame its title bar and close box only
-    // when the style asks for them.
-    : wxFrame(parent, wxID_ANY, title, pos, size,
-              style | wxCAPTION | wxSYSTEM_MENU | wxMINIMIZE_BOX | wxCLOSE_BOX) {}
+namespace {
+
+void set_status_fields(int count) {
+  if (g_status_bar == nullptr) return;
+  static const int kFull[3] = {90, 120, -1};
+  static const int kCompact[2] = {30, -1};
+  g_status_bar->SetFieldsCount(count, count == 3 ? kFull : count == 2 ? kCompact : nullptr);
+}
+
+// The status bar of the current layout: two fields compact, three full.
+void layout_status_fields() {
+  g_status_fields = (g_defs.settings & PREF_COMPACT) ? 2 : 3;
+  set_status_fields(g_status_fields);
+}
+
+void enable_menu_item(int id, bool on) {
+  wxMenuBar* bar = g_main_frame != nullptr ? g_main_frame->GetMenuBar() : nullptr;
+  if (bar != nullptr && bar->FindItem(id) != nullptr) bar->Enable(id, on);
+}
+
+void relayout_now(int show) {
+  SimFrame* frame = g_main_frame;
+  SimPanel* panel = g_main_panel;
+  if (frame == nullptr || panel == nullptr) return;
+  // 1-2. The layout values.
+  const bool full = !(g_defs.settings & PREF_COMPACT);
+  g_relayout_flags |= RELAYOUT_RUNNING;
+  const wxPoint view_before(g_display_x, g_display_y);
+  compute_layout();
+  layout_top_row();
+  const int fw = g_frame_width, fh = g_frame_height;
+
+  // 3. The counters, the slider and the log caption: the full layout only.
+  for (int i = 0; i < COUNTERS; i++) {
+    g_counter_labels[i]->Show(full);
+    g_counter_values[i]->Show(full);
+  }
+  g_slider_caption->Show(full);
+  g_logic_slider->Show(full);
+  g_log_caption->Show(full);
+
+  // 4. The status bar.
+  layout_status_fields();
+  show_status_texts();
+
+  // 5-6. The log's height, the puzzle list's place, the log shown or hidden.
+  if (full) panel->log_ctrl->SetSize(kLogX, kLogY, panel->log_ctrl->GetSize().x, fh - kLogBelowFrame);
+  if (g_puzzle_combo != nullptr) {
+    const wxRect r = g_puzzle_combo->GetRect();
+    g_puzzle_combo->SetSize(g_list_x, r.y, g_list_width, r.height);
+  }
+  panel->log_ctrl->Show(full);
+
+  // 7. The frame's size at its place: its client area holds the top row at
+  // its real height, the panel at the mode's size below it and the status bar.
+  const int top = top_row_height();
+  panel->SetSize(0, top, fw - 1, fh - 100);
+  frame->SetClientSize(fw, top + fh - 100);
+  if (wxPoint(g_display_x, g_display_y) != view_before) panel->forget_view();
+
+  // 8. The menu titles follow the layout here once the menu bar exists.
+  // 9-10. Toolbar buttons 17-22 after the puzzle list; the filter buttons in
+  // the full layout only.
+  place_toolbar_buttons(full);
+
+  // 11. The engine's geometry.
+  set_geometry();
+
+  // 12. Shown.
+  if (show) g_relayout_flags |= RELAYOUT_SHOWN;
+  frame->Show();
+  g_relayout_flags &= ~RELAYOUT_RUNNING;
+
+  // 13. "Save Image From Last Region" follows the last region in the full
+  // layout (the compact layout's disabling of items 169 and 170, and the
+  // enabling of 169, come with the menu bar).
+  if (full) update_region_menu();
+}
+
+}  // namespace
+
+SimFrame::SimFrame(wxWindow* parent, const wxString& title, const wxPoint& pos, const wxSize& size, long /*style*/)
+    : wxFrame(parent, wxID_ANY, title, pos, size, kFrameStyle) {
+  g_status_bar = new wxStatusBar(this, wxID_ANY, wxSTB_SIZEGRIP);
+  SetStatusBar(g_status_bar);
+  g_status_fields = 3;
+  set_status_fields(3);
+
+  g_main_panel = new SimPanel(this, 0, kPanelTop, 919, 668);
+  g_main_panel->SetBackgroundColour(frame_colour());
+
+  g_puzzle_combo = new wxComboBox(this, ID_PUZZLE_LIST, wxEmptyString, wxPoint(300, kListY), wxSize(200, 12), 0,
+                                  nullptr, wxCB_READONLY | wxCB_DROPDOWN);
+  // GTK's combo box needs more than 12 pixels: it gets its own height, and
+  // the panel starts below it (top_row_height).
+  g_puzzle_combo->SetSize(wxSize(200, std::max(12, g_puzzle_combo->GetBestSize().y)));
+  // Its SimFrameEvt is pushed here with the puzzle list's commands.
+  g_puzzle_combo->SetHelpText(kPuzzleListHelp);
+  // refresh_puzzle_list(2) fills it here, and the row g_puzzle_index is
+  // selected, with the puzzle list's commands.
+  g_puzzle_combo->SetBackgroundColour(wxColour(238, 238, 238));
+}
 
 SimFrame::~SimFrame() {
   if (g_main_frame == this) g_main_frame = nullptr;
+  g_status_bar = nullptr;
+  g_puzzle_combo = nullptr;
+}
+
+int top_row_height() {
+  int bottom = kPanelTop;
+  if (g_puzzle_combo != nullptr) {
+    const wxRect r = g_puzzle_combo->GetRect();
+    const int height = std::max(r.height, g_puzzle_combo->GetBestSize().y);
+    bottom = std::max(bottom, r.y + height + 2);
+  }
+  return bottom;
+}
+
+// ---- Layout -------------------------------------------------------------------------------
+
+void relayout_main_window(int show) {
+  // From the engine thread the widget work runs on the GUI thread, and the
+  // engine waits for it: it reads the layout right after.
+  ask_gui<int>(
+      [show] {
+        relayout_now(show);
+        return 0;
+      },
+      0);
+}
+
+void show_status_texts() {
+  if (g_status_bar == nullptr) return;
+  const StatusTexts s = latest_status_texts();
+  int field = 0;
+  for (int j = 0; j < 3; j++) {
+    if (j == 1 && g_status_fields == 2) continue;
+    if (field < g_status_bar->GetFieldsCount()) g_status_bar->SetStatusText(s.text[j], field);
+    field++;
+  }
+  g_status_bar->Refresh();
+}
+
+void update_region_menu() {
+  const ImageRegion r = g_last_region;
+  const bool on = static_cast<long long>(r.x1 - r.x0) * (r.y1 - r.y0) != 0;
+  run_on_gui([on] { enable_menu_item(ID_SAVE_LAST_REGION, on); });
+}
+
+void toggle_compact_layout() {
+  g_defs.settings.update([](uint16_t s) { return static_cast<uint16_t>(s ^ PREF_COMPACT); });
+  // The simple interface always has the compact layout.
+  if (g_interface_level == 0) g_defs.settings |= PREF_COMPACT;
+  relayout_main_window(0);
+}
+
+void SimFrame::OnSize(wxSizeEvent& event) {
+  // Until the first layout the library handles size events.
+  if (!(g_relayout_flags & RELAYOUT_SHOWN)) {
+    event.Skip();
+    return;
+  }
+  if (g_relayout_flags & RELAYOUT_RUNNING) return;
+  if (g_relayout_flags & RELAYOUT_PENDING) {
+    g_relayout_flags &= ~RELAYOUT_PENDING;
+    relayout_main_window(0);
+  }
+}
+
+void SimFrame::OnIconize(wxIconizeEvent& event) {
+  g_relayout_flags |= RELAYOUT_PENDING;
+  event.Skip();
+}
+
+void SimFrame::OnMaximize(wxMaximizeEvent& /*event*/) {
+  // GTK cannot refuse the maximize: the frame is restored, and since the
+  // window manager restores the size it had, the size event of the restore
+  // lays it out once more at its mode's size.
+  if (IsMaximized()) {
+    Maximize(false);
+    g_relayout_flags |= RELAYOUT_PENDING;
+  }
+  toggle_compact_layout();
+}
+
+void SimFrame::OnCompactLayout(wxCommandEvent& /*event*/) { toggle_compact_layout(); }
+
+void SimFrame::OnMenuOpen(wxMenuEvent& event) {
+  // One field, in which the library shows the menu help.
+  set_status_fields(1);
+  g_menu_open = 1;
+  event.Skip();
+}
+
+void SimFrame::OnMenuClose(wxMenuEvent& /*event*/) {
+  // Not passed on: the library would put back the text it kept at the opening.
+  g_menu_open = 0;
+  layout_status_fields();
+  show_status_texts();
 }
 
 bool unsaved_changes() { return g_puzzle_index == -1 || state_changed_since_stored() != 0; }

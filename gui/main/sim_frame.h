@@ -1,14 +1,23 @@
-// The main frame. Here: the frame with its background, the About box, and the
-// close path (the close box and the Exit item) that stops the engine, closes
-// the tool windows and ends the program.
+// The main frame: a frame of fixed size with the puzzle list along its top,
+// the display panel below it and the status bar; its layout for each size
+// mode; the About box; and the close path (the close box and the Exit item)
+// that stops the engine, closes the tool windows and ends the program.
 #pragma once
 
 #include <wx/frame.h>
 
-// Menu ids of this part of the frame.
+class wxComboBox;
+class wxStatusBar;
+
+// Ids of this part of the frame.
 enum : int {
   ID_ABOUT = 204,
   ID_EXIT = 5006,
+  // The check item "Compact Layout" at the end of the "Grid Size" menu: the
+  // same switch as the maximize box, which GTK cannot veto and which a window
+  // manager may not offer on a frame of fixed size.
+  ID_COMPACT_LAYOUT = 5010,
+  ID_PUZZLE_LIST = 194,
 };
 
 class SimFrame : public wxFrame {
@@ -19,12 +28,38 @@ class SimFrame : public wxFrame {
   void OnAbout(wxCommandEvent& event);
   void OnExit(wxCommandEvent& event);
   void OnClose(wxCloseEvent& event);
+  void OnSize(wxSizeEvent& event);
+  void OnIconize(wxIconizeEvent& event);
+  void OnMaximize(wxMaximizeEvent& event);
+  void OnMenuOpen(wxMenuEvent& event);
+  void OnMenuClose(wxMenuEvent& event);
+  void OnCompactLayout(wxCommandEvent& event);
+  // The toolbar's previous and next path, the filter icon and the digits.
+  void OnToolButton(wxCommandEvent& event);
 
  private:
   wxDECLARE_EVENT_TABLE();
 };
 
 extern SimFrame* g_main_frame;
+extern wxStatusBar* g_status_bar;
+extern wxComboBox* g_puzzle_combo;
+
+// The context-help text of the puzzle list.
+extern const char kPuzzleListHelp[];
+
+// Lays out and shows the frame for the current size mode (declared with the
+// engine's calls in engine/gui_api.h): relayout_main_window(show).
+
+// Puts the first three status texts into the status bar's fields (the middle
+// one only with three fields) and repaints it.
+void show_status_texts();
+// Toggles the compact layout (kept on in the simple interface) and lays the
+// frame out again: the maximize box and the "Compact Layout" item.
+void toggle_compact_layout();
+// The height of the row above the display panel: the puzzle list and the
+// toolbar buttons at their real heights.
+int top_row_height();
 
 // 1 once the Exit item (or the engine's close request) has settled the
 // question: the close that follows asks nothing. Never cleared.

@@ -2,13 +2,16 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <fstream>
 #include <map>
 #include <random>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "engine/model/dlx.h"
 #include "tests/engine/engine_fixture.h"
+#include "tests/support/plain_dlx.h"
 
 namespace {
 
@@ -321,6 +324,77 @@ TEST_F(Dlx, AgreesWithBruteForceOnRandomMatrices) {
     dlx_free(ctx);
   }
   EXPECT_GT(with_solutions, 50);
+}
+
+// Sudoku through the core: 324 constraint rows, one column per candidate of
+// an empty cell and per given (forced). Returns the number of solutions up to
+// limit and the first one as 81 digits.
+int core_sudoku(const std::string& puzzle, int limit, std::string* first) {
+  DlxContext* ctx = dlx_new(324, 729);
+  std::vector<int> cand_of;
+  for (int r = 0; r < 324; r++) EXPECT_EQ(dlx_decl_row(ctx, r, 1), 0);
+  for (int cell = 0; cell < 81; cell++) {
+    char ch = puzzle[size_t(cell)];
+    int given = (ch >= '1' && ch <= '9') ? ch - '1' : -1;
+    for (int d = 0; d < 9; d++) {
+      if (given >= 0 && d != given) continue;
+      int k = int(cand_of.size()), row = cell / 9, col = cell % 9, box = row / 3 * 3 + col / 3;
+      cand_of.push_back(cell * 9 + d);
+      EXPECT_EQ(dlx_decl_col(ctx, k, 1), 0);
+      for (int c : {row * 9 + d, 81 + col * 9 + d, 162 + cell, 243 + box * 9 + d})
+        EXPECT_EQ(dlx_decl_entry(ctx, c, k), 0);
+    }
+  }
+  bool ok = true;
+  for (int k = 0; k < int(cand_of.size()) && ok; k++) {
+    char ch = puzzle[size_t(cand_of[size_t(k)] / 9)];
+    if (ch >= '1' && ch <= '9' && dlx_force(ctx, k) != 0) ok = false;
+  }
+  int found = 0, n = 0;
+  while (ok && found < limit) {
+    int* sol = dlx_next(ctx, &n);
+    if (!sol) break;
+    if (found++ == 0 && first) {
+      first->assign(81, '0');
+      for (int i = 0; i < n; i++) (*first)[size_t(cand_of[size_t(sol[i])] / 9)] = char('1' + cand_of[size_t(sol[i])] % 9);
+    }
+  }
+  dlx_free(ctx);
+  return found;
+}
+
+TEST_F(Dlx, AgreesWithThePlainSolverOnThePuzzleSets) {
+  int compared = 0;
+  for (const char* name : {"magictour_top1465.txt", "forum_hardest_1106.txt", "solution_counts.txt"}) {
+    std::ifstream in(std::string(VOREL_TEST_DATA_DIR) + "/" + name);
+    ASSERT_TRUE(in) << name;
+    std::string line;
+    int index = 0;
+    while (std::getline(in, line)) {
+      if (line.size() < 81 || line[0] == '#') continue;
+      SCOPED_TRACE(std::string(name) + " #" + std::to_string(index++));
+      const std::string puzzle = line.substr(0, 81);
+      std::string core_grid;
+      const int core = core_sudoku(puzzle, 2, &core_grid);
+      plain_dlx::Sudoku reference(puzzle);
+      const int plain = int(reference.count(2));
+      ASSERT_EQ(core, plain);
+      if (core == 1) {
+        ASSERT_EQ(core_grid, reference.grid());
+      }
+      // solution_counts.txt: puzzle:count[:solution]
+      if (line.size() > 82 && line[81] == ':') {
+        size_t colon = line.find(':', 82);
+        long count = std::stol(line.substr(82, colon == std::string::npos ? std::string::npos : colon - 82));
+        EXPECT_EQ(core, int(std::min(count, 2L)));
+        if (count == 1 && colon != std::string::npos) {
+          EXPECT_EQ(core_grid, line.substr(colon + 1, 81));
+        }
+      }
+      compared++;
+    }
+  }
+  EXPECT_EQ(compared, 1465 + 375 + 43);
 }
 
 }  // namespace

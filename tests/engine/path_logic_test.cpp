@@ -33,6 +33,12 @@ class PathLogic : public EngineTest {
     clear_assume_sets();
     reset_edit_buffer();
     gui_record().clear();
+    // A test may set the counts without the lists: no list of another test
+    // may show through.
+    g_elim_count = 0;
+    g_assign_count = 0;
+    std::memset(g_elim_list, 0, sizeof g_elim_list);
+    std::memset(g_assign_list, 0, sizeof g_assign_list);
   }
 
 

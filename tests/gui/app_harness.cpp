@@ -8,10 +8,12 @@
 #include <wx/apptrait.h>
 #include <wx/evtloop.h>
 #include <wx/image.h>
+#include <wx/textctrl.h>
 #include <wx/timer.h>
 #include <wx/uiaction.h>
 #include <wx/window.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -22,7 +24,9 @@
 #include <thread>
 
 #include "gui/main/app.h"
+#include "gui/main/log.h"
 #include "gui/main/sim_frame.h"
+#include "gui/main/sim_panel.h"
 
 namespace fs = std::filesystem;
 
@@ -204,6 +208,14 @@ AppRun::~AppRun() {
   remember_command_line(0, nullptr);
 }
 
+// ---- The log -------------------------------------------------------------------------------------
+
+std::string log_contents() {
+  flush_log_queue();
+  if (g_main_panel == nullptr || g_main_panel->log_ctrl == nullptr) return "";
+  return g_main_panel->log_ctrl->GetValue().utf8_string();
+}
+
 // ---- Screenshots ---------------------------------------------------------------------------------
 
 xtest::Rect screen_rect_of_client(wxWindow* window) {
@@ -242,6 +254,27 @@ int count_near(const xtest::Capture& c, int rgb, int tolerance) {
     if (near) n++;
   }
   return n;
+}
+
+void paint_over(xtest::Capture& c, const xtest::Rect& r, int rgb) {
+  for (int y = std::max(0, r.y); y < std::min(c.height, r.y + r.height); y++)
+    for (int x = std::max(0, r.x); x < std::min(c.width, r.x + r.width); x++) {
+      uint8_t* p = &c.rgb[(static_cast<size_t>(y) * c.width + x) * 3];
+      p[0] = static_cast<uint8_t>(rgb >> 16);
+      p[1] = static_cast<uint8_t>(rgb >> 8);
+      p[2] = static_cast<uint8_t>(rgb);
+    }
+}
+
+xtest::Capture capture_of(const uint8_t* rgb, int stride, const xtest::Rect& r) {
+  xtest::Capture c;
+  c.width = r.width;
+  c.height = r.height;
+  c.rgb.resize(static_cast<size_t>(r.width) * r.height * 3);
+  for (int y = 0; y < r.height; y++)
+    std::copy_n(rgb + static_cast<size_t>(r.y + y) * stride + static_cast<size_t>(r.x) * 3, r.width * 3,
+                c.rgb.begin() + static_cast<size_t>(y) * r.width * 3);
+  return c;
 }
 
 double fraction_differing(const xtest::Capture& a, const xtest::Capture& b, int tolerance) {

@@ -28,6 +28,9 @@
 #include "gui/main/frame_position.h"
 #include "gui/main/handover.h"
 #include "gui/main/sim_frame.h"
+#include "gui/main/sim_panel.h"
+#include "gui/main/bmp_but.h"
+#include "gui/main/toolbar.h"
 #include "platform/engine_thread.h"
 #include "platform/model_lock.h"
 #include "tests/gui/app_harness.h"
@@ -108,7 +111,14 @@ TEST(Startup, OnInitSetsUpTheProgramAndTheEngineServesItThroughTheGuiThread) {
   EXPECT_EQ(g_main_frame->GetTitle().ToStdString(), "VOREL Master  v1.31a Welcome/ - puzzle 1");
   EXPECT_EQ(wxTheApp->GetTopWindow(), g_main_frame);
   EXPECT_NE(dynamic_cast<SimFrameEvt2*>(g_main_frame->GetEventHandler()), nullptr);
-  EXPECT_EQ(g_main_frame->GetBackgroundColour(), wxColour(0xec, 0xea, 0xd9));
+  // The system's face colour, stored by OnInit as the frame colour.
+  EXPECT_EQ(g_main_frame->GetBackgroundColour(), g_face_colour);
+  // The bitmaps, the toolbar and the filter buttons; the frame's icon.
+  EXPECT_EQ(g_bitmaps_loaded, 1);
+  for (int i = 0; i < TOOLBAR_BUTTONS; i++) EXPECT_EQ(g_toolbar_buttons[i]->GetParent(), g_main_frame) << i;
+  for (int k = 0; k < FILTER_BUTTONS; k++) EXPECT_EQ(g_filter_buttons[k]->GetParent(), g_main_panel) << k;
+  EXPECT_TRUE(g_main_frame->GetIcon().IsOk());
+  EXPECT_EQ(g_main_frame->GetIcon().GetWidth(), FRAME_ICON_SIDE);
 
   // The engine thread.
   EXPECT_NE(g_engine_thread, std::thread::native_handle_type{});
@@ -119,16 +129,25 @@ TEST(Startup, OnInitSetsUpTheProgramAndTheEngineServesItThroughTheGuiThread) {
 
   ASSERT_TRUE(pump_until([] { return g_main_frame->IsShown(); }));
   EXPECT_EQ(g_main_frame->GetPosition(), wxPoint(0, 0));
-  ASSERT_TRUE(pump_until([&] { return err.text().find("Loading new puzzle file\n") != std::string::npos; }));
-  EXPECT_EQ(count_of(err.text(), "cmd=puzzle-word\n"), 1);
-  EXPECT_EQ(err.text().find("ignored-word"), std::string::npos);
+  ASSERT_TRUE(pump_until([] { return guitest::log_contents().find("Loading new puzzle file\n") != std::string::npos; }));
+  EXPECT_EQ(count_of(guitest::log_contents(), "cmd=puzzle-word\n"), 1);
+  EXPECT_EQ(guitest::log_contents().find("ignored-word"), std::string::npos);
 
-  // On the screen: the frame's client area in the frame colour.
+  // On the screen: the top row left of the puzzle list in the frame colour
+  // around the toolbar buttons (the toolbar's test looks at them).
   xtest::Capture shot;
+  xtest::Rect top_row = guitest::screen_rect_of_client(g_main_frame);
+  top_row.width = 400;
+  top_row.height = top_row_height();
+  const int face = g_face_colour.Red() << 16 | g_face_colour.Green() << 8 | g_face_colour.Blue();
   const bool coloured = pump_until(
       [&] {
-        shot = guitest::capture(guitest::screen_rect_of_client(g_main_frame));
-        return guitest::count_near(shot, 0xecead9, 6) > shot.width * shot.height * 9 / 10;
+        shot = guitest::capture(top_row);
+        for (BmpBut* b : g_toolbar_buttons) {
+          const wxRect r = b->GetRect();
+          guitest::paint_over(shot, {r.x, r.y, r.width, r.height}, face);
+        }
+        return guitest::count_near(shot, face, 2) > shot.width * shot.height * 9 / 10;
       },
       5000);
   EXPECT_TRUE(coloured) << "saved " << guitest::save_capture(shot, "frame");
@@ -159,7 +178,8 @@ TEST(Startup, OnInitSetsUpTheProgramAndTheEngineServesItThroughTheGuiThread) {
   // The thread helpers.
   log_thread_value("probe", 17);
   EXPECT_TRUE(pump_until([&] {
-    return err.text().find("probe[" + std::to_string(current_thread_id()) + "] = 17\n") != std::string::npos;
+    return guitest::log_contents().find("probe[" + std::to_string(current_thread_id()) + "] = 17\n") !=
+           std::string::npos;
   }));
 
   // Calls from another thread run on the GUI thread, in call order; the
@@ -185,16 +205,18 @@ TEST(Startup, OnInitSetsUpTheProgramAndTheEngineServesItThroughTheGuiThread) {
   set_main_title("dir", "file", 4);
   EXPECT_EQ(g_main_frame->GetTitle().ToStdString(), "VOREL Master  v1.31a dir/file - puzzle 5");
 
-  // Images from another thread: the GUI paints the newest one.
+  // Images from another thread: the GUI paints the newest one. (A slot of
+  // the test's own: the engine's frames go through the view image's slot.)
   static std::atomic<uint64_t> painted{0};
   static std::atomic<int> paints{0};
+  static platform::ImageSlot slot;
   std::thread([] {
     std::vector<uint8_t> pixels(839 * 669 * 3);
     for (int n = 1; n <= 50; n++) {
       std::fill(pixels.begin(), pixels.end(), static_cast<uint8_t>(n));
-      hand_over_image(view_image_slot(), pixels.data(), pixels.size(), 839, 669, [] {
+      hand_over_image(slot, pixels.data(), pixels.size(), 839, 669, [] {
         platform::ImageSlot::Image img;
-        if (view_image_slot().take(img) && img.pixels[0] == static_cast<uint8_t>(img.serial) && wxIsMainThread())
+        if (slot.take(img) && img.pixels[0] == static_cast<uint8_t>(img.serial) && wxIsMainThread())
           painted = img.serial;
         paints++;
       });
@@ -230,14 +252,14 @@ TEST(Startup, OnInitSetsUpTheProgramAndTheEngineServesItThroughTheGuiThread) {
   // an action is refused with the busy line, a query quietly.
   g_request = REQ_BATCH;
   ASSERT_TRUE(pump_until([] { return g_stop == 0; }));
-  const int busy_before = count_of(err.text(), ENGINE_BUSY_TEXT);
+  const int busy_before = count_of(guitest::log_contents(), ENGINE_BUSY_TEXT);
   {
     EnginePark park;
     EXPECT_FALSE(static_cast<bool>(park));
     EnginePark query(EnginePark::kQuery);
     EXPECT_FALSE(static_cast<bool>(query));
   }
-  EXPECT_TRUE(pump_until([&] { return count_of(err.text(), ENGINE_BUSY_TEXT) == busy_before + 1; }));
+  EXPECT_TRUE(pump_until([&] { return count_of(guitest::log_contents(), ENGINE_BUSY_TEXT) == busy_before + 1; }));
   EXPECT_FALSE(platform::model_held());
 
   // The close box while the engine works: no question (nothing changed), the

@@ -176,7 +176,6 @@ TEST(BlackBox, StartsClosesWithItsPreferencesAndOpensAgainWhereItWasClosed) {
   ASSERT_TRUE(window_position(frame, x, y));
   EXPECT_EQ(x, 0);
   EXPECT_EQ(y, 0);
-  EXPECT_TRUE(wait_until([&] { return run.err().find("Loading new puzzle file\n") != std::string::npos; }, 10000));
   ASSERT_TRUE(xtest::send_close_request(frame));
   EXPECT_EQ(wait_exit(run), 0) << run.err();
   std::string dfs = read_file(home.file("vorel.dfs"));
@@ -185,28 +184,19 @@ TEST(BlackBox, StartsClosesWithItsPreferencesAndOpensAgainWhereItWasClosed) {
   EXPECT_EQ(x, 0);
   EXPECT_EQ(y, 0);
   EXPECT_TRUE(fs::exists(home.file("puzzle/voreln.sud")));
-  EXPECT_EQ(run.err().find("cmd="), std::string::npos);
+  // The engine's log goes to the log window, not to standard error.
+  EXPECT_EQ(run.err().find("Loading new puzzle file"), std::string::npos);
 
-  // A stored position off the screen opens the frame kept on it. A second
-  // command-line word is logged, cut to its buffer; a third is ignored.
+  // A stored position off the screen opens the frame kept on it.
   store_position(home.file("vorel.dfs"), -20, 5000);
-  const std::string word(2000, 'w');
-  run = start_program(exe, {word, "third-word"}, home.file("err2.txt"));
+  run = start_program(exe, {}, home.file("err2.txt"));
   frame = wait_for_window("^VOREL Master");
   ASSERT_NE(frame, 0u) << run.err();
   ASSERT_TRUE(window_position(frame, x, y));
   EXPECT_EQ(x, 0);
   EXPECT_EQ(y, 984);
-  EXPECT_TRUE(wait_until([&] { return run.err().find("cmd=") != std::string::npos; }, 10000));
   ASSERT_TRUE(xtest::send_close_request(frame));
   EXPECT_EQ(wait_exit(run), 0) << run.err();
-  const std::string err = run.err();
-  // The word is kept cut to its buffer of 1024 bytes (the log line cuts it a
-  // little further).
-  EXPECT_NE(err.find("cmd=" + std::string(1000, 'w')), std::string::npos);
-  EXPECT_EQ(err.find(std::string(1024, 'w')), std::string::npos);
-  EXPECT_EQ(err.find("third-word"), std::string::npos);
-  EXPECT_EQ(err.find("Loading new puzzle file"), std::string::npos);
   dfs = read_file(home.file("vorel.dfs"));
   ASSERT_EQ(dfs.size(), 808u);
   stored_position(dfs, x, y);
