@@ -45,8 +45,10 @@ inline bool load_default_defs() {
 }
 
 // The puzzle in the cube (givens placed, what they exclude removed), the
-// model rebuilt and the grid evaluated (solution count and solution).
+// model rebuilt and the grid evaluated (solution count and solution). As the
+// engine's load does, the result marks that finds gather are cleared.
 inline void load(const std::string& puzzle) {
+  clear_result_marks();
   oracle::load_puzzle(puzzle);
   g_stop = 1;
   eval_grid(0);
