@@ -425,9 +425,13 @@ constexpr bool kSanitized = true;
 constexpr bool kSanitized = false;
 #endif
 constexpr int kShards = 12;
+// Puzzles per shard in the sample: enough to meet every kind of step, few
+// enough that a shard takes a few seconds (a single puzzle under a sanitizer).
+// The full sets are a long sweep, run on request.
+constexpr size_t kPerShard = kSanitized ? 1 : 3;
 
-// The sample: every third puzzle of both sets (every puzzle with
-// VOREL_FULL_SETS=1; a handful under a sanitizer), dealt to the shards.
+// An evenly spaced sample of both sets (every puzzle with VOREL_FULL_SETS=1),
+// dealt to the shards.
 std::vector<std::string> shard_puzzles(int shard) {
   static std::vector<std::string> all = [] {
     std::vector<std::string> v = oracle::puzzles_of("magictour_top1465.txt", 100000);
@@ -436,9 +440,10 @@ std::vector<std::string> shard_puzzles(int shard) {
   }();
   const char* full = std::getenv("VOREL_FULL_SETS");
   const bool every = full != nullptr && full[0] == '1';
-  const size_t step = every ? 1 : kSanitized ? all.size() / (2 * kShards) : 3;
+  const size_t step = every ? 1 : std::max<size_t>(1, all.size() / (kShards * kPerShard));
   std::vector<std::string> sample;
-  for (size_t i = 0; i < all.size(); i += step) sample.push_back(all[i]);
+  for (size_t i = 0; i < all.size() && (every || sample.size() < kShards * kPerShard); i += step)
+    sample.push_back(all[i]);
   std::vector<std::string> out;
   for (size_t i = static_cast<size_t>(shard); i < sample.size(); i += kShards) out.push_back(sample[i]);
   return out;
