@@ -501,6 +501,15 @@ TEST_F(EngineThreadBody, StartsRebuildsIdlesParksAndCloses) {
         [&] { return gui_record_snapshot().count_logged("Restore puzzle no.\n") > restores; }));
   }
 
+  // The writer stops here: its CMD_FIND runs a find, and a find switches the
+  // edit mode to truths, which the mode cases below would then read. The
+  // engine is parked for the last pending command to be dropped.
+  writing = false;
+  writer.join();
+  ASSERT_TRUE(park_engine_idle());
+  g_command = 0;
+  resume_engine();
+
   // The edit mode a load leaves: candidate editing alone stays, else truths.
   struct ModeCase {
     uint32_t before, after;
@@ -530,9 +539,6 @@ TEST_F(EngineThreadBody, StartsRebuildsIdlesParksAndCloses) {
   ASSERT_FALSE(r.logs.empty());
   EXPECT_EQ(r.logs.back().text, ENGINE_BUSY_TEXT);
   EXPECT_EQ(r.logs.back().kind, 3);
-
-  writing = false;
-  writer.join();
 
   t0 = Clock::now();
   EXPECT_TRUE(close_engine(ENGINE_CLOSE_WAIT_MS));
