@@ -482,11 +482,26 @@ TEST_P(StepSolver, SolvesRealPuzzlesSoundly) {
   std::printf("shard %d: %zu puzzles, %d solved, %d with no path\n", GetParam(), puzzles.size(), solved, no_path);
 }
 
+// Puzzles for the finds: evenly spaced puzzles of the first set, two a shard
+// (one under a sanitizer). Every puzzle of that set has a path at its start;
+// most of the second set's have none that the automatic schedule reaches.
+std::vector<std::string> find_puzzles(int shard) {
+  static const std::vector<std::string> all = oracle::puzzles_of("magictour_top1465.txt", 100000);
+  const size_t per_shard = kSanitized ? 1 : 2;
+  const size_t step = std::max<size_t>(1, all.size() / (kShards * per_shard));
+  std::vector<std::string> out;
+  for (size_t k = 0; k < per_shard; k++) {
+    const size_t i = (k * kShards + static_cast<size_t>(shard)) * step;
+    if (i < all.size()) out.push_back(all[i]);
+  }
+  return out;
+}
+
 TEST_P(StepSolver, FoundPathsKeepTheSolution) {
-  // A find on a few puzzles of the shard: no found path eliminates a digit of
-  // the solution or assigns another.
-  std::vector<std::string> puzzles = shard_puzzles(GetParam());
-  puzzles.resize(std::min<size_t>(puzzles.size(), 2));
+  // A find: no found path eliminates a digit of the solution or assigns
+  // another.
+  const std::vector<std::string> puzzles = find_puzzles(GetParam());
+  ASSERT_FALSE(puzzles.empty());
   for (const std::string& puzzle : puzzles) {
     SCOPED_TRACE(puzzle);
     const std::vector<uint8_t> solution = oracle::solution_of(puzzle);
