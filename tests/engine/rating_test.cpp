@@ -28,11 +28,17 @@ double rate(const std::string& puzzle) {
   return r;
 }
 
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+constexpr size_t kSampleStride = 20;  // two of each set: a sanitizer is slow
+#else
+constexpr size_t kSampleStride = 8;
+#endif
+
 std::vector<std::string> sample() {
   std::vector<std::string> out;
   const std::vector<std::string> a = oracle::puzzles_of("magictour_top1465.txt", 40);
   const std::vector<std::string> b = oracle::puzzles_of("forum_hardest_1106.txt", 40);
-  for (size_t i = 0; i < 40; i += 8) {
+  for (size_t i = 0; i < 40; i += kSampleStride) {
     out.push_back(a[i]);
     out.push_back(b[i]);
   }
@@ -53,9 +59,9 @@ TEST_F(Rating, TheSameValueEveryTime) {
   EXPECT_TRUE(rated);
 
   // A solve and a find in between, and a different clock.
-  load(puzzles[3]);
+  load(puzzles[2]);  // of the first set: a solve that runs to the end
   step_solver(1);
-  load(puzzles[4]);
+  load(puzzles[4 % puzzles.size()]);
   step_solver(0);
   g_ticks_per_ms = 200000;
   platform::set_tsc_source(frozen_tsc);
