@@ -30,6 +30,8 @@ SharedWord<int> g_explorer_view_preset{0};
 SharedWord<int> methodflag{0};
 SharedWord<uint16_t> g_truth_size_mask{14};
 SharedWord<int> g_solution_list_step{-1};
+SharedWord<uint16_t> g_solver_method_options{0};
+SharedWord<int> g_solver_method_max{3};
 
 char g_home_dir[HOME_DIR_SIZE];
 char g_start_file[1024];
@@ -49,7 +51,8 @@ const EngineState kState{g_background, g_background_dark, g_board_colour, g_boar
                           g_legend_y, g_logic_intensity, g_logic_pref_count, g_logic_pref_current,
                           g_logic_pref_default, g_logic_pref_user1, g_logic_pref_user2,
                           g_path_text_x, g_path_text_y, g_puzzle_sel, g_saved_undo_depth,
-                          g_selected_digit, g_shadow_colour, g_solution_list_step, g_start_file,
+                          g_selected_digit, g_shadow_colour, g_solution_list_step, g_solver_method_max,
+                          g_solver_method_options, g_start_file,
                           g_truth_size_mask, g_view_left, g_view_top, methodflag};
 }  // namespace
 

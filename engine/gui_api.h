@@ -108,6 +108,12 @@ extern SharedWord<int> methodflag;             // solver method: 0 native, 1 whi
 // puzzle's settings block.
 extern SharedWord<uint16_t> g_truth_size_mask;
 extern SharedWord<int> g_solution_list_step;   // step selected in the solution list, -1 none
+// The option word of the selected method, copied by the solver window from the
+// preference record's per-method words before a find or solve.
+extern SharedWord<uint16_t> g_solver_method_options;
+// The highest method the solver window offers (3 at start; the window may
+// lower it). The engine does not read it.
+extern SharedWord<int> g_solver_method_max;
 
 // Start-up state, written by the GUI before the engine thread starts.
 inline constexpr int HOME_DIR_SIZE = 4096;

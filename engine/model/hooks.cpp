@@ -49,3 +49,24 @@ void hook_progress_bar_off() {
   else
     missing("progress_bar_off");
 }
+
+void hook_post_first_found_path(int path) {
+  if (g_engine_hooks.post_first_found_path)
+    g_engine_hooks.post_first_found_path(path);
+  else
+    missing("post_first_found_path");
+}
+
+void hook_rebuild_model() {
+  if (g_engine_hooks.rebuild_model)
+    g_engine_hooks.rebuild_model();
+  else
+    missing("rebuild_model");
+}
+
+void hook_show_search_counters() {
+  if (g_engine_hooks.show_search_counters)
+    g_engine_hooks.show_search_counters();
+  else
+    missing("show_search_counters");
+}

@@ -23,6 +23,15 @@ struct EngineHooks {
   // number of segments, and hidden again.
   void (*progress_bar_on)(int colour, int segments) = nullptr;
   void (*progress_bar_off)() = nullptr;
+  // A find's first saved path, posted as step 0 of the empty step history
+  // (only while the solver window is open).
+  void (*post_first_found_path)(int path) = nullptr;
+  // The model rebuilt from the cube (set and candidate records, links, open
+  // candidates, almost locked sets), the path display back at its first
+  // permutation.
+  void (*rebuild_model)() = nullptr;
+  // The counter panel switched to the search counters with their values.
+  void (*show_search_counters)() = nullptr;
 };
 extern EngineHooks g_engine_hooks;
 
@@ -32,3 +41,6 @@ void hook_classify_found_logic(int path);
 void hook_reset_view_state();
 void hook_progress_bar_on(int colour, int segments);
 void hook_progress_bar_off();
+void hook_post_first_found_path(int path);
+void hook_rebuild_model();
+void hook_show_search_counters();

@@ -6,6 +6,7 @@
 
 #include "engine/gui_api.h"
 #include "engine/model/cans.h"
+#include "engine/model/clipboard_texts.h"
 #include "engine/model/cover_groups.h"
 #include "engine/model/cover_logic.h"
 #include "engine/model/defs.h"
@@ -369,6 +370,14 @@ int save_found_logic(int flags, int extra, int work, int value1, int value2) {
   g_cur_path = g_path_count - 1;
   int idx = g_cur_path;
   LogicPath& p = g_paths[idx];
+  // The record may have held another path before: no result, weight or
+  // counts of that one stay with the found path.
+  p.elim_count = p.assign_count = p.result_word = 0;
+  p.solve_counts[0] = p.solve_counts[1] = p.solve_counts[2] = 0;
+  p.perm_count = 0;
+  p.als_cover = -1;
+  p.weight = 0;
+  p.weight_correction = 0;
   p.search_letter = static_cast<int16_t>(g_search_letter);
   p.search_values[0] = static_cast<int16_t>(value1);
   p.search_values[1] = static_cast<int16_t>(value2);
@@ -402,12 +411,23 @@ int save_found_logic(int flags, int extra, int work, int value1, int value2) {
   if (g_find_mode) {
     if (idx < MAX_LISTED_PATHS) {
       std::snprintf(g_path_chain_texts[idx], sizeof g_path_chain_texts[idx], "%s", g_found_chain_text);
-      // The result text (elim_list_text of the eliminations and assignments)
-      // is written here once the clipboard texts are part of this library.
+      // The compact text of the path's eliminations and assignments.
+      static uint8_t results[NCANDS];
+      std::memset(results, 0, sizeof results);
+      for (int i = 0; i < std::min(g_elim_count, MAX_ELIM_LIST); i++)
+        if (g_elim_list[i] >= 0 && g_elim_list[i] < NCANDS) results[g_elim_list[i]] = RESULT_ELIM;
+      for (int i = 0; i < std::min(g_assign_count, MAX_ASSIGN_LIST); i++)
+        if (g_assign_list[i] >= 0 && g_assign_list[i] < NCANDS) results[g_assign_list[i]] |= RESULT_ASSIGN;
+      static char text[ELIM_TEXT_SIZE];
+      elim_list_text(results, text, ELIM_LIST_ELIMS | ELIM_LIST_ASSIGNS, sizeof text);
+      std::snprintf(g_path_result_texts[idx], sizeof g_path_result_texts[idx], "%.148s", text);
     }
     merge_result_marks();
-    if (g_step_total == 0) {
-      // post_step and goto_step of the step history belong here.
+    // The first path of a find becomes step 0 of the empty step history. With
+    // the solver window closed the history keeps nothing, and posting would
+    // only empty the edit buffer.
+    if (g_step_total == 0 && g_solver_window_open) {
+      hook_post_first_found_path(idx);
       g_solution_list_step = 0;
     }
   }

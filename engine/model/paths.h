@@ -118,13 +118,18 @@ struct LogicPath {
   int16_t weight_correction;
 };
 
-// The entries the step solver sorts its found paths by.
+// The entries the step solver sorts its found paths by. The key's fields,
+// from the top: base count (bits 40 up), weight above the lowest (bits 16-39),
+// the upper-case first and second letter of the name (bits 8-15 and 0-7).
 struct PathSortKey {
-  uint32_t key;
+  uint64_t key;
   int16_t index;      // path index
   int16_t chain_end;  // compared on a tie of the keys
 };
-static_assert(sizeof(PathSortKey) == 8);
+static_assert(sizeof(PathSortKey) == 16);
+inline constexpr int PATH_KEY_BASE_SHIFT = 40;
+inline constexpr int PATH_KEY_WEIGHT_SHIFT = 16;
+inline constexpr uint64_t PATH_KEY_WEIGHT_MAX = (uint64_t{1} << 24) - 1;
 
 // ---- The buffer and its pools ------------------------------------------------------
 extern LogicPath g_paths[PATH_SLOTS];

@@ -12,7 +12,7 @@ int g_search_verbose;
 int g_path_filter;
 int g_find_mode;
 int g_saved_count;
-int g_solving;
+SharedWord<int> g_solving{0};
 int g_step_total;
 
 char g_path_chain_texts[MAX_LISTED_PATHS][1600];

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "engine/model/shared_word.h"
+
 inline constexpr int MAX_LISTED_PATHS = 100;  // found paths that keep their texts
 
 // The chain's sets by level, followed by the target candidate.
@@ -20,7 +22,9 @@ extern int g_search_verbose; // log levels and saved paths
 extern int g_path_filter;    // keep only rank 0 paths
 extern int g_find_mode;      // 1 while finding
 extern int g_saved_count;    // paths saved by the current find or solve
-extern int g_solving;        // 1 while the step solver runs
+// 1 from the grid load to the end of a find or solve; the GUI reads it on its
+// thread.
+extern SharedWord<int> g_solving;
 extern int g_step_total;     // steps saved in the step history (a copy for the solver window)
 
 // Texts of the first MAX_LISTED_PATHS paths found in find mode.

@@ -4,6 +4,8 @@
 
 #include "engine/gui_api.h"
 #include "engine/logic/classifier.h"
+#include "engine/logic/step_history.h"
+#include "engine/logic/step_solver.h"
 #include "engine/model/als.h"
 #include "engine/model/bit_tables.h"
 #include "engine/model/cans.h"
@@ -121,6 +123,7 @@ void load_current_puzzle(bool first_load) {
   if (loaded || first_load) mark_state_stored();
 
   g_panel_dirty |= PANEL_STATUS;
+  clear_score_sums();
   g_redraw = 1;
   // A loaded record filled the working pair with its logic.
   if (g_just_loaded) {
@@ -166,11 +169,14 @@ void rebuild_model(int carried_singles) {
         break;
       case OUTER_FIND:
       case OUTER_SOLVE:
-      case OUTER_SOLVE2:
+      case OUTER_SOLVE2: {
+        const int kind = outer_command(g_command, g_just_loaded);
         set_panel_labels(1);
         g_trace_kind = 0;
+        step_solver(kind == OUTER_FIND ? 0 : kind == OUTER_SOLVE ? 1 : 2);
         solver_window_ready();
         break;
+      }
       case OUTER_REEVAL:
         set_panel_labels(0);
         new_path_from_marks(g_cur_path, g_just_loaded);
@@ -203,6 +209,12 @@ void install_engine_hooks() {
   g_engine_hooks.reset_view_state = reset_view_state;
   g_engine_hooks.progress_bar_on = progress_bar_on;
   g_engine_hooks.progress_bar_off = progress_bar_off;
+  g_engine_hooks.post_first_found_path = post_first_found_path;
+  g_engine_hooks.rebuild_model = make_model;
+  g_engine_hooks.show_search_counters = [] {
+    set_panel_labels(PANEL_LAYOUT_SEARCH);
+    set_panel_values(PANEL_LAYOUT_SEARCH);
+  };
 }
 
 // ---- Start-up pieces ------------------------------------------------------------

@@ -302,6 +302,7 @@ void show_path(int path, int mode) {
     edit_mode_truths();
 
   // 5. The evaluation.
+  bool step_saved = false;
   if (evaluate) {
     g_stop = 0;
     g_assign_count = 0;
@@ -322,8 +323,10 @@ void show_path(int path, int mode) {
       if (linking) {
         show_linking_step(-1);
         p.flags &= ~PF_REEVALUATE;
-        // With the solver window open, path 0's step is saved here
-        // (save_step(0)) once the step history exists.
+        if (solver_open && g_cur_path == 0) {
+          save_step(0);
+          step_saved = true;
+        }
       }
     } else if (g_cover_group_count != 0) {
       mark_cover_group(g_cover_group);
@@ -337,9 +340,14 @@ void show_path(int path, int mode) {
       std::snprintf(g_path_names[path], sizeof g_path_names[path], "%.99s", g_class_name);
       // build_diagram() of the truth/link diagram comes here once it exists.
       path_weight(path);
-      // With the solver window open the step's result text is written here
-      // once the step history exists; the window is refreshed in any case.
-      if (solver_open) solver_report(2, 0);
+      if (solver_open) {
+        if (step_saved && same_as_step_logic(1)) {
+          StepStatus& step = g_step_statuses[std::clamp(g_step_shown, 0, MAX_STEPS - 1)];
+          std::snprintf(step.result_text, sizeof step.result_text, "%s[%d] %s. ", method_name(), p.base_count,
+                        g_class_name);
+        }
+        solver_report(2, 0);
+      }
       p.shown_group = static_cast<int16_t>(g_cover_group);
       if ((p.flags & PF_ORDERED) && p.base_count != p.ordered_count) p.flags &= ~PF_ORDERED;
       // retrieve_diagram() of a freshly loaded puzzle comes here once the
@@ -469,7 +477,7 @@ void draw_board_canvas(int fill) {
 
 void reset_view_state() {
   reset_undo(1);
-  // set_step_index(0) of the step history comes here once it exists.
+  set_step_index(0);
   g_solution_list_step = -1;
   clear_game_marks();
   g_link_choice = 0;

@@ -5,6 +5,7 @@
 
 #include "engine/gui_api.h"
 #include "engine/logic/step_history.h"
+#include "engine/logic/step_solver.h"
 #include "engine/model/cans.h"
 #include "engine/model/clocks.h"
 #include "engine/model/cover_groups.h"
@@ -541,7 +542,7 @@ int run_batch() {
     // logic editing exist.
     reset_edit_buffer();
     g_stop = 0;
-    // step_solver(1) comes here once the step solver exists.
+    step_solver(1);
     if (pass % BATCH_FRAME_EVERY == 0) view_loop(VIEW_NO_BOOKKEEPING | VIEW_ONE_FRAME);
     batch_pass_report();
     solver_window_ready();

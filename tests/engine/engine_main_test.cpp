@@ -394,12 +394,16 @@ TEST_F(EngineThreadBody, StartsRebuildsIdlesParksAndCloses) {
   EXPECT_EQ(start_engine(0), -1);  // one engine at a time
   ASSERT_TRUE(wait_until([] { return g_stop == 1; }));
 
-  // The GUI side keeps writing the protocol words while the engine runs.
+  // The GUI side keeps writing the protocol words while the engine runs. Its
+  // CMD_FIND, which runs a find, is held back until the edit mode the start
+  // leaves has been read: a find switches the edit mode to truths and clears
+  // the automatic mode.
   std::atomic<bool> writing{true};
+  std::atomic<int> find_command{0};
   std::thread writer([&] {
     for (int i = 0; writing.load(); i++) {
       g_request = REQ_UNDO;
-      g_command = (i & 1) ? CMD_FIND : 0;
+      g_command = (i & 1) ? find_command.load() : 0;
       g_key = 'a' + i % 26;
       g_mouse_x = i;
       g_mouse_y = 2 * i;
@@ -450,17 +454,18 @@ TEST_F(EngineThreadBody, StartsRebuildsIdlesParksAndCloses) {
   }
   EXPECT_EQ(g_chequer_light, background & 0xfffffc);
   EXPECT_EQ(g_colour_ramp[127], 0xdd0000);
-  // The counters: the labels of the layout written last (the writer's
-  // CMD_FIND asks for the search layout), the values of the rebuilt grid.
+  // The counters: the labels of the layout written last, the values of the
+  // rebuilt grid.
   ASSERT_TRUE(g_panel_layout == 0 || g_panel_layout == 1);
   EXPECT_STREQ(g_panel_labels[2], g_panel_layout == 1 ? "Searchs" : "Solutions");
   EXPECT_EQ(std::string(g_panel_values[4]), std::to_string(g_inode));
-  resume_engine();
 
   EXPECT_EQ(g_logic_mode & MODE_EDIT_MASK, MODE_TRUTHS);  // the cover-group mode ends
   EXPECT_NE(g_logic_mode & MODE_AUTO, 0u);
   EXPECT_NE(g_logic_mode & MODE_MORE_DETAIL, 0u);
   EXPECT_EQ(g_style_flags & (0x40000 | 0x200 | 0x10), 0x40000 | 0x200 | 0x10);
+  find_command = CMD_FIND;
+  resume_engine();
 
   GuiRecorder r = gui_record_snapshot();
   int ghz = -1;
@@ -503,6 +508,15 @@ TEST_F(EngineThreadBody, StartsRebuildsIdlesParksAndCloses) {
         [&] { return gui_record_snapshot().count_logged("Restore puzzle no.\n") > restores; }));
   }
 
+  // The writer stops here: its CMD_FIND runs a find, and a find switches the
+  // edit mode to truths, which the mode cases below would then read. The
+  // engine is parked for the last pending command to be dropped.
+  writing = false;
+  writer.join();
+  ASSERT_TRUE(park_engine_idle());
+  g_command = 0;
+  resume_engine();
+
   // The edit mode a load leaves: candidate editing alone stays, else truths.
   struct ModeCase {
     uint32_t before, after;
@@ -532,9 +546,6 @@ TEST_F(EngineThreadBody, StartsRebuildsIdlesParksAndCloses) {
   ASSERT_FALSE(r.logs.empty());
   EXPECT_EQ(r.logs.back().text, ENGINE_BUSY_TEXT);
   EXPECT_EQ(r.logs.back().kind, 3);
-
-  writing = false;
-  writer.join();
 
   t0 = Clock::now();
   EXPECT_TRUE(close_engine(ENGINE_CLOSE_WAIT_MS));

@@ -214,7 +214,7 @@ TEST_F(PathDisplay, ShowPathEvaluatesAgainOnlyWhenThePathChanged) {
 TEST_F(PathDisplay, ReevaluationShowsTheLinkingInTheSolverWindow) {
   const Logic lg = locked_logic();
   ASSERT_FALSE(lg.truths.empty());
-  g_step_shown = 4;
+  set_step_index(4);
   struct Case {
     uint32_t flags;
     int solver_open;
@@ -241,6 +241,14 @@ TEST_F(PathDisplay, ReevaluationShowsTheLinkingInTheSolverWindow) {
     EXPECT_EQ(gui_record().calls, c.calls);
     EXPECT_EQ(p.flags & 0x1000, 0u);
     EXPECT_STREQ(g_path_names[0], "Locked candidates, pointing");
+    // With the solver window open the linking saves the shown step, whose
+    // result text then names the logic.
+    if (c.solver_open && c.calls.size() == 4) {
+      EXPECT_EQ(std::string(g_step_statuses[4].result_text),
+                "path[" + std::to_string(p.base_count) + "] Locked candidates, pointing. ");
+      EXPECT_EQ(same_as_step_logic(2), 1);
+      g_step_statuses[4].result_text[0] = 0;
+    }
   }
 }
 

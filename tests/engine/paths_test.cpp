@@ -787,6 +787,27 @@ class FoundLogicTest : public PathsTest {
   }
 };
 
+TEST_F(FoundLogicTest, AFoundPathKeepsNothingOfTheRecordsEarlierPath) {
+  // The record held another path: its result, counts and weight go.
+  LogicPath& p = g_paths[0];
+  p.elim_count = 5;
+  p.assign_count = 2;
+  p.solve_counts[1] = 7;
+  p.weight = 99;
+  p.weight_correction = -4;
+  p.perm_count = 1234;
+  record(12);  // too long to be evaluated at once
+  g_search_mode = 1;
+  EXPECT_EQ(save_found_logic(0, 0, 0, 1, 0), 1);
+  EXPECT_EQ(p.elim_count, 0);
+  EXPECT_EQ(p.assign_count, 0);
+  EXPECT_EQ(p.solve_counts[1], 0);
+  EXPECT_EQ(p.weight, 0);
+  EXPECT_EQ(p.weight_correction, 0);
+  EXPECT_EQ(p.perm_count, 0);
+  EXPECT_STREQ(g_path_names[0], "Complex Logic");
+}
+
 TEST_F(FoundLogicTest, StoresTheChainWithItsSearchValues) {
   record(10);
   g_search_mode = 1;
@@ -901,11 +922,25 @@ TEST_F(FoundLogicTest, FindModeKeepsTextsAndMarks) {
   g_find_mode = 1;
   std::strcpy(g_found_chain_text, "r1c1 <> 5 = chain");
   g_result_flags[40] = RESULT_ELIM;
+  // With the solver window closed the first path is not posted as a step.
+  record(3);
+  EXPECT_EQ(save_found_logic(0, 0, 0, 0, 0), 1);
+  EXPECT_STREQ(g_path_chain_texts[0], "r1c1 <> 5 = chain");
+  EXPECT_EQ(g_result_marks[40], 1);
+  EXPECT_EQ(g_solution_list_step, -1);
+  EXPECT_EQ(g_step_total, 0);
+
+  // With the window open it becomes step 0 and stays path 0.
+  reset_edit_buffer();
+  g_solver_window_open = 1;
   record(3);
   EXPECT_EQ(save_found_logic(0, 0, 0, 0, 0), 1);
   EXPECT_STREQ(g_path_chain_texts[0], "r1c1 <> 5 = chain");
   EXPECT_EQ(g_result_marks[40], 1);
   EXPECT_EQ(g_solution_list_step, 0);
+  EXPECT_EQ(g_step_total, 1);
+  EXPECT_EQ(g_path_count, 1);
+  g_solver_window_open = 0;
 
   g_step_total = 1;
   g_solution_list_step = 3;

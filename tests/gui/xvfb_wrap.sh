@@ -3,6 +3,9 @@
 # private home and runtime folder. The server picks a free display itself and
 # reports it (-displayfd), so tests that run side by side never race for a
 # display number; it is ended by its own process id when the command ends.
+# It does not reset when its last client leaves (-noreset): a test that closes
+# the program and starts it again would otherwise meet the server in the
+# middle of its reset, and the program could not open the display.
 set -u
 work=$(mktemp -d "${TMPDIR:-/tmp}/vorel-x-XXXXXX") || exit 1
 mkdir -m 700 "$work/run" "$work/home"
@@ -17,7 +20,7 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 130' INT TERM HUP
 
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
 xpid=$!
 display=""
 for _ in $(seq 1 1000); do

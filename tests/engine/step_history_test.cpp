@@ -1,0 +1,412 @@
+#include "engine/logic/step_history.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/model/clipboard_texts.h"
+#include "engine/model/edit_ops.h"
+#include "engine/model/results.h"
+#include "engine/model/hooks.h"
+#include "engine/model/puzzle_file.h"
+#include "engine/view/engine_main.h"
+#include "platform/clock.h"
+#include "platform/engine_thread.h"
+#include "tests/engine/solver_support.h"
+#include "tests/support/engine_waits.h"
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+using namespace solver;
+
+namespace {
+
+constexpr const char* kPuzzle = "4...3.......6..8..........1....5..9..8....6...7.2........1.27..5.3....4.9........";
+
+class StepHistory : public SolverFixture {
+ protected:
+  void SetUp() override {
+    SolverFixture::SetUp();
+    load(kPuzzle);
+    g_solver_window_open = 1;
+    set_step_index(0);
+    g_path_count = 0;
+    new_path(1);
+  }
+
+  // Removes the k-th open candidate from the cube (a change of the grid).
+  static void change_grid(int k) {
+    for (int c = 0; c < NCANDS; c++) {
+      if (g_cube[c] == CUBE_OPEN && k-- == 0) {
+        g_cube[c] = CUBE_ELIMINATED;
+        return;
+      }
+    }
+  }
+
+  // Path 0 (the current path) with the one truth, named.
+  static void logic(int truth, const char* name) {
+    setbits_zero(*g_cur_truths);
+    setbits_zero(*g_cur_links);
+    setbits_set(*g_cur_truths, truth);
+    g_paths[g_cur_path].base_count = 1;
+    name_logic(name);
+  }
+
+  static std::vector<uint8_t> cube() { return std::vector<uint8_t>(g_cube, g_cube + NCANDS); }
+};
+
+// ---- The compact elimination list ------------------------------------------------
+
+struct ListCase {
+  const char* what;
+  std::vector<std::pair<int, uint8_t>> marks;  // candidate, mark
+  int flags;
+  const char* text;
+  int count;
+};
+
+TEST_F(StepHistory, ElimListGroupsRowsColumnsAndCells) {
+  oracle::load_puzzle(std::string(81, '.'));  // every candidate open
+  using oracle::cand;
+  const ListCase cases[] = {
+      {"one elimination", {{cand(0, 1, 2), 1}}, 3, "r1c2<>3  ", 1},
+      {"a row group", {{cand(0, 1, 2), 1}, {cand(0, 4, 2), 2}}, 3, "r1c25<>3  ", 2},
+      {"a column group", {{cand(0, 2, 3), 1}, {cand(1, 2, 3), 1}}, 3, "r12c3<>4  ", 2},
+      {"a cell group", {{cand(0, 1, 2), 1}, {cand(0, 1, 3), 1}}, 3, "r1c2<>34  ", 2},
+      {"an assignment", {{cand(0, 1, 3), 4}}, 3, "r1c2=4  ", 1},
+      {"eliminations, then assignments",
+       {{cand(4, 4, 6), 4}, {cand(0, 1, 2), 1}},
+       3,
+       "r1c2<>3, r5c5=7  ",
+       2},
+      {"assignments left out", {{cand(4, 4, 6), 4}, {cand(0, 1, 2), 1}}, 1, "r1c2<>3  ", 1},
+      // The largest group first; on a tie the lowest group number (the row
+      // group of r1c1<>1 before its column and cell groups).
+      {"largest group first",
+       {{cand(0, 0, 0), 1}, {cand(3, 5, 8), 1}, {cand(4, 5, 8), 1}, {cand(5, 5, 8), 1}},
+       3,
+       "r456c6<>9, r1c1<>1  ",
+       4},
+  };
+  for (const ListCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    uint8_t marks[NCANDS] = {};
+    for (auto [k, m] : c.marks) marks[k] = m;
+    char out[ELIM_TEXT_SIZE];
+    EXPECT_EQ(elim_list_text(marks, out, c.flags, sizeof out), c.count);
+    EXPECT_STREQ(out, c.text);
+  }
+
+  // Candidates that are not open do not count.
+  uint8_t marks[NCANDS] = {};
+  marks[cand(0, 1, 2)] = 1;
+  g_cube[cand(0, 1, 2)] = CUBE_ELIMINATED;
+  char out[64];
+  EXPECT_EQ(elim_list_text(marks, out, 3, sizeof out), 0);
+  EXPECT_STREQ(out, "");
+}
+
+TEST_F(StepHistory, ElimListWrapsLongListsAndStaysInItsBuffer) {
+  oracle::load_puzzle(std::string(81, '.'));
+  uint8_t marks[NCANDS] = {};
+  // One elimination in each cell of the first row and the first column, of
+  // different digits: no two share a group.
+  for (int i = 0; i < 9; i++) marks[oracle::cand(0, i, i)] = 1;
+  for (int i = 1; i < 9; i++) marks[oracle::cand(i, 0, i % 8 + 1)] = 1;
+  marks[oracle::cand(8, 8, 0)] = 4;
+  char out[ELIM_TEXT_SIZE];
+  EXPECT_EQ(elim_list_text(marks, out, 7, sizeof out), 18);
+  const std::string text = out;
+  ASSERT_EQ(text.back(), '\n');
+  // Every line but the last ends after more than 65 characters (the groups
+  // here are 9 characters long); the next starts with five spaces.
+  size_t start = 0;
+  std::vector<std::string> lines;
+  for (size_t nl = text.find('\n'); nl != std::string::npos; nl = text.find('\n', start)) {
+    lines.push_back(text.substr(start, nl - start));
+    start = nl + 1;
+  }
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(lines[0].size(), 72u) << text;
+  for (size_t i = 1; i < lines.size(); i++) EXPECT_EQ(lines[i].rfind("     ", 0), 0u) << lines[i];
+  // More than five eliminations: the assignment starts a line of its own.
+  EXPECT_EQ(lines.back(), "     r9c9=1  ");
+  EXPECT_EQ(text.find(','), text.find("r1c1<>1") + 7);
+
+  // Without wrapping one line; a small buffer takes what fits.
+  EXPECT_EQ(elim_list_text(marks, out, 3, sizeof out), 18);
+  EXPECT_EQ(std::string(out).find('\n'), std::string::npos);
+  char small[12];
+  std::memset(small, 'x', sizeof small);
+  EXPECT_EQ(elim_list_text(marks, small, 3, sizeof small), 18);
+  EXPECT_EQ(std::strlen(small), sizeof small - 1);
+}
+
+// ---- The history --------------------------------------------------------------------
+
+TEST_F(StepHistory, ThreePostedStepsAreBrowsedBackAndForth) {
+  std::vector<std::vector<uint8_t>> grids;
+  for (int i = 0; i < 3; i++) {
+    change_grid(i);
+    logic(oracle::nset(i, i), ("Step " + std::to_string(i)).c_str());
+    grids.push_back(cube());
+    ASSERT_TRUE(post_step(nullptr, 0, 0));
+  }
+  EXPECT_EQ(g_step_cursor, 3);
+  EXPECT_EQ(g_step_last, 3);
+  EXPECT_EQ(g_step_total, 3);
+  EXPECT_EQ(g_path_count, 1);  // the post restarts the edit buffer
+  EXPECT_EQ(g_paths[0].base_count, 0);
+  change_grid(5);
+  const std::vector<uint8_t> present = cube();
+
+  prev_solver_step();
+  prev_solver_step();
+  EXPECT_EQ(g_step_shown, 1);
+  EXPECT_EQ(cube(), grids[1]);
+  EXPECT_TRUE(setbits_test(*g_cur_truths, oracle::nset(1, 1)));
+  EXPECT_EQ(g_cur_path, 0);
+  EXPECT_STREQ(g_step_status.status_line, "path[1] Step 1. ");
+  EXPECT_EQ(same_as_step_logic(2), 1);
+
+  next_solver_step();
+  EXPECT_EQ(g_step_shown, 2);
+  EXPECT_EQ(cube(), grids[2]);
+  EXPECT_TRUE(setbits_test(*g_cur_truths, oracle::nset(2, 2)));
+
+  // The grid after the last step (saved by the first step back), no logic,
+  // an empty status.
+  goto_step(3);
+  EXPECT_EQ(g_step_shown, 3);
+  EXPECT_EQ(cube(), present);
+  SetBits none{};
+  EXPECT_EQ(std::memcmp(g_cur_truths, &none, sizeof none), 0);
+  EXPECT_EQ(g_step_status.status_line[0], 0);
+  EXPECT_EQ(g_paths[0].base_count, 0);
+  EXPECT_TRUE(gui_record_snapshot().called("solver_report(1,0)"));
+
+  // At step 0 a step back does nothing.
+  goto_step(0);
+  EXPECT_EQ(cube(), grids[0]);
+  prev_solver_step();
+  EXPECT_EQ(g_step_shown, 0);
+  EXPECT_EQ(cube(), grids[0]);
+
+  // Posting while step 1 is shown drops the steps after it.
+  goto_step(1);
+  logic(oracle::rset(4, 4), "Other");
+  ASSERT_TRUE(post_step(nullptr, 0, 0));
+  EXPECT_EQ(g_step_total, 2);
+  EXPECT_EQ(g_step_last, 2);
+  EXPECT_STREQ(g_step_statuses[1].status_line, "path[1] Other. ");
+
+  // The fetched logic compares the same way.
+  g_step_cursor = 1;
+  fetch_step_logic();
+  EXPECT_EQ(same_as_fetched_logic(1), 0);  // path 0 was emptied by the post
+  setbits_set(*g_cur_truths, oracle::rset(4, 4));
+  EXPECT_EQ(same_as_fetched_logic(1), 1);
+}
+
+TEST_F(StepHistory, StatusLinesOfPostedAndAppliedSteps) {
+  // A whip of four truths.
+  methodflag = 1;
+  g_cur_path = 0;
+  LogicPath& p = g_paths[0];
+  p.base_count = 4;
+  p.solve_counts[1] = 3;
+  p.search_letter = 'x';
+  name_logic("Whip[4]");
+  std::strcpy(g_found_chain_text, "r1c1 <> 5 = chain");
+  fill_step_status(0, 7);
+  EXPECT_STREQ(g_step_status.status_line, "whip[4] Whip[4]. ");
+  EXPECT_STREQ(g_step_status.chain_text, "r1c1 <> 5 = chain");
+  EXPECT_EQ(g_step_status.truths, 4);
+  EXPECT_EQ(g_step_status.reduced_links, 3);
+  EXPECT_EQ(g_step_status.step_index, 7);
+  EXPECT_EQ(g_step_status.search_letter, 'x');
+  EXPECT_EQ(g_step_status.placed, g_placed_count);
+  EXPECT_EQ(g_step_status.open_cands, g_inode);
+  fill_step_status(0, -1);
+  EXPECT_EQ(g_step_status.step_index, 7);
+
+  // Singles and final steps count one truth and none.
+  p.flags = PF_SINGLES_STEP;
+  fill_step_status(0, 0);
+  EXPECT_EQ(g_step_status.status_bits, 1);
+  EXPECT_EQ(g_step_status.truths, 1);
+  p.flags = PF_FINAL_STEP;
+  fill_step_status(0, 0);
+  EXPECT_EQ(g_step_status.status_bits, 2);
+  EXPECT_EQ(g_step_status.truths, 0);
+
+  // "Apply Path" on a path past the listed ones.
+  methodflag = 0;
+  g_path_count = 151;
+  g_cur_path = 150;
+  g_paths[150].base_count = 7;
+  g_paths[150].flags = 0;
+  std::memset(g_result_flags, 0, NCANDS);
+  apply_path_step(0);
+  EXPECT_STREQ(g_step_statuses[0].status_line, "path[7] *** ");
+  EXPECT_STREQ(g_step_statuses[0].chain_text, " *** ");
+  EXPECT_STREQ(g_step_statuses[0].result_text, " *** ");
+  EXPECT_EQ(g_step_total, 1);
+  EXPECT_EQ(g_path_count, 1);
+
+  // A listed path takes its name and texts.
+  g_path_count = 3;
+  g_cur_path = 2;
+  g_paths[2].base_count = 2;
+  std::strcpy(g_path_names[2], "X-Wing");
+  std::strcpy(g_path_chain_texts[2], "chain of 2");
+  std::strcpy(g_path_result_texts[2], "r1c2<>3  ");
+  apply_path_step(0);
+  EXPECT_STREQ(g_step_statuses[1].status_line, "path[2] X-Wing. ");
+  EXPECT_STREQ(g_step_statuses[1].chain_text, "chain of 2");
+  EXPECT_STREQ(g_step_statuses[1].result_text, "r1c2<>3  ");
+}
+
+TEST_F(StepHistory, ResultsAreCommittedToTheGrid) {
+  // Two candidates of the grid's cans: one eliminated, one assigned.
+  const int gone = g_can_cand[0];
+  const int placed = g_can_cand[g_inode - 1];
+  std::memset(g_result_flags, 0, NCANDS);
+  g_result_flags[gone] = RESULT_ELIM;
+  g_result_flags[placed] = RESULT_ASSIGN;
+  g_elim_count = 1;
+  g_assign_count = 1;
+  apply_result();
+  EXPECT_EQ(g_cube[gone], CUBE_ELIMINATED);
+  EXPECT_EQ(g_cube[placed], CUBE_VALUE);
+  EXPECT_EQ(g_elim_count, 0);
+  EXPECT_EQ(g_assign_count, 0);
+
+  // Apply Path from the accumulated marks records the grid before the change.
+  oracle::rebuild();
+  const int next = g_can_cand[0];
+  std::memset(g_result_marks, 0, NCANDS);
+  g_result_marks[next] = 2;
+  const std::vector<uint8_t> before = cube();
+  g_path_count = 1;
+  g_cur_path = 0;
+  apply_path_step(1);
+  EXPECT_EQ(g_cube[next], CUBE_ELIMINATED);
+  EXPECT_EQ(std::vector<uint8_t>(g_step_grids[0], g_step_grids[0] + NCANDS), before);
+  EXPECT_EQ(g_result_marks[next], 0);
+}
+
+TEST_F(StepHistory, AFullHistoryRefusesAndKeepsTheLastGrid) {
+  int refused_at = -1;
+  for (int i = 0; i < MAX_STEPS + 40; i++) {
+    change_grid(i % 3);
+    logic(oracle::nset(0, i % 9), "Step");
+    if (!post_step(nullptr, 0, 0)) {
+      refused_at = i;
+      break;
+    }
+  }
+  // Slots 0..254 hold steps; slot 255 stays for the grid after the last.
+  EXPECT_EQ(refused_at, MAX_STEPS - 1);
+  EXPECT_EQ(g_step_cursor, MAX_STEPS - 1);
+  EXPECT_EQ(g_step_total, MAX_STEPS - 1);
+  EXPECT_TRUE(save_step(0));
+  EXPECT_EQ(std::vector<uint8_t>(g_step_grids[MAX_STEPS - 1], g_step_grids[MAX_STEPS - 1] + NCANDS), cube());
+  goto_step(MAX_STEPS + 10);
+  EXPECT_EQ(g_step_shown, MAX_STEPS - 1);
+  set_step_index(MAX_STEPS + 5);
+  EXPECT_EQ(g_step_cursor, MAX_STEPS - 1);
+  EXPECT_FALSE(save_step(1));
+}
+
+TEST_F(StepHistory, NothingIsKeptWhileTheWindowIsClosed) {
+  g_solver_window_open = 0;
+  logic(oracle::nset(0, 0), "Step");
+  const std::vector<uint8_t> before = cube();
+  EXPECT_TRUE(post_step(nullptr, 0, 0));
+  EXPECT_EQ(g_step_total, 0);
+  EXPECT_EQ(g_step_cursor, 0);
+  change_grid(0);
+  const std::vector<uint8_t> after = cube();
+  goto_step(0);
+  prev_solver_step();
+  next_solver_step();
+  load_step(0);
+  EXPECT_EQ(cube(), after);
+  EXPECT_NE(cube(), before);
+  EXPECT_FALSE(gui_record_snapshot().called("solver_report(1"));
+}
+
+// ---- Browsing from the GUI thread while the engine solves ---------------------------
+
+std::atomic<uint64_t> g_fake_ms{1000};
+uint64_t fake_ms() { return g_fake_ms += 10; }
+
+template <class Pred>
+bool wait_until(Pred pred, int ms) {
+  const auto t0 = std::chrono::steady_clock::now();
+  while (!pred()) {
+    if (std::chrono::steady_clock::now() - t0 > std::chrono::milliseconds(ms)) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
+TEST_F(StepHistory, BrowsingIsRefusedWhileASolveRuns) {
+  // The engine thread starts on the puzzle's cube (no puzzle file to load)
+  // with the solver window open.
+  platform::set_ms_source(fake_ms);
+  oracle::load_puzzle(kPuzzle);
+  g_puzzle_count = 0;
+  g_puzzle_index = 0;
+  g_solver_window_open = 1;
+  g_engine_hooks = EngineHooks{};
+  ASSERT_EQ(start_engine(ENGINE_HEAD_START_MS), 0);
+  ASSERT_TRUE(park_engine_idle());
+  resume_engine();
+
+  // The window's "Solve Puzzle" button while the engine is idle.
+  g_command = CMD_SOLVE;
+  ASSERT_TRUE(wait_until([] { return g_solving == 1; }, TEST_PARK_WAIT_MS));
+  // The window's step buttons park the engine first: refused while it
+  // solves, and a park that succeeds finds the solve over.
+  int refused = 0;
+  while (g_solving == 1) {
+    if (park_engine(ENGINE_PARK_WAIT_MS)) {
+      EXPECT_EQ(g_solving, 0);
+      EXPECT_NE(g_stop, 0);
+      resume_engine();
+      break;
+    }
+    refused++;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  EXPECT_GT(refused, 0);
+  EXPECT_TRUE(gui_record_snapshot().logged(ENGINE_BUSY_TEXT));
+
+  // Parked after the solve: the history is browsed.
+  ASSERT_TRUE(park_engine_idle());
+  ASSERT_GT(g_step_total, 2);
+  const int last = g_step_total;
+  goto_step(last);
+  prev_solver_step();
+  EXPECT_EQ(g_step_shown, last - 1);
+  prev_solver_step();
+  next_solver_step();
+  EXPECT_EQ(g_step_shown, last - 1);
+  fetch_step_logic();
+  EXPECT_EQ(same_as_fetched_logic(2), 1);
+  goto_step(0);
+  EXPECT_EQ(g_step_shown, 0);
+  resume_engine();
+
+  EXPECT_TRUE(close_engine(ENGINE_CLOSE_WAIT_MS));
+  platform::set_ms_source(nullptr);
+}
+
+}  // namespace
