@@ -1,0 +1,78 @@
+#include "tests/fuzz/fuzz_support.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <mutex>
+
+#include "engine/gui_api.h"
+#include "engine/view/engine_main.h"
+#include "platform/clock.h"
+#include "tests/support/gui_recorder.h"
+
+namespace fuzz {
+
+namespace {
+
+std::string g_scratch;
+
+void remove_scratch() {
+  std::error_code ec;
+  if (!g_scratch.empty()) std::filesystem::remove_all(g_scratch, ec);
+}
+
+uint64_t g_fake_ms = 0;
+uint64_t fast_ms() { return g_fake_ms += 50; }
+
+}  // namespace
+
+const std::string& scratch_dir() {
+  if (g_scratch.empty()) {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string tmpl = std::string(tmp && *tmp ? tmp : "/tmp") + "/vorel-fuzz-XXXXXX";
+    if (mkdtemp(tmpl.data()) == nullptr) fail("cannot make a scratch folder");
+    g_scratch = tmpl;
+    std::atexit(remove_scratch);
+  }
+  return g_scratch;
+}
+
+std::string scratch_path(const char* name) { return scratch_dir() + "/" + name; }
+
+void write_bytes(const std::string& path, const uint8_t* data, size_t size) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+  if (!out) fail("cannot write a scratch file");
+}
+
+std::vector<uint8_t> read_bytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+void start_engine_once() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    std::snprintf(g_home_dir, sizeof g_home_dir, "%s", VOREL_HOME_DIR);
+    platform::set_ms_source(fast_ms);
+    engine_startup();
+    platform::set_ms_source(nullptr);
+    std::snprintf(g_home_dir, sizeof g_home_dir, "%s", scratch_dir().c_str());
+    clear_gui_record();
+  });
+}
+
+void clear_gui_record() {
+  std::lock_guard<std::mutex> lock(gui_record_mutex());
+  gui_record().clear();
+}
+
+void fail(const char* what) {
+  std::fprintf(stderr, "fuzz check failed: %s\n", what);
+  std::fflush(stderr);
+  std::abort();
+}
+
+}  // namespace fuzz
