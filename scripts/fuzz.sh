@@ -67,16 +67,22 @@ for name in "${targets[@]}"; do
   corpus=tests/fuzz/corpus/$name
   findings=$build/findings/$name
   rm -rf "$findings"
-  mkdir -p "$corpus" "$findings"
+  mkdir -p "$corpus" "$findings/new"
   echo "== $name: $seconds s"
   # Fork mode goes on after a finding, so that one known fault does not hide
   # the rest; the findings go to their own folder, the new inputs to the corpus.
   status=0
-  TMPDIR=$scratch setarch "$(uname -m)" -R "$build/tests/fuzz/fuzz_$name" "$corpus" \
+  run=(env TMPDIR="$scratch" setarch "$(uname -m)" -R "$build/tests/fuzz/fuzz_$name")
+  "${run[@]}" "$findings/new" "$corpus" \
     -fork=1 -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1 \
     -max_total_time="$seconds" -max_len="$(max_len "$name")" -timeout=20 -rss_limit_mb=4096 \
     -artifact_prefix="$findings/" -print_final_stats=1 >"$findings/log.txt" 2>&1 || status=$?
-  tail -n 4 "$findings/log.txt"
+  tail -n 3 "$findings/log.txt"
+  # Of the new inputs, those that reach something the corpus does not go in.
+  before=$(find "$corpus" -type f | wc -l)
+  "${run[@]}" -merge=1 -max_len="$(max_len "$name")" -timeout=20 "$corpus" "$findings/new" \
+    >"$findings/merge.txt" 2>&1 || status=$?
+  echo "corpus: $before -> $(find "$corpus" -type f | wc -l) inputs"
   if [ "$status" -ne 0 ] || compgen -G "$findings/crash-*" >/dev/null || compgen -G "$findings/timeout-*" >/dev/null ||
     compgen -G "$findings/oom-*" >/dev/null || compgen -G "$findings/leak-*" >/dev/null; then
     found+=("$name")

@@ -7,7 +7,8 @@
 // The input is the record: entry, cube and settings block, filled with zeros
 // to their size when shorter, cut at one record when longer. Each input starts
 // from the same settings, so that a partial load (which keeps the settings it
-// does not carry) sees what it would see after start-up.
+// does not carry) sees what it would see after start-up. An evaluation that
+// takes longer than a second is stopped as the user would stop it.
 #include <cstdint>
 #include <cstring>
 #include <mutex>
@@ -78,6 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   g_puzzle_index = 0;
   g_load_kind = LOAD_PFILE;
 
+  fuzz::StopControl stop(1000);
   load_current_puzzle(true);
   rebuild_model(0);
   const int shown = view_images();

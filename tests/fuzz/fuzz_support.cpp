@@ -1,5 +1,6 @@
 #include "tests/fuzz/fuzz_support.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -9,6 +10,7 @@
 
 #include "engine/gui_api.h"
 #include "engine/view/engine_main.h"
+#include "engine/view/protocol.h"
 #include "platform/clock.h"
 #include "tests/support/gui_recorder.h"
 
@@ -67,6 +69,21 @@ void start_engine_once() {
 void clear_gui_record() {
   std::lock_guard<std::mutex> lock(gui_record_mutex());
   gui_record().clear();
+}
+
+StopControl::StopControl(int ms)
+    : thread_([this, ms] {
+        std::unique_lock<std::mutex> lock(mutex_);
+        if (!done_cv_.wait_for(lock, std::chrono::milliseconds(ms), [this] { return done_; })) g_stop = 1;
+      }) {}
+
+StopControl::~StopControl() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    done_ = true;
+  }
+  done_cv_.notify_one();
+  thread_.join();
 }
 
 void fail(const char* what) {

@@ -3,9 +3,12 @@
 // report, so that the fuzzer keeps the input that broke a property.
 #pragma once
 
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace fuzz {
@@ -26,6 +29,23 @@ void start_engine_once();
 // Forgets what the recording GUI double kept of the previous input, so that a
 // long run does not grow.
 void clear_gui_record();
+
+// The user's stop control: while it lives, a second thread stores g_stop = 1
+// once ms have passed, as the GUI does when the user stops a long operation.
+// Long evaluations of a logic then end early instead of holding up the fuzzer.
+class StopControl {
+ public:
+  explicit StopControl(int ms);
+  ~StopControl();
+  StopControl(const StopControl&) = delete;
+  StopControl& operator=(const StopControl&) = delete;
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable done_cv_;
+  bool done_ = false;
+  std::thread thread_;
+};
 
 // Reports what broke and aborts.
 [[noreturn]] void fail(const char* what);
