@@ -1,6 +1,7 @@
 // Fuzz target: the bytes of a puzzle file through every operation of the
 // store, one after another on the same file: the index, loads, the id checks,
-// the web address and title, an append, an insert and a delete.
+// the web address and title, an append, an insert and a delete. The same
+// bytes are also the template from which a default puzzle file is made.
 //
 // Besides memory safety and defined behaviour it checks that
 // - the index holds at most MAX_PUZZLES titles of at most 91 characters and a
@@ -10,7 +11,8 @@
 // - an append, whether or not its writes reach the disk, leaves a header that
 //   counts no record the file does not hold, when that held before;
 // - a rewrite (insert, delete) writes no more than the records the file holds
-//   and one more, whatever the header's count says.
+//   and one more, whatever the header's count says;
+// - a default file made from the template is the template's copy.
 //
 // Bytes 12-13 of the header (reserved in the format) steer the append: with
 // bit 15 set, bits 0-10 are the bytes the disk takes before it is full.
@@ -115,6 +117,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   g_tsc = 0;
   platform::set_tsc_source(counting_tsc);
   platform::set_write_budget(-1);
+
+  const std::string tmpl = fuzz::scratch_path(TEMPLATE_PFILE_NAME);
+  fuzz::write_bytes(tmpl, data, size);
+  if (make_default_pfile(fuzz::scratch_dir().c_str()) == 1)
+    fuzz::check(fuzz::read_bytes(fuzz::scratch_path(DEFAULT_PFILE_NAME)) == Bytes(data, data + size),
+                "the default file is no copy of its template");
 
   const int n = read_pfile_index();
   check_index(n);

@@ -5,10 +5,14 @@
 // hands the image to the GUI.
 //
 // The input is the record: entry, cube and settings block, filled with zeros
-// to their size when shorter, cut at one record when longer. Each input starts
-// from the same settings, so that a partial load (which keeps the settings it
-// does not carry) sees what it would see after start-up. An evaluation that
-// takes longer than a second is stopped as the user would stop it.
+// to their size when shorter, cut at one record when longer. With bit 0 of
+// entry byte 24 (reserved in the format) set, its cube and settings block are
+// loaded as the backup file instead, which holds just these two.
+//
+// Each input starts from the same settings, so that a partial load (which
+// keeps the settings it does not carry) sees what it would see after start-up.
+// Evaluations still running after half a second are stopped as the user would
+// stop them.
 #include <cstdint>
 #include <cstring>
 #include <mutex>
@@ -67,6 +71,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 0) std::memcpy(file + PFILE_HEADER_SIZE, data, size);
   const size_t length = PFILE_HEADER_SIZE + (size > RECORD_DATA_SIZE ? size : RECORD_DATA_SIZE);
   fuzz::write_bytes(fuzz::scratch_path(kFileName), file, length);
+  const bool backup = size > 24 && (data[24] & 1) != 0;
+  if (backup) fuzz::write_bytes(fuzz::scratch_path(BACKUP_FILE_NAME), file + PFILE_HEADER_SIZE + REC_CUBE, BACKUP_SIZE);
   std::snprintf(g_pfile_dir, sizeof g_pfile_dir, "%s", fuzz::scratch_dir().c_str());
   std::snprintf(g_pfile_name, sizeof g_pfile_name, "%s", kFileName);
 
@@ -77,9 +83,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   g_modifiers = 0;
   g_puzzle_count = 1;
   g_puzzle_index = 0;
-  g_load_kind = LOAD_PFILE;
+  g_load_kind = backup ? LOAD_BACKUP : LOAD_PFILE;
 
-  fuzz::StopControl stop(1000);
+  fuzz::StopControl stop(500);
   load_current_puzzle(true);
   rebuild_model(0);
   const int shown = view_images();

@@ -74,7 +74,11 @@ void clear_gui_record() {
 StopControl::StopControl(int ms)
     : thread_([this, ms] {
         std::unique_lock<std::mutex> lock(mutex_);
-        if (!done_cv_.wait_for(lock, std::chrono::milliseconds(ms), [this] { return done_; })) g_stop = 1;
+        auto wait = std::chrono::milliseconds(ms);
+        while (!done_cv_.wait_for(lock, wait, [this] { return done_; })) {
+          g_stop = 1;
+          wait = std::chrono::milliseconds(5);
+        }
       }) {}
 
 StopControl::~StopControl() {

@@ -31,8 +31,9 @@ void start_engine_once();
 void clear_gui_record();
 
 // The user's stop control: while it lives, a second thread stores g_stop = 1
-// once ms have passed, as the GUI does when the user stops a long operation.
-// Long evaluations of a logic then end early instead of holding up the fuzzer.
+// once ms have passed, and again every few milliseconds, as the GUI does when
+// the user stops a long operation (and each one that follows it). Long
+// evaluations of a logic then end early instead of holding up the fuzzer.
 class StopControl {
  public:
   explicit StopControl(int ms);
