@@ -78,9 +78,11 @@ for name in "${targets[@]}"; do
     -max_total_time="$seconds" -max_len="$(max_len "$name")" -timeout=20 -rss_limit_mb=4096 \
     -artifact_prefix="$findings/" -print_final_stats=1 >"$findings/log.txt" 2>&1 || status=$?
   tail -n 3 "$findings/log.txt"
-  # Of the new inputs, those that reach something the corpus does not go in.
+  # Of the new inputs, a smallest set that reaches the code the corpus does not
+  # goes in.
   before=$(find "$corpus" -type f | wc -l)
-  "${run[@]}" -merge=1 -max_len="$(max_len "$name")" -timeout=20 "$corpus" "$findings/new" \
+  "${run[@]}" -set_cover_merge=1 -use_counters=0 -max_len="$(max_len "$name")" -timeout=20 \
+    "$corpus" "$findings/new" \
     >"$findings/merge.txt" 2>&1 || status=$?
   echo "corpus: $before -> $(find "$corpus" -type f | wc -l) inputs"
   if [ "$status" -ne 0 ] || compgen -G "$findings/crash-*" >/dev/null || compgen -G "$findings/timeout-*" >/dev/null ||
