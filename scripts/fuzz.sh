@@ -54,11 +54,14 @@ max_len() {
   esac
 }
 
-# Scratch files on a memory file system when there is one.
-scratch=/tmp
+# Scratch files on a memory file system when there is one, in a folder of this
+# run: children that the fuzzer ends leave theirs behind.
+scratch_root=/tmp
 if [ -d /dev/shm ] && [ -w /dev/shm ]; then
-  scratch=/dev/shm
+  scratch_root=/dev/shm
 fi
+scratch=$(mktemp -d "$scratch_root/vorel-fuzz-run-XXXXXX")
+trap 'rm -rf "$scratch"' EXIT
 
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
