@@ -1,12 +1,16 @@
 // A whole frame of the view loop: the candidate cube of a puzzle in the 3D
-// view (729 candidate tiles, digit glyphs as points, the board frame), and the
-// presentation of the flat view with its local contrast.
+// view (729 candidate tiles, digit glyphs as points, the board frame), the
+// flat view (the 2D board painted into the board canvas and mapped onto the
+// board plane), the painting of the 2D board on its own, and the presentation
+// of the flat view with its local contrast. The flat frame has to stay well
+// under the loop's 10 ms pause after a frame.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 
 #include "engine/gui_api.h"
 #include "engine/model/grid.h"
+#include "engine/view/board.h"
 #include "engine/view/engine_main.h"
 #include "engine/view/fonts.h"
 #include "engine/view/palette.h"
@@ -49,6 +53,21 @@ void BM_FrameFlat(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(view_loop(VIEW_ONE_FRAME));
 }
 BENCHMARK(BM_FrameFlat)->Unit(benchmark::kMillisecond);
+
+// The 2D board at cell size 14, every empty cell with all nine candidates on
+// their marker boxes: cells, lines, glyphs and the outline pass.
+void BM_BoardPaint(benchmark::State& state) {
+  set_up(false);
+  take_draw_style();
+  for (auto _ : state) {
+    select_canvas(1);
+    paint_cells(1);
+    paint_board();
+    select_canvas(0);
+    benchmark::DoNotOptimize(g_board_canvas[0]);
+  }
+}
+BENCHMARK(BM_BoardPaint)->Unit(benchmark::kMillisecond);
 
 void BM_PresentFlat(benchmark::State& state) {
   set_up(false);

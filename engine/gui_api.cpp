@@ -20,6 +20,7 @@ SharedWord<int> g_shadow_colour{0xb3b0ac};
 SharedWord<int> g_frame_colour{0xd9eaec};
 
 SharedWord<int> g_selected_digit{0};
+SharedWord<float> g_logic_intensity{1.0f};
 SharedWord<int> g_explorer_folder{0};
 SharedWord<int> g_frame_capture{0};
 SharedWord<int> g_saved_undo_depth{0};
@@ -45,7 +46,7 @@ const EngineState kState{g_background, g_background_dark, g_board_colour, g_boar
                           g_cell_size, g_default_file_made, g_display_x, g_display_y,
                           g_explorer_folder, g_explorer_view_preset, g_frame_capture,
                           g_frame_colour, g_home_dir, g_layout_base_x, g_layout_base_y, g_legend_x,
-                          g_legend_y, g_logic_pref_count, g_logic_pref_current,
+                          g_legend_y, g_logic_intensity, g_logic_pref_count, g_logic_pref_current,
                           g_logic_pref_default, g_logic_pref_user1, g_logic_pref_user2,
                           g_path_text_x, g_path_text_y, g_puzzle_sel, g_saved_undo_depth,
                           g_selected_digit, g_shadow_colour, g_solution_list_step, g_start_file,

@@ -91,6 +91,9 @@ extern SharedWord<int> g_shadow_colour;
 extern SharedWord<int> g_frame_colour;  // 0xBBGGRR
 
 extern SharedWord<int> g_selected_digit;  // toolbar digit filter 1-9, 0 none
+// Colour intensity of the traced logic while a trace display is shown, 0..1;
+// the Logic Visibility slider writes it then instead of g_opacity.
+extern SharedWord<float> g_logic_intensity;
 extern SharedWord<int> g_explorer_folder;  // 0 none, 1 sample library, 2 editable library
 extern SharedWord<int> g_frame_capture;
 extern SharedWord<int> g_saved_undo_depth;

@@ -4,14 +4,13 @@
 //   make_fonts <folder of the DejaVu fonts> <output folder>
 //
 // Each font keeps the cell of the engine's font table (glyph width x glyph
-// height, glyph count). A row of a glyph holds 7 for ink and 0 for paper up to
+// height, glyph count); every glyph lies whole inside its cell, at the font's
+// own size or, where it would not fit, smaller (font_render.h). A row of a
+// glyph holds 7 for ink and 0 for paper up to
 // the glyph's advance, then the end-of-row byte 8 (left out when the advance
 // fills the row), so the engine spaces proportional fonts by their advances.
 // Codes without a printable character (controls, 127-159) are blank glyphs of
 // the font's usual advance.
-#include <ft2build.h>
-#include FT_FREETYPE_H
-
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -23,78 +22,50 @@
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "tests/support/gui_recorder.h"
+#include "tools/font_render.h"
 
 namespace {
 
-// How each font of the table is rendered.
-struct Style {
-  const char* file;   // DejaVu font file
-  double pixels;      // em size in pixels
-  int baseline;       // glyph row of the baseline
-  int fixed_advance;  // > 0: every glyph advances this much; 0: the glyph's own advance
-};
-
-// Font 0: small labels and marks; 1: row and column numbers, 3D digits; 2:
-// candidates on their marker boxes and chain texts; 3: a bold fixed font; 4
-// and 5: the large placed values; 6: candidates in the plain style.
-const Style kStyles[FONT_COUNT] = {
-    {"DejaVuSansMono.ttf", 8.5, 6, 6},       {"DejaVuSansMono.ttf", 14.0, 13, 8},
-    {"DejaVuSans.ttf", 12.0, 12, 0},         {"DejaVuSansMono-Bold.ttf", 14.0, 13, 8},
-    {"DejaVuSans-Bold.ttf", 24.0, 24, 0},    {"DejaVuSans-Bold.ttf", 19.0, 18, 0},
-    {"DejaVuSansMono-Bold.ttf", 16.0, 16, 0},
-};
-
-bool printable(int code) { return code >= 32 && code != 127 && !(code >= 128 && code < 160); }
-
 // Renders one glyph into its cell (width x height bytes). Returns false when
-// FreeType fails.
-bool render_glyph(FT_Face face, const Style& style, const FontInfo& font, int code, int blank_advance,
-                  uint8_t* cell) {
-  const int w = font.glyph_width, h = font.glyph_height;
-  std::memset(cell, GLYPH_PAPER, static_cast<size_t>(w) * h);
+// FreeType fails or the glyph fits nowhere.
+bool render_glyph(FT_Face face, int f, int code, int blank_advance, uint8_t* cell) {
+  const FontStyle& style = kFontStyles[f];
+  const FontInfo& font = g_fonts[f];
+  const int w = font.glyph_width;
+  std::memset(cell, GLYPH_PAPER, static_cast<size_t>(w) * font.glyph_height);
   int advance = style.fixed_advance > 0 ? style.fixed_advance : blank_advance;
   int ink_right = 0;
-  if (printable(code)) {
-    // Latin-1 codes are their Unicode code points.
-    if (FT_Load_Char(face, static_cast<FT_ULong>(code), FT_LOAD_RENDER | FT_LOAD_MONOCHROME | FT_LOAD_TARGET_MONO))
-      return false;
-    const FT_GlyphSlot g = face->glyph;
-    if (style.fixed_advance == 0) advance = static_cast<int>((g->advance.x + 32) >> 6);
-    // A fixed cell wider than the font's advance centres the glyph in it.
-    const int shift = style.fixed_advance > 0
-                          ? std::max(0, (style.fixed_advance - static_cast<int>((g->advance.x + 32) >> 6)) / 2)
-                          : 0;
-    const FT_Bitmap& bm = g->bitmap;
-    for (unsigned by = 0; by < bm.rows; by++) {
-      const int row = style.baseline - g->bitmap_top + static_cast<int>(by);
-      if (row < 0 || row >= h) continue;
+  if (font_code_printable(code)) {
+    GlyphFit fit;
+    if (!fit_glyph(face, f, code, &fit)) return false;
+    if (style.fixed_advance == 0) advance = fit.advance;
+    const FT_Bitmap& bm = face->glyph->bitmap;
+    for (unsigned by = 0; by < bm.rows; by++)
       for (unsigned bx = 0; bx < bm.width; bx++) {
         const uint8_t byte = bm.buffer[by * bm.pitch + (bx >> 3)];
         if (!(byte & (0x80 >> (bx & 7)))) continue;
-        const int col = shift + g->bitmap_left + static_cast<int>(bx);
-        if (col < 0 || col >= w) continue;
-        cell[row * w + col] = GLYPH_INK;
+        const int col = fit.col + static_cast<int>(bx);
+        cell[(fit.row + static_cast<int>(by)) * w + col] = GLYPH_INK;
         ink_right = std::max(ink_right, col + 1);
       }
-    }
   }
   // Ink past a proportional glyph's advance widens it rather than being cut.
   const int end = std::min(w, style.fixed_advance > 0 ? advance : std::max(advance, ink_right));
   if (end < w)
-    for (int r = 0; r < h; r++) cell[r * w + end] = GLYPH_END;
+    for (int r = 0; r < font.glyph_height; r++) cell[r * w + end] = GLYPH_END;
   return true;
 }
 
 bool write_font(const std::string& dir, const char* ttf_dir, int f, FT_Library lib) {
   const FontInfo& font = g_fonts[f];
-  const Style& style = kStyles[f];
+  const FontStyle& style = kFontStyles[f];
   const std::string ttf = platform::join_path(ttf_dir, style.file);
   FT_Face face;
   if (FT_New_Face(lib, ttf.c_str(), 0, &face)) {
     std::fprintf(stderr, "make_fonts: cannot open %s\n", ttf.c_str());
     return false;
   }
-  bool ok = FT_Set_Char_Size(face, 0, static_cast<FT_F26Dot6>(style.pixels * 64), 72, 72) == 0;
+  bool ok = set_font_size(face, style.size);
   // The blank glyphs of a proportional font advance like its digits.
   int blank_advance = font.glyph_width;
   if (ok && style.fixed_advance == 0 && FT_Load_Char(face, '0', FT_LOAD_DEFAULT | FT_LOAD_TARGET_MONO) == 0)
@@ -110,7 +81,7 @@ bool write_font(const std::string& dir, const char* ttf_dir, int f, FT_Library l
   le::put16(&bytes[14], font.glyph_height);
   le::put16(&bytes[16], font.glyph_count);
   for (int code = 0; ok && code < font.glyph_count; code++) {
-    ok = render_glyph(face, style, font, code, blank_advance,
+    ok = render_glyph(face, f, code, blank_advance,
                       &bytes[SFO_GLYPHS_OFFSET + static_cast<size_t>(code) * cell_size]);
     if (!ok) std::fprintf(stderr, "make_fonts: %s: cannot render code %d\n", style.file, code);
   }

@@ -7,6 +7,7 @@ int g_hover_digit;
 int g_hover_cand;
 int g_hover_valid;
 uint8_t g_marked_cands[NCANDS];
+uint8_t g_marked_cells[81];
 int g_pick_row = -1;
 int g_pick_col = -1;
 int g_pick_digit = -1;
@@ -18,6 +19,6 @@ int g_game_errors = 0;
 
 namespace {
 const EngineState kState{g_cell_colours, g_game_errors, g_game_marks, g_hover_cand, g_hover_col,
-                          g_hover_digit, g_hover_row, g_hover_valid, g_link_choice, g_marked_cands,
+                          g_hover_digit, g_hover_row, g_hover_valid, g_link_choice, g_marked_cands, g_marked_cells,
                           g_pick_col, g_pick_digit, g_pick_row};
 }  // namespace

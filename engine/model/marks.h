@@ -16,6 +16,8 @@ extern int g_hover_cand;
 extern int g_hover_valid;  // 1 while the hovered candidate above is valid
 // Candidates marked by clicks, in candidate order (non-zero = marked).
 extern uint8_t g_marked_cands[NCANDS];
+// Cells marked by clicks, indexed column*9 + row (non-zero = marked).
+extern uint8_t g_marked_cells[81];
 // The anchor of set forming: the candidate clicked before the current one.
 // g_pick_row -1 none (-2 after a click beside the grid); g_pick_digit -1 for a
 // cell click.

@@ -222,7 +222,7 @@ void draw_cand_cube(int a, int b, int c, int hx, int hy, int hz, int colour, int
 
   if (!view_3d()) return;
   const int back = geometry().back;
-  if (shadow && (g_style_flags & STYLE_SHADOWS)) {
+  if (shadow && (g_draw_style & STYLE_SHADOWS)) {
     box_face(FACE_BACK, centre, fx, fy, fz, v);
     draw_shadow(v, face_flags, back);
   }
@@ -263,7 +263,7 @@ void draw_bevel_box(int a1, int b1, int c1, int a2, int b2, int c2, int margin, 
     corner_face(f.face, v);
     draw_face(v, f.colour, face_flags);
   }
-  if (view_3d() && (flags & CUBE_SHADOW) && (g_style_flags & STYLE_SHADOWS)) {
+  if (view_3d() && (flags & CUBE_SHADOW) && (g_draw_style & STYLE_SHADOWS)) {
     corner_face(FACE_BACK, v);
     draw_shadow(v, face_flags, geometry().back);
   }
@@ -313,7 +313,7 @@ void draw_candidates() {
   std::fill(g_cand_centre_x, g_cand_centre_x + NCANDS, CENTRE_NOT_DRAWN);
   std::memset(g_value_drawn, 0, sizeof g_value_drawn);
 
-  const int style = g_style_flags;
+  const int style = g_draw_style;
   const bool cube_style = (style & STYLE_CUBES_MASK) == STYLE_CUBES;
   const bool all_elims = (style & STYLE_ALL_ELIMS) != 0;
   const bool values_large = (style & STYLE_VALUES_MASK) == STYLE_VALUES || g_grid_status == GRID_SOLVED;
@@ -360,7 +360,7 @@ void draw_marked_cands() {
   const bool in_3d = view_3d();
   const float weight = in_3d ? 0.94f : 0.8f;
   g_blend_weight = weight;
-  const int style = g_style_flags;
+  const int style = g_draw_style;
   const int h = g_half_pitch;
   const int s = g_cand_size3d;
   const bool solution_known = g_solution_count != 0;
@@ -415,7 +415,7 @@ void draw_board_frame() {
   for (int r = 0; r < 9; r++)
     for (int c = 0; c < 9; c++)
       draw_cand_cube(r, c, g.back + 1, g.half, g.half, 0, (r / 3) % 2 == (c / 3) % 2 ? light : dark, 0x440);
-  const bool top_wall = (g_style_flags & STYLE_TOP_WALL) != 0;
+  const bool top_wall = (g_draw_style & STYLE_TOP_WALL) != 0;
   if (top_wall)
     for (int c = 0; c < 9; c++)
       for (int d = 0; d < 9; d++) draw_cand_cube(g.b2 + 1, c, d, g.half, 0, g.half, c / 3 == 1 ? dark : light, 0x440);

@@ -131,8 +131,8 @@ void view_init() {
   loadfont();
   make_palette();
   set_draw_target(g_board_canvas, g_board_width);
-  g_board_x = 0;
-  g_board_y = 0;
+  set_board_origin(0, 0);
+  board_frame(0x00ff00);
   set_draw_target(g_main_canvas, CANVAS_W);
 }
 

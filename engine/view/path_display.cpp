@@ -24,6 +24,7 @@
 #include "engine/model/puzzle_file.h"
 #include "engine/model/results.h"
 #include "engine/model/undo.h"
+#include "engine/view/board.h"
 #include "engine/view/chain_recorder.h"
 #include "engine/view/cube_render.h"
 #include "engine/view/fonts.h"
@@ -94,12 +95,6 @@ const char* edit_mode_text() {
 }
 
 bool path_valid(int path) { return g_path_count > 0 && path >= 0 && path < g_path_count && path < PATH_SLOTS; }
-
-// The ink of a glyph on a box of the colour, as the board's candidates have.
-int glyph_ink(int colour) {
-  const int sum = ((colour >> 16) & 0x3f) + ((colour >> 8) & 0xff) + (colour & 0x3f);
-  return sum < 205 ? 0xffffff : 3;
-}
 
 }  // namespace
 
@@ -274,7 +269,7 @@ void path_centroid(int path, int count, const int16_t* links, int n) {
 
 void show_path(int path, int mode) {
   // 1. The marks of the last frame.
-  // clear_cell_drawn() of the 2D board painter comes here once it exists.
+  clear_cell_drawn();
   clear_set_drawn_2d();
   clear_cand_colours();
 
@@ -362,7 +357,7 @@ void show_path(int path, int mode) {
   g_step_selection_pending = 0;
   // draw_path_tracks(path, evaluate) and check_tracks(path) of the set
   // tracks come here once they exist.
-  draw_path(g_cur_path, (g_style_flags & STYLE_HIDE_LOGIC) ? 0 : 1);
+  draw_path(g_cur_path, (g_draw_style & STYLE_HIDE_LOGIC) ? 0 : 1);
   g_just_loaded = 0;
   g_stop = 1;
 }
@@ -384,7 +379,7 @@ void draw_legend() {
   const int label_dy = cell >= 14 ? 2 : 3;
 
   auto entry = [&](const char* label, int colour, bool framed) {
-    const int ink = glyph_ink(colour);
+    const int ink = cand_glyph_ink(colour);
     if (framed)
       glyph_in_frame(LEGEND_GLYPH, x, y, ink, colour, 0, 2);
     else if (cell <= 12)
@@ -410,7 +405,7 @@ void draw_legend() {
   const int cur = g_cur_path;
   const LogicPath* p = path_valid(cur) ? &g_paths[cur] : nullptr;
   const uint32_t mode = g_logic_mode;
-  const int style = g_style_flags;
+  const int style = g_draw_style;
   if (!filter) {
     if (p != nullptr && p->base_count > 0) {
       if (mode & MODE_CANDIDATES) {
@@ -430,8 +425,8 @@ void draw_legend() {
     if (g_view_extra_bits & VIEW_EXTRA_PERMS) entry("True Cand.", 0x10dfdf03, false);
     if ((mode & MODE_SHOW_FINS) && p != nullptr && (p->class_flags & CLASS_HAS_FINS))
       entry("Fish Fin", 0x10c060f3, true);
-    // "Virt. SIS" (candidates shown, the virtual set in force) follows here,
-    // in zone_colour(g_vset_status) of the 2D board painter, once it exists.
+    if (!(style & STYLE_HIDE_CANDS) && (g_vset_truths & 0xf) && g_vset_count != 0 && (mode & MODE_APPLY_VS))
+      entry("Virt. SIS", zone_colour(g_vset_status), true);
   }
 
   // Truths of the current path by kind: row, column, box, cell.
@@ -463,10 +458,10 @@ void draw_legend() {
 }
 
 void draw_board_canvas(int fill) {
+  take_draw_style();
   select_canvas(1);
-  // paint_cells(1) when fill, then paint_board(), of the 2D board painter
-  // come here once it exists.
-  (void)fill;
+  if (fill) paint_cells(1);
+  paint_board();
   select_canvas(0);
   if (g_defs.settings & PREF_LEGEND) draw_legend();
 }
@@ -475,9 +470,9 @@ void draw_board_canvas(int fill) {
 
 void reset_view_state() {
   reset_undo(1);
-  // set_step_index(0) of the step history and clear_game_marks() of the 2D
-  // board painter come here once they exist.
+  // set_step_index(0) of the step history comes here once it exists.
   g_solution_list_step = -1;
+  clear_game_marks();
   g_link_choice = 0;
   update_cursor(0);
 }

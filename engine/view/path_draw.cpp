@@ -219,7 +219,7 @@ void draw_link(int set, uint16_t set_flags, const uint8_t* truth_cand) {
   if (g_view_set_count < MAX_VIEW_SETS) g_view_sets[g_view_set_count++] = static_cast<int16_t>(set);
   const int type = std::min(set / 81, 4);
   const bool in_3d = view_3d();
-  const int style = g_style_flags;
+  const int style = g_draw_style;
   int flags = 0x15;
   int colour = g_set_kind_colours[type];
   if (in_3d && (style & STYLE_WHITE_BARS)) {
@@ -323,7 +323,7 @@ void draw_set_bar(int r1, int c1, int d1, int r2, int c2, int d2, int w, int col
 
   // Bar styles of the 3D view.
   if (in_3d && w <= g_set_size3d) {
-    const int style = g_style_flags;
+    const int style = g_draw_style;
     if ((style & STYLE_THIN_BARS) && !(flags & QUAD_BLEND)) w = 3;
     if (style & STYLE_WHITE_BARS) {
       w = w - 1 + ((kind & (SET_KIND_BOX | SET_KIND_VIRTUAL)) ? 0 : 1);
@@ -510,11 +510,8 @@ void draw_set(int set, int size, int cube_size, int plain) {
   g_blend_weight = in_3d ? 0.88f : 0.8f;
   const int colour = plain ? DARK : g_set_kind_colours[type];
   // The bar styles of the 3D view stay out of the filter's sets.
-  int saved = 0;
-  g_style_flags.update([&](int style) {
-    saved = style & STYLE_BAR_MASK;
-    return style & ~STYLE_BAR_MASK;
-  });
+  const int saved = g_draw_style & STYLE_BAR_MASK;
+  g_draw_style &= ~STYLE_BAR_MASK;
   const int kind = set_kind(set);
 
   if (!in_3d && type == SET_N) {
@@ -536,7 +533,7 @@ void draw_set(int set, int size, int cube_size, int plain) {
       highlight_cube(c);
     }
   }
-  g_style_flags.update([&](int style) { return (style & ~STYLE_BAR_MASK) | saved; });
+  g_draw_style |= saved;
   g_blend_weight = 0.9f;
 }
 
@@ -619,7 +616,7 @@ void draw_path_set(int path, int set, int order, int count, int draw) {
     draw_cand_cube(r, col, d, half, half, half, colour, 0x185c);
     if (g_cube[c] & CUBE_CAND_MARK) draw_cand_cube(r, col, d, 2 * half, 2 * half, 2 * half, 0xff0000, 0x105d);
     highlight_cube(c);
-    if (g_style_flags & STYLE_DIGIT_LABELS) draw_digit3d(r, col, d, 7, g_digit_bright[d], 0x50000005);
+    if (g_draw_style & STYLE_DIGIT_LABELS) draw_digit3d(r, col, d, 7, g_digit_bright[d], 0x50000005);
     if (g_cube[c] & CUBE_VSET) {
       const int status = g_vset_status;
       const int vc = (status & 0x3) ? 0xff0000 : (status & 0xc) ? 0x0080f0 : 0x000000;
@@ -660,7 +657,7 @@ void draw_path(int path, int draw) {
   path_centroid(path, nb, links, nl);
 
   // Truths, in chain order when the path has one.
-  const int style = g_style_flags;
+  const int style = g_draw_style;
   const bool truth_zones = (style & STYLE_TRUTH_ZONES) != 0;
   const int n_ordered = ordered ? std::clamp<int>(p.ordered_count, 0, 80) : 0;
   for (int i = 0; i < nb; i++) {
@@ -705,7 +702,7 @@ void draw_path(int path, int draw) {
 // ---- Helpers that nothing calls -------------------------------------------------------------
 
 void mark_set_2d_if(int set, int flags) {
-  const int style = g_style_flags;
+  const int style = g_draw_style;
   if ((!(flags & ZONE_TRUTH) || (style & STYLE_TRUTH_ZONES)) &&
       (g_drag_state != 0 || (style & (STYLE_LINK_ZONES | STYLE_TRUTH_ZONES)) != 0))
     mark_set_2d(set, flags);

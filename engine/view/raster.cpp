@@ -22,6 +22,7 @@ uint8_t g_main_canvas[CANVAS_H * CANVAS_STRIDE];
 int32_t g_zbuffer[ZBUF_SIZE];
 uint8_t* g_draw_buf = g_main_canvas;
 int g_draw_width = CANVAS_W;
+int g_draw_style = 0;
 
 int g_shade_front, g_shade_back, g_shade_left, g_shade_right, g_shade_bottom, g_shade_top;
 float g_blend_weight = 0.9f;
@@ -66,13 +67,14 @@ int buffer_rows(const uint8_t* buffer, int width) {
   if (width <= 0) return 0;
   const long long row_bytes = 3LL * width;
   if (buffer == g_main_canvas) return static_cast<int>(sizeof g_main_canvas / row_bytes);
-  if (buffer == g_board_canvas) return static_cast<int>(sizeof g_board_canvas / row_bytes);
+  // The board canvas is square: rows past its side are not part of it.
+  if (buffer == g_board_canvas) return std::min(width, static_cast<int>(sizeof g_board_canvas / row_bytes));
   return INT_MAX;
 }
 
 int g_draw_rows = CANVAS_H;  // rows of the current target
 
-const EngineState kState{g_draw_rows, g_blend_weight, g_draw_buf, g_draw_width, g_main_canvas,
+const EngineState kState{g_draw_rows, g_draw_style, g_blend_weight, g_draw_buf, g_draw_width, g_main_canvas,
                           g_shade_back, g_shade_bottom, g_shade_front, g_shade_left, g_shade_right,
                           g_shade_top, g_wall_depth, g_wall_quads, g_zbuffer};
 
@@ -246,6 +248,10 @@ void set_draw_target(uint8_t* buffer, int width) {
   g_draw_width = width;
   g_draw_rows = buffer_rows(buffer, width);
 }
+
+int draw_target_rows() { return g_draw_rows; }
+
+void take_draw_style() { g_draw_style = g_style_flags; }
 
 void draw_line(uint8_t* buffer, int x1, int y1, int x2, int y2, int width, int colour) {
   if (x1 >= width) x1 = width - 1;
@@ -602,7 +608,7 @@ void draw_quad3d(float a[3], float b[3], float c[3], float d[3], int colour, int
     const float wall = static_cast<float>((g_view_flags & VIEW_NO_FRAME) ? depth : -depth);
     for (float* p : v) p[2] = wall;
   }
-  const bool persp = g_view3d != 0 && (g_style_flags & STYLE_PERSPECTIVE) != 0;
+  const bool persp = g_view3d != 0 && (g_draw_style & STYLE_PERSPECTIVE) != 0;
   int xs[4], ys[4], zs[4];
   for (int k = 0; k < 4; k++) {
     float p[3];
@@ -626,7 +632,7 @@ void draw_box_frame(int columns, int rows, int x, int y) {
     for (int r = top; r <= bottom - 1; r++) blend_zspan(left, r, 0, right, r, 0, 0xaaaaaa, 0.8f);
   } else {
     fill_rect(left, top, right, bottom, PAPER);
-    if (g_style_flags & STYLE_ALS_HIGHLIGHT) {
+    if (g_draw_style & STYLE_ALS_HIGHLIGHT) {
       for (int k = 0; k < rows && k < DGM_MAX; k++) {
         const int set = g_dgm_row_sets[k];
         const int mark = set >= 0 && set < 326 ? g_als_set_marks[set] : 0;

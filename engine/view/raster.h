@@ -49,6 +49,11 @@ extern int32_t g_zbuffer[ZBUF_SIZE];                      // index y*1250 + x
 extern uint8_t* g_draw_buf;
 extern int g_draw_width;
 
+// The style word the renderers read: the GUI's g_style_flags as taken at the
+// start of a frame (take_draw_style). A renderer that keeps some style bits
+// out of a part of its drawing masks them here and puts them back, so the
+// shared word changes only where the user or a load sets it.
+extern int g_draw_style;
 // Face shades 0..255 of the candidate cubes, set by face_shades once a frame.
 extern int g_shade_front, g_shade_back, g_shade_left, g_shade_right, g_shade_bottom, g_shade_top;
 // Weight of the existing pixel in translucent quads; drawing routines that
@@ -76,6 +81,11 @@ void copy_wall_quad(int i, float out[4][3]);
 
 // ---- Target primitives ----------------------------------------------------------
 void set_draw_target(uint8_t* buffer, int width);
+// Rows of the current target (the board canvas: its side).
+int draw_target_rows();
+// g_draw_style = g_style_flags; called where a frame, or a board drawn on its
+// own, begins.
+void take_draw_style();
 // A line on any buffer of the given width. An x at or beyond the width is taken
 // as width - 1; pixels that still fall outside the buffer are skipped.
 void draw_line(uint8_t* buffer, int x1, int y1, int x2, int y2, int width, int colour);

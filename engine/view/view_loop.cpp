@@ -166,17 +166,18 @@ void draw_solution_digits() {
 }
 
 // The segment bar of the visualizer below the board: a grey frame and the
-// filled segments side by side.
+// filled segments side by side. The boxes are h pixels high, the frame two
+// more; draw_cand_cube takes half-sizes.
 void draw_segment_bar() {
   const int h = g_view3d ? 9 : 6;
   const int y = -(g_board_size / 2) - 18;
   const int width = g_bar_width;
   const int seg = g_bar_segment_width;
   const int colour = g_digit_colours[std::clamp(g_bar_colour, 0, 9)];
-  draw_cand_cube(0, y, 100, width / 2, h + 2, 2, BAR_FRAME_COLOUR, QUAD_EDGES);
+  draw_cand_cube(0, y, 100, width / 2, (h + 2) / 2, 2, BAR_FRAME_COLOUR, QUAD_EDGES);
   const int left = -(width / 2);
   for (int i = 0; i < g_bar_filled; i++)
-    draw_cand_cube(left + i * seg + seg / 2, y, 100, seg / 2, h, h, colour, QUAD_EDGES);
+    draw_cand_cube(left + i * seg + seg / 2, y, 100, seg / 2, h / 2, h / 2, colour, QUAD_EDGES);
 }
 
 // The overlays of the interactive view (step 12 of a frame).
@@ -365,6 +366,9 @@ bool view_frame_due(const ViewTrackers& t) {
 }
 
 void view_frame(int mode, ViewTrackers& t) {
+  // The style word as the user has it now; the frame draws from this copy.
+  take_draw_style();
+
   // 1. What the change detection compares.
   t.last_mouse_x = g_mouse_x;
   t.last_mouse_y = g_mouse_y;
@@ -400,7 +404,7 @@ void view_frame(int mode, ViewTrackers& t) {
   draw_candidates();
 
   // 5. Sizes.
-  const int size_bits = g_style_flags & STYLE_REDRAW_BITS;
+  const int size_bits = g_draw_style & STYLE_REDRAW_BITS;
   if (size_bits != t.last_size_bits) {
     g_redraw = 1;
     t.last_size_bits = size_bits;
@@ -412,26 +416,24 @@ void view_frame(int mode, ViewTrackers& t) {
   g_filter_drawn = 0;
   if ((filter & FILTER_MODE_MASK) == FILTER_TRUTH && ((filter >> 5) & 0x1fe) != 0) {
     // Shadows stay off while the filter's sets are drawn.
-    int shadows = 0;
-    g_style_flags.update([&](int style) {
-      shadows = style & STYLE_SHADOWS;
-      return style & ~STYLE_SHADOWS;
-    });
+    const int shadows = g_draw_style & STYLE_SHADOWS;
+    g_draw_style &= ~STYLE_SHADOWS;
     for (int s = 0; s < NCSETS; s++) {
       if (g_set_info[s].open_count == 0) continue;
       g_filter_drawn = 1;
       const int emphasis = truth_filter_emphasis(g_set_info[s].open_count, filter);
       if (emphasis >= 0) draw_set(s, 3, 6, emphasis);
     }
-    g_style_flags.update([&](int style) { return style | shadows; });
+    g_draw_style |= shadows;
   }
 
   // 7. The current path, evaluated when it changed, and drawn.
   show_path(g_cur_path, mode);
 
-  // 8. The 2D board is painted into the board canvas (paint_cells(1),
-  // paint_board()) between these two once the board painter exists.
+  // 8. The 2D board, painted into the board canvas.
   select_canvas(1);
+  paint_cells(1);
+  paint_board();
   select_canvas(0);
 
   // 9. The legend.
@@ -553,11 +555,11 @@ int tool_command() {
   } else if (req & REQ_SINGLES) {
     result = VL_SINGLES;
   } else if (req & REQ_CLEAR_CELL_COLOURS) {
-    // clear_cell_colours() once the board painter exists.
+    clear_cell_colours();
   } else if (req & REQ_CLEAR_CAND_MARKS) {
-    // clear_cand_marks() once the board painter exists.
+    clear_cand_marks();
   } else if (req & REQ_CLEAR_USER_MARKS) {
-    // clear_cand_bits(g_clear_mark_bits) once the board painter exists.
+    clear_cand_bits(g_clear_mark_bits);
   } else if (req & REQ_RESTORE_ORIGINAL) {
     result = restore_original_puzzle() == 0 ? VL_REBUILD_QUIET : VL_REBUILD;
   } else if (req & REQ_REBUILD) {

@@ -9,14 +9,6 @@ namespace {
 const EngineState kState{g_view_matrix};
 }  // namespace
 
-int trunc_to_int(double v) {
-  constexpr double LIMIT = 2147483520.0;  // the largest float-exact value below 2^31
-  if (!(v == v)) return 0;                // NaN
-  if (v >= LIMIT) return static_cast<int>(LIMIT);
-  if (v <= -LIMIT) return -static_cast<int>(LIMIT);
-  return static_cast<int>(v);
-}
-
 void rot_matrix(RotMatrix& m, float a, float b, float c) {
   const double ca = std::cos(a), sa = std::sin(a);
   const double cb = std::cos(b), sb = std::sin(b);

@@ -22,7 +22,14 @@ extern RotMatrix g_view_matrix;
 
 // A float truncated toward zero into an int; values beyond the int range (a
 // point behind the perspective's eye) are held at its ends.
-int trunc_to_int(double v);
+// Inline: the wall texture calls it several times per pixel.
+inline int trunc_to_int(double v) {
+  constexpr double LIMIT = 2147483520.0;  // the largest float-exact value below 2^31
+  if (!(v == v)) return 0;                // NaN
+  if (v >= LIMIT) return static_cast<int>(LIMIT);
+  if (v <= -LIMIT) return -static_cast<int>(LIMIT);
+  return static_cast<int>(v);
+}
 
 // m = Rz(-c) Ry(b) Rx(-a).
 void rot_matrix(RotMatrix& m, float a, float b, float c);

@@ -26,6 +26,7 @@
 #include "gui/main/handover.h"
 #include "gui/main/message_box.h"
 #include "gui/main/sim_panel.h"
+#include "gui/main/toolbar.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 
@@ -231,8 +232,10 @@ bool MyApp::OnInit() {
   g_main_frame->PushEventHandler(new SimFrameEvt2(this));
   set_main_title("Welcome", "", 0);
 
-  // 20. load_bitmaps(), create_toolbar(0) and create_filter_buttons() come
-  // here once the toolbar exists.
+  // 20. The bitmaps, the toolbar and the filter buttons.
+  load_bitmaps();
+  create_toolbar(0);
+  create_filter_buttons();
 
   // 21. The full interface, whatever the preference record says.
   g_interface_level = 2;
@@ -243,8 +246,9 @@ bool MyApp::OnInit() {
   // 24. The colours applied to the windows and the palette.
   set_background_colour(g_face_colour, 1);
 
-  // 25. The top window. Its icon comes with the bitmap generator.
+  // 25. The top window, with its icon.
   SetTopWindow(g_main_frame);
+  set_frame_icon();
 
   // The engine asks for the puzzle number at its first load while a modifier
   // key is held: it reads the keys held now.

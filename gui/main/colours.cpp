@@ -11,6 +11,7 @@
 #include "engine/view/palette.h"
 #include "gui/main/sim_frame.h"
 #include "gui/main/sim_panel.h"
+#include "gui/main/toolbar.h"
 
 wxColour frame_colour() {
   const int bgr = g_frame_colour;
@@ -60,7 +61,8 @@ void apply_colours() {
     set_background(g_log_caption, c, true);
     set_background(g_logic_slider, c, true);
     set_background(g_slider_caption, c, false);
-    // 6. The toolbar buttons take it here once the toolbar exists.
+    // 6. The toolbar buttons (and the filter buttons).
+    set_toolbar_backgrounds(c);
     // 7. The counters.
     for (int i = 0; i < COUNTERS; i++) {
       set_background(g_counter_labels[i], c, false);

@@ -7,8 +7,6 @@
 void update_cursor(int /*kind*/) {}
 void enable_top_menus(int /*mask*/, int /*values*/) {}
 void enable_cand_edit_menu(int /*on*/) {}
-void reset_toolbar(int /*mask*/) {}
-void reset_filter_buttons() {}
 void sync_menus(int /*partial*/) {}
 void refresh_tool_windows() {}
 void ask_case_number() {}

@@ -25,6 +25,7 @@
 #include "gui/main/layout.h"
 #include "gui/main/message_box.h"
 #include "gui/main/sim_panel.h"
+#include "gui/main/toolbar.h"
 #include "platform/engine_thread.h"
 
 SimFrame* g_main_frame = nullptr;
@@ -77,6 +78,9 @@ wxBEGIN_EVENT_TABLE(SimFrame, wxFrame)
   EVT_MENU(ID_ABOUT, SimFrame::OnAbout)
   EVT_MENU(ID_EXIT, SimFrame::OnExit)
   EVT_MENU(ID_COMPACT_LAYOUT, SimFrame::OnCompactLayout)
+  EVT_BUTTON(ID_PREV_PATH, SimFrame::OnToolButton)
+  EVT_BUTTON(ID_NEXT_PATH, SimFrame::OnToolButton)
+  EVT_COMMAND_RANGE(ID_FILTER_ICON, ID_TOOL_LAST, wxEVT_BUTTON, SimFrame::OnToolButton)
   EVT_CLOSE(SimFrame::OnClose)
   EVT_SIZE(SimFrame::OnSize)
   EVT_ICONIZE(SimFrame::OnIconize)
@@ -145,8 +149,10 @@ void relayout_now(int show) {
   frame->SetClientSize(fw, top + fh - 100);
   if (wxPoint(g_display_x, g_display_y) != view_before) panel->forget_view();
 
-  // 8-10. The menu titles, the toolbar buttons 17-22 and the filter buttons
-  // follow the layout here once the menu bar and the toolbar exist.
+  // 8. The menu titles follow the layout here once the menu bar exists.
+  // 9-10. Toolbar buttons 17-22 after the puzzle list; the filter buttons in
+  // the full layout only.
+  place_toolbar_buttons(full);
 
   // 11. The engine's geometry.
   set_geometry();

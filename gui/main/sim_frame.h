@@ -34,6 +34,8 @@ class SimFrame : public wxFrame {
   void OnMenuOpen(wxMenuEvent& event);
   void OnMenuClose(wxMenuEvent& event);
   void OnCompactLayout(wxCommandEvent& event);
+  // The toolbar's previous and next path, the filter icon and the digits.
+  void OnToolButton(wxCommandEvent& event);
 
  private:
   wxDECLARE_EVENT_TABLE();

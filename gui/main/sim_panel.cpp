@@ -28,6 +28,7 @@
 #include "gui/main/message_box.h"
 #include "gui/main/notify.h"
 #include "gui/main/sim_frame.h"
+#include "gui/main/toolbar.h"
 
 SimPanel* g_main_panel = nullptr;
 wxStaticText* g_counter_labels[COUNTERS] = {};
@@ -146,7 +147,10 @@ wxBEGIN_EVENT_TABLE(SimPanel, wxPanel)
   EVT_COMMAND(wxID_ANY, EVT_BOARD_READY, SimPanel::OnBoardReady)
   EVT_COMMAND(wxID_ANY, EVT_ASK_USER, SimPanel::OnAskUser)
   EVT_COMMAND(wxID_ANY, EVT_COUNTERS_CHANGED, SimPanel::OnCountersChanged)
-  // The cell-filter buttons' clicks come here with the toolbar.
+  EVT_BUTTON(ID_FILTER_FIRST, SimPanel::OnFilterButton)
+  EVT_BUTTON(ID_FILTER_FIRST + 1, SimPanel::OnFilterButton)
+  EVT_BUTTON(ID_FILTER_FIRST + 2, SimPanel::OnFilterButton)
+  EVT_BUTTON(ID_FILTER_FIRST + 3, SimPanel::OnFilterButton)
   EVT_COMMAND_SCROLL_TOP(ID_LOGIC_SLIDER, SimPanel::OnSlider)
   EVT_COMMAND_SCROLL_BOTTOM(ID_LOGIC_SLIDER, SimPanel::OnSlider)
   EVT_COMMAND_SCROLL_LINEUP(ID_LOGIC_SLIDER, SimPanel::OnSlider)

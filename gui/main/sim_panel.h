@@ -34,6 +34,8 @@ class SimPanel : public wxPanel {
   void OnAskUser(wxCommandEvent& event);
   void OnCountersChanged(wxCommandEvent& event);
   void OnSlider(wxScrollEvent& event);
+  // The four cell-filter buttons, ids 119-122.
+  void OnFilterButton(wxCommandEvent& event);
   // Paint, and the mouse entering or leaving the panel.
   void OnPaint(wxEvent& event);
 

@@ -211,7 +211,7 @@ TEST_F(CubeRender, ShadowsAndStemsReachTheBackPlaneIn3DOnly) {
     } else {
       rot_matrix(g_view_matrix, 0, 0.5f, 0);  // the flat view through the same turn
     }
-    g_style_flags = c.style;
+    g_draw_style = c.style;
     draw_cand_cube(4, 4, 0, 6, 6, 6, 0x00a000, c.flags);
     float centre[3], back[3];
     rotate_point(g_view_matrix, 0, 0, -224, centre);
@@ -376,7 +376,7 @@ TEST_F(CubeRender, ADigitOnTheBackPlaneIsDrawnOncePerCell) {
 
 TEST_F(CubeRender, OpenCandidatesRecordTheirCentresAndPlacedValuesDoNot) {
   view_3d(0, 0);
-  g_style_flags = 0x2 | 0x20;  // cube style, large values
+  g_draw_style = 0x2 | 0x20;  // cube style, large values
   for (int i = 0; i < NCANDS; i++) g_cube[i] = CUBE_ELIMINATED;
   g_cube[cand_index(2, 3, 4)] = CUBE_OPEN;
   g_cube[cand_index(5, 5, 0)] = CUBE_VALUE;
@@ -394,7 +394,7 @@ TEST_F(CubeRender, OpenCandidatesRecordTheirCentresAndPlacedValuesDoNot) {
   // The flat view draws no candidates and keeps the records as they were.
   prepare();
   g_cube[cand_index(2, 3, 4)] = CUBE_OPEN;
-  g_style_flags = 0x2;
+  g_draw_style = 0x2;
   g_cand_centre_x[7] = 123;
   draw_candidates();
   EXPECT_EQ(g_cand_centre_x[7], 123);
@@ -403,7 +403,7 @@ TEST_F(CubeRender, OpenCandidatesRecordTheirCentresAndPlacedValuesDoNot) {
 
 TEST_F(CubeRender, MarkedCandidatesAreHighlightedOncePerFrameInBlinkPhaseZero) {
   view_3d(0, 0);
-  g_style_flags = 0x2;
+  g_draw_style = 0x2;
   const int i = cand_index(2, 3, 4);
   g_cube[i] = CUBE_OPEN;
   g_marked_cands[i] = 1;
@@ -476,7 +476,7 @@ TEST_F(CubeRender, EliminatedSolutionDigitsBlinkGreyWhileASolutionIsKnown) {
 
 TEST_F(CubeRender, EliminationZonesTurnLightInCellsWithAValue) {
   view_3d(0, 0);
-  g_style_flags = 0x8;
+  g_draw_style = 0x8;
   const int a = cand_index(2, 3, 4), b = cand_index(6, 6, 4);
   g_cube[a] = CUBE_ELIMINATED;
   g_cube[b] = CUBE_ELIMINATED;
@@ -525,7 +525,7 @@ TEST_F(CubeRender, TheFlatBoardFrameHasItsBevelTilesAndInnerLines) {
 
 TEST_F(CubeRender, The3DBoardFrameHasOuterLinesAndATopWall) {
   view_3d(0, 0);
-  g_style_flags = 0x400;
+  g_draw_style = 0x400;
   draw_board_frame();
   EXPECT_EQ(pixel(col_of(-252), row_of(100)), 0xa0a0a0);
   EXPECT_EQ(pixel(col_of(-196), row_of(100)), 0xd0d0d0);

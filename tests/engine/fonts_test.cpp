@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +16,7 @@
 #include "engine/view/raster.h"
 #include "tests/engine/engine_fixture.h"
 #include "tests/support/gui_recorder.h"
+#include "tools/font_render.h"
 
 namespace fs = std::filesystem;
 
@@ -311,6 +314,87 @@ TEST_F(BuiltFonts, LoadAndSpaceTheirGlyphs) {
       EXPECT_GT(g.count(INK), 4) << f << " " << d;
     }
   }
+}
+
+// The ink of one glyph of a font file as draw_glyph draws it: the rows up to
+// their end byte. Ink after an end byte is never drawn, so it counts as cut.
+struct InkBox {
+  int left = INT32_MAX, top = INT32_MAX, right = -1, bottom = -1;  // inclusive
+  int cut = 0;  // ink bytes after the end of their row
+  int width() const { return right < 0 ? 0 : right - left + 1; }
+  int height() const { return bottom < 0 ? 0 : bottom - top + 1; }
+  void add(int x, int y) {
+    left = std::min(left, x);
+    right = std::max(right, x);
+    top = std::min(top, y);
+    bottom = std::max(bottom, y);
+  }
+};
+
+InkBox drawn_ink(const uint8_t* glyph, int w, int h) {
+  InkBox box;
+  for (int r = 0; r < h; r++) {
+    bool ended = false;
+    for (int c = 0; c < w; c++) {
+      const uint8_t b = glyph[r * w + c];
+      if (b == GLYPH_END) ended = true;
+      if (b != GLYPH_INK) continue;
+      if (ended)
+        box.cut++;
+      else
+        box.add(c, r);
+    }
+  }
+  return box;
+}
+
+// The ink of FreeType's monochrome bitmap in the face's glyph slot.
+InkBox bitmap_ink(const FT_Bitmap& bm) {
+  InkBox box;
+  for (unsigned y = 0; y < bm.rows; y++)
+    for (unsigned x = 0; x < bm.width; x++)
+      if (bm.buffer[y * bm.pitch + (x >> 3)] & (0x80 >> (x & 7))) box.add(static_cast<int>(x), static_cast<int>(y));
+  return box;
+}
+
+// Every printable glyph of every font the build renders lies whole inside the
+// part of its cell that the engine draws: its ink is as wide and as high as
+// FreeType's own bitmap of the character at the size the generator rendered it
+// at, so a row or column cut at any edge shows. The digits and the capitals
+// (but the very wide W) keep their font's own size.
+TEST_F(BuiltFonts, EveryPrintableGlyphIsWholeInItsCell) {
+  FT_Library lib;
+  ASSERT_EQ(FT_Init_FreeType(&lib), 0);
+  for (int f = 0; f < FONT_COUNT; f++) {
+    const FontInfo& font = g_fonts[f];
+    std::ifstream in(fs::path(VOREL_HOME_DIR) / FONT_FOLDER / font.name, std::ios::binary);
+    std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t cell = static_cast<size_t>(font.glyph_width) * font.glyph_height;
+    ASSERT_EQ(file.size(), SFO_GLYPHS_OFFSET + cell * font.glyph_count) << font.name;
+    FT_Face face;
+    ASSERT_EQ(FT_New_Face(lib, (fs::path(VOREL_DEJAVU_DIR) / kFontStyles[f].file).c_str(), 0, &face), 0);
+    int checked = 0;
+    for (int code = 0; code < font.glyph_count; code++) {
+      if (!font_code_printable(code)) continue;
+      const InkBox ink = drawn_ink(&file[SFO_GLYPHS_OFFSET + code * cell], font.glyph_width, font.glyph_height);
+      GlyphFit fit;
+      ASSERT_TRUE(fit_glyph(face, f, code, &fit)) << font.name << " " << code;
+      ASSERT_TRUE(set_font_size(face, fit.size));
+      ASSERT_TRUE(render_char(face, code));
+      const InkBox want = bitmap_ink(face->glyph->bitmap);
+      EXPECT_EQ(ink.cut, 0) << font.name << " code " << code;
+      EXPECT_EQ(ink.width(), want.width()) << font.name << " code " << code;
+      EXPECT_EQ(ink.height(), want.height()) << font.name << " code " << code;
+      const bool full_size = (code >= '0' && code <= '9') || (code >= 'A' && code <= 'Z' && code != 'W');
+      if (full_size) {
+        EXPECT_EQ(fit.size, kFontStyles[f].size) << font.name << " code " << code;
+      }
+      checked++;
+    }
+    EXPECT_GE(checked, 95) << font.name;
+    FT_Done_Face(face);
+  }
+  FT_Done_FreeType(lib);
 }
 
 }  // namespace

@@ -244,6 +244,15 @@ TEST_F(Palette, ViewStartUpLoadsFontsAndTargetsTheMainCanvas) {
   EXPECT_EQ(g_board_y, 0);
   EXPECT_EQ(g_shade_level, 205);  // the palette was made
   EXPECT_GT(draw_text(0, 0, "123", 0xffffff, NO_PAPER, 4), 0);
+  // The board canvas framed in green: the square of the board's side.
+  const auto board_px = [](int x, int y) {
+    const uint8_t* p = g_board_canvas + (y * 505 + x) * 3;
+    return p[0] | (p[1] << 8) | (p[2] << 16);
+  };
+  EXPECT_EQ(board_px(0, 0), 0x00ff00);
+  EXPECT_EQ(board_px(504, 300), 0x00ff00);
+  EXPECT_EQ(board_px(300, 504), 0x00ff00);
+  EXPECT_EQ(board_px(1, 1), 0);
 }
 
 // The GUI thread rebuilds the palette and the geometry while the engine draws

@@ -530,7 +530,7 @@ TEST_F(PathDisplay, LegendEntriesFollowTheLogicShown) {
        {0x0381ff, 0xff5703, 0xff0303, 0x03d503}},
       {"options",
        [] {
-         g_style_flags = 0x8;
+         g_draw_style = 0x8;
          g_aur_count = 1;
          g_logic_mode = MODE_TRUTHS | MODE_APPLY_AURS | MODE_SHOW_FINS;
          g_view_extra_bits = 0x20;
@@ -538,14 +538,39 @@ TEST_F(PathDisplay, LegendEntriesFollowTheLogicShown) {
        },
        {0x0381ff, 0xee9943, 0x575757, 0xdfdf03, 0xc060f3}},
       {"AURs without applying them", [] { g_aur_count = 1; }, {0x0381ff}},
+      {"the virtual set in force",
+       [] {
+         g_vset_truths = 1;
+         g_vset_count = 3;
+         g_vset_status = 4;
+         g_logic_mode = MODE_TRUTHS | MODE_APPLY_VS;
+       },
+       {0x0381ff, 0x88ccff}},
+      {"the virtual set with hidden candidates",
+       [] {
+         g_vset_truths = 1;
+         g_vset_count = 3;
+         g_logic_mode = MODE_TRUTHS | MODE_APPLY_VS;
+         g_draw_style = STYLE_HIDE_CANDS;
+       },
+       {0x0381ff}},
+      {"the virtual set not applied",
+       [] {
+         g_vset_truths = 1;
+         g_vset_count = 3;
+       },
+       {0x0381ff}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     clear_canvas(g_main_canvas, g_zbuffer, BACKGROUND);
     std::memset(g_result_flags, 0, NCANDS);
     g_logic_mode = MODE_TRUTHS;
-    g_style_flags = 0;
+    g_draw_style = 0;
     g_aur_count = 0;
+    g_vset_truths = 0;
+    g_vset_count = 0;
+    g_vset_status = 0;
     g_view_extra_bits = 0;
     make_path({{0}, {}});
     c.setup();

@@ -213,11 +213,11 @@ TEST_F(PathDraw, DrawSetOfTheTruthFilter) {
 
   // A row set: a bar through the digit's places, in the row colour, or dark
   // when emphasised; the bar styles of the 3D view come back afterwards.
-  g_style_flags = 0x380200;
+  g_draw_style = 0x380200;
   const Px mid = flat_px(0, 2.5f, 0);
   draw_set(TRUTH, 3, 6, 0);
   const int coloured = pixel(mid.x, mid.y);
-  EXPECT_EQ(g_style_flags, 0x380200);
+  EXPECT_EQ(g_draw_style, 0x380200);
   EXPECT_FLOAT_EQ(g_blend_weight, 0.9f);
   clear_canvas(g_main_canvas, g_zbuffer, BACKGROUND);
   draw_set(TRUTH, 3, 6, 1);

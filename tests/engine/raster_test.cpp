@@ -594,7 +594,7 @@ TEST_F(Raster, Quad3dWallPlaneAndPerspective) {
     std::fill(g_zbuffer, g_zbuffer + ZBUF_SIZE, Z_EMPTY);
     std::memset(g_main_canvas, 0, sizeof g_main_canvas);
     g_view3d = view3d;
-    g_style_flags = style;
+    g_draw_style = style;
     float p[3] = {-100, 100, 1000}, q[3] = {100, 100, 1000}, r[3] = {100, -100, 1000}, s[3] = {-100, -100, 1000};
     draw_quad3d(p, q, r, s, 0x00ff00, 0);
     int x = CANVAS_CX;
@@ -647,7 +647,7 @@ TEST_F(Raster, DiagramBoxFrame) {
   prepare();
   g_dgm_col_w = 16;
   g_dgm_row_h = 16;
-  g_style_flags = 0x100;
+  g_draw_style = 0x100;
   g_digit_dark[2] = 0x123456;
   g_dgm_row_sets[0] = 5;
   g_dgm_row_sets[1] = 6;

@@ -724,6 +724,46 @@ TEST_F(ViewLoop, TheTruthFilterShowsTheChosenSizesAndEmphasisesTheSmallest) {
   }
 }
 
+// The style word belongs to the user: a frame that keeps style bits out of
+// part of its drawing (the Truth filter's sets are drawn without shadows and
+// without the bar styles) masks them in its own copy of the word. A menu
+// change made meanwhile stands, and the GUI never sees bits cleared that the
+// user did not clear. Run under ThreadSanitizer as well.
+TEST_F(ViewLoop, TheGuisStyleChangesStandWhileFramesDraw) {
+  set_geometry();
+  load_digits(kPuzzle);
+  g_filter_digits = 3 | (1 << 7) | (1 << 8);  // the Truth filter: sets of two and three
+  const int kept = STYLE_THIN_BARS | STYLE_ZONES;
+  g_style_flags = kept | STYLE_SHADOWS;
+  std::atomic<int> frames{0};
+  std::atomic<bool> done{false};
+  int wrong = 0;
+  std::thread gui([&] {
+    // The user turns the shadows off and on while frames are drawn, and
+    // leaves them off.
+    for (int i = 0; i < 1000000 && (i < 400 || frames < 6); i++) {
+      if (i & 1)
+        g_style_flags |= STYLE_SHADOWS;
+      else
+        g_style_flags &= ~STYLE_SHADOWS;
+      if ((g_style_flags & kept) != kept) wrong++;
+      std::this_thread::yield();
+    }
+    g_style_flags &= ~STYLE_SHADOWS;
+    done = true;
+  });
+  while (!done) {
+    view_loop(VIEW_ONE_FRAME);
+    frames++;
+  }
+  gui.join();
+  for (int i = 0; i < 2; i++) view_loop(VIEW_ONE_FRAME);
+  EXPECT_GE(frames, 6);
+  EXPECT_EQ(wrong, 0);
+  EXPECT_EQ(g_style_flags, kept);
+  EXPECT_EQ(g_draw_style, kept);
+}
+
 // ---- Batch --------------------------------------------------------------------------------
 
 class BatchReport : public ViewLoop {
@@ -908,19 +948,27 @@ constexpr int kWindowX = 184, kWindowY = 35;
 
 TEST_F(ViewLoop, AFrameDrawsTheBoardAndHandsItToTheGui) {
   set_geometry();
+  make_palette();
+  load_built_fonts();
   g_background = 0xecead8;
-  // A solid texel at the centre of the board canvas shows through the board
-  // plane at the centre of the canvas.
-  uint8_t* texel = g_board_canvas + (252 * 505 + 252) * 3;
-  texel[0] = 0x03;
-  texel[1] = 0xff;
-  texel[2] = 0x00;
+  // The value of the centre cell: the painter draws it into the board canvas
+  // in its solid ink, which shows through the board plane around the centre
+  // of the canvas.
+  g_cube[cand_index(4, 4, 6)] = CUBE_VALUE;
   g_blink_used = 1;  // the last frame drew blinking marks, this one does not
   ViewTrackers t;
   view_loop_enter(VIEW_INTERACTIVE, t);
   view_frame(VIEW_INTERACTIVE, t);
   EXPECT_EQ(g_blink_used, 0);
-  EXPECT_EQ(canvas_px(CANVAS_CX, CANVAS_CY), 0x00ff03);
+  const auto board_px = [](int x, int y) {
+    const uint8_t* p = g_board_canvas + (y * 505 + x) * 3;
+    return p[0] | (p[1] << 8) | (p[2] << 16);
+  };
+  int in_board = 0;
+  for (int y = 224; y < 280; y++)
+    for (int x = 224; x < 280; x++) in_board += board_px(x, y) == 0x606063;
+  EXPECT_GT(in_board, 30);
+  EXPECT_EQ(count_in(0x606063, CANVAS_CX - 28, CANVAS_CY - 28, CANVAS_CX + 27, CANVAS_CY + 27), in_board);
   EXPECT_EQ(canvas_px(624 - 252 - 1, 400), 0x808080);  // the bevel around the flat board
   EXPECT_EQ(canvas_px(200, 100), 0xecead8);
   EXPECT_EQ(g_draw_buf, g_main_canvas);
@@ -1090,6 +1138,26 @@ TEST_F(ViewLoop, TheSegmentBarLiesBelowTheBoard) {
   EXPECT_EQ(canvas_px(CANVAS_CX - 72, CANVAS_CY + 270), g_digit_colours[2]);
   EXPECT_EQ(canvas_px(CANVAS_CX + 144, CANVAS_CY + 270), 0xa0a0a0);  // the empty frame
   EXPECT_EQ(canvas_px(CANVAS_CX + 144, CANVAS_CY + 270 + 9), 0xecead8);
+  // The filled boxes are 6 high in the flat view (half-size 3: rows 267 to
+  // 273 below the centre, their edges darker), the frame two more (266 to
+  // 274).
+  const auto rows_not = [](int x, int colour) {
+    int n = 0;
+    for (int y = CANVAS_CY + 256; y < CANVAS_CY + 300; y++) n += canvas_px(x, y) != colour;
+    return n;
+  };
+  const auto rows_of = [](int x, int colour) {
+    int n = 0;
+    for (int y = CANVAS_CY + 256; y < CANVAS_CY + 300; y++) n += canvas_px(x, y) == colour;
+    return n;
+  };
+  EXPECT_EQ(rows_not(CANVAS_CX + 144, 0xecead8), 9);
+  EXPECT_NE(canvas_px(CANVAS_CX + 144, CANVAS_CY + 266), 0xecead8);
+  EXPECT_NE(canvas_px(CANVAS_CX + 144, CANVAS_CY + 274), 0xecead8);
+  EXPECT_EQ(rows_not(CANVAS_CX - 216, 0xecead8), 9);
+  EXPECT_EQ(rows_of(CANVAS_CX - 216, g_digit_colours[2]), 5);
+  EXPECT_EQ(canvas_px(CANVAS_CX - 216, CANVAS_CY + 268), g_digit_colours[2]);
+  EXPECT_EQ(canvas_px(CANVAS_CX - 216, CANVAS_CY + 272), g_digit_colours[2]);
   progress_bar_off();
   clear_canvas(g_main_canvas, g_zbuffer, 0);
   view_frame(VIEW_ONE_FRAME, t);

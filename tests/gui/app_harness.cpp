@@ -256,6 +256,16 @@ int count_near(const xtest::Capture& c, int rgb, int tolerance) {
   return n;
 }
 
+void paint_over(xtest::Capture& c, const xtest::Rect& r, int rgb) {
+  for (int y = std::max(0, r.y); y < std::min(c.height, r.y + r.height); y++)
+    for (int x = std::max(0, r.x); x < std::min(c.width, r.x + r.width); x++) {
+      uint8_t* p = &c.rgb[(static_cast<size_t>(y) * c.width + x) * 3];
+      p[0] = static_cast<uint8_t>(rgb >> 16);
+      p[1] = static_cast<uint8_t>(rgb >> 8);
+      p[2] = static_cast<uint8_t>(rgb);
+    }
+}
+
 xtest::Capture capture_of(const uint8_t* rgb, int stride, const xtest::Rect& r) {
   xtest::Capture c;
   c.width = r.width;

@@ -114,6 +114,9 @@ xtest::Capture capture(const xtest::Rect& r);
 Colour mean_colour(const xtest::Capture& c);
 // Pixels within tolerance (per channel) of colour 0xRRGGBB.
 int count_near(const xtest::Capture& c, int rgb, int tolerance);
+// Paints the rectangle (capture pixels) of the capture with colour 0xRRGGBB:
+// what stands there is left out of the counts that follow.
+void paint_over(xtest::Capture& c, const xtest::Rect& r, int rgb);
 // Pixels in memory (red, green, blue; rows of stride bytes) as a capture of
 // the rectangle (x, y, width, height) of them.
 xtest::Capture capture_of(const uint8_t* rgb, int stride, const xtest::Rect& r);

@@ -28,6 +28,9 @@
 #include "gui/main/frame_position.h"
 #include "gui/main/handover.h"
 #include "gui/main/sim_frame.h"
+#include "gui/main/sim_panel.h"
+#include "gui/main/bmp_but.h"
+#include "gui/main/toolbar.h"
 #include "platform/engine_thread.h"
 #include "platform/model_lock.h"
 #include "tests/gui/app_harness.h"
@@ -110,6 +113,12 @@ TEST(Startup, OnInitSetsUpTheProgramAndTheEngineServesItThroughTheGuiThread) {
   EXPECT_NE(dynamic_cast<SimFrameEvt2*>(g_main_frame->GetEventHandler()), nullptr);
   // The system's face colour, stored by OnInit as the frame colour.
   EXPECT_EQ(g_main_frame->GetBackgroundColour(), g_face_colour);
+  // The bitmaps, the toolbar and the filter buttons; the frame's icon.
+  EXPECT_EQ(g_bitmaps_loaded, 1);
+  for (int i = 0; i < TOOLBAR_BUTTONS; i++) EXPECT_EQ(g_toolbar_buttons[i]->GetParent(), g_main_frame) << i;
+  for (int k = 0; k < FILTER_BUTTONS; k++) EXPECT_EQ(g_filter_buttons[k]->GetParent(), g_main_panel) << k;
+  EXPECT_TRUE(g_main_frame->GetIcon().IsOk());
+  EXPECT_EQ(g_main_frame->GetIcon().GetWidth(), FRAME_ICON_SIDE);
 
   // The engine thread.
   EXPECT_NE(g_engine_thread, std::thread::native_handle_type{});
@@ -124,7 +133,8 @@ TEST(Startup, OnInitSetsUpTheProgramAndTheEngineServesItThroughTheGuiThread) {
   EXPECT_EQ(count_of(guitest::log_contents(), "cmd=puzzle-word\n"), 1);
   EXPECT_EQ(guitest::log_contents().find("ignored-word"), std::string::npos);
 
-  // On the screen: the top row left of the puzzle list in the frame colour.
+  // On the screen: the top row left of the puzzle list in the frame colour
+  // around the toolbar buttons (the toolbar's test looks at them).
   xtest::Capture shot;
   xtest::Rect top_row = guitest::screen_rect_of_client(g_main_frame);
   top_row.width = 400;
@@ -133,6 +143,10 @@ TEST(Startup, OnInitSetsUpTheProgramAndTheEngineServesItThroughTheGuiThread) {
   const bool coloured = pump_until(
       [&] {
         shot = guitest::capture(top_row);
+        for (BmpBut* b : g_toolbar_buttons) {
+          const wxRect r = b->GetRect();
+          guitest::paint_over(shot, {r.x, r.y, r.width, r.height}, face);
+        }
         return guitest::count_near(shot, face, 2) > shot.width * shot.height * 9 / 10;
       },
       5000);
