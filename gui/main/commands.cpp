@@ -133,10 +133,8 @@ void SimFrame::OnCommand(wxCommandEvent& event) {
       // transpose_all(), inside a park, comes with the grid transformations.
       break;
     case ID_NEW_PATH:
-      if (EnginePark park; park) {
-        new_path(1);
-        g_redraw = 1;
-      }
+      // The new path asks for its own evaluation (CMD_REEVAL).
+      if (EnginePark park; park) new_path(1);
       break;
     case ID_REEVAL:
       if (engine_idle_or_stop()) g_command = CMD_REEVAL;
