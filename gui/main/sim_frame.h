@@ -47,6 +47,9 @@ class SimFrame : public wxFrame {
   void OnToolButton(wxCommandEvent& event);
   // The commands on the puzzle and its logic (gui/main/commands.cpp).
   void OnCommand(wxCommandEvent& event);
+  // The settings: check and radio items, four toolbar buttons
+  // (gui/main/settings.cpp).
+  void OnSetting(wxCommandEvent& event);
 
  private:
   wxDECLARE_EVENT_TABLE();

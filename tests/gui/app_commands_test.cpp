@@ -5,7 +5,6 @@
 // the stop handshake; the parked engine calls; the browser dialog and the
 // puzzle's web address opened with a recording launcher and recording
 // programs; and the commands while a long operation runs.
-#include <gtk/gtk.h>
 #include <gtest/gtest.h>
 
 #include <wx/combobox.h>
@@ -90,101 +89,11 @@ struct Started {
 
 // ---- Ways to reach the handler ---------------------------------------------------------------
 
-// The id's own event, as a control would send it.
-void menu_event(int id) {
-  wxCommandEvent e(wxEVT_MENU, id);
-  g_main_frame->GetEventHandler()->ProcessEvent(e);
-}
-
-void button_event(int id) {
-  wxCommandEvent e(wxEVT_BUTTON, id);
-  g_main_frame->GetEventHandler()->ProcessEvent(e);
-}
-
-// Commands that reach the frame, counted (the event goes on to the frame).
-struct Arrivals : wxEvtHandler {
-  int count = 0;
-  Arrivals() {
-    auto seen = [this](wxCommandEvent& e) {
-      count++;
-      e.Skip();
-    };
-    Bind(wxEVT_MENU, seen);
-    Bind(wxEVT_BUTTON, seen);
-    g_main_frame->PushEventHandler(this);
-  }
-  ~Arrivals() override {
-    if (g_main_frame != nullptr && g_main_frame->GetEventHandler() == this) g_main_frame->PopEventHandler(false);
-  }
-};
+void menu_event(int id) { guitest::send_menu_command(id); }
+void button_event(int id) { guitest::send_button_click(id); }
 
 void settle(int ms = 30) {
   pump_until([] { return false; }, ms);
-}
-
-// A key with its modifiers, with the pointer over the panel (a bare X server
-// gives the keyboard to the window under the pointer).
-bool accelerator(Arrivals& arrivals, int key, int modifiers) {
-  wxUIActionSimulator sim;
-  const wxRect panel = g_main_panel->GetScreenRect();
-  sim.MouseMove(panel.x + panel.width / 2, panel.y + panel.height - 20);
-  settle();
-  const int before = arrivals.count;
-  sim.Char(key, modifiers);
-  return pump_until([&] { return arrivals.count > before; }, 5000);
-}
-
-// A click with the real pointer in the middle of a toolbar button.
-bool click_button(Arrivals& arrivals, int id) {
-  BmpBut* button = nullptr;
-  for (BmpBut* b : g_toolbar_buttons)
-    if (b != nullptr && b->GetId() == id) button = b;
-  if (button == nullptr || !button->IsEnabled()) return false;
-  wxUIActionSimulator sim;
-  sim.MouseMove(1200, 1000);
-  settle(20);
-  const wxRect r = button->GetScreenRect();
-  sim.MouseMove(r.x + r.width / 2, r.y + r.height / 2);
-  settle(20);
-  const int before = arrivals.count;
-  sim.MouseClick();
-  return pump_until([&] { return arrivals.count > before; }, 5000);
-}
-
-// A widget's rectangle on the screen.
-xtest::Rect widget_rect(GtkWidget* w) {
-  GtkAllocation a;
-  gtk_widget_get_allocation(w, &a);
-  GdkWindow* window = gtk_widget_get_window(w);
-  int x = 0, y = 0;
-  if (window != nullptr) gdk_window_get_origin(window, &x, &y);
-  if (!gtk_widget_get_has_window(w)) {
-    x += a.x;
-    y += a.y;
-  }
-  return {x, y, a.width, a.height};
-}
-
-// A real click on an item of a top menu: the menu opened by a click on its
-// title, then the item clicked where GTK shows it.
-bool click_menu_item(Arrivals& arrivals, int top, int id) {
-  wxMenu* menu = g_menu_bar->GetMenu(top);
-  wxMenuItem* item = menu->FindItem(id);
-  if (item == nullptr) return false;
-  wxUIActionSimulator sim;
-  const xtest::Rect title = widget_rect(menu->m_owner);
-  sim.MouseMove(title.x + title.width / 2, title.y + title.height / 2);
-  settle();
-  sim.MouseClick();
-  GtkWidget* w = item->GetMenuItem();
-  if (!pump_until([&] { return g_menu_open == 1 && gtk_widget_get_mapped(w); }, 5000)) return false;
-  settle(50);
-  const xtest::Rect r = widget_rect(w);
-  sim.MouseMove(r.x + r.width / 2, r.y + r.height / 2);
-  settle(50);
-  const int before = arrivals.count;
-  sim.MouseClick();
-  return pump_until([&] { return arrivals.count > before && g_menu_open == 0; }, 5000);
 }
 
 // ---- The words a command leaves ------------------------------------------------------------
@@ -246,11 +155,14 @@ const Words kRunning = with(0, 0, 0);
 TEST(Commands, EveryRowLeavesItsWordsForTheEngineThroughItsControl) {
   Started run;
   ASSERT_TRUE(run.start());
-  Arrivals arrivals;
+  guitest::CommandArrivals arrivals;
   auto park = guitest::park_for_test();
   ASSERT_TRUE(park);
-  // The buttons that the menus' state disables with nothing to apply or undo.
-  enable_toolbar_buttons((1 << TB_APPLY) | (1 << TB_UNDO) | (1 << TB_REDO));
+  // The controls that the engine's state disables with nothing to apply,
+  // undo or redo.
+  enable_toolbar_buttons(1 << TB_APPLY);
+  enable_undo(1);
+  enable_redo(1);
   ASSERT_TRUE(handed_over());
 
   const Row rows[] = {
@@ -318,13 +230,13 @@ TEST(Commands, EveryRowLeavesItsWordsForTheEngineThroughItsControl) {
         button_event(row.id);
         break;
       case ACCEL:
-        ASSERT_TRUE(accelerator(arrivals, row.key, row.modifiers));
+        ASSERT_TRUE(guitest::press_accelerator(arrivals, row.key, row.modifiers));
         break;
       case CLICK:
-        ASSERT_TRUE(click_button(arrivals, row.id));
+        ASSERT_TRUE(guitest::click_toolbar_button(arrivals, row.id));
         break;
       case MENU_CLICK:
-        ASSERT_TRUE(click_menu_item(arrivals, row.key, row.id));
+        ASSERT_TRUE(guitest::click_menu_item(arrivals, row.key, row.id));
         break;
     }
     EXPECT_EQ(arrivals.count, before + 1);
@@ -618,10 +530,10 @@ TEST(Commands, GotoUrlHandsACheckedAddressToTheBrowserAsOneArgument) {
     auto park = guitest::park_for_test();
     ASSERT_TRUE(park);
     set_puzzle_url("https://example.org/a b;$(touch x)");
+    enable_menu_item(ID_GOTO_URL, true);
+    guitest::CommandArrivals arrivals;
+    ASSERT_TRUE(guitest::press_accelerator(arrivals, 'G', wxMOD_CONTROL));
   }
-  enable_menu_item(ID_GOTO_URL, true);
-  Arrivals arrivals;
-  ASSERT_TRUE(accelerator(arrivals, 'G', wxMOD_CONTROL));
   ASSERT_TRUE(pump_until([&] { return fs::exists(browser.record); }, 10000));
   EXPECT_EQ(browser.args(), std::vector<std::string>{"https://example.org/ab;$(touchx)"});
 
