@@ -423,11 +423,12 @@ void edit_truths(bool autolink) {
   if (!park) return focus_only();
   const uint32_t old = g_logic_mode;
   if (autolink) {
+    change_mode(MODE_AUTO, 0);
     g_link_choice = 0;
     update_cursor(0);
     enable_edit_mode_menu(1);
     enable_menu_item(ID_FIND_COVER_GROUPS, false);
-    change_mode(MODE_AUTO | MODE_TRUTHS, MODE_CANDIDATES | MODE_COVER_GROUPS);
+    change_mode(MODE_TRUTHS, MODE_CANDIDATES | MODE_COVER_GROUPS);
   } else {
     enable_menu_item(ID_FIND_COVER_GROUPS, true);
     change_mode(MODE_TRUTHS, MODE_AUTO | MODE_CANDIDATES | MODE_COVER_GROUPS);
