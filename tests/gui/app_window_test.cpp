@@ -465,7 +465,8 @@ TEST(Window, TheLogTheEnginesNotificationsAndTheSlider) {
       e.SetEventObject(g_logic_slider);
       g_logic_slider->GetEventHandler()->ProcessEvent(e);
     };
-    EXPECT_EQ(g_logic_slider->GetValue(), 50);
+    // The engine's menu sync after the first load put it at the opacity.
+    EXPECT_EQ(g_logic_slider->GetValue(), static_cast<int>(100.0f * g_opacity));
     struct Move {
       int value;
       bool shift;
