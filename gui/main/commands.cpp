@@ -7,11 +7,13 @@
 
 #include "engine/gui_api.h"
 #include "engine/model/defs.h"
+#include "engine/logic/step_history.h"
 #include "engine/model/edit_ops.h"
 #include "engine/model/grid_eval.h"
 #include "engine/model/paths.h"
 #include "engine/model/protocol.h"
 #include "engine/model/puzzle_file.h"
+#include "engine/model/undo.h"
 #include "gui/main/engine_park.h"
 #include "gui/main/menu_bar.h"
 #include "gui/main/sim_frame.h"
@@ -107,9 +109,12 @@ void SimFrame::OnCommand(wxCommandEvent& event) {
       // into the grid that the solver or maker is using.
       if (g_solver_window_open) break;
       if (!engine_idle_or_stop()) break;
-      // push_undo(1, 1) and apply_result() go here, inside a park, once the
-      // step solver's apply_result is part of the engine: an undo state of a
-      // change that is not made would be a step that undoes nothing.
+      // The grid before the change becomes an undo state, then the current
+      // result is written into the grid.
+      if (EnginePark park; park) {
+        push_undo(1, 1);
+        apply_result();
+      }
       g_request = REQ_REBUILD;
       break;
     case ID_STOP_ONLY:

@@ -29,6 +29,8 @@
 #include "engine/model/paths.h"
 #include "engine/model/protocol.h"
 #include "engine/model/puzzle_file.h"
+#include "engine/model/results.h"
+#include "engine/model/undo.h"
 #include "engine/view/engine_main.h"
 #include "gui/main/bmp_but.h"
 #include "gui/main/commands.h"
@@ -230,6 +232,13 @@ TEST(Commands, EveryRowLeavesItsWordsForTheEngineThroughItsControl) {
         button_event(row.id);
         break;
       case ACCEL:
+        // Apply's undo state (row 66) turned Redo off, and a disabled item
+        // takes its key and does nothing.
+        if (row.id == ID_UNDO || row.id == ID_REDO) {
+          enable_undo(1);
+          enable_redo(1);
+          ASSERT_TRUE(handed_over());
+        }
         ASSERT_TRUE(guitest::press_accelerator(arrivals, row.key, row.modifiers));
         break;
       case CLICK:
@@ -302,6 +311,20 @@ TEST(Commands, LaterRequestsReplaceEarlierOnesAndApplyWaitsForTheSolverWindow) {
     EXPECT_EQ(words(), start);
   }
   g_solver_window_open = 0;
+
+  // Apply keeps the grid as an undo state and commits the current result
+  // (the grid's commit itself is checked with the engine's tests).
+  {
+    std::memset(g_result_flags, 0, NCANDS);
+    g_elim_count = 1;
+    const int depth = g_undo_depth;
+    set_words(kIdle);
+    button_event(ID_APPLY);
+    EXPECT_EQ(words(), with(REQ_REBUILD));
+    EXPECT_EQ(g_elim_count, 0);
+    EXPECT_EQ(g_undo_depth, depth + 1);
+    EXPECT_EQ(g_undo_enabled, 1);
+  }
 
   // In the cover-group mode its three commands store their requests.
   const uint32_t mode = g_logic_mode;
