@@ -14,6 +14,7 @@ void refresh_puzzle_list(int /*mode*/) {}
 void end_cover_group_edit(int /*request*/) {}
 void enable_undo(int /*on*/) {}
 void enable_redo(int /*on*/) {}
+void show_grid_menu(int /*kind*/) {}
 void solver_window_ready() {}
 void solver_report(int /*kind*/, int /*print*/) {}
 void show_linking_step(int /*step*/) {}
