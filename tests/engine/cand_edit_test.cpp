@@ -300,16 +300,20 @@ class CandEditThread : public EngineTest {
   }
   // The mouse moves onto the candidate, and once the mode shows it hovered
   // (on a value the highlight is the value's, in the cell's centre) the
-  // button goes down until the click has done its work.
+  // button goes down until the click has done its work, as a hand on a mouse
+  // does: the mode takes a click only with the buttons up before it.
   template <class Pred>
   bool click(int row, int col, int digit, int button, Pred done) {
     point_at(row, col, digit);
     const bool on_value = parked([=] { return g_cube[cand_index(row, col, digit)] == CUBE_VALUE; });
     if (!wait_until([&] { return panel_->hover_shown(row, col, on_value ? 4 : digit); })) return false;
+    const int drawn = panel_->drawn();
     g_mouse_buttons = button;
     const bool ok = wait_parked(done);
     g_mouse_buttons = 0;
-    return ok;
+    // The click is over once the board it drew has been shown and, the
+    // button up, the next turn has drawn the highlight again.
+    return ok && wait_until([&] { return panel_->drawn() >= drawn + 2; });
   }
   Panel* panel_ = nullptr;
 
