@@ -63,95 +63,7 @@ void load_puzzle_cube() {
   digits_to_cube();
 }
 
-using CandEdit = EngineTest;
-
-TEST_F(CandEdit, TheHitTestAndTheKeys) {
-  board_at_panel_origin();
-  g_track_skew = 1;  // the mode draws without the skew: the hit test ignores it
-  struct Hit {
-    int x, y, col, row, cand;
-  } hits[] = {
-      {2 * kPitch + 10, kPitch + 40, 2, 1, 7},
-      {2, 38, 0, 0, 7},
-      {9 * kPitch - 1, 0, 8, 0, 3},
-      {-1, 5, -1, -1, 0},
-      {5, 9 * kPitch, -1, -1, 0},
-      {32767, -32768, -1, -1, 0},
-  };
-  for (const Hit& h : hits) {
-    g_mouse_x = h.x;
-    g_mouse_y = h.y;
-    int col = 99, row = 99;
-    EXPECT_EQ(cand_edit_hit(&col, &row), h.cand) << h.x << "," << h.y;
-    EXPECT_EQ(col, h.col) << h.x << "," << h.y;
-    EXPECT_EQ(row, h.row) << h.x << "," << h.y;
-  }
-  g_track_skew = 0;
-
-  struct Key {
-    int ch, mods, code;
-  } keys[] = {
-      {13, 0, 's'}, {13, MOD_SHIFT, 'S'}, {10, 0, 's'}, {13, MOD_CONTROL, 's'}, {'1', 0, '1'}, {'9', MOD_SHIFT, '9'},
-      {'0', 0, 0},  {27, 0, 27},          {'s', 0, 0},  {KEY_UP, 0, 0},
-  };
-  for (const Key& k : keys) {
-    g_modifiers = k.mods;
-    EXPECT_EQ(edit_key_code(k.ch), k.code) << k.ch << " mods " << k.mods;
-  }
-  g_modifiers = 0;
-}
-
-TEST_F(CandEdit, TheModeSetsUpItsSurroundingsAndPutsThemBack) {
-  g_cand_marker_style = 1;
-  g_track_skew = 1;
-  g_defs.settings = PREF_SIZE_A | PREF_GAME_MODE;
-  cand_edit_mode(1);
-  EXPECT_EQ(g_cand_edit_on, 1);
-  EXPECT_EQ(g_cand_marker_style, 0);
-  EXPECT_EQ(g_track_skew, 0);
-  EXPECT_EQ(g_defs.settings, PREF_GAME_MODE);
-  EXPECT_EQ(g_draw_buf, g_board_canvas);
-  EXPECT_EQ(g_redraw, 1);
-  g_defs.settings = PREF_GAME_MODE | PREF_LEGEND;  // changed meanwhile: the saved word comes back
-  cand_edit_mode(0);
-  EXPECT_EQ(g_cand_edit_on, 0);
-  EXPECT_EQ(g_cand_marker_style, 1);
-  EXPECT_EQ(g_track_skew, 1);
-  EXPECT_EQ(g_defs.settings, PREF_SIZE_A | PREF_GAME_MODE);
-  EXPECT_EQ(g_draw_buf, g_main_canvas);
-  const std::vector<std::string> calls = gui_record().calls;
-  const std::vector<std::string> want = {
-      "disable_toolbar_buttons(0xfffff)", "enable_top_menus(0xfff,0xc04)",  "enable_cand_edit_menu(1)",
-      "enable_toolbar_buttons(0xfffff)",  "enable_top_menus(0xfff,0xfff)", "enable_cand_edit_menu(0)",
-  };
-  EXPECT_EQ(calls, want);
-  g_defs.settings = 0;
-}
-
-// The eliminated state's colour is the paper of the plain candidate style:
-// a candidate drawn in it vanishes, one drawn open shows.
-TEST_F(CandEdit, AnEliminatedCandidateVanishesAndAnOpenOneShows) {
-  init_bit_tables();
-  std::snprintf(g_home_dir, sizeof g_home_dir, "%s", VOREL_HOME_DIR);
-  loadfont();
-  g_home_dir[0] = 0;
-  board_at_panel_origin();
-  set_geometry();
-  std::memset(g_cube, CUBE_ELIMINATED, sizeof g_cube);
-  g_edit_state_colours[0] = ((g_background >> 1) + g_background_dark) >> 1;
-  cand_edit_mode(1);
-  paint_cells(1);
-  draw_all_cells(1);
-  const size_t bytes = static_cast<size_t>(g_board_width) * g_board_width * 3;
-  const std::vector<uint8_t> empty(g_board_canvas, g_board_canvas + bytes);
-  for (int digit = 1; digit <= 9; digit++) draw_cell(4, 4, digit, g_edit_state_colours[0]);
-  EXPECT_EQ(std::memcmp(empty.data(), g_board_canvas, bytes), 0);
-  draw_cell(4, 4, 5, EDIT_OPEN_COLOUR);
-  EXPECT_NE(std::memcmp(empty.data(), g_board_canvas, bytes), 0);
-  cand_edit_mode(0);
-}
-
-// ---- On the engine thread -------------------------------------------------------------------
+// ---- Helpers for the mode on the engine thread ------------------------------------------
 
 std::atomic<uint64_t> g_fake_ms{1000};
 uint64_t fake_ms() { return g_fake_ms += 50; }
@@ -258,7 +170,9 @@ class Panel {
   std::thread thread_;
 };
 
-class CandEditThread : public EngineTest {
+// Nothing runs on the engine thread until a test starts it; then a test
+// ends by closing it.
+class CandEdit : public EngineTest {
  protected:
   void SetUp() override {
     EngineTest::SetUp();
@@ -329,7 +243,95 @@ class CandEditThread : public EngineTest {
   }
 };
 
-TEST_F(CandEditThread, ANewEditStartsEmptyAndShiftEnterAddsTheCandidatesBack) {
+TEST_F(CandEdit, TheHitTestAndTheKeys) {
+  board_at_panel_origin();
+  g_track_skew = 1;  // the mode draws without the skew: the hit test ignores it
+  struct Hit {
+    int x, y, col, row, cand;
+  } hits[] = {
+      {2 * kPitch + 10, kPitch + 40, 2, 1, 7},
+      {2, 38, 0, 0, 7},
+      {9 * kPitch - 1, 0, 8, 0, 3},
+      {-1, 5, -1, -1, 0},
+      {5, 9 * kPitch, -1, -1, 0},
+      {32767, -32768, -1, -1, 0},
+  };
+  for (const Hit& h : hits) {
+    g_mouse_x = h.x;
+    g_mouse_y = h.y;
+    int col = 99, row = 99;
+    EXPECT_EQ(cand_edit_hit(&col, &row), h.cand) << h.x << "," << h.y;
+    EXPECT_EQ(col, h.col) << h.x << "," << h.y;
+    EXPECT_EQ(row, h.row) << h.x << "," << h.y;
+  }
+  g_track_skew = 0;
+
+  struct Key {
+    int ch, mods, code;
+  } keys[] = {
+      {13, 0, 's'}, {13, MOD_SHIFT, 'S'}, {10, 0, 's'}, {13, MOD_CONTROL, 's'}, {'1', 0, '1'}, {'9', MOD_SHIFT, '9'},
+      {'0', 0, 0},  {27, 0, 27},          {'s', 0, 0},  {KEY_UP, 0, 0},
+  };
+  for (const Key& k : keys) {
+    g_modifiers = k.mods;
+    EXPECT_EQ(edit_key_code(k.ch), k.code) << k.ch << " mods " << k.mods;
+  }
+  g_modifiers = 0;
+}
+
+TEST_F(CandEdit, TheModeSetsUpItsSurroundingsAndPutsThemBack) {
+  g_cand_marker_style = 1;
+  g_track_skew = 1;
+  g_defs.settings = PREF_SIZE_A | PREF_GAME_MODE;
+  cand_edit_mode(1);
+  EXPECT_EQ(g_cand_edit_on, 1);
+  EXPECT_EQ(g_cand_marker_style, 0);
+  EXPECT_EQ(g_track_skew, 0);
+  EXPECT_EQ(g_defs.settings, PREF_GAME_MODE);
+  EXPECT_EQ(g_draw_buf, g_board_canvas);
+  EXPECT_EQ(g_redraw, 1);
+  g_defs.settings = PREF_GAME_MODE | PREF_LEGEND;  // changed meanwhile: the saved word comes back
+  cand_edit_mode(0);
+  EXPECT_EQ(g_cand_edit_on, 0);
+  EXPECT_EQ(g_cand_marker_style, 1);
+  EXPECT_EQ(g_track_skew, 1);
+  EXPECT_EQ(g_defs.settings, PREF_SIZE_A | PREF_GAME_MODE);
+  EXPECT_EQ(g_draw_buf, g_main_canvas);
+  const std::vector<std::string> calls = gui_record().calls;
+  const std::vector<std::string> want = {
+      "disable_toolbar_buttons(0xfffff)", "enable_top_menus(0xfff,0xc04)",  "enable_cand_edit_menu(1)",
+      "enable_toolbar_buttons(0xfffff)",  "enable_top_menus(0xfff,0xfff)", "enable_cand_edit_menu(0)",
+  };
+  EXPECT_EQ(calls, want);
+  g_defs.settings = 0;
+}
+
+// The eliminated state's colour is the paper of the plain candidate style:
+// a candidate drawn in it vanishes, one drawn open shows.
+TEST_F(CandEdit, AnEliminatedCandidateVanishesAndAnOpenOneShows) {
+  init_bit_tables();
+  std::snprintf(g_home_dir, sizeof g_home_dir, "%s", VOREL_HOME_DIR);
+  loadfont();
+  g_home_dir[0] = 0;
+  board_at_panel_origin();
+  set_geometry();
+  std::memset(g_cube, CUBE_ELIMINATED, sizeof g_cube);
+  g_edit_state_colours[0] = ((g_background >> 1) + g_background_dark) >> 1;
+  cand_edit_mode(1);
+  paint_cells(1);
+  draw_all_cells(1);
+  const size_t bytes = static_cast<size_t>(g_board_width) * g_board_width * 3;
+  const std::vector<uint8_t> empty(g_board_canvas, g_board_canvas + bytes);
+  for (int digit = 1; digit <= 9; digit++) draw_cell(4, 4, digit, g_edit_state_colours[0]);
+  EXPECT_EQ(std::memcmp(empty.data(), g_board_canvas, bytes), 0);
+  draw_cell(4, 4, 5, EDIT_OPEN_COLOUR);
+  EXPECT_NE(std::memcmp(empty.data(), g_board_canvas, bytes), 0);
+  cand_edit_mode(0);
+}
+
+// ---- On the engine thread, with a panel thread and a user thread ---------------------------
+
+TEST_F(CandEdit, ANewEditStartsEmptyAndShiftEnterAddsTheCandidatesBack) {
   load_puzzle_cube();
   Panel panel;
   start();
@@ -390,7 +392,7 @@ TEST_F(CandEditThread, ANewEditStartsEmptyAndShiftEnterAddsTheCandidatesBack) {
   EXPECT_EQ(g_cand_edit_on, 0);
 }
 
-TEST_F(CandEditThread, DigitKeysSwitchADigitAndEscRestoresTheGridExactly) {
+TEST_F(CandEdit, DigitKeysSwitchADigitAndEscRestoresTheGridExactly) {
   load_puzzle_cube();
   Panel panel;
   start();
