@@ -98,14 +98,18 @@ int rebuilds() {
   return static_cast<int>(std::count(r.calls.begin(), r.calls.end(), "sync_menus(1)"));
 }
 
-// The display panel: each board-ready event is answered on its own thread,
-// as the GUI does: the board image is copied and the hand-over flag cleared.
+// The display panel, as the GUI has it: the board image is copied where the
+// engine hands it over, and the panel's own thread shows the copy and then
+// clears the hand-over flag.
 class Panel {
  public:
   Panel() {
     gui_record().on_callback = [this](int code, int) {
       if (code != CB_BOARD_READY) return;
+      const int w = g_board_width;
+      std::vector<uint8_t> image(g_board_image, g_board_image + w * w * 3);
       std::lock_guard<std::mutex> lock(m_);
+      handed_.swap(image);
       events_++;
       cv_.notify_one();
     };
@@ -144,17 +148,19 @@ class Panel {
       cv_.wait(lock, [this] { return stop_ || events_ > 0; });
       if (stop_) return;
       events_--;
+      std::vector<uint8_t> image;
+      image.swap(handed_);
       lock.unlock();
-      const int w = g_board_width;
-      std::vector<uint8_t> image(g_board_image, g_board_image + w * w * 3);
-      int open = 0;
-      for (int i = 0; i < w * w; i++) {
-        const uint8_t* p = image.data() + i * 3;
-        open += p[0] == 0x40 && p[1] == 0x40 && p[2] == 0xff;
+      // Of two boards handed over before the first was shown only the newer
+      // one is shown.
+      if (!image.empty()) {
+        int open = 0;
+        for (size_t i = 0; i + 2 < image.size(); i += 3)
+          open += image[i] == 0x40 && image[i + 1] == 0x40 && image[i + 2] == 0xff;
+        open_pixels_ = open;
       }
-      open_pixels_ = open;
       lock.lock();
-      image_.swap(image);
+      if (!image.empty()) image_.swap(image);
       drawn_++;
       g_board_pending.store(0, std::memory_order_release);
     }
@@ -166,7 +172,8 @@ class Panel {
   bool stop_ = false;
   std::atomic<int> drawn_{0};
   std::atomic<int> open_pixels_{-1};
-  std::vector<uint8_t> image_;
+  std::vector<uint8_t> handed_;  // the copy not shown yet
+  std::vector<uint8_t> image_;   // the copy shown last
   std::thread thread_;
 };
 
