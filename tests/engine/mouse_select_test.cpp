@@ -907,6 +907,29 @@ int rebuilds() {
   return static_cast<int>(std::count(r.calls.begin(), r.calls.end(), "sync_menus(1)"));
 }
 
+// The GUI moving the mouse beside the board while it lives: the engine draws
+// frames after it. The GUI thread stores the position of a click itself, so
+// the mover stands still (is gone) while a click is made.
+class MouseMover {
+ public:
+  MouseMover()
+      : thread_([this] {
+          for (int i = 0; moving_.load(); i++) {
+            g_mouse_x = 600 + i % 50;
+            g_mouse_y = 600;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+          }
+        }) {}
+  ~MouseMover() {
+    moving_ = false;
+    thread_.join();
+  }
+
+ private:
+  std::atomic<bool> moving_{true};
+  std::thread thread_;
+};
+
 TEST_F(MouseSelect, ClicksAndEditsFromTheGuiThreadWhileTheEngineRuns) {
   platform::set_ms_source(fake_ms);
   for (int i = 0; i < 81; i++) SUD[i / 9][i % 9] = static_cast<uint8_t>(kPuzzle[i] - '0');
@@ -916,16 +939,6 @@ TEST_F(MouseSelect, ClicksAndEditsFromTheGuiThreadWhileTheEngineRuns) {
   g_engine_hooks = EngineHooks{};
   ASSERT_EQ(start_engine(0), 0);
   ASSERT_TRUE(wait_until([] { return g_stop == 1 && rebuilds() > 0; }));
-
-  // The GUI moves the mouse meanwhile; the engine draws frames after it.
-  std::atomic<bool> moving{true};
-  std::thread mover([&] {
-    for (int i = 0; moving.load(); i++) {
-      g_mouse_x = 600 + i % 50;
-      g_mouse_y = 600;
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-  });
 
   // Two open candidates of a row set of row 1: that set becomes a truth, and
   // the engine re-evaluates.
@@ -942,7 +955,10 @@ TEST_F(MouseSelect, ClicksAndEditsFromTheGuiThreadWhileTheEngineRuns) {
     }
     EXPECT_EQ(g_command, CMD_REEVAL);
   });
-  ASSERT_TRUE(wait_until([&] { return rebuilds() > before; }));
+  {
+    MouseMover mover;
+    ASSERT_TRUE(wait_until([&] { return rebuilds() > before; }));
+  }
   parked([&] { EXPECT_EQ(bits_of(*g_cur_truths), std::vector<int>{row_set}); });
 
   // A pop-up edit on the hovered candidate: the first open candidate placed.
@@ -955,7 +971,10 @@ TEST_F(MouseSelect, ClicksAndEditsFromTheGuiThreadWhileTheEngineRuns) {
     ASSERT_EQ(update_hover(), 1);
     assign_digit();
   });
-  ASSERT_TRUE(wait_until([&] { return rebuilds() > before; }));
+  {
+    MouseMover mover;
+    ASSERT_TRUE(wait_until([&] { return rebuilds() > before; }));
+  }
   parked([&] { EXPECT_EQ(SUD[placed / 81][placed / 9 % 9], placed % 9 + 1); });
   char text[40];
   std::snprintf(text, sizeof text, "Assign r%dc%d=%d\n", placed / 81 + 1, placed / 9 % 9 + 1, placed % 9 + 1);
@@ -968,8 +987,6 @@ TEST_F(MouseSelect, ClicksAndEditsFromTheGuiThreadWhileTheEngineRuns) {
   });
   EXPECT_TRUE(gui_record_snapshot().called("show_grid_menu("));
 
-  moving = false;
-  mover.join();
   EXPECT_TRUE(close_engine(ENGINE_CLOSE_WAIT_MS));
   platform::set_ms_source(nullptr);
 }
