@@ -11,11 +11,6 @@ void set_main_title(const char* dir, const char* file, int index);
 // Toolbar.
 void set_toolbar_icon(int button, int bitmap, int tip);
 void update_maker_icon();
-void enable_toolbar_buttons(int mask);
-void disable_toolbar_buttons(int mask);
-
-// The grid pop-up menu for the hovered candidate's cube state.
-void show_grid_menu(int kind);
 
 // Questions the engine waits for: 0 when the user chose OK, else 1.
 int confirm_bad_sets(int count);
