@@ -702,7 +702,9 @@ void enable_undo_button(int item, int button, int on) {
   enable_menu_item(item, on != 0);
   BmpBut* b = g_toolbar_buttons[button];
   if (b == nullptr) return;
-  b->Enable(on != 0);
+  // The candidate editing mode keeps its toolbar off; the undo states it
+  // writes do not turn the button on under it.
+  b->Enable(on != 0 && g_cand_edit_on == 0);
   b->Refresh();
 }
 

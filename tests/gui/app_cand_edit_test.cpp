@@ -20,6 +20,7 @@
 #include "gui/main/sim_frame.h"
 #include "gui/main/sim_panel.h"
 #include "gui/main/toolbar.h"
+#include "engine/model/undo.h"
 #include "tests/gui/app_harness.h"
 
 namespace {
@@ -118,10 +119,16 @@ TEST(CandEdit, TheRealPanelAnswersEveryBoardOfTheEditingMode) {
   // The board on the screen shows the open candidates in their colour.
   EXPECT_TRUE(pump_until([] { return open_pixels_on_screen() > 0; }, 5000));
 
-  // Esc: the grid as it was, the toolbar back (every button of the mask).
+  // Esc: the grid as it was, the toolbar back (every button of the mask;
+  // Apply and Undo as the result and the undo ring leave them).
   g_key = 27;
   ASSERT_TRUE(pump_until([] { return g_cand_edit_on == 0; }));
-  ASSERT_TRUE(pump_until([] { return toolbar_buttons_enabled() == 20; }));
+  ASSERT_TRUE(pump_until([] {
+    int others = 0;
+    for (int i = 0; i < 20; i++)
+      if (i != TB_APPLY && i != TB_UNDO) others += g_toolbar_buttons[i]->IsEnabled();
+    return others == 18 && g_toolbar_buttons[TB_UNDO]->IsEnabled() == (g_undo_enabled != 0);
+  }));
   std::vector<uint8_t> after;
   ASSERT_TRUE(pump_until([&] { return g_stop == 1 && read_cube(&after) && after == before; }));
 }
