@@ -211,6 +211,10 @@ void cand_edit_mode(int on) {
   } else {
     g_cand_edit_on = 0;
     enable_toolbar_buttons(EDIT_TOOLBAR_MASK);
+    // The mask turns Undo on whatever the undo ring holds, and the GUI kept
+    // Undo and Redo off while the mode ran: both show the ring's state again.
+    enable_undo(g_undo_enabled);
+    enable_redo(g_redo_enabled);
     path_changed();
     enable_top_menus(0xfff, 0xfff);
     g_defs.settings = g_saved_settings;

@@ -703,7 +703,8 @@ void enable_undo_button(int item, int button, int on) {
   BmpBut* b = g_toolbar_buttons[button];
   if (b == nullptr) return;
   // The candidate editing mode keeps its toolbar off; the undo states it
-  // writes do not turn the button on under it.
+  // writes do not turn the button on under it (the mode's end shows the
+  // ring's state again).
   b->Enable(on != 0 && g_cand_edit_on == 0);
   b->Refresh();
 }

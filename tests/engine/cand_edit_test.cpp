@@ -298,6 +298,9 @@ TEST_F(CandEdit, TheModeSetsUpItsSurroundingsAndPutsThemBack) {
   EXPECT_EQ(g_draw_buf, g_board_canvas);
   EXPECT_EQ(g_redraw, 1);
   g_defs.settings = PREF_GAME_MODE | PREF_LEGEND;  // changed meanwhile: the saved word comes back
+  // The undo ring as the mode leaves it: Undo and Redo follow it, not the mask.
+  g_undo_enabled = 0;
+  g_redo_enabled = 1;
   cand_edit_mode(0);
   EXPECT_EQ(g_cand_edit_on, 0);
   EXPECT_EQ(g_cand_marker_style, 1);
@@ -307,7 +310,8 @@ TEST_F(CandEdit, TheModeSetsUpItsSurroundingsAndPutsThemBack) {
   const std::vector<std::string> calls = gui_record().calls;
   const std::vector<std::string> want = {
       "disable_toolbar_buttons(0xfffff)", "enable_top_menus(0xfff,0xc04)",  "enable_cand_edit_menu(1)",
-      "enable_toolbar_buttons(0xfffff)",  "enable_top_menus(0xfff,0xfff)", "enable_cand_edit_menu(0)",
+      "enable_toolbar_buttons(0xfffff)",  "enable_undo(0)",                "enable_redo(1)",
+      "enable_top_menus(0xfff,0xfff)",    "enable_cand_edit_menu(0)",
   };
   EXPECT_EQ(calls, want);
   g_defs.settings = 0;

@@ -12,6 +12,7 @@
 #include "engine/gui_api.h"
 #include "engine/model/grid.h"
 #include "engine/model/protocol.h"
+#include "engine/model/undo.h"
 #include "engine/view/cand_edit.h"
 #include "engine/view/palette.h"
 #include "gui/main/bmp_but.h"
@@ -20,7 +21,6 @@
 #include "gui/main/sim_frame.h"
 #include "gui/main/sim_panel.h"
 #include "gui/main/toolbar.h"
-#include "engine/model/undo.h"
 #include "tests/gui/app_harness.h"
 
 namespace {
