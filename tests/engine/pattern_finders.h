@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -640,6 +641,383 @@ inline Logic find_overlapping_digit_truths(int n) {
         }
       return {truths, {links.begin(), links.end()}};
     }
+  return {};
+}
+
+}  // namespace patterns
+
+namespace patterns {
+
+// ---- Almost locked sets ----------------------------------------------------------------
+// An ALS here is n cells of one house (n from 1 to 4) whose open candidates
+// span n + 1 digits, each cell with 2 to 7 candidates, with no locked subset
+// among its cells; a one-cell ALS is a bivalue cell.
+
+struct Als {
+  std::vector<int> cells;  // row * 9 + column
+  int digits = 0;          // bit d: digit d + 1
+};
+
+inline int cell_digits(int cell) {
+  int m = 0;
+  for (int d = 0; d < 9; d++)
+    if (g_cube[cell * 9 + d] & CUBE_OPEN) m |= 1 << d;
+  return m;
+}
+
+// The cells' candidates of digit d.
+inline std::vector<int> als_cands(const Als& a, int d) {
+  std::vector<int> out;
+  for (int cell : a.cells)
+    if (g_cube[cell * 9 + d] & CUBE_OPEN) out.push_back(cell * 9 + d);
+  return out;
+}
+
+// Every ALS of up to max_cells cells, in house order (rows, columns, boxes),
+// a set of cells listed once.
+inline std::vector<Als> all_als(int max_cells) {
+  std::vector<Als> out;
+  std::set<std::vector<int>> seen;
+  for (int kind = 0; kind < 3; kind++)
+    for (int h = 0; h < 9; h++) {
+      std::vector<int> cells;
+      for (int k = 0; k < 9; k++) {
+        const int cell = kind == 0 ? h * 9 + k : kind == 1 ? k * 9 + h : (h / 3 * 3 + k / 3) * 9 + h % 3 * 3 + k % 3;
+        const int n = __builtin_popcount(cell_digits(cell));
+        if (n >= 2 && n <= 7) cells.push_back(cell);
+      }
+      const int m = static_cast<int>(cells.size());
+      for (int mask = 1; mask < (1 << m); mask++) {
+        const int size = __builtin_popcount(mask);
+        if (size > max_cells) continue;
+        Als a;
+        for (int i = 0; i < m; i++)
+          if ((mask >> i) & 1) {
+            a.cells.push_back(cells[static_cast<size_t>(i)]);
+            a.digits |= cell_digits(cells[static_cast<size_t>(i)]);
+          }
+        if (__builtin_popcount(a.digits) != size + 1) continue;
+        bool locked = false;
+        for (int sub = mask & (mask - 1); sub && !locked; sub = (sub - 1) & mask) {
+          int digits = 0;
+          for (int i = 0; i < m; i++)
+            if ((sub >> i) & 1) digits |= cell_digits(cells[static_cast<size_t>(i)]);
+          locked = __builtin_popcount(digits) == __builtin_popcount(sub);
+        }
+        std::sort(a.cells.begin(), a.cells.end());
+        if (!locked && seen.insert(a.cells).second) out.push_back(a);
+      }
+    }
+  return out;
+}
+
+// A digit set (row, column or box set of digit d) that holds every one of
+// the candidates and, when extra >= 0, the candidate extra too; -1 when none.
+inline int common_digit_set(const std::vector<int>& cands, int extra = -1) {
+  if (cands.empty()) return -1;
+  const std::vector<int> first = sets_of(cands[0]);
+  for (int k : {0, 1, 3}) {
+    const int s = first[static_cast<size_t>(k)];
+    bool all = extra < 0 || holds(s, extra);
+    for (int c : cands) all = all && holds(s, c);
+    if (all) return s;
+  }
+  return -1;
+}
+
+inline bool shares_cell(const Als& a, const Als& b) {
+  for (int x : a.cells)
+    for (int y : b.cells)
+      if (x == y) return true;
+  return false;
+}
+
+// The logic removes the candidate, every truth candidate lies in exactly one
+// link, and the truths have no candidate in common.
+inline bool removes_exactly(const Logic& lg, int e) {
+  std::vector<int> truth_cands;
+  for (int t : lg.truths)
+    for (int c : members(t)) {
+      if (std::find(truth_cands.begin(), truth_cands.end(), c) != truth_cands.end()) return false;
+      truth_cands.push_back(c);
+    }
+  for (int c : truth_cands) {
+    int held = 0;
+    for (int l : lg.links) held += holds(l, c);
+    if (held != 1) return false;
+  }
+  const oracle::Result r = oracle::result_of(lg, oracle::perms(lg));
+  return r.external.count(e) > 0;
+}
+
+// The links of a chain of ALS: per ALS and digit the set that holds its
+// candidates of the digit, a link given for (ALS, digit) in `given` taking
+// precedence; -1 when some digit has no such set.
+inline std::vector<int> als_links(const std::vector<Als>& chain, const std::map<std::pair<int, int>, int>& given) {
+  std::set<int> links;
+  for (size_t i = 0; i < chain.size(); i++)
+    for (int d = 0; d < 9; d++) {
+      if (!((chain[i].digits >> d) & 1)) continue;
+      auto it = given.find({static_cast<int>(i), d});
+      const int s = it != given.end() ? it->second : common_digit_set(als_cands(chain[i], d));
+      if (s < 0) return {};
+      links.insert(s);
+    }
+  return {links.begin(), links.end()};
+}
+
+// A chain of k ALS (sizes in [min_cells, max_cells], the first one allowed
+// down to first_min cells): neighbours share a restricted common digit (every
+// candidate of it in both lies in one set), a middle ALS meets its two
+// neighbours through different digits, and a digit z of both ends (other than
+// their chain digits) sees an eliminated candidate through one set at each
+// end. Truths are the cells, links the sets of each digit.
+inline Logic find_als_chain(int k, int min_cells, int max_cells, int last_min = -1) {
+  if (last_min < 0) last_min = min_cells;
+  const std::vector<Als> list = all_als(max_cells);
+  std::vector<size_t> pick;
+  std::vector<int> rcc;  // chain digit between pick[i] and pick[i + 1]
+  std::vector<std::pair<int, int>> rcc_sets;
+  Logic found;
+  std::function<bool()> extend = [&]() -> bool {
+    const size_t n = pick.size();
+    if (static_cast<int>(n) == k) {
+      const Als& first = list[pick[0]];
+      const Als& last = list[pick[n - 1]];
+      for (int z = 0; z < 9; z++) {
+        if (!((first.digits >> z) & 1) || !((last.digits >> z) & 1)) continue;
+        if (z == rcc[0] || z == rcc[n - 2]) continue;
+        const std::vector<int> za = als_cands(first, z), zb = als_cands(last, z);
+        for (int e = z; e < NCANDS; e += 9) {
+          if (!(g_cube[e] & CUBE_OPEN)) continue;
+          bool inside = false;
+          for (size_t i : pick)
+            for (int cell : list[i].cells) inside = inside || cell == e / 9;
+          if (inside) continue;
+          const int la = common_digit_set(za, e), lb = common_digit_set(zb, e);
+          if (la < 0 || lb < 0 || la == lb) continue;
+          std::vector<Als> chain;
+          for (size_t i : pick) chain.push_back(list[i]);
+          std::map<std::pair<int, int>, int> given;
+          for (size_t i = 0; i + 1 < n; i++) {
+            given[{static_cast<int>(i), rcc[i]}] = rcc_sets[i].first;
+            given[{static_cast<int>(i + 1), rcc[i]}] = rcc_sets[i].first;
+          }
+          given[{0, z}] = la;
+          given[{static_cast<int>(n - 1), z}] = lb;
+          Logic lg;
+          for (const Als& a : chain)
+            for (int cell : a.cells) lg.truths.push_back(oracle::nset(cell / 9, cell % 9));
+          lg.links = als_links(chain, given);
+          if (lg.links.empty() || !removes_exactly(lg, e)) continue;
+          found = lg;
+          return true;
+        }
+      }
+      return false;
+    }
+    for (size_t i = 0; i < list.size(); i++) {
+      const Als& a = list[i];
+      const int size = static_cast<int>(a.cells.size());
+      const int least = static_cast<int>(n) == k - 1 ? last_min : min_cells;
+      if (size < least || size > max_cells) continue;
+      bool clash = false;
+      for (size_t j : pick) clash = clash || j == i || shares_cell(list[j], a);
+      if (clash) continue;
+      if (n == 0) {
+        pick.push_back(i);
+        if (extend()) return true;
+        pick.pop_back();
+        continue;
+      }
+      const Als& prev = list[pick[n - 1]];
+      for (int x = 0; x < 9; x++) {
+        if (!((prev.digits >> x) & 1) || !((a.digits >> x) & 1)) continue;
+        if (n >= 2 && rcc[n - 2] == x) continue;
+        std::vector<int> both = als_cands(prev, x);
+        for (int c : als_cands(a, x)) both.push_back(c);
+        const int s = common_digit_set(both);
+        if (s < 0) continue;
+        pick.push_back(i);
+        rcc.push_back(x);
+        rcc_sets.push_back({s, x});
+        if (extend()) return true;
+        pick.pop_back();
+        rcc.pop_back();
+        rcc_sets.pop_back();
+      }
+    }
+    return false;
+  };
+  extend();
+  return found;
+}
+
+// A death blossom: a stem cell of m candidates and m ALS (two cells or
+// more), each holding the stem's digit p in cells that one set shares with
+// the stem's p, all holding a digit z that the stem lacks and that sees an
+// eliminated candidate through one set per ALS.
+inline Logic find_death_blossom(int m) {
+  const std::vector<Als> list = all_als(3);
+  for (int stem = 0; stem < 81; stem++) {
+    const int sd = cell_digits(stem);
+    if (__builtin_popcount(sd) != m) continue;
+    std::vector<int> digits;
+    for (int d = 0; d < 9; d++)
+      if ((sd >> d) & 1) digits.push_back(d);
+    for (int z = 0; z < 9; z++) {
+      if ((sd >> z) & 1) continue;
+      // The petals of each stem digit.
+      std::vector<std::vector<std::pair<size_t, int>>> petals(digits.size());
+      for (size_t k = 0; k < digits.size(); k++)
+        for (size_t i = 0; i < list.size(); i++) {
+          const Als& a = list[i];
+          if (a.cells.size() < 2 || !((a.digits >> digits[k]) & 1) || !((a.digits >> z) & 1)) continue;
+          if (std::find(a.cells.begin(), a.cells.end(), stem) != a.cells.end()) continue;
+          const int s = common_digit_set(als_cands(a, digits[k]), stem * 9 + digits[k]);
+          if (s >= 0) petals[k].push_back({i, s});
+        }
+      std::vector<size_t> choice(digits.size(), 0);
+      std::function<Logic(size_t)> choose = [&](size_t k) -> Logic {
+        if (k == digits.size()) {
+          for (int e = z; e < NCANDS; e += 9) {
+            if (!(g_cube[e] & CUBE_OPEN) || e / 9 == stem) continue;
+            std::vector<Als> chain;
+            std::map<std::pair<int, int>, int> given;
+            Logic lg{{oracle::nset(stem / 9, stem % 9)}, {}};
+            bool ok = true;
+            for (size_t j = 0; j < digits.size() && ok; j++) {
+              const auto& [i, s] = petals[j][choice[j]];
+              for (int cell : list[i].cells) ok = ok && cell != e / 9;
+              const int lz = common_digit_set(als_cands(list[i], z), e);
+              ok = ok && lz >= 0;
+              given[{static_cast<int>(j), digits[j]}] = s;
+              given[{static_cast<int>(j), z}] = lz;
+              chain.push_back(list[i]);
+              for (int cell : list[i].cells) lg.truths.push_back(oracle::nset(cell / 9, cell % 9));
+            }
+            if (!ok) continue;
+            lg.links = als_links(chain, given);
+            if (lg.links.empty() || !removes_exactly(lg, e)) continue;
+            return lg;
+          }
+          return {};
+        }
+        for (size_t c = 0; c < petals[k].size(); c++) {
+          bool clash = false;
+          for (size_t j = 0; j < k; j++) clash = clash || shares_cell(list[petals[j][choice[j]].first], list[petals[k][c].first]);
+          if (clash) continue;
+          choice[k] = c;
+          Logic lg = choose(k + 1);
+          if (!lg.truths.empty()) return lg;
+        }
+        return {};
+      };
+      Logic lg = choose(0);
+      if (!lg.truths.empty()) return lg;
+    }
+  }
+  return {};
+}
+
+// An ALS and a strong link of one digit x: one end of the link shares a set
+// with the ALS's x, the other end's cell holds the ALS's digit z, which sees
+// the ALS's z through one set. Truths: the ALS's cells and the link's set.
+inline Logic find_one_als_chain() {
+  const std::vector<Als> list = all_als(3);
+  for (const Als& a : list) {
+    if (a.cells.size() < 2) continue;
+    for (int x = 0; x < 9; x++) {
+      if (!((a.digits >> x) & 1)) continue;
+      for (int kind : {0, 1, 3})
+        for (int h = 0; h < 9; h++) {
+          const int strong = kind * 81 + h * 9 + x;
+          const std::vector<int> m = members(strong);
+          if (m.size() != 2) continue;
+          bool inside = false;
+          for (int c : m) inside = inside || std::find(a.cells.begin(), a.cells.end(), c / 9) != a.cells.end();
+          if (inside) continue;
+          for (int end = 0; end < 2; end++) {
+            const int near = m[static_cast<size_t>(end)], far = m[static_cast<size_t>(1 - end)];
+            const int lx = common_digit_set(als_cands(a, x), near);
+            if (lx < 0 || lx == strong) continue;
+            for (int z = 0; z < 9; z++) {
+              if (z == x || !((a.digits >> z) & 1)) continue;
+              const int e = far / 9 * 9 + z;
+              if (!(g_cube[e] & CUBE_OPEN)) continue;
+              const int lz = common_digit_set(als_cands(a, z), e);
+              if (lz < 0) continue;
+              Logic lg;
+              for (int cell : a.cells) lg.truths.push_back(oracle::nset(cell / 9, cell % 9));
+              lg.truths.push_back(strong);
+              std::map<std::pair<int, int>, int> given = {{{0, x}, lx}, {{0, z}, lz}};
+              lg.links = als_links({a}, given);
+              if (lg.links.empty()) continue;
+              lg.links.push_back(oracle::nset(far / 81, (far / 9) % 9));
+              if (removes_exactly(lg, e)) return lg;
+            }
+          }
+        }
+    }
+  }
+  return {};
+}
+
+// An almost hidden pair of a row (digits x and y in three cells) and a
+// bivalue cell outside the row: four links, among the three cells and the
+// sets that join a candidate of the cell with a candidate of the pair or with
+// an eliminated candidate, cover every truth candidate once (rank 1) and
+// remove a candidate. Truths: the two digit sets and the cell.
+inline Logic find_one_ahs_chain() {
+  for (int r = 0; r < 9; r++)
+    for (int x = 0; x < 9; x++)
+      for (int y = x + 1; y < 9; y++) {
+        const std::vector<int> mx = members(oracle::rset(r, x)), my = members(oracle::rset(r, y));
+        if (mx.size() < 2 || my.size() < 2) continue;
+        std::set<int> cells;
+        for (int c : mx) cells.insert(c / 9);
+        for (int c : my) cells.insert(c / 9);
+        if (cells.size() != 3) continue;
+        std::vector<int> ahs = mx;
+        ahs.insert(ahs.end(), my.begin(), my.end());
+        for (int q = 0; q < 81; q++) {
+          if (q / 9 == r || __builtin_popcount(cell_digits(q)) != 2) continue;
+          const std::vector<int> qc = members(oracle::nset(q / 9, q % 9));
+          std::set<int> pool;
+          for (int c : cells) pool.insert(oracle::nset(c / 9, c % 9));
+          for (int t : qc) {
+            for (int a : ahs) {
+              const int s = common_digit_set({a}, t);
+              if (s >= 0) pool.insert(s);
+            }
+            for (int c : cells) {
+              const int e = c * 9 + t % 9;
+              if (t % 9 == x || t % 9 == y || !(g_cube[e] & CUBE_OPEN)) continue;
+              const int s = common_digit_set({t}, e);
+              if (s >= 0) pool.insert(s);
+            }
+          }
+          const std::vector<int> links(pool.begin(), pool.end());
+          const int n = static_cast<int>(links.size());
+          if (n < 4 || n > 12) continue;
+          for (int mask = 0; mask < (1 << n); mask++) {
+            if (__builtin_popcount(mask) != 4) continue;
+            Logic lg{{oracle::rset(r, x), oracle::rset(r, y), oracle::nset(q / 9, q % 9)}, {}};
+            for (int i = 0; i < n; i++)
+              if ((mask >> i) & 1) lg.links.push_back(links[static_cast<size_t>(i)]);
+            bool once = true;
+            for (int t : lg.truths)
+              for (int c : members(t)) {
+                int held = 0;
+                for (int l : lg.links) held += holds(l, c);
+                once = once && held == 1;
+              }
+            if (!once) continue;
+            const oracle::Result res = oracle::result_of(lg, oracle::perms(lg));
+            if (!res.external.empty()) return lg;
+          }
+        }
+      }
   return {};
 }
 
