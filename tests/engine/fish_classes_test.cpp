@@ -14,17 +14,21 @@
 // searches the data sets again and prints the rows.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <map>
 #include <cstring>
 #include <fstream>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "engine/logic/als_classes.h"
 #include "engine/logic/classifier.h"
 #include "engine/logic/fish.h"
 #include "engine/model/als.h"
 #include "engine/model/cover_logic.h"
+#include "engine/model/hooks.h"
 #include "engine/model/path_logic.h"
 #include "engine/model/results.h"
 #include "tests/engine/pattern_finders.h"
@@ -39,7 +43,8 @@ using oracle::rset;
 
 namespace {
 
-class FishClasses : public solver::SolverFixture {
+// Shards of the soundness sweep; the other tests do not use the parameter.
+class FishClasses : public solver::SolverFixture, public ::testing::WithParamInterface<int> {
  protected:
   void SetUp() override {
     SolverFixture::SetUp();
@@ -481,6 +486,241 @@ TEST_F(FishClasses, TraceNamesTheSections) {
   }
   g_defs.settings = 0;
 }
+
+// Logic without a result keeps "----", and truths that allow no permutation
+// keep "Illegal Logic": neither is named by these classes. Positions opened
+// from the solved grid; evaluated and classified as the path display does.
+TEST_F(FishClasses, NoResultAndIllegalLogicKeepTheirNames) {
+  const struct {
+    const char* label;
+    std::vector<oracle::OpenCell> cells;
+    Logic logic;
+    const char* name;
+  } cases[] = {
+      // Digit 1 of rows 1 and 2 only in columns 4 and 8, which hold nothing else.
+      {"X-Wing without an elimination",
+       {{0, 3, {5, 0}}, {0, 7, {0, 1}}, {1, 3, {0, 6}}, {1, 7, {3, 0}}},
+       {{rset(0, 0), rset(1, 0)}, {cset(3, 0), cset(7, 0)}},
+       "----"},
+      // Digit 1 of three rows in two columns.
+      {"Swordfish in two columns",
+       {{0, 4, {6, 0}}, {0, 5, {7, 0}}, {1, 4, {8, 0}}, {1, 5, {4, 0}}, {2, 4, {3, 0}}, {2, 5, {1, 0}}},
+       {{rset(0, 0), rset(1, 0), rset(2, 0)}, {cset(4, 0), cset(5, 0)}},
+       "Illegal Logic"},
+      // A row of nothing but one ALS.
+      {"ALS without an elimination",
+       {{0, 0, {4, 1}}, {0, 1, {2, 1, 4}}},
+       {{oracle::nset(0, 0), oracle::nset(0, 1)}, {rset(0, 1), rset(0, 2), rset(0, 4)}},
+       "----"},
+      // Three cells of two digits in one row.
+      {"three cells of two digits",
+       {{0, 0, {0, 1}}, {0, 1, {0, 1}}, {0, 2, {0, 1}}},
+       {{oracle::nset(0, 0), oracle::nset(0, 1), oracle::nset(0, 2)}, {rset(0, 0), rset(0, 1)}},
+       "Illegal Logic"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    oracle::load_opened(c.cells);
+    find_all_als();
+    std::strcpy(g_class_name, "previous");
+    const int r = classify(c.logic);
+    if (std::strcmp(c.name, "Illegal Logic") == 0) {
+      EXPECT_EQ(r, -1);  // the evaluation fails; nothing is classified
+    } else {
+      EXPECT_EQ(r, 0);
+      EXPECT_EQ(g_elim_count + g_assign_count, 0);
+    }
+    EXPECT_EQ(name(), c.name);
+    EXPECT_FALSE(g_paths[0].flags & PF_CLASSIFIED);
+  }
+}
+
+// ---- Soundness sweep --------------------------------------------------------------------
+// Solves an evenly spaced sample of both puzzle sets with the step solver and
+// names every path its searches store: the paths the searches classify
+// through the classifier's hook, and the paths they store unclassified (too
+// many truths for the search to evaluate), which the sweep evaluates and
+// classifies itself when the search saves them. A path named by the
+// single-digit tests, and a path of rank 1 that the ALS tests name as the rank
+// tests will call them, must remove no digit of the solution and place only
+// the solution's digits. The names seen make a histogram.
+
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+constexpr int kShards = 24;
+constexpr size_t kPerShard = kSanitized ? 1 : 8;
+constexpr std::chrono::milliseconds kSolveBudget{kSanitized ? 8000 : 1000};
+
+bool every_puzzle() {
+  const char* full = std::getenv("VOREL_FULL_SETS");
+  return full != nullptr && full[0] == '1';
+}
+
+std::vector<std::string> sweep_puzzles(int shard) {
+  static const std::vector<std::string> all = [] {
+    std::vector<std::string> v = oracle::puzzles_of("magictour_top1465.txt", 100000);
+    for (const std::string& p : oracle::puzzles_of("forum_hardest_1106.txt", 100000)) v.push_back(p);
+    return v;
+  }();
+  const bool every = every_puzzle();
+  const size_t want = kShards * kPerShard;
+  // Spaced apart from the step solver's own sample.
+  const size_t step = every ? 1 : std::max<size_t>(1, all.size() / want);
+  std::vector<std::string> sample;
+  for (size_t i = every ? 0 : step / 2; i < all.size() && (every || sample.size() < want); i += step)
+    sample.push_back(all[i]);
+  std::vector<std::string> out;
+  for (size_t i = static_cast<size_t>(shard); i < sample.size(); i += kShards) out.push_back(sample[i]);
+  return out;
+}
+
+// The state of one shard's sweep, read by the hooks.
+struct Sweep {
+  std::vector<uint8_t> solution;
+  std::map<std::string, int> names;  // name (without the logic text) -> paths
+  std::vector<std::string> unsound;
+  int saves = 0, classified = 0, unclassified = 0, evaluated = 0;
+  // A solve that runs past its deadline is stopped (not in a full run): a
+  // puzzle that the searches cannot crack costs them every level of every
+  // stage at its last round.
+  std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max();
+  int cut_short = 0;
+};
+Sweep* g_sweep = nullptr;
+
+// Names of the single-digit tests, by their fixed parts.
+bool one_digit_name(const std::string& name) {
+  static const char* const kFixed[] = {
+      "Skyscraper", "X-Wing", "Two String Kite", "Empty Rectangle", "Turbot Fish", "Locked 2 Set Pattern",
+      "Kraken", "Mutant Kraken", "X-Chain", "Triple Empty Rectangle", "Triple Box Turbot Fish", "X-Cycle",
+      "All Row", "All Column", "All Box", "Complex", "Rank 0 One-Digit Layer", "Double Empty Rectangle",
+      "Grouped Turbot Chain", "Single Digit Pattern", "Finned N-Digit Loop", "Finned Loop", "Over "};
+  for (const char* f : kFixed)
+    if (name.rfind(f, 0) == 0) return true;
+  for (const char* fish : g_fish_names)
+    if (name.rfind(fish, 0) == 0) return true;
+  return name.rfind(" X-Wing", 0) == 0;
+}
+
+std::string without_logic_text(std::string name) {
+  const std::string t = g_gstats.logic_text;
+  if (!t.empty()) {
+    const size_t at = name.find(t);
+    if (at != std::string::npos) name.erase(at, t.size());
+  }
+  while (!name.empty() && name.back() == ' ') name.pop_back();
+  return name;
+}
+
+// Checks the result of the path just classified when its name is one of
+// these classes.
+void check_named(int path, const std::string& name) {
+  g_sweep->names[without_logic_text(name)]++;
+  const std::string wrong = against_solution(g_sweep->solution);
+  if (!wrong.empty()) g_sweep->unsound.push_back(name + ": " + wrong + " (path " + std::to_string(path) + ")");
+}
+
+// After the classifier: the single-digit names, then the ALS names of rank 1
+// logic as the rank tests will ask for them. The class name and flags are
+// put back, so that the search goes on as without the sweep.
+void sweep_classified(int path) {
+  if (!(g_paths[path].flags & PF_CLASSIFIED)) return;
+  const std::string name = g_class_name;
+  if (one_digit_name(name)) check_named(path, name);
+  if (g_paths[path].rank != 1 || g_gstats.nbase < 3 || g_gstats.truth_overlap) return;
+  const bool cells = g_gstats.truth_type_count[2] == g_gstats.nbase;
+  const bool digit_sets = g_gstats.truth_type_count[2] == 0 && g_gstats.link_type_count[2] == 0;
+  if (digit_sets) return;
+  const int flags = g_class_flags;
+  const int16_t cover = g_gstats.als_cover_index;
+  int named;
+  if (cells) {
+    named = class_rank1_als_nn();
+  } else {
+    find_als_covers(0);
+    named = class_rank1_als_rcnb();
+  }
+  if (named) check_named(path, g_class_name);
+  name_logic(name.c_str());
+  g_class_flags = flags;
+  g_gstats.als_cover_index = cover;
+}
+
+void sweep_hook(int path) {
+  classify_logic(path, 99, CLASSIFY_SEARCH);
+  g_sweep->classified++;
+  sweep_classified(path);
+}
+
+// A saved path the search did not evaluate: the sweep evaluates and
+// classifies it, then puts the record back as the search left it.
+void sweep_unclassified(int path) {
+  if (path < 0 || path >= g_path_count || (g_paths[path].flags & PF_CLASSIFIED)) return;
+  g_sweep->unclassified++;
+  const LogicPath record = g_paths[path];
+  char saved_name[sizeof g_path_names[0]];
+  std::memcpy(saved_name, g_path_names[path], sizeof saved_name);
+  const int cur = g_cur_path;
+  const int stop = g_stop;
+  g_stop = 0;
+  if (make_path_lists(path, 1) != PATH_FAILED && path_logic(path, 0) != PATH_FAILED &&
+      solve_path(path, SP_ZONES | SP_NO_VSET) != PATH_FAILED && (g_elim_count || g_assign_count)) {
+    g_sweep->evaluated++;
+    if (classify_logic(path, 99, CLASSIFY_SEARCH)) sweep_classified(path);
+  }
+  g_stop = stop;
+  g_cur_path = cur;
+  g_paths[path] = record;
+  std::memcpy(g_path_names[path], saved_name, sizeof saved_name);
+}
+
+TEST_P(FishClasses, NamesGoOnlyToSoundLogic) {
+  const std::vector<std::string> puzzles = sweep_puzzles(GetParam());
+  ASSERT_FALSE(puzzles.empty());
+  Sweep sweep;
+  g_sweep = &sweep;
+  const EngineHooks hooks = g_engine_hooks;
+  g_engine_hooks.classify_found_logic = sweep_hook;
+  // Every save is logged while the searches log their paths; a save the
+  // search did not classify is classified at its log line.
+  g_logic_mode = MODE_TRUTHS | MODE_LOG_PATHS;
+  gui_record().on_log = [](const std::string& text, int) {
+    if (!g_solving) return;
+    if (std::chrono::steady_clock::now() > g_sweep->deadline && g_stop == 0) {
+      g_stop = 1;
+      g_sweep->cut_short++;
+    }
+    if (text.find("save[") == std::string::npos) return;
+    g_sweep->saves++;
+    sweep_unclassified(g_cur_path);
+  };
+  for (const std::string& puzzle : puzzles) {
+    SCOPED_TRACE(puzzle);
+    sweep.solution = oracle::solution_of(puzzle);
+    ASSERT_EQ(sweep.solution.size(), 81u);
+    solver::load(puzzle);
+    g_solver_window_open = 1;
+    set_step_index(0);
+    if (!every_puzzle()) sweep.deadline = std::chrono::steady_clock::now() + kSolveBudget;
+    step_solver(1);
+    gui_record().clear();
+  }
+  gui_record().on_log = nullptr;
+  g_engine_hooks = hooks;
+  g_sweep = nullptr;
+  for (const std::string& u : sweep.unsound) ADD_FAILURE() << u;
+  EXPECT_GT(sweep.classified, 0);
+  std::printf("shard %d: %zu puzzles (%d stopped at the time limit), %d paths saved, %d classified by the searches, "
+              "%d saved unclassified (%d evaluated)\n",
+              GetParam(), puzzles.size(), sweep.cut_short, sweep.saves, sweep.classified, sweep.unclassified,
+              sweep.evaluated);
+  for (const auto& [name, count] : sweep.names) std::printf("  name %5d  %s\n", count, name.c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(Shards, FishClasses, ::testing::Range(0, kShards));
 
 // ---- The search (run on request) ---------------------------------------------------
 
