@@ -6,8 +6,9 @@
 // test a rank test calls for it: class_rank1_als_nn for logic of cells,
 // class_rank1_als_rcnb after the automatic cover search for other logic.
 //
-// The pattern table holds positions of the data sets found once by the
-// search below (VOREL_FIND_PATTERNS=1 ... --gtest_filter='AlsClasses.SearchPositions').
+// The pattern table (pattern_positions.h) holds positions of the data sets
+// found once by the search below:
+// VOREL_FIND_PATTERNS=1 build/tests/engine_tests --gtest_filter='AlsClasses.SearchPositions'.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -25,6 +26,7 @@
 #include "engine/model/path_logic.h"
 #include "engine/model/results.h"
 #include "tests/engine/pattern_finders.h"
+#include "tests/engine/pattern_positions.h"
 #include "tests/engine/solver_support.h"
 #include "tests/support/gui_recorder.h"
 
@@ -124,38 +126,7 @@ const Pattern* pattern(const char* label) {
 
 // ---- Patterns of real positions ------------------------------------------------------
 
-struct PatternCase {
-  const char* label;
-  const char* file;
-  int line;
-  const char* grid;
-  const char* name;
-  uint32_t flags;
-};
-
-const PatternCase kPatternCases[] = {
-    {"ALS and a cell", "magictour_top1465.txt", 3,
-     "=4 56 1268 =9 =3 178 25 267 2567 1237 59 12 =6 127 45 =8 2357 3459 23678 3569 268 45 278 578 349 2367 =1 1236 346 1246 78 =5 1678 23 =9 278 123 =8 59 34 17 13479 =6 1257 257 136 =7 59 =2 168 13689 345 1358 3458 68 46 468 =1 =9 =2 =7 35 35 =5 12 =3 78 678 678 129 =4 29 =9 12 =7 35 =4 35 12 68 68",
-     "ALS-XZ Rule", 0x4},
-    {"two ALS", "magictour_top1465.txt", 3,
-     "=4 56 18 =9 =3 18 25 267 2567 1237 59 12 =6 127 45 =8 35 3459 23678 3569 268 45 278 578 349 36 =1 1236 346 1246 78 =5 1678 23 =9 278 123 =8 59 34 17 13479 =6 1257 257 136 =7 59 =2 168 13689 345 1358 3458 68 46 468 =1 =9 =2 =7 35 35 =5 12 =3 78 678 678 129 =4 29 =9 12 =7 35 =4 35 12 68 68",
-     "ALS-XZ Rule", 0x4},
-    {"three ALS", "magictour_top1465.txt", 3,
-     "=4 569 1268 5789 =3 15789 259 2567 25679 1237 359 12 =6 12479 14579 =8 2357 234579 23678 3569 268 45789 24789 45789 23459 23567 =1 1236 346 1246 378 =5 13678 123 =9 2378 123 =8 59 3479 1479 13479 =6 12357 23457 136 =7 59 =2 14689 134689 1345 1358 3458 68 46 468 =1 469 =2 =7 356 3569 =5 126 =3 789 6789 6789 129 =4 2689 =9 1246 =7 3458 468 34568 12 1268 268",
-     "ALS-XY Wing", 0x4},
-    {"death blossom", "magictour_top1465.txt", 3,
-     "=4 569 1268 789 =3 178 259 267 25679 1237 59 12 =6 127 459 =8 2357 3459 23678 3569 268 459 278 578 349 2367 =1 1236 346 1246 378 =5 1678 23 =9 278 123 =8 59 349 17 13479 =6 12357 2357 136 =7 59 =2 168 13689 345 1358 3458 68 46 468 =1 =9 =2 =7 35 35 =5 12 =3 78 678 678 129 =4 29 =9 12 =7 35 =4 35 12 68 68",
-     "Death Blossom", 0x4},
-    {"death blossom, three petals", "magictour_top1465.txt", 47,
-     "=7 12 12 =9 35 35 =4 =8 =6 =3 48 48 =6 =2 =1 59 579 79 56 =9 56 =8 =7 =4 =1 =2 =3 89 478 489 =3 =1 =2 =6 47 =5 =2 13 56 47 =8 56 39 139 47 56 1347 14 47 56 =9 28 13 28 489 =5 =3 =2 69 =7 89 46 =1 49 =6 =7 =1 39 =8 235 345 24 =1 28 289 =5 =4 36 =7 36 89",
-     "Death Blossom", 0x4},
-    {"one ALS chain", "magictour_top1465.txt", 3,
-     "=4 569 1268 5789 =3 15789 259 2567 25679 1237 359 12 =6 127 14579 =8 2357 234579 23678 3569 268 45789 278 45789 23459 23567 =1 1236 346 1246 378 =5 13678 123 =9 2378 123 =8 59 3479 17 13479 =6 12357 23457 136 =7 59 =2 168 134689 1345 1358 3458 68 46 468 =1 =9 =2 =7 35 35 =5 12 =3 78 678 678 129 =4 289 =9 12 =7 35 =4 35 12 1268 268",
-     "One ALS Chain", 0x4},
-    {"one AHS chain", "magictour_top1465.txt", 16,
-     "=8 =2 =7 56 56 =9 =4 =1 =3 =9 56 14 =3 1478 148 256 2678 578 =3 56 14 1478 =2 148 569 6789 5789 =2 =4 =8 1569 1356 =7 1369 369 19 67 39 39 1468 1468 1468 167 =5 =2 67 =1 =5 69 36 =2 3679 48 48 =5 389 39 =2 1478 1348 13 347 =6 14 =7 26 146 146 13456 =8 2349 1459 14 38 26 14678 =9 134568 1235 2347 1457",
-     "One AHS Chain", 0x8},
-};
+const auto& kPatternCases = kAlsPositions;
 
 TEST_F(AlsClasses, PatternsOfRealPositions) {
   for (const PatternCase& c : kPatternCases) {
