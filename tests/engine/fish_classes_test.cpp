@@ -607,7 +607,11 @@ TEST_P(FishClasses, NamesGoOnlyToSoundLogic) {
   g_engine_hooks = hooks;
   g_sweep = nullptr;
   for (const std::string& u : sweep.unsound) ADD_FAILURE() << u;
-  EXPECT_GT(sweep.classified, 0);
+  // A shard of several puzzles meets classified paths (a single puzzle may
+  // have none that the searches find).
+  if (puzzles.size() > 1) {
+    EXPECT_GT(sweep.classified, 0) << "the sweep saw no path";
+  }
   std::printf("shard %d: %zu puzzles (%d stopped at the time limit), %d paths saved, %d classified by the searches, "
               "%d saved unclassified (%d evaluated)\n",
               GetParam(), puzzles.size(), sweep.cut_short, sweep.saves, sweep.classified, sweep.unclassified,
