@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds and runs every test: the normal build, then a
-# ThreadSanitizer build of the engine and its tests. In each build ctest runs
-# every test case as its own process, and then every engine test program runs
-# once more as one process with its tests in a random order (the seed is
-# printed): no test may depend on what ran before it.
+# ThreadSanitizer build and an AddressSanitizer/UBSan build of the engine and
+# its tests. In each build ctest runs every test case as its own process, and
+# then every engine test program runs once more as one process with its tests
+# in a random order (the seed is printed): no test may depend on what ran
+# before it.
 set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/deps.sh
@@ -35,3 +36,19 @@ cmake --build build-tsan
 (cd build-tsan && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
   setarch "$(uname -m)" -R ctest --output-on-failure -j "$jobs")
 run_shuffled build-tsan env TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" setarch "$(uname -m)" -R
+
+# AddressSanitizer and UBSan: engine and tests only, every finding fatal; the
+# fuzz targets replay their corpora here. The leak check at the end of a
+# process scans the engine's large static tables (about a second), so it runs
+# once per program: not in the per-test processes, but in the shuffled run of
+# each engine test program and in each replay of a corpus.
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVOREL_WERROR=ON \
+  -DVOREL_SANITIZE=address -DVOREL_GUI=OFF -DVOREL_BENCH=OFF >/dev/null
+cmake --build build-asan
+asan="abort_on_error=1:strict_string_checks=1"
+ubsan="halt_on_error=1:print_stacktrace=1"
+(cd build-asan && ASAN_OPTIONS="detect_leaks=0:$asan" UBSAN_OPTIONS="$ubsan" \
+  setarch "$(uname -m)" -R ctest --output-on-failure -j "$jobs" -E '^fuzz_')
+(cd build-asan && ASAN_OPTIONS="detect_leaks=1:$asan" UBSAN_OPTIONS="$ubsan" \
+  setarch "$(uname -m)" -R ctest --output-on-failure -j "$jobs" -R '^fuzz_')
+run_shuffled build-asan env ASAN_OPTIONS="detect_leaks=1:$asan" UBSAN_OPTIONS="$ubsan" setarch "$(uname -m)" -R

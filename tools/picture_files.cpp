@@ -141,6 +141,21 @@ void png_fail(png_structp png, png_const_charp message) {
 }
 void png_quiet(png_structp, png_const_charp) {}
 
+// libpng reports a failure by a long jump back into the function that armed
+// it, so that function holds nothing but pointers and numbers: the jump skips
+// no destructor and finds no object half changed.
+bool write_png(png_structp png, png_infop info, void* io, png_uint_32 width, png_uint_32 height, png_bytepp rows) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  png_set_write_fn(png, io, png_append, png_no_flush);
+  png_set_compression_level(png, 9);
+  png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  png_write_image(png, rows);
+  png_write_end(png, nullptr);
+  return true;
+}
+
 }  // namespace
 
 std::vector<uint8_t> png_bytes(const Picture& p, std::string& error) {
@@ -166,19 +181,18 @@ std::vector<uint8_t> png_bytes(const Picture& p, std::string& error) {
     return {};
   }
   png_infop info = png_create_info_struct(png);
-  if (info == nullptr || setjmp(png_jmpbuf(png))) {
-    error = w.error.empty() ? "libpng: no information structure" : w.error;
+  if (info == nullptr) {
+    error = "libpng: no information structure";
     png_destroy_write_struct(&png, &info);
     return {};
   }
-  png_set_write_fn(png, &w, png_append, png_no_flush);
-  png_set_compression_level(png, 9);
-  png_set_IHDR(png, info, static_cast<png_uint_32>(p.width()), static_cast<png_uint_32>(p.height()), 8,
-               PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(png, info);
-  png_write_image(png, rows.data());
-  png_write_end(png, nullptr);
+  const bool written = write_png(png, info, &w, static_cast<png_uint_32>(p.width()),
+                                 static_cast<png_uint_32>(p.height()), rows.data());
   png_destroy_write_struct(&png, &info);
+  if (!written) {
+    error = w.error.empty() ? "libpng error" : w.error;
+    return {};
+  }
   return out;
 }
 

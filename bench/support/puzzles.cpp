@@ -17,22 +17,27 @@ bool env_on(const char* name) {
 bool smoke() { return env_on("VOREL_BENCH_SMOKE"); }
 bool full() { return env_on("VOREL_BENCH_FULL"); }
 
+std::vector<std::string> parse_puzzles(std::istream& in, size_t limit) {
+  std::vector<std::string> out;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    if (line.size() < 81) continue;
+    out.push_back(line.substr(0, 81));
+    if (limit && out.size() >= limit) break;
+  }
+  return out;
+}
+
 std::vector<std::string> load_puzzles(const std::string& name, size_t limit) {
   if (smoke() && (limit == 0 || limit > 20)) limit = 20;
-  std::vector<std::string> out;
   for (const char* dir : {VOREL_DATA_DIR, VOREL_TEST_DATA_DIR}) {
     std::ifstream in(std::string(dir) + "/" + name);
     if (!in) continue;
-    std::string line;
-    while (std::getline(in, line)) {
-      if (line.empty() || line[0] == '#') continue;
-      if (line.size() < 81) continue;
-      out.push_back(line.substr(0, 81));
-      if (limit && out.size() >= limit) break;
-    }
-    if (!out.empty()) break;
+    std::vector<std::string> out = parse_puzzles(in, limit);
+    if (!out.empty()) return out;
   }
-  return out;
+  return {};
 }
 
 std::vector<std::string> load_sample(const std::string& name, size_t count) {

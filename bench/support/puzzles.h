@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <istream>
 #include <string>
 #include <vector>
 
@@ -20,5 +21,8 @@ std::vector<std::string> load_puzzles(const std::string& name, size_t limit = 0)
 // it (the first, then every n-th); 20 in a smoke pass. Empty when the file
 // cannot be found.
 std::vector<std::string> load_sample(const std::string& name, size_t count);
+// The puzzles of one such text: the first 81 characters of every line that is
+// no comment and holds at least 81; at most limit of them (0 = all).
+std::vector<std::string> parse_puzzles(std::istream& in, size_t limit = 0);
 
 }  // namespace bench

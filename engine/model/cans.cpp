@@ -29,7 +29,7 @@ uint8_t g_set_result_count[NSETS];
 
 int g_vset_count;
 CanSet* g_vset_cans = &g_set_cans[VSET];
-uint16_t g_vset_truths;
+SharedWord<uint16_t> g_vset_truths{0};
 int g_vset_status;
 int g_vset_min_true;
 int g_vset_min_false;

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "engine/model/grid.h"
+#include "engine/model/shared_word.h"
 
 inline constexpr int MAX_CANS = 320;   // the most cans a grid may have
 inline constexpr int CAN_WORDS = 10;   // words of a CanSet (MAX_CANS / 32)
@@ -56,7 +57,7 @@ extern uint8_t g_set_result_count[NSETS];  // the set's cans inside g_logic_cans
 // g_vset_count.
 extern int g_vset_count;
 extern CanSet* g_vset_cans;
-extern uint16_t g_vset_truths;         // low 4 bits: truths the virtual set carries (0-4)
+extern SharedWord<uint16_t> g_vset_truths;  // low 4 bits: truths the virtual set carries (0-4)
 extern int g_vset_status;              // 1 every permutation holds a member, 4 none holds all
 extern int g_vset_min_true;
 extern int g_vset_min_false;

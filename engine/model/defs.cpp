@@ -17,7 +17,7 @@
 
 Defs g_defs;
 char g_image_dir[DEFS_DIR_SIZE] = "./images/";
-uint32_t g_maker_options = 0;
+SharedWord<uint32_t> g_maker_options{0};
 SharedWord<int> g_shade_level{205};
 
 namespace {

@@ -21,7 +21,7 @@ inline constexpr int LOGIC_SET_FILE_SIZE = 8 + 4 * LOGIC_PREF_SIZE * 2;  // 2056
 
 // Bits of Defs::settings.
 enum : uint16_t {
-  PREF_FULL_INTERFACE = 0x0001,
+  PREF_SIMPLE_INTERFACE = 0x0001,  // the simple interface is chosen
   PREF_NO_SOLVED_SINGLES = 0x0002,  // "Don't Assign Solved Singles"
   PREF_ALWAYS_SINGLES = 0x0004,     // "Always Solve Singles"
   PREF_FREEZE_3D = 0x0008,
@@ -45,7 +45,7 @@ inline constexpr uint16_t PREF_CLEARED_AT_LOAD = PREF_NO_SOLVED_SINGLES | PREF_V
 inline constexpr uint16_t SOLVER_AUTO = 0x0001;
 
 struct Defs {
-  // The two words that menus change while the engine reads them are atomic.
+  // The words that menus change while the engine reads them are atomic.
   SharedWord<uint16_t> image_index;  // 0: number in saved image names
   SharedWord<uint16_t> settings;     // 2: PREF_* bits
   int32_t board_colour;              // 4: 0xRRGGBB
@@ -55,12 +55,12 @@ struct Defs {
   uint8_t reserved_412[300];         // 412-711: carried as stored
   uint32_t maker_options;            // 712
   int32_t shade_level;               // 716
-  uint32_t image_options;            // 720: 0x20000 equal thumb size, 0x40000 non-overlap tracks
+  SharedWord<uint32_t> image_options;  // 720: 0x20000 equal thumb size, 0x40000 non-overlap tracks
   uint16_t solver_options;           // 724
   uint16_t solver_select;            // 726: truth type (bits 0-3), method (bits 4 up)
   int16_t max_truths;                // 728
   int16_t min_truths;                // 730
-  uint8_t image_background;          // 732: 0..3
+  SharedWord<uint8_t> image_background;  // 732: 0..3
   uint8_t reserved_733;              // 733
   int8_t link_width;                 // 734: 1..5
   int8_t forward_width;              // 735: 1..5
@@ -85,7 +85,7 @@ extern char g_image_dir[DEFS_DIR_SIZE];  // folder of exported images
 // load copies them out of the record and a save back into it.
 // Maker options: low 16 bits the target level; 0x10000 symmetric puzzles;
 // 0x40000 minimal puzzles.
-extern uint32_t g_maker_options;
+extern SharedWord<uint32_t> g_maker_options;
 // Shade level of the palette (130-230; the palette clamps it).
 extern SharedWord<int> g_shade_level;
 

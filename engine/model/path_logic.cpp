@@ -687,8 +687,9 @@ int resplit_bases(int path) {
 // ---- Progress of a reduction ------------------------------------------------------------
 
 void show_cover_progress(const uint8_t* roles, int index, int set, int kind) {
-  const uint8_t view_bits = g_logic_view_bits;
-  g_logic_view_bits = static_cast<uint8_t>(view_bits | VIEW_COVER_PROGRESS);
+  // Only the progress bit is set and cleared again: the menus change the
+  // other bits of the word while the frame is drawn.
+  const bool progress_was_set = (g_logic_view_bits.fetch_or(VIEW_COVER_PROGRESS) & VIEW_COVER_PROGRESS) != 0;
   g_cover_progress_shown = 1;
   const int saved_cur = g_cur_path;
   SetBits* const saved_truths = g_cur_truths;
@@ -744,5 +745,5 @@ void show_cover_progress(const uint8_t* roles, int index, int set, int kind) {
   g_cur_links = saved_links;
   g_cur_path_mask = saved_mask;
   g_cover_progress_shown = 0;
-  g_logic_view_bits = view_bits;
+  if (!progress_was_set) g_logic_view_bits.fetch_and(static_cast<uint8_t>(~VIEW_COVER_PROGRESS));
 }

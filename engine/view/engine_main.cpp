@@ -37,10 +37,6 @@ const EngineState kState{g_primes};
 }  // namespace
 const char* const g_engine_argv[11] = {"tolm", "", "", "", "", "", "", "", "", "", nullptr};
 
-namespace {
-
-
-// The one-time start-up of the engine thread.
 void engine_startup() {
   install_engine_hooks();
   view_init();
@@ -59,7 +55,6 @@ void engine_startup() {
   make_colour_ramps(3);
 }
 
-// Top of the load loop: puzzle-derived state back to its start.
 void load_current_puzzle(bool first_load) {
   std::memset(g_result_flags, 0, NCANDS);
   g_reload = 0;
@@ -134,7 +129,7 @@ void load_current_puzzle(bool first_load) {
 
 // The model from the cube: set and candidate records, links, open candidates,
 // and the almost locked and almost hidden sets.
-void make_model() {
+static void make_model() {
   make_cand_recs();
   make_sets();
   make_links();
@@ -143,8 +138,6 @@ void make_model() {
   g_perm_shown = 0;  // the path display starts again at the first permutation
 }
 
-// Top of the rebuild loop: the model from the cube, then the long operation
-// the command word asks for, then the engine goes idle (g_stop = 1).
 void rebuild_model(int carried_singles) {
   make_model();
   // The kinds of singles that the automatic singles pass places in this cycle.
@@ -195,8 +188,6 @@ void rebuild_model(int carried_singles) {
   sync_menus(1);
   cube_to_digits();
 }
-
-}  // namespace
 
 // ---- The seam ---------------------------------------------------------------------
 

@@ -33,6 +33,15 @@ void install_engine_hooks();
 // ---- Thread body ------------------------------------------------------------
 // Installs the hooks, sets the engine up once and runs its loops.
 void engine_main(int argc, const char* const* argv);
+// The one-time start-up of the engine thread: view, palette, tables, clock
+// calibration, the first canvas and the GUI's initial state.
+void engine_startup();
+// Top of the load loop: puzzle-derived state back to its start, then puzzle
+// g_puzzle_index of the current file (or the backup, per g_load_kind).
+void load_current_puzzle(bool first_load);
+// Top of the rebuild loop: the model from the cube, then the long operation
+// the command word asks for, then the engine goes idle (g_stop = 1).
+void rebuild_model(int carried_singles);
 void make_primes();
 
 // ---- Pieces of the loops --------------------------------------------------------

@@ -13,7 +13,6 @@ void set_toolbar_icon(int button, int bitmap, int tip);
 void update_maker_icon();
 void enable_toolbar_buttons(int mask);
 void disable_toolbar_buttons(int mask);
-void update_apply_button();
 
 // The grid pop-up menu for the hovered candidate's cube state.
 void show_grid_menu(int kind);

@@ -45,6 +45,11 @@ class SimFrame : public wxFrame {
   void OnHelp(wxCommandEvent& event);
   // The toolbar's previous and next path, the filter icon and the digits.
   void OnToolButton(wxCommandEvent& event);
+  // The commands on the puzzle and its logic (gui/main/commands.cpp).
+  void OnCommand(wxCommandEvent& event);
+  // The settings: check and radio items, four toolbar buttons
+  // (gui/main/settings.cpp).
+  void OnSetting(wxCommandEvent& event);
 
  private:
   wxDECLARE_EVENT_TABLE();

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "engine/gui_api.h"
+#include "engine/model/trace_settings.h"
 #include "engine/model/defs.h"
 #include "engine/model/path_logic.h"
 #include "engine/view/palette.h"
@@ -313,9 +314,14 @@ void SimPanel::OnSlider(wxScrollEvent& event) {
     g_shade_level = value + 130;
     make_palette();
   } else {
-    // While a trace display is shown the value goes to the traced logic's
-    // intensity instead; that branch comes with the board painter.
-    g_opacity = static_cast<float>(value) / 100.0f;
+    // While a trace display is shown the value is the traced logic's
+    // intensity, else the opacity of the drawn logic. The engine thread
+    // writes the trace kind; read it as one word.
+    const float fraction = static_cast<float>(value) / 100.0f;
+    if (__atomic_load_n(&g_trace_kind, __ATOMIC_RELAXED) == 1)
+      g_logic_intensity = fraction;
+    else
+      g_opacity = fraction;
   }
   g_redraw = 1;
 }

@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/model/cover_logic.h"
 #include "engine/model/defs.h"
+#include "engine/model/hooks.h"
+#include "engine/model/view_settings.h"
 #include "engine/model/puzzle_file.h"
 #include "engine/model/results.h"
 #include "tests/engine/engine_fixture.h"
@@ -508,6 +512,51 @@ TEST_F(PathLogic, CoverProgressUsesItsOwnRecord) {
   l.assign(path_link_list(PROGRESS_PATH), path_link_list(PROGRESS_PATH) + sp.link_count);
   EXPECT_EQ(b, (std::vector<int>{rset(0, 2), rset(0, 4)}));
   EXPECT_EQ(l, (std::vector<int>{cset(0, 4), cset(1, 4)}));
+}
+
+// The progress frame sets and clears only its own bit of the logic-view
+// word: a menu that changes another bit while the frame is drawn (from the
+// GUI thread) keeps its change, and a progress bit that was set stays set.
+std::atomic<int> g_frames_to_toggle{0};
+std::atomic<int> g_frames_toggled{0};
+std::atomic<bool> g_progress_seen{true};
+
+TEST_F(PathLogic, ACoverProgressFrameKeepsTheViewBitsChangedMeanwhile) {
+  load_opened({{0, 0, {4, 2}}, {0, 1, {4, 2}}});
+  uint8_t roles[NSETS] = {};
+  roles[rset(0, 4)] = ROLE_BASE;
+  g_frames_to_toggle = 0;
+  g_frames_toggled = 0;
+  g_progress_seen = true;
+  // Each frame lets the other thread toggle "Show Rank-0 Links as Black" and
+  // waits until it has.
+  g_engine_hooks.progress_frame = [](int) {
+    if (!(g_logic_view_bits & VIEW_COVER_PROGRESS)) g_progress_seen = false;
+    const int n = g_frames_to_toggle.fetch_add(1) + 1;
+    while (g_frames_toggled.load() < n) std::this_thread::yield();
+  };
+  constexpr int kFrames = 25;
+  std::thread menus([] {
+    for (int n = 1; n <= kFrames; n++) {
+      while (g_frames_to_toggle.load() < n) std::this_thread::yield();
+      g_logic_view_bits.update([](uint8_t v) { return static_cast<uint8_t>(v ^ VIEW_BITS_RANK0_BLACK); });
+      g_frames_toggled = n;
+    }
+  });
+  for (const uint8_t start : {uint8_t{VIEW_BITS_AURS_BLACK}, uint8_t{VIEW_BITS_AURS_BLACK | VIEW_COVER_PROGRESS}}) {
+    SCOPED_TRACE(static_cast<int>(start));
+    g_logic_view_bits = start;
+    for (int frame = 0; frame < (start & VIEW_COVER_PROGRESS ? kFrames - 12 : 12); frame++) {
+      show_cover_progress(roles, frame, rset(0, 2), 3);
+      const bool rank0 = (g_frames_toggled.load() % 2) != 0;
+      EXPECT_EQ(g_logic_view_bits & VIEW_BITS_RANK0_BLACK, rank0 ? VIEW_BITS_RANK0_BLACK : 0) << frame;
+      EXPECT_EQ(g_logic_view_bits & VIEW_COVER_PROGRESS, start & VIEW_COVER_PROGRESS) << frame;
+      EXPECT_EQ(g_logic_view_bits & VIEW_BITS_AURS_BLACK, VIEW_BITS_AURS_BLACK) << frame;
+    }
+  }
+  menus.join();
+  EXPECT_EQ(g_frames_toggled.load(), kFrames);
+  EXPECT_TRUE(g_progress_seen.load());
 }
 
 TEST_F(PathLogic, VisualizerKeepsTheResult) {

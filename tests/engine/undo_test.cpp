@@ -336,7 +336,7 @@ TEST_F(UndoRing, RestoreOriginalPuzzle) {
 // marks, the ring's depth and size, and both enable states, whether its own
 // snapshot was stored (the grid had changed) or not (only a red mark had).
 TEST_F(UndoRing, ARefusedRestoreLeavesTheRingAsItWas) {
-  const char* many = "53..7....6..195....98....6.8...6...34..8.3..17...2...6.6....28....419..5.......9";
+  const char* many = "53..7....6..195....98....6.8...6...34..8.3..17...2...6.6....28....419..5........9";
   const char* repeated = "55..7....6..195....98....6.8...6...34..8.3..17...2...6.6....28....419..5....8..79";
   const struct Case {
     const char* name;

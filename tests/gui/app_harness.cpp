@@ -1,13 +1,16 @@
 #include "tests/gui/app_harness.h"
 
 #include <fcntl.h>
+#include <gtk/gtk.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <wx/app.h>
 #include <wx/apptrait.h>
 #include <wx/evtloop.h>
+#include <wx/frame.h>
 #include <wx/image.h>
+#include <wx/menu.h>
 #include <wx/textctrl.h>
 #include <wx/timer.h>
 #include <wx/uiaction.h>
@@ -24,9 +27,13 @@
 #include <thread>
 
 #include "gui/main/app.h"
+#include "gui/main/bmp_but.h"
+#include "gui/main/layout.h"
 #include "gui/main/log.h"
 #include "gui/main/sim_frame.h"
+#include "gui/main/menu_bar.h"
 #include "gui/main/sim_panel.h"
+#include "gui/main/toolbar.h"
 
 namespace fs = std::filesystem;
 
@@ -214,6 +221,101 @@ std::string log_contents() {
   flush_log_queue();
   if (g_main_panel == nullptr || g_main_panel->log_ctrl == nullptr) return "";
   return g_main_panel->log_ctrl->GetValue().utf8_string();
+}
+
+// ---- Commands to the main frame ------------------------------------------------------------------
+
+void send_menu_command(int id, int checked) {
+  wxCommandEvent e(wxEVT_MENU, id);
+  if (checked >= 0) e.SetInt(checked);
+  g_main_frame->GetEventHandler()->ProcessEvent(e);
+}
+
+void send_button_click(int id) {
+  wxCommandEvent e(wxEVT_BUTTON, id);
+  g_main_frame->GetEventHandler()->ProcessEvent(e);
+}
+
+CommandArrivals::CommandArrivals() {
+  auto seen = [this](wxCommandEvent& e) {
+    count++;
+    e.Skip();
+  };
+  Bind(wxEVT_MENU, seen);
+  Bind(wxEVT_BUTTON, seen);
+  g_main_frame->PushEventHandler(this);
+}
+
+CommandArrivals::~CommandArrivals() {
+  if (g_main_frame != nullptr && g_main_frame->GetEventHandler() == this) g_main_frame->PopEventHandler(false);
+}
+
+namespace {
+
+void settle(int ms) {
+  pump_until([] { return false; }, ms);
+}
+
+xtest::Rect widget_rect(GtkWidget* w) {
+  GtkAllocation a;
+  gtk_widget_get_allocation(w, &a);
+  GdkWindow* window = gtk_widget_get_window(w);
+  int x = 0, y = 0;
+  if (window != nullptr) gdk_window_get_origin(window, &x, &y);
+  if (!gtk_widget_get_has_window(w)) {
+    x += a.x;
+    y += a.y;
+  }
+  return {x, y, a.width, a.height};
+}
+
+}  // namespace
+
+bool press_accelerator(CommandArrivals& arrivals, int key, int modifiers) {
+  wxUIActionSimulator sim;
+  const wxRect panel = g_main_panel->GetScreenRect();
+  sim.MouseMove(panel.x + panel.width / 2, panel.y + panel.height - 20);
+  settle(30);
+  const int before = arrivals.count;
+  sim.Char(key, modifiers);
+  return pump_until([&] { return arrivals.count > before; }, 5000);
+}
+
+bool click_toolbar_button(CommandArrivals& arrivals, int id) {
+  BmpBut* button = nullptr;
+  for (BmpBut* b : g_toolbar_buttons)
+    if (b != nullptr && b->GetId() == id) button = b;
+  if (button == nullptr || !button->IsEnabled()) return false;
+  wxUIActionSimulator sim;
+  // The pointer leaves the toolbar first, so that no tooltip stands in the way.
+  sim.MouseMove(1200, 1000);
+  settle(20);
+  const wxRect r = button->GetScreenRect();
+  sim.MouseMove(r.x + r.width / 2, r.y + r.height / 2);
+  settle(20);
+  const int before = arrivals.count;
+  sim.MouseClick();
+  return pump_until([&] { return arrivals.count > before; }, 5000);
+}
+
+bool click_menu_item(CommandArrivals& arrivals, int top, int id) {
+  wxMenu* menu = g_menu_bar->GetMenu(top);
+  wxMenuItem* item = menu->FindItem(id);
+  if (item == nullptr) return false;
+  wxUIActionSimulator sim;
+  const xtest::Rect title = widget_rect(menu->m_owner);
+  sim.MouseMove(title.x + title.width / 2, title.y + title.height / 2);
+  settle(30);
+  sim.MouseClick();
+  GtkWidget* w = item->GetMenuItem();
+  if (!pump_until([&] { return g_menu_open == 1 && gtk_widget_get_mapped(w); }, 5000)) return false;
+  settle(50);
+  const xtest::Rect r = widget_rect(w);
+  sim.MouseMove(r.x + r.width / 2, r.y + r.height / 2);
+  settle(50);
+  const int before = arrivals.count;
+  sim.MouseClick();
+  return pump_until([&] { return arrivals.count > before && g_menu_open == 0; }, 5000);
 }
 
 // ---- Screenshots ---------------------------------------------------------------------------------

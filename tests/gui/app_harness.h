@@ -6,6 +6,8 @@
 // wx and GTK cannot be started twice in one process.
 #pragma once
 
+#include <wx/event.h>
+
 #include <deque>
 #include <functional>
 #include <memory>
@@ -102,6 +104,34 @@ class AppRun {
 // The log control's text (UTF-8), once the lines that other threads queued
 // are written; "" before the log exists.
 std::string log_contents();
+
+// ---- Commands to the main frame ---------------------------------------------------
+
+// The id's own event, as a menu item (checked: the check it brings) or a
+// button sends it to the main frame.
+void send_menu_command(int id, int checked = -1);
+void send_button_click(int id);
+
+// Counts the menu and button commands that reach the main frame (and lets
+// them go on to it): pushed in front of the frame's handlers while it lives.
+class CommandArrivals : public wxEvtHandler {
+ public:
+  CommandArrivals();
+  ~CommandArrivals() override;
+  int count = 0;
+};
+
+// A key with its modifiers (wxMOD_*), typed with the pointer over the
+// display panel (a bare X server gives the keyboard to the window under the
+// pointer); true once a command arrived.
+bool press_accelerator(CommandArrivals& arrivals, int key, int modifiers);
+// A click with the real pointer in the middle of the toolbar button with the
+// id; false when it is disabled or no command arrived.
+bool click_toolbar_button(CommandArrivals& arrivals, int id);
+// A real click on item id of top menu top (its place on the bar): the menu
+// opened by a click on its title, the item clicked where GTK shows it; true
+// once the command arrived and the menu closed.
+bool click_menu_item(CommandArrivals& arrivals, int top, int id);
 
 // ---- Screenshots --------------------------------------------------------------
 

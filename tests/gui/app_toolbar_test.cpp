@@ -133,7 +133,16 @@ TEST(Toolbar, TheButtonsFromTheirTablesAndTheEnginesCallsFromItsThread) {
       EXPECT_EQ(b->GetBitmapMargins(), wxSize(4, 4));
       EXPECT_EQ(tip_of(b), row.tip1);
       EXPECT_EQ(b->GetHelpText().utf8_string(), g_toolbar_help[i]);
-      EXPECT_TRUE(shows(b, row.normal));
+      // As the engine's menu sync after the first load left them: the
+      // maker's level on its button, the edit mode on its button.
+      const uint32_t mode = g_logic_mode;
+      const int shown_mode = (mode & MODE_TRUTHS) ? ((mode & MODE_AUTO) ? TB_MODE_A : TB_MODE_T)
+                             : (mode & MODE_CANDIDATES) ? TB_MODE_C
+                                                        : -1;
+      if (i == TB_MAKER)
+        EXPECT_TRUE(shows(b, maker_icon_bitmap(static_cast<int>(g_maker_options & 0xffff))));
+      else
+        EXPECT_TRUE(shows(b, i == shown_mode ? row.selected : row.normal));
       EXPECT_TRUE(b->GetBitmapPressed().IsSameAs(g_bitmaps[row.selected]));
       EXPECT_TRUE(b->GetBitmapDisabled().IsSameAs(g_bitmaps[row.disabled]));
       EXPECT_EQ(b->GetBackgroundColour(), frame_colour());
@@ -153,9 +162,10 @@ TEST(Toolbar, TheButtonsFromTheirTablesAndTheEnginesCallsFromItsThread) {
     }
   }
 
-  // The enable masks: by default every button but Undo and Redo; bit 23 has
-  // no button.
-  EXPECT_EQ(toolbar_enable_mask(), TOOLBAR_DEFAULT_MASK & 0x7fffff);
+  // The enable masks: by default every button but Undo and Redo, and after
+  // the engine's menu sync Apply only with something to apply (nothing after
+  // the first load); bit 23 has no button.
+  EXPECT_EQ(toolbar_enable_mask(), TOOLBAR_DEFAULT_MASK & 0x7fffff & ~(1 << TB_APPLY));
   set_toolbar_enables(0xffffff);
   EXPECT_EQ(toolbar_enable_mask(), 0x7fffff);
   set_toolbar_enables(0x5);

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "engine/gui_api.h"
+#include "engine/model/trace_settings.h"
 #include "engine/model/defs.h"
 #include "engine/view/palette.h"
 #include "engine/view/path_display.h"
@@ -464,7 +465,8 @@ TEST(Window, TheLogTheEnginesNotificationsAndTheSlider) {
       e.SetEventObject(g_logic_slider);
       g_logic_slider->GetEventHandler()->ProcessEvent(e);
     };
-    EXPECT_EQ(g_logic_slider->GetValue(), 50);
+    // The engine's menu sync after the first load put it at the opacity.
+    EXPECT_EQ(g_logic_slider->GetValue(), static_cast<int>(100.0f * g_opacity));
     struct Move {
       int value;
       bool shift;
@@ -488,6 +490,20 @@ TEST(Window, TheLogTheEnginesNotificationsAndTheSlider) {
       move_slider(10 + k, scrolls[k]);
       EXPECT_FLOAT_EQ(g_opacity, (10 + k) / 100.0f) << k;
     }
+    // While a trace display is shown the slider sets the traced logic's
+    // intensity and leaves the opacity alone.
+    g_trace_kind = 1;
+    g_opacity = 0.5f;
+    g_logic_intensity = 1.0f;
+    move_slider(23, wxEVT_SCROLL_THUMBTRACK);
+    EXPECT_FLOAT_EQ(g_logic_intensity, 0.23f);
+    EXPECT_FLOAT_EQ(g_opacity, 0.5f);
+    g_trace_kind = 2;
+    move_slider(61, wxEVT_SCROLL_CHANGED);
+    EXPECT_FLOAT_EQ(g_logic_intensity, 0.23f);
+    EXPECT_FLOAT_EQ(g_opacity, 0.61f);
+    g_trace_kind = 0;
+    g_logic_intensity = 1.0f;
     g_shade_level = 205;
     make_palette();
   }

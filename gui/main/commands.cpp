@@ -1,0 +1,288 @@
+#include "gui/main/commands.h"
+
+#include <wx/textdlg.h>
+
+#include <cstring>
+#include <string>
+
+#include "engine/gui_api.h"
+#include "engine/model/defs.h"
+#include "engine/logic/step_history.h"
+#include "engine/model/edit_ops.h"
+#include "engine/model/grid_eval.h"
+#include "engine/model/paths.h"
+#include "engine/model/protocol.h"
+#include "engine/model/puzzle_file.h"
+#include "engine/model/undo.h"
+#include "gui/main/engine_park.h"
+#include "gui/main/menu_bar.h"
+#include "gui/main/sim_frame.h"
+#include "platform/web_launch.h"
+
+namespace {
+
+// The stop handshake of a control that starts or changes a long operation:
+// while one runs (g_stop 0) the control only stops it; the engine drops
+// requests stored meanwhile. False when it only stopped.
+bool engine_idle_or_stop() {
+  if (g_stop == 0) {
+    g_stop = 1;
+    return false;
+  }
+  return true;
+}
+
+// Undo and Redo store their request first and stop a running operation.
+void request_and_stop(int request) {
+  g_request = request;
+  if (g_stop == 0) g_stop = 1;
+}
+
+void clear_user_marks(int bits) {
+  g_clear_mark_bits = bits;
+  g_request = REQ_CLEAR_USER_MARKS;
+}
+
+// A text of the preference record (Latin-1, possibly without its zero).
+std::string record_text(const char* field, size_t size) { return std::string(field, strnlen(field, size)); }
+
+}  // namespace
+
+// ---- The command table ------------------------------------------------------------------------
+
+void SimFrame::OnCommand(wxCommandEvent& event) {
+  // Before the engine thread runs its loop nothing happens, not even the tail.
+  if (g_engine_running == 0) return;
+
+  switch (event.GetId()) {
+    case ID_STOP:
+      if (g_stop == 0) g_stop = 1;
+      break;
+    case ID_RESTORE_ORIGINAL:
+      g_request = REQ_RESTORE_ORIGINAL;
+      break;
+    case ID_REMOVE_LINKS:
+      g_request = REQ_REMOVE_LINKS;
+      break;
+    case ID_ALL_ELIMS:
+      g_request = REQ_ALL_ELIMS;
+      break;
+    case ID_EDIT_GROUP:
+      end_cover_group_edit(REQ_EDIT_GROUP);
+      break;
+    case ID_EDIT_ALL_GROUPS:
+      end_cover_group_edit(REQ_EDIT_ALL_GROUPS);
+      break;
+    case ID_RETURN_TO_EDIT:
+      end_cover_group_edit(REQ_END_GROUP_EDIT);
+      break;
+    case ID_CONVERT_TRUTHS:
+      g_command = CMD_CONVERT_TRUTHS;
+      break;
+    case ID_BASE_COVER:
+      g_request = REQ_BASE_COVER;
+      break;
+    case ID_BACKTRACK:
+      g_command = CMD_BACKTRACK;
+      break;
+    case ID_BACKTRACK_SAVE:
+      g_command = CMD_BACKTRACK_SAVE;
+      break;
+    case ID_QUICK_EDIT:
+      g_command = CMD_QUICK_EDIT;
+      break;
+    case ID_CLEAR_AND_EDIT:
+      g_command = CMD_NEW_EDIT;
+      break;
+    case ID_EDITOR_SAVE:
+      g_command = CMD_EDIT_SAVE;
+      break;
+    case ID_EDITOR_ABORT:
+      g_command = CMD_EDIT_ABORT;
+      break;
+    case ID_EDITOR_ADD:
+      g_command = CMD_EDIT_ADD_CANDS;
+      break;
+    case ID_APPLY:
+      // Nothing while the solver window shows its own steps. While an
+      // operation runs the button only stops it: its result is not written
+      // into the grid that the solver or maker is using.
+      if (g_solver_window_open) break;
+      if (!engine_idle_or_stop()) break;
+      // The grid before the change becomes an undo state, then the current
+      // result is written into the grid.
+      if (EnginePark park; park) {
+        push_undo(1, 1);
+        apply_result();
+      }
+      g_request = REQ_REBUILD;
+      break;
+    case ID_STOP_ONLY:
+      g_stop = 1;
+      break;
+    case ID_SINGLES:
+      g_request = REQ_SINGLES;
+      break;
+    case ID_BATCH:
+      if (engine_idle_or_stop()) g_request = REQ_BATCH;
+      break;
+    case ID_COPY_SOLUTION:         // copy_logic_to_clipboard(1)
+    case ID_COPY_SOLUTION_LONG:    // copy_logic_to_clipboard(2)
+    case ID_COPY_SOLUTION_OTHER:   // copy_logic_to_clipboard(3); no route reaches it
+    case ID_COPY_DIAGRAM_NRC:      // copy_logic_to_clipboard(5)
+    case ID_COPY_DIAGRAM_RCN:      // copy_logic_to_clipboard(6)
+    case ID_COPY_DIAGRAM_SYMBOLS:  // copy_logic_to_clipboard(7)
+      // The clipboard's texts come with the clipboard commands.
+      break;
+    case ID_TRANSPOSE:
+      // transpose_all(), inside a park, comes with the grid transformations.
+      break;
+    case ID_NEW_PATH:
+      // The new path asks for its own evaluation (CMD_REEVAL).
+      if (EnginePark park; park) new_path(1);
+      break;
+    case ID_REEVAL:
+      if (engine_idle_or_stop()) g_command = CMD_REEVAL;
+      break;
+    case ID_PASTE_GRID:         // paste_clipboard(0), then CMD_PASTE_GRID
+    case ID_PASTE_SETS:         // ... CMD_PASTE_SETS
+    case ID_PASTE_RIBBON:       // ... CMD_PASTE_RIBBON
+    case ID_PASTE_NRCZT:        // ... CMD_PASTE_NRCZT
+    case ID_PASTE_EUREKA:       // ... CMD_PASTE_EUREKA
+    case ID_PASTE_EUREKA_ASIS:  // ... CMD_PASTE_EUREKA_ASIS
+    case ID_ADD_EUREKA:         // ... CMD_ADD_EUREKA
+    case ID_ADD_EUREKA_ASIS:    // ... CMD_ADD_EUREKA_ASIS
+    case ID_PASTE_NICE_LOOP:    // ... CMD_NICE_LOOP
+    case ID_COPY_PUZZLE:        // copy_puzzle_to_clipboard(1)
+    case ID_COPY_PM_GRID:       // copy_puzzle_to_clipboard(2)
+    case ID_COPY_PM_AND_PUZZLE:  // copy_puzzle_to_clipboard(3)
+      // The pastes store their command only once paste_clipboard took the
+      // clipboard's text; both come with the clipboard commands.
+      break;
+    case ID_SAVE_IMAGE_BORDER:  // save_grid_image(this, 3)
+    case ID_SELECT_REGION:      // start_rubber_band()
+    case ID_LAST_REGION:        // save_grid_image(this, 4)
+    case ID_SAVE_IMAGE:         // save_grid_image(this, 2)
+      // The image export (the folder test, ask_image_dir and the saves)
+      // comes with the image commands.
+      break;
+    case ID_REMOVE_ASSUMPTIONS:
+      // assume_marked(9), inside a park, then enable_remove_assumptions(0):
+      // both come with the assumption edits of the grid.
+      break;
+    case ID_TOGGLE_ASSUMES:
+      g_command = CMD_TOGGLE_ASSUMES;
+      enable_remove_assumptions(1);
+      break;
+    case ID_ASSUME_TRUE:   // assume_marked(1)
+    case ID_ASSUME_FALSE:  // assume_marked(-1)
+    case ID_DONT_ASSUME:   // assume_marked(0)
+      // Each, inside a park, then enable_remove_assumptions(1): they come
+      // with the assumption edits of the grid.
+      break;
+    case ID_CLEANUP_BUFFER:
+      g_request = REQ_CLEANUP_BUFFER;
+      break;
+    case ID_GOTO_URL:
+      open_puzzle_url();
+      break;
+    case ID_SET_BROWSER:
+      edit_browser_setting(this);
+      break;
+    case ID_SWAP_PATH_BASE:
+      if (EnginePark park; park) {
+        swap_path_base();
+        g_redraw = 1;
+        g_command = CMD_REEVAL;
+      }
+      break;
+    case ID_CLEAR_CELL_COLOURS:
+      g_request = REQ_CLEAR_CELL_COLOURS;
+      break;
+    case ID_CLEAR_ALL_MARKS:
+      clear_user_marks(12);
+      break;
+    case ID_CLEAR_RED_MARKS:
+      clear_user_marks(4);
+      break;
+    case ID_CLEAR_BLUE_MARKS:
+      clear_user_marks(8);
+      break;
+    case ID_CLEAR_CAND_MARKS:
+      g_request = REQ_CLEAR_CAND_MARKS;
+      break;
+    case ID_NEW_PUZZLE:
+      // While the batch loop runs the button only ends its reports.
+      if (g_batch_mode != 0) {
+        g_batch_mode = 0;
+        break;
+      }
+      if (engine_idle_or_stop()) {
+        g_grid_status = 0;
+        g_request = REQ_NEW_PUZZLE;
+      }
+      break;
+    case ID_UNDO:
+      request_and_stop(REQ_UNDO);
+      break;
+    case ID_REDO:
+      request_and_stop(REQ_REDO);
+      break;
+    default:
+      break;
+  }
+
+  // The tail of every row, and of an id without one: clear_marks(3), parked
+  // as a query (skipped quietly while an operation runs), comes with the
+  // click marks of the grid; the keyboard goes back to the main frame.
+  SetFocus();
+}
+
+// ---- The browser ------------------------------------------------------------------------------
+
+void edit_browser_setting(wxWindow* parent) {
+  const std::string start = (g_defs.settings & PREF_BROWSER) ? record_text(g_defs.browser, sizeof g_defs.browser)
+                                                              : std::string(platform::kDesktopOpener);
+  wxTextEntryDialog dialog(parent, kBrowserMessage, kBrowserCaption, wxString(start.c_str(), wxConvISO8859_1),
+                           wxOK | wxCANCEL);
+  dialog.SetSize(wxSize(400, dialog.GetSize().y));
+  if (dialog.ShowModal() != wxID_OK) return;
+  const wxString answer = dialog.GetValue();
+  if (answer.length() > static_cast<size_t>(BROWSER_PATH_MAX)) {
+    log_text(kBrowserTooLong, 3);
+    return;
+  }
+  // The record keeps 8-bit text: a name it cannot hold is not stored.
+  const wxScopedCharBuffer bytes = answer.mb_str(wxConvISO8859_1);
+  if (!answer.empty() && bytes.length() == 0) return;
+  std::memset(g_defs.browser, 0, sizeof g_defs.browser);
+  std::memcpy(g_defs.browser, bytes.data(), bytes.length());
+  g_defs.settings |= PREF_BROWSER;
+}
+
+// ---- The web address --------------------------------------------------------------------------
+
+int open_puzzle_url() {
+  // A load rewrites the address: it is copied with the engine parked.
+  char address[PUZZLE_URL_SIZE] = {};
+  {
+    EnginePark park;
+    if (!park) return 0;
+    std::memcpy(address, g_puzzle_url, sizeof address - 1);
+  }
+  std::string checked;
+  switch (platform::check_web_address(address, checked)) {
+    case platform::WebAddressCheck::kNone:
+      log_text(kNoUrl, 3);
+      return 0;
+    case platform::WebAddressCheck::kInvalid:
+      log_text(kInvalidUrl, 3);
+      return 0;
+    case platform::WebAddressCheck::kUsable:
+      break;
+  }
+  const std::string browser = (g_defs.settings & PREF_BROWSER)
+                                  ? platform::latin1_to_utf8(record_text(g_defs.browser, sizeof g_defs.browser))
+                                  : std::string(platform::kDesktopOpener);
+  return platform::launch_program(browser, checked) ? 1 : 0;
+}

@@ -1,0 +1,101 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets of tests/fuzz with clang's libFuzzer, AddressSanitizer
+# and UBSan, and runs each for a given time, adding the new inputs it finds to
+# its corpus in tests/fuzz/corpus/<name>.
+#
+#   scripts/fuzz.sh [seconds per target] [target ...]
+#
+# Default: 60 seconds for every target. Inputs that break a target (crashes,
+# failed checks, hangs, runaway memory) are kept in build-fuzz/findings/<name>
+# and listed at the end; the script then ends with status 1. Such inputs do
+# not go into the corpus, which ctest replays: add one there together with the
+# mend that makes it pass.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+./scripts/deps.sh
+
+seconds=${1:-60}
+shift || true
+targets=("$@")
+if [ ${#targets[@]} -eq 0 ]; then
+  targets=(puzzle_file record_frame defs set_notation batch_text bench_puzzles)
+fi
+
+# clang, and its runtime libraries (libFuzzer among them), which clang only
+# recommends, so it must be named.
+need=()
+command -v clang++ >/dev/null || need+=(clang)
+dpkg-query -W -f='${Status}' libclang-rt-14-dev 2>/dev/null | grep -q "install ok installed" ||
+  need+=(libclang-rt-14-dev)
+if [ ${#need[@]} -gt 0 ]; then
+  echo "Installing: ${need[*]}"
+  sudo_cmd=()
+  if [ "$(id -u)" -ne 0 ]; then
+    sudo_cmd=(sudo)
+  fi
+  "${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq
+  "${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${need[@]}"
+fi
+
+build=build-fuzz
+CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DVOREL_SANITIZE=address -DVOREL_FUZZ=libfuzzer -DVOREL_GUI=OFF -DVOREL_BENCH=OFF >/dev/null
+cmake --build "$build" --target home_fonts "${targets[@]/#/fuzz_}"
+
+# Longest input per target: a few records of a puzzle file, one record, one
+# preference record, texts.
+max_len() {
+  case "$1" in
+    puzzle_file) echo 12128 ;;
+    record_frame) echo 2000 ;;
+    defs) echo 1024 ;;
+    batch_text) echo 5248 ;;
+    *) echo 4096 ;;
+  esac
+}
+
+# Scratch files on a memory file system when there is one, in a folder of this
+# run: children that the fuzzer ends leave theirs behind.
+scratch_root=/tmp
+if [ -d /dev/shm ] && [ -w /dev/shm ]; then
+  scratch_root=/dev/shm
+fi
+scratch=$(mktemp -d "$scratch_root/vorel-fuzz-run-XXXXXX")
+trap 'rm -rf "$scratch"' EXIT
+
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1"
+export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
+found=()
+for name in "${targets[@]}"; do
+  corpus=tests/fuzz/corpus/$name
+  findings=$build/findings/$name
+  rm -rf "$findings"
+  mkdir -p "$corpus" "$findings/new"
+  echo "== $name: $seconds s"
+  # Fork mode goes on after a finding, so that one known fault does not hide
+  # the rest; the findings go to their own folder, the new inputs to the corpus.
+  status=0
+  run=(env TMPDIR="$scratch" setarch "$(uname -m)" -R "$build/tests/fuzz/fuzz_$name")
+  "${run[@]}" "$findings/new" "$corpus" \
+    -fork=1 -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1 \
+    -max_total_time="$seconds" -max_len="$(max_len "$name")" -timeout=20 -rss_limit_mb=4096 \
+    -artifact_prefix="$findings/" -print_final_stats=1 >"$findings/log.txt" 2>&1 || status=$?
+  tail -n 3 "$findings/log.txt"
+  # Of the new inputs, a smallest set that reaches the code the corpus does not
+  # goes in.
+  before=$(find "$corpus" -type f | wc -l)
+  "${run[@]}" -set_cover_merge=1 -use_counters=0 -max_len="$(max_len "$name")" -timeout=20 \
+    "$corpus" "$findings/new" \
+    >"$findings/merge.txt" 2>&1 || status=$?
+  echo "corpus: $before -> $(find "$corpus" -type f | wc -l) inputs"
+  if [ "$status" -ne 0 ] || compgen -G "$findings/crash-*" >/dev/null || compgen -G "$findings/timeout-*" >/dev/null ||
+    compgen -G "$findings/oom-*" >/dev/null || compgen -G "$findings/leak-*" >/dev/null; then
+    found+=("$name")
+  fi
+done
+
+if [ ${#found[@]} -gt 0 ]; then
+  echo "Findings (inputs and log in $build/findings/<name>): ${found[*]}"
+  exit 1
+fi
+echo "No findings."
