@@ -112,6 +112,7 @@ const Pattern kPatterns[] = {
     {"ALS and a cell", [] { return find_als_chain(2, 2, 2, 1); }, CELLS},
     {"two ALS", [] { return find_als_chain(2, 2, 2); }, CELLS},
     {"three ALS", [] { return find_als_chain(3, 2, 3); }, CELLS},
+    {"four ALS", [] { return find_als_chain(4, 2, 2, -1, true); }, CELLS},
     {"death blossom", [] { return find_death_blossom(2); }, CELLS},
     {"death blossom, three petals", [] { return find_death_blossom(3); }, CELLS},
     {"one ALS chain", find_one_als_chain, MIXED},
@@ -192,7 +193,10 @@ TEST_F(AlsClasses, DeathBlossomCoverIsTheOneHighlighted) {
 
 // The names by the form of the chosen cover, set up on the entries of a real
 // list: the cover as the exact-cover search stores it, the statistics as the
-// classifier leaves them.
+// classifier leaves them. Four ALS of cells are eight cell truths or more
+// (the real position names them "4 ALS-XY Logic"); the chain word of six
+// truths or fewer comes with truths of digit sets that hold the ALS'
+// candidates, set up here.
 TEST_F(AlsClasses, NamesByTheFormOfTheCover) {
   ASSERT_FALSE(load_case("three ALS").truths.empty());
   std::vector<int> als, ahs;

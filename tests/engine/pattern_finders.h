@@ -766,13 +766,56 @@ inline std::vector<int> als_links(const std::vector<Als>& chain, const std::map<
   return {links.begin(), links.end()};
 }
 
-// A chain of k ALS (sizes in [min_cells, max_cells], the first one allowed
-// down to first_min cells): neighbours share a restricted common digit (every
+// The fewest parts the cells split into, each part an ALS (of one house, up
+// to 6 cells) or a single cell; with `single`, only the splits that take at
+// least one single cell. A split into no more parts than a chain's ALS reads
+// the same cells as a chain no longer, or as ALS and cells.
+inline int fewest_parts(const std::vector<int>& cells, bool single) {
+  const int n = static_cast<int>(cells.size());
+  if (n > 16) return n;
+  std::vector<int> als_masks;
+  for (const Als& a : all_als(6)) {
+    int mask = 0;
+    for (int cell : a.cells) {
+      const auto at = std::find(cells.begin(), cells.end(), cell);
+      if (at == cells.end()) {
+        mask = -1;
+        break;
+      }
+      mask |= 1 << (at - cells.begin());
+    }
+    if (mask > 0) als_masks.push_back(mask);
+  }
+  // best[used][mask]: fewest parts of the cells of mask, used = 1 when a
+  // single cell is among them.
+  const size_t full = static_cast<size_t>(1) << n;
+  std::vector<int> best[2] = {std::vector<int>(full, n + 1), std::vector<int>(full, n + 1)};
+  best[0][0] = 0;
+  for (size_t done = 0; done < full; done++)
+    for (int used = 0; used < 2; used++) {
+      const int parts = best[used][done];
+      if (parts > n) continue;
+      const int first = __builtin_ctz(static_cast<unsigned>(~done));  // the first cell not yet in a part
+      auto take = [&](int m, int now_used) {
+        int& to = best[now_used][done | static_cast<size_t>(m)];
+        to = std::min(to, parts + 1);
+      };
+      take(1 << first, 1);
+      for (int m : als_masks)
+        if ((static_cast<size_t>(m) & done) == 0 && ((m >> first) & 1)) take(m, used);
+    }
+  return single ? best[1][full - 1] : std::min(best[0][full - 1], best[1][full - 1]);
+}
+
+// A chain of k ALS (sizes in [min_cells, max_cells], the last one allowed
+// down to last_min cells): neighbours share a restricted common digit (every
 // candidate of it in both lies in one set), a middle ALS meets its two
 // neighbours through different digits, and a digit z of both ends (other than
 // their chain digits) sees an eliminated candidate through one set at each
-// end. Truths are the cells, links the sets of each digit.
-inline Logic find_als_chain(int k, int min_cells, int max_cells, int last_min = -1) {
+// end. Truths are the cells, links the sets of each digit. With `shortest`,
+// the cells split into no fewer parts (ALS or cells) than k, and every split
+// into k parts is one of ALS only.
+inline Logic find_als_chain(int k, int min_cells, int max_cells, int last_min = -1, bool shortest = false) {
   if (last_min < 0) last_min = min_cells;
   const std::vector<Als> list = all_als(max_cells);
   std::vector<size_t> pick;
@@ -810,6 +853,11 @@ inline Logic find_als_chain(int k, int min_cells, int max_cells, int last_min = 
             for (int cell : a.cells) lg.truths.push_back(oracle::nset(cell / 9, cell % 9));
           lg.links = als_links(chain, given);
           if (lg.links.empty() || !removes_exactly(lg, e)) continue;
+          if (shortest) {
+            std::vector<int> cells;
+            for (const Als& a : chain) cells.insert(cells.end(), a.cells.begin(), a.cells.end());
+            if (fewest_parts(cells, false) < k || fewest_parts(cells, true) <= k) continue;
+          }
           found = lg;
           return true;
         }
