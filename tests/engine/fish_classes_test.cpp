@@ -446,7 +446,7 @@ constexpr bool kSanitized = true;
 constexpr bool kSanitized = false;
 #endif
 constexpr int kShards = 24;
-constexpr size_t kPerShard = kSanitized ? 1 : 8;
+constexpr size_t kPerShard = kSanitized ? 1 : 20;
 constexpr std::chrono::milliseconds kSolveBudget{kSanitized ? 8000 : 1000};
 
 bool every_puzzle() {
