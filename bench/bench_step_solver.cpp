@@ -6,16 +6,16 @@
 // percentile, slowest) and, beside it, the reference: the backtracker's time
 // to count the solutions of the same puzzles (solve_ratio = solve median /
 // reference median), and the classifier's share of the solve time (the time
-// spent naming the paths the searches save, classify_share). BM_Rate reports the rating time per puzzle (median,
-// slowest; rate_ratio to the same reference), the levels of the ratings
-// (level_N counters) and how many stayed unrated. BM_StopLatency raises the
-// stop flag from a second thread at a random moment of a find, a solve and a
-// rating and reports the worst time until the call returned. A call that runs
-// past a cap (5 s, 2 s in a smoke pass) is stopped and counted as capped:
-// a puzzle without a unique solution leaves the solver searching every level
-// of every stage at its last round. Puzzles the
-// solver refuses (more open candidates than its tables hold) are counted
-// apart (refused). A set missing from the data folder is skipped.
+// spent naming the paths the searches save, classify_share). BM_Rate reports
+// the rating time per puzzle (median, slowest; rate_ratio to the same
+// reference), the levels of the ratings (level_N counters) and how many
+// stayed unrated. BM_StopLatency raises the stop flag from a second thread at
+// a random moment of a find, a solve and a rating and reports the worst time
+// until the call returned. A call that runs past a cap (5 s, 2 s in a smoke
+// pass) is stopped and counted as capped: a puzzle without a unique solution
+// leaves the solver searching every level of every stage at its last round.
+// Puzzles the solver refuses (more open candidates than its tables hold) are
+// counted apart (refused). A set missing from the data folder is skipped.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
