@@ -240,6 +240,33 @@ TEST_F(FishClasses, FinsAndKrakenDoNotOutliveTheirClassification) {
   EXPECT_FALSE(g_class_flags & CLASS_HAS_FINS);
   EXPECT_FALSE(g_paths[0].class_flags & CLASS_HAS_FINS);
 
+  // Seven rows of digit 1 over seven columns and a fin in the third box,
+  // opened on the solved grid: a finned fish too large for the fin search
+  // (six truths at most), so its fins are never computed and it is sashimi.
+  // With the finned X-Wing's fins left standing it would be named finned
+  // (0x200). Rows and columns counted from 0.
+  const std::vector<std::pair<int, std::vector<int>>> rows = {
+      // row, the columns of its candidates of 1 (the solution's first; row 1's
+      // last is the fin)
+      {1, {3, 8, 7}}, {2, {0, 2}}, {3, {5, 0}}, {4, {8, 4}}, {5, {1, 5, 3}}, {6, {2, 1}}, {7, {4, 3}}};
+  // Row 0: its own 1 and the eliminated candidate.
+  std::vector<oracle::OpenCell> cells = {{0, 7, {0, 1}}, {0, 8, {0, 1}}};
+  Logic leviathan;
+  for (const auto& [r, cols] : rows) {
+    leviathan.truths.push_back(rset(r, 0));
+    for (int c : cols) cells.push_back({r, c, {0, oracle::kSolved[r * 9 + c] == '1' ? 1 : oracle::kSolved[r * 9 + c] - '1'}});
+  }
+  for (int c : {0, 1, 2, 3, 4, 5, 8}) leviathan.links.push_back(cset(c, 0));
+  leviathan.links.push_back(bset(2, 0));
+  ASSERT_EQ(classify(load_case("finned X-Wing")), 1);
+  ASSERT_EQ(g_gstats.has_fins, 1);
+  oracle::load_opened(cells);
+  ASSERT_EQ(classify(leviathan), 1);
+  EXPECT_EQ(against_solution(solved_grid()), "");
+  EXPECT_EQ(name(), "Leviathan, Sashimi, Rows r2345678/c1234569b3 ") << stats_text();
+  EXPECT_EQ(g_class_flags, CLASS_SASHIMI | CLASS_ONE_DIGIT);
+  EXPECT_FALSE(g_paths[0].class_flags & CLASS_HAS_FINS);
+
   const Logic kraken = load_case("Kraken X-Wing");
   ASSERT_FALSE(kraken.truths.empty());
   ASSERT_EQ(classify(kraken), 1);
