@@ -791,7 +791,7 @@ inline int fewest_parts(const std::vector<int>& cells, bool single) {
   const size_t full = static_cast<size_t>(1) << n;
   std::vector<int> best[2] = {std::vector<int>(full, n + 1), std::vector<int>(full, n + 1)};
   best[0][0] = 0;
-  for (size_t done = 0; done < full; done++)
+  for (size_t done = 0; done + 1 < full; done++)  // every split that leaves a cell out
     for (int used = 0; used < 2; used++) {
       const int parts = best[used][done];
       if (parts > n) continue;
