@@ -7,6 +7,12 @@
 // logics only (kLogicsPerRun) and classifies each of them for its share of the
 // run's iterations.
 //
+// BM_Pattern classifies the logic of a named pattern on its position of the
+// class tests: a finned fish, an ALS-XZ rule and a death blossom; the ALS
+// logic is then named by the ALS test that a rank test calls for logic of
+// cells, which searches the covers and chooses the best once per
+// classification.
+//
 // BM_NoMinCover/Classify classifies logics that have no minimal exact cover,
 // whose rank the smallest cover group gives; BM_NoMinCover/MinGroupSize runs
 // that group search alone on the same logics, as the classification calls
@@ -20,6 +26,7 @@
 #include <vector>
 
 #include "bench/support/puzzles.h"
+#include "engine/logic/als_classes.h"
 #include "engine/logic/classifier.h"
 #include "engine/model/als.h"
 #include "engine/model/bit_tables.h"
@@ -32,6 +39,8 @@
 #include "engine/model/results.h"
 #include "engine/view/engine_main.h"
 #include "tests/engine/logic_oracle.h"
+#include "tests/engine/pattern_finders.h"
+#include "tests/engine/pattern_positions.h"
 
 namespace {
 
@@ -154,6 +163,51 @@ void BM_ClassifyLogic(benchmark::State& state) {
   state.counters["named_share"] = classified ? static_cast<double>(named) / static_cast<double>(classified) : 0;
 }
 BENCHMARK(BM_ClassifyLogic)->Arg(5)->Arg(8)->Unit(benchmark::kMicrosecond);
+
+// The position of a pattern of the class tests, with its logic evaluated;
+// false when the position or the pattern is missing.
+bool load_pattern(const patterns::PatternCase* cases, size_t n, const char* label, oracle::Logic (*find)()) {
+  for (size_t i = 0; i < n; i++) {
+    if (std::string(cases[i].label) != label) continue;
+    if (!patterns::load_grid_text(cases[i].grid)) return false;
+    find_all_als();
+    const oracle::Logic lg = find();
+    if (lg.truths.empty()) return false;
+    oracle::make_path(lg);
+    g_stop = 0;
+    return eval_path(0, SP_ZONES) != PATH_FAILED;
+  }
+  return false;
+}
+
+void BM_Pattern(benchmark::State& state, const char* label, oracle::Logic (*find)(), bool als, const char* name) {
+  init_tables();
+  g_logic_mode = 0;
+  const bool found = als ? load_pattern(patterns::kAlsPositions, std::size(patterns::kAlsPositions), label, find)
+                         : load_pattern(patterns::kFishPositions, std::size(patterns::kFishPositions), label, find);
+  if (!found) {
+    state.SkipWithError("pattern not found");
+    return;
+  }
+  int64_t runs = 0;
+  for (auto _ : state) {
+    classify_logic(0, 99, CLASSIFY_SEARCH);
+    if (als) class_rank1_als_nn();
+    runs++;
+  }
+  if (std::string(g_class_name) != name) state.SkipWithError((std::string("named ") + g_class_name).c_str());
+  state.counters["names"] = benchmark::Counter(static_cast<double>(runs), benchmark::Counter::kIsRate);
+  state.counters["covers"] = als ? g_cover_count : 0;
+}
+BENCHMARK_CAPTURE(BM_Pattern, finned_fish, "finned X-Wing", [] { return patterns::find_finned_rows(2, true); }, false,
+                  "X-Wing, Finned, Rows")
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Pattern, als_xz, "ALS and a cell", [] { return patterns::find_als_chain(2, 2, 2, 1); }, true,
+                  "ALS-XZ Rule")
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Pattern, death_blossom, "death blossom", [] { return patterns::find_death_blossom(2); }, true,
+                  "Death Blossom")
+    ->Unit(benchmark::kMicrosecond);
 
 // Logics without a minimal exact cover, as a user draws them: the first k
 // cells (k = 4 ... 12) with links they touch, thinned out (in a fixed

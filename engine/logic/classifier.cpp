@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/gui_api.h"
+#include "engine/logic/fish.h"
 #include "engine/logic/singles.h"
 #include "engine/model/als.h"
 #include "engine/model/bit_tables.h"
@@ -301,9 +302,8 @@ int get_gstats(int path, int flags) {
       name_logic("Overlap Truths");
       return STATS_REJECT;
     }
-    // The single-digit pattern tests name overlapping digit-set truths here
-    // once they exist; until then nothing does.
-    name_logic("Unknown Logic!");
+    // Overlapping digit-set truths are single-digit patterns.
+    class_onedigit();
     return STATS_FINISH;
   }
 
@@ -406,6 +406,13 @@ int classify_logic(int path, int max_rank, int flags) {
   p.weight_correction = 0;
   p.class_flags = 0;
   g_class_flags = 0;
+  // What a class test computes once per classification never reaches the
+  // next one, not even past the early exits below: a test that does not
+  // compute the fins must not read the last logic's.
+  g.class_done = 0;
+  g.has_fins = 0;
+  g.kraken_ok = 0;
+  can_clear(g_fin_cans);
 
   // Finish B: the path record takes the outcome.
   auto finish_b = [&]() {
@@ -494,9 +501,7 @@ int classify_logic(int path, int max_rank, int flags) {
     return finish_a();
   }
   if (g.truth_type_count[2] == 0 && g.link_type_count[2] == 0) {
-    // Logic of digit sets only belongs to the single-digit pattern tests,
-    // which come here once they exist; until then the fall-back names it.
-    class_rankn();
+    class_onedigit();
     return finish_a();
   }
   if (g.nbase == 2) {
