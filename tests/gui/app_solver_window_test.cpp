@@ -9,6 +9,7 @@
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/cshelp.h>
 #include <wx/menu.h>
 #include <wx/radiobut.h>
 #include <wx/stattext.h>
@@ -287,6 +288,12 @@ TEST(SolverWindowOpening, FullInterfaceControlsMenusAndStoredSettings) {
   EXPECT_TRUE(w->step_next_button->GetBitmapLabel().IsSameAs(g_bitmaps[66]));
   EXPECT_TRUE(w->path_back_button->GetBitmapLabel().IsSameAs(g_bitmaps[8]));
   EXPECT_TRUE(w->path_next_button->GetBitmapLabel().IsSameAs(g_bitmaps[9]));
+  // Tool tips and context help.
+  EXPECT_EQ(w->method_radios[1]->GetToolTipText(), "Solve puzzle using nrczt chains.");
+  EXPECT_EQ(w->option_boxes[1]->GetToolTipText(), "Allow LLC[n] to see RLC[n-j] where j > 1. (default off)");
+  ASSERT_NE(wxHelpProvider::Get(), nullptr);
+  EXPECT_TRUE(wxHelpProvider::Get()->GetHelp(w->find_button).StartsWith("This button will find one or more"));
+  EXPECT_TRUE(wxHelpProvider::Get()->GetHelp(w->cand_truth_boxes[1]).StartsWith("This checkbox allows truths to have 2"));
   // Check boxes at least the size their GTK indicator needs.
   const wxSize box = w->auto_box->GetSize();
   EXPECT_GE(box.x, 13);
@@ -408,6 +415,18 @@ TEST(SolverWindowOpening, FirstListLineNotationOffAndOneWindowFromMenuAndButton)
     EXPECT_EQ(solver_windows(), 1);
     ASSERT_TRUE(close_window());
   }
+  // Closed and opened again before the closed window is deleted: the new
+  // window stands, with its state, once the old one has gone.
+  ASSERT_TRUE(open_by_menu());
+  win()->Close();
+  guitest::send_menu_command(68);
+  ASSERT_TRUE(pump_until(window_up));
+  settle(100);
+  EXPECT_EQ(solver_windows(), 1);
+  EXPECT_TRUE(window_up());
+  EXPECT_NE(g_solver_favor_menu, nullptr);
+  EXPECT_EQ(g_solver_menu_bar, win()->GetMenuBar());
+  ASSERT_TRUE(close_window());
 }
 
 // ---- The simple interface ---------------------------------------------------------------------------
@@ -560,7 +579,7 @@ TEST(SolverSettingsFields, TypedNumbersAreLimitedByMethodStoredAndShown) {
 
 TEST(SolverSettingsOptions, EachMethodShowsItsOwnOptionsAndTheTruthTypeBoxesFollowTheManualChoice) {
   Started s([](Defs& d) {
-    d.solver_select = 0;
+    d.solver_select = 0x07;  // a truth-type choice no button stands for
     d.method_options[0] = 0;
     d.method_options[1] = 0x0010;
     d.solver_options = 0;
@@ -573,6 +592,12 @@ TEST(SolverSettingsOptions, EachMethodShowsItsOwnOptionsAndTheTruthTypeBoxesFoll
   EXPECT_FALSE(w->truth_type_boxes[0]->IsEnabled());
   ASSERT_TRUE(manual_mode());
   EXPECT_FALSE(w->truth_type_boxes[0]->IsEnabled());
+  // The stored choice 7 selects no button (GTK keeps one of the group
+  // selected): it stays through other changes until a button is picked.
+  ASSERT_TRUE(click_check(w->rank0_box));
+  EXPECT_EQ(g_defs.solver_select & 0xf, 7);
+  ASSERT_TRUE(click_check(w->rank0_box));
+  EXPECT_EQ(g_defs.solver_select & 0xf, 7);
   ASSERT_TRUE(click_radio(w->truth_type_radios[3]));
   EXPECT_EQ(g_defs.solver_select & 0xf, 3);
   EXPECT_TRUE(w->truth_type_boxes[0]->IsEnabled());
