@@ -293,7 +293,8 @@ TEST(SolverWindowOpening, FullInterfaceControlsMenusAndStoredSettings) {
   EXPECT_EQ(w->option_boxes[1]->GetToolTipText(), "Allow LLC[n] to see RLC[n-j] where j > 1. (default off)");
   ASSERT_NE(wxHelpProvider::Get(), nullptr);
   EXPECT_TRUE(wxHelpProvider::Get()->GetHelp(w->find_button).StartsWith("This button will find one or more"));
-  EXPECT_TRUE(wxHelpProvider::Get()->GetHelp(w->cand_truth_boxes[1]).StartsWith("This checkbox allows truths to have 2"));
+  EXPECT_TRUE(
+      wxHelpProvider::Get()->GetHelp(w->cand_truth_boxes[1]).StartsWith("This checkbox allows truths to have 2"));
   // Check boxes at least the size their GTK indicator needs.
   const wxSize box = w->auto_box->GetSize();
   EXPECT_GE(box.x, 13);

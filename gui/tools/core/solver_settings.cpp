@@ -184,8 +184,10 @@ const SolverButton kSolveButton{
     kSolvePuzzleText, {330, 225, 120, 20}, SOLVE_IDLE_BACKGROUND, "Solve the puzzle from the currently selected grid.",
     "This button will solve the puzzle from the currently selected step in the solution list window. This "
     "button is disabled in the manual mode."};
-const SolverButton kPrintButton{"Print", {15, 480, 50, 20}, 0xb0b0b0, "Print this solution to the dump file <vdump.txt>",
-                                "Print this solution to the dump file <vdump.txt>"};
+namespace {
+constexpr char kPrintHelp[] = "Print this solution to the dump file <vdump.txt>";
+}  // namespace
+const SolverButton kPrintButton{"Print", {15, 480, 50, 20}, 0xb0b0b0, kPrintHelp, kPrintHelp};
 const SolverButton kExitButton{"EXIT", {440, 480, 50, 20}, NO_COLOUR, nullptr, nullptr};
 const SolverPlace kSolutionListPlace{20, 255, 467, 215};
 
