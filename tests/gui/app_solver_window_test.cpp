@@ -238,6 +238,12 @@ TEST(SolverWindowOpening, FullInterfaceControlsMenusAndStoredSettings) {
   D_POP* w = win();
   EXPECT_EQ(w->GetTitle().utf8_string(), "Tessel Sudoku Solver");
   EXPECT_EQ(solver_windows(), 1);
+  EXPECT_EQ(w->GetParent(), g_main_frame);
+  // A caption with a close box, which a Linux window manager shows only when
+  // asked; no resize border, no minimise or maximise box.
+  const long style = w->GetWindowStyleFlag();
+  EXPECT_EQ(style & (wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX), wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX);
+  EXPECT_EQ(style & (wxRESIZE_BORDER | wxMINIMIZE_BOX | wxMAXIMIZE_BOX), 0);
 
   // The stored method 3 opens as 2, whose own options the boxes show; the
   // notation display is off, the Auto bit on (the load set it).
