@@ -434,6 +434,11 @@ TEST_F(FishClasses, NoResultAndIllegalLogicKeepTheirNames) {
        {{0, 0, {4, 1}}, {0, 1, {2, 1, 4}}},
        {{oracle::nset(0, 0), oracle::nset(0, 1)}, {rset(0, 1), rset(0, 2), rset(0, 4)}},
        "----"},
+      // A naked triple of row 1 whose digits the row holds nowhere else.
+      {"naked triple without an elimination",
+       {{0, 0, {2, 3, 4}}, {0, 1, {2, 3, 4}}, {0, 2, {2, 3, 4}}},
+       {{oracle::nset(0, 0), oracle::nset(0, 1), oracle::nset(0, 2)}, {rset(0, 2), rset(0, 3), rset(0, 4)}},
+       "----"},
       // Three cells of two digits in one row.
       {"three cells of two digits",
        {{0, 0, {0, 1}}, {0, 1, {0, 1}}, {0, 2, {0, 1}}},
