@@ -6,6 +6,7 @@
 
 #include "engine/gui_api.h"
 #include "engine/logic/fish.h"
+#include "engine/logic/rank_classes.h"
 #include "engine/logic/singles.h"
 #include "engine/model/als.h"
 #include "engine/model/bit_tables.h"
@@ -508,8 +509,8 @@ int classify_logic(int path, int max_rank, int flags) {
     class_pair();
     return finish_a();
   }
-  // Three or more truths: the rank 0, rank 1 and rank 2 tests come here once
-  // they exist, each ending with finish_a when it names the logic.
+  // Three or more truths: the rank tests, then the fall-back by rank.
+  if (class_rank0() || class_rank1() || class_rank2()) return finish_a();
   class_rankn();
   return finish_a();
 }

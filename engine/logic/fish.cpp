@@ -469,7 +469,7 @@ int unseen_set_type_cans(const int16_t* sets, int n) {
   return -1;
 }
 
-int seen_excess() {
+int seen_truth_cands() {
   const ClassStats& g = g_gstats;
   const int e = g_elim_count > 0 ? g_elim_list[0] : -1;
   if (e < 0 || e >= NCANDS) return 0;
@@ -486,8 +486,10 @@ int seen_excess() {
   } else {
     for (int w = 0; w < g_can_words; w++) seen += __builtin_popcount(g.truth_cans.w[w] & g_cand_sight[e].w[w]);
   }
-  return std::max(0, seen - 2);
+  return seen;
 }
+
+int seen_excess() { return std::max(0, seen_truth_cands() - 2); }
 
 // ---- The pattern tests ------------------------------------------------------------------
 

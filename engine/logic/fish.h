@@ -38,6 +38,9 @@ int fix_sameset();
 // The type (set / 81) of the first of n sets none of whose candidates the
 // first eliminated candidate sees; -1 when it sees one of every set.
 int unseen_set_type_cans(const int16_t* sets, int n);
+// The truth candidates the first eliminated candidate sees; while the step
+// solver runs counted on the chain search's nodes.
+int seen_truth_cands();
 // The truth candidates the first eliminated candidate sees, less 2 (0 when at
 // most 2); while the step solver runs counted on the chain search's nodes.
 int seen_excess();

@@ -434,6 +434,11 @@ TEST_F(FishClasses, NoResultAndIllegalLogicKeepTheirNames) {
        {{0, 0, {4, 1}}, {0, 1, {2, 1, 4}}},
        {{oracle::nset(0, 0), oracle::nset(0, 1)}, {rset(0, 1), rset(0, 2), rset(0, 4)}},
        "----"},
+      // A naked triple of row 1 whose digits the row holds nowhere else.
+      {"naked triple without an elimination",
+       {{0, 0, {2, 3, 4}}, {0, 1, {2, 3, 4}}, {0, 2, {2, 3, 4}}},
+       {{oracle::nset(0, 0), oracle::nset(0, 1), oracle::nset(0, 2)}, {rset(0, 2), rset(0, 3), rset(0, 4)}},
+       "----"},
       // Three cells of two digits in one row.
       {"three cells of two digits",
        {{0, 0, {0, 1}}, {0, 1, {0, 1}}, {0, 2, {0, 1}}},
@@ -463,9 +468,10 @@ TEST_F(FishClasses, NoResultAndIllegalLogicKeepTheirNames) {
 // through the classifier's hook, and the paths they store unclassified (too
 // many truths for the search to evaluate), which the sweep evaluates and
 // classifies itself when the search saves them. A path named by the
-// single-digit tests, and a path of rank 1 that the ALS tests name as the rank
-// tests will call them, must remove no digit of the solution and place only
-// the solution's digits. The names seen make a histogram.
+// single-digit tests or by the rank 0, 1 and 2 tests, and a path of rank 1
+// that the ALS tests name as the rank 1 tests call them, must remove no digit
+// of the solution and place only the solution's digits. The names seen make
+// a histogram.
 
 #if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
 constexpr bool kSanitized = true;
@@ -551,10 +557,15 @@ void check_named(int path, const std::string& name) {
 void sweep_classified(int path) {
   if (!(g_paths[path].flags & PF_CLASSIFIED)) return;
   const std::string name = g_class_name;
-  if (one_digit_name(name)) check_named(path, name);
-  if (g_paths[path].rank != 1 || g_gstats.nbase < 3 || g_gstats.truth_overlap) return;
+  const int rank = g_paths[path].rank;
   const bool cells = g_gstats.truth_type_count[2] == g_gstats.nbase;
   const bool digit_sets = g_gstats.truth_type_count[2] == 0 && g_gstats.link_type_count[2] == 0;
+  // Three or more truths with cell sets, of rank 0 to 2: named by the rank
+  // tests.
+  const bool by_rank_tests = g_gstats.nbase >= 3 && !digit_sets && !g_gstats.truth_overlap && rank >= 0 && rank <= 2 &&
+                             g_gstats.truth_size_hist[1] != g_gstats.nbase;
+  if (one_digit_name(name) || by_rank_tests) check_named(path, name);
+  if (rank != 1 || g_gstats.nbase < 3 || g_gstats.truth_overlap) return;
   if (digit_sets) return;
   const int flags = g_class_flags;
   const int16_t cover = g_gstats.als_cover_index;
