@@ -9,6 +9,8 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -18,6 +20,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/gui_api.h"
@@ -27,9 +30,11 @@
 #include "engine/model/cover_groups.h"
 #include "engine/model/cover_logic.h"
 #include "engine/model/defs.h"
+#include "engine/model/hooks.h"
 #include "engine/model/puzzle_file.h"
 #include "engine/model/results.h"
 #include "engine/model/undo.h"
+#include "engine/view/engine_main.h"
 #include "engine/view/fonts.h"
 #include "engine/view/mouse.h"
 #include "engine/view/palette.h"
@@ -39,8 +44,11 @@
 #include "engine/view/view_control.h"
 #include "engine/view/view_loop.h"
 #include "engine/view/view_math.h"
+#include "platform/clock.h"
+#include "platform/engine_thread.h"
 #include "tests/engine/engine_fixture.h"
 #include "tests/engine/logic_oracle.h"
+#include "tests/support/engine_waits.h"
 #include "tests/support/gui_recorder.h"
 
 using namespace oracle;
@@ -1070,6 +1078,81 @@ TEST_F(TruthDiagram, TheDragPreviewFollowsThePointerAndTheReleaseKeepsIt) {
   ASSERT_EQ(diagram_mouse(0), DGM_MOUSE_DRAG);
   build(small_logic());
   EXPECT_EQ(g_dgm_drag, 0);
+}
+
+// ---- From the GUI thread while the engine thread draws -----------------------------------------------
+
+std::atomic<uint64_t> g_fake_ms{1000};
+uint64_t fake_ms() { return g_fake_ms += 50; }
+
+template <class Pred>
+bool wait_until(Pred pred, int ms = 20000) {
+  const auto t0 = std::chrono::steady_clock::now();
+  while (!pred()) {
+    if (std::chrono::steady_clock::now() - t0 > std::chrono::milliseconds(ms)) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return true;
+}
+
+// A GUI handler's direct call, with the engine parked.
+template <class F>
+auto parked(F&& f) {
+  EXPECT_TRUE(park_engine_idle());
+  auto result = f();
+  resume_engine();
+  return result;
+}
+
+TEST_F(TruthDiagram, TheGuiThreadDragsWhileTheEngineThreadDraws) {
+  const char* puzzle = "530070000600195000098000060800060003400803001700020006060000280000419005000080079";
+  platform::set_ms_source(fake_ms);
+  for (int i = 0; i < 81; i++) SUD[i / 9][i % 9] = static_cast<uint8_t>(puzzle[i] - '0');
+  digits_to_cube();
+  g_puzzle_count = 0;
+  g_puzzle_index = 0;
+  g_engine_hooks = EngineHooks{};
+  ASSERT_EQ(start_engine(0), 0);
+  ASSERT_TRUE(wait_until([] { return g_stop == 1 && gui_record_snapshot().called("sync_menus(1)"); }));
+
+  // Two rows of one digit with the columns of their candidates.
+  parked([] {
+    Logic lg;
+    for (int d = 0; d < 9 && lg.truths.size() < 2; d++) {
+      lg.truths.clear();
+      for (int r = 0; r < 9 && lg.truths.size() < 2; r++)
+        if (members(rset(r, d)).size() >= 2) lg.truths.push_back(rset(r, d));
+    }
+    std::set<int> links;
+    for (int t : lg.truths)
+      for (int c : members(t)) links.insert(cset((c / 9) % 9, c % 9));
+    lg.links.assign(links.begin(), links.end());
+    make_path(lg);
+    g_command = CMD_REEVAL;
+    return 0;
+  });
+  ASSERT_TRUE(wait_until([] { return parked([] { return g_dgm_rows >= 2 && g_dgm_cols >= 2; }); }));
+
+  // The press, then the pointer on another cell: the next frames show the move.
+  const std::vector<int> rows = parked([] {
+    point_at_cell(0, 0);
+    EXPECT_EQ(diagram_mouse(0), DGM_MOUSE_DRAG);
+    point_at_cell(1, 1);
+    return row_sets();
+  });
+  g_redraw = 1;
+  ASSERT_TRUE(wait_until([&] { return parked([&] { return row_sets() != rows; }); }));
+  const std::vector<int> moved = parked([] {
+    mouse_left_up();
+    return row_sets();
+  });
+  g_redraw = 1;
+  ASSERT_TRUE(wait_until([] { return g_redraw == 0; }));
+  EXPECT_EQ(parked([] { return row_sets(); }), moved);
+  EXPECT_EQ(parked([] { return g_dgm_drag; }), 0);
+
+  EXPECT_TRUE(close_engine(ENGINE_CLOSE_WAIT_MS));
+  platform::set_ms_source(nullptr);
 }
 
 // ---- The simple interface, the view loop --------------------------------------------------------------
