@@ -972,10 +972,15 @@ TEST_F(MouseSelect, ClicksAndEditsFromTheGuiThreadWhileTheEngineRuns) {
     assign_digit();
   });
   {
+    // Another rebuild may end between the count and the edit, so wait for the
+    // placed digit itself, looked at with the engine parked.
     MouseMover mover;
-    ASSERT_TRUE(wait_until([&] { return rebuilds() > before; }));
+    ASSERT_TRUE(wait_until([&] {
+      bool done = false;
+      if (rebuilds() > before) parked([&] { done = SUD[placed / 81][placed / 9 % 9] == placed % 9 + 1; });
+      return done;
+    }));
   }
-  parked([&] { EXPECT_EQ(SUD[placed / 81][placed / 9 % 9], placed % 9 + 1); });
   char text[40];
   std::snprintf(text, sizeof text, "Assign r%dc%d=%d\n", placed / 81 + 1, placed / 9 % 9 + 1, placed % 9 + 1);
   EXPECT_TRUE(gui_record_snapshot().logged(text));
