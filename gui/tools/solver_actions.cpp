@@ -237,6 +237,7 @@ void D_POPEvt::OnLeftDown(wxMouseEvent& event) {
 
 void D_POP::OnButton(wxMouseEvent& event) {
   event.Skip();
+
   const wxObject* source = event.GetEventObject();
   if (source == print_button) {
     if (EnginePark park; park) {
