@@ -10,6 +10,7 @@
 #include <wx/button.h>
 #include <wx/stattext.h>
 
+#include <chrono>
 #include <memory>
 #include <mutex>
 
@@ -22,6 +23,7 @@
 #include "engine/model/results.h"
 #include "engine/model/search_state.h"
 #include "engine/model/undo.h"
+#include "engine/view/engine_main.h"
 #include "engine/view/view_control.h"
 #include "gui/main/engine_park.h"
 #include "gui/main/handover.h"
@@ -348,16 +350,20 @@ void LTextCtrl::OnLeftUp(wxMouseEvent& event) {
 
 void D_POP::OnClose(wxCloseEvent& event) {
   if (!g_solve_from_window) {
-    // A search that runs stops first; then the grid of the opening comes
-    // back, with the engine parked (waiting for it as the main window's
-    // close does).
-    if (!(g_solver_button_state & 1) || g_solving != 0) g_stop = 1;
-    for (int tries = 0; tries < 200; tries++) {
-      if (EnginePark park(EnginePark::kQuery); park) {
+    // The grid of the opening comes back, with the engine parked. A search
+    // that runs is stopped first and then waited for, as long as the main
+    // window's close waits; an idle engine is parked once (the busy line when
+    // a long operation refuses it).
+    const bool running = !(g_solver_button_state & 1) || g_solving != 0;
+    if (running) g_stop = 1;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ENGINE_CLOSE_WAIT_MS);
+    for (;;) {
+      EnginePark park(running ? EnginePark::kQuery : EnginePark::kAction);
+      if (park) {
         restore_undo(1, 1);
         break;
       }
-      wxMilliSleep(10);
+      if (!running || std::chrono::steady_clock::now() >= deadline) break;
     }
   }
   event.Skip();
