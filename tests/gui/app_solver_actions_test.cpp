@@ -19,6 +19,7 @@
 #include "engine/gui_api.h"
 #include "engine/logic/step_history.h"
 #include "engine/model/cans.h"
+#include "engine/model/grid.h"
 #include "engine/model/paths.h"
 #include "engine/model/protocol.h"
 #include "engine/model/search_state.h"
@@ -267,6 +268,36 @@ TEST(SolverActionsBusy, StepArrowsAndApplyPathDuringARunAreRefused) {
     EXPECT_EQ(g_step_shown, 2);
   }
   ASSERT_TRUE(close_window());
+}
+
+TEST(SolverActionsClose, WithoutASearchTheGridOfTheOpeningComesBackAfterASolveItStays) {
+  Started s;
+  ASSERT_TRUE(s.start());
+  struct Case {
+    int solve_from_window;
+    bool restored;
+  } cases[] = {{0, true}, {1, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.solve_from_window);
+    ASSERT_TRUE(open_window());
+    uint8_t opening[NCANDS];
+    uint8_t changed[NCANDS];
+    {
+      auto park = guitest::park_for_test();
+      ASSERT_TRUE(park);
+      std::memcpy(opening, g_cube, NCANDS);
+      // The grid changes after the opening (as a step or Apply Path changes
+      // it); a Solve from the window marks it.
+      for (int k = 0; k < NCANDS; k += 7) g_cube[k] = static_cast<uint8_t>(g_cube[k] == 0);
+      std::memcpy(changed, g_cube, NCANDS);
+      g_solve_from_window = c.solve_from_window;
+    }
+    ASSERT_TRUE(close_window());
+    auto park = guitest::park_for_test();
+    ASSERT_TRUE(park);
+    EXPECT_EQ(std::memcmp(g_cube, c.restored ? opening : changed, NCANDS), 0);
+    std::memcpy(g_cube, opening, NCANDS);
+  }
 }
 
 struct EngineStandIn {
