@@ -214,6 +214,30 @@ TEST(SolverActionsList, PositionsClicksKeysAndTheLastLine) {
     key('a');
     EXPECT_EQ(g_request, 0);
   }
+  // A click with Control, Shift or Alt held, or while the solver runs,
+  // selects nothing; a plain one selects the step under the caret.
+  auto release = [](bool control, bool shift, bool alt) {
+    wxMouseEvent up(wxEVT_LEFT_UP);
+    up.SetControlDown(control);
+    up.SetShiftDown(shift);
+    up.SetAltDown(alt);
+    up.SetEventObject(win()->solution_list);
+    up.SetId(ID_SOLUTION_LIST);
+    win()->solution_list->SetInsertionPoint(g_step_line_starts[1] + 3);
+    win()->solution_list->GetEventHandler()->ProcessEvent(up);
+    settle(50);
+  };
+  g_solution_list_step = -1;
+  g_step_selection_pending = 0;
+  release(true, false, false);
+  release(false, true, false);
+  release(false, false, true);
+  g_solving = 1;
+  release(false, false, false);
+  g_solving = 0;
+  EXPECT_EQ(g_solution_list_step, -1);
+  release(false, false, false);
+  EXPECT_EQ(g_solution_list_step, 1);
   ASSERT_TRUE(close_window());
 }
 
