@@ -77,7 +77,10 @@ void apply_report(const SolverReport& r) {
     w->SetSolveLabel(r.step_shown, r.step_shown);
   }
 
-  list->Freeze();
+  // The whole rebuild runs in this one call, so the list is drawn once,
+  // afterwards. (GTK's frozen text control swaps in a stand-in buffer, and
+  // styling and placing the caret across that swap has crashed GTK: the list
+  // is not frozen.)
   const wxString text = latin1(r.text);
   list->SetValue(text);
   const long length = list->GetLastPosition();
@@ -123,7 +126,6 @@ void apply_report(const SolverReport& r) {
     list->ShowPosition(length);
     list->ShowPosition(std::min<long>(g_list_scroll_pos, length));
   }
-  list->Thaw();
   w->score_box->SetValue(wxString::FromUTF8(r.score.c_str()));
 }
 

@@ -31,6 +31,11 @@
 #include "platform/model_lock.h"
 #include "tests/gui/app_harness.h"
 
+// The step solver's list of found paths (its header's option names clash
+// with the window's own).
+extern PathSortKey g_path_order[MAX_LISTED_PATHS];
+extern int g_listed_paths;
+
 namespace {
 
 using guitest::AppRun;
@@ -213,6 +218,33 @@ TEST(SolverActionsList, PositionsClicksKeysAndTheLastLine) {
     // Character keys do nothing either.
     key('a');
     EXPECT_EQ(g_request, 0);
+  }
+  // A path row of the shown step: that path becomes current, the step stays.
+  {
+    auto park = guitest::park_for_test();
+    ASSERT_TRUE(park);
+    const int count = g_path_count, cur = g_path_count > 0 ? g_cur_path : 0;
+    g_path_count = 5;  // two of them listed: two rows
+    g_listed_paths = 2;
+    for (int k = 0; k < 2; k++) g_path_order[k].index = static_cast<int16_t>(3 - k);
+    g_step_shown = 1;
+    g_solution_list_step = 1;
+    g_step_selection_pending = 0;
+    solver_report(0, 0);
+    ASSERT_EQ(g_path_row_count, 2);
+    EXPECT_EQ(win()->solution_list->GetRange(g_path_row_starts[1], g_path_row_starts[1] + 9).ToStdString(),
+              "---- (3) ");
+    g_redraw = 0;
+    select_solution_line(g_path_row_starts[1] + 6);
+    EXPECT_EQ(g_cur_path, 2);
+    EXPECT_EQ(g_solution_list_step, 1);
+    EXPECT_EQ(g_step_selection_pending, 1);
+    EXPECT_EQ(g_redraw, 1);
+    g_path_count = count;
+    g_cur_path = cur;
+    g_listed_paths = 0;
+    g_step_shown = g_step_total;
+    solver_report(0, 0);
   }
   // A click with Control, Shift or Alt held, or while the solver runs,
   // selects nothing; a plain one selects the step under the caret.
