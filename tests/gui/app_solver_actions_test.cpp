@@ -273,7 +273,7 @@ TEST(SolverActionsList, PositionsClicksKeysAndTheLastLine) {
   ASSERT_TRUE(close_window());
 }
 
-TEST(SolverActionsLinking, IndicatorTextsAndColours) {
+TEST(SolverActionsLinking, IndicatorTextsAndColoursThenPrint) {
   Started s;
   ASSERT_TRUE(s.start());
   ASSERT_TRUE(open_window());
@@ -285,6 +285,14 @@ TEST(SolverActionsLinking, IndicatorTextsAndColours) {
   EXPECT_EQ(text_of(win()->linking_label), "Linking Step 3");
   EXPECT_EQ(win()->linking_label->GetForegroundColour(), wxColour(224, 224, 224));
   EXPECT_EQ(win()->solution_list->GetBackgroundColour(), wxColour(244, 240, 236));
+  // Print: the header, then the score of the history (step 0 only).
+  click(win()->print_button);
+  const std::string dump_file = s.home.file("vdump.txt");
+  ASSERT_TRUE(pump_until([&] { return guitest::read_file(dump_file).find("\nSCORE: ") != std::string::npos; }));
+  const std::string dump = guitest::read_file(dump_file);
+  EXPECT_NE(dump.find("\nTEZ solver solution:\n\n\nSCORE: Truths: total=0, longest=0, top 3 avg.=0.00 Perms: total="),
+            std::string::npos)
+      << dump;
   ASSERT_TRUE(close_window());
 }
 
