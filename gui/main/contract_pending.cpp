@@ -8,5 +8,3 @@ void update_cursor(int /*kind*/) {}
 void ask_case_number() {}
 void refresh_puzzle_list(int /*mode*/) {}
 void show_grid_menu(int /*kind*/) {}
-void solver_report(int /*kind*/, int /*print*/) {}
-void show_linking_step(int /*step*/) {}

@@ -41,16 +41,23 @@ void refresh_solver_window() {
     set_step_index(0);
     save_step(0);
   };
-  if (!on_gui_thread())
+  if (!on_gui_thread()) {
     restart_history();
-  else
-    with_engine_parked(restart_history, EnginePark::kQuery);
-  run_on_gui([] {
-    if (!solver_window_live()) return;
-    g_solver_window->ShowSettings();
+    // The list is formatted here, under the engine's hold, and handed over.
+    run_on_gui([] {
+      if (solver_window_live()) g_solver_window->ShowSettings();
+    });
     solver_report(0, 0);
-    g_solver_window->Refresh();
-  });
+    run_on_gui([] {
+      if (solver_window_live()) g_solver_window->Refresh();
+    });
+    return;
+  }
+  with_engine_parked(restart_history, EnginePark::kQuery);
+  if (!solver_window_live()) return;
+  g_solver_window->ShowSettings();
+  solver_report(0, 0);
+  g_solver_window->Refresh();
 }
 
 void solver_window_ready() {

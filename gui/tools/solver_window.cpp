@@ -205,8 +205,13 @@ void close_for_exit() {
 
 // ---- The controls' own classes -------------------------------------------------------------------
 
+wxBEGIN_EVENT_TABLE(D_POPEvt, wxEvtHandler)
+  EVT_LEFT_DOWN(D_POPEvt::OnLeftDown)
+wxEND_EVENT_TABLE()
+
 wxBEGIN_EVENT_TABLE(LTextCtrl, wxTextCtrl)
   EVT_KILL_FOCUS(LTextCtrl::OnKillFocus)
+  EVT_LEFT_UP(LTextCtrl::OnLeftUp)
 wxEND_EVENT_TABLE()
 
 LTextCtrl::LTextCtrl(wxWindow* parent, wxWindowID id, const wxString& value, const wxPoint& pos, const wxSize& size,
@@ -246,6 +251,13 @@ wxBEGIN_EVENT_TABLE(D_POP, wxFrame)
   EVT_COMMAND_RANGE(ID_SOLVER_OPTION_FIRST, ID_SOLVER_OPTION_LAST, wxEVT_CHECKBOX, D_POP::OnOptionChanged)
   EVT_COMMAND_RANGE(ID_SOLVER_OPTION_FIRST, ID_SOLVER_OPTION_LAST, wxEVT_TEXT, D_POP::OnOptionChanged)
   EVT_MENU_RANGE(ID_FAVOR_FIRST, ID_FAVOR_END, D_POP::OnMenu)
+  EVT_BUTTON(ID_SOLVER_PATH_BACK, D_POP::OnNavButton)
+  EVT_BUTTON(ID_SOLVER_PATH_NEXT, D_POP::OnNavButton)
+  EVT_BUTTON(ID_SOLVER_STEP_BACK, D_POP::OnNavButton)
+  EVT_BUTTON(ID_SOLVER_STEP_NEXT, D_POP::OnNavButton)
+  EVT_KEY_DOWN(D_POP::OnKeyDown)
+  EVT_CLOSE(D_POP::OnClose)
+  EVT_MENU(ID_LOGIC_PREFERENCES, D_POP::OnLogicPreferences)
 wxEND_EVENT_TABLE()
 
 D_POP::D_POP(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos, const wxSize& size,
@@ -295,8 +307,8 @@ D_POP::~D_POP() {
 void D_POP::CreateControls() {
   const int level = g_interface_level;
 
-  // 1. The resets. (g_solve_from_window = 0 comes with the window's Find and
-  // Solve buttons, which own that flag.)
+  // 1. The resets.
+  g_solve_from_window = 0;
   g_step_selection_pending = 0;
   g_classify_off = 0;
   g_solution_list_step = -1;
@@ -416,6 +428,8 @@ void D_POP::CreateControls() {
   solution_list->SetBackgroundColour(rgb(SOLUTION_LIST_BACKGROUND));
   solution_list->Clear();
   solution_list->PushEventHandler(new D_POPEvt(this));
+  // The list's keys go to the window's handler, run on the window.
+  solution_list->Bind(wxEVT_KEY_DOWN, &D_POP::OnKeyDown, this);
   solution_list->AppendText(wxString::FromUTF8(first_list_line(g_class_name).c_str()));
 
   exit_button = make_button(this, kExitButton);

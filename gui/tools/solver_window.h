@@ -33,7 +33,12 @@ class D_POP;
 class D_POPEvt : public wxEvtHandler {
  public:
   explicit D_POPEvt(D_POP* owner) : pop(owner) {}
+  // Left button down on the control: the window's D_POP::OnButton.
+  void OnLeftDown(wxMouseEvent& event);
   D_POP* pop;
+
+ private:
+  wxDECLARE_EVENT_TABLE();
 };
 
 // The solution list (id 3339).
@@ -43,6 +48,8 @@ class LTextCtrl : public wxTextCtrl {
             long style);
   // Focus lost: the event goes on.
   void OnKillFocus(wxFocusEvent& event);
+  // Left button released: the step or path row under the caret is selected.
+  void OnLeftUp(wxMouseEvent& event);
 
  private:
   wxDECLARE_EVENT_TABLE();
@@ -92,6 +99,14 @@ class D_POP : public wxFrame {
 
   void OnOptionChanged(wxCommandEvent& event);
   void OnMenu(wxCommandEvent& event);
+  // EXIT, Find, Apply Path, Solve, Print and the list, by the event's source.
+  void OnButton(wxMouseEvent& event);
+  // The arrow buttons 3335 to 3338.
+  void OnNavButton(wxCommandEvent& event);
+  // Key-down of the frame and of the list (bound to the window).
+  void OnKeyDown(wxKeyEvent& event);
+  void OnClose(wxCloseEvent& event);
+  void OnLogicPreferences(wxCommandEvent& event);
 
   // SetSearchButtons with the shown step given (as the engine's thread read it).
   void SetSearchButtonsAt(int idle, int can_apply, int step_shown);
@@ -174,6 +189,27 @@ extern int g_solver_perm_labels_first;
 extern int g_solver_perm_labels_end;
 // State last given to ShowPermControls: -1 not yet, 0 hidden, 1 shown.
 extern int g_solver_perm_shown;
+
+// 1 once Find or Solve was started from the window since it opened: closing
+// then keeps the grid.
+extern int g_solve_from_window;
+// The positions of the list's step lines and path rows, as the last applied
+// report wrote them (GUI thread only).
+extern int g_step_line_starts[400];
+extern int g_step_line_count;  // step lines written
+extern int g_path_row_starts[100];
+extern int g_path_row_count;
+extern int g_path_rows_end;
+extern int g_list_scroll_pos;
+extern int g_list_insertion;
+// The values last written to the "Time:" and "Found:" lines, kept across
+// windows.
+extern double g_shown_time_ms;
+extern int g_shown_found_paths;
+
+// Maps a character position of the list to a path row or a step and tells
+// the engine (GUI thread).
+void select_solution_line(long pos);
 
 // True while the window is open and its controls are built: the queued work
 // of the engine's calls acts only then.

@@ -1,0 +1,430 @@
+// The step-solver window's actions in the real program: Find and Solve with
+// their start and stop handshake, the arrow buttons and keys, clicks in the
+// solution list, the "Linking Step" indicator, refusals while the engine is
+// held, and the engine's reports from its own thread while the window opens
+// and closes.
+#include <gtest/gtest.h>
+
+#include <wx/button.h>
+#include <wx/stattext.h>
+#include <wx/uiaction.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "engine/gui_api.h"
+#include "engine/logic/step_history.h"
+#include "engine/model/cans.h"
+#include "engine/model/grid.h"
+#include "engine/model/paths.h"
+#include "engine/model/protocol.h"
+#include "engine/model/search_state.h"
+#include "gui/main/engine_park.h"
+#include "gui/main/handover.h"
+#include "gui/main/sim_frame.h"
+#include "gui/tools/core/solver_report.h"
+#include "gui/tools/solver_window.h"
+#include "platform/model_lock.h"
+#include "tests/gui/app_harness.h"
+
+// The step solver's list of found paths (its header's option names clash
+// with the window's own).
+extern PathSortKey g_path_order[MAX_LISTED_PATHS];
+extern int g_listed_paths;
+
+namespace {
+
+using guitest::AppRun;
+using guitest::HomeCopy;
+using guitest::log_contents;
+using guitest::pump_until;
+
+bool frame_shown() { return g_main_frame != nullptr && g_main_frame->IsShown(); }
+void settle(int ms) { pump_until([] { return false; }, ms); }
+D_POP* win() { return g_solver_window; }
+bool window_up() { return solver_window_live() && win()->IsShown(); }
+std::string text_of(const wxWindow* w) { return w->GetLabel().utf8_string(); }
+bool idle_queue() { return pump_until([] { return gui_handover().queued() == 0; }); }
+
+struct Started {
+  HomeCopy home;
+  guitest::StderrCapture err;
+  std::unique_ptr<AppRun> app;
+  Started() : app(std::make_unique<AppRun>(home.path())) {}
+  bool start() {
+    return app->start() && pump_until(frame_shown) &&
+           pump_until([] { return log_contents().find("Loading new puzzle file\n") != std::string::npos; }) &&
+           idle_queue();
+  }
+  ~Started() {
+    if (g_main_frame != nullptr) {
+      g_exit_confirmed = 1;
+      g_main_frame->Close(true);
+      pump_until([this] { return app->frame_gone(); });
+    }
+    app->finish();
+  }
+};
+
+int solver_windows() {
+  int n = 0;
+  for (wxWindow* w : wxTopLevelWindows)
+    if (dynamic_cast<D_POP*>(w) != nullptr) n++;
+  return n;
+}
+
+bool open_window() {
+  for (int attempt = 0; attempt < 20 && !g_solver_window_open; attempt++) guitest::send_menu_command(68);
+  return pump_until(window_up);
+}
+
+bool close_window() {
+  if (!g_solver_window_open) return true;
+  win()->Close();
+  return pump_until([] { return !g_solver_window_open && solver_windows() == 0; });
+}
+
+void click(wxWindow* w) {
+  wxUIActionSimulator sim;
+  const wxRect r = w->GetScreenRect();
+  sim.MouseMove(r.x + r.width / 2, r.y + r.height / 2);
+  settle(30);
+  sim.MouseClick();
+}
+
+void key(int code) {
+  wxKeyEvent e(wxEVT_KEY_DOWN);
+  e.m_keyCode = code;
+  e.SetEventObject(win()->solution_list);
+  win()->solution_list->GetEventHandler()->ProcessEvent(e);
+}
+
+// A history of `steps` steps on the present grid (engine held by the caller),
+// each with its own status line, then the list filled.
+void write_history(int steps) {
+  set_step_index(0);
+  for (int i = 0; i < steps; i++) {
+    g_step_status = StepStatus{};
+    g_step_status.step_index = static_cast<int16_t>(i);
+    g_step_status.truths = static_cast<int16_t>(2 + i);
+    g_step_status.search_letter = 'f';
+    std::snprintf(g_step_status.status_line, sizeof g_step_status.status_line, "S%d[%d] x.", i, 2 + i);
+    std::snprintf(g_step_status.result_text, sizeof g_step_status.result_text, "r%d", i);
+    save_step(1);
+  }
+  g_step_status = StepStatus{};
+  g_step_status.step_index = static_cast<int16_t>(steps);
+  save_step(0);
+  g_solution_list_step = -1;
+  g_step_selection_pending = 0;
+}
+
+std::string list_text() { return win()->solution_list->GetValue().ToStdString(wxConvISO8859_1); }
+
+TEST(SolverActionsButtons, SolveTwiceStartsThenStopsAndASolvedGridDoesNothing) {
+  Started s;
+  ASSERT_TRUE(s.start());
+  ASSERT_TRUE(open_window());
+  auto park = guitest::park_for_test();
+  ASSERT_TRUE(park);
+  g_command = 0;
+  ASSERT_EQ(g_stop, 1);
+  // An unsolved grid with open candidates, as the engine's numbering
+  // leaves them.
+  const int inode = g_inode, placed = g_placed_count;
+  g_inode = 120;
+  g_placed_count = 30;
+  click(win()->solve_button);
+  ASSERT_TRUE(pump_until([] { return g_command == CMD_SOLVE; }));
+  EXPECT_EQ(g_solve_from_window, 1);
+  EXPECT_EQ(text_of(win()->find_button), "Stop ..");
+  // As the engine's step solver does while it runs.
+  g_command = 0;
+  g_stop = 0;
+  click(win()->solve_button);
+  ASSERT_TRUE(pump_until([] { return g_stop == 1; }));
+  EXPECT_EQ(text_of(win()->find_button), "Find in grid");
+  EXPECT_EQ(g_command, 0);
+  // A solved grid: neither Find nor Solve stores a command.
+  g_placed_count = 81;
+  for (wxButton* b : {win()->find_button, win()->solve_button}) {
+    click(b);
+    settle(100);
+    EXPECT_EQ(g_command, 0);
+    EXPECT_EQ(text_of(win()->find_button), "Find in grid");
+  }
+  g_inode = inode;
+  g_placed_count = placed;
+  park.reset();
+  // Closing after a Solve keeps the grid: no restore is asked for.
+  ASSERT_TRUE(close_window());
+}
+
+TEST(SolverActionsList, PositionsClicksKeysAndTheLastLine) {
+  Started s;
+  ASSERT_TRUE(s.start());
+  ASSERT_TRUE(open_window());
+  {
+    auto park = guitest::park_for_test();
+    ASSERT_TRUE(park);
+    write_history(3);
+    solver_report(0, 0);
+  }
+  const std::string text = list_text();
+  ASSERT_EQ(g_step_line_count, 4);
+  // Every recorded start is where its step's line begins in the control.
+  for (int i = 0; i < g_step_line_count; i++) {
+    const long pos = g_step_line_starts[i];
+    EXPECT_EQ(win()->solution_list->GetRange(pos, pos + 4).ToStdString(), std::string(" ") + char('1' + i) + ". ")
+        << i;
+  }
+  // A position on the last line selects the last step, not the one before.
+  {
+    auto park = guitest::park_for_test();
+    ASSERT_TRUE(park);
+    g_request = 0;
+    select_solution_line(g_step_line_starts[3] + 2);
+    EXPECT_EQ(g_solution_list_step, 3);
+    EXPECT_EQ(g_step_selection_pending, 1);
+    EXPECT_EQ(g_request, REQ_REBUILD);
+    // While the selection is pending the keys only redraw.
+    g_request = 0;
+    win()->solution_list->SetInsertionPoint(g_step_line_starts[1]);
+    key(WXK_DOWN);
+    EXPECT_EQ(g_request, REQ_REBUILD);
+    EXPECT_EQ(g_solution_list_step, 3);
+    // Down moves to the next line and selects its step; Up on the first line
+    // does nothing; Down on the line before the empty last one does nothing.
+    g_step_selection_pending = 0;
+    g_request = 0;
+    key(WXK_DOWN);
+    EXPECT_EQ(g_solution_list_step, 2);
+    g_step_selection_pending = 0;
+    g_solution_list_step = -1;
+    g_request = 0;
+    win()->solution_list->SetInsertionPoint(0);
+    key(WXK_UP);
+    EXPECT_EQ(g_solution_list_step, -1);
+    EXPECT_EQ(g_request, 0);
+    g_step_selection_pending = 0;
+    const int lines = win()->solution_list->GetNumberOfLines();
+    win()->solution_list->SetInsertionPoint(win()->solution_list->XYToPosition(0, lines - 2));
+    key(WXK_DOWN);
+    EXPECT_EQ(g_solution_list_step, -1);
+    // Character keys do nothing either.
+    key('a');
+    EXPECT_EQ(g_request, 0);
+  }
+  // A path row of the shown step: that path becomes current, the step stays.
+  {
+    auto park = guitest::park_for_test();
+    ASSERT_TRUE(park);
+    const int count = g_path_count, cur = g_path_count > 0 ? g_cur_path : 0;
+    g_path_count = 5;  // two of them listed: two rows
+    g_listed_paths = 2;
+    for (int k = 0; k < 2; k++) g_path_order[k].index = static_cast<int16_t>(3 - k);
+    g_step_shown = 1;
+    g_solution_list_step = 1;
+    g_step_selection_pending = 0;
+    solver_report(0, 0);
+    ASSERT_EQ(g_path_row_count, 2);
+    EXPECT_EQ(win()->solution_list->GetRange(g_path_row_starts[1], g_path_row_starts[1] + 9).ToStdString(),
+              "---- (3) ");
+    g_redraw = 0;
+    select_solution_line(g_path_row_starts[1] + 6);
+    EXPECT_EQ(g_cur_path, 2);
+    EXPECT_EQ(g_solution_list_step, 1);
+    EXPECT_EQ(g_step_selection_pending, 1);
+    EXPECT_EQ(g_redraw, 1);
+    g_path_count = count;
+    g_cur_path = cur;
+    g_listed_paths = 0;
+    g_step_shown = g_step_total;
+    solver_report(0, 0);
+  }
+  // A click with Control, Shift or Alt held, or while the solver runs,
+  // selects nothing; a plain one selects the step under the caret.
+  auto release = [](bool control, bool shift, bool alt) {
+    wxMouseEvent up(wxEVT_LEFT_UP);
+    up.SetControlDown(control);
+    up.SetShiftDown(shift);
+    up.SetAltDown(alt);
+    up.SetEventObject(win()->solution_list);
+    up.SetId(ID_SOLUTION_LIST);
+    win()->solution_list->SetInsertionPoint(g_step_line_starts[1] + 3);
+    win()->solution_list->GetEventHandler()->ProcessEvent(up);
+    settle(50);
+  };
+  g_solution_list_step = -1;
+  g_step_selection_pending = 0;
+  release(true, false, false);
+  release(false, true, false);
+  release(false, false, true);
+  g_solving = 1;
+  release(false, false, false);
+  g_solving = 0;
+  EXPECT_EQ(g_solution_list_step, -1);
+  release(false, false, false);
+  EXPECT_EQ(g_solution_list_step, 1);
+  ASSERT_TRUE(close_window());
+}
+
+TEST(SolverActionsLinking, IndicatorTextsAndColoursThenPrint) {
+  Started s;
+  ASSERT_TRUE(s.start());
+  ASSERT_TRUE(open_window());
+  show_linking_step(3);
+  EXPECT_EQ(text_of(win()->linking_label), "Linking Step 3");
+  EXPECT_EQ(win()->linking_label->GetForegroundColour(), wxColour(224, 0, 0));
+  EXPECT_EQ(win()->solution_list->GetBackgroundColour(), wxColour(216, 216, 216));
+  show_linking_step(-1);
+  EXPECT_EQ(text_of(win()->linking_label), "Linking Step 3");
+  EXPECT_EQ(win()->linking_label->GetForegroundColour(), wxColour(224, 224, 224));
+  EXPECT_EQ(win()->solution_list->GetBackgroundColour(), wxColour(244, 240, 236));
+  // Print: the header, then the score of the history (step 0 only).
+  click(win()->print_button);
+  const std::string dump_file = s.home.file("vdump.txt");
+  ASSERT_TRUE(pump_until([&] { return guitest::read_file(dump_file).find("\nSCORE: ") != std::string::npos; }));
+  const std::string dump = guitest::read_file(dump_file);
+  EXPECT_NE(dump.find("\nTEZ solver solution:\n\n\nSCORE: Truths: total=0, longest=0, top 3 avg.=0.00 Perms: total="),
+            std::string::npos)
+      << dump;
+  ASSERT_TRUE(close_window());
+}
+
+TEST(SolverActionsBusy, StepArrowsAndApplyPathDuringARunAreRefused) {
+  Started s;
+  ASSERT_TRUE(s.start());
+  ASSERT_TRUE(open_window());
+  {
+    auto park = guitest::park_for_test();
+    ASSERT_TRUE(park);
+    write_history(3);
+    goto_step(1);
+  }
+  // A find runs (the step solver's flag).
+  g_solving = 1;
+  const size_t busy_before = log_contents().size();
+  wxCommandEvent back(wxEVT_BUTTON, ID_SOLVER_STEP_BACK);
+  win()->GetEventHandler()->ProcessEvent(back);
+  wxCommandEvent next(wxEVT_BUTTON, ID_SOLVER_STEP_NEXT);
+  win()->GetEventHandler()->ProcessEvent(next);
+  click(win()->apply_button);
+  settle(100);
+  g_solving = 0;
+  EXPECT_NE(log_contents().find("Engine busy: stop it first\n", busy_before), std::string::npos);
+  {
+    auto park = guitest::park_for_test();
+    ASSERT_TRUE(park);
+    EXPECT_EQ(g_step_shown, 1);
+    EXPECT_EQ(g_step_total, 3);
+  }
+  // Idle: the arrow loads the step after it.
+  wxCommandEvent again(wxEVT_BUTTON, ID_SOLVER_STEP_NEXT);
+  win()->GetEventHandler()->ProcessEvent(again);
+  {
+    auto park = guitest::park_for_test();
+    ASSERT_TRUE(park);
+    EXPECT_EQ(g_step_shown, 2);
+  }
+  ASSERT_TRUE(close_window());
+}
+
+TEST(SolverActionsClose, WithoutASearchTheGridOfTheOpeningComesBackAfterASolveItStays) {
+  Started s;
+  ASSERT_TRUE(s.start());
+  struct Case {
+    int solve_from_window;
+    bool restored;
+  } cases[] = {{0, true}, {1, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.solve_from_window);
+    ASSERT_TRUE(open_window());
+    uint8_t opening[NCANDS];
+    uint8_t changed[NCANDS];
+    {
+      auto park = guitest::park_for_test();
+      ASSERT_TRUE(park);
+      std::memcpy(opening, g_cube, NCANDS);
+      // The grid changes after the opening (as a step or Apply Path changes
+      // it); a Solve from the window marks it.
+      for (int k = 0; k < NCANDS; k += 7) g_cube[k] = static_cast<uint8_t>(g_cube[k] == 0);
+      std::memcpy(changed, g_cube, NCANDS);
+      g_solve_from_window = c.solve_from_window;
+    }
+    ASSERT_TRUE(close_window());
+    auto park = guitest::park_for_test();
+    ASSERT_TRUE(park);
+    EXPECT_EQ(std::memcmp(g_cube, c.restored ? opening : changed, NCANDS), 0);
+    std::memcpy(g_cube, opening, NCANDS);
+  }
+}
+
+struct EngineStandIn {
+  std::atomic<bool> stop{false};
+  std::thread thread;
+  template <class F>
+  explicit EngineStandIn(F body)
+      : thread([this, body] {
+          platform::set_engine_thread(true);
+          body(stop);
+          platform::set_engine_thread(false);
+        }) {}
+  ~EngineStandIn() {
+    stop = true;
+    if (thread.joinable()) thread.join();
+  }
+};
+
+TEST(SolverActionsThreads, ReportsFromTheEngineThreadAreCoalescedAndNeverOutliveTheWindow) {
+  Started s;
+  ASSERT_TRUE(s.start());
+  std::atomic<int> calls{0};
+  std::atomic<int> last_kind{0};
+  {
+    EngineStandIn engine([&](std::atomic<bool>& stop) {
+      const int kinds[3] = {2, 3, 7};
+      while (!stop) {
+        platform::model_lock();
+        const int kind = kinds[calls % 3];
+        solver_report(kind, 0);
+        show_linking_step(calls % 2 ? -1 : 4);
+        last_kind = kind;
+        platform::model_unlock();
+        calls++;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+    });
+    int opened = 0;
+    for (int round = 0; round < 20; round++) {
+      if (!open_window()) continue;
+      opened++;
+      settle(5 + round % 7);
+      win()->Close();
+      ASSERT_TRUE(pump_until([] { return !g_solver_window_open && solver_windows() == 0; }));
+    }
+    EXPECT_GE(opened, 8);
+    ASSERT_TRUE(open_window());
+    settle(50);
+  }
+  ASSERT_TRUE(idle_queue());
+  settle(50);
+  // The engine stopped: the list shows its newest report.
+  ASSERT_TRUE(window_up());
+  SolverReport expected;
+  {
+    auto park = guitest::park_for_test();
+    ASSERT_TRUE(park);
+    ASSERT_TRUE(format_solver_report(last_kind, 0, expected));
+  }
+  EXPECT_EQ(list_text(), expected.text);
+  ASSERT_TRUE(close_window());
+  ASSERT_TRUE(idle_queue());
+  EXPECT_EQ(solver_windows(), 0);
+}
+
+}  // namespace
