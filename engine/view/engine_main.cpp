@@ -339,11 +339,15 @@ int start_engine(int head_start_ms) {
 }
 
 bool park_engine(int wait_ms) {
-  if (g_stop == 0 || !platform::park_engine_thread(wait_ms)) {
-    log_text(ENGINE_BUSY_TEXT, 3);
-    return false;
+  if (g_stop != 0 && platform::park_engine_thread(wait_ms)) {
+    // The engine may have started a long operation between the test of the
+    // word and the park, and stand at one of its sleeps: that is no place to
+    // work on the model.
+    if (g_stop != 0) return true;
+    platform::resume_engine_thread();
   }
-  return true;
+  log_text(ENGINE_BUSY_TEXT, 3);
+  return false;
 }
 
 void resume_engine() { platform::resume_engine_thread(); }

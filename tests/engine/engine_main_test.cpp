@@ -555,4 +555,46 @@ TEST_F(EngineThreadBody, StartsRebuildsIdlesParksAndCloses) {
   platform::set_ms_source(nullptr);
 }
 
+// An engine that holds the model without a release point until it is let go,
+// then starts a long operation that sleeps: the GUI's park, asked for while
+// the engine was still idle, reaches it only in that sleep.
+std::atomic<bool> g_start_long_op{false};
+std::atomic<bool> g_in_long_op{false};
+void late_long_op_body() {
+  while (!g_start_long_op.load() && !platform::engine_quit_requested()) {
+  }
+  g_stop = 0;
+  g_in_long_op = true;
+  engine_sleep(300);
+  g_stop = 1;
+  while (!platform::engine_quit_requested()) engine_sleep(5);
+}
+
+TEST_F(EngineThreadBody, AParkThatMeetsALongOperationInItsSleepIsRefused) {
+  g_stop = 1;
+  g_start_long_op = false;
+  g_in_long_op = false;
+  ASSERT_TRUE(platform::start_engine_thread(late_long_op_body, 0));
+  std::thread let_go([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    g_start_long_op = true;
+  });
+  // The word says idle when the park is asked for; the engine comes to its
+  // next release point only inside the operation.
+  EXPECT_FALSE(park_engine(1000));
+  let_go.join();
+  EXPECT_TRUE(g_in_long_op.load());
+  EXPECT_FALSE(platform::model_held());
+  const GuiRecorder r = gui_record_snapshot();
+  ASSERT_FALSE(r.logs.empty());
+  EXPECT_EQ(r.logs.back().text, ENGINE_BUSY_TEXT);
+  // Once the operation has ended the park gets through.
+  bool parked = false;
+  const auto t0 = Clock::now();
+  while (!parked && ms_since(t0) < 5000) parked = park_engine(ENGINE_PARK_WAIT_MS);
+  EXPECT_TRUE(parked);
+  if (parked) resume_engine();
+  EXPECT_TRUE(platform::close_engine_thread(2000));
+}
+
 }  // namespace
