@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/gui_api.h"
+#include "engine/logic/maker.h"
 #include "engine/logic/step_history.h"
 #include "engine/logic/step_solver.h"
 #include "engine/model/cans.h"
@@ -544,9 +545,8 @@ int run_batch() {
     }
     g_grid_status = 0;
     g_stop = 0;
-    // make_puzzle() and clear_cur_sets(3) come here once the puzzle maker is
-    // part of this library; the maker's stop then ends the loop as well.
-    const bool make_stopped = false;
+    const bool make_stopped = make_puzzle() != 0;
+    clear_cur_sets(3);
     reset_edit_buffer();
     if (platform::engine_quit_requested()) {
       result = VL_EXIT;

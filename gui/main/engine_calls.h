@@ -9,8 +9,6 @@
 void set_main_title(const char* dir, const char* file, int index);
 
 // Toolbar.
-void set_toolbar_icon(int button, int bitmap, int tip);
-void update_maker_icon();
 void enable_toolbar_buttons(int mask);
 void disable_toolbar_buttons(int mask);
 

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "engine/gui_api.h"
+#include "engine/logic/chain_tables.h"
+#include "engine/logic/maker.h"
 #include "engine/model/als.h"
 #include "engine/model/bit_tables.h"
 #include "engine/model/cans.h"
@@ -29,6 +31,7 @@
 #include "platform/clock.h"
 #include "platform/engine_thread.h"
 #include "tests/engine/engine_fixture.h"
+#include "tests/engine/maker_support.h"
 #include "tests/support/engine_waits.h"
 #include "tests/support/gui_recorder.h"
 
@@ -248,6 +251,15 @@ TEST_F(EngineLoop, ViewLoopResults) {
       {VL_PASTE_RIBBON, CMD_REEVAL, LOOP_REBUILD, CMD_REEVAL | CMD_NO_AUTO, 0, false},
       {12345, CMD_FIND, LOOP_REBUILD, CMD_FIND, 0, false},
   };
+  // VL_NEW_PUZZLE runs the puzzle maker: with its tables, a buffer to work
+  // in and a seed of its own, it makes a puzzle of level 0.
+  init_bit_tables();
+  init_box_tables();
+  init_search_tables();
+  reset_edit_buffer();
+  g_logic_mode = MODE_TRUTHS;
+  g_maker_options = 0;
+  maker_test::seed_maker(3);
   for (const Case& c : cases) {
     gui_record().clear();
     g_command = c.command_before;
@@ -305,7 +317,12 @@ TEST_F(EngineLoop, PickCyclesAnAssumptionAndSinglesStoreAnUndoState) {
   EXPECT_EQ(g_undo_depth, 1);
   EXPECT_TRUE(gui_record().called("enable_undo(1)"));
 
-  // A new puzzle starts with an empty buffer and no current sets.
+  // A new puzzle: the maker makes it (a puzzle of level 0 from a fixed
+  // seed), then the edit buffer is empty and no sets are current.
+  init_box_tables();
+  init_search_tables();
+  g_maker_options = 0;
+  maker_test::seed_maker(5);
   setbits_set(*g_cur_truths, 5);
   setbits_set(*g_cur_links, 6);
   gui_record().clear();
@@ -314,9 +331,12 @@ TEST_F(EngineLoop, PickCyclesAnAssumptionAndSinglesStoreAnUndoState) {
   EXPECT_EQ(g_path_count, 0);
   EXPECT_FALSE(setbits_test(*path_truths(0), 5));
   EXPECT_FALSE(setbits_test(*path_links(0), 6));
+  EXPECT_LE(maker_test::clue_count(maker_test::clues_of_cube()), 23);
+  EXPECT_EQ(maker_test::plain_count(maker_test::clues_of_cube()), 1);
   // The counters show the maker's labels while it runs, then the logic's.
   const std::pair<int, int> labels{CB_COUNTERS_CHANGED, PANEL_LABELS};
-  EXPECT_EQ(gui_record().callbacks, (std::vector<std::pair<int, int>>{labels, labels}));
+  const auto& cb = gui_record().callbacks;
+  EXPECT_EQ(std::count(cb.begin(), cb.end(), labels), 2);
   EXPECT_EQ(g_panel_layout, 0);
   EXPECT_STREQ(g_panel_labels[2], "Solutions");
 }
