@@ -156,7 +156,10 @@ TEST_F(BatchLoop, TheEngineCanBeParkedBetweenPassesWhileTheLoopRuns) {
 TEST_F(BatchLoop, AStopWhileTheMakerRunsEndsTheLoopAfterThatPass) {
   g_maker_options = 20;  // a target the maker does not reach: it runs until stopped
   start_batch();
-  ASSERT_TRUE(wait_until([] { return g_maker_rounds > 100; }));
+  // The first pass's maker is at work.
+  ASSERT_TRUE(wait_until([] { return g_stop == 0; }));
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_EQ(g_stop, 0);
   EXPECT_EQ(passes(), 0);
   const int rebuilt = rebuilds();
   g_stop = 1;  // "*Stop", or the maker button

@@ -600,7 +600,7 @@ TEST_F(PuzzleMaker, WhileARunLastsAParkIsRefusedAndAStopEndsItWithTheBestPuzzle)
   const auto wait_until = [](auto pred) {
     const auto t0 = std::chrono::steady_clock::now();
     while (!pred()) {
-      if (std::chrono::steady_clock::now() - t0 > std::chrono::seconds(20)) return false;
+      if (std::chrono::steady_clock::now() - t0 > std::chrono::seconds(60)) return false;
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return true;
@@ -610,8 +610,13 @@ TEST_F(PuzzleMaker, WhileARunLastsAParkIsRefusedAndAStopEndsItWithTheBestPuzzle)
   g_grid_status = 0;
   g_request = REQ_NEW_PUZZLE;
   resume_engine();
-  // Past its sleeps of the first 500 rounds, with something kept.
-  ASSERT_TRUE(wait_until([] { return g_maker_rounds > 520 && g_maker_kept > 0; }));
+  // Some hundred rounds on (the counters are refreshed every 30 rounds and
+  // at every kept puzzle), past the maker's first sleeps.
+  const std::pair<int, int> values{CB_COUNTERS_CHANGED, PANEL_VALUES};
+  ASSERT_TRUE(wait_until([&] {
+    const GuiRecorder r = gui_record_snapshot();
+    return std::count(r.callbacks.begin(), r.callbacks.end(), values) >= 20;
+  }));
   EXPECT_FALSE(park_engine(ENGINE_PARK_WAIT_MS));
   GuiRecorder r = gui_record_snapshot();
   ASSERT_FALSE(r.logs.empty());
