@@ -33,10 +33,18 @@ void draw_view_image();
 // ---- Main window ------------------------------------------------------------
 void relayout_main_window(int show);
 void compute_layout();
+// compute_layout, then the engine's geometry for the new cell size
+// (set_geometry); called after a switch between the flat board and the 3D
+// view. No widget work.
+void update_layout();
 void update_cursor(int kind);
 void enable_top_menus(int mask, int values);
 void enable_cand_edit_menu(int on);
 void reset_toolbar(int mask);
+// Enable or disable each of the 23 toolbar buttons whose bit 0..22 is set in
+// mask, and refresh it.
+void enable_toolbar_buttons(int mask);
+void disable_toolbar_buttons(int mask);
 void reset_filter_buttons();
 void sync_menus(int partial);
 void refresh_tool_windows();
@@ -57,6 +65,10 @@ void set_toolbar_icon(int button, int bitmap, int tip);
 // The maker button's picture from the target rating in the low 16 bits of
 // g_maker_options.
 void update_maker_icon();
+// Opens the grid pop-up menu on the display panel for the hovered candidate;
+// kind is its cube byte. Called by the click logic on the GUI thread; returns
+// when the menu has closed.
+void show_grid_menu(int kind);
 // Enable (1) or disable (0) "Undo Last Change" / "Redo Last Change" and the
 // matching toolbar button.
 void enable_undo(int on);

@@ -14,6 +14,11 @@ extern int g_hover_col;
 extern int g_hover_digit;
 extern int g_hover_cand;
 extern int g_hover_valid;  // 1 while the hovered candidate above is valid
+// The hovered cell's pattern: bit 2 + d for each open digit d (0..8), bit 18 + d
+// for its placed value d; a value makes the word exceed 0xffff.
+extern int g_hover_bits;
+// The candidate hovered last (-1 none): a new one asks for a frame.
+extern int g_last_hover_cand;
 // Candidates marked by clicks, in candidate order (non-zero = marked).
 extern uint8_t g_marked_cands[NCANDS];
 // Cells marked by clicks, indexed column*9 + row (non-zero = marked).

@@ -24,6 +24,7 @@
 #include "engine/model/results.h"
 #include "engine/model/trace_settings.h"
 #include "engine/model/undo.h"
+#include "engine/view/cand_edit.h"
 #include "engine/view/mouse.h"
 #include "engine/view/palette.h"
 #include "engine/view/path_display.h"
@@ -148,6 +149,9 @@ void rebuild_model(int carried_singles) {
   make_model();
   // The kinds of singles that the automatic singles pass places in this cycle.
   const int mask = singles_mask(carried_singles, g_defs.settings, g_command);
+  // The game check against the solution; while it finds errors no single is
+  // placed.
+  check_game(0);
   int placed = 0;
   if (g_game_errors == 0 && mask != 0 && g_solution_count != 0) placed = apply_singles(mask & 0xf);
 
@@ -263,6 +267,12 @@ int view_result_action(int result, int* carried_singles) {
       g_select_mode = 1;  // stay in the pick mode
       update_cursor(0);
       g_command = CMD_REEVAL;
+      return LOOP_REBUILD;
+    case VL_NEW_EDIT:
+      cand_edit(1);
+      return LOOP_REBUILD;
+    case VL_QUICK_EDIT:
+      cand_edit(0);
       return LOOP_REBUILD;
     case VL_QUIT:
     case VL_EXIT:

@@ -392,9 +392,10 @@ int null_view_op() { return 0; }
 int morph_drag_step() {
   // The drag ends once no modifier key is held any more.
   if ((g_modifiers & MODIFIER_KEYS) == 0) g_drag_state.update([](int s) { return s == 1 ? 2 : s; });
-  // While it runs, update_hover() follows the mouse here once the hover
-  // tracking exists.
-  if (g_drag_state != 2) return 0;
+  // While it runs the hovered candidate follows the mouse: the end of the drag.
+  const int state = g_drag_state;
+  if (state == 1 || state == 2) update_hover();
+  if (state != 2) return 0;
   // morph_drag(0) applies the drag here once the grid transformations exist.
   g_drag_state = 0;
   g_command = CMD_REEVAL | CMD_NO_AUTO;

@@ -201,8 +201,7 @@ void draw_overlays() {
     g_blink = 0;
     g_panel_dirty |= PANEL_STATUS;
   }
-  // With the region mode on, draw_rubber_band() follows here once the mouse
-  // operations exist.
+  if (g_region_mode) draw_rubber_band();
 }
 
 }  // namespace

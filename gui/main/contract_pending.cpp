@@ -5,9 +5,8 @@
 #include "engine/gui_api.h"
 
 void update_cursor(int /*kind*/) {}
-void refresh_tool_windows() {}
 void ask_case_number() {}
 void refresh_puzzle_list(int /*mode*/) {}
-void solver_window_ready() {}
+void show_grid_menu(int /*kind*/) {}
 void solver_report(int /*kind*/, int /*print*/) {}
 void show_linking_step(int /*step*/) {}

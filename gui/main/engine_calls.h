@@ -8,13 +8,6 @@
 // <index + 1>", or "... <dir>/<file> <in buffer>" for index -1.
 void set_main_title(const char* dir, const char* file, int index);
 
-// Toolbar.
-void enable_toolbar_buttons(int mask);
-void disable_toolbar_buttons(int mask);
-
-// The grid pop-up menu for the hovered candidate's cube state.
-void show_grid_menu(int kind);
-
 // Questions the engine waits for: 0 when the user chose OK, else 1.
 int confirm_bad_sets(int count);
 // 1 when the user chose OK, else 0.

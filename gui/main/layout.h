@@ -72,6 +72,5 @@ struct PanelPoint {
 };
 PanelPoint board_origin();
 
-// compute_layout, then the engine's geometry (the cell size of the compact
-// layout depends on the view).
-void update_layout();
+// update_layout (engine/gui_api.h): compute_layout, then the engine's geometry
+// (the cell size of the compact layout depends on the view).

@@ -30,6 +30,7 @@
 #include "gui/main/sim_frame.h"
 #include "gui/main/sim_panel.h"
 #include "gui/main/toolbar.h"
+#include "gui/tools/solver_window.h"
 
 int g_compact_saved = -1;
 
@@ -492,9 +493,9 @@ void switch_interface(bool simple) {
     else
       enable_menu_item(ID_LAST_REGION, false);
   }
-  // 5. explorer_apply_mode() while the explorer is open and
-  // solver_window_apply_mode() while the step-solver window is open come
-  // with those windows.
+  // 5. The open tool windows follow. (explorer_apply_mode() while the
+  // explorer is open comes with the explorer.)
+  if (g_solver_window_open) solver_window_apply_mode();
   sync_menus(0);
   // 6.
   g_command = CMD_REEVAL;
@@ -702,7 +703,10 @@ void enable_undo_button(int item, int button, int on) {
   enable_menu_item(item, on != 0);
   BmpBut* b = g_toolbar_buttons[button];
   if (b == nullptr) return;
-  b->Enable(on != 0);
+  // The candidate editing mode keeps its toolbar off; the undo states it
+  // writes do not turn the button on under it (the mode's end shows the
+  // ring's state again).
+  b->Enable(on != 0 && g_cand_edit_on == 0);
   b->Refresh();
 }
 

@@ -27,4 +27,6 @@ void EngineTest::SetUp() {
   r.clear();
   r.on_log = nullptr;
   r.on_ask_case_number = nullptr;
+  r.on_callback = nullptr;
+  r.on_grid_menu = nullptr;
 }

@@ -230,8 +230,10 @@ TEST_F(EngineLoop, ViewLoopResults) {
   } cases[] = {
       {VL_PICKED, CMD_FIND | CMD_NO_AUTO, LOOP_REBUILD, CMD_REEVAL, 0, false},
       {VL_ESCAPE, CMD_SOLVE, LOOP_REBUILD, CMD_SOLVE, 0, false},
-      {VL_NEW_EDIT, 0, LOOP_REBUILD, 0, 0, false},
-      {VL_QUICK_EDIT, 0, LOOP_REBUILD, 0, 0, false},
+      // The candidate editing mode runs and is left at once by its abort
+      // command; the rebuild then re-evaluates.
+      {VL_NEW_EDIT, CMD_EDIT_ABORT, LOOP_REBUILD, CMD_REEVAL, 0, false},
+      {VL_QUICK_EDIT, CMD_EDIT_ABORT, LOOP_REBUILD, CMD_REEVAL, 0, false},
       {VL_QUIT, CMD_FIND, LOOP_LEAVE, CMD_FIND, 0, true},
       {VL_EXIT, 0, LOOP_LEAVE, 0, 0, true},
       {VL_REBUILD_QUIET, CMD_REEVAL, LOOP_REBUILD, CMD_REEVAL | CMD_NO_AUTO, 0, false},
@@ -260,6 +262,10 @@ TEST_F(EngineLoop, ViewLoopResults) {
   g_logic_mode = MODE_TRUTHS;
   g_maker_options = 0;
   maker_test::seed_maker(3);
+  // The board images of the editing mode are drawn at once.
+  gui_record().on_callback = [](int code, int) {
+    if (code == CB_BOARD_READY) g_board_pending = 0;
+  };
   for (const Case& c : cases) {
     gui_record().clear();
     g_command = c.command_before;
@@ -269,6 +275,8 @@ TEST_F(EngineLoop, ViewLoopResults) {
     EXPECT_EQ(g_command, c.command_after) << c.result;
     EXPECT_EQ(carried, c.carried) << c.result;
     EXPECT_EQ(gui_record().called("close_main_window()"), c.closes) << c.result;
+    const bool edits = c.result == VL_NEW_EDIT || c.result == VL_QUICK_EDIT;
+    EXPECT_EQ(gui_record().called("enable_cand_edit_menu(1)"), edits) << c.result;
   }
   // A pick stays in the pick mode and has the cursor recomputed.
   gui_record().clear();

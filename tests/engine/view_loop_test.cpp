@@ -357,9 +357,17 @@ TEST_F(ViewLoop, MorphDragEndsWhenTheModifiersAreReleased) {
   EXPECT_EQ(g_drag_state, 1);
   g_modifiers = 0;
   g_command = 0;
+  // The drag ends where the mouse is: the hovered candidate follows it.
+  // The board's corner lies at panel (199, 208): 2 cells and 40 pixels
+  // across is column 3, digit 3; 5 cells and 10 pixels down is row 6.
+  g_mouse_x = 199 + 2 * 56 + 40;
+  g_mouse_y = 208 + 5 * 56 + 10;
+  g_hover_valid = 0;
   EXPECT_EQ(view_loop_poll(t), VL_ESCAPE);
   EXPECT_EQ(g_drag_state, 0);
   EXPECT_EQ(g_command, CMD_REEVAL | CMD_NO_AUTO);
+  EXPECT_EQ(g_hover_valid, 1);
+  EXPECT_EQ(g_hover_cand, cand_index(5, 2, 2));
   // A release the GUI already reported ends it with the modifiers held.
   g_drag_state = 2;
   g_modifiers = MOD_SHIFT;
@@ -1081,6 +1089,28 @@ TEST_F(ViewLoop, TheOverlaysOfTheInteractiveFrame) {
       {"no pick prompt in a single frame", [] { g_select_mode = 1; }, VIEW_ONE_FRAME, 0xcc2203, 750, 539, 860, 547,
        false},
       {"the region prompt", [] { g_region_mode = 1; }, VIEW_INTERACTIVE, 0xcc2203, 750, 499, 990, 507, true},
+      // From the first corner to the mouse's corner (0 + 93, 0 + 104).
+      {"the rubber band",
+       [] {
+         g_region_mode = 1;
+         g_region_x0 = 40;
+         g_region_y0 = 50;
+       },
+       VIEW_INTERACTIVE, 0x505050, 40, 50, 93, 50, true},
+      {"the rubber band's far edge",
+       [] {
+         g_region_mode = 1;
+         g_region_x0 = 40;
+         g_region_y0 = 50;
+       },
+       VIEW_INTERACTIVE, 0x505050, 93, 51, 93, 104, true},
+      {"no rubber band in a single frame",
+       [] {
+         g_region_mode = 1;
+         g_region_x0 = 40;
+         g_region_y0 = 50;
+       },
+       VIEW_ONE_FRAME, 0x505050, 40, 50, 93, 104, false},
       {"the solution digits",
        [] {
          g_defs.settings = PREF_SHOW_SOLUTION;

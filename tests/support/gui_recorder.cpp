@@ -98,10 +98,13 @@ void log_text(const char* text, int kind) {
 }
 
 void gui_callback(int code, int value) {
+  std::function<void(int, int)> f;
   {
     std::lock_guard<std::mutex> lock(gui_record_mutex());
     keep(gui_record().callbacks, code, value);
+    f = gui_record().on_callback;
   }
+  if (f) f(code, value);
   if (code != CB_BOARD_READY && code != CB_COUNTERS_CHANGED)
     log_printf(3, "No callback=%d,%d!\n", code, value);
 }
@@ -116,9 +119,12 @@ void update_cursor(int kind) {
 
 void relayout_main_window(int show) { record_call("relayout_main_window(%d)", show); }
 void compute_layout() { record_call("compute_layout()"); }
+void update_layout() { record_call("update_layout()"); }
 void enable_top_menus(int mask, int values) { record_call("enable_top_menus(0x%x,0x%x)", mask, values); }
 void enable_cand_edit_menu(int on) { record_call("enable_cand_edit_menu(%d)", on); }
 void reset_toolbar(int mask) { record_call("reset_toolbar(%d)", mask); }
+void enable_toolbar_buttons(int mask) { record_call("enable_toolbar_buttons(0x%x)", mask); }
+void disable_toolbar_buttons(int mask) { record_call("disable_toolbar_buttons(0x%x)", mask); }
 void reset_filter_buttons() { record_call("reset_filter_buttons()"); }
 void sync_menus(int partial) { record_call("sync_menus(%d)", partial); }
 void refresh_tool_windows() { record_call("refresh_tool_windows()"); }
@@ -158,3 +164,13 @@ void draw_view_image() {
 void refresh_puzzle_list(int mode) { record_call("refresh_puzzle_list(%d)", mode); }
 void update_region_menu() { record_call("update_region_menu()"); }
 void end_cover_group_edit(int request) { record_call("end_cover_group_edit(0x%x)", request); }
+
+void show_grid_menu(int kind) {
+  record_call("show_grid_menu(0x%x)", kind);
+  std::function<void(int)> f;
+  {
+    std::lock_guard<std::mutex> lock(gui_record_mutex());
+    f = gui_record().on_grid_menu;
+  }
+  if (f) f(kind);
+}

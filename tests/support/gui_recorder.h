@@ -36,6 +36,12 @@ struct GuiRecorder {
   // Optional reaction to every log line, after it was recorded (runs on the
   // calling thread, without the recorder's lock held).
   std::function<void(const std::string& text, int kind)> on_log;
+  // Optional reaction to every gui_callback, after it was recorded (runs on
+  // the calling thread, without the recorder's lock held): a test that plays
+  // the display panel clears g_board_pending here.
+  std::function<void(int code, int value)> on_callback;
+  // Optional reaction to show_grid_menu, while the menu would be open.
+  std::function<void(int kind)> on_grid_menu;
 
   void clear();
   // True when some log line contains the text.

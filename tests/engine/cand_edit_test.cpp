@@ -1,0 +1,457 @@
+// The candidate editing mode: its hit test and keys, its surroundings, the
+// board it draws, and the mode run on the engine thread with a second thread
+// that plays the display panel and a third that plays the user.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/gui_api.h"
+#include "engine/model/bit_tables.h"
+#include "engine/model/defs.h"
+#include "engine/model/grid.h"
+#include "engine/model/grid_eval.h"
+#include "engine/model/hooks.h"
+#include "engine/model/protocol.h"
+#include "engine/model/puzzle_file.h"
+#include "engine/model/undo.h"
+#include "engine/view/board.h"
+#include "engine/view/cand_edit.h"
+#include "engine/view/engine_main.h"
+#include "engine/view/fonts.h"
+#include "engine/view/palette.h"
+#include "engine/view/raster.h"
+#include "engine/view/view_control.h"
+#include "platform/clock.h"
+#include "platform/engine_thread.h"
+#include "tests/engine/engine_fixture.h"
+#include "tests/support/engine_waits.h"
+#include "tests/support/gui_recorder.h"
+
+namespace {
+
+constexpr int kPitch = 56;  // cell size 14
+const char* kPuzzle = "530070000600195000098000060800060003400803001700020006060000280000419005000080079";
+
+// The flat board with its corner at panel (0, 0), cell size 14.
+void board_at_panel_origin() {
+  g_cell_size = 14;
+  g_board_size = 504;
+  g_display_x = 0;
+  g_display_y = 0;
+  g_view_left = 252 - 60;
+  g_view_top = 252 - 60;
+}
+
+void point_at(int row, int col, int digit) {
+  g_mouse_x = col * kPitch + (digit % 3) * 19 + 9;
+  g_mouse_y = row * kPitch + (digit / 3) * 19 + 9;
+}
+
+void load_puzzle_cube() {
+  for (int i = 0; i < 81; i++) SUD[i / 9][i % 9] = static_cast<uint8_t>(kPuzzle[i] - '0');
+  digits_to_cube();
+}
+
+// ---- Helpers for the mode on the engine thread ------------------------------------------
+
+std::atomic<uint64_t> g_fake_ms{1000};
+uint64_t fake_ms() { return g_fake_ms += 50; }
+
+template <class Pred>
+bool wait_until(Pred pred, int ms = 10000) {
+  const auto t0 = std::chrono::steady_clock::now();
+  while (!pred()) {
+    if (std::chrono::steady_clock::now() - t0 > std::chrono::milliseconds(ms)) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
+// Runs f with the engine parked at a release point and returns its answer.
+template <class F>
+bool parked(F&& f) {
+  if (!park_engine_idle()) return false;
+  const bool answer = f();
+  resume_engine();
+  return answer;
+}
+
+// Waits until the model, looked at with the engine parked, satisfies pred.
+template <class Pred>
+bool wait_parked(Pred pred) {
+  return wait_until([&] { return parked(pred); });
+}
+
+int rebuilds() {
+  const GuiRecorder r = gui_record_snapshot();
+  return static_cast<int>(std::count(r.calls.begin(), r.calls.end(), "sync_menus(1)"));
+}
+
+// The display panel, as the GUI has it: the board image is copied where the
+// engine hands it over, and the panel's own thread shows the copy and then
+// clears the hand-over flag.
+class Panel {
+ public:
+  Panel() {
+    gui_record().on_callback = [this](int code, int) {
+      if (code != CB_BOARD_READY) return;
+      const int w = g_board_width;
+      std::vector<uint8_t> image(g_board_image, g_board_image + w * w * 3);
+      std::lock_guard<std::mutex> lock(m_);
+      handed_.swap(image);
+      events_++;
+      cv_.notify_one();
+    };
+    thread_ = std::thread([this] { run(); });
+  }
+  ~Panel() {
+    {
+      std::lock_guard<std::mutex> lock(m_);
+      stop_ = true;
+      cv_.notify_one();
+    }
+    thread_.join();
+    gui_record().on_callback = nullptr;
+  }
+  int drawn() const { return drawn_; }
+  // Pixels of the open candidates' colour in the board drawn last.
+  int open_pixels() const { return open_pixels_; }
+  // True when the board drawn last shows the hover colour on the place of
+  // digit index sub in the cell.
+  bool hover_shown(int row, int col, int sub) {
+    std::lock_guard<std::mutex> lock(m_);
+    const int w = static_cast<int>(std::lround(std::sqrt(image_.size() / 3)));
+    const int x0 = col * kPitch + (sub % 3) * kPitch / 3, y0 = row * kPitch + (sub / 3) * kPitch / 3;
+    for (int y = y0; y < y0 + kPitch / 3 && y < w; y++)
+      for (int x = x0; x < x0 + kPitch / 3 && x < w; x++) {
+        const uint8_t* p = image_.data() + (y * w + x) * 3;
+        if (p[0] == 0xa0 && p[1] == 0xa0 && p[2] == 0xa0) return true;
+      }
+    return false;
+  }
+
+ private:
+  void run() {
+    std::unique_lock<std::mutex> lock(m_);
+    for (;;) {
+      cv_.wait(lock, [this] { return stop_ || events_ > 0; });
+      if (stop_) return;
+      events_--;
+      std::vector<uint8_t> image;
+      image.swap(handed_);
+      lock.unlock();
+      // Of two boards handed over before the first was shown only the newer
+      // one is shown.
+      if (!image.empty()) {
+        int open = 0;
+        for (size_t i = 0; i + 2 < image.size(); i += 3)
+          open += image[i] == 0x40 && image[i + 1] == 0x40 && image[i + 2] == 0xff;
+        open_pixels_ = open;
+      }
+      lock.lock();
+      if (!image.empty()) image_.swap(image);
+      drawn_++;
+      g_board_pending.store(0, std::memory_order_release);
+    }
+  }
+
+  std::mutex m_;
+  std::condition_variable cv_;
+  int events_ = 0;
+  bool stop_ = false;
+  std::atomic<int> drawn_{0};
+  std::atomic<int> open_pixels_{-1};
+  std::vector<uint8_t> handed_;  // the copy not shown yet
+  std::vector<uint8_t> image_;   // the copy shown last
+  std::thread thread_;
+};
+
+// Nothing runs on the engine thread until a test starts it; then a test
+// ends by closing it.
+class CandEdit : public EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    platform::set_ms_source(fake_ms);
+    std::snprintf(g_home_dir, sizeof g_home_dir, "%s", VOREL_HOME_DIR);  // the fonts
+    board_at_panel_origin();
+    g_puzzle_count = 0;  // nothing to load: the engine keeps the cube it finds
+    g_puzzle_index = 0;
+    g_engine_hooks = EngineHooks{};
+  }
+  void TearDown() override {
+    EXPECT_TRUE(close_engine(ENGINE_CLOSE_WAIT_MS));
+    platform::set_ms_source(nullptr);
+  }
+
+  static void start() {
+    ASSERT_EQ(start_engine(0), 0);
+    ASSERT_TRUE(wait_until([] { return g_stop == 1 && rebuilds() > 0; }));
+  }
+  // The user's command, stored as the GUI stores it; true once the mode runs.
+  // A command stored just before the view loop starts is cleared by its
+  // entry, as the protocol has it: the user then gives it again.
+  // The mode's loop runs once it has drawn the board and, with the mouse
+  // over a candidate, that candidate's highlight: clicks before that are
+  // forgotten.
+  bool enter(int command, Panel& panel) {
+    panel_ = &panel;
+    point_at(8, 8, 8);
+    const int drawn = panel.drawn();
+    for (int i = 0; i < 200; i++) {
+      g_command = command;
+      if (wait_until([] { return g_cand_edit_on == 1; }, 50))
+        return wait_until([&] { return panel.drawn() >= drawn + 2; });
+    }
+    return false;
+  }
+  bool left_click(int row, int col, int digit, uint8_t becomes) {
+    return click(row, col, digit, MOUSE_LEFT, [=] { return g_cube[cand_index(row, col, digit)] == becomes; });
+  }
+  // The mouse moves onto the candidate, and once the mode shows it hovered
+  // (on a value the highlight is the value's, in the cell's centre) the
+  // button goes down until the click has done its work, as a hand on a mouse
+  // does: the mode takes a click only with the buttons up before it.
+  template <class Pred>
+  bool click(int row, int col, int digit, int button, Pred done) {
+    point_at(row, col, digit);
+    const bool on_value = parked([=] { return g_cube[cand_index(row, col, digit)] == CUBE_VALUE; });
+    if (!wait_until([&] { return panel_->hover_shown(row, col, on_value ? 4 : digit); })) return false;
+    const int drawn = panel_->drawn();
+    g_mouse_buttons = button;
+    const bool ok = wait_parked(done);
+    g_mouse_buttons = 0;
+    // The click is over once the board it drew has been shown and, the
+    // button up, the next turn has drawn the highlight again.
+    return ok && wait_until([&] { return panel_->drawn() >= drawn + 2; });
+  }
+  Panel* panel_ = nullptr;
+
+  static bool cell_is(int row, int col, const std::vector<uint8_t>& bytes) {
+    for (int d = 0; d < 9; d++)
+      if (g_cube[cand_index(row, col, d)] != bytes[d]) return false;
+    return true;
+  }
+  static bool leave_and_rebuild(const std::function<void()>& exit) {
+    const int before = rebuilds();
+    exit();
+    return wait_until([&] { return g_cand_edit_on == 0 && rebuilds() > before && g_stop == 1; });
+  }
+};
+
+TEST_F(CandEdit, TheHitTestAndTheKeys) {
+  board_at_panel_origin();
+  g_track_skew = 1;  // the mode draws without the skew: the hit test ignores it
+  struct Hit {
+    int x, y, col, row, cand;
+  } hits[] = {
+      {2 * kPitch + 10, kPitch + 40, 2, 1, 7},
+      {2, 38, 0, 0, 7},
+      {9 * kPitch - 1, 0, 8, 0, 3},
+      {-1, 5, -1, -1, 0},
+      {5, 9 * kPitch, -1, -1, 0},
+      {32767, -32768, -1, -1, 0},
+  };
+  for (const Hit& h : hits) {
+    g_mouse_x = h.x;
+    g_mouse_y = h.y;
+    int col = 99, row = 99;
+    EXPECT_EQ(cand_edit_hit(&col, &row), h.cand) << h.x << "," << h.y;
+    EXPECT_EQ(col, h.col) << h.x << "," << h.y;
+    EXPECT_EQ(row, h.row) << h.x << "," << h.y;
+  }
+  g_track_skew = 0;
+
+  struct Key {
+    int ch, mods, code;
+  } keys[] = {
+      {13, 0, 's'}, {13, MOD_SHIFT, 'S'}, {10, 0, 's'}, {13, MOD_CONTROL, 's'}, {'1', 0, '1'}, {'9', MOD_SHIFT, '9'},
+      {'0', 0, 0},  {27, 0, 27},          {'s', 0, 0},  {KEY_UP, 0, 0},
+  };
+  for (const Key& k : keys) {
+    g_modifiers = k.mods;
+    EXPECT_EQ(edit_key_code(k.ch), k.code) << k.ch << " mods " << k.mods;
+  }
+  g_modifiers = 0;
+}
+
+TEST_F(CandEdit, TheModeSetsUpItsSurroundingsAndPutsThemBack) {
+  g_cand_marker_style = 1;
+  g_track_skew = 1;
+  g_defs.settings = PREF_SIZE_A | PREF_GAME_MODE;
+  cand_edit_mode(1);
+  EXPECT_EQ(g_cand_edit_on, 1);
+  EXPECT_EQ(g_cand_marker_style, 0);
+  EXPECT_EQ(g_track_skew, 0);
+  EXPECT_EQ(g_defs.settings, PREF_GAME_MODE);
+  EXPECT_EQ(g_draw_buf, g_board_canvas);
+  EXPECT_EQ(g_redraw, 1);
+  g_defs.settings = PREF_GAME_MODE | PREF_LEGEND;  // changed meanwhile: the saved word comes back
+  // The undo ring as the mode leaves it: Undo and Redo follow it, not the mask.
+  g_undo_enabled = 0;
+  g_redo_enabled = 1;
+  cand_edit_mode(0);
+  EXPECT_EQ(g_cand_edit_on, 0);
+  EXPECT_EQ(g_cand_marker_style, 1);
+  EXPECT_EQ(g_track_skew, 1);
+  EXPECT_EQ(g_defs.settings, PREF_SIZE_A | PREF_GAME_MODE);
+  EXPECT_EQ(g_draw_buf, g_main_canvas);
+  const std::vector<std::string> calls = gui_record().calls;
+  const std::vector<std::string> want = {
+      "disable_toolbar_buttons(0xfffff)", "enable_top_menus(0xfff,0xc04)",  "enable_cand_edit_menu(1)",
+      "enable_toolbar_buttons(0xfffff)",  "enable_undo(0)",                "enable_redo(1)",
+      "enable_top_menus(0xfff,0xfff)",    "enable_cand_edit_menu(0)",
+  };
+  EXPECT_EQ(calls, want);
+  g_defs.settings = 0;
+}
+
+// The eliminated state's colour is the paper of the plain candidate style:
+// a candidate drawn in it vanishes, one drawn open shows.
+TEST_F(CandEdit, AnEliminatedCandidateVanishesAndAnOpenOneShows) {
+  init_bit_tables();
+  std::snprintf(g_home_dir, sizeof g_home_dir, "%s", VOREL_HOME_DIR);
+  loadfont();
+  g_home_dir[0] = 0;
+  board_at_panel_origin();
+  set_geometry();
+  std::memset(g_cube, CUBE_ELIMINATED, sizeof g_cube);
+  g_edit_state_colours[0] = ((g_background >> 1) + g_background_dark) >> 1;
+  cand_edit_mode(1);
+  paint_cells(1);
+  draw_all_cells(1);
+  const size_t bytes = static_cast<size_t>(g_board_width) * g_board_width * 3;
+  const std::vector<uint8_t> empty(g_board_canvas, g_board_canvas + bytes);
+  for (int digit = 1; digit <= 9; digit++) draw_cell(4, 4, digit, g_edit_state_colours[0]);
+  EXPECT_EQ(std::memcmp(empty.data(), g_board_canvas, bytes), 0);
+  draw_cell(4, 4, 5, EDIT_OPEN_COLOUR);
+  EXPECT_NE(std::memcmp(empty.data(), g_board_canvas, bytes), 0);
+  cand_edit_mode(0);
+}
+
+// ---- On the engine thread, with a panel thread and a user thread ---------------------------
+
+TEST_F(CandEdit, ANewEditStartsEmptyAndShiftEnterAddsTheCandidatesBack) {
+  load_puzzle_cube();
+  Panel panel;
+  start();
+  ASSERT_TRUE(enter(CMD_NEW_EDIT, panel));
+  ASSERT_TRUE(wait_parked([] {
+    for (uint8_t b : g_cube)
+      if (b != 0) return false;
+    return true;
+  }));
+  ASSERT_TRUE(wait_until([&] { return panel.drawn() > 0; }));
+  EXPECT_EQ(panel.open_pixels(), 0);  // every candidate eliminated
+
+  // Left clicks open candidates one by one.
+  ASSERT_TRUE(left_click(1, 1, 0, CUBE_OPEN));
+  ASSERT_TRUE(left_click(1, 1, 4, CUBE_OPEN));
+  ASSERT_TRUE(parked([] {
+    int open = 0;
+    for (uint8_t b : g_cube) open += b == CUBE_OPEN;
+    return open == 2;
+  }));
+  EXPECT_TRUE(wait_until([&] { return panel.open_pixels() > 0; }));
+  // A second left click takes one out again.
+  ASSERT_TRUE(left_click(1, 1, 4, CUBE_ELIMINATED));
+
+  // A right click places a value and clears the rest of its cell; a second
+  // one on the value clears the cell.
+  ASSERT_TRUE(click(1, 1, 2, MOUSE_RIGHT, [] { return cell_is(1, 1, {0, 0, CUBE_VALUE, 0, 0, 0, 0, 0, 0}); }));
+  ASSERT_TRUE(click(1, 1, 2, MOUSE_RIGHT, [] { return cell_is(1, 1, {0, 0, 0, 0, 0, 0, 0, 0, 0}); }));
+  // A left click on a value takes it out and leaves it open.
+  ASSERT_TRUE(click(6, 6, 8, MOUSE_RIGHT, [] { return g_cube[cand_index(6, 6, 8)] == CUBE_VALUE; }));
+  ASSERT_TRUE(left_click(6, 6, 8, CUBE_OPEN));
+  // A value to keep.
+  ASSERT_TRUE(click(4, 4, 8, MOUSE_RIGHT, [] { return g_cube[cand_index(4, 4, 8)] == CUBE_VALUE; }));
+
+  // Shift+Enter: every other candidate comes back, but those the value
+  // excludes; then the grid is evaluated and the engine rebuilds.
+  ASSERT_TRUE(leave_and_rebuild([] {
+    g_modifiers = MOD_SHIFT;
+    g_key = 13;
+  }));
+  g_modifiers = 0;
+  ASSERT_TRUE(parked([] {
+    for (int c = 0; c < NCANDS; c++) {
+      const int row = c / 81, col = c / 9 % 9, digit = c % 9;
+      const bool value = c == cand_index(4, 4, 8);
+      const bool peer = !value && digit == 8 && (row == 4 || col == 4 || box_of(row, col) == 4);
+      const bool same_cell = !value && row == 4 && col == 4;
+      const uint8_t state = g_cube[c] & CUBE_STATE_MASK;
+      const uint8_t want = value ? CUBE_VALUE : (peer || same_cell) ? CUBE_ELIMINATED : CUBE_OPEN;
+      if (state != want) return false;
+    }
+    return true;
+  }));
+  const GuiRecorder r = gui_record_snapshot();
+  EXPECT_TRUE(r.called("enable_cand_edit_menu(1)"));
+  EXPECT_TRUE(r.called("disable_toolbar_buttons(0xfffff)"));
+  EXPECT_TRUE(r.called("enable_toolbar_buttons(0xfffff)"));
+  EXPECT_EQ(g_cand_edit_on, 0);
+}
+
+TEST_F(CandEdit, DigitKeysSwitchADigitAndEscRestoresTheGridExactly) {
+  load_puzzle_cube();
+  Panel panel;
+  start();
+  // Digit 5 open in exactly 30 cells.
+  std::vector<uint8_t> before(NCANDS);
+  ASSERT_TRUE(parked([&] {
+    int open = 0;
+    for (int cell = 0; cell < 81; cell++) {
+      uint8_t& b = g_cube[cell * 9 + 4];
+      if ((b & CUBE_STATE_MASK) != CUBE_VALUE) b = open++ < 30 ? CUBE_OPEN : CUBE_ELIMINATED;
+    }
+    std::memcpy(before.data(), g_cube, NCANDS);
+    return open > 30;
+  }));
+  auto digit5_all = [](uint8_t b) {
+    return [b] {
+      for (int cell = 0; cell < 81; cell++)
+        if (g_cube[cell * 9 + 4] != b) return false;
+      return true;
+    };
+  };
+
+  ASSERT_TRUE(enter(CMD_QUICK_EDIT, panel));
+  g_key = '5';
+  ASSERT_TRUE(wait_parked(digit5_all(CUBE_OPEN)));  // 30 of 81 open: all open
+  g_key = '5';
+  ASSERT_TRUE(wait_parked(digit5_all(CUBE_ELIMINATED)));  // then all gone, values included
+  ASSERT_TRUE(left_click(0, 2, 0, CUBE_ELIMINATED));
+  ASSERT_TRUE(leave_and_rebuild([] { g_key = 27; }));
+  ASSERT_TRUE(parked([&] { return std::memcmp(before.data(), g_cube, NCANDS) == 0; }));
+
+  // "Save and Exit" keeps the edit, and the grid before it can be had back.
+  ASSERT_TRUE(enter(CMD_QUICK_EDIT, panel));
+  ASSERT_TRUE(left_click(0, 2, 0, CUBE_ELIMINATED));
+  ASSERT_TRUE(leave_and_rebuild([] { g_command = CMD_EDIT_SAVE; }));
+  ASSERT_TRUE(parked([] { return g_cube[cand_index(0, 2, 0)] == CUBE_ELIMINATED; }));
+  ASSERT_TRUE(parked([&] {
+    undo_last();
+    return std::memcmp(before.data(), g_cube, NCANDS) == 0;
+  }));
+
+  // "Abort and Exit" from the menu, as Esc.
+  ASSERT_TRUE(enter(CMD_QUICK_EDIT, panel));
+  g_key = '5';
+  ASSERT_TRUE(wait_parked(digit5_all(CUBE_OPEN)));
+  ASSERT_TRUE(leave_and_rebuild([] { g_command = CMD_EDIT_ABORT; }));
+  ASSERT_TRUE(parked([&] { return std::memcmp(before.data(), g_cube, NCANDS) == 0; }));
+  EXPECT_GT(panel.drawn(), 6);
+}
+
+}  // namespace
