@@ -58,6 +58,13 @@ void update_region_menu();
 // REQ_EDIT_ALL_GROUPS or REQ_END_GROUP_EDIT) in g_request, enables the edit
 // mode menu items again and clears MODE_AUTO.
 void end_cover_group_edit(int request);
+// Puts bitmap number bitmap (at most 101; a larger number does nothing) on
+// toolbar button button, with tip 1 or 2 choosing its first or second
+// tooltip.
+void set_toolbar_icon(int button, int bitmap, int tip);
+// The maker button's picture from the target rating in the low 16 bits of
+// g_maker_options.
+void update_maker_icon();
 // Opens the grid pop-up menu on the display panel for the hovered candidate;
 // kind is its cube byte. Called by the click logic on the GUI thread; returns
 // when the menu has closed.

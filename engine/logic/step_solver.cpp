@@ -42,6 +42,7 @@ int g_level_log_kind;
 int g_log_singles;
 int g_solver_opts;
 int g_wing_found;
+int g_solve_stopped;
 double g_score_sums[3];
 int g_rating_histogram[RATING_LEVELS];
 
@@ -50,7 +51,7 @@ const EngineState kState{g_favor_rows,      g_found_paths,    g_level_log_kind, 
                          g_level_min,       g_listed_paths,   g_log_singles,     g_path_order,
                          g_rating_histogram, g_score_sums,    g_search_budget,   g_search_method,
                          g_search_target,   g_solve_time_ms,  g_solver_opts,     g_step_round,
-                         g_trace_only,      g_wing_found};
+                         g_trace_only,      g_wing_found,     g_solve_stopped};
 
 constexpr int TYPE_ALL = 0;
 constexpr int SKIP_CELLS = 1 << SET_N;
@@ -372,6 +373,7 @@ int solve_grid() {
       if (g_stop) {
         post_step("Exit...", 0, 1);
         log_text("Exit...\n", 1);
+        g_solve_stopped = 1;
         result = 0;
         break;
       }
@@ -401,6 +403,7 @@ int solve_grid() {
           if (g_stop) {
             post_step("Exit...", 0, 1);
             log_text("Exit...\n", 1);
+            g_solve_stopped = 1;
             result = 0;
             break;
           }
@@ -532,6 +535,7 @@ bool is_search_target(int cand) {
 }
 
 int step_solver(int mode) {
+  g_solve_stopped = 0;
   if (g_placed_count == 81) {
     g_stop = 1;
     return 0;

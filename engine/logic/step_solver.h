@@ -44,6 +44,10 @@ extern int g_step_round;     // round of a solve
 extern int g_level_log_kind; // log kind of the next "[%d]" line
 extern int g_log_singles;    // dump-file lines for singles rounds
 extern int g_solver_opts;    // the preference record's solver option word
+// 1 when the last solve ended because the stop flag was raised from outside
+// ("Exit..."); step_solver clears it at every start. (g_stop itself is 1 at
+// the end of every find or solve, stopped or not.)
+extern int g_solve_stopped;
 // Bit 0x2 set by the rank 1 logic when it names a wing; cleared at the start
 // of every find or solve.
 extern int g_wing_found;

@@ -70,3 +70,31 @@ void hook_show_search_counters() {
   else
     missing("show_search_counters");
 }
+
+void hook_set_panel_labels(int layout) {
+  if (g_engine_hooks.set_panel_labels)
+    g_engine_hooks.set_panel_labels(layout);
+  else
+    missing("set_panel_labels");
+}
+
+void hook_set_panel_values(int layout) {
+  if (g_engine_hooks.set_panel_values)
+    g_engine_hooks.set_panel_values(layout);
+  else
+    missing("set_panel_values");
+}
+
+void hook_flat_board_view(int board) {
+  if (g_engine_hooks.flat_board_view)
+    g_engine_hooks.flat_board_view(board);
+  else
+    missing("flat_board_view");
+}
+
+void hook_show_maker_board() {
+  if (g_engine_hooks.show_maker_board)
+    g_engine_hooks.show_maker_board();
+  else
+    missing("show_maker_board");
+}

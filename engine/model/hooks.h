@@ -32,6 +32,17 @@ struct EngineHooks {
   void (*rebuild_model)() = nullptr;
   // The counter panel switched to the search counters with their values.
   void (*show_search_counters)() = nullptr;
+  // The counter panel's labels and values of a layout (0 logic, 1 search,
+  // 2 puzzle maker).
+  void (*set_panel_labels)(int layout) = nullptr;
+  void (*set_panel_values)(int layout) = nullptr;
+  // The flat board view, with the drawing target the board canvas (board 1,
+  // the board at its origin) or the main canvas (board 0, the board where
+  // the view shows it).
+  void (*flat_board_view)(int board) = nullptr;
+  // The cube painted onto the board canvas as the puzzle maker shows it (its
+  // values always drawn, no digit filter), handed to the GUI without waiting.
+  void (*show_maker_board)() = nullptr;
 };
 extern EngineHooks g_engine_hooks;
 
@@ -44,3 +55,7 @@ void hook_progress_bar_off();
 void hook_post_first_found_path(int path);
 void hook_rebuild_model();
 void hook_show_search_counters();
+void hook_set_panel_labels(int layout);
+void hook_set_panel_values(int layout);
+void hook_flat_board_view(int board);
+void hook_show_maker_board();

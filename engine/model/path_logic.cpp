@@ -23,6 +23,7 @@ int16_t* g_pl_links = g_link_pool;
 uint8_t g_saved_result_flags[NCANDS];
 int g_cover_progress_shown;
 int g_link_trial_shortcut = 1;
+int g_visualizer_held;
 
 namespace {
 
@@ -130,7 +131,7 @@ TrialLogic g_trial_logic;
 
 const EngineState kState{g_reference, g_cover_progress_shown, g_link_trial_shortcut, g_logic_pass,
                           g_pl_bases, g_pl_links, g_pl_path, g_saved_result_flags, g_set_list,
-                          g_set_list_count, g_set_visit, g_trial_logic};
+                          g_set_list_count, g_set_visit, g_trial_logic, g_visualizer_held};
 
 void save_reference(const LogicPath& p) {
   ResultCopy& c = g_reference;
@@ -171,8 +172,6 @@ void restore_reference(LogicPath& p) {
   p.flags = (p.flags & ~(PF_HAS_ELIMS | PF_ZONES)) | c.path_flags;
   std::memcpy(g_result_flags, g_saved_result_flags, NCANDS);
 }
-
-bool visualizer_on() { return (g_defs.settings & PREF_VISUALIZER) != 0; }
 
 // The visualizer's segment bar over the trials of a reduction; hidden again
 // however the reduction ends.
@@ -360,6 +359,8 @@ int path_logic_body(int path) {
 }
 
 }  // namespace
+
+bool visualizer_on() { return (g_defs.settings & PREF_VISUALIZER) != 0 && g_visualizer_held == 0; }
 
 // ---- Result collection ---------------------------------------------------------------
 

@@ -37,6 +37,9 @@ extern int g_cover_progress_shown;       // 1 while a reduction's progress is sh
 // 1 (the default): drop_redundant_links answers its trials by counting the
 // permutations where it can; 0: it solves every trial (for comparison).
 extern int g_link_trial_shortcut;
+// While non-zero the visualizer stays off whatever the preference bit says
+// (the puzzle maker rates without it); the preference word stays the user's.
+extern int g_visualizer_held;
 
 // Reads the permutations of the current level against g_logic_cans and
 // g_link_cans. 0x40000000 when there are eliminations, | 0x2000000 with zone
@@ -58,5 +61,8 @@ void mark_link_sets();
 // Assignments x 65536 + eliminations, counted from the result flags of the
 // cans; flags & 2 also stamps each result candidate with the pass.
 int count_path_marks(int flags);
+// True while the visualizer shows the progress of a reduction: its preference
+// bit set and not held off.
+bool visualizer_on();
 // One progress frame of a reduction: kind 2 converting truths, 3 dropping links.
 void show_cover_progress(const uint8_t* roles, int index, int set, int kind);

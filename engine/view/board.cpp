@@ -261,7 +261,7 @@ void prepare(BoardState& st) {
   st.style = g_draw_style;
   st.game = (g_defs.settings & PREF_GAME_MODE) != 0;
   st.hidden = (st.style & STYLE_HIDE_CANDS) != 0;
-  const int filter = g_filter_digits;
+  const int filter = g_draw_filter;
   st.mode = filter & FILTER_MODE_MASK;
   if (st.mode == 0 && (g_modifiers & MOD_SHIFT)) st.mode = 4;
   st.sel = (filter >> 5) & 0x3fe;

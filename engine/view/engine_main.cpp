@@ -4,6 +4,8 @@
 
 #include "engine/gui_api.h"
 #include "engine/logic/classifier.h"
+#include "engine/logic/maker.h"
+#include "engine/logic/random_grid.h"
 #include "engine/logic/step_history.h"
 #include "engine/logic/step_solver.h"
 #include "engine/model/als.h"
@@ -27,6 +29,7 @@
 #include "engine/view/palette.h"
 #include "engine/view/path_display.h"
 #include "engine/view/raster.h"
+#include "engine/view/view_control.h"
 #include "engine/view/view_loop.h"
 #include "platform/engine_thread.h"
 #include "platform/model_lock.h"
@@ -54,6 +57,9 @@ void engine_startup() {
   set_panel_values(0);
   enable_top_menus(0xfff, 0xfff);
   make_colour_ramps(3);
+  // The random generator from the ticks since the calibration began.
+  const uint64_t ticks = trace_clock_ticks();
+  set_random_state(static_cast<uint32_t>(ticks), static_cast<uint32_t>(ticks >> 32));
 }
 
 void load_current_puzzle(bool first_load) {
@@ -210,6 +216,13 @@ void install_engine_hooks() {
     set_panel_labels(PANEL_LAYOUT_SEARCH);
     set_panel_values(PANEL_LAYOUT_SEARCH);
   };
+  g_engine_hooks.set_panel_labels = set_panel_labels;
+  g_engine_hooks.set_panel_values = set_panel_values;
+  g_engine_hooks.flat_board_view = [](int board) {
+    g_view3d = 0;
+    select_canvas(board);
+  };
+  g_engine_hooks.show_maker_board = present_maker_board;
 }
 
 // ---- Start-up pieces ------------------------------------------------------------
@@ -279,9 +292,8 @@ int view_result_action(int result, int* carried_singles) {
       g_command |= CMD_NO_AUTO;
       return LOOP_REBUILD;
     case VL_NEW_PUZZLE:
-      set_panel_labels(2);
-      // The puzzle maker (make_puzzle) runs here, once it is part of this
-      // library.
+      set_panel_labels(PANEL_LAYOUT_MAKER);
+      make_puzzle();
       clear_cur_sets(3);
       reset_edit_buffer();
       g_command = CMD_REEVAL;
@@ -349,11 +361,15 @@ int start_engine(int head_start_ms) {
 }
 
 bool park_engine(int wait_ms) {
-  if (g_stop == 0 || !platform::park_engine_thread(wait_ms)) {
-    log_text(ENGINE_BUSY_TEXT, 3);
-    return false;
+  if (g_stop != 0 && platform::park_engine_thread(wait_ms)) {
+    // The engine may have started a long operation between the test of the
+    // word and the park, and stand at one of its sleeps: that is no place to
+    // work on the model.
+    if (g_stop != 0) return true;
+    platform::resume_engine_thread();
   }
-  return true;
+  log_text(ENGINE_BUSY_TEXT, 3);
+  return false;
 }
 
 void resume_engine() { platform::resume_engine_thread(); }

@@ -23,6 +23,7 @@ int32_t g_zbuffer[ZBUF_SIZE];
 uint8_t* g_draw_buf = g_main_canvas;
 int g_draw_width = CANVAS_W;
 int g_draw_style = 0;
+int g_draw_filter = 0;
 
 int g_shade_front, g_shade_back, g_shade_left, g_shade_right, g_shade_bottom, g_shade_top;
 float g_blend_weight = 0.9f;
@@ -74,7 +75,7 @@ int buffer_rows(const uint8_t* buffer, int width) {
 
 int g_draw_rows = CANVAS_H;  // rows of the current target
 
-const EngineState kState{g_draw_rows, g_draw_style, g_blend_weight, g_draw_buf, g_draw_width, g_main_canvas,
+const EngineState kState{g_draw_rows, g_draw_style, g_draw_filter, g_blend_weight, g_draw_buf, g_draw_width, g_main_canvas,
                           g_shade_back, g_shade_bottom, g_shade_front, g_shade_left, g_shade_right,
                           g_shade_top, g_wall_depth, g_wall_quads, g_zbuffer};
 
@@ -251,7 +252,10 @@ void set_draw_target(uint8_t* buffer, int width) {
 
 int draw_target_rows() { return g_draw_rows; }
 
-void take_draw_style() { g_draw_style = g_style_flags; }
+void take_draw_style() {
+  g_draw_style = g_style_flags;
+  g_draw_filter = g_filter_digits;
+}
 
 void draw_line(uint8_t* buffer, int x1, int y1, int x2, int y2, int width, int colour) {
   if (x1 >= width) x1 = width - 1;

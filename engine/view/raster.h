@@ -54,6 +54,9 @@ extern int g_draw_width;
 // out of a part of its drawing masks them here and puts them back, so the
 // shared word changes only where the user or a load sets it.
 extern int g_draw_style;
+// The toolbar filter word (g_filter_digits) the board painter reads, taken
+// with the style word.
+extern int g_draw_filter;
 // Face shades 0..255 of the candidate cubes, set by face_shades once a frame.
 extern int g_shade_front, g_shade_back, g_shade_left, g_shade_right, g_shade_bottom, g_shade_top;
 // Weight of the existing pixel in translucent quads; drawing routines that
@@ -83,8 +86,8 @@ void copy_wall_quad(int i, float out[4][3]);
 void set_draw_target(uint8_t* buffer, int width);
 // Rows of the current target (the board canvas: its side).
 int draw_target_rows();
-// g_draw_style = g_style_flags; called where a frame, or a board drawn on its
-// own, begins.
+// g_draw_style = g_style_flags and g_draw_filter = g_filter_digits; called
+// where a frame, or a board drawn on its own, begins.
 void take_draw_style();
 // A line on any buffer of the given width. An x at or beyond the width is taken
 // as width - 1; pixels that still fall outside the buffer are skipped.

@@ -244,6 +244,17 @@ void present_board() {
   gui_callback(CB_BOARD_READY, 3);
 }
 
+void present_maker_board() {
+  // The values are shown and the digit filter is off whatever the user's
+  // style word and filter say; the user's words themselves stay as they are.
+  g_draw_style = g_style_flags & ~STYLE_HIDE_VALUES;
+  g_draw_filter = 0;
+  select_canvas(1);
+  paint_cells(1);
+  paint_board();
+  present_board();
+}
+
 void wait_board_drawn(int wait_buttons) {
   while (!platform::engine_quit_requested() &&
          (g_board_pending.load(std::memory_order_acquire) != 0 || (wait_buttons && g_mouse_buttons != 0)))

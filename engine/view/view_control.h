@@ -77,6 +77,11 @@ void present_view_sets(int ignored, int with_sets);
 // Copies the board canvas into g_board_image, raises g_board_pending and
 // posts CB_BOARD_READY; does not wait.
 void present_board();
+// The puzzle maker's board: the cube painted onto the board canvas with its
+// values drawn and without the digit filter (the drawing copies of the style
+// word and the filter, never the user's words), then presented without
+// waiting.
+void present_maker_board();
 // Presents the board and waits, 3 ms a turn with the model lock released,
 // until the GUI has drawn it (and, with wait_buttons, the mouse buttons are
 // up). Leaves early when the engine is asked to quit.

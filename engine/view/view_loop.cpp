@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/gui_api.h"
+#include "engine/logic/maker.h"
 #include "engine/logic/step_history.h"
 #include "engine/logic/step_solver.h"
 #include "engine/model/cans.h"
@@ -60,6 +61,8 @@ namespace {
 
 // Batch passes between two frames of the batch loop.
 constexpr unsigned BATCH_FRAME_EVERY = 10;
+// The pause of the batch loop between two passes.
+constexpr int BATCH_PASS_SLEEP_MS = 1;
 
 // Colours of the frame's overlays.
 constexpr int WALL_QUAD_COLOUR = 0x876543;
@@ -534,20 +537,37 @@ void batch_pass_report() {
 int run_batch() {
   g_trace_kind = 0;
   g_batch_mode = 1;
+  int result = VL_REBUILD;
   for (unsigned pass = 0;; pass++) {
-    // Closing the program ends the loop between two passes.
-    if (platform::engine_quit_requested()) return VL_EXIT;
+    // Closing the program ends the loop at once.
+    if (platform::engine_quit_requested()) {
+      result = VL_EXIT;
+      break;
+    }
     g_grid_status = 0;
     g_stop = 0;
-    // make_puzzle() and clear_cur_sets(3) come here once the maker and the
-    // logic editing exist.
+    const bool make_stopped = make_puzzle() != 0;
+    clear_cur_sets(3);
     reset_edit_buffer();
+    if (platform::engine_quit_requested()) {
+      result = VL_EXIT;
+      break;
+    }
     g_stop = 0;
     step_solver(1);
+    const bool solve_stopped = g_solve_stopped != 0;
     if (pass % BATCH_FRAME_EVERY == 0) view_loop(VIEW_NO_BOOKKEEPING | VIEW_ONE_FRAME);
     batch_pass_report();
     solver_window_ready();
+    // Between two passes the engine is idle for a moment: the GUI's parked
+    // calls get through, and its controls are read.
+    g_stop = 1;
+    engine_sleep(BATCH_PASS_SLEEP_MS);
+    if (g_batch_mode == 0 || make_stopped || solve_stopped) break;
   }
+  g_batch_mode = 0;
+  g_stop = 1;
+  return result;
 }
 
 int tool_command() {

@@ -92,8 +92,12 @@ void compute_3d_sizes();
 int truth_filter_emphasis(int open_count, int filter_word);
 // True when the key handler's answer ends the loop at once.
 bool key_answer_ends_loop(int answer);
-// The endless make-and-solve loop of REQ_BATCH; returns only when the
-// engine is asked to quit (VL_EXIT).
+// The make-and-solve loop of REQ_BATCH: each pass makes a puzzle and solves
+// it, then the engine is idle for a moment (g_stop 1, the model lock let go).
+// It ends after the pass in which g_batch_mode was cleared (the GUI's "Make a
+// New Puzzle") or the maker or the solver was stopped, leaving g_batch_mode 0
+// and g_stop 1 and answering VL_REBUILD; when the engine is asked to quit it
+// ends at once with VL_EXIT.
 int run_batch();
 // The end of one batch pass: a short solution with exactly one step of more
 // than two truths is saved to the dump file; the solver's bit is cleared.

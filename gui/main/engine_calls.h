@@ -8,10 +8,6 @@
 // <index + 1>", or "... <dir>/<file> <in buffer>" for index -1.
 void set_main_title(const char* dir, const char* file, int index);
 
-// Toolbar.
-void set_toolbar_icon(int button, int bitmap, int tip);
-void update_maker_icon();
-
 // Questions the engine waits for: 0 when the user chose OK, else 1.
 int confirm_bad_sets(int count);
 // 1 when the user chose OK, else 0.

@@ -6,8 +6,8 @@
 // the two edit-buffer arrows.
 //
 // The engine calls reset_toolbar, reset_filter_buttons, enable_toolbar_buttons,
-// disable_toolbar_buttons (engine/gui_api.h), set_toolbar_icon and
-// update_maker_icon (gui/main/engine_calls.h) from its thread, and
+// disable_toolbar_buttons, set_toolbar_icon and update_maker_icon
+// (engine/gui_api.h) from its thread, and
 // through the menus' state also enable_toolbar and update_mode_icons: on the
 // engine thread each of them hands its button work to the GUI thread.
 // reset_toolbar clears the filter word and the selected digit at once on the

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "engine/gui_api.h"
+#include "engine/logic/chain_tables.h"
+#include "engine/logic/maker.h"
 #include "engine/model/als.h"
 #include "engine/model/bit_tables.h"
 #include "engine/model/cans.h"
@@ -29,6 +31,7 @@
 #include "platform/clock.h"
 #include "platform/engine_thread.h"
 #include "tests/engine/engine_fixture.h"
+#include "tests/engine/maker_support.h"
 #include "tests/support/engine_waits.h"
 #include "tests/support/gui_recorder.h"
 
@@ -250,6 +253,15 @@ TEST_F(EngineLoop, ViewLoopResults) {
       {VL_PASTE_RIBBON, CMD_REEVAL, LOOP_REBUILD, CMD_REEVAL | CMD_NO_AUTO, 0, false},
       {12345, CMD_FIND, LOOP_REBUILD, CMD_FIND, 0, false},
   };
+  // VL_NEW_PUZZLE runs the puzzle maker: with its tables, a buffer to work
+  // in and a seed of its own, it makes a puzzle of level 0.
+  init_bit_tables();
+  init_box_tables();
+  init_search_tables();
+  reset_edit_buffer();
+  g_logic_mode = MODE_TRUTHS;
+  g_maker_options = 0;
+  maker_test::seed_maker(3);
   // The board images of the editing mode are drawn at once.
   gui_record().on_callback = [](int code, int) {
     if (code == CB_BOARD_READY) g_board_pending = 0;
@@ -313,7 +325,12 @@ TEST_F(EngineLoop, PickCyclesAnAssumptionAndSinglesStoreAnUndoState) {
   EXPECT_EQ(g_undo_depth, 1);
   EXPECT_TRUE(gui_record().called("enable_undo(1)"));
 
-  // A new puzzle starts with an empty buffer and no current sets.
+  // A new puzzle: the maker makes it (a puzzle of level 0 from a fixed
+  // seed), then the edit buffer is empty and no sets are current.
+  init_box_tables();
+  init_search_tables();
+  g_maker_options = 0;
+  maker_test::seed_maker(5);
   setbits_set(*g_cur_truths, 5);
   setbits_set(*g_cur_links, 6);
   gui_record().clear();
@@ -322,9 +339,12 @@ TEST_F(EngineLoop, PickCyclesAnAssumptionAndSinglesStoreAnUndoState) {
   EXPECT_EQ(g_path_count, 0);
   EXPECT_FALSE(setbits_test(*path_truths(0), 5));
   EXPECT_FALSE(setbits_test(*path_links(0), 6));
+  EXPECT_LE(maker_test::clue_count(maker_test::clues_of_cube()), 23);
+  EXPECT_EQ(maker_test::plain_count(maker_test::clues_of_cube()), 1);
   // The counters show the maker's labels while it runs, then the logic's.
   const std::pair<int, int> labels{CB_COUNTERS_CHANGED, PANEL_LABELS};
-  EXPECT_EQ(gui_record().callbacks, (std::vector<std::pair<int, int>>{labels, labels}));
+  const auto& cb = gui_record().callbacks;
+  EXPECT_EQ(std::count(cb.begin(), cb.end(), labels), 2);
   EXPECT_EQ(g_panel_layout, 0);
   EXPECT_STREQ(g_panel_labels[2], "Solutions");
 }
@@ -561,6 +581,48 @@ TEST_F(EngineThreadBody, StartsRebuildsIdlesParksAndCloses) {
   EXPECT_EQ(g_engine_running, 0);
   EXPECT_EQ(g_stop, 1);
   platform::set_ms_source(nullptr);
+}
+
+// An engine that holds the model without a release point until it is let go,
+// then starts a long operation that sleeps: the GUI's park, asked for while
+// the engine was still idle, reaches it only in that sleep.
+std::atomic<bool> g_start_long_op{false};
+std::atomic<bool> g_in_long_op{false};
+void late_long_op_body() {
+  while (!g_start_long_op.load() && !platform::engine_quit_requested()) {
+  }
+  g_stop = 0;
+  g_in_long_op = true;
+  engine_sleep(300);
+  g_stop = 1;
+  while (!platform::engine_quit_requested()) engine_sleep(5);
+}
+
+TEST_F(EngineThreadBody, AParkThatMeetsALongOperationInItsSleepIsRefused) {
+  g_stop = 1;
+  g_start_long_op = false;
+  g_in_long_op = false;
+  ASSERT_TRUE(platform::start_engine_thread(late_long_op_body, 0));
+  std::thread let_go([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    g_start_long_op = true;
+  });
+  // The word says idle when the park is asked for; the engine comes to its
+  // next release point only inside the operation.
+  EXPECT_FALSE(park_engine(1000));
+  let_go.join();
+  EXPECT_TRUE(g_in_long_op.load());
+  EXPECT_FALSE(platform::model_held());
+  const GuiRecorder r = gui_record_snapshot();
+  ASSERT_FALSE(r.logs.empty());
+  EXPECT_EQ(r.logs.back().text, ENGINE_BUSY_TEXT);
+  // Once the operation has ended the park gets through.
+  bool parked = false;
+  const auto t0 = Clock::now();
+  while (!parked && ms_since(t0) < 5000) parked = park_engine(ENGINE_PARK_WAIT_MS);
+  EXPECT_TRUE(parked);
+  if (parked) resume_engine();
+  EXPECT_TRUE(platform::close_engine_thread(2000));
 }
 
 }  // namespace

@@ -1311,7 +1311,7 @@ TEST_F(ViewLoop, TheBatchLoopRunsUntilTheEngineIsClosed) {
   ASSERT_EQ(start_engine(0), 0);
   ASSERT_TRUE(wait_until([] { return rebuilds() >= 1; }));
   store_while_idle([] { g_request = REQ_BATCH; });
-  ASSERT_TRUE(wait_until([] { return g_batch_mode == 1 && g_stop == 0; }));
+  ASSERT_TRUE(wait_until([] { return g_batch_mode == 1; }));
   EXPECT_TRUE(wait_until([] { return count_calls(gui_record_snapshot(), "solver_window_ready()") > 3; }));
   EXPECT_TRUE(close_engine(ENGINE_CLOSE_WAIT_MS));
   EXPECT_EQ(g_engine_running, 0);

@@ -206,7 +206,8 @@ TEST(Commands, EveryRowLeavesItsWordsForTheEngineThroughItsControl) {
       {237, EVENT, kIdle, with(REQ_CLEAR_USER_MARKS, 0, 1, 8)},
       {238, ACCEL, kIdle, with(REQ_CLEAR_CAND_MARKS), 'M', wxMOD_CONTROL},
       // "Make a New Puzzle" idle, while an operation runs, while the batch
-      // loop runs (its passes keep g_stop at 0).
+      // loop runs (during a pass: it only clears the batch word, which ends
+      // the loop after the pass).
       {240, CLICK, kIdle, with(REQ_NEW_PUZZLE, 0, 1, 0, 0, 0)},
       {240, CLICK, kRunning, kIdle},
       {240, CLICK, with(0, 0, 0, 0, 1), kRunning},
@@ -586,7 +587,9 @@ TEST(Commands, WhileALongOperationRunsTheParkedCallsAreRefusedWithTheBusyLine) {
     ASSERT_TRUE(park);
     set_puzzle_url("http://x.y");
   }
-  // The make-and-solve loop: it runs until the program ends.
+  // The make-and-solve loop, whose maker has a target it does not reach: its
+  // first pass lasts until something stops it.
+  g_maker_options = 20;
   menu_event(ID_BATCH);
   ASSERT_TRUE(pump_until([] { return g_stop == 0 && g_batch_mode == 1; }));
   for (int id : {ID_NEW_PATH, ID_SWAP_PATH_BASE, ID_GOTO_URL}) {
@@ -602,7 +605,7 @@ TEST(Commands, WhileALongOperationRunsTheParkedCallsAreRefusedWithTheBusyLine) {
   const std::string log = log_contents();
   for (int id : {ID_UNDO, ID_REDO, ID_STOP}) menu_event(id);
   EXPECT_EQ(log_contents(), log);
-  // "Make a New Puzzle" only ends the loop's reports.
+  // "Make a New Puzzle" ends the loop after its pass.
   button_event(ID_NEW_PUZZLE);
   EXPECT_EQ(g_batch_mode, 0);
 }

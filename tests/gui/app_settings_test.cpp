@@ -1055,7 +1055,9 @@ TEST(Settings, WhileALongOperationRunsSettingsTakeEffectAndEditModesAreRefused) 
     ASSERT_TRUE(park);
     g_logic_mode = (g_logic_mode & ~static_cast<uint32_t>(MODE_EDIT_MASK | MODE_AUTO)) | MODE_TRUTHS;
   }
-  // The make-and-solve loop: it runs until the program ends.
+  // The make-and-solve loop, whose maker has a target it does not reach: its
+  // first pass lasts until the program ends.
+  g_maker_options = 20;
   guitest::send_menu_command(ID_BATCH);
   ASSERT_TRUE(pump_until([] { return g_stop == 0 && g_batch_mode == 1; }));
   const size_t busy = log_count(ENGINE_BUSY_TEXT);

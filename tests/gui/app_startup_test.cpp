@@ -248,8 +248,10 @@ TEST(Startup, OnInitSetsUpTheProgramAndTheEngineServesItThroughTheGuiThread) {
     EXPECT_TRUE(static_cast<bool>(park));
   }
 
-  // A long operation (the make-and-solve loop runs until the program ends):
-  // an action is refused with the busy line, a query quietly.
+  // A long operation (the make-and-solve loop, whose maker has a target it
+  // does not reach, so that its first pass lasts until the program ends): an
+  // action is refused with the busy line, a query quietly.
+  g_maker_options = 20;
   g_request = REQ_BATCH;
   ASSERT_TRUE(pump_until([] { return g_stop == 0; }));
   const int busy_before = count_of(guitest::log_contents(), ENGINE_BUSY_TEXT);
@@ -262,15 +264,18 @@ TEST(Startup, OnInitSetsUpTheProgramAndTheEngineServesItThroughTheGuiThread) {
   EXPECT_TRUE(pump_until([&] { return count_of(guitest::log_contents(), ENGINE_BUSY_TEXT) == busy_before + 1; }));
   EXPECT_FALSE(platform::model_held());
 
-  // The close box while the engine works: no question (nothing changed), the
-  // engine stops within its time, the frame goes, the preferences are written
-  // with the frame's position.
+  // The close box while the engine works: the maker has put a grid of its
+  // own in place of the loaded one, so the question of unsaved changes comes;
+  // answered OK, the engine stops within its time, the frame goes, the
+  // preferences are written with the frame's position.
   g_defs.frame_x = 77;
+  guitest::message_boxes().answers.push_back(wxID_OK);
   const auto t1 = Clock::now();
   g_main_frame->Close();
   ASSERT_TRUE(pump_until([&] { return app.frame_gone(); }));
   EXPECT_LT(ms_since(t1), 2500);
-  EXPECT_EQ(guitest::message_boxes().seen.size(), 1u);  // the About box only
+  ASSERT_EQ(guitest::message_boxes().seen.size(), 2u);  // the About box, then the question
+  EXPECT_EQ(guitest::message_boxes().seen[1].caption, kExitCaption);
   EXPECT_FALSE(platform::engine_thread_alive());
   EXPECT_FALSE(std::filesystem::exists(home.file("vorel.dfs")));
   app.finish();

@@ -132,6 +132,13 @@ void solver_window_ready() { record_call("solver_window_ready()"); }
 void solver_report(int kind, int print) { record_call("solver_report(%d,%d)", kind, print); }
 void show_linking_step(int step) { record_call("show_linking_step(%d)", step); }
 void close_main_window() { record_call("close_main_window()"); }
+void set_toolbar_icon(int button, int bitmap, int tip) {
+  char buf[64];
+  snprintf(buf, sizeof buf, "set_toolbar_icon(%d,%d,%d)", button, bitmap, tip);
+  std::lock_guard<std::mutex> lock(gui_record_mutex());
+  keep(gui_record().calls, buf);
+}
+void update_maker_icon() { record_call("update_maker_icon()"); }
 void enable_undo(int on) { record_call("enable_undo(%d)", on); }
 void enable_redo(int on) { record_call("enable_redo(%d)", on); }
 
