@@ -253,14 +253,22 @@ TEST(Startup, OnInitSetsUpTheProgramAndTheEngineServesItThroughTheGuiThread) {
   // action is refused with the busy line, a query quietly.
   g_maker_options = 20;
   g_request = REQ_BATCH;
-  ASSERT_TRUE(pump_until([] { return g_stop == 0; }));
-  const int busy_before = count_of(guitest::log_contents(), ENGINE_BUSY_TEXT);
-  {
+  // A pass of the loop that ends while the park waits leaves the engine idle
+  // for a moment, and the park then gets through: try again.
+  int busy_before = 0;
+  bool refused = false;
+  for (int attempt = 0; attempt < 5 && !refused; attempt++) {
+    // A loaded machine can end the loop itself (a solve stopped at its limit).
+    if (attempt > 0 && g_batch_mode == 0) g_request = REQ_BATCH;
+    ASSERT_TRUE(pump_until([] { return g_stop == 0 && g_batch_mode == 1; }));
+    busy_before = count_of(guitest::log_contents(), ENGINE_BUSY_TEXT);
     EnginePark park;
-    EXPECT_FALSE(static_cast<bool>(park));
+    if (park) continue;
+    refused = true;
     EnginePark query(EnginePark::kQuery);
     EXPECT_FALSE(static_cast<bool>(query));
   }
+  EXPECT_TRUE(refused);
   EXPECT_TRUE(pump_until([&] { return count_of(guitest::log_contents(), ENGINE_BUSY_TEXT) == busy_before + 1; }));
   EXPECT_FALSE(platform::model_held());
 
