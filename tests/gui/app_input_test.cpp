@@ -14,6 +14,7 @@
 #include "engine/model/marks.h"
 #include "engine/model/protocol.h"
 #include "gui/main/app.h"
+#include "gui/main/commands.h"
 #include "gui/main/grid_menu.h"
 #include "gui/main/input.h"
 #include "gui/main/menu_bar.h"
@@ -105,6 +106,45 @@ TEST(Keys, SimulatedKeysFillTheKeyMailboxWithTheProtocolsCodes) {
       {"Enter", WXK_RETURN, wxMOD_NONE, 13}, {"Esc", WXK_ESCAPE, wxMOD_NONE, 27},
   };
   for (const Case& c : cases) EXPECT_EQ(key_reaching_engine(c.key, c.modifiers), c.code) << c.name;
+
+  // After a menu command and after a toolbar click the keys still reach the
+  // engine.
+  guitest::CommandArrivals arrivals;
+  ASSERT_TRUE(guitest::click_menu_item(arrivals, MENU_EXECUTE, ID_CLEAR_ALL_MARKS));
+  EXPECT_EQ(key_reaching_engine('e', wxMOD_NONE), 101);
+  EXPECT_EQ(key_reaching_engine(WXK_RIGHT, wxMOD_NONE), KEY_RIGHT);
+  ASSERT_TRUE(guitest::click_toolbar_button(arrivals, ID_DIGIT_1));
+  EXPECT_EQ(key_reaching_engine('e', wxMOD_SHIFT), 69);
+  EXPECT_EQ(key_reaching_engine(WXK_DOWN, wxMOD_NONE), KEY_DOWN);
+  ASSERT_TRUE(guitest::click_toolbar_button(arrivals, ID_DIGIT_1));
+
+  // The modifier keys: a key-up clears the released key's bit.
+  wxUIActionSimulator sim;
+  sim.KeyDown(WXK_SHIFT);
+  EXPECT_TRUE(pump_until([] { return (g_modifiers & MOD_SHIFT) != 0; }, 3000));
+  sim.KeyDown(WXK_CONTROL);
+  EXPECT_TRUE(pump_until([] { return g_modifiers == (MOD_SHIFT | MOD_CONTROL); }, 3000));
+  sim.KeyUp(WXK_SHIFT);
+  EXPECT_TRUE(pump_until([] { return g_modifiers == MOD_CONTROL; }, 3000));
+  sim.KeyUp(WXK_CONTROL);
+  EXPECT_TRUE(pump_until([] { return g_modifiers == 0; }, 3000));
+
+  // The grid pop-up's key-down reaches the same handler (GTK gives an open
+  // menu's keys to no wx window: the event is sent).
+  {
+    auto park = guitest::park_for_test();
+    ASSERT_TRUE(park);
+    SxMenu menu("Test", 0);
+    wxKeyEvent key(wxEVT_KEY_DOWN);
+    key.m_keyCode = WXK_LEFT;
+    key.m_shiftDown = true;
+    g_key = 0;
+    menu.ProcessEvent(key);
+    EXPECT_EQ(g_key, KEY_LEFT);
+    EXPECT_EQ(g_modifiers, MOD_SHIFT);
+    g_key = 0;
+    g_modifiers = 0;
+  }
 }
 
 }  // namespace
