@@ -1,6 +1,7 @@
 // Keys, mouse and the cursor in the real program: simulated input reaches the
 // engine's mailboxes and mouse operations as the user would give it.
 #include <gtest/gtest.h>
+#include <wx/combobox.h>
 #include <wx/frame.h>
 #include <wx/uiaction.h>
 
@@ -21,7 +22,12 @@
 #include "gui/main/sim_frame.h"
 #include "gui/main/sim_panel.h"
 #include "gui/main/toolbar.h"
+#include "engine/model/paths.h"
+#include "engine/view/mouse.h"
+#include "engine/view/palette.h"
+#include "engine/view/view_control.h"
 #include "tests/gui/app_harness.h"
+#include "tests/gui/board_clicks.h"
 
 namespace {
 
@@ -53,9 +59,7 @@ struct Started {
   }
 };
 
-void settle(int ms) {
-  pump_until([] { return false; }, ms);
-}
+using guitest::settle;
 
 // A click with the real pointer on a spot of the display panel beside the
 // board (the top-left corner of the panel, above the counters).
@@ -145,6 +149,223 @@ TEST(Keys, SimulatedKeysFillTheKeyMailboxWithTheProtocolsCodes) {
     g_key = 0;
     g_modifiers = 0;
   }
+}
+
+
+// ---- The mouse --------------------------------------------------------------------------------
+
+// Runs f with the engine parked; false when the park was refused.
+template <class F>
+bool parked(F&& f) {
+  auto park = guitest::park_for_test();
+  if (!park) return false;
+  f();
+  return true;
+}
+
+std::vector<uint8_t> cube_now() {
+  std::vector<uint8_t> cube;
+  parked([&] { cube.assign(g_cube, g_cube + NCANDS); });
+  return cube;
+}
+
+bool cell_has_value(const std::vector<uint8_t>& cube, int row, int col) {
+  for (int d = 0; d < 9; d++)
+    if ((cube[cand_index(row, col, d)] & CUBE_STATE_MASK) == CUBE_VALUE) return true;
+  return false;
+}
+
+bool open_in_empty_cell(const std::vector<uint8_t>& cube, int row, int col, int digit) {
+  return !cell_has_value(cube, row, col) && cube_open(cube[cand_index(row, col, digit)]);
+}
+
+// Two open candidates of one digit in one row, in cells without a value.
+struct RowPair {
+  int row = -1, digit = -1, col_a = -1, col_b = -1;
+};
+
+RowPair find_row_pair(const std::vector<uint8_t>& cube) {
+  for (int r = 0; r < 9; r++)
+    for (int d = 0; d < 9; d++) {
+      int first = -1;
+      for (int c = 0; c < 9; c++) {
+        if (!open_in_empty_cell(cube, r, c, d)) continue;
+        if (first < 0) {
+          first = c;
+        } else {
+          return {r, d, first, c};
+        }
+      }
+    }
+  return {};
+}
+
+int marks_now() {
+  int n = -1;
+  parked([&] { n = count_marked_cands() + count_marked_cells(); });
+  return n;
+}
+
+bool truth_present(int set) {
+  bool present = false;
+  parked([&] { present = g_cur_truths != nullptr && setbits_test(*g_cur_truths, set); });
+  return present;
+}
+
+size_t log_count(const std::string& text) {
+  const std::string log = log_contents();
+  size_t n = 0;
+  for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) n++;
+  return n;
+}
+
+// A point of the panel beside the board: left of its first cell.
+wxPoint beside_board() {
+  const wxPoint p = guitest::candidate_point(4, 0, 0);
+  return guitest::panel_to_screen(wxPoint(p.x - g_cell_pitch, p.y));
+}
+
+// Clicks beside the board, which drops the selection.
+void drop_selection() {
+  guitest::click_at(beside_board(), wxMOUSE_BTN_LEFT);
+  EXPECT_TRUE(pump_until([] { return marks_now() == 0; }, 3000));
+}
+
+TEST(Mouse, TheModifierKeysChooseTheEnginesOperation) {
+  Started run;
+  ASSERT_TRUE(run.start());
+  ASSERT_TRUE(guitest::load_grid(guitest::kTestPuzzle));
+  ASSERT_EQ(g_view3d, 0);
+  ASSERT_TRUE(g_logic_mode & MODE_TRUTHS);
+  const std::vector<uint8_t> cube = cube_now();
+  const RowPair pair = find_row_pair(cube);
+  ASSERT_GE(pair.row, 0) << "no row with two open candidates of one digit";
+  const int set = pair.row * 9 + pair.digit;
+
+  // Without modifiers: two candidates of one digit in a row make its truth,
+  // and the same two clicks take it back.
+  guitest::click_candidate(pair.row, pair.col_a, pair.digit, wxMOUSE_BTN_LEFT);
+  EXPECT_TRUE(pump_until([] { return marks_now() == 1; }, 3000));
+  guitest::click_candidate(pair.row, pair.col_b, pair.digit, wxMOUSE_BTN_LEFT);
+  EXPECT_TRUE(pump_until([&] { return truth_present(set); }, 3000));
+  EXPECT_EQ(marks_now(), 0);
+  EXPECT_EQ(log_count("Add Truth"), 1u);
+  guitest::click_candidate(pair.row, pair.col_a, pair.digit, wxMOUSE_BTN_LEFT);
+  guitest::click_candidate(pair.row, pair.col_b, pair.digit, wxMOUSE_BTN_LEFT);
+  EXPECT_TRUE(pump_until([&] { return !truth_present(set); }, 3000));
+
+  // The combinations that call nothing: no click reaches the engine.
+  for (int mods : {wxMOD_SHIFT | wxMOD_CONTROL, wxMOD_SHIFT | wxMOD_ALT, wxMOD_SHIFT | wxMOD_ALT | wxMOD_CONTROL}) {
+    SCOPED_TRACE(mods);
+    ASSERT_TRUE(parked([] { g_click_button = 0; }));
+    guitest::click_candidate(pair.row, pair.col_a, pair.digit, wxMOUSE_BTN_LEFT, mods);
+    guitest::click_candidate(pair.row, pair.col_a, pair.digit, wxMOUSE_BTN_RIGHT, mods);
+    int button = -1;
+    ASSERT_TRUE(parked([&] { button = g_click_button; }));
+    EXPECT_EQ(button, 0);
+    EXPECT_EQ(marks_now(), 0);
+    EXPECT_EQ(guitest::shown_lines(g_shown_grid_menu).size(), 0u);
+  }
+
+  // A left double click: without modifiers the link choice flips; with
+  // Shift it is a single click again (the link choice stays).
+  guitest::click_candidate(pair.row, pair.col_a, pair.digit, wxMOUSE_BTN_LEFT, 0, true);
+  EXPECT_TRUE(pump_until([] { return g_link_choice == 1; }, 3000));
+  drop_selection();
+  guitest::click_candidate(pair.row, pair.col_a, pair.digit, wxMOUSE_BTN_LEFT, wxMOD_SHIFT, true);
+  settle(200);
+  EXPECT_EQ(g_link_choice, 1);
+  int button = -1;
+  ASSERT_TRUE(parked([&] { button = g_click_button; }));
+  EXPECT_EQ(button, 1);
+  guitest::click_candidate(pair.row, pair.col_a, pair.digit, wxMOUSE_BTN_LEFT, 0, true);
+  EXPECT_TRUE(pump_until([] { return g_link_choice == 0; }, 3000));
+  drop_selection();
+
+  // Alt + Control: the press starts a drag, the release ends it.
+  {
+    wxUIActionSimulator sim;
+    sim.MouseMove(guitest::panel_to_screen(guitest::candidate_point(pair.row, pair.col_a, pair.digit)));
+    settle(30);
+    sim.KeyDown(WXK_ALT);
+    sim.KeyDown(WXK_CONTROL);
+    settle(20);
+    sim.MouseDown();
+    EXPECT_TRUE(pump_until([] { return g_drag_state == 1; }, 3000));
+    int row = -1, col = -1, digit = -1;
+    ASSERT_TRUE(parked([&] {
+      row = g_drag_row;
+      col = g_drag_col;
+      digit = g_drag_digit;
+    }));
+    EXPECT_EQ(row, pair.row);
+    EXPECT_EQ(col, pair.col_a);
+    EXPECT_EQ(digit, pair.digit);
+    sim.MouseUp();
+    EXPECT_TRUE(pump_until([] { return g_drag_state != 1; }, 3000));
+    sim.KeyUp(WXK_CONTROL);
+    sim.KeyUp(WXK_ALT);
+    settle(30);
+  }
+
+  // A right double click switches to the 3D view and back.
+  guitest::click_at(beside_board(), wxMOUSE_BTN_RIGHT, 0, true);
+  EXPECT_TRUE(pump_until([] { return g_view3d == 1; }, 3000));
+  guitest::click_at(beside_board(), wxMOUSE_BTN_RIGHT, 0, true);
+  EXPECT_TRUE(pump_until([] { return g_view3d == 0; }, 3000));
+}
+
+TEST(Mouse, TheWheelStepsThePathsAndCandidateEditingTakesOnlyTheMailboxes) {
+  Started run;
+  ASSERT_TRUE(run.start());
+  // Two paths in the edit buffer, the second current.
+  guitest::send_menu_command(ID_NEW_PATH);
+  int paths = 0, current = -1;
+  ASSERT_TRUE(parked([&] {
+    paths = g_path_count;
+    current = g_cur_path;
+  }));
+  ASSERT_GE(paths, 2);
+  const wxPoint over = beside_board();
+  wxUIActionSimulator sim;
+  sim.MouseMove(over);
+  settle(50);
+  // The position the wheel must leave alone.
+  g_mouse_x = 7;
+  g_mouse_y = 9;
+  const auto path_now = [] {
+    int p = -1;
+    parked([&] { p = g_cur_path; });
+    return p;
+  };
+  // Wheel up is a step back, wheel down a step forward.
+  ASSERT_EQ(std::system("xdotool click 4"), 0);
+  EXPECT_TRUE(pump_until([&] { return path_now() == current - 1; }, 5000));
+  ASSERT_EQ(std::system("xdotool click 5"), 0);
+  EXPECT_TRUE(pump_until([&] { return path_now() == current; }, 5000));
+  EXPECT_EQ(g_mouse_x, 7);
+  EXPECT_EQ(g_mouse_y, 9);
+
+  // Candidate editing: a click fills the mailboxes and takes the focus to
+  // the main frame, and no mouse operation of the engine runs.
+  ASSERT_TRUE(pump_until([] {
+    if (g_cand_edit_on == 0) g_command = CMD_QUICK_EDIT;
+    return g_cand_edit_on == 1;
+  }));
+  ASSERT_TRUE(parked([] { g_click_button = 0; }));
+  g_puzzle_combo->SetFocus();
+  ASSERT_TRUE(pump_until([] { return !guitest::main_frame_has_focus(); }, 2000));
+  const wxPoint at = guitest::candidate_point(2, 3, 4);
+  guitest::click_at(guitest::panel_to_screen(at), wxMOUSE_BTN_LEFT);
+  EXPECT_TRUE(pump_until(guitest::main_frame_has_focus, 2000));
+  EXPECT_EQ(g_mouse_x, at.x);
+  EXPECT_EQ(g_mouse_y, at.y);
+  int button = -1;
+  ASSERT_TRUE(parked([&] { button = g_click_button; }));
+  EXPECT_EQ(button, 0);
+  // Esc, typed: the mode ends.
+  sim.Char(WXK_ESCAPE);
+  EXPECT_TRUE(pump_until([] { return g_cand_edit_on == 0; }, 5000));
 }
 
 }  // namespace

@@ -9,6 +9,9 @@
 #include <chrono>
 
 #include "engine/gui_api.h"
+#include "engine/model/grid.h"
+#include "engine/model/grid_eval.h"
+#include "engine/model/protocol.h"
 #include "engine/view/palette.h"
 #include "gui/main/grid_menu.h"
 #include "gui/main/sim_panel.h"
@@ -42,6 +45,19 @@ void hold_modifiers(wxUIActionSimulator& sim, int modifiers, bool down) {
 
 }  // namespace
 
+bool load_grid(const char* digits) {
+  {
+    auto park = park_for_test();
+    if (!park) return false;
+    for (int i = 0; i < 81; i++) SUD[i / 9][i % 9] = static_cast<uint8_t>(digits[i] - '0');
+    digits_to_cube();
+    for (int i = 0; i < 81; i++)
+      if (SUD[i / 9][i % 9] != 0) eliminate_peers(cand_index(i / 9, i % 9, SUD[i / 9][i % 9] - 1));
+    g_request = REQ_REBUILD;
+  }
+  return pump_until([] { return g_request == 0 && g_stop == 1; }, 10000);
+}
+
 void settle(int ms) {
   pump_until([] { return false; }, ms);
 }
@@ -57,6 +73,9 @@ wxPoint candidate_point(int row, int col, int digit) {
 wxPoint panel_to_screen(const wxPoint& p) { return g_main_panel->ClientToScreen(p); }
 
 void click_at(const wxPoint& screen, int button, int modifiers, bool double_click) {
+  // A double click starts only after GTK's double-click time since the last
+  // click: sooner, its first press would end the last click as a triple one.
+  if (double_click) settle(600);
   wxUIActionSimulator sim;
   sim.MouseMove(screen);
   settle(30);

@@ -12,6 +12,15 @@ class wxMenu;
 
 namespace guitest {
 
+// A classic puzzle with a unique solution; r1c1 holds 5.
+inline constexpr char kTestPuzzle[] =
+    "530070000600195000098000060800060003400803001700020006060000280000419005000080079";
+
+// Puts the 81 digits ('0' for an empty cell) into the grid with the engine
+// parked, the candidates seen by a value removed, and has the engine rebuild
+// its model; returns once the engine is idle again.
+bool load_grid(const char* digits);
+
 // The display panel's point in the middle of candidate (row, col, digit
 // 0..8) of the flat board.
 wxPoint candidate_point(int row, int col, int digit);
