@@ -5,6 +5,7 @@
 #include <wx/frame.h>
 #include <wx/uiaction.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -18,6 +19,7 @@
 #include "gui/main/commands.h"
 #include "gui/main/grid_menu.h"
 #include "gui/main/input.h"
+#include "gui/main/layout.h"
 #include "gui/main/menu_bar.h"
 #include "gui/main/sim_frame.h"
 #include "gui/main/sim_panel.h"
@@ -366,6 +368,95 @@ TEST(Mouse, TheWheelStepsThePathsAndCandidateEditingTakesOnlyTheMailboxes) {
   // Esc, typed: the mode ends.
   sim.Char(WXK_ESCAPE);
   EXPECT_TRUE(pump_until([] { return g_cand_edit_on == 0; }, 5000));
+}
+
+
+// ---- A logic built by clicking ------------------------------------------------------------
+
+// The board's square on the screen: the nine cells and a little of the edge.
+xtest::Rect board_on_screen() {
+  const BoardCorner at = board_origin();
+  const wxPoint p = guitest::panel_to_screen(wxPoint(at.x, at.y));
+  const int side = 9 * g_cell_pitch;
+  return {p.x - 2, p.y - 2, side + 4, side + 4};
+}
+
+// The board once two captures a little apart agree.
+xtest::Capture steady_board() {
+  xtest::Capture last = guitest::capture(board_on_screen());
+  for (int i = 0; i < 40; i++) {
+    settle(150);
+    xtest::Capture now = guitest::capture(board_on_screen());
+    if (guitest::fraction_differing(now, last, 0) == 0.0) return now;
+    last = std::move(now);
+  }
+  return last;
+}
+
+TEST(Mouse, ALogicBuiltByClicksChangesOnlyItsRowAndARightClickOpensThePopup) {
+  Started run;
+  ASSERT_TRUE(run.start());
+  ASSERT_TRUE(guitest::load_grid(guitest::kTestPuzzle));
+  const std::vector<uint8_t> cube = cube_now();
+  const RowPair pair = find_row_pair(cube);
+  ASSERT_GE(pair.row, 0);
+  const wxPoint away = beside_board();
+  wxUIActionSimulator sim;
+  sim.MouseMove(away);
+  const xtest::Capture before = steady_board();
+
+  guitest::click_candidate(pair.row, pair.col_a, pair.digit, wxMOUSE_BTN_LEFT);
+  guitest::click_candidate(pair.row, pair.col_b, pair.digit, wxMOUSE_BTN_LEFT);
+  ASSERT_TRUE(pump_until([&] { return truth_present(pair.row * 9 + pair.digit); }, 3000));
+  sim.MouseMove(away);
+  settle(100);
+  const xtest::Capture after = steady_board();
+
+  // Every pixel that changed lies in the row's band (the capture starts two
+  // pixels above the board; the set's outline may stand a pixel or two out).
+  const int pitch = g_cell_pitch;
+  const int top = 2 + pair.row * pitch - 3, bottom = 2 + (pair.row + 1) * pitch + 3;
+  int changed = 0, outside = 0;
+  ASSERT_EQ(before.rgb.size(), after.rgb.size());
+  for (int y = 0; y < after.height; y++)
+    for (int x = 0; x < after.width; x++) {
+      const size_t i = (static_cast<size_t>(y) * after.width + x) * 3;
+      bool differs = false;
+      for (int k = 0; k < 3; k++) differs = differs || std::abs(before.rgb[i + k] - after.rgb[i + k]) > 8;
+      if (!differs) continue;
+      changed++;
+      if (y < top || y >= bottom) outside++;
+    }
+  EXPECT_GT(changed, 50);
+  EXPECT_EQ(outside, 0);
+  if (changed <= 50 || outside != 0) {
+    guitest::save_capture(before, "before");
+    guitest::save_capture(after, "after");
+  }
+
+  // A right click on an open candidate opens the grid pop-up.
+  int other_row = (pair.row + 1) % 9, other_col = -1, other_digit = -1;
+  for (int r = 0; r < 9 && other_col < 0; r++)
+    for (int c = 0; c < 9 && other_col < 0; c++)
+      for (int d = 0; d < 9; d++)
+        if (r != pair.row && open_in_empty_cell(cube, r, c, d)) {
+          other_row = r;
+          other_col = c;
+          other_digit = d;
+          break;
+        }
+  ASSERT_GE(other_col, 0);
+  std::vector<guitest::MenuLine> lines;
+  guitest::GridMenuDriver driver([&](wxMenu* menu) {
+    lines = guitest::shown_lines(menu);
+    guitest::close_grid_menu();
+  });
+  guitest::click_candidate(other_row, other_col, other_digit, wxMOUSE_BTN_RIGHT);
+  EXPECT_TRUE(pump_until([&] { return driver.ran() && g_shown_grid_menu == nullptr; }, 5000));
+  ASSERT_FALSE(lines.empty());
+  char title[64];
+  std::snprintf(title, sizeof title, "Candidate %dr%dc%d", other_digit + 1, other_row + 1, other_col + 1);
+  EXPECT_EQ(lines[0].label, title);
 }
 
 }  // namespace
