@@ -24,7 +24,10 @@
 #include "gui/main/sim_frame.h"
 #include "gui/main/sim_panel.h"
 #include "gui/main/toolbar.h"
+#include "engine/model/edit_ops.h"
 #include "engine/model/paths.h"
+#include "engine/model/search_state.h"
+#include "engine/view/engine_main.h"
 #include "engine/view/mouse.h"
 #include "engine/view/palette.h"
 #include "engine/view/view_control.h"
@@ -457,6 +460,40 @@ TEST(Mouse, ALogicBuiltByClicksChangesOnlyItsRowAndARightClickOpensThePopup) {
   char title[64];
   std::snprintf(title, sizeof title, "Candidate %dr%dc%d", other_digit + 1, other_row + 1, other_col + 1);
   EXPECT_EQ(lines[0].label, title);
+}
+
+
+// ---- Clicks while a long operation runs ---------------------------------------------------------
+
+TEST(Mouse, AClickWhileALongOperationRunsStopsItUnlessTheSolverRunsAndSelectsNothing) {
+  Started run;
+  ASSERT_TRUE(run.start());
+  // An empty grid whose first four rows are truths: finding their base and
+  // cover sets takes the engine far longer than the test.
+  ASSERT_TRUE(guitest::load_grid(std::string(81, '0').c_str()));
+  ASSERT_TRUE(parked([] {
+    for (int set = 0; set < 36; set++) toggle_set_clean(set, 0);
+    clear_marks(3);
+    g_request = REQ_BASE_COVER;
+  }));
+  ASSERT_TRUE(pump_until([] { return g_stop == 0; }, 5000));
+  const size_t busy = log_count(ENGINE_BUSY_TEXT);
+
+  // While the step solver runs a click changes nothing (the solver is not
+  // built into this program yet: the word says it runs).
+  g_solving = 1;
+  guitest::click_candidate(5, 5, 5, wxMOUSE_BTN_LEFT);
+  guitest::click_candidate(5, 6, 5, wxMOUSE_BTN_RIGHT);
+  settle(300);
+  EXPECT_EQ(g_stop, 0);
+  g_solving = 0;
+
+  // Otherwise the click stops the operation.
+  guitest::click_candidate(5, 5, 5, wxMOUSE_BTN_LEFT);
+  EXPECT_TRUE(pump_until([] { return g_stop == 1; }, 5000));
+  EXPECT_EQ(marks_now(), 0);
+  EXPECT_EQ(log_count(ENGINE_BUSY_TEXT), busy);
+  EXPECT_EQ(g_shown_grid_menu, nullptr);
 }
 
 }  // namespace
