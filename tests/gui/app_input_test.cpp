@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 #include <wx/combobox.h>
 #include <wx/frame.h>
+#include <wx/utils.h>
 #include <wx/uiaction.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <thread>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,9 +24,11 @@
 #include "gui/main/input.h"
 #include "gui/main/layout.h"
 #include "gui/main/menu_bar.h"
+#include "gui/main/settings.h"
 #include "gui/main/sim_frame.h"
 #include "gui/main/sim_panel.h"
 #include "gui/main/toolbar.h"
+#include "engine/model/cans.h"
 #include "engine/model/edit_ops.h"
 #include "engine/model/paths.h"
 #include "engine/model/search_state.h"
@@ -494,6 +499,153 @@ TEST(Mouse, AClickWhileALongOperationRunsStopsItUnlessTheSolverRunsAndSelectsNot
   EXPECT_EQ(marks_now(), 0);
   EXPECT_EQ(log_count(ENGINE_BUSY_TEXT), busy);
   EXPECT_EQ(g_shown_grid_menu, nullptr);
+}
+
+
+// ---- The cursor -------------------------------------------------------------------------------------
+
+TEST(Cursor, EachStateGivesThePanelItsCursor) {
+  Started run;
+  ASSERT_TRUE(run.start());
+  auto park = guitest::park_for_test();
+  ASSERT_TRUE(park);
+  const uint32_t mode = g_logic_mode;
+  const int style = g_style_flags;
+  const auto neutral = [mode, style] {
+    g_logic_mode = (mode & ~static_cast<uint32_t>(MODE_EDIT_MASK)) | MODE_TRUTHS;
+    g_style_flags = style & ~(STYLE_HIDE_CANDS | STYLE_HIDE_LOGIC);
+    g_link_choice = 0;
+    g_select_mode = 0;
+    g_chain_mode = 0;
+    g_modifiers = 0;
+  };
+  const auto with_mode = [](uint32_t bits) {
+    return [bits] { g_logic_mode = (g_logic_mode & ~static_cast<uint32_t>(MODE_EDIT_MASK)) | bits; };
+  };
+  struct Case {
+    const char* name;
+    std::function<void()> set;
+    int cursor;
+  };
+  const Case cases[] = {
+      {"nothing special", [] {}, CURSOR_ARROW},
+      {"link choice", [] { g_link_choice = 1; }, CURSOR_CUSTOM},
+      {"candidates and logic hidden", [] { g_style_flags |= STYLE_HIDE_CANDS | STYLE_HIDE_LOGIC; }, CURSOR_PENCIL},
+      {"only the candidates hidden", [] { g_style_flags |= STYLE_HIDE_CANDS; }, CURSOR_ARROW},
+      {"hidden before the link choice",
+       [] {
+         g_style_flags |= STYLE_HIDE_CANDS | STYLE_HIDE_LOGIC;
+         g_link_choice = 1;
+       },
+       CURSOR_PENCIL},
+      {"candidate editing", with_mode(MODE_CANDIDATES), CURSOR_RIGHT_ARROW},
+      {"cover groups", with_mode(MODE_COVER_GROUPS), CURSOR_MAGNIFIER},
+      {"a pick awaited in cover groups",
+       [] {
+         g_select_mode = 1;
+         g_logic_mode |= MODE_COVER_GROUPS;
+       },
+       CURSOR_HAND},
+      {"a pick already made", [] { g_select_mode = 2; }, CURSOR_ARROW},
+      {"chain recorder", [] { g_chain_mode = 1; }, CURSOR_CROSS},
+      {"chain recorder with Shift",
+       [] {
+         g_chain_mode = 1;
+         g_modifiers = MOD_SHIFT;
+         g_select_mode = 1;
+       },
+       CURSOR_SPRAY},
+  };
+  for (const Case& c : cases) {
+    neutral();
+    c.set();
+    g_redraw = 0;
+    update_cursor(0);
+    EXPECT_EQ(g_panel_cursor, c.cursor) << c.name;
+    EXPECT_EQ(g_redraw, 1) << c.name;
+  }
+  // The link choice shows the cursor made from the bitmap.
+  neutral();
+  g_link_choice = 1;
+  update_cursor(0);
+  ASSERT_TRUE(g_custom_cursor.IsOk());
+  EXPECT_EQ(g_main_panel->GetCursor().GetCursor(), g_custom_cursor.GetCursor());
+
+  // Busy, from another thread (handed over), before everything; kind 0
+  // keeps it, kind 2 ends it. A non-zero kind moves the pointer to the
+  // stored mouse position.
+  neutral();
+  g_chain_mode = 1;
+  g_mouse_x = 150;
+  g_mouse_y = 160;
+  std::thread([] { update_cursor(1); }).join();
+  EXPECT_TRUE(pump_until([] { return g_panel_cursor == CURSOR_BUSY; }, 3000));
+  EXPECT_EQ(g_busy_cursor, 1);
+  EXPECT_TRUE(pump_until([] { return wxGetMousePosition() == g_main_panel->ClientToScreen(wxPoint(150, 160)); }, 3000));
+  update_cursor(0);
+  EXPECT_EQ(g_panel_cursor, CURSOR_BUSY);
+  update_cursor(2);
+  EXPECT_EQ(g_busy_cursor, 0);
+  EXPECT_EQ(g_panel_cursor, CURSOR_CROSS);
+  neutral();
+  g_logic_mode = mode;
+  g_style_flags = style;
+  update_cursor(0);
+}
+
+
+// ---- Click marks after commands and settings; the Assume menu ------------------------------------------
+
+// 1 assumed true, -1 assumed false, 0 neither.
+int assumption_of(int cand) {
+  int how = 0;
+  parked([&] {
+    const int k = g_can_index[cand];
+    if (k == NO_CAN) return;
+    how = can_has(g_assume_true, k) ? 1 : can_has(g_assume_false, k) ? -1 : 0;
+  });
+  return how;
+}
+
+TEST(Marks, CommandsAndSettingsEmptyTheClickMarksAndTheAssumeMenuWorksOnThem) {
+  Started run;
+  ASSERT_TRUE(run.start());
+  ASSERT_TRUE(guitest::load_grid(guitest::kTestPuzzle));
+  const RowPair pair = find_row_pair(cube_now());
+  ASSERT_GE(pair.row, 0);
+  guitest::CommandArrivals arrivals;
+
+  // A command (a menu click) and a setting (a check item clicked twice).
+  guitest::click_candidate(pair.row, pair.col_a, pair.digit, wxMOUSE_BTN_LEFT);
+  ASSERT_TRUE(pump_until([] { return marks_now() == 1; }, 3000));
+  ASSERT_TRUE(guitest::click_menu_item(arrivals, MENU_EXECUTE, ID_CLEAR_ALL_MARKS));
+  EXPECT_EQ(marks_now(), 0);
+  // (A click on the anchor again would only drop it: the other candidate.)
+  guitest::click_candidate(pair.row, pair.col_b, pair.digit, wxMOUSE_BTN_LEFT);
+  ASSERT_TRUE(pump_until([] { return marks_now() == 1; }, 3000));
+  ASSERT_TRUE(guitest::click_menu_item(arrivals, MENU_SETTINGS, ID_SHOW_LEGEND));
+  EXPECT_EQ(marks_now(), 0);
+  ASSERT_TRUE(guitest::click_menu_item(arrivals, MENU_SETTINGS, ID_SHOW_LEGEND));
+
+  // Two candidates marked with Control held are assumed true, then every
+  // assumption goes.
+  const int a = cand_index(pair.row, pair.col_a, pair.digit), b = cand_index(pair.row, pair.col_b, pair.digit);
+  guitest::click_candidate(pair.row, pair.col_a, pair.digit, wxMOUSE_BTN_LEFT, wxMOD_CONTROL);
+  guitest::click_candidate(pair.row, pair.col_b, pair.digit, wxMOUSE_BTN_LEFT, wxMOD_CONTROL);
+  ASSERT_TRUE(pump_until([] { return marks_now() == 2; }, 3000));
+  ASSERT_TRUE(guitest::click_menu_item(arrivals, MENU_ASSUME, ID_ASSUME_TRUE));
+  EXPECT_TRUE(pump_until([&] { return assumption_of(a) == 1 && assumption_of(b) == 1; }, 3000));
+  EXPECT_EQ(marks_now(), 0);
+  EXPECT_TRUE(g_menu_bar->FindItem(ID_REMOVE_ASSUMPTIONS)->IsEnabled());
+  ASSERT_TRUE(guitest::click_menu_item(arrivals, MENU_ASSUME, ID_REMOVE_ASSUMPTIONS));
+  EXPECT_TRUE(pump_until([&] { return assumption_of(a) == 0 && assumption_of(b) == 0; }, 3000));
+  EXPECT_FALSE(g_menu_bar->FindItem(ID_REMOVE_ASSUMPTIONS)->IsEnabled());
+  // Assumed false, one at a time.
+  guitest::click_candidate(pair.row, pair.col_a, pair.digit, wxMOUSE_BTN_LEFT);
+  ASSERT_TRUE(pump_until([] { return marks_now() == 1; }, 3000));
+  ASSERT_TRUE(guitest::click_menu_item(arrivals, MENU_ASSUME, ID_ASSUME_FALSE));
+  EXPECT_TRUE(pump_until([&] { return assumption_of(a) == -1; }, 3000));
+  EXPECT_EQ(assumption_of(b), 0);
 }
 
 }  // namespace
