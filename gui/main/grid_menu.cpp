@@ -88,6 +88,7 @@ SxMenu::SxMenu(const wxString& title, long style) : wxMenu(title, style) { init(
 SxMenu::SxMenu(long style) : wxMenu(style) { init(); }
 
 void SxMenu::init() {
+  bold_menu_title(this);
   // The key-down of the pop-up goes to the main frame's key handler.
   Bind(wxEVT_KEY_DOWN, main_frame_key);
 }

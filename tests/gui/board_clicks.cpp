@@ -107,6 +107,18 @@ std::vector<MenuLine> shown_lines(wxMenu* menu) {
     if (!line.separator && GTK_IS_MENU_ITEM(w)) {
       const char* label = gtk_menu_item_get_label(GTK_MENU_ITEM(w));
       line.label = label != nullptr ? label : "";
+      // An item with a picture keeps its text in a label of its own.
+      GtkWidget* child = gtk_bin_get_child(GTK_BIN(w));
+      if (line.label.empty() && child != nullptr && GTK_IS_LABEL(child)) line.label = gtk_label_get_text(GTK_LABEL(child));
+      if (child != nullptr && GTK_IS_LABEL(child)) {
+        PangoAttrList* attributes = gtk_label_get_attributes(GTK_LABEL(child));
+        if (attributes != nullptr) {
+          PangoAttrIterator* it = pango_attr_list_get_iterator(attributes);
+          const PangoAttribute* weight = pango_attr_iterator_get(it, PANGO_ATTR_WEIGHT);
+          line.bold = weight != nullptr && reinterpret_cast<const PangoAttrInt*>(weight)->value >= PANGO_WEIGHT_BOLD;
+          pango_attr_iterator_destroy(it);
+        }
+      }
       line.submenu = gtk_menu_item_get_submenu(GTK_MENU_ITEM(w)) != nullptr;
     }
     lines.push_back(line);
@@ -154,6 +166,8 @@ GridMenuDriver::~GridMenuDriver() { delete static_cast<wxTimer*>(timer_); }
 
 void close_grid_menu() {
   wxUIActionSimulator sim;
+  // GTK's menus take Escape only without modifier keys.
+  hold_modifiers(sim, wxMOD_SHIFT | wxMOD_ALT | wxMOD_CONTROL, false);
   for (int i = 0; i < 5 && g_shown_grid_menu != nullptr && menu_shown(g_shown_grid_menu); i++) {
     sim.Char(WXK_ESCAPE);
     pump_until([] { return g_shown_grid_menu == nullptr || !menu_shown(g_shown_grid_menu); }, 1000);

@@ -44,6 +44,7 @@ struct MenuLine {
   bool separator = false;
   bool sensitive = true;
   bool submenu = false;
+  bool bold = false;  // the label is drawn in bold
 };
 // The lines a wx menu shows now, from its GTK widgets; the first line of a
 // titled menu is its title.
