@@ -339,6 +339,8 @@ TEST(GridMenu, ACommandChosenInTheOpenMenuRunsWhileTheEngineStandsStill) {
   // for; the candidate goes, the marks go, frames come again.
   int views_at_open = -1, views_before_choice = -1;
   guitest::GridMenuDriver clear([&](wxMenu* menu) {
+    // A frame the engine handed over before the click may still be painted.
+    settle(300);
     views_at_open = g_main_panel->views_shown();
     g_redraw = 1;
     settle(500);

@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <atomic>
+#include <chrono>
 #include <thread>
 #include <memory>
 #include <string>
@@ -29,13 +31,13 @@
 #include "gui/main/sim_panel.h"
 #include "gui/main/toolbar.h"
 #include "engine/model/cans.h"
-#include "engine/model/edit_ops.h"
 #include "engine/model/paths.h"
 #include "engine/model/search_state.h"
 #include "engine/view/engine_main.h"
 #include "engine/view/mouse.h"
 #include "engine/view/palette.h"
 #include "engine/view/view_control.h"
+#include "platform/engine_thread.h"
 #include "tests/gui/app_harness.h"
 #include "tests/gui/board_clicks.h"
 
@@ -470,37 +472,65 @@ TEST(Mouse, ALogicBuiltByClicksChangesOnlyItsRowAndARightClickOpensThePopup) {
 
 // ---- Clicks while a long operation runs ---------------------------------------------------------
 
+// Holds the engine as a long operation holds it: the model lock taken (here
+// by a thread of its own, at one of the engine's release points) and g_stop
+// 0. The engine's real searches let the lock go between their inner steps
+// and raise g_stop there, so a click may meet one where it could select; the
+// handler's decision rests on these two alone.
+class LongOperation {
+ public:
+  LongOperation()
+      : thread_([this] {
+          if (!platform::park_engine_thread(10000)) {
+            state_ = -1;
+            return;
+          }
+          g_stop = 0;
+          state_ = 1;
+          while (!release_) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+          g_stop = 1;
+          platform::resume_engine_thread();
+        }) {}
+  ~LongOperation() { end(); }
+  bool running() { return pump_until([this] { return state_ != 0; }, 12000) && state_ == 1; }
+  void end() {
+    release_ = true;
+    if (thread_.joinable()) thread_.join();
+  }
+
+ private:
+  std::atomic<int> state_{0};
+  std::atomic<bool> release_{false};
+  std::thread thread_;
+};
+
 TEST(Mouse, AClickWhileALongOperationRunsStopsItUnlessTheSolverRunsAndSelectsNothing) {
   Started run;
   ASSERT_TRUE(run.start());
-  // An empty grid whose first four rows are truths: finding their base and
-  // cover sets takes the engine far longer than the test.
-  ASSERT_TRUE(guitest::load_grid(std::string(81, '0').c_str()));
-  ASSERT_TRUE(parked([] {
-    for (int set = 0; set < 36; set++) toggle_set_clean(set, 0);
-    clear_marks(3);
-    g_request = REQ_BASE_COVER;
-  }));
-  ASSERT_TRUE(pump_until([] { return g_stop == 0; }, 5000));
+  ASSERT_TRUE(guitest::load_grid(guitest::kTestPuzzle));
+  const RowPair pair = find_row_pair(cube_now());
+  ASSERT_GE(pair.row, 0);
   const size_t busy = log_count(ENGINE_BUSY_TEXT);
-
-  // While the step solver runs a click changes nothing (the solver is not
-  // built into this program yet: the word says it runs).
-  g_solving = 1;
-  guitest::click_candidate(5, 5, 5, wxMOUSE_BTN_LEFT);
-  guitest::click_candidate(5, 6, 5, wxMOUSE_BTN_RIGHT);
-  settle(300);
-  EXPECT_EQ(g_stop, 0);
-  g_solving = 0;
-
-  // Otherwise the click stops the operation.
-  guitest::click_candidate(5, 5, 5, wxMOUSE_BTN_LEFT);
-  EXPECT_TRUE(pump_until([] { return g_stop == 1; }, 5000));
+  {
+    LongOperation operation;
+    ASSERT_TRUE(operation.running());
+    // While the step solver runs a click changes nothing.
+    g_solving = 1;
+    guitest::click_candidate(pair.row, pair.col_a, pair.digit, wxMOUSE_BTN_LEFT);
+    guitest::click_candidate(pair.row, pair.col_b, pair.digit, wxMOUSE_BTN_RIGHT);
+    EXPECT_EQ(g_stop, 0);
+    EXPECT_EQ(g_shown_grid_menu, nullptr);
+    g_solving = 0;
+    // Otherwise a click only stops the operation.
+    guitest::click_candidate(pair.row, pair.col_a, pair.digit, wxMOUSE_BTN_LEFT);
+    EXPECT_EQ(g_stop, 1);
+  }
   EXPECT_EQ(marks_now(), 0);
   EXPECT_EQ(log_count(ENGINE_BUSY_TEXT), busy);
-  EXPECT_EQ(g_shown_grid_menu, nullptr);
+  // With the engine idle the same click selects.
+  guitest::click_candidate(pair.row, pair.col_b, pair.digit, wxMOUSE_BTN_LEFT);
+  EXPECT_TRUE(pump_until([] { return marks_now() == 1; }, 3000));
 }
-
 
 // ---- The cursor -------------------------------------------------------------------------------------
 
