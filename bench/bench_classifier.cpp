@@ -7,6 +7,15 @@
 // logics only (kLogicsPerRun) and classifies each of them for its share of the
 // run's iterations.
 //
+// BM_Pattern classifies the logic of a named pattern on its position of the
+// class tests: a finned fish, an ALS-XZ rule and a death blossom; the ALS
+// logic is then named by the ALS test that a rank test calls for logic of
+// cells, which searches the covers and chooses the best once per
+// classification.
+//
+// BM_Rank classifies a rank 0, a rank 1 wing and a rank 2 logic, to be read
+// as a ratio to BM_Pattern/finned_fish beside it.
+//
 // BM_NoMinCover/Classify classifies logics that have no minimal exact cover,
 // whose rank the smallest cover group gives; BM_NoMinCover/MinGroupSize runs
 // that group search alone on the same logics, as the classification calls
@@ -20,6 +29,7 @@
 #include <vector>
 
 #include "bench/support/puzzles.h"
+#include "engine/logic/als_classes.h"
 #include "engine/logic/classifier.h"
 #include "engine/model/als.h"
 #include "engine/model/bit_tables.h"
@@ -32,6 +42,8 @@
 #include "engine/model/results.h"
 #include "engine/view/engine_main.h"
 #include "tests/engine/logic_oracle.h"
+#include "tests/engine/pattern_finders.h"
+#include "tests/engine/pattern_positions.h"
 
 namespace {
 
@@ -154,6 +166,112 @@ void BM_ClassifyLogic(benchmark::State& state) {
   state.counters["named_share"] = classified ? static_cast<double>(named) / static_cast<double>(classified) : 0;
 }
 BENCHMARK(BM_ClassifyLogic)->Arg(5)->Arg(8)->Unit(benchmark::kMicrosecond);
+
+// The position of a pattern of the class tests, with its logic evaluated;
+// false when the position or the pattern is missing.
+bool load_pattern(const patterns::PatternCase* cases, size_t n, const char* label, oracle::Logic (*find)()) {
+  for (size_t i = 0; i < n; i++) {
+    if (std::string(cases[i].label) != label) continue;
+    if (!patterns::load_grid_text(cases[i].grid)) return false;
+    find_all_als();
+    const oracle::Logic lg = find();
+    if (lg.truths.empty()) return false;
+    oracle::make_path(lg);
+    g_stop = 0;
+    return eval_path(0, SP_ZONES) != PATH_FAILED;
+  }
+  return false;
+}
+
+void BM_Pattern(benchmark::State& state, const char* label, oracle::Logic (*find)(), bool als, const char* name) {
+  init_tables();
+  g_logic_mode = 0;
+  const bool found = als ? load_pattern(patterns::kAlsPositions, std::size(patterns::kAlsPositions), label, find)
+                         : load_pattern(patterns::kFishPositions, std::size(patterns::kFishPositions), label, find);
+  if (!found) {
+    state.SkipWithError("pattern not found");
+    return;
+  }
+  int64_t runs = 0;
+  for (auto _ : state) {
+    classify_logic(0, 99, CLASSIFY_SEARCH);
+    if (als) class_rank1_als_nn();
+    runs++;
+  }
+  if (std::string(g_class_name) != name) state.SkipWithError((std::string("named ") + g_class_name).c_str());
+  state.counters["names"] = benchmark::Counter(static_cast<double>(runs), benchmark::Counter::kIsRate);
+  state.counters["covers"] = als ? g_cover_count : 0;
+}
+BENCHMARK_CAPTURE(BM_Pattern, finned_fish, "finned X-Wing", [] { return patterns::find_finned_rows(2, true); }, false,
+                  "X-Wing, Finned, Rows")
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Pattern, als_xz, "ALS and a cell", [] { return patterns::find_als_chain(2, 2, 2, 1); }, true,
+                  "ALS-XZ Rule")
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Pattern, death_blossom, "death blossom", [] { return patterns::find_death_blossom(2); }, true,
+                  "Death Blossom")
+    ->Unit(benchmark::kMicrosecond);
+
+// The rank tests on positions opened from the solved grid: a naked triple
+// (rank 0), an XY-Wing (rank 1) and a rank 2 logic of two row truths and a
+// cell whose rank the smallest cover group gives. Read beside finned_fish,
+// which the rank tests never reach.
+struct RankCase {
+  std::vector<oracle::OpenCell> cells;
+  oracle::Logic logic;
+};
+
+void BM_Rank(benchmark::State& state, RankCase (*make)(), const char* name) {
+  init_tables();
+  g_logic_mode = 0;
+  const RankCase c = make();
+  oracle::load_opened(c.cells);
+  find_all_als();
+  oracle::make_path(c.logic);
+  g_stop = 0;
+  if (eval_path(0, SP_ZONES) == PATH_FAILED) {
+    state.SkipWithError("evaluation failed");
+    return;
+  }
+  int64_t runs = 0;
+  for (auto _ : state) {
+    classify_logic(0, 99, CLASSIFY_SEARCH);
+    runs++;
+  }
+  if (std::string(g_class_name) != name) state.SkipWithError((std::string("named ") + g_class_name).c_str());
+  state.counters["names"] = benchmark::Counter(static_cast<double>(runs), benchmark::Counter::kIsRate);
+}
+using oracle::cset;
+using oracle::nset;
+using oracle::rset;
+BENCHMARK_CAPTURE(BM_Rank, naked_triple,
+                  [] {
+                    return RankCase{{{0, 0, {2, 3, 4}}, {0, 1, {2, 3, 4}}, {0, 2, {2, 3, 4}}, {0, 3, {2, 5}}},
+                                    {{nset(0, 0), nset(0, 1), nset(0, 2)}, {rset(0, 2), rset(0, 3), rset(0, 4)}}};
+                  },
+                  "Naked Triple, Row")
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Rank, xy_wing,
+                  [] {
+                    return RankCase{{{0, 0, {3, 4}}, {0, 4, {4, 6}}, {4, 0, {3, 6}}, {4, 4, {6, 4}}},
+                                    {{nset(0, 0), nset(0, 4), nset(4, 0)},
+                                     {rset(0, 4), cset(0, 3), cset(4, 6), rset(4, 6)}}};
+                  },
+                  "XY-Wing")
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Rank, rank2,
+                  [] {
+                    RankCase c{{{0, 0, {0, 1, 2}}, {0, 1, {0, 1, 4}}, {1, 2, {0, 5}}, {3, 3, {2, 3}}, {5, 7, {4, 5}},
+                                {7, 4, {6, 7}}},
+                               {{rset(0, 0), rset(0, 1), nset(3, 3)},
+                                {nset(0, 0), oracle::bset(0, 0), cset(1, 1), cset(3, 2), cset(3, 3)}}};
+                    const int far[] = {rset(5, 4), rset(5, 5), cset(7, 4), cset(7, 5), nset(5, 7),
+                                       oracle::bset(5, 4), oracle::bset(5, 5), rset(7, 6), rset(7, 7)};
+                    c.logic.links.insert(c.logic.links.end(), std::begin(far), std::end(far));
+                    return c;
+                  },
+                  "Rank 2 Logic, reduced")
+    ->Unit(benchmark::kMicrosecond);
 
 // Logics without a minimal exact cover, as a user draws them: the first k
 // cells (k = 4 ... 12) with links they touch, thinned out (in a fixed

@@ -1,21 +1,29 @@
 // The path's share of a frame: show_path evaluating, naming and drawing the
 // current path (a locked-candidates logic of a real grid, evaluated afresh in
-// every iteration), and the drawing alone of that path in 3D and flat.
+// every iteration), and the drawing alone of that path in 3D and flat. Then a
+// logic of twelve truths: its evaluation with and without the truth/link
+// diagram built after it, the diagram's build and drawing alone, and the set
+// tracks of a flat frame.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "bench/support/logic12.h"
 #include "bench/support/puzzles.h"
 #include "engine/gui_api.h"
 #include "engine/model/bit_tables.h"
 #include "engine/model/paths.h"
 #include "engine/model/results.h"
+#include "engine/view/diagram.h"
 #include "engine/view/engine_main.h"
+#include "engine/view/fonts.h"
 #include "engine/view/palette.h"
 #include "engine/view/path_display.h"
 #include "engine/view/path_draw.h"
 #include "engine/view/raster.h"
+#include "engine/view/set_tracks.h"
 #include "engine/view/view_control.h"
 #include "engine/view/view_loop.h"
 #include "engine/view/view_math.h"
@@ -82,5 +90,83 @@ BENCHMARK(BM_DrawPath3D)->Unit(benchmark::kMicrosecond);
 
 void BM_DrawPathFlat(benchmark::State& state) { draw_only(state, false); }
 BENCHMARK(BM_DrawPathFlat)->Unit(benchmark::kMicrosecond);
+
+// ---- A logic of twelve truths -------------------------------------------------------
+
+// The twelve-truth logic, evaluated once, in the flat view; false when none.
+bool set_up12() {
+  static bool fonts = false;
+  if (!fonts) {
+    std::snprintf(g_home_dir, sizeof g_home_dir, "%s", VOREL_HOME_DIR);
+    loadfont();
+    g_home_dir[0] = 0;
+    fonts = true;
+  }
+  if (!set_up(false)) return false;
+  g_logic_mode = MODE_TRUTHS;
+  g_interface_level = 2;
+  g_diagram_switch = 1;
+  if (!bench::make_logic12()) return false;
+  g_last_drawn_path = -1;
+  show_path(0, 0);
+  return g_dgm_rows >= 12;
+}
+
+// Evaluation, naming and drawing of the path; range(0) 1 with the diagram
+// built after the evaluation, 0 without (the simple interface).
+void BM_ShowPath12Evaluated(benchmark::State& state) {
+  if (!set_up12()) {
+    state.SkipWithError("no logic");
+    return;
+  }
+  g_interface_level = state.range(0) ? 2 : 0;
+  for (auto _ : state) {
+    g_last_drawn_path = -1;
+    show_path(0, 0);
+    benchmark::DoNotOptimize(g_elim_count);
+  }
+  g_interface_level = 2;
+}
+BENCHMARK(BM_ShowPath12Evaluated)->ArgName("diagram")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+void BM_BuildDiagram12(benchmark::State& state) {
+  if (!set_up12()) {
+    state.SkipWithError("no logic");
+    return;
+  }
+  for (auto _ : state) {
+    build_diagram(0);
+    benchmark::DoNotOptimize(g_dgm_cols);
+  }
+}
+BENCHMARK(BM_BuildDiagram12)->Unit(benchmark::kMicrosecond);
+
+// What every flat frame adds: the tracks (marked and tested for overlap) and
+// the diagram drawn in the small (1) or large (2) view.
+void BM_Tracks12(benchmark::State& state) {
+  if (!set_up12()) {
+    state.SkipWithError("no logic");
+    return;
+  }
+  for (auto _ : state) {
+    clear_track_grid();
+    draw_path_tracks(0);
+    benchmark::DoNotOptimize(check_tracks(0));
+  }
+}
+BENCHMARK(BM_Tracks12)->Unit(benchmark::kMicrosecond);
+
+void BM_DrawDiagram12(benchmark::State& state) {
+  if (!set_up12()) {
+    state.SkipWithError("no logic");
+    return;
+  }
+  g_diagram_switch = static_cast<uint8_t>(state.range(0));
+  for (auto _ : state) {
+    draw_diagram(g_layout_base_x + 270, g_layout_base_y + 140);
+    benchmark::DoNotOptimize(g_main_canvas[0]);
+  }
+}
+BENCHMARK(BM_DrawDiagram12)->ArgName("view")->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -5,16 +5,17 @@
 // BM_Solve reports per set the solve time per puzzle (median, 90th
 // percentile, slowest) and, beside it, the reference: the backtracker's time
 // to count the solutions of the same puzzles (solve_ratio = solve median /
-// reference median). BM_Rate reports the rating time per puzzle (median,
-// slowest; rate_ratio to the same reference), the levels of the ratings
-// (level_N counters) and how many stayed unrated. BM_StopLatency raises the
-// stop flag from a second thread at a random moment of a find, a solve and a
-// rating and reports the worst time until the call returned. A call that runs
-// past a cap (5 s, 2 s in a smoke pass) is stopped and counted as capped:
-// a puzzle without a unique solution leaves the solver searching every level
-// of every stage at its last round. Puzzles the
-// solver refuses (more open candidates than its tables hold) are counted
-// apart (refused). A set missing from the data folder is skipped.
+// reference median), and the classifier's share of the solve time (the time
+// spent naming the paths the searches save, classify_share). BM_Rate reports
+// the rating time per puzzle (median, slowest; rate_ratio to the same
+// reference), the levels of the ratings (level_N counters) and how many
+// stayed unrated. BM_StopLatency raises the stop flag from a second thread at
+// a random moment of a find, a solve and a rating and reports the worst time
+// until the call returned. A call that runs past a cap (5 s, 2 s in a smoke
+// pass) is stopped and counted as capped: a puzzle without a unique solution
+// leaves the solver searching every level of every stage at its last round.
+// Puzzles the solver refuses (more open candidates than its tables hold) are
+// counted apart (refused). A set missing from the data folder is skipped.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -31,12 +32,14 @@
 #include "bench/support/puzzles.h"
 #include "engine/gui_api.h"
 #include "engine/logic/chain_tables.h"
+#include "engine/logic/classifier.h"
 #include "engine/logic/step_history.h"
 #include "engine/logic/step_solver.h"
 #include "engine/model/bit_tables.h"
 #include "engine/model/clocks.h"
 #include "engine/model/defs.h"
 #include "engine/model/grid_eval.h"
+#include "engine/model/hooks.h"
 #include "engine/model/paths.h"
 #include "engine/model/protocol.h"
 #include "engine/view/engine_main.h"
@@ -162,6 +165,15 @@ double reference_median(const std::vector<Puzzle>& ps) {
   return median(times);
 }
 
+// The classifier's time within the solves: the hook through which the
+// searches name the paths they save, timed.
+double g_classify_ms = 0;
+void timed_classify(int path) {
+  const auto t0 = Clock::now();
+  classify_logic(path, 99, CLASSIFY_SEARCH);
+  g_classify_ms += ms_since(t0);
+}
+
 void BM_Solve(benchmark::State& state) {
   const std::vector<Puzzle> ps = puzzles_of(static_cast<int>(state.range(0)));
   if (ps.empty()) {
@@ -170,8 +182,11 @@ void BM_Solve(benchmark::State& state) {
   }
   std::vector<double> times;
   int solved = 0, refusals = 0, capped = 0;
+  const EngineHooks hooks = g_engine_hooks;
+  g_engine_hooks.classify_found_logic = timed_classify;
   for (auto _ : state) {
     times.clear();
+    g_classify_ms = 0;
     solved = refusals = capped = 0;
     for (const Puzzle& p : ps) {
       load(p);
@@ -187,7 +202,11 @@ void BM_Solve(benchmark::State& state) {
       solved += values == 81;
     }
   }
+  g_engine_hooks = hooks;
+  double total = 0;
+  for (double t : times) total += t;
   const double ref = reference_median(ps);
+  state.counters["classify_share"] = total > 0 ? g_classify_ms / total : 0;
   state.counters["puzzles"] = static_cast<double>(ps.size());
   state.counters["refused"] = refusals;
   state.counters["capped"] = capped;

@@ -3,14 +3,19 @@
 // flat view (the 2D board painted into the board canvas and mapped onto the
 // board plane), the painting of the 2D board on its own, and the presentation
 // of the flat view with its local contrast. The flat frame has to stay well
-// under the loop's 10 ms pause after a frame.
+// under the loop's 10 ms pause after a frame. Last, an interactive flat frame
+// that shows a logic of twelve truths, with its truth/link diagram and
+// without (the simple interface draws none).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 
+#include "bench/support/logic12.h"
 #include "engine/gui_api.h"
 #include "engine/model/grid.h"
+#include "engine/model/protocol.h"
 #include "engine/view/board.h"
+#include "engine/view/diagram.h"
 #include "engine/view/engine_main.h"
 #include "engine/view/fonts.h"
 #include "engine/view/palette.h"
@@ -79,5 +84,26 @@ void BM_PresentFlat(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_PresentFlat)->Unit(benchmark::kMillisecond);
+
+void BM_FrameFlat12(benchmark::State& state) {
+  set_up(false);
+  if (!bench::make_logic12()) {
+    state.SkipWithError("no logic");
+    return;
+  }
+  g_logic_mode = MODE_TRUTHS;
+  g_interface_level = 2;
+  g_diagram_switch = 1;
+  ViewTrackers t;
+  view_loop_enter(VIEW_INTERACTIVE, t);
+  view_frame(VIEW_INTERACTIVE, t);  // evaluates the path and builds its diagram
+  g_interface_level = state.range(0) ? 2 : 0;
+  for (auto _ : state) {
+    view_frame(VIEW_INTERACTIVE, t);
+    benchmark::DoNotOptimize(g_view_image[0]);
+  }
+  g_interface_level = 2;
+}
+BENCHMARK(BM_FrameFlat12)->ArgName("diagram")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,7 +1,7 @@
 // Draws the pictures of the home folder's "bitmaps" folder: the toolbar,
-// filter, menu and solver-window bitmaps, the custom cursor and the frame's
-// icon. Every picture is drawn here by code, with the program's own bitmap
-// fonts for the digits and letters.
+// filter, menu and solver-window bitmaps, the custom cursor and the icons of
+// the main frame and the step-solver window. Every picture is drawn here by
+// code, with the program's own bitmap fonts for the digits and letters.
 //
 //   make_bitmaps <fonts folder> <output folder>
 //
@@ -11,7 +11,8 @@
 // that draws it. The file's kind follows from its name: a '$' makes a 24-bit
 // BMP whose transparent parts are (64, 128, 192); another ".bmp" is an 8-bit
 // palette BMP whose palette entry 7 is its transparent colour; ".png" is a PNG
-// with an alpha channel. Every run gives the same bytes.
+// with an alpha channel; ".ico" an icon file with a 32-bit image and its mask.
+// Every run gives the same bytes.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -440,6 +441,30 @@ void frame_icon(Picture& p) {
   p.disc({24.0, 8.0}, 2.4, kGreen);
 }
 
+// The step-solver window's icon: the solver's gear, large, on a rounded navy
+// square, with a path of three steps through it.
+void solver_icon(Picture& p) {
+  const int n = p.width();
+  for (int y = 0; y < n; y++)
+    for (int x = 0; x < n; x++) {
+      const double cx = std::clamp(x + 0.5, 6.0, n - 6.0), cy = std::clamp(y + 0.5, 6.0, n - 6.0);
+      if (std::hypot(x + 0.5 - cx, y + 0.5 - cy) <= 6.0) p.set(x, y, kNavy);
+    }
+  const double c = n / 2.0;
+  for (int y = 0; y < n; y++)
+    for (int x = 0; x < n; x++) {
+      const double dx = x + 0.5 - c, dy = y + 0.5 - c;
+      const double r = std::hypot(dx, dy);
+      const double outer = std::cos(8.0 * std::atan2(dy, dx)) > 0.0 ? 13.0 : 10.0;
+      if (r <= outer && r >= 4.0) p.set(x, y, 0xd6e2f0);
+    }
+  p.thick_line({7.0, 25.0}, {16.0, 16.0}, 2.0, kOrange);
+  p.thick_line({16.0, 16.0}, {25.0, 7.0}, 2.0, kOrange);
+  p.disc({7.0, 25.0}, 2.4, kRed);
+  p.disc({16.0, 16.0}, 2.4, kGold);
+  p.disc({25.0, 7.0}, 2.4, kGreen);
+}
+
 // ---- The table ------------------------------------------------------------------------------------
 
 struct PictureRow {
@@ -555,6 +580,7 @@ const PictureRow kPictures[] = {
     {"bitmaps/gamepp$.bmp", 13, 13, [](Picture& p) { maker(p, kPlus, NORMAL); }},
     {"bitmaps/cm_del$.bmp", 16, 16, menu_delete},
     {FRAME_ICON_FILE, FRAME_ICON_SIDE, FRAME_ICON_SIDE, frame_icon},
+    {SOLVER_ICON_FILE, FRAME_ICON_SIDE, FRAME_ICON_SIDE, solver_icon},
 };
 
 bool ends_with(const std::string& s, const char* tail) {
@@ -587,6 +613,7 @@ bool check_table() {
 std::vector<uint8_t> file_bytes(const PictureRow& row, const Picture& p, std::string& error) {
   const std::string name = row.file;
   if (ends_with(name, ".png")) return pic::png_bytes(p, error);
+  if (ends_with(name, ".ico")) return pic::ico_bytes(p, error);
   if (!ends_with(name, ".bmp")) {
     error = "no writer for this kind of file";
     return {};

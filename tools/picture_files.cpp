@@ -122,6 +122,56 @@ std::vector<uint8_t> bmp8_bytes(const Picture& p, Rgb key, std::string& error) {
   return out;
 }
 
+std::vector<uint8_t> ico_bytes(const Picture& p, std::string& error) {
+  if (p.width() < 1 || p.width() > 256 || p.height() < 1 || p.height() > 256) {
+    error = "an icon is 1 to 256 pixels on each side";
+    return {};
+  }
+  constexpr size_t kDirectory = 6, kEntry = 16;
+  const size_t xor_stride = static_cast<size_t>(p.width()) * 4;
+  const size_t and_stride = row_bytes(p.width(), 1);
+  const size_t image = kInfoHeader + xor_stride * p.height() + and_stride * p.height();
+  std::vector<uint8_t> out(kDirectory + kEntry + image, 0);
+  uint8_t* d = out.data();
+  le::put16(d + 2, 1);  // an icon
+  le::put16(d + 4, 1);  // one image
+  uint8_t* e = d + kDirectory;
+  e[0] = static_cast<uint8_t>(p.width() & 0xff);  // 256 is written as 0
+  e[1] = static_cast<uint8_t>(p.height() & 0xff);
+  le::put16(e + 4, 1);   // planes
+  le::put16(e + 6, 32);  // bits per pixel
+  le::put32(e + 8, static_cast<uint32_t>(image));
+  le::put32(e + 12, static_cast<uint32_t>(kDirectory + kEntry));
+  // The image: an information header of twice the height (colour rows, then
+  // the mask's rows), blue, green, red and alpha bottom-up, then the 1-bit
+  // mask bottom-up, whose set bits are the transparent pixels.
+  uint8_t* i = e + kEntry;
+  le::put32(i, kInfoHeader);
+  le::put32(i + 4, static_cast<uint32_t>(p.width()));
+  le::put32(i + 8, static_cast<uint32_t>(2 * p.height()));
+  le::put16(i + 12, 1);
+  le::put16(i + 14, 32);
+  le::put32(i + 20, static_cast<uint32_t>(image - kInfoHeader));
+  uint8_t* colours = i + kInfoHeader;
+  uint8_t* mask = colours + xor_stride * p.height();
+  for (int y = 0; y < p.height(); y++) {
+    const size_t row = static_cast<size_t>(p.height() - 1 - y);
+    for (int x = 0; x < p.width(); x++) {
+      const Rgb c = p.at(x, y);
+      uint8_t* q = colours + row * xor_stride + static_cast<size_t>(x) * 4;
+      if (c == CLEAR) {
+        mask[row * and_stride + x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
+        continue;
+      }
+      q[0] = static_cast<uint8_t>(c);
+      q[1] = static_cast<uint8_t>(c >> 8);
+      q[2] = static_cast<uint8_t>(c >> 16);
+      q[3] = 255;
+    }
+  }
+  return out;
+}
+
 namespace {
 
 struct PngWrite {

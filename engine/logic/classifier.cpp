@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "engine/gui_api.h"
+#include "engine/logic/fish.h"
+#include "engine/logic/rank_classes.h"
 #include "engine/logic/singles.h"
 #include "engine/model/als.h"
 #include "engine/model/bit_tables.h"
@@ -301,9 +303,8 @@ int get_gstats(int path, int flags) {
       name_logic("Overlap Truths");
       return STATS_REJECT;
     }
-    // The single-digit pattern tests name overlapping digit-set truths here
-    // once they exist; until then nothing does.
-    name_logic("Unknown Logic!");
+    // Overlapping digit-set truths are single-digit patterns.
+    class_onedigit();
     return STATS_FINISH;
   }
 
@@ -406,6 +407,13 @@ int classify_logic(int path, int max_rank, int flags) {
   p.weight_correction = 0;
   p.class_flags = 0;
   g_class_flags = 0;
+  // What a class test computes once per classification never reaches the
+  // next one, not even past the early exits below: a test that does not
+  // compute the fins must not read the last logic's.
+  g.class_done = 0;
+  g.has_fins = 0;
+  g.kraken_ok = 0;
+  can_clear(g_fin_cans);
 
   // Finish B: the path record takes the outcome.
   auto finish_b = [&]() {
@@ -494,17 +502,15 @@ int classify_logic(int path, int max_rank, int flags) {
     return finish_a();
   }
   if (g.truth_type_count[2] == 0 && g.link_type_count[2] == 0) {
-    // Logic of digit sets only belongs to the single-digit pattern tests,
-    // which come here once they exist; until then the fall-back names it.
-    class_rankn();
+    class_onedigit();
     return finish_a();
   }
   if (g.nbase == 2) {
     class_pair();
     return finish_a();
   }
-  // Three or more truths: the rank 0, rank 1 and rank 2 tests come here once
-  // they exist, each ending with finish_a when it names the logic.
+  // Three or more truths: the rank tests, then the fall-back by rank.
+  if (class_rank0() || class_rank1() || class_rank2()) return finish_a();
   class_rankn();
   return finish_a();
 }

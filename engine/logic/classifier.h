@@ -30,8 +30,29 @@ enum : uint32_t {
   CLASS_GROUPED = 0x2,          // ", grouped"
   CLASS_USES_ALS = 0x4,
   CLASS_USES_AHS = 0x8,
-  CLASS_HAS_FINS = 0x200,       // a logic whose fins are shown
+  CLASS_FRANKEN = 0x80,         // single-digit names: "Frank..." in the name
+  CLASS_MUTANT = 0x100,         // "Mutant"
+  CLASS_HAS_FINS = 0x200,       // a logic whose fins are shown ("Finned")
+  CLASS_SASHIMI = 0x400,        // "Sashim..."
+  CLASS_ONE_DIGIT = 0x800,      // named by the single-digit pattern tests
+  CLASS_ALL_PATTERN = 0x8000000,  // an "All Row/Column/Box" single-digit pattern
   CLASS_OVERLAP = 0x20000000,   // the truths overlap
+  // Multi-digit families of the rank tests.
+  CLASS_BRANCHED = 0x1000,          // rank 2 branched chains and loops
+  CLASS_ALC3 = 0x8000,
+  CLASS_W_RING = 0x10000,
+  CLASS_M_RING = 0x20000,           // M-Rings and ALC2
+  CLASS_W_WING = 0x40000,
+  CLASS_M_WING = 0x80000,
+  CLASS_S_WING = 0x100000,
+  CLASS_PURPLE_COW = 0x200000,
+  CLASS_XY_WING = 0x400000,         // XY-Wing and XYZ-Wing of three cells
+  CLASS_HYBRID_WING = 0x800000,
+  CLASS_XY_RING = 0x1000000,
+  CLASS_MIXED_SUBSET = 0x4000000,
+  CLASS_NICE_LOOP = 0x10000000,     // "Nice Loop, Discon."
+  CLASS_UNKNOWN_TYPE = 0x40000000,  // an M-Wing or S-Wing of no known type
+  CLASS_RANK_GENERIC = 0x80000000,  // "Rank 1 Logic", "Rank 2 Logic" and the like
 };
 
 // ClassStats::class_done: results computed at most once per classification.
@@ -99,6 +120,30 @@ struct ClassStats {
   uint8_t class_trace;
   uint8_t saved_roles[NSETS];
   int16_t als_cover_index;       // chosen ALS cover, -1 none
+  // Single-digit patterns: fins and the kraken check, each computed at most
+  // once per classification (DONE_FINS, DONE_KRAKEN), and the compact text of
+  // the truths and links that the pattern names end with.
+  uint8_t has_fins;
+  uint8_t kraken_ok;
+  char logic_text[64];
+  // ALS and AHS covers: the family mask of the last cover search (0 the
+  // automatic one), the cheapest cover that uses an entry (-1 none; kept apart
+  // from als_cover_index, which a naming test may point at another cover),
+  // and the description of that cover.
+  int als_mask_used;
+  int16_t best_cover;
+  uint8_t cover_form;       // 0x1 a plain set, 0x2 two or more; 0x4 an ALS/AHS entry, 0x8 two or more
+  uint8_t cover_families;   // bit 1 << family of each entry
+  uint8_t cover_nals;       // entries
+  uint8_t cover_nsets;      // plain sets
+  uint16_t cover_sizes;     // bit 1 << open count of each plain set without internal links (0x8000: 15 or more)
+  // The rank tests: selected links held by every permutation beyond the
+  // declared ones (", Locked"), and the band data of the truth candidates
+  // with the one-box test's result, each computed at most once per
+  // classification (DONE_BANDS, DONE_ONESHOOT).
+  uint8_t locked_links;
+  uint8_t shoot_bits;       // 0x1 rows within one band, 0x2 columns within one stack (at most 3 each)
+  uint8_t shoot_result;     // oneshoot: 0, 1 or 2
 };
 
 extern ClassStats g_gstats;

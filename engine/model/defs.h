@@ -77,6 +77,9 @@ struct Defs {
   // size, 0x04 non-overlap tracks.
   uint8_t image_flags() const { return static_cast<uint8_t>(image_options >> 16); }
 };
+// Bits of Defs::image_options.
+inline constexpr uint32_t IMAGE_EQUAL_THUMBS = 0x20000;
+inline constexpr uint32_t IMAGE_NON_OVERLAP_TRACKS = 0x40000;  // "Show Non-overlap Tracks"
 
 extern Defs g_defs;
 extern char g_image_dir[DEFS_DIR_SIZE];  // folder of exported images

@@ -173,6 +173,7 @@ enum : int {
   STYLE_ZONES = 0x8,             // elimination zones
   STYLE_PERSPECTIVE = 0x10,      // 3D points and walls in perspective
   STYLE_VALUES = 0x20,           // values drawn large in 3D (see STYLE_VALUES_MASK)
+  STYLE_HIDE_DGM_ELIMS = 0x40,   // "Hide Diagram Eliminations": no elimination row
   STYLE_TRUTH_ZONES = 0x80,
   STYLE_ALS_HIGHLIGHT = 0x100,   // the ALS of a chosen cover are highlighted
   STYLE_SHADOWS = 0x200,         // shadows on the back plane

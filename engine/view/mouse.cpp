@@ -18,6 +18,7 @@
 #include "engine/model/view_settings.h"
 #include "engine/view/board.h"
 #include "engine/view/cube_render.h"
+#include "engine/view/diagram.h"
 #include "engine/view/raster.h"
 #include "engine/view/view_control.h"
 #include "engine/view/view_loop.h"
@@ -206,8 +207,9 @@ int hover_path_set(int* position) {
 void click_select(int popup) {
   if (g_solving) return;
   const bool left = popup == 0;
-  // A left click goes to the diagram first (diagram_mouse(0), which stops
-  // here when the diagram takes it) once the diagram exists.
+  // A left click goes to the diagram first; it stops here when the diagram
+  // takes it.
+  if (left && diagram_mouse(0) != DGM_MOUSE_NONE) return;
 
   if (g_region_mode) {
     if (!left) {
@@ -345,14 +347,20 @@ void mouse_left_down() {
 }
 
 void mouse_left_up() {
-  // A drag in the diagram ends here (diagram_mouse(1)) once the diagram
-  // exists.
+  diagram_mouse(1);  // a drag in the diagram ends here
   g_redraw = 1;
 }
 
 void mouse_left_dclick() {
-  // The diagram answers first (diagram_mouse(0): its toggle area steps
-  // g_diagram_switch, a diagram cell ends here) once the diagram exists.
+  // The diagram answers first: its toggle area steps the view of the
+  // diagram, a press on a diagram cell (a drag) ends here.
+  const int r = diagram_mouse(0);
+  if (r == DGM_MOUSE_TOGGLE) {
+    g_diagram_switch = static_cast<uint8_t>(g_diagram_switch < 2 ? g_diagram_switch + 1 : 0);
+    g_redraw = 1;
+    return;
+  }
+  if (r == DGM_MOUSE_DRAG) return;
   if (g_logic_mode & (MODE_CANDIDATES | MODE_AUTO)) {
     mouse_left_down();
     return;
@@ -445,8 +453,7 @@ void mouse_drag(int press) {
   }
   if (g_drag_state != 0) return;  // a drag runs already
   if (press == 1) push_undo(1, 1);
-  // The diagram takes a press on it first (diagram_mouse(0)) once the
-  // diagram exists.
+  if (diagram_mouse(0) != DGM_MOUSE_NONE) return;  // the diagram takes the press
   int col, row;
   const int digit = hit_test(&col, &row);
   if (digit < 0) {

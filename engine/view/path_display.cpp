@@ -28,10 +28,12 @@
 #include "engine/view/board.h"
 #include "engine/view/chain_recorder.h"
 #include "engine/view/cube_render.h"
+#include "engine/view/diagram.h"
 #include "engine/view/fonts.h"
 #include "engine/view/mouse.h"
 #include "engine/view/path_draw.h"
 #include "engine/view/raster.h"
+#include "engine/view/set_tracks.h"
 #include "engine/view/view_control.h"
 #include "engine/view/view_loop.h"
 
@@ -338,7 +340,7 @@ void show_path(int path, int mode) {
     if (r != PATH_FAILED && r != EVAL_NOT_DONE) {
       classify_logic(path, 99, CLASSIFY_DISPLAY);
       std::snprintf(g_path_names[path], sizeof g_path_names[path], "%.99s", g_class_name);
-      // build_diagram() of the truth/link diagram comes here once it exists.
+      build_diagram(path);
       path_weight(path);
       if (solver_open) {
         if (step_saved && same_as_step_logic(1)) {
@@ -350,8 +352,8 @@ void show_path(int path, int mode) {
       }
       p.shown_group = static_cast<int16_t>(g_cover_group);
       if ((p.flags & PF_ORDERED) && p.base_count != p.ordered_count) p.flags &= ~PF_ORDERED;
-      // retrieve_diagram() of a freshly loaded puzzle comes here once the
-      // diagram exists.
+      // A freshly loaded puzzle shows its stored diagram's order.
+      if (g_just_loaded) retrieve_diagram();
     }
     if (g_logic_mode & (MODE_TRUTHS | MODE_CANDIDATES)) work_sets_from_lists(path);
     g_panel_dirty |= PANEL_STATUS;
@@ -362,8 +364,8 @@ void show_path(int path, int mode) {
   // 6. Drawing.
   clear_track_grid();
   g_step_selection_pending = 0;
-  // draw_path_tracks(path, evaluate) and check_tracks(path) of the set
-  // tracks come here once they exist.
+  draw_path_tracks(path);
+  check_tracks(path);
   draw_path(g_cur_path, (g_draw_style & STYLE_HIDE_LOGIC) ? 0 : 1);
   g_just_loaded = 0;
   g_stop = 1;

@@ -17,6 +17,7 @@
 #include "engine/view/palette.h"
 #include "engine/view/path_display.h"
 #include "engine/view/raster.h"
+#include "engine/view/sets_panel.h"
 #include "engine/view/view_loop.h"
 #include "platform/engine_thread.h"
 #include "platform/model_lock.h"
@@ -27,6 +28,7 @@ float g_mouse_sensitivity = 1.0f;
 float g_light_dir[3];
 int g_chain_ramp = 0;
 int g_export_active = 0;
+int g_sets_frames = 0;
 
 uint8_t g_view_image[VIEW_IMAGE_H * VIEW_IMAGE_STRIDE];
 uint8_t g_board_image[BOARD_CANVAS_MAX * BOARD_CANVAS_MAX * 3];
@@ -34,7 +36,7 @@ ImageRegion g_last_region;
 
 namespace {
 const EngineState kState{g_board_image, g_chain_ramp, g_export_active, g_last_region, g_light_dir,
-                          g_mouse_sensitivity, g_view3d, g_view_flags_req, g_view_image};
+                          g_mouse_sensitivity, g_sets_frames, g_view3d, g_view_flags_req, g_view_image};
 }  // namespace
 
 namespace {
@@ -220,6 +222,12 @@ void present_view() {
     }
   }
   draw_view_image();
+}
+
+void present_view_sets(int /*ignored*/, int with_sets) {
+  if (with_sets) draw_sets_panel(SETS_PANEL_X, SETS_PANEL_Y);
+  g_sets_frames++;
+  present_view();
 }
 
 void present_board() {

@@ -33,6 +33,8 @@ extern int g_chain_ramp;
 // Set while an image export draws its frame: the flat view's presentation then
 // writes what the screen shows back into the canvas.
 extern int g_export_active;
+// Frames handed on by present_view_sets.
+extern int g_sets_frames;
 
 // ---- Images handed to the GUI ---------------------------------------------------
 inline constexpr int VIEW_IMAGE_W = 839;
@@ -66,6 +68,12 @@ void select_canvas(int board);
 // Copies the view window of the main canvas into g_view_image (with the local
 // contrast of the flat view) and calls draw_view_image.
 void present_view();
+// The presentation with the sets panel: with with_sets the panel is drawn at
+// (SETS_PANEL_X, SETS_PANEL_Y) of the current target first; the frame is
+// counted and presented as present_view does. The first argument is not read.
+inline constexpr int SETS_PANEL_X = 1010;
+inline constexpr int SETS_PANEL_Y = 200;
+void present_view_sets(int ignored, int with_sets);
 // Copies the board canvas into g_board_image, raises g_board_pending and
 // posts CB_BOARD_READY; does not wait.
 void present_board();

@@ -23,6 +23,7 @@
 #include "engine/model/undo.h"
 #include "engine/view/board.h"
 #include "engine/view/cube_render.h"
+#include "engine/view/diagram.h"
 #include "engine/view/fonts.h"
 #include "engine/view/mouse.h"
 #include "engine/view/palette.h"
@@ -64,6 +65,9 @@ constexpr unsigned BATCH_FRAME_EVERY = 10;
 constexpr int WALL_QUAD_COLOUR = 0x876543;
 constexpr int AXIS_INK = 0xb0b0b0;
 constexpr int PROMPT_INK = 0xcc2203;
+// The truth/link diagram lies this far from the layout base.
+constexpr int DIAGRAM_OFFSET_X = 270;
+constexpr int DIAGRAM_OFFSET_Y = 140;
 constexpr int BAR_FRAME_COLOUR = 0xa0a0a0;
 constexpr float OPACITY_SOLID = 0.95f;  // from here on the 3D view hides the board texture
 
@@ -185,9 +189,7 @@ void draw_segment_bar() {
 // The overlays of the interactive view (step 12 of a frame).
 void draw_overlays() {
   const unsigned settings = g_defs.settings;
-  // The truth/link diagram, draw_diagram(g_layout_base_x + 270,
-  // g_layout_base_y + 140, 2), comes first here (outside the compact layout)
-  // once the diagram painter exists.
+  if (!(settings & PREF_COMPACT)) draw_diagram(g_layout_base_x + DIAGRAM_OFFSET_X, g_layout_base_y + DIAGRAM_OFFSET_Y);
   if (!g_mouse_rotation && g_view3d) cross_hair(g_cross_x, g_cross_y, 0);
   if (g_select_mode == 1) draw_text(750, 539, "Select Candidate", PROMPT_INK, g_background, 0);
   if (!(settings & PREF_COMPACT) && (settings & PREF_SHOW_SOLUTION) && g_solution_count != 0) draw_solution_digits();

@@ -67,3 +67,6 @@ inline constexpr int bitmap_side(int n) {
 // The frame's icon, a PNG file in the same folder.
 inline constexpr char FRAME_ICON_FILE[] = "bitmaps/vorel.png";
 inline constexpr int FRAME_ICON_SIDE = 32;
+
+// The step-solver window's icon, an icon file of the same side.
+inline constexpr char SOLVER_ICON_FILE[] = "bitmaps/tez.ico";

@@ -17,10 +17,9 @@
 #include "gui/main/sim_panel.h"
 #include "gui/main/toolbar.h"
 
-wxColour frame_colour() {
-  const int bgr = g_frame_colour;
-  return wxColour(bgr & 0xff, (bgr >> 8) & 0xff, (bgr >> 16) & 0xff);
-}
+wxColour colour_from_bgr(int bgr) { return wxColour(bgr & 0xff, (bgr >> 8) & 0xff, (bgr >> 16) & 0xff); }
+
+wxColour frame_colour() { return colour_from_bgr(g_frame_colour); }
 
 void set_background_colour(const wxColour& colour, int apply) {
   const int red = colour.Red(), green = colour.Green(), blue = colour.Blue();

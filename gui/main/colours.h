@@ -11,7 +11,10 @@
 class wxColourData;
 class wxWindow;
 
-// g_frame_colour (stored blue, green, red) as a wx colour.
+// A colour stored blue, green, red (0xBBGGRR, as g_frame_colour and the tool
+// windows' copies of it) as a wx colour.
+wxColour colour_from_bgr(int bgr);
+// g_frame_colour as a wx colour.
 wxColour frame_colour();
 
 // The view background from the colour with its two lowest bits cleared, its

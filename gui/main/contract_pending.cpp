@@ -4,9 +4,7 @@
 // links. Each window's work moves its functions out of this file.
 #include "engine/gui_api.h"
 
-void refresh_tool_windows() {}
 void ask_case_number() {}
 void refresh_puzzle_list(int /*mode*/) {}
-void solver_window_ready() {}
 void solver_report(int /*kind*/, int /*print*/) {}
 void show_linking_step(int /*step*/) {}

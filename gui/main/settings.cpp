@@ -31,6 +31,7 @@
 #include "gui/main/sim_frame.h"
 #include "gui/main/sim_panel.h"
 #include "gui/main/toolbar.h"
+#include "gui/tools/solver_window.h"
 
 int g_compact_saved = -1;
 
@@ -494,9 +495,9 @@ void switch_interface(bool simple) {
     else
       enable_menu_item(ID_LAST_REGION, false);
   }
-  // 5. explorer_apply_mode() while the explorer is open and
-  // solver_window_apply_mode() while the step-solver window is open come
-  // with those windows.
+  // 5. The open tool windows follow. (explorer_apply_mode() while the
+  // explorer is open comes with the explorer.)
+  if (g_solver_window_open) solver_window_apply_mode();
   sync_menus(0);
   // 6.
   g_command = CMD_REEVAL;

@@ -56,6 +56,10 @@ class SimFrame : public wxFrame {
   // The settings: check and radio items, four toolbar buttons
   // (gui/main/settings.cpp).
   void OnSetting(wxCommandEvent& event);
+  // Id 68 (menu "Tessel Sudoku Solver", toolbar "Open the Tessel Solver"):
+  // opens the step-solver window, or raises it when it is open
+  // (gui/main/tool_windows.cpp).
+  void OnSolverWindow(wxCommandEvent& event);
 
  private:
   wxDECLARE_EVENT_TABLE();

@@ -517,7 +517,11 @@ TEST_F(Classifier, NoExactCoverTakesTheRankOfTheSmallestCoverGroup) {
   ASSERT_GT(g_elim_count, 0);
   EXPECT_EQ(g_gstats.no_min_cover, 1);
   EXPECT_EQ(g_paths[0].rank, 2);
-  EXPECT_EQ(name(), "Unknown Logic!");
+  // Rank 2 reaches the rank 2 tests: the row truths make it no logic of
+  // cells, nothing names a chain or loop shape, and the box link covers r1c1
+  // and r1c2 of digit 1 twice while the elimination sees fewer than three
+  // links.
+  EXPECT_EQ(name(), "Rank 2 Logic, reduced");
   EXPECT_EQ((g_gstats.mv_word >> 15) & 7, 2u);
 
   // The step solver's path filter refuses a logic without an exact cover
@@ -535,7 +539,10 @@ TEST_F(Classifier, WithoutACoverGroupTheDeclaredLinksGiveTheRank) {
     int far_links;
     int rank;
     const char* name;
-  } cases[] = {{0, 1, "Unknown Logic!"},
+  } cases[] = {// rank 1: the rank 1 tests name every logic of rank 1; this one
+               // fits no chain, wing or ALS shape (r1c1 and r1c2 of digit 1 are
+               // covered twice, the elimination sees one selected link)
+               {0, 1, "Rank 1 Logic, reduced"},
                {7, 8, "Rank 8 Logic, reduced"},
                {8, -1, "Unknown Logic!"},
                {9, -1, "Unknown Logic!"}};
@@ -668,7 +675,8 @@ TEST_F(Classifier, TraceLinesAndHighlightClearing) {
       {"R=[0,2,1,0,0,0,0,0,0]\n", 0},
       {"L=[0,2,1,0,0,0,0,0,0]\n", 0},
       {"MV(1,0,0,0,0,0,2,2,0)\n", 0},
-      {"class_rankn\n", 1},
+      {"class_rank0\n", 1},
+      {"class_rank1\n", 1},
   };
   for (const auto& [text, kind] : want) {
     bool found = false;

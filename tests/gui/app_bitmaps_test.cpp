@@ -169,6 +169,27 @@ TEST(Bitmaps, EveryFileInItsFormatWithItsTransparentColour) {
     EXPECT_EQ(icon.GetAlpha(FRAME_ICON_SIDE / 2, FRAME_ICON_SIDE / 2), 255);
   }
 
+  // The step-solver window's icon: an icon file as wx's icon reader takes
+  // it, the corners transparent and the middle opaque.
+  {
+    wxICOHandler ico_reader;
+    wxImage icon;
+    wxFileInputStream in(kHome + "/" + SOLVER_ICON_FILE);
+    ASSERT_TRUE(ico_reader.LoadFile(&icon, in, false));
+    EXPECT_EQ(icon.GetSize(), wxSize(FRAME_ICON_SIDE, FRAME_ICON_SIDE));
+    auto transparent = [&icon](int x, int y) {
+      return (icon.HasAlpha() && icon.GetAlpha(x, y) == 0) ||
+             (icon.HasMask() && icon.GetRed(x, y) == icon.GetMaskRed() && icon.GetGreen(x, y) == icon.GetMaskGreen() &&
+              icon.GetBlue(x, y) == icon.GetMaskBlue());
+    };
+    for (int corner : {0, FRAME_ICON_SIDE - 1}) {
+      EXPECT_TRUE(transparent(corner, 0)) << corner;
+      EXPECT_TRUE(transparent(corner, FRAME_ICON_SIDE - 1)) << corner;
+    }
+    EXPECT_FALSE(transparent(FRAME_ICON_SIDE / 2, 2));
+    EXPECT_FALSE(transparent(2, FRAME_ICON_SIDE / 2));
+  }
+
   // The cursor's point is its top-left pixel.
   const Bmp cursor = read_bmp(home_file(CURSOR_BITMAP));
   ASSERT_TRUE(cursor.ok);
@@ -224,7 +245,7 @@ TEST(Bitmaps, EveryRunOfTheGeneratorGivesTheSameBytes) {
     EXPECT_EQ(a, guitest::read_file(kHome + "/bitmaps/" + name));
     files++;
   }
-  EXPECT_EQ(files, 102u);  // the 101 bitmaps and the icon
+  EXPECT_EQ(files, 103u);  // the 101 bitmaps and the two icons
   // Without its fonts it draws nothing and says so.
   EXPECT_NE(run_generator((dir / "no-fonts").string(), (dir / "c").string()), 0);
   fs::remove_all(dir);

@@ -1,0 +1,187 @@
+// The step-solver window, "Tessel Sudoku Solver": the tool window in which the
+// user chooses how the engine's step solver searches (method, automatic or
+// manual limits, kinds and sizes of truths, preferred logic), with its
+// buttons, solution list, arrow buttons, counters and its two menus. At most
+// one exists; the main window's opener (gui/main/tool_windows.cpp) makes it
+// on first use and raises it afterwards.
+//
+// Threads: the window and everything here run on the GUI thread. The engine
+// reaches the window only through the hand-over (refresh_solver_window,
+// solver_window_ready), whose queued work tests g_solver_window_open again on
+// the GUI thread. The settings the engine reads while it finds or solves are
+// written with the engine parked; while a long operation runs a change is
+// refused with the busy line and the controls show the stored settings again.
+#pragma once
+
+#include <wx/frame.h>
+#include <wx/textctrl.h>
+
+#include "gui/tools/core/solver_settings.h"
+
+class PictureButton;
+class wxButton;
+class wxCheckBox;
+class wxMenu;
+class wxMenuBar;
+class wxRadioButton;
+class wxStaticText;
+
+class D_POP;
+
+// Pushed onto EXIT, Find, Apply Path, Solve, Print and the solution list; its
+// left-button-down entry comes with the window's button handlers.
+class D_POPEvt : public wxEvtHandler {
+ public:
+  explicit D_POPEvt(D_POP* owner) : pop(owner) {}
+  D_POP* pop;
+};
+
+// The solution list (id 3339).
+class LTextCtrl : public wxTextCtrl {
+ public:
+  LTextCtrl(wxWindow* parent, wxWindowID id, const wxString& value, const wxPoint& pos, const wxSize& size,
+            long style);
+  // Focus lost: the event goes on.
+  void OnKillFocus(wxFocusEvent& event);
+
+ private:
+  wxDECLARE_EVENT_TABLE();
+};
+
+// The six number fields (ids 16397 to 16402).
+class STextCtrl : public wxTextCtrl {
+ public:
+  STextCtrl(wxWindow* parent, wxWindowID id, const wxString& value, const wxPoint& pos, const wxSize& size);
+  // Reads the field as atoi does, limits it, stores it (engine parked) and
+  // writes it back, keeping the insertion point.
+  void OnKillFocus(wxFocusEvent& event);
+
+ private:
+  wxDECLARE_EVENT_TABLE();
+};
+
+class D_POP : public wxFrame {
+ public:
+  D_POP(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos, const wxSize& size, long style,
+        const wxString& name);
+  ~D_POP() override;
+
+  // g_solver_window_open = 1 before the first control exists.
+  virtual void BeginCreate();
+  // The flag again; the frame centred and refreshed.
+  virtual void EndCreate();
+
+  void CreateControls();
+  // methodflag from the record, and the option boxes' labels for it.
+  void UpdateMethodLabels(int refresh);
+  void UpdateEnabling();
+  // Automatic (auto_mode 1) or manual (0) arrangement.
+  void SetLayout(int auto_mode);
+  // Find and Solve idle (their start labels) or searching, Apply Path enabled
+  // with can_apply.
+  void SetSearchButtons(int idle, int can_apply);
+  void ShowPermControls(int show);
+  // Controls into the settings: part 0 all, 1 all but the truth sizes, 3 only
+  // the truth sizes, any other part nothing.
+  void ControlsToSettings(int part);
+  // Settings into the controls: part 0 all, 1 all but the fields and the truth
+  // sizes, 3 only the truth sizes; every part the menu checks and the layout
+  // rule.
+  void SettingsToControls(int part);
+  void ShowSettings();
+
+  void OnOptionChanged(wxCommandEvent& event);
+  void OnMenu(wxCommandEvent& event);
+
+  // SetSearchButtons with the shown step given (as the engine's thread read it).
+  void SetSearchButtonsAt(int idle, int can_apply, int step_shown);
+  // The Solve button's text for the report.
+  void SetSolveLabel(int step, int step_shown);
+
+  wxStaticText* step_counter = nullptr;
+  wxStaticText* path_counter = nullptr;
+  wxTextCtrl* score_box = nullptr;
+  LTextCtrl* solution_list = nullptr;
+  wxButton* exit_button = nullptr;
+  wxButton* find_button = nullptr;
+  wxButton* apply_button = nullptr;
+  wxButton* solve_button = nullptr;
+  wxButton* print_button = nullptr;
+  PictureButton* step_back_button = nullptr;
+  PictureButton* step_next_button = nullptr;
+  PictureButton* path_back_button = nullptr;
+  PictureButton* path_next_button = nullptr;
+  wxCheckBox* ignore_singles_box = nullptr;  // never made in this window
+  wxCheckBox* cand_truth_boxes[TRUTH_SIZES] = {};
+  wxCheckBox* truth_type_boxes[TRUTH_TYPES] = {};
+  wxCheckBox* auto_box = nullptr;
+  wxCheckBox* rank0_box = nullptr;
+  wxCheckBox* option_boxes[OPTION_BOXES] = {};
+  wxStaticText* option_labels[OPTION_BOXES] = {};
+  wxStaticText* linking_label = nullptr;
+  wxRadioButton* truth_type_radios[TRUTH_TYPES] = {};
+  wxRadioButton* method_radios[SOLVER_METHODS] = {};
+  wxStaticText* method_labels[SOLVER_METHODS] = {};
+
+ private:
+  SolverControls read_controls() const;
+  void show_menu_checks();
+  void show_number_fields();
+  bool is_truth_radio(const wxObject* object) const;
+
+  // GTK keeps one button of a radio group selected: while the stored
+  // truth-type choice is above 3 and the user has picked no button since,
+  // the group shows its last button and the stored choice is kept.
+  bool keep_truth_choice_ = false;
+
+  wxDECLARE_EVENT_TABLE();
+};
+
+// ---- The window's state -------------------------------------------------------------------------------
+// g_solver_window_open is the engine's word (engine/model/protocol.h).
+
+// The window; kept when it is destroyed, so every user tests
+// g_solver_window_open first.
+extern D_POP* g_solver_window;
+// 0 while CreateControls builds the controls (the fields and option
+// controls then ignore their events), 1 after.
+extern int g_solver_controls_ready;
+// Bit 0: the engine is idle and Find and Solve show their start labels; bit
+// 1: Apply Path is enabled.
+extern int g_solver_button_state;
+// The frame colour (0xBBGGRR) taken at construction: the background of the
+// frame and of the arrow buttons.
+extern int g_solver_colour;
+extern wxMenuBar* g_solver_menu_bar;
+extern wxMenu* g_solver_settings_menu;
+// Lives on while it is off the bar (the simple interface).
+extern wxMenu* g_solver_favor_menu;
+extern wxStaticText* g_solver_auto_label;
+extern wxStaticText* g_solver_mode_label;
+extern wxStaticText* g_solver_found_label;
+extern wxStaticText* g_solver_time_label;
+extern STextCtrl* g_field_min_truths;
+extern STextCtrl* g_field_max_truths;
+extern STextCtrl* g_field_min_perms;
+extern STextCtrl* g_field_max_perms;
+extern STextCtrl* g_field_link_width;
+extern STextCtrl* g_field_forward_width;
+// The static texts of the manual section in creation order; the
+// permutation labels are [g_solver_perm_labels_first, g_solver_perm_labels_end).
+extern wxStaticText* g_solver_manual_labels[MANUAL_LABELS];
+extern int g_solver_manual_label_count;
+extern int g_solver_perm_labels_first;
+extern int g_solver_perm_labels_end;
+// State last given to ShowPermControls: -1 not yet, 0 hidden, 1 shown.
+extern int g_solver_perm_shown;
+
+// True while the window is open and its controls are built: the queued work
+// of the engine's calls acts only then.
+bool solver_window_live();
+
+// The settings dispatcher's interface switch, while the window is open: the
+// Auto box, the method buttons and the Favor menu follow g_interface_level.
+void solver_window_apply_mode();
+// The Solve button's text for step (the report's call); from the engine's
+// thread the change is handed to the GUI thread.
+void set_solve_label(int step);
