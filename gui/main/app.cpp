@@ -24,6 +24,7 @@
 #include "gui/main/engine_control.h"
 #include "gui/main/frame_position.h"
 #include "gui/main/handover.h"
+#include "gui/main/input.h"
 #include "gui/main/menu_bar.h"
 #include "gui/main/message_box.h"
 #include "gui/main/sim_panel.h"
@@ -252,6 +253,11 @@ bool MyApp::OnInit() {
 
   // 24. The colours applied to the windows and the palette.
   set_background_colour(g_face_colour, 1);
+
+  // The keys of the frame's controls go to its key handler; the wheel that
+  // no window takes reaches the application last.
+  route_keys_to_main_frame(g_main_frame);
+  Bind(wxEVT_MOUSEWHEEL, mouse_wheel_event);
 
   // 25. The top window, with its icon.
   SetTopWindow(g_main_frame);

@@ -17,6 +17,11 @@ class MyApp : public wxApp {
   ~MyApp() override;  // writes the preference record
   bool OnInit() override;
   int OnExit() override;
+  // Every key-down and key-up of the application, before the windows see
+  // it: the modifier keys (gui/main/input.cpp).
+  void OnKey(wxKeyEvent& event);
+  // Runs OnKey for the key events; a key it consumed goes no further.
+  int FilterEvent(wxEvent& event) override;
 };
 
 // Keeps the keyboard focus on the main frame; pushed onto the frame by OnInit,

@@ -14,6 +14,8 @@
 #include "engine/model/protocol.h"
 #include "engine/model/puzzle_file.h"
 #include "engine/model/undo.h"
+#include "engine/view/mouse.h"
+#include "engine/view/popup_edit.h"
 #include "gui/main/engine_park.h"
 #include "gui/main/menu_bar.h"
 #include "gui/main/sim_frame.h"
@@ -167,18 +169,22 @@ void SimFrame::OnCommand(wxCommandEvent& event) {
       // comes with the image commands.
       break;
     case ID_REMOVE_ASSUMPTIONS:
-      // assume_marked(9), inside a park, then enable_remove_assumptions(0):
-      // both come with the assumption edits of the grid.
+      if (EnginePark park; park) {
+        assume_marked(9);
+        enable_remove_assumptions(0);
+      }
       break;
     case ID_TOGGLE_ASSUMES:
       g_command = CMD_TOGGLE_ASSUMES;
       enable_remove_assumptions(1);
       break;
-    case ID_ASSUME_TRUE:   // assume_marked(1)
-    case ID_ASSUME_FALSE:  // assume_marked(-1)
-    case ID_DONT_ASSUME:   // assume_marked(0)
-      // Each, inside a park, then enable_remove_assumptions(1): they come
-      // with the assumption edits of the grid.
+    case ID_ASSUME_TRUE:
+    case ID_ASSUME_FALSE:
+    case ID_DONT_ASSUME:
+      if (EnginePark park; park) {
+        assume_marked(event.GetId() == ID_ASSUME_TRUE ? 1 : event.GetId() == ID_ASSUME_FALSE ? -1 : 0);
+        enable_remove_assumptions(1);
+      }
       break;
     case ID_CLEANUP_BUFFER:
       g_request = REQ_CLEANUP_BUFFER;
@@ -232,9 +238,10 @@ void SimFrame::OnCommand(wxCommandEvent& event) {
       break;
   }
 
-  // The tail of every row, and of an id without one: clear_marks(3), parked
-  // as a query (skipped quietly while an operation runs), comes with the
-  // click marks of the grid; the keyboard goes back to the main frame.
+  // The tail of every row, and of an id without one: the click marks go
+  // (parked as a query: skipped quietly while an operation runs), and the
+  // keyboard goes back to the main frame.
+  if (EnginePark park(EnginePark::kQuery); park) clear_marks(3);
   SetFocus();
 }
 

@@ -4,7 +4,5 @@
 // links. Each window's work moves its functions out of this file.
 #include "engine/gui_api.h"
 
-void update_cursor(int /*kind*/) {}
 void ask_case_number() {}
 void refresh_puzzle_list(int /*mode*/) {}
-void show_grid_menu(int /*kind*/) {}

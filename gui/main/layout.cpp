@@ -90,7 +90,7 @@ void compute_layout() {
   g_path_text_x = path_text_x;
 }
 
-PanelPoint board_origin() {
+BoardCorner board_origin() {
   const int half = g_board_size / 2;
   return {half + g_display_x - g_view_left - 60, half + g_display_y - g_view_top - 60};
 }

@@ -67,10 +67,10 @@ int layout_top_row();
 void compute_layout();
 // Where the top-left corner of the board image lands on the panel: where the
 // engine drew the board inside the view image.
-struct PanelPoint {
+struct BoardCorner {
   int x, y;
 };
-PanelPoint board_origin();
+BoardCorner board_origin();
 
 // update_layout (engine/gui_api.h): compute_layout, then the engine's geometry
 // (the cell size of the compact layout depends on the view).

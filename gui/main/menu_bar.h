@@ -165,6 +165,8 @@ void show_own_help_when_selected(wxMenuItem* item);
 // Gives an item a bold label in black on its own background colour (0xRRGGBB),
 // except while it is highlighted.
 void mark_menu_item(wxMenuItem* item, int rgb);
+// Shows the title line of a titled menu (its first line) in bold.
+void bold_menu_title(wxMenu* menu);
 // Lets the bar's titles stand close enough for the narrowest frame.
 void fit_menu_bar(wxMenuBar* bar);
 

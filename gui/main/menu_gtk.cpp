@@ -29,6 +29,21 @@ void show_menu_item_picture(wxMenuItem* item) {
   G_GNUC_END_IGNORE_DEPRECATIONS
 }
 
+void bold_menu_title(wxMenu* menu) {
+  if (menu == nullptr || menu->GetTitle().empty() || menu->m_menu == nullptr) return;
+  // The library puts a titled menu's title in its first item.
+  GList* children = gtk_container_get_children(GTK_CONTAINER(menu->m_menu));
+  GtkWidget* first = children != nullptr ? GTK_WIDGET(children->data) : nullptr;
+  g_list_free(children);
+  if (first == nullptr || !GTK_IS_MENU_ITEM(first)) return;
+  GtkWidget* label = gtk_bin_get_child(GTK_BIN(first));
+  if (label == nullptr || !GTK_IS_LABEL(label)) return;
+  PangoAttrList* attributes = pango_attr_list_new();
+  pango_attr_list_insert(attributes, pango_attr_weight_new(PANGO_WEIGHT_BOLD));
+  gtk_label_set_attributes(GTK_LABEL(label), attributes);
+  pango_attr_list_unref(attributes);
+}
+
 void fit_menu_bar(wxMenuBar* bar) {
   if (bar == nullptr) return;
   GtkWidget* widget = static_cast<GtkWidget*>(bar->GetHandle());

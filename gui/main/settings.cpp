@@ -18,6 +18,7 @@
 #include "engine/model/results.h"
 #include "engine/model/trace_settings.h"
 #include "engine/model/view_settings.h"
+#include "engine/view/mouse.h"
 #include "engine/view/palette.h"
 #include "engine/view/view_control.h"
 #include "gui/main/bmp_but.h"
@@ -381,10 +382,11 @@ void sync_menus_now(const EngineCounts& c, int partial) {
 
 // ---- Edit modes -------------------------------------------------------------------------------------
 
-// The common path of the settings: clear_marks(3) empties the click marks
-// (parked as a query) once the grid's click marks are part of the engine;
-// the engine draws again; the keyboard goes back to the main frame.
+// The common path of the settings: the click marks go (parked as a query:
+// skipped quietly while an operation runs), the engine draws again, the
+// keyboard goes back to the main frame.
 void common_path() {
+  if (EnginePark park(EnginePark::kQuery); park) clear_marks(3);
   g_redraw = 1;
   if (g_main_frame != nullptr) g_main_frame->SetFocus();
 }

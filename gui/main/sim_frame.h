@@ -36,6 +36,12 @@ class SimFrame : public wxFrame {
   void OnCompactLayout(wxCommandEvent& event);
   // Every key first: the menu accelerators go before the controls.
   void OnCharHook(wxKeyEvent& event);
+  // Key-down and character events: the key mailbox (gui/main/input.cpp).
+  void OnKey(wxKeyEvent& event);
+  // The keyboard focus of the main frame: GTK cannot give it to the frame
+  // itself and would pass it to the first control that takes it (the puzzle
+  // list, which makes no character events); the display panel holds it.
+  void SetFocus() override;
   // The colour dialogs: ids 128 (frame background), 130 (board) and 131
   // (shadow).
   void OnColour(wxCommandEvent& event);

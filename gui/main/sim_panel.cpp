@@ -161,8 +161,17 @@ wxBEGIN_EVENT_TABLE(SimPanel, wxPanel)
   EVT_COMMAND_SCROLL_THUMBTRACK(ID_LOGIC_SLIDER, SimPanel::OnSlider)
   EVT_COMMAND_SCROLL_THUMBRELEASE(ID_LOGIC_SLIDER, SimPanel::OnSlider)
   EVT_COMMAND_SCROLL_CHANGED(ID_LOGIC_SLIDER, SimPanel::OnSlider)
-  // The mouse handler's entries come here, before these, with the keys and
-  // mouse.
+  // The mouse: entering and leaving go to OnMouse first, which passes the
+  // entering on to OnPaint and keeps the leaving.
+  EVT_ENTER_WINDOW(SimPanel::OnMouse)
+  EVT_LEAVE_WINDOW(SimPanel::OnMouse)
+  EVT_RIGHT_DCLICK(SimPanel::OnMouse)
+  EVT_LEFT_DCLICK(SimPanel::OnMouse)
+  EVT_RIGHT_DOWN(SimPanel::OnMouse)
+  EVT_LEFT_DOWN(SimPanel::OnMouse)
+  EVT_RIGHT_UP(SimPanel::OnMouse)
+  EVT_LEFT_UP(SimPanel::OnMouse)
+  EVT_MOTION(SimPanel::OnMouse)
   wx__DECLARE_EVT0(wxEVT_ENTER_WINDOW, wxEventHandler(SimPanel::OnPaint))
   wx__DECLARE_EVT0(wxEVT_LEAVE_WINDOW, wxEventHandler(SimPanel::OnPaint))
   wx__DECLARE_EVT0(wxEVT_PAINT, wxEventHandler(SimPanel::OnPaint))
@@ -283,7 +292,7 @@ void SimPanel::OnPaint(wxEvent& event) {
 
 void SimPanel::OnBoardReady(wxCommandEvent& /*event*/) {
   board_image_slot().take(g_board_copy);
-  const PanelPoint at = board_origin();
+  const BoardCorner at = board_origin();
   if (!g_board_copy.pixels.empty()) show_board(g_board_copy.pixels.data(), g_board_copy.width, wxPoint(at.x, at.y));
   // The engine may write the board image again.
   g_board_pending.store(0, std::memory_order_release);

@@ -38,6 +38,13 @@ class SimPanel : public wxPanel {
   void OnFilterButton(wxCommandEvent& event);
   // Paint, and the mouse entering or leaving the panel.
   void OnPaint(wxEvent& event);
+  // The mouse on the panel: the mailboxes and the engine's mouse operations
+  // (gui/main/input.cpp).
+  void OnMouse(wxMouseEvent& event);
+  // The panel takes the keyboard focus itself although it has controls that
+  // take it: it holds the main frame's focus (SimFrame::SetFocus), and only a
+  // window of its own kind makes character events of every key on GTK.
+  void SetCanFocus(bool can_focus) override;
 
   // GUI thread: the newest view image (red, green, blue rows) becomes the
   // back buffer's view at panel position at, and that rectangle is refreshed.

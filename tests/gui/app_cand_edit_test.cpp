@@ -77,7 +77,7 @@ int toolbar_buttons_enabled() {
 
 // Pixels of the open candidates' colour where the panel shows the board.
 int open_pixels_on_screen() {
-  const PanelPoint at = board_origin();
+  const BoardCorner at = board_origin();
   const xtest::Rect p = guitest::screen_rect_of_client(g_main_panel);
   const int w = g_board_width;
   const xtest::Capture board = guitest::capture({p.x + at.x, p.y + at.y, w, w});

@@ -132,7 +132,7 @@ Words words() { return {g_request, g_command, g_stop, g_clear_mark_bits, g_batch
 // The engine idle again and nothing left for it to take.
 void leave_idle() { set_words({0, 0, 1, 0, 0, 0}); }
 
-bool frame_has_focus() { return wxWindow::FindFocus() == g_main_frame; }
+bool frame_has_focus() { return guitest::main_frame_has_focus(); }
 
 // ---- The command table ------------------------------------------------------------------------
 
@@ -197,7 +197,13 @@ TEST(Commands, EveryRowLeavesItsWordsForTheEngineThroughItsControl) {
       {124, EVENT, kIdle, with(0, CMD_REEVAL)},
       {129, EVENT, kIdle, with(0, CMD_REEVAL)},
       {129, EVENT, kRunning, kIdle},
+      // The assumption edits of the marked candidates ask for a
+      // re-evaluation.
+      {180, EVENT, kIdle, with(0, CMD_REEVAL)},
       {181, MENU_CLICK, kIdle, with(0, CMD_TOGGLE_ASSUMES), MENU_ASSUME},
+      {182, EVENT, kIdle, with(0, CMD_REEVAL)},
+      {183, MENU_CLICK, kIdle, with(0, CMD_REEVAL), MENU_ASSUME},
+      {184, EVENT, kIdle, with(0, CMD_REEVAL)},
       {190, EVENT, kIdle, with(REQ_CLEANUP_BUFFER)},
       {230, EVENT, kIdle, with(0, CMD_REEVAL)},
       {234, ACCEL, kIdle, with(REQ_CLEAR_CELL_COLOURS), 'Q', wxMOD_CONTROL},
@@ -218,7 +224,6 @@ TEST(Commands, EveryRowLeavesItsWordsForTheEngineThroughItsControl) {
       // Rows whose engine calls come later still reach the handler.
       {101, MENU_CLICK, kIdle, kIdle, MENU_EXECUTE},
       {148, ACCEL, kIdle, kIdle, 'V', wxMOD_CONTROL},
-      {182, EVENT, kIdle, kIdle},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(::testing::Message() << "id " << row.id << " via " << row.via << " from " << row.before);
@@ -268,7 +273,7 @@ TEST(Commands, BeforeTheEngineRunsNothingChangesAndTheFocusStays) {
       SCOPED_TRACE(id);
       set_words(start);
       g_puzzle_combo->SetFocus();
-      ASSERT_TRUE(pump_until([] { return wxWindow::FindFocus() != g_main_frame; }, 2000));
+      ASSERT_TRUE(pump_until([] { return !guitest::main_frame_has_focus(); }, 2000));
       wxWindow* focus = wxWindow::FindFocus();
       (id == 66 || id == 240 || id == 241 || id == 242) ? button_event(id) : menu_event(id);
       settle();
@@ -592,7 +597,7 @@ TEST(Commands, WhileALongOperationRunsTheParkedCallsAreRefusedWithTheBusyLine) {
   g_maker_options = 20;
   menu_event(ID_BATCH);
   ASSERT_TRUE(pump_until([] { return g_stop == 0 && g_batch_mode == 1; }));
-  for (int id : {ID_NEW_PATH, ID_SWAP_PATH_BASE, ID_GOTO_URL}) {
+  for (int id : {int{ID_NEW_PATH}, int{ID_SWAP_PATH_BASE}, int{ID_GOTO_URL}, int{ID_ASSUME_TRUE}, int{ID_REMOVE_ASSUMPTIONS}}) {
     SCOPED_TRACE(id);
     const size_t busy = log_count(ENGINE_BUSY_TEXT);
     g_command = 0;
@@ -601,10 +606,11 @@ TEST(Commands, WhileALongOperationRunsTheParkedCallsAreRefusedWithTheBusyLine) {
     EXPECT_EQ(g_command, 0);
   }
   EXPECT_TRUE(launches.calls.empty());
-  // Stop, Undo and Redo need no park: nothing is logged.
-  const std::string log = log_contents();
+  // Stop, Undo and Redo need no park: no busy line (their tail, which
+  // clears the click marks, is a query and skipped quietly).
+  const size_t busy = log_count(ENGINE_BUSY_TEXT);
   for (int id : {ID_UNDO, ID_REDO, ID_STOP}) menu_event(id);
-  EXPECT_EQ(log_contents(), log);
+  EXPECT_EQ(log_count(ENGINE_BUSY_TEXT), busy);
   // "Make a New Puzzle" ends the loop after its pass.
   button_event(ID_NEW_PUZZLE);
   EXPECT_EQ(g_batch_mode, 0);

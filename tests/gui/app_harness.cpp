@@ -225,6 +225,11 @@ std::string log_contents() {
 
 // ---- Commands to the main frame ------------------------------------------------------------------
 
+bool main_frame_has_focus() {
+  const wxWindow* focus = wxWindow::FindFocus();
+  return focus != nullptr && (focus == g_main_frame || focus == g_main_panel);
+}
+
 void send_menu_command(int id, int checked) {
   wxCommandEvent e(wxEVT_MENU, id);
   if (checked >= 0) e.SetInt(checked);

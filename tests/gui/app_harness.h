@@ -107,6 +107,10 @@ std::string log_contents();
 
 // ---- Commands to the main frame ---------------------------------------------------
 
+// True while the main frame has the keyboard focus: the display panel holds
+// it for the frame (a GTK frame cannot hold it itself).
+bool main_frame_has_focus();
+
 // The id's own event, as a menu item (checked: the check it brings) or a
 // button sends it to the main frame.
 void send_menu_command(int id, int checked = -1);

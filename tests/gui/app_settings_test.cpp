@@ -274,7 +274,7 @@ TEST(Settings, EveryCheckItemSetsAndClearsItsBitWithItsReevaluation) {
       EXPECT_EQ(word(c.word), on ? before | c.bit : before & ~c.bit);
       EXPECT_EQ(g_command, c.reeval ? CMD_REEVAL : 0);
       EXPECT_EQ(g_redraw, 1);
-      EXPECT_TRUE(pump_until([] { return wxWindow::FindFocus() == g_main_frame; }, 2000));
+      EXPECT_TRUE(pump_until(guitest::main_frame_has_focus, 2000));
     }
   }
   // 41 and 198 have no row: the common path alone.

@@ -746,7 +746,7 @@ TEST(Window, TheEnginesViewOnTheScreenInEverySizeMode) {
     g_board_pending.store(1, std::memory_order_release);
     std::thread([] { gui_callback(CB_BOARD_READY, 3); }).join();
     ASSERT_TRUE(pump_until([] { return g_board_pending.load(std::memory_order_acquire) == 0; }));
-    const PanelPoint at = board_origin();
+    const BoardCorner at = board_origin();
     if (mode == 0) {
       EXPECT_EQ(at.x, 280);
       EXPECT_EQ(at.y, 80);

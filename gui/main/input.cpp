@@ -1,0 +1,334 @@
+#include "gui/main/input.h"
+
+#include <wx/cursor.h>
+#include <wx/event.h>
+#include <wx/frame.h>
+#include <wx/kbdstate.h>
+#include <wx/window.h>
+
+#include <cstdint>
+
+#include "engine/gui_api.h"
+#include "engine/model/marks.h"
+#include "engine/model/protocol.h"
+#include "engine/model/search_state.h"
+#include "engine/view/mouse.h"
+#include "gui/main/app.h"
+#include "gui/main/engine_park.h"
+#include "gui/main/handover.h"
+#include "gui/main/sim_frame.h"
+#include "gui/main/sim_panel.h"
+#include "gui/main/toolbar.h"
+
+int g_busy_cursor = 0;
+int g_panel_cursor = CURSOR_ARROW;
+
+int modifier_bits(const wxKeyboardState& state) {
+  return (state.ShiftDown() ? MOD_SHIFT : 0) | (state.AltDown() ? MOD_ALT : 0) |
+         (state.ControlDown() ? MOD_CONTROL : 0);
+}
+
+int protocol_key(int wx_code) {
+  switch (wx_code) {
+    case WXK_LEFT:
+    case WXK_NUMPAD_LEFT:
+      return KEY_LEFT;
+    case WXK_UP:
+    case WXK_NUMPAD_UP:
+      return KEY_UP;
+    case WXK_RIGHT:
+    case WXK_NUMPAD_RIGHT:
+      return KEY_RIGHT;
+    case WXK_DOWN:
+    case WXK_NUMPAD_DOWN:
+      return KEY_DOWN;
+    default:
+      return wx_code >= KEY_SPECIAL ? 0 : wx_code;
+  }
+}
+
+// ---- Keys -------------------------------------------------------------------------------------
+
+void main_frame_key(wxKeyEvent& event) {
+  int code;
+  if (event.GetEventType() == wxEVT_CHAR) {
+    // The character itself (Latin-1); a special key that arrives as a
+    // character event is translated like its key-down.
+    const wxChar ch = event.GetUnicodeKey();
+    if (ch != WXK_NONE)
+      code = static_cast<int>(ch) <= 0xff ? static_cast<int>(ch) : 0;
+    else
+      code = protocol_key(event.GetKeyCode());
+  } else {
+    // A key that gives a character: its character event brings it (the
+    // key-down's code would be the upper-case letter).
+    if (event.GetKeyCode() < KEY_SPECIAL) {
+      event.Skip();
+      return;
+    }
+    code = protocol_key(event.GetKeyCode());
+  }
+  // The modifiers first: the engine reads them once it has taken the key.
+  g_modifiers = modifier_bits(event);
+  g_key = code;
+  // With frame capture on, '.' saves the bordered grid as the next frame
+  // (save_grid_image(window, 0x1003)); it comes with the image saving.
+}
+
+void SimFrame::OnKey(wxKeyEvent& event) { main_frame_key(event); }
+
+void SimPanel::SetCanFocus(bool /*can_focus*/) { wxPanel::SetCanFocus(true); }
+
+void SimFrame::SetFocus() {
+  if (g_main_panel != nullptr)
+    g_main_panel->SetFocusIgnoringChildren();
+  else
+    wxFrame::SetFocus();
+}
+
+void route_keys_to_main_frame(wxWindow* window) {
+  for (wxWindow* child : window->GetChildren()) {
+    // Tool windows and dialogs keep their own keys.
+    if (child->IsTopLevel()) continue;
+    child->Bind(wxEVT_KEY_DOWN, main_frame_key);
+    child->Bind(wxEVT_CHAR, main_frame_key);
+    route_keys_to_main_frame(child);
+  }
+}
+
+void MyApp::OnKey(wxKeyEvent& event) {
+  // The event's modifiers are those held before it: the modifier key itself
+  // counts as held on its key-down and as released on its key-up.
+  int bits = modifier_bits(event);
+  int own = 0;
+  switch (event.GetKeyCode()) {
+    case WXK_SHIFT:
+      own = MOD_SHIFT;
+      break;
+    case WXK_ALT:
+      own = MOD_ALT;
+      break;
+    case WXK_CONTROL:
+      own = MOD_CONTROL;
+      break;
+    default:
+      break;
+  }
+  if (event.GetEventType() == wxEVT_KEY_UP)
+    bits &= ~own;
+  else
+    bits |= own;
+  g_modifiers = bits;
+  // While the chain recorder is on, chain_key(key code) looks at the key
+  // first and a non-zero result consumes it: it comes with the chain
+  // recorder.
+  event.Skip();
+}
+
+int MyApp::FilterEvent(wxEvent& event) {
+  const wxEventType type = event.GetEventType();
+  if (type != wxEVT_KEY_DOWN && type != wxEVT_KEY_UP) return Event_Skip;
+  auto& key = static_cast<wxKeyEvent&>(event);
+  key.Skip(false);
+  OnKey(key);
+  if (!key.GetSkipped()) return Event_Processed;
+  key.Skip(false);
+  return Event_Skip;
+}
+
+// ---- Mouse ------------------------------------------------------------------------------------
+
+namespace {
+
+enum class MouseOp { kNone, kLeftDown, kLeftUp, kLeftDClick, kRightDown, kToggle3D, kDragPress, kDragRelease };
+
+// The engine operation of a button event under the modifier keys held.
+MouseOp mouse_op(wxEventType type, int mods) {
+  if (mods == 0 || mods == MOD_SHIFT || mods == MOD_ALT || mods == MOD_CONTROL) {
+    if (type == wxEVT_LEFT_DOWN) return MouseOp::kLeftDown;
+    if (type == wxEVT_LEFT_UP) return MouseOp::kLeftUp;
+    if (type == wxEVT_LEFT_DCLICK) return mods == 0 ? MouseOp::kLeftDClick : MouseOp::kLeftDown;
+    if (type == wxEVT_RIGHT_DOWN) return MouseOp::kRightDown;
+    if (type == wxEVT_RIGHT_DCLICK) return mods == 0 ? MouseOp::kToggle3D : MouseOp::kNone;
+    return MouseOp::kNone;
+  }
+  if (mods == (MOD_ALT | MOD_CONTROL)) {
+    if (type == wxEVT_LEFT_DOWN) return MouseOp::kDragPress;
+    if (type == wxEVT_LEFT_UP) return MouseOp::kDragRelease;
+  }
+  return MouseOp::kNone;
+}
+
+void run_mouse_op(MouseOp op) {
+  switch (op) {
+    case MouseOp::kLeftDown:
+      mouse_left_down();
+      break;
+    case MouseOp::kLeftUp:
+      mouse_left_up();
+      break;
+    case MouseOp::kLeftDClick:
+      mouse_left_dclick();
+      break;
+    case MouseOp::kRightDown:
+      // The grid pop-up it may open runs under this same park.
+      mouse_right_down();
+      break;
+    case MouseOp::kToggle3D:
+      toggle_view_3d();
+      break;
+    case MouseOp::kDragPress:
+      mouse_drag(1);
+      break;
+    case MouseOp::kDragRelease:
+      mouse_drag(0);
+      break;
+    case MouseOp::kNone:
+      break;
+  }
+}
+
+// The presses that reach the engine's click logic, which stops a running
+// operation.
+bool is_click(MouseOp op) {
+  return op == MouseOp::kLeftDown || op == MouseOp::kLeftDClick || op == MouseOp::kRightDown;
+}
+
+bool left_held(const wxMouseEvent& e) {
+  if (e.LeftUp()) return false;
+  return e.LeftIsDown() || e.LeftDown() || e.LeftDClick();
+}
+
+bool right_held(const wxMouseEvent& e) {
+  if (e.RightUp()) return false;
+  return e.RightIsDown() || e.RightDown() || e.RightDClick();
+}
+
+}  // namespace
+
+void mouse_wheel_event(wxMouseEvent& event) {
+  const int rotation = event.GetWheelRotation();
+  if (rotation == 0) {
+    event.Skip();
+    return;
+  }
+  int used = 0;
+  if (EnginePark park(EnginePark::kQuery); park) used = mouse_wheel(rotation);
+  // Not used: the control under the pointer scrolls as usual.
+  if (used == 0) event.Skip();
+}
+
+void SimPanel::OnMouse(wxMouseEvent& event) {
+  // 1. A widened puzzle list goes back to its place here (layout_top_row,
+  // the list at g_list_x with g_list_width, toolbar buttons 4-16 shown
+  // again): it comes with the puzzle list's commands.
+
+  // 2.
+  if (event.Leaving()) return;
+  if (event.Entering()) {
+    event.Skip();
+    return;
+  }
+  // 3.
+  if (event.GetEventType() == wxEVT_MOUSEWHEEL) {
+    mouse_wheel_event(event);
+    return;
+  }
+  // 4.
+  g_mouse_x = event.GetX();
+  g_mouse_y = event.GetY();
+  const int mods = modifier_bits(event);
+  g_modifiers = mods;
+  const int buttons = (left_held(event) ? MOUSE_LEFT : 0) | (right_held(event) ? MOUSE_RIGHT : 0);
+  g_mouse_buttons = buttons;
+
+  // 5. The candidate editor reads the mailboxes itself.
+  if (g_cand_edit_on == 0) {
+    if (event.RightDown() && g_region_mode != 0) {
+      // 6. A right press ends a region selection, whatever the modifiers;
+      // the region is then saved (save_grid_image(panel, 1)), which comes
+      // with the image saving.
+      g_region_mode = 0;
+    } else if (const MouseOp op = mouse_op(event.GetEventType(), mods); op != MouseOp::kNone) {
+      // 7. With the engine parked; while a long operation runs a click only
+      // stops it (not the step solver, which clicks leave alone) and
+      // selects nothing.
+      if (EnginePark park(EnginePark::kQuery); park) {
+        run_mouse_op(op);
+      } else if (is_click(op) && g_solving == 0) {
+        g_stop = 1;
+      }
+    }
+  }
+  // 8. The keys go to the main frame after a click.
+  if (buttons != 0 && g_main_frame != nullptr) g_main_frame->SetFocus();
+}
+
+// ---- The cursor -------------------------------------------------------------------------------
+
+namespace {
+
+PanelCursor chosen_cursor() {
+  if (g_busy_cursor) return CURSOR_BUSY;
+  if (g_chain_mode) return (g_modifiers & MOD_SHIFT) ? CURSOR_SPRAY : CURSOR_CROSS;
+  if (g_select_mode == 1) return CURSOR_HAND;
+  const uint32_t mode = g_logic_mode;
+  if (mode & MODE_COVER_GROUPS) return CURSOR_MAGNIFIER;
+  if (mode & MODE_CANDIDATES) return CURSOR_RIGHT_ARROW;
+  const int style = g_style_flags;
+  if ((style & STYLE_HIDE_CANDS) && (style & STYLE_HIDE_LOGIC)) return CURSOR_PENCIL;
+  if (g_link_choice) return CURSOR_CUSTOM;
+  return CURSOR_ARROW;
+}
+
+wxCursor cursor_of(PanelCursor c) {
+  switch (c) {
+    case CURSOR_BUSY:
+      return wxCursor(wxCURSOR_ARROWWAIT);
+    case CURSOR_SPRAY:
+      return wxCursor(wxCURSOR_SPRAYCAN);
+    case CURSOR_CROSS:
+      return wxCursor(wxCURSOR_CROSS);
+    case CURSOR_HAND:
+      return wxCursor(wxCURSOR_HAND);
+    case CURSOR_MAGNIFIER:
+      return wxCursor(wxCURSOR_MAGNIFIER);
+    case CURSOR_RIGHT_ARROW:
+      return wxCursor(wxCURSOR_RIGHT_ARROW);
+    case CURSOR_PENCIL:
+      return wxCursor(wxCURSOR_PENCIL);
+    case CURSOR_CUSTOM:
+      if (g_custom_cursor.IsOk()) return g_custom_cursor;
+      return wxCursor(wxCURSOR_ARROW);
+    case CURSOR_ARROW:
+      break;
+  }
+  return wxCursor(wxCURSOR_ARROW);
+}
+
+void update_cursor_now(int kind) {
+  // 1.
+  if (kind == 1) g_busy_cursor = 1;
+  if (kind == 2) g_busy_cursor = 0;
+  // 2.
+  const PanelCursor c = chosen_cursor();
+  g_panel_cursor = c;
+  SimPanel* panel = g_main_panel;
+  if (panel != nullptr) {
+    panel->SetCursor(cursor_of(c));
+    // 3. X11 moves the pointer; Wayland does not let a program do it.
+    if (kind != 0) panel->WarpPointer(g_mouse_x, g_mouse_y);
+  }
+  // 4.
+  g_redraw = 1;
+}
+
+}  // namespace
+
+void update_cursor(int kind) {
+  if (on_gui_thread()) {
+    update_cursor_now(kind);
+    return;
+  }
+  run_on_gui([kind] { update_cursor_now(kind); });
+}

@@ -1,0 +1,65 @@
+// Keyboard and mouse input of the main window: the key and mouse mailboxes
+// the engine reads (g_key, g_modifiers, g_mouse_x, g_mouse_y,
+// g_mouse_buttons), the engine's mouse operations called for clicks, double
+// clicks, the wheel and the Ctrl+Alt drag, and the display panel's cursor.
+//
+// The handlers are members where the event tables name them
+// (SimFrame::OnKey, MyApp::OnKey, SimPanel::OnMouse); the bodies that other
+// objects share (the grid pop-up's keys, the application's wheel) are the
+// free functions below, so that no handler runs as a method of an object of
+// another class.
+//
+// Threads: everything here runs on the GUI thread, except update_cursor
+// (engine/gui_api.h), which the engine also calls from its own thread and
+// which then hands its work over. The engine's mouse operations run with the
+// engine parked (a query: while a long operation runs a press only stops it).
+#pragma once
+
+class wxKeyEvent;
+class wxMouseEvent;
+class wxKeyboardState;
+class wxWindow;
+
+// The panel cursors, in the order update_cursor looks at them.
+enum PanelCursor : int {
+  CURSOR_ARROW,
+  CURSOR_BUSY,         // arrow with hourglass
+  CURSOR_SPRAY,        // chain recorder with Shift
+  CURSOR_CROSS,        // chain recorder
+  CURSOR_HAND,         // a candidate pick is awaited
+  CURSOR_MAGNIFIER,    // cover-group editing
+  CURSOR_RIGHT_ARROW,  // candidate editing
+  CURSOR_PENCIL,       // candidates and logic hidden
+  CURSOR_CUSTOM,       // clicks form link sets
+};
+
+// 1 from update_cursor(1) until update_cursor(2). GUI thread.
+extern int g_busy_cursor;
+// The cursor update_cursor gave the panel last (two wx cursors of one stock
+// shape do not compare equal, so this says which one it was). GUI thread.
+extern int g_panel_cursor;
+
+// Shift 1, Alt 2, Control 4 of the event.
+int modifier_bits(const wxKeyboardState& state);
+// The protocol's code of a wx key code: the arrows (also the keypad's) become
+// KEY_LEFT, KEY_UP, KEY_RIGHT, KEY_DOWN; every other code from KEY_SPECIAL on
+// becomes 0; a character code stays.
+int protocol_key(int wx_code);
+
+// The main frame's key handler (SimFrame::OnKey), also bound to the grid
+// pop-up menu: a special key's key-down, or a character, fills the key
+// mailbox and the modifiers, and is consumed; the key-down of a key that
+// gives a character stores nothing and is passed on, so that its character
+// event follows.
+void main_frame_key(wxKeyEvent& event);
+
+// Binds main_frame_key to the key-down and character events of every window
+// inside window (not the tool windows): the keys of the main frame reach the
+// engine whichever of its controls holds the focus (on GTK the frame's focus
+// goes to its first control that takes one).
+void route_keys_to_main_frame(wxWindow* window);
+
+// The wheel, from the display panel or from the application (a wheel no
+// window took): mouse_wheel(rotation) with the engine parked; passed on when
+// the engine did not use it. The stored mouse position stays.
+void mouse_wheel_event(wxMouseEvent& event);

@@ -1,0 +1,681 @@
+// Keys, mouse and the cursor in the real program: simulated input reaches the
+// engine's mailboxes and mouse operations as the user would give it.
+#include <gtest/gtest.h>
+#include <wx/combobox.h>
+#include <wx/frame.h>
+#include <wx/utils.h>
+#include <wx/uiaction.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/gui_api.h"
+#include "engine/model/grid.h"
+#include "engine/model/marks.h"
+#include "engine/model/protocol.h"
+#include "gui/main/app.h"
+#include "gui/main/commands.h"
+#include "gui/main/grid_menu.h"
+#include "gui/main/input.h"
+#include "gui/main/layout.h"
+#include "gui/main/menu_bar.h"
+#include "gui/main/settings.h"
+#include "gui/main/sim_frame.h"
+#include "gui/main/sim_panel.h"
+#include "gui/main/toolbar.h"
+#include "engine/model/cans.h"
+#include "engine/model/paths.h"
+#include "engine/model/search_state.h"
+#include "engine/view/engine_main.h"
+#include "engine/view/mouse.h"
+#include "engine/view/palette.h"
+#include "engine/view/view_control.h"
+#include "platform/engine_thread.h"
+#include "tests/gui/app_harness.h"
+#include "tests/gui/board_clicks.h"
+
+namespace {
+
+using guitest::AppRun;
+using guitest::HomeCopy;
+using guitest::log_contents;
+using guitest::pump_until;
+
+bool frame_shown() { return g_main_frame != nullptr && g_main_frame->IsShown(); }
+
+// The program with the engine idle, its frame on the screen.
+struct Started {
+  HomeCopy home;
+  guitest::StderrCapture err;
+  std::unique_ptr<AppRun> app = std::make_unique<AppRun>(home.path());
+
+  bool start() {
+    return app->start() && pump_until(frame_shown) &&
+           pump_until([] { return log_contents().find("Loading new puzzle file\n") != std::string::npos; }) &&
+           pump_until([] { return g_stop == 1; });
+  }
+  ~Started() {
+    if (g_main_frame != nullptr) {
+      g_exit_confirmed = 1;
+      g_main_frame->Close(true);
+      pump_until([this] { return app->frame_gone(); });
+    }
+    app->finish();
+  }
+};
+
+using guitest::settle;
+
+// A click with the real pointer on a spot of the display panel beside the
+// board (the top-left corner of the panel, above the counters).
+void click_panel_beside_board() {
+  wxUIActionSimulator sim;
+  const wxPoint at = g_main_panel->ClientToScreen(wxPoint(300, 8));
+  sim.MouseMove(at);
+  settle(30);
+  sim.MouseClick();
+  settle(30);
+}
+
+// Types one key over the panel with the engine parked, so that the engine
+// cannot take it before it is read; the key mailbox then, or -1 when nothing
+// arrived. The mailbox holds a value no key gives before.
+int key_reaching_engine(int key, int modifiers) {
+  wxUIActionSimulator sim;
+  const wxRect panel = g_main_panel->GetScreenRect();
+  sim.MouseMove(panel.x + panel.width - 40, panel.y + 8);
+  auto park = guitest::park_for_test();
+  if (!park) return -1;
+  constexpr int kNothing = 0x7fff;
+  g_key = kNothing;
+  sim.Char(key, modifiers);
+  int got = -1;
+  pump_until([&] { return g_key != kNothing; }, 3000);
+  if (g_key != kNothing) got = g_key;
+  // The key-up arrives too before the next key.
+  settle(20);
+  g_key = 0;
+  return got;
+}
+
+TEST(Keys, SimulatedKeysFillTheKeyMailboxWithTheProtocolsCodes) {
+  Started run;
+  ASSERT_TRUE(run.start());
+  click_panel_beside_board();
+  struct Case {
+    const char* name;
+    int key, modifiers, code;
+  };
+  const Case cases[] = {
+      {"e", 'e', wxMOD_NONE, 101},          {"E", 'e', wxMOD_SHIFT, 69},
+      {"Left", WXK_LEFT, wxMOD_NONE, 316},  {"Up", WXK_UP, wxMOD_NONE, 317},
+      {"Right", WXK_RIGHT, wxMOD_NONE, 318}, {"Down", WXK_DOWN, wxMOD_NONE, 319},
+      {"Home", WXK_HOME, wxMOD_NONE, 0},    {"F1", WXK_F1, wxMOD_NONE, 0},
+      {"Page Down", WXK_PAGEDOWN, wxMOD_NONE, 0}, {"'.' without frame capture", '.', wxMOD_NONE, '.'},
+      {"Enter", WXK_RETURN, wxMOD_NONE, 13}, {"Esc", WXK_ESCAPE, wxMOD_NONE, 27},
+  };
+  for (const Case& c : cases) EXPECT_EQ(key_reaching_engine(c.key, c.modifiers), c.code) << c.name;
+
+  // After a menu command and after a toolbar click the keys still reach the
+  // engine.
+  guitest::CommandArrivals arrivals;
+  ASSERT_TRUE(guitest::click_menu_item(arrivals, MENU_EXECUTE, ID_CLEAR_ALL_MARKS));
+  EXPECT_EQ(key_reaching_engine('e', wxMOD_NONE), 101);
+  EXPECT_EQ(key_reaching_engine(WXK_RIGHT, wxMOD_NONE), KEY_RIGHT);
+  ASSERT_TRUE(guitest::click_toolbar_button(arrivals, ID_DIGIT_1));
+  EXPECT_EQ(key_reaching_engine('e', wxMOD_SHIFT), 69);
+  EXPECT_EQ(key_reaching_engine(WXK_DOWN, wxMOD_NONE), KEY_DOWN);
+  ASSERT_TRUE(guitest::click_toolbar_button(arrivals, ID_DIGIT_1));
+
+  // The modifier keys: a key-up clears the released key's bit.
+  wxUIActionSimulator sim;
+  sim.KeyDown(WXK_SHIFT);
+  EXPECT_TRUE(pump_until([] { return (g_modifiers & MOD_SHIFT) != 0; }, 3000));
+  sim.KeyDown(WXK_CONTROL);
+  EXPECT_TRUE(pump_until([] { return g_modifiers == (MOD_SHIFT | MOD_CONTROL); }, 3000));
+  sim.KeyUp(WXK_SHIFT);
+  EXPECT_TRUE(pump_until([] { return g_modifiers == MOD_CONTROL; }, 3000));
+  sim.KeyUp(WXK_CONTROL);
+  EXPECT_TRUE(pump_until([] { return g_modifiers == 0; }, 3000));
+
+  // The grid pop-up's key-down reaches the same handler (GTK gives an open
+  // menu's keys to no wx window: the event is sent).
+  {
+    auto park = guitest::park_for_test();
+    ASSERT_TRUE(park);
+    SxMenu menu("Test", 0);
+    wxKeyEvent key(wxEVT_KEY_DOWN);
+    key.m_keyCode = WXK_LEFT;
+    key.m_shiftDown = true;
+    g_key = 0;
+    menu.ProcessEvent(key);
+    EXPECT_EQ(g_key, KEY_LEFT);
+    EXPECT_EQ(g_modifiers, MOD_SHIFT);
+    g_key = 0;
+    g_modifiers = 0;
+  }
+}
+
+
+// ---- The mouse --------------------------------------------------------------------------------
+
+// Runs f with the engine parked; false when the park was refused.
+template <class F>
+bool parked(F&& f) {
+  auto park = guitest::park_for_test();
+  if (!park) return false;
+  f();
+  return true;
+}
+
+std::vector<uint8_t> cube_now() {
+  std::vector<uint8_t> cube;
+  parked([&] { cube.assign(g_cube, g_cube + NCANDS); });
+  return cube;
+}
+
+bool cell_has_value(const std::vector<uint8_t>& cube, int row, int col) {
+  for (int d = 0; d < 9; d++)
+    if ((cube[cand_index(row, col, d)] & CUBE_STATE_MASK) == CUBE_VALUE) return true;
+  return false;
+}
+
+bool open_in_empty_cell(const std::vector<uint8_t>& cube, int row, int col, int digit) {
+  return !cell_has_value(cube, row, col) && cube_open(cube[cand_index(row, col, digit)]);
+}
+
+// Two open candidates of one digit in one row, in cells without a value.
+struct RowPair {
+  int row = -1, digit = -1, col_a = -1, col_b = -1;
+};
+
+RowPair find_row_pair(const std::vector<uint8_t>& cube) {
+  for (int r = 0; r < 9; r++)
+    for (int d = 0; d < 9; d++) {
+      int first = -1;
+      for (int c = 0; c < 9; c++) {
+        if (!open_in_empty_cell(cube, r, c, d)) continue;
+        if (first < 0) {
+          first = c;
+        } else {
+          return {r, d, first, c};
+        }
+      }
+    }
+  return {};
+}
+
+int marks_now() {
+  int n = -1;
+  parked([&] { n = count_marked_cands() + count_marked_cells(); });
+  return n;
+}
+
+bool truth_present(int set) {
+  bool present = false;
+  parked([&] { present = g_cur_truths != nullptr && setbits_test(*g_cur_truths, set); });
+  return present;
+}
+
+size_t log_count(const std::string& text) {
+  const std::string log = log_contents();
+  size_t n = 0;
+  for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) n++;
+  return n;
+}
+
+// A point of the panel beside the board: left of its first cell.
+wxPoint beside_board() {
+  const wxPoint p = guitest::candidate_point(4, 0, 0);
+  return guitest::panel_to_screen(wxPoint(p.x - g_cell_pitch, p.y));
+}
+
+// Clicks beside the board, which drops the selection.
+void drop_selection() {
+  guitest::click_at(beside_board(), wxMOUSE_BTN_LEFT);
+  EXPECT_TRUE(pump_until([] { return marks_now() == 0; }, 3000));
+}
+
+TEST(Mouse, TheModifierKeysChooseTheEnginesOperation) {
+  Started run;
+  ASSERT_TRUE(run.start());
+  ASSERT_TRUE(guitest::load_grid(guitest::kTestPuzzle));
+  ASSERT_EQ(g_view3d, 0);
+  ASSERT_TRUE(g_logic_mode & MODE_TRUTHS);
+  const std::vector<uint8_t> cube = cube_now();
+  const RowPair pair = find_row_pair(cube);
+  ASSERT_GE(pair.row, 0) << "no row with two open candidates of one digit";
+  const int set = pair.row * 9 + pair.digit;
+
+  // Without modifiers: two candidates of one digit in a row make its truth,
+  // and the same two clicks take it back.
+  guitest::click_candidate(pair.row, pair.col_a, pair.digit, wxMOUSE_BTN_LEFT);
+  EXPECT_TRUE(pump_until([] { return marks_now() == 1; }, 3000));
+  guitest::click_candidate(pair.row, pair.col_b, pair.digit, wxMOUSE_BTN_LEFT);
+  EXPECT_TRUE(pump_until([&] { return truth_present(set); }, 3000));
+  EXPECT_EQ(marks_now(), 0);
+  EXPECT_EQ(log_count("Add Truth"), 1u);
+  guitest::click_candidate(pair.row, pair.col_a, pair.digit, wxMOUSE_BTN_LEFT);
+  guitest::click_candidate(pair.row, pair.col_b, pair.digit, wxMOUSE_BTN_LEFT);
+  EXPECT_TRUE(pump_until([&] { return !truth_present(set); }, 3000));
+
+  // The combinations that call nothing: no click reaches the engine.
+  for (int mods : {wxMOD_SHIFT | wxMOD_CONTROL, wxMOD_SHIFT | wxMOD_ALT, wxMOD_SHIFT | wxMOD_ALT | wxMOD_CONTROL}) {
+    SCOPED_TRACE(mods);
+    ASSERT_TRUE(parked([] { g_click_button = 0; }));
+    guitest::click_candidate(pair.row, pair.col_a, pair.digit, wxMOUSE_BTN_LEFT, mods);
+    guitest::click_candidate(pair.row, pair.col_a, pair.digit, wxMOUSE_BTN_RIGHT, mods);
+    int button = -1;
+    ASSERT_TRUE(parked([&] { button = g_click_button; }));
+    EXPECT_EQ(button, 0);
+    EXPECT_EQ(marks_now(), 0);
+    EXPECT_EQ(guitest::shown_lines(g_shown_grid_menu).size(), 0u);
+  }
+
+  // A left double click: without modifiers the link choice flips; with
+  // Shift it is a single click again (the link choice stays).
+  guitest::click_candidate(pair.row, pair.col_a, pair.digit, wxMOUSE_BTN_LEFT, 0, true);
+  EXPECT_TRUE(pump_until([] { return g_link_choice == 1; }, 3000));
+  drop_selection();
+  guitest::click_candidate(pair.row, pair.col_a, pair.digit, wxMOUSE_BTN_LEFT, wxMOD_SHIFT, true);
+  settle(200);
+  EXPECT_EQ(g_link_choice, 1);
+  int button = -1;
+  ASSERT_TRUE(parked([&] { button = g_click_button; }));
+  EXPECT_EQ(button, 1);
+  guitest::click_candidate(pair.row, pair.col_a, pair.digit, wxMOUSE_BTN_LEFT, 0, true);
+  EXPECT_TRUE(pump_until([] { return g_link_choice == 0; }, 3000));
+  drop_selection();
+
+  // Alt + Control: the press starts a drag, the release ends it.
+  {
+    wxUIActionSimulator sim;
+    sim.MouseMove(guitest::panel_to_screen(guitest::candidate_point(pair.row, pair.col_a, pair.digit)));
+    settle(30);
+    sim.KeyDown(WXK_ALT);
+    sim.KeyDown(WXK_CONTROL);
+    settle(20);
+    sim.MouseDown();
+    EXPECT_TRUE(pump_until([] { return g_drag_state == 1; }, 3000));
+    int row = -1, col = -1, digit = -1;
+    ASSERT_TRUE(parked([&] {
+      row = g_drag_row;
+      col = g_drag_col;
+      digit = g_drag_digit;
+    }));
+    EXPECT_EQ(row, pair.row);
+    EXPECT_EQ(col, pair.col_a);
+    EXPECT_EQ(digit, pair.digit);
+    sim.MouseUp();
+    EXPECT_TRUE(pump_until([] { return g_drag_state != 1; }, 3000));
+    sim.KeyUp(WXK_CONTROL);
+    sim.KeyUp(WXK_ALT);
+    settle(30);
+  }
+
+  // A right double click switches to the 3D view and back.
+  guitest::click_at(beside_board(), wxMOUSE_BTN_RIGHT, 0, true);
+  EXPECT_TRUE(pump_until([] { return g_view3d == 1; }, 3000));
+  guitest::click_at(beside_board(), wxMOUSE_BTN_RIGHT, 0, true);
+  EXPECT_TRUE(pump_until([] { return g_view3d == 0; }, 3000));
+}
+
+TEST(Mouse, TheWheelStepsThePathsAndCandidateEditingTakesOnlyTheMailboxes) {
+  Started run;
+  ASSERT_TRUE(run.start());
+  // Two paths in the edit buffer, the second current.
+  guitest::send_menu_command(ID_NEW_PATH);
+  int paths = 0, current = -1;
+  ASSERT_TRUE(parked([&] {
+    paths = g_path_count;
+    current = g_cur_path;
+  }));
+  ASSERT_GE(paths, 2);
+  const wxPoint over = beside_board();
+  wxUIActionSimulator sim;
+  sim.MouseMove(over);
+  settle(50);
+  // The position the wheel must leave alone.
+  g_mouse_x = 7;
+  g_mouse_y = 9;
+  const auto path_now = [] {
+    int p = -1;
+    parked([&] { p = g_cur_path; });
+    return p;
+  };
+  // Wheel up is a step back, wheel down a step forward.
+  ASSERT_EQ(std::system("xdotool click 4"), 0);
+  EXPECT_TRUE(pump_until([&] { return path_now() == current - 1; }, 5000));
+  ASSERT_EQ(std::system("xdotool click 5"), 0);
+  EXPECT_TRUE(pump_until([&] { return path_now() == current; }, 5000));
+  EXPECT_EQ(g_mouse_x, 7);
+  EXPECT_EQ(g_mouse_y, 9);
+
+  // Candidate editing: a click fills the mailboxes and takes the focus to
+  // the main frame, and no mouse operation of the engine runs.
+  ASSERT_TRUE(pump_until([] {
+    if (g_cand_edit_on == 0) g_command = CMD_QUICK_EDIT;
+    return g_cand_edit_on == 1;
+  }));
+  ASSERT_TRUE(parked([] { g_click_button = 0; }));
+  g_puzzle_combo->SetFocus();
+  ASSERT_TRUE(pump_until([] { return !guitest::main_frame_has_focus(); }, 2000));
+  const wxPoint at = guitest::candidate_point(2, 3, 4);
+  guitest::click_at(guitest::panel_to_screen(at), wxMOUSE_BTN_LEFT);
+  EXPECT_TRUE(pump_until(guitest::main_frame_has_focus, 2000));
+  EXPECT_EQ(g_mouse_x, at.x);
+  EXPECT_EQ(g_mouse_y, at.y);
+  int button = -1;
+  ASSERT_TRUE(parked([&] { button = g_click_button; }));
+  EXPECT_EQ(button, 0);
+  // Esc, typed: the mode ends.
+  sim.Char(WXK_ESCAPE);
+  EXPECT_TRUE(pump_until([] { return g_cand_edit_on == 0; }, 5000));
+}
+
+
+// ---- A logic built by clicking ------------------------------------------------------------
+
+// The board's square on the screen: the nine cells and a little of the edge.
+xtest::Rect board_on_screen() {
+  const BoardCorner at = board_origin();
+  const wxPoint p = guitest::panel_to_screen(wxPoint(at.x, at.y));
+  const int side = 9 * g_cell_pitch;
+  return {p.x - 2, p.y - 2, side + 4, side + 4};
+}
+
+// The board once two captures a little apart agree.
+xtest::Capture steady_board() {
+  xtest::Capture last = guitest::capture(board_on_screen());
+  for (int i = 0; i < 40; i++) {
+    settle(150);
+    xtest::Capture now = guitest::capture(board_on_screen());
+    if (guitest::fraction_differing(now, last, 0) == 0.0) return now;
+    last = std::move(now);
+  }
+  return last;
+}
+
+TEST(Mouse, ALogicBuiltByClicksChangesOnlyItsRowAndARightClickOpensThePopup) {
+  Started run;
+  ASSERT_TRUE(run.start());
+  ASSERT_TRUE(guitest::load_grid(guitest::kTestPuzzle));
+  const std::vector<uint8_t> cube = cube_now();
+  const RowPair pair = find_row_pair(cube);
+  ASSERT_GE(pair.row, 0);
+  const wxPoint away = beside_board();
+  wxUIActionSimulator sim;
+  sim.MouseMove(away);
+  const xtest::Capture before = steady_board();
+
+  guitest::click_candidate(pair.row, pair.col_a, pair.digit, wxMOUSE_BTN_LEFT);
+  guitest::click_candidate(pair.row, pair.col_b, pair.digit, wxMOUSE_BTN_LEFT);
+  ASSERT_TRUE(pump_until([&] { return truth_present(pair.row * 9 + pair.digit); }, 3000));
+  sim.MouseMove(away);
+  settle(100);
+  const xtest::Capture after = steady_board();
+
+  // Every pixel that changed lies in the row's band (the capture starts two
+  // pixels above the board; the set's outline may stand a pixel or two out).
+  const int pitch = g_cell_pitch;
+  const int top = 2 + pair.row * pitch - 3, bottom = 2 + (pair.row + 1) * pitch + 3;
+  int changed = 0, outside = 0;
+  ASSERT_EQ(before.rgb.size(), after.rgb.size());
+  for (int y = 0; y < after.height; y++)
+    for (int x = 0; x < after.width; x++) {
+      const size_t i = (static_cast<size_t>(y) * after.width + x) * 3;
+      bool differs = false;
+      for (int k = 0; k < 3; k++) differs = differs || std::abs(before.rgb[i + k] - after.rgb[i + k]) > 8;
+      if (!differs) continue;
+      changed++;
+      if (y < top || y >= bottom) outside++;
+    }
+  EXPECT_GT(changed, 50);
+  EXPECT_EQ(outside, 0);
+  if (changed <= 50 || outside != 0) {
+    guitest::save_capture(before, "before");
+    guitest::save_capture(after, "after");
+  }
+
+  // A right click on an open candidate opens the grid pop-up.
+  int other_row = (pair.row + 1) % 9, other_col = -1, other_digit = -1;
+  for (int r = 0; r < 9 && other_col < 0; r++)
+    for (int c = 0; c < 9 && other_col < 0; c++)
+      for (int d = 0; d < 9; d++)
+        if (r != pair.row && open_in_empty_cell(cube, r, c, d)) {
+          other_row = r;
+          other_col = c;
+          other_digit = d;
+          break;
+        }
+  ASSERT_GE(other_col, 0);
+  std::vector<guitest::MenuLine> lines;
+  guitest::GridMenuDriver driver([&](wxMenu* menu) {
+    lines = guitest::shown_lines(menu);
+    guitest::close_grid_menu();
+  });
+  guitest::click_candidate(other_row, other_col, other_digit, wxMOUSE_BTN_RIGHT);
+  EXPECT_TRUE(pump_until([&] { return driver.ran() && g_shown_grid_menu == nullptr; }, 5000));
+  ASSERT_FALSE(lines.empty());
+  char title[64];
+  std::snprintf(title, sizeof title, "Candidate %dr%dc%d", other_digit + 1, other_row + 1, other_col + 1);
+  EXPECT_EQ(lines[0].label, title);
+}
+
+
+// ---- Clicks while a long operation runs ---------------------------------------------------------
+
+// Holds the engine as a long operation holds it: the model lock taken (here
+// by a thread of its own, at one of the engine's release points) and g_stop
+// 0. The engine's real searches let the lock go between their inner steps
+// and raise g_stop there, so a click may meet one where it could select; the
+// handler's decision rests on these two alone.
+class LongOperation {
+ public:
+  LongOperation()
+      : thread_([this] {
+          if (!platform::park_engine_thread(10000)) {
+            state_ = -1;
+            return;
+          }
+          g_stop = 0;
+          state_ = 1;
+          while (!release_) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+          g_stop = 1;
+          platform::resume_engine_thread();
+        }) {}
+  ~LongOperation() { end(); }
+  bool running() { return pump_until([this] { return state_ != 0; }, 12000) && state_ == 1; }
+  void end() {
+    release_ = true;
+    if (thread_.joinable()) thread_.join();
+  }
+
+ private:
+  std::atomic<int> state_{0};
+  std::atomic<bool> release_{false};
+  std::thread thread_;
+};
+
+TEST(Mouse, AClickWhileALongOperationRunsStopsItUnlessTheSolverRunsAndSelectsNothing) {
+  Started run;
+  ASSERT_TRUE(run.start());
+  ASSERT_TRUE(guitest::load_grid(guitest::kTestPuzzle));
+  const RowPair pair = find_row_pair(cube_now());
+  ASSERT_GE(pair.row, 0);
+  const size_t busy = log_count(ENGINE_BUSY_TEXT);
+  {
+    LongOperation operation;
+    ASSERT_TRUE(operation.running());
+    // While the step solver runs a click changes nothing.
+    g_solving = 1;
+    guitest::click_candidate(pair.row, pair.col_a, pair.digit, wxMOUSE_BTN_LEFT);
+    guitest::click_candidate(pair.row, pair.col_b, pair.digit, wxMOUSE_BTN_RIGHT);
+    EXPECT_EQ(g_stop, 0);
+    EXPECT_EQ(g_shown_grid_menu, nullptr);
+    g_solving = 0;
+    // Otherwise a click only stops the operation.
+    guitest::click_candidate(pair.row, pair.col_a, pair.digit, wxMOUSE_BTN_LEFT);
+    EXPECT_EQ(g_stop, 1);
+  }
+  EXPECT_EQ(marks_now(), 0);
+  EXPECT_EQ(log_count(ENGINE_BUSY_TEXT), busy);
+  // With the engine idle the same click selects.
+  guitest::click_candidate(pair.row, pair.col_b, pair.digit, wxMOUSE_BTN_LEFT);
+  EXPECT_TRUE(pump_until([] { return marks_now() == 1; }, 3000));
+}
+
+// ---- The cursor -------------------------------------------------------------------------------------
+
+TEST(Cursor, EachStateGivesThePanelItsCursor) {
+  Started run;
+  ASSERT_TRUE(run.start());
+  auto park = guitest::park_for_test();
+  ASSERT_TRUE(park);
+  const uint32_t mode = g_logic_mode;
+  const int style = g_style_flags;
+  const auto neutral = [mode, style] {
+    g_logic_mode = (mode & ~static_cast<uint32_t>(MODE_EDIT_MASK)) | MODE_TRUTHS;
+    g_style_flags = style & ~(STYLE_HIDE_CANDS | STYLE_HIDE_LOGIC);
+    g_link_choice = 0;
+    g_select_mode = 0;
+    g_chain_mode = 0;
+    g_modifiers = 0;
+  };
+  const auto with_mode = [](uint32_t bits) {
+    return [bits] { g_logic_mode = (g_logic_mode & ~static_cast<uint32_t>(MODE_EDIT_MASK)) | bits; };
+  };
+  struct Case {
+    const char* name;
+    std::function<void()> set;
+    int cursor;
+  };
+  const Case cases[] = {
+      {"nothing special", [] {}, CURSOR_ARROW},
+      {"link choice", [] { g_link_choice = 1; }, CURSOR_CUSTOM},
+      {"candidates and logic hidden", [] { g_style_flags |= STYLE_HIDE_CANDS | STYLE_HIDE_LOGIC; }, CURSOR_PENCIL},
+      {"only the candidates hidden", [] { g_style_flags |= STYLE_HIDE_CANDS; }, CURSOR_ARROW},
+      {"hidden before the link choice",
+       [] {
+         g_style_flags |= STYLE_HIDE_CANDS | STYLE_HIDE_LOGIC;
+         g_link_choice = 1;
+       },
+       CURSOR_PENCIL},
+      {"candidate editing", with_mode(MODE_CANDIDATES), CURSOR_RIGHT_ARROW},
+      {"cover groups", with_mode(MODE_COVER_GROUPS), CURSOR_MAGNIFIER},
+      {"a pick awaited in cover groups",
+       [] {
+         g_select_mode = 1;
+         g_logic_mode |= MODE_COVER_GROUPS;
+       },
+       CURSOR_HAND},
+      {"a pick already made", [] { g_select_mode = 2; }, CURSOR_ARROW},
+      {"chain recorder", [] { g_chain_mode = 1; }, CURSOR_CROSS},
+      {"chain recorder with Shift",
+       [] {
+         g_chain_mode = 1;
+         g_modifiers = MOD_SHIFT;
+         g_select_mode = 1;
+       },
+       CURSOR_SPRAY},
+  };
+  for (const Case& c : cases) {
+    neutral();
+    c.set();
+    g_redraw = 0;
+    update_cursor(0);
+    EXPECT_EQ(g_panel_cursor, c.cursor) << c.name;
+    EXPECT_EQ(g_redraw, 1) << c.name;
+  }
+  // The link choice shows the cursor made from the bitmap.
+  neutral();
+  g_link_choice = 1;
+  update_cursor(0);
+  ASSERT_TRUE(g_custom_cursor.IsOk());
+  EXPECT_EQ(g_main_panel->GetCursor().GetCursor(), g_custom_cursor.GetCursor());
+
+  // Busy, from another thread (handed over), before everything; kind 0
+  // keeps it, kind 2 ends it. A non-zero kind moves the pointer to the
+  // stored mouse position.
+  neutral();
+  g_chain_mode = 1;
+  g_mouse_x = 150;
+  g_mouse_y = 160;
+  std::thread([] { update_cursor(1); }).join();
+  EXPECT_TRUE(pump_until([] { return g_panel_cursor == CURSOR_BUSY; }, 3000));
+  EXPECT_EQ(g_busy_cursor, 1);
+  EXPECT_TRUE(pump_until([] { return wxGetMousePosition() == g_main_panel->ClientToScreen(wxPoint(150, 160)); }, 3000));
+  update_cursor(0);
+  EXPECT_EQ(g_panel_cursor, CURSOR_BUSY);
+  update_cursor(2);
+  EXPECT_EQ(g_busy_cursor, 0);
+  EXPECT_EQ(g_panel_cursor, CURSOR_CROSS);
+  neutral();
+  g_logic_mode = mode;
+  g_style_flags = style;
+  update_cursor(0);
+}
+
+
+// ---- Click marks after commands and settings; the Assume menu ------------------------------------------
+
+// 1 assumed true, -1 assumed false, 0 neither.
+int assumption_of(int cand) {
+  int how = 0;
+  parked([&] {
+    const int k = g_can_index[cand];
+    if (k == NO_CAN) return;
+    how = can_has(g_assume_true, k) ? 1 : can_has(g_assume_false, k) ? -1 : 0;
+  });
+  return how;
+}
+
+TEST(Marks, CommandsAndSettingsEmptyTheClickMarksAndTheAssumeMenuWorksOnThem) {
+  Started run;
+  ASSERT_TRUE(run.start());
+  ASSERT_TRUE(guitest::load_grid(guitest::kTestPuzzle));
+  const RowPair pair = find_row_pair(cube_now());
+  ASSERT_GE(pair.row, 0);
+  guitest::CommandArrivals arrivals;
+
+  // A command (a menu click) and a setting (a check item clicked twice).
+  guitest::click_candidate(pair.row, pair.col_a, pair.digit, wxMOUSE_BTN_LEFT);
+  ASSERT_TRUE(pump_until([] { return marks_now() == 1; }, 3000));
+  ASSERT_TRUE(guitest::click_menu_item(arrivals, MENU_EXECUTE, ID_CLEAR_ALL_MARKS));
+  EXPECT_EQ(marks_now(), 0);
+  // (A click on the anchor again would only drop it: the other candidate.)
+  guitest::click_candidate(pair.row, pair.col_b, pair.digit, wxMOUSE_BTN_LEFT);
+  ASSERT_TRUE(pump_until([] { return marks_now() == 1; }, 3000));
+  ASSERT_TRUE(guitest::click_menu_item(arrivals, MENU_SETTINGS, ID_SHOW_LEGEND));
+  EXPECT_EQ(marks_now(), 0);
+  ASSERT_TRUE(guitest::click_menu_item(arrivals, MENU_SETTINGS, ID_SHOW_LEGEND));
+
+  // Two candidates marked with Control held are assumed true, then every
+  // assumption goes.
+  const int a = cand_index(pair.row, pair.col_a, pair.digit), b = cand_index(pair.row, pair.col_b, pair.digit);
+  guitest::click_candidate(pair.row, pair.col_a, pair.digit, wxMOUSE_BTN_LEFT, wxMOD_CONTROL);
+  guitest::click_candidate(pair.row, pair.col_b, pair.digit, wxMOUSE_BTN_LEFT, wxMOD_CONTROL);
+  ASSERT_TRUE(pump_until([] { return marks_now() == 2; }, 3000));
+  ASSERT_TRUE(guitest::click_menu_item(arrivals, MENU_ASSUME, ID_ASSUME_TRUE));
+  EXPECT_TRUE(pump_until([&] { return assumption_of(a) == 1 && assumption_of(b) == 1; }, 3000));
+  EXPECT_EQ(marks_now(), 0);
+  EXPECT_TRUE(g_menu_bar->FindItem(ID_REMOVE_ASSUMPTIONS)->IsEnabled());
+  ASSERT_TRUE(guitest::click_menu_item(arrivals, MENU_ASSUME, ID_REMOVE_ASSUMPTIONS));
+  EXPECT_TRUE(pump_until([&] { return assumption_of(a) == 0 && assumption_of(b) == 0; }, 3000));
+  EXPECT_FALSE(g_menu_bar->FindItem(ID_REMOVE_ASSUMPTIONS)->IsEnabled());
+  // Assumed false, one at a time.
+  guitest::click_candidate(pair.row, pair.col_a, pair.digit, wxMOUSE_BTN_LEFT);
+  ASSERT_TRUE(pump_until([] { return marks_now() == 1; }, 3000));
+  ASSERT_TRUE(guitest::click_menu_item(arrivals, MENU_ASSUME, ID_ASSUME_FALSE));
+  EXPECT_TRUE(pump_until([&] { return assumption_of(a) == -1; }, 3000));
+  EXPECT_EQ(assumption_of(b), 0);
+}
+
+}  // namespace

@@ -1,0 +1,186 @@
+#include "tests/gui/board_clicks.h"
+
+#include <gtk/gtk.h>
+
+#include <wx/menu.h>
+#include <wx/timer.h>
+#include <wx/uiaction.h>
+
+#include <chrono>
+
+#include "engine/gui_api.h"
+#include "engine/model/grid.h"
+#include "engine/model/grid_eval.h"
+#include "engine/model/protocol.h"
+#include "engine/view/palette.h"
+#include "gui/main/grid_menu.h"
+#include "gui/main/sim_panel.h"
+#include "tests/gui/app_harness.h"
+
+namespace guitest {
+
+namespace {
+
+// The inset of the flat board in the engine's canvas.
+constexpr int kBoardInset = 60;
+
+xtest::Rect gtk_widget_screen_rect(GtkWidget* w) {
+  GtkAllocation a;
+  gtk_widget_get_allocation(w, &a);
+  GdkWindow* window = gtk_widget_get_window(w);
+  int x = 0, y = 0;
+  if (window != nullptr) gdk_window_get_origin(window, &x, &y);
+  if (!gtk_widget_get_has_window(w)) {
+    x += a.x;
+    y += a.y;
+  }
+  return {x, y, a.width, a.height};
+}
+
+void hold_modifiers(wxUIActionSimulator& sim, int modifiers, bool down) {
+  static const int kKeys[][2] = {{wxMOD_SHIFT, WXK_SHIFT}, {wxMOD_ALT, WXK_ALT}, {wxMOD_CONTROL, WXK_CONTROL}};
+  for (const auto& k : kKeys)
+    if (modifiers & k[0]) down ? sim.KeyDown(k[1]) : sim.KeyUp(k[1]);
+}
+
+}  // namespace
+
+bool load_grid(const char* digits) {
+  {
+    auto park = park_for_test();
+    if (!park) return false;
+    for (int i = 0; i < 81; i++) SUD[i / 9][i % 9] = static_cast<uint8_t>(digits[i] - '0');
+    digits_to_cube();
+    for (int i = 0; i < 81; i++)
+      if (SUD[i / 9][i % 9] != 0) eliminate_peers(cand_index(i / 9, i % 9, SUD[i / 9][i % 9] - 1));
+    g_request = REQ_REBUILD;
+  }
+  return pump_until([] { return g_request == 0 && g_stop == 1; }, 10000);
+}
+
+void settle(int ms) {
+  pump_until([] { return false; }, ms);
+}
+
+wxPoint candidate_point(int row, int col, int digit) {
+  const int pitch = g_cell_pitch;
+  const int x = col * pitch + (2 * (digit % 3) + 1) * pitch / 6;
+  const int y = row * pitch + (2 * (digit / 3) + 1) * pitch / 6;
+  const int half = g_board_size / 2;
+  return wxPoint(x - g_view_left + half + g_display_x - kBoardInset, y - g_view_top + half + g_display_y - kBoardInset);
+}
+
+wxPoint panel_to_screen(const wxPoint& p) { return g_main_panel->ClientToScreen(p); }
+
+void click_at(const wxPoint& screen, int button, int modifiers, bool double_click) {
+  // A double click starts only after GTK's double-click time since the last
+  // click: sooner, its first press would end the last click as a triple one.
+  if (double_click) settle(600);
+  wxUIActionSimulator sim;
+  sim.MouseMove(screen);
+  settle(30);
+  hold_modifiers(sim, modifiers, true);
+  settle(20);
+  if (double_click)
+    sim.MouseDblClick(button);
+  else
+    sim.MouseClick(button);
+  settle(40);
+  hold_modifiers(sim, modifiers, false);
+  settle(30);
+}
+
+void click_candidate(int row, int col, int digit, int button, int modifiers, bool double_click) {
+  click_at(panel_to_screen(candidate_point(row, col, digit)), button, modifiers, double_click);
+}
+
+std::vector<MenuLine> shown_lines(wxMenu* menu) {
+  std::vector<MenuLine> lines;
+  if (menu == nullptr || menu->m_menu == nullptr) return lines;
+  GList* children = gtk_container_get_children(GTK_CONTAINER(menu->m_menu));
+  for (GList* l = children; l != nullptr; l = l->next) {
+    GtkWidget* w = GTK_WIDGET(l->data);
+    if (!gtk_widget_get_visible(w)) continue;
+    MenuLine line;
+    line.separator = GTK_IS_SEPARATOR_MENU_ITEM(w);
+    line.sensitive = gtk_widget_get_sensitive(w);
+    if (!line.separator && GTK_IS_MENU_ITEM(w)) {
+      const char* label = gtk_menu_item_get_label(GTK_MENU_ITEM(w));
+      line.label = label != nullptr ? label : "";
+      // An item with a picture keeps its text in a label of its own.
+      GtkWidget* child = gtk_bin_get_child(GTK_BIN(w));
+      if (line.label.empty() && child != nullptr && GTK_IS_LABEL(child)) line.label = gtk_label_get_text(GTK_LABEL(child));
+      if (child != nullptr && GTK_IS_LABEL(child)) {
+        PangoAttrList* attributes = gtk_label_get_attributes(GTK_LABEL(child));
+        if (attributes != nullptr) {
+          PangoAttrIterator* it = pango_attr_list_get_iterator(attributes);
+          const PangoAttribute* weight = pango_attr_iterator_get(it, PANGO_ATTR_WEIGHT);
+          line.bold = weight != nullptr && reinterpret_cast<const PangoAttrInt*>(weight)->value >= PANGO_WEIGHT_BOLD;
+          pango_attr_iterator_destroy(it);
+        }
+      }
+      line.submenu = gtk_menu_item_get_submenu(GTK_MENU_ITEM(w)) != nullptr;
+    }
+    lines.push_back(line);
+  }
+  g_list_free(children);
+  return lines;
+}
+
+bool menu_shown(wxMenu* menu) { return menu != nullptr && menu->m_menu != nullptr && gtk_widget_get_mapped(menu->m_menu); }
+
+wxRect item_screen_rect(wxMenu* menu, int id) {
+  wxMenuItem* item = menu->FindChildItem(id);
+  if (item == nullptr || item->GetMenuItem() == nullptr) return wxRect();
+  const xtest::Rect r = gtk_widget_screen_rect(item->GetMenuItem());
+  return wxRect(r.x, r.y, r.width, r.height);
+}
+
+// ---- The pop-up's driver ------------------------------------------------------------
+
+namespace {
+using Clock = std::chrono::steady_clock;
+}  // namespace
+
+GridMenuDriver::GridMenuDriver(std::function<void(wxMenu* menu)> act) : act_(std::move(act)) {
+  auto* timer = new wxTimer;
+  timer_ = timer;
+  auto acted = std::make_shared<Clock::time_point>();
+  timer->Bind(wxEVT_TIMER, [this, acted](wxTimerEvent&) {
+    SxMenu* menu = g_shown_grid_menu;
+    if (menu == nullptr || !menu_shown(menu)) return;
+    if (!ran_) {
+      ran_ = true;
+      *acted = Clock::now();
+      act_(menu);
+      return;
+    }
+    // A pop-up that the act left open is closed, so that a failing test
+    // does not hang in it.
+    if (Clock::now() - *acted > std::chrono::seconds(3)) close_grid_menu();
+  });
+  timer->Start(50);
+}
+
+GridMenuDriver::~GridMenuDriver() { delete static_cast<wxTimer*>(timer_); }
+
+void close_grid_menu() {
+  wxUIActionSimulator sim;
+  // GTK's menus take Escape only without modifier keys.
+  hold_modifiers(sim, wxMOD_SHIFT | wxMOD_ALT | wxMOD_CONTROL, false);
+  for (int i = 0; i < 5 && g_shown_grid_menu != nullptr && menu_shown(g_shown_grid_menu); i++) {
+    sim.Char(WXK_ESCAPE);
+    pump_until([] { return g_shown_grid_menu == nullptr || !menu_shown(g_shown_grid_menu); }, 1000);
+  }
+}
+
+void choose_menu_item(wxMenu* menu, int id) {
+  const wxRect r = item_screen_rect(menu, id);
+  if (r.IsEmpty()) return;
+  wxUIActionSimulator sim;
+  sim.MouseMove(r.x + r.width / 2, r.y + r.height / 2);
+  settle(80);
+  sim.MouseClick();
+}
+
+}  // namespace guitest

@@ -1,0 +1,80 @@
+// Clicks on the engine's flat board with the real pointer, and the pop-up
+// menu driven while its modal run is open, for the in-process GUI tests.
+#pragma once
+
+#include <wx/gdicmn.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class wxMenu;
+
+namespace guitest {
+
+// A classic puzzle with a unique solution; r1c1 holds 5.
+inline constexpr char kTestPuzzle[] =
+    "530070000600195000098000060800060003400803001700020006060000280000419005000080079";
+
+// Puts the 81 digits ('0' for an empty cell) into the grid with the engine
+// parked, the candidates seen by a value removed, and has the engine rebuild
+// its model; returns once the engine is idle again.
+bool load_grid(const char* digits);
+
+// The display panel's point in the middle of candidate (row, col, digit
+// 0..8) of the flat board.
+wxPoint candidate_point(int row, int col, int digit);
+// A panel point on the screen.
+wxPoint panel_to_screen(const wxPoint& p);
+
+// Moves the real pointer to the screen point, holds the modifier keys
+// (wxMOD_SHIFT, wxMOD_ALT, wxMOD_CONTROL), and presses and releases button
+// (wxMOUSE_BTN_LEFT or wxMOUSE_BTN_RIGHT) once, or twice as a double click.
+// Returns once the events were handled (a right press that opens the grid
+// pop-up returns after the pop-up has closed).
+void click_at(const wxPoint& screen, int button, int modifiers = 0, bool double_click = false);
+void click_candidate(int row, int col, int digit, int button, int modifiers = 0, bool double_click = false);
+
+// Pumps the events for ms milliseconds.
+void settle(int ms);
+
+// One line of an open GTK menu, as it shows it.
+struct MenuLine {
+  std::string label;  // "" for a separator
+  bool separator = false;
+  bool sensitive = true;
+  bool submenu = false;
+  bool bold = false;  // the label is drawn in bold
+};
+// The lines a wx menu shows now, from its GTK widgets; the first line of a
+// titled menu is its title.
+std::vector<MenuLine> shown_lines(wxMenu* menu);
+// True while the menu's GTK widget is mapped (on the screen).
+bool menu_shown(wxMenu* menu);
+// The screen rectangle of the line with wx item id of menu.
+wxRect item_screen_rect(wxMenu* menu, int id);
+
+// Runs act once, from a timer, as soon as the grid pop-up is on the screen;
+// act runs inside the pop-up's modal run and must close it (choose an item or
+// press Escape). ran() tells whether it ran.
+class GridMenuDriver {
+ public:
+  explicit GridMenuDriver(std::function<void(wxMenu* menu)> act);
+  ~GridMenuDriver();
+  GridMenuDriver(const GridMenuDriver&) = delete;
+  GridMenuDriver& operator=(const GridMenuDriver&) = delete;
+  bool ran() const { return ran_; }
+
+ private:
+  void* timer_ = nullptr;
+  bool ran_ = false;
+  std::function<void(wxMenu*)> act_;
+};
+
+// Inside a driver's act: presses Escape until the pop-up has closed.
+void close_grid_menu();
+// Inside a driver's act: a real click on the item with the id of menu (the
+// pop-up or one of its open sub-menus).
+void choose_menu_item(wxMenu* menu, int id);
+
+}  // namespace guitest
