@@ -488,8 +488,9 @@ TEST_F(PermRing, CostsNoMemoryUntilUsed) {
         std::memset(g_perms, 1, sizeof g_perms);
         long full = resident_bytes();
         std::fprintf(stderr, "%ld %ld %ld\n", before, used, full);
-        bool ok = before > 0 && before < (96l << 20) && used < (96l << 20) &&
-                  full - used > (150l << 20);
+        // Measured against the process's own start (sanitizer builds start
+        // far larger): the expansion adds little, the whole ring a lot.
+        bool ok = before > 0 && used - before < (32l << 20) && full - used > (150l << 20);
         std::exit(ok ? 0 : 1);
       },
       ::testing::ExitedWithCode(0), "");
