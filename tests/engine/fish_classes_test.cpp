@@ -662,15 +662,6 @@ INSTANTIATE_TEST_SUITE_P(Shards, FishClasses, ::testing::Range(0, kShards));
 // ---- The search (run on request) ---------------------------------------------------
 
 // Puzzles of a data file with their line numbers (counted from 1).
-std::vector<std::pair<int, std::string>> numbered_puzzles(const char* file, size_t limit) {
-  std::vector<std::pair<int, std::string>> out;
-  std::ifstream in(std::string(VOREL_TEST_DATA_DIR) + "/" + file);
-  std::string text;
-  for (int n = 1; out.size() < limit && std::getline(in, text); n++)
-    if (text.size() >= 81 && text[0] != '#') out.push_back({n, text.substr(0, 81)});
-  return out;
-}
-
 TEST_F(FishClasses, SearchPositions) {
   const char* on = std::getenv("VOREL_FIND_PATTERNS");
   if (on == nullptr || on[0] != '1') GTEST_SKIP() << "set VOREL_FIND_PATTERNS=1 to search the data sets";

@@ -12,6 +12,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/engine/logic_oracle.h"
@@ -81,6 +82,17 @@ inline std::string puzzle_on_line(const char* file, int line) {
   for (int n = 1; std::getline(in, text); n++)
     if (n == line) return text.size() >= 81 ? text.substr(0, 81) : "";
   return "";
+}
+
+// The first puzzles of a data file (at most limit), each with its line number
+// counted from 1; comment lines and short lines are skipped.
+inline std::vector<std::pair<int, std::string>> numbered_puzzles(const char* file, size_t limit) {
+  std::vector<std::pair<int, std::string>> out;
+  std::ifstream in(std::string(VOREL_TEST_DATA_DIR) + "/" + file);
+  std::string text;
+  for (int n = 1; out.size() < limit && std::getline(in, text); n++)
+    if (text.size() >= 81 && text[0] != '#') out.push_back({n, text.substr(0, 81)});
+  return out;
 }
 
 // ---- Single-digit logic ---------------------------------------------------------------
