@@ -68,8 +68,8 @@ struct CellGroups {
   }
   std::string text() const {
     std::string s = plain;
-    if (!plus.empty()) s += "+" + plus;
-    if (!minus.empty()) s += "-" + minus;
+    if (!plus.empty()) s.append(1, '+').append(plus);
+    if (!minus.empty()) s.append(1, '-').append(minus);
     return s;
   }
 };
@@ -102,8 +102,8 @@ std::string build_grid_text(int type) {
       }
     }
     std::string text = own.text();
-    if (!drawn_groups.empty()) text += "(" + drawn_groups.text() + ")";
-    if (text.empty()) text = ".";
+    if (!drawn_groups.empty()) text.append(1, '(').append(drawn_groups.text()).append(1, ')');
+    if (text.empty()) text.push_back('.');
     cells[cell] = text;
     line[cell] = value;
   }
@@ -128,7 +128,7 @@ std::string build_grid_text(int type) {
       std::string t = cells[r * 9 + k];
       t.resize(width[k], ' ');
       grid += (k % 3 == 0) ? "| " : " ";
-      grid += t + " ";
+      grid.append(t).append(1, ' ');
     }
     grid += "|\r\n";
   }
@@ -137,16 +137,16 @@ std::string build_grid_text(int type) {
 
   switch (type) {
     case 1:
-      return std::string(line) + "\r\n\r\n";
+      return std::string(line).append("\r\n\r\n");
     case 2:
-      return grid + "\r\n";
+      return grid.append("\r\n");
     case 3: {
       char givens[GRID_TEXT_SIZE] = {};
       const int lost = givens_text(givens);
       givens[81] = 0;
-      if (lost == 0 && std::strcmp(givens, line) != 0)
-        return std::string(givens) + " original\r\n" + line + "\r\n" + grid + "\r\n";
-      return std::string(line) + "\r\n" + grid + "\r\n";
+      std::string text;
+      if (lost == 0 && std::strcmp(givens, line) != 0) text.append(givens).append(" original\r\n");
+      return text.append(line).append("\r\n").append(grid).append("\r\n");
     }
     case 4:
       return grid;
@@ -321,11 +321,11 @@ void copy_set_solution(int path, const int16_t* links, int nlinks, int long_form
   }
   if (elims != 0 || assigns != 0) head += " --> ";
 
-  std::string second;
+  std::string second;  // kept only when it holds an entry
   if (!long_form) {
     static char text[ELIM_TEXT_SIZE];
-    elim_list_text(g_result_flags, text, ELIM_LIST_ELIMS | ELIM_LIST_ASSIGNS | ELIM_LIST_WRAP, sizeof text);
-    second = text;
+    if (elim_list_text(g_result_flags, text, ELIM_LIST_ELIMS | ELIM_LIST_ASSIGNS | ELIM_LIST_WRAP, sizeof text) > 0)
+      second = text;
   } else {
     static char sets[(2 * MAX_LIST_SETS + 2) * 6 + 16];
     int nassign = 0, nelim = 0;
@@ -356,7 +356,7 @@ void copy_set_matrix() {
   const int rows = clamp(g_dgm_rows, 0, DGM_MAX);
   const int cols = clamp(g_dgm_cols, 0, DGM_MAX_COLS);
   std::string s = "\n    ";
-  for (int k = 0; k < cols; k++) s += column_name(g_dgm_col_sets[k]) + " ";
+  for (int k = 0; k < cols; k++) s.append(column_name(g_dgm_col_sets[k])).append(1, ' ');
   s += "\n";
   for (int r = 0; r < rows; r++) {
     s += set_name_dig(static_cast<uint32_t>(g_dgm_row_sets[r] & 0x1ff));
@@ -391,12 +391,12 @@ void copy_logic_diagram(int notation) {
   // Header: the column sets.
   std::string head = "\n    ";
   if (notation == 2) {
-    for (int k = 0; k < cols; k += 2) head += column_name(g_dgm_col_sets[k]) + "   ";
+    for (int k = 0; k < cols; k += 2) head.append(column_name(g_dgm_col_sets[k])).append("   ");
     head += "\n    ";
-    for (int k = 1; k < cols; k += 2) head += "   " + column_name(g_dgm_col_sets[k]);
+    for (int k = 1; k < cols; k += 2) head.append("   ").append(column_name(g_dgm_col_sets[k]));
   } else {
     for (int k = 0; k < cols; k++)
-      head += (notation == 0 ? " (" : " ") + column_name(g_dgm_col_sets[k]) + (notation == 0 ? ") " : " ");
+      head.append(notation == 0 ? " (" : " ").append(column_name(g_dgm_col_sets[k])).append(notation == 0 ? ") " : " ");
   }
   head += "\n";
   if (add_cb(head.c_str(), 0) == 0) return;

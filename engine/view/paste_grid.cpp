@@ -336,7 +336,7 @@ int paste_grid() {
       int ndigits = 0, zeros = 0, dots = 0;
       unsigned used2 = 0;
       size_t cut = 0;
-      for (; q < total && ndigits + zeros + dots < 82; q++) {
+      for (; q < total && ndigits < 82; q++) {
         const unsigned char ch = at(g_paste_text, q);
         if (is_digit(ch)) {
           ndigits++;

@@ -77,10 +77,11 @@ TEST_F(ClipboardText, AnEmptyGridGivesZerosAndFullCells) {
   const std::vector<std::string> lines = lines_of(g4);
   ASSERT_EQ(lines.size(), 14u);  // 13 lines and nothing after the last line end
   const std::string cell = "123456789";
-  const std::string sep = "+" + std::string(33, '-') + "+" + std::string(33, '-') + "+" + std::string(33, '-') + "+";
-  const std::string third = " " + cell + "  " + cell + "  " + cell + " ";
+  const std::string dashes(33, '-');
+  const std::string sep = std::string("+").append(dashes).append("+").append(dashes).append("+").append(dashes).append("+");
+  const std::string third = std::string(" ").append(cell).append("  ").append(cell).append("  ").append(cell).append(" ");
   EXPECT_EQ(lines[0], sep);
-  EXPECT_EQ(lines[1], "|" + third + "|" + third + "|" + third + "|");
+  EXPECT_EQ(lines[1], std::string("|").append(third).append("|").append(third).append("|").append(third).append("|"));
   EXPECT_EQ(lines[4], sep);
   EXPECT_EQ(lines[12], sep);
   EXPECT_EQ(lines[13], "");
@@ -107,7 +108,9 @@ TEST_F(ClipboardText, CellTextsGroupAssignedEliminatedAndDrawnTruthCandidates) {
   g_result_flags[27 + 8] = RESULT_ZONE;
 
   const std::vector<std::string> lines = lines_of(grid(2));
-  EXPECT_EQ(lines[1].substr(0, 30), "| 12+3 7 -4(56) | -9 .  .  | .");
+  const std::string row1 = "| 12+3  7  -4(56) | -9  .  . | . ";
+  EXPECT_EQ(lines[1].substr(0, row1.size()), row1);
+  EXPECT_EQ(lines[2].substr(0, row1.size()), "| .     .  .      | .   .  . | . ");
   EXPECT_EQ(grid(1).substr(0, 9), "070000000");
 }
 
@@ -126,7 +129,7 @@ TEST_F(ClipboardText, TheOriginalLineComesOnlyOnceCellsAreSolvedBeyondTheGivens)
   std::string solved = line;
   solved[0] = '6';
   const std::string text = grid(3);
-  EXPECT_EQ(text.substr(0, 81 + 13 + 81 + 2), line + " original\r\n" + solved + "\r\n");
+  EXPECT_EQ(text.substr(0, 81 + 11 + 81 + 2), line + " original\r\n" + solved + "\r\n");
   EXPECT_EQ(text.find("original"), text.rfind("original"));
 }
 
@@ -234,8 +237,8 @@ TEST_F(ClipboardText, TheAurPartNamesOneSetByKindAndListsSeveral) {
     g_aur_sets[i].cols[1] = 3;
   }
   copy_set_solution(0, nullptr, 0, 0);
-  EXPECT_NE(cb().find("\n     7 AURs = (12)R12C34,(12)R13C34,"), std::string::npos) << cb();
-  EXPECT_NE(cb().find("(12)R17C34,\n     (12)R18C34 \n     AUR points"), std::string::npos) << cb();
+  EXPECT_NE(cb().find("\n     7 AURs = (12)R12C34, (12)R13C34, "), std::string::npos) << cb();
+  EXPECT_NE(cb().find("(12)R17C34, \n     (12)R18C34  \n     AUR points"), std::string::npos) << cb();
 }
 
 // ---- Matrix and diagram --------------------------------------------------------------------
