@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // the buffer is whatever it held, here a filler without a NUL.
   std::memset(g_paste_text, 'x', PASTE_TEXT_SIZE);
   const size_t n = size < static_cast<size_t>(PASTE_TEXT_SIZE - 1) ? size : PASTE_TEXT_SIZE - 1;
-  std::memcpy(g_paste_text, data, n);
+  if (n != 0) std::memcpy(g_paste_text, data, n);
   g_paste_text[n] = 0;
 
   g_stop = 1;
