@@ -24,6 +24,7 @@
 #include "engine/view/palette.h"
 #include "engine/view/png_writer.h"
 #include "engine/view/raster.h"
+#include "engine/view/view_control.h"
 #include "engine/view/view_loop.h"
 
 namespace {

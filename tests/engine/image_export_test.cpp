@@ -233,6 +233,21 @@ TEST_F(ImageExport, ANarrowRegionHasPaddedThumbnailRows) {
   EXPECT_EQ(png.height, 10u);
 }
 
+TEST_F(ImageExport, ARegionAsWideAsTheCanvasAtTheSmallestGridIsCopiedWhole) {
+  // Rows of 3750 bytes, far more than 6 x 324 - 358 at cell size 9.
+  g_cell_size = 9;
+  g_board_size = 324;
+  set_geometry();
+  const Region r(kStride, 12, pattern);
+  ASSERT_EQ(export_region(r), 1);
+  const Png png = read_png(image("img.png"));
+  ASSERT_TRUE(png.ok);
+  ASSERT_EQ(png.width, static_cast<uint32_t>(kStride));
+  for (int y = 0; y < 12; y++)
+    for (int x = 0; x < kStride; x++) ASSERT_EQ(png.rgb(x, y), r.at(x, y)) << x << "," << y;
+  EXPECT_EQ(read_png(image("imgt.png")).width, static_cast<uint32_t>(kStride / 3));
+}
+
 TEST_F(ImageExport, EqualThumbSizeCentresTheThumbnailOnTheBackground) {
   g_defs.image_options = IMAGE_EQUAL_THUMBS;
   g_defs.image_background = 1;  // "Bright White"
@@ -459,6 +474,11 @@ TEST(ImageExportPixels, SharpenPixelOnNeighbourhoods) {
       {"dark among bright",
        {{200, 200, 200, 200, 200}, {200, 10, 10, 10, 200}, {200, 200, 200, 200, 200}},
        {3, 3, 3}},  // the gain stops at 0.3
+      // S = 2352 and 8 x 490: the gain is 1.6 exactly, 1.5999999 in single
+      // precision, which takes 50 to 79 (80 in double precision).
+      {"single-precision gain",
+       {{91, 91, 91, 91, 91}, {2, 50, 220, 220, 2}, {91, 91, 91, 91, 91}},
+       {79, 255, 255}},
       {"black", {{200, 200, 200, 200, 200}, {200, 0, 0, 0, 200}, {200, 200, 200, 200, 200}}, {0, 0, 0}},
       {"black all round", {{0, 0, 0, 0, 0}, {0, 0, 0, 0, 0}, {0, 0, 0, 0, 0}}, {0, 0, 0}},
   };
