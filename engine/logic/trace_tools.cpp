@@ -199,6 +199,7 @@ int set_trace(int set, int extra, int flags) {
   g_trace_node = set;
   g_trace_val_b = 1;
   g_trace_val_a = 0;
+  if (g_stop) return 'X';
   int starts[NCSETS];
   int nstarts = 0;
   const uint32_t mode = g_logic_mode;

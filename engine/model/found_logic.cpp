@@ -163,15 +163,19 @@ int keep_best_result(int value) {
   const int kind = g_step_assigns ? g_trace_false : 0;
   const int length = g_chaos_len;
   if (g_chaos_start < 0 || length <= 0 || g_chaos_start + length > CHAOS_TRUTHS_MAX) return 0;
+  // The offered result's statistics: storing the path may evaluate it, which
+  // overwrites the level statistics.
+  const CanSet elim_cans = g_int_elim_cans, assign_cans = g_perm_and;
+  const int step_assigns = g_step_assigns;
   if (add_path(g_chaos_truths + g_chaos_start, nullptr, length, 0, 1) != ADD_STORED) {
     log_text("-D", 3);
     return 0;
   }
-  const int elims = count_cans(g_int_elim_cans);
-  const int assigns = count_cans(g_perm_and);
+  const int elims = count_cans(elim_cans);
+  const int assigns = count_cans(assign_cans);
   for (int i = 0; i < g_can_words; i++) {
-    g_all_elim_cans.w[i] |= g_int_elim_cans.w[i];
-    g_all_assign_cans.w[i] |= g_perm_and.w[i];
+    g_all_elim_cans.w[i] |= elim_cans.w[i];
+    g_all_assign_cans.w[i] |= assign_cans.w[i];
   }
   const int best_length = g_best_result[BEST_LENGTH];
   // The rule of a shorter result (and of every result in false-start mode).
@@ -181,7 +185,7 @@ int keep_best_result(int value) {
       return true;
     }
     // A result without assignments does not replace a best that had them.
-    if (g_step_assigns < g_best_result[BEST_KIND]) return false;
+    if (step_assigns < g_best_result[BEST_KIND]) return false;
     best = true;
     return true;
   };
@@ -203,8 +207,8 @@ int keep_best_result(int value) {
     g_best_result[BEST_TRACE] = static_cast<int16_t>(g_trace_value);
     g_best_result[BEST_VALUE] = static_cast<int16_t>(value);
     g_best_result[BEST_KIND] = static_cast<int16_t>(kind);
-    g_best_elim_cans = g_int_elim_cans;
-    g_best_assign_cans = g_perm_and;
+    g_best_elim_cans = elim_cans;
+    g_best_assign_cans = assign_cans;
   }
   return 1;
 }

@@ -73,7 +73,7 @@ void draw_trace_graph(int index, int colour) {
   // Bars: one per step, side by side, heights by log2(permutations + 1).
   const int base = TRACE_GRAPH_TOP + TRACE_GRAPH_HEIGHT;  // the axis row
   const int width = side - 2 * TRACE_GRAPH_MARGIN;
-  draw_line(g_draw_buf, TRACE_GRAPH_MARGIN, base, side - 1 - TRACE_GRAPH_MARGIN, base, 1, TRACE_GRAPH_AXIS);
+  fill_rect(TRACE_GRAPH_MARGIN, base, side - 1 - TRACE_GRAPH_MARGIN, base, TRACE_GRAPH_AXIS);
   if (steps > 0) {
     const int bar = std::max(1, width / steps);
     const double top = std::log2(double(largest) + 1.0);
