@@ -412,13 +412,11 @@ TEST_F(TraceTools, ScanKeyWaitEndsOnStop) {
 
 TEST_F(TraceTools, SetPathScanWaitsForKeysAndEscEnds) {
   g_trace_flags &= ~0x2000;
-  int graphs = 0;
   g_engine_hooks.draw_trace_graph = [](int, int) {};
   static int presses;
   presses = 0;
   g_engine_hooks.wait_scan_key = [] { return ++presses < 3 ? 'x' : 27; };
   scan_node_set_paths(0, NCSETS - 1);
-  (void)graphs;
   EXPECT_EQ(presses, 3) << "Esc ends the scan at the third graph";
   EXPECT_TRUE(gui_record().logged("\nSet Path"));
   EXPECT_EQ(g_trace_kind, 1);
@@ -469,19 +467,25 @@ TEST_F(TraceTools, NodeMarksShortenTheTrace) {
   }
   ASSERT_GE(node, 0);
   g_trace_flags |= 0x40;
+  g_trace_kind = 5;
   g_trace_limits.select_1 = static_cast<int16_t>(node);
   g_trace_option = 4;
   gui_record().clear();
   marks_node();
-  int marked = 0;
-  for (int c = 0; c < NCANDS; c++) {
-    if (!(g_cube[c] & CUBE_CAND_MARK)) continue;
-    marked++;
+  int marked = 0, lines = 0;
+  for (int c = 0; c < NCANDS; c++) marked += (g_cube[c] & CUBE_CAND_MARK) != 0;
+  for (const auto& line : gui_record().logs) {
+    if (line.text.rfind("\nP ", 0) != 0) continue;
+    lines++;
+    // "P <candidate> s<steps> <permutations>": fewer steps than the node alone.
+    int r = 0, c = 0, d = 0, steps = 0;
+    ASSERT_EQ(std::sscanf(line.text.c_str(), "\nP p%1d%1d%1d s%d", &r, &c, &d, &steps), 4) << line.text;
+    EXPECT_LT(steps, base);
+    EXPECT_TRUE(g_cube[(r - 1) * 81 + (c - 1) * 9 + d - 1] & CUBE_CAND_MARK) << line.text;
   }
   EXPECT_GT(marked, 0);
-  EXPECT_EQ(gui_record().count_logged("\nP ") + 0, 0);  // each line carries its candidate
-  EXPECT_TRUE(gui_record().logged("\nP "));
-  (void)base;
+  EXPECT_EQ(lines, marked);
+  EXPECT_EQ(g_trace_kind, 1);
 }
 
 TEST_F(TraceTools, BestNodeTraceKeepsItsSettings) {
