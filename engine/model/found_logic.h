@@ -44,8 +44,8 @@ extern int g_found_order_count;
 extern int g_trace_start_can;  // the can the trace started from
 extern int g_trace_node;       // the candidate or set it started from
 extern int g_trace_val_a;      // steps of the trace
-extern int g_trace_val_b;      // its result code
-extern int g_trace_value;      // the value the store keeps with the logic
+extern int g_trace_val_b;      // 0 a node logic (its result is a contradiction), 1 a set logic
+extern int g_trace_value;      // the score of the trace: steps plus permutations / 100, at most 254
 extern int g_trace_length;     // entries of g_trace_truths in use
 extern int g_trace_count;      // largest permutation count of the trace
 

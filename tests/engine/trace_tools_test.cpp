@@ -644,3 +644,60 @@ TEST_F(ChaosSearch, RebuildRunsTheSearchForItsCommand) {
   EXPECT_TRUE(gui_record().logged("done\n"));
   EXPECT_EQ(g_stop, 1);
 }
+
+// The shortening of a retraced chain and the letters of its limits.
+TEST_F(ChaosSearch, ReductionShortensAChainOrEndsWithItsLimitLetter) {
+  // A set logic whose retraced chain can be shortened.
+  int set = -1;
+  for (int s = 0; s < NCSETS && set < 0; s++) {
+    if (g_set_can_count[s] < 2 || trace_set(s, 0) != 0 || g_trace_length < 3) continue;
+    clear_found_logic();
+    add_found_logic(g_trace_length, g_trace_value);
+    g_trace_flags = 0x140 | 0x100;
+    order_found_logic();
+    if (g_found_order_count == 1 && retrace(0, g_found_order[0]->length) == 0 && reduce_set_path(0, 0) == ' ')
+      set = s;
+  }
+  ASSERT_GE(set, 0);
+  struct Case {
+    const char* what;
+    int flags;
+    uint16_t max_length;
+    uint32_t kperms;
+    bool stop, time;
+    int letter;
+  };
+  const std::vector<Case> cases = {
+      {"no limit", 0, 77, 3500, false, false, ' '},
+      {"length", 0x10, 0, 3500, false, false, '+'},
+      {"permutations", 0x20, 77, 0, false, false, '>'},
+      {"time", 0x8, 77, 3500, false, true, '*'},
+      {"stop", 0, 77, 3500, true, false, 'X'},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    g_trace_flags = 0x140 | c.flags;
+    g_trace_limits.retrace_max_length = c.max_length;
+    g_trace_limits.retrace_max_kperms = c.kperms;
+    g_stop = 0;
+    ASSERT_EQ(retrace(0, g_found_order[0]->length), 0);
+    static std::atomic<uint64_t> ticks{0};
+    if (c.time) platform::set_tsc_source([] { return ticks += uint64_t(g_ticks_per_ms) * 2000; });
+    g_stop = c.stop ? 1 : 0;
+    gui_record().clear();
+    const int letter = reduce_set_path(0, 0);
+    platform::set_tsc_source(nullptr);
+    g_stop = 0;
+    EXPECT_EQ(letter, c.letter);
+    char end[8];
+    std::snprintf(end, sizeof end, "\n%c S=", letter);
+    EXPECT_TRUE(gui_record().logged(end)) << gui_record().all_logs();
+    if (letter == ' ') {
+      EXPECT_LT(g_chaos_len, g_found_order[0]->length);
+      EXPECT_TRUE(gui_record().logged("set "));
+      EXPECT_EQ(g_chaos_truths[g_chaos_start], set) << "the start set stays in the chain";
+      for (int cand : cands_of(g_int_elim_cans)) EXPECT_FALSE(is_solution(cand));
+      for (int cand : cands_of(g_perm_and)) EXPECT_TRUE(is_solution(cand));
+    }
+  }
+}
