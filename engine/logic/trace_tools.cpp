@@ -530,13 +530,13 @@ int retrace(int start, int count) {
   count = std::clamp(count, 0, int(r->length));
   const int starts = count_cans(r->false_start ? r->false_cans : r->true_cans);
   const int mode = g_trace_seed_mode;
-  const int first = mode == 1 ? 0 : 0;
+  // Mode 0 seeds every start can at once, 1 the first, others each in turn.
   const int last = mode == 0 || mode == 1 ? 0 : std::max(0, starts - 1);
   int best_len = 0;
   long best_score = 0;
   bool have = false;
   int last_rc = '!';
-  for (int seed = first; seed <= last; seed++) {
+  for (int seed = 0; seed <= last; seed++) {
     if (g_stop) return 'X';
     s_node_trace = r->value_b == 0;
     s_start_can = r->start_can;
