@@ -366,6 +366,12 @@ TEST(OutcomeDialog, EachKindShowsItsTextsAndEndsWithTheButtonPressed) {
       {0, "", "The end of time .. ", {"No where", "No way", "No Time"}},
       {5, "", "The end of time .. ", {"No where", "No way", "No Time"}},
   };
+  {
+    // A puzzle with a solution: every first button enabled.
+    auto park = guitest::park_for_test();
+    ASSERT_TRUE(park);
+    g_solution_count = 1;
+  }
   int answer = 1;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.kind);
