@@ -51,7 +51,13 @@ struct Started {
            pump_until([] { return gui_handover().queued() == 0; });
   }
   bool open_solver() {
-    guitest::send_menu_command(68);
+    {
+      // The opener parks the engine; a busy machine's start-up evaluation
+      // could refuse it, so the test holds the engine while it opens.
+      auto park = guitest::park_for_test();
+      if (!park) return false;
+      guitest::send_menu_command(68);
+    }
     return pump_until([] { return solver_window_live() && g_solver_window->IsShown(); });
   }
   // The program ends as after Exit; the preferences are written.

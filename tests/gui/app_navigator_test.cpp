@@ -313,7 +313,13 @@ TEST(Navigator, TheMainFrameClosesWithTheToolWindowsOpenAndWritesThePreferences)
   Started s;
   ASSERT_TRUE(s.start());
   ASSERT_TRUE(open());
-  guitest::send_menu_command(68);
+  {
+    // The solver window's opener parks the engine: held here, so that a busy
+    // machine's start-up evaluation cannot refuse it.
+    auto park = guitest::park_for_test();
+    ASSERT_TRUE(park);
+    guitest::send_menu_command(68);
+  }
   ASSERT_TRUE(pump_until([] { return solver_window_live(); }));
   wxCommandEvent ev(wxEVT_MENU, ID_LOGIC_PREFERENCES);
   g_solver_window->GetEventHandler()->ProcessEvent(ev);
