@@ -816,7 +816,7 @@ int chaos_line() {
   }
   std::snprintf(line + len, sizeof line - size_t(len), "\n");
   log_text(line, 1);
-  std::snprintf(g_chaos_long_line, sizeof g_chaos_long_line, "[%d.%02d.%03d.%d]%s %dset e%da%d", g_trace_kind,
+  std::snprintf(g_chaos_long_line, sizeof g_chaos_long_line, "[%d.%02d.%03d.%d]%s %dset e%da%d", int(g_trace_kind),
                 g_placed_count, g_inode, g_trace_option, name_copy, length, g_best_result[BEST_ELIMS],
                 g_best_result[BEST_ASSIGNS]);
   make_set_lists();

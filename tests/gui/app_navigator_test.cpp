@@ -161,8 +161,11 @@ TEST(Navigator, OpensOnceShowsTheEngineSettingsAndStoresEdits) {
   EXPECT_EQ(g_trace_limits.retrace_max_kperms, 3500000u);
   EXPECT_EQ(nav_radio_box(ID_NAV_RETRACE_ORDER)->GetSelection(), 1);  // g_trace_tie_mode
   EXPECT_EQ(nav_radio_box(ID_NAV_RETRACE_MODE)->GetSelection(), 2);   // g_trace_seed_mode
-  for (int bit = 0; bit < NAV_FLAG_BOXES; bit++)
-    if (bit != NAV_MARKS_SLOT) EXPECT_EQ(nav_flag_box(bit)->GetValue(), bit < 7) << bit;
+  for (int bit = 0; bit < NAV_FLAG_BOXES; bit++) {
+    if (bit != NAV_MARKS_SLOT) {
+      EXPECT_EQ(nav_flag_box(bit)->GetValue(), bit < 7) << bit;
+    }
+  }
 
   // Limits keep their caps, in the setting and in the field.
   type(ID_NAV_MAX_MS, "70000");
