@@ -10,6 +10,7 @@
 #include <functional>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -502,7 +503,10 @@ TEST_F(RecordClipboard, TheBackupIsLoadedWithoutAnIndex) {
   fs::remove(pfile());
   ASSERT_EQ(reload_orig_puzzle(), RELOAD_NONE);
   for (int c = 0; c < NCANDS; c++) g_cube[c] = CUBE_OPEN;
-  gui_record().clear();
+  {
+    std::lock_guard<std::mutex> lock(gui_record_mutex());
+    gui_record().clear();
+  }
   post_reload(g_puzzle_index, LOAD_BACKUP);
   resume_engine();
   ASSERT_TRUE(wait_for([] { return gui_record_snapshot().called("set_main_title("); }));
