@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <utility>
 
 #include "engine/gui_api.h"
@@ -117,7 +118,8 @@ void remap_sets(SetBits& bits) {
 }
 
 bool in_pool(const SetBits* bits) {
-  return bits >= g_setbits_pool && bits < g_setbits_pool + PATH_SLOTS * 2;
+  const std::less<const SetBits*> before;
+  return !before(bits, g_setbits_pool) && before(bits, g_setbits_pool + PATH_SLOTS * 2);
 }
 
 bool step_window_open() { return g_solver_window_open != 0; }

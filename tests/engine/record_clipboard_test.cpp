@@ -204,7 +204,9 @@ TEST_F(RecordClipboard, PasteInsertsTheClipboardWithNewIds) {
     make_file(c.file);
     const Bytes before = read_file(pfile());
     EXPECT_EQ(paste_records(c.position), c.result);
-    if (c.logged != nullptr) EXPECT_TRUE(gui_record_snapshot().logged(c.logged));
+    if (c.logged != nullptr) {
+      EXPECT_TRUE(gui_record_snapshot().logged(c.logged));
+    }
     const Bytes after = read_file(pfile());
     if (c.result == 0) {
       EXPECT_EQ(after, before);
@@ -515,7 +517,9 @@ TEST_F(RecordClipboard, TheBackupIsLoadedWithoutAnIndex) {
   EXPECT_TRUE(gui_record_snapshot().called("set_main_title(" + (home_ / "puzzle").string() + ",voreln.sud,-1)"));
   EXPECT_EQ(g_cube[0] & CUBE_STATE_MASK, CUBE_VALUE);
   for (int c = 1; c < NCANDS; c++)
-    if (cube[c] == 0) EXPECT_EQ(g_cube[c] & CUBE_STATE_MASK, 0) << c;
+    if (cube[c] == 0) {
+      EXPECT_EQ(g_cube[c] & CUBE_STATE_MASK, 0) << c;
+    }
   resume_engine();
   EXPECT_TRUE(close_engine(ENGINE_CLOSE_WAIT_MS));
   platform::set_ms_source(nullptr);

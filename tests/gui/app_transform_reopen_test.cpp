@@ -16,6 +16,7 @@
 #include "engine/model/puzzle_file.h"
 #include "engine/model/record_clipboard.h"
 #include "engine/view/engine_main.h"
+#include "engine/view/palette.h"
 #include "gui/main/app.h"
 #include "gui/main/commands.h"
 #include "gui/main/layout.h"
