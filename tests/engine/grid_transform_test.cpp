@@ -366,6 +366,10 @@ TEST_F(GridTransform, ARealLogicKeepsItsEliminations) {
       m = Mapping{line_map(1, 7), line_map(4, 4)};
     }
     oracle::rebuild();
+    // The path's lists from its moved sets, as the evaluation of a frame
+    // makes them.
+    g_logic_mode = MODE_TRUTHS;
+    make_path_lists(0, 1);
     std::memset(g_result_flags, 0, NCANDS);
     g_stop = 0;
     ASSERT_NE(path_logic(0, 0), PATH_FAILED);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -123,9 +124,10 @@ class RecordClipboard : public EngineTest {
       std::copy_n(one.begin() + PFILE_HEADER_SIZE, g_record_size, file.begin() + static_cast<long>(rec_at(i)));
       put_le32(file, rec_at(i) + 16, 0x1000 + i);
       put_le32(file, rec_at(i) + 20, 0);
-      const std::string title = "P" + std::to_string(i);
+      char title[16];
+      const int length = std::snprintf(title, sizeof title, "P%d", i);
       std::memset(&file[rec_at(i) + 36], 0, PFILE_TITLE_SIZE);
-      std::memcpy(&file[rec_at(i) + 36], title.c_str(), title.size());
+      std::memcpy(&file[rec_at(i) + 36], title, static_cast<size_t>(length));
       file[rec_at(i) + 128 + i % NCANDS] = static_cast<uint8_t>(i);  // the records differ
     }
     write_file(path, file);
