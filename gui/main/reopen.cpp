@@ -20,9 +20,11 @@ void reopen_puzzle(int restore) {
   int code;
   if (restore) {
     code = reload_orig_puzzle();
-    // The backup is loaded whatever the reload found: it holds the puzzle
-    // with its changes, in its file or, without an index, in the buffer.
-    post_reload(g_puzzle_index, LOAD_BACKUP);
+    // The backup is loaded whatever index the reload found: it holds the
+    // puzzle with its changes, in its file or, without an index, in the
+    // buffer. Without a complete backup of this opening (0) the backup file
+    // is an older one, or none, and the grid stays.
+    if (code != 0) post_reload(g_puzzle_index, LOAD_BACKUP);
   } else {
     code = reload_last_puzzle();
   }

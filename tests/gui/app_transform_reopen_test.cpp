@@ -185,6 +185,17 @@ TEST(RecordClipboard, ReopenBringsBackTheOriginalOrKeepsTheLastPuzzle) {
   EXPECT_EQ(g_explorer_folder, 0);
   EXPECT_TRUE(pump_until([] { return g_reload == 0 && g_stop == 1; }));
 
+  // The backup is used once: a second reopen finds none and loads no older
+  // backup file over the grid.
+  ASSERT_TRUE(load_record(1));
+  const std::vector<uint8_t> second = states(cube_now());
+  ASSERT_NE(second, original);
+  reopen_puzzle(1);
+  EXPECT_TRUE(pump_until([] { return log_contents().find("haveorgiload(0)") != std::string::npos; }));
+  settle(300);
+  EXPECT_EQ(g_reload, 0);
+  EXPECT_EQ(states(cube_now()), second);
+
   // Without restore the puzzle loaded last stays, grid and all.
   ASSERT_TRUE(load_record(3));
   const std::vector<uint8_t> last = states(cube_now());
