@@ -54,6 +54,10 @@ void ask_case_number();
 int confirm_overwrite(const char* path);
 // Refills the puzzle list; mode 9 only selects row g_puzzle_index.
 void refresh_puzzle_list(int mode);
+// The main frame's title from the puzzle file's folder and name and the
+// puzzle's index; index -1 gives the form of a puzzle that lives only in the
+// buffer.
+void set_main_title(const char* dir, const char* file, int index);
 // Enables "Save Image From Last Region" exactly when the last saved region has
 // a non-zero area.
 void update_region_menu();

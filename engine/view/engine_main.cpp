@@ -23,6 +23,7 @@
 #include "engine/model/perms.h"
 #include "engine/model/protocol.h"
 #include "engine/model/puzzle_file.h"
+#include "engine/model/record_clipboard.h"
 #include "engine/model/results.h"
 #include "engine/model/trace_settings.h"
 #include "engine/model/undo.h"
@@ -82,10 +83,15 @@ void load_current_puzzle(bool first_load) {
 
   const int index = g_puzzle_index;
   bool loaded = false;
-  if (index >= 0 && index < g_puzzle_count)
+  // The backup is read whatever the index: when its original is no longer in
+  // its file it is the only copy of that puzzle, which then lives in the
+  // buffer (index -1).
+  if (g_load_kind == LOAD_BACKUP || (index >= 0 && index < g_puzzle_count))
     loaded = load_puzzle(index, g_puzzle_title, g_load_kind) == 1;
   else
     log_text("Restore puzzle no.\n", 3);
+  // The loaded puzzle is the last one: its file and index, and the title.
+  if (loaded) save_last(1);
   if (g_default_file_made) {
     log_text("Loading new puzzle file\n", 3);
     g_default_file_made = 0;

@@ -14,6 +14,7 @@
 #include "engine/model/protocol.h"
 #include "engine/model/puzzle_file.h"
 #include "engine/model/undo.h"
+#include "engine/view/grid_transform.h"
 #include "engine/view/mouse.h"
 #include "engine/view/popup_edit.h"
 #include "gui/main/engine_park.h"
@@ -137,7 +138,8 @@ void SimFrame::OnCommand(wxCommandEvent& event) {
       // The clipboard's texts come with the clipboard commands.
       break;
     case ID_TRANSPOSE:
-      // transpose_all(), inside a park, comes with the grid transformations.
+      // transpose_all asks for the re-evaluation itself.
+      if (EnginePark park; park) transpose_all();
       break;
     case ID_NEW_PATH:
       // The new path asks for its own evaluation (CMD_REEVAL).

@@ -175,6 +175,13 @@ void draw_view_image() {
 }
 
 void refresh_puzzle_list(int mode) { record_call("refresh_puzzle_list(%d)", mode); }
+
+void set_main_title(const char* dir, const char* file, int index) {
+  const std::string call = std::string("set_main_title(") + (dir ? dir : "") + "," + (file ? file : "") + "," +
+                           std::to_string(index) + ")";
+  std::lock_guard<std::mutex> lock(gui_record_mutex());
+  keep(gui_record().calls, call);
+}
 void update_region_menu() { record_call("update_region_menu()"); }
 void end_cover_group_edit(int request) { record_call("end_cover_group_edit(0x%x)", request); }
 
