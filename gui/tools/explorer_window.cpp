@@ -284,6 +284,9 @@ YList::YList(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& 
 D_POP5::D_POP5(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos, const wxSize& size,
                long style, const wxString& name)
     : wxFrame(parent, id, title, pos, size, style, name) {
+  // The explorer's own calls during the build (the list fills that the
+  // puzzle list refill makes) find it already.
+  g_explorer_window = this;
   if (pos == wxDefaultPosition && size == wxDefaultSize)
     SetSize(0, 0, kFrameWidth, kFrameHeight, wxSIZE_AUTO);
   else if (size == wxDefaultSize)

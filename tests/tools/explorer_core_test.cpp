@@ -128,7 +128,7 @@ TEST_F(ExplorerCoreMenus, ListMenuByTheSelection) {
        "-Save as New Puzzle]"},
       // One row in the simple interface: no web-address items.
       {1, 2, 5, false, true, 3,
-       "Edit 1 Puzzle : [17911 Edit Puzzle Info] | [17907 Copy 1 Puzzle ] [17906 Cut 1 Puzzle ] [17908 Delete 1 "
+       "Edit 1 Puzzle : [17911 Edit Puzzle Info] [17907 Copy 1 Puzzle ] [17906 Cut 1 Puzzle ] [17908 Delete 1 "
        "Puzzle ] | [17909 Paste Before Here] [17910 Paste After Here] | [17921 Save Puzzle to Selected] [17920 Save "
        "Before Selected] [17919 Save After Selected] [17923 Save as New Puzzle]"},
       // The closing row alone: Save as New, the pastes when puzzles wait, and
