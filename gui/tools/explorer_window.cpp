@@ -211,10 +211,34 @@ bool explorer_live() {
          !wxTheApp->IsScheduledForDestruction(g_explorer_window);
 }
 
+namespace {
+
+// The pitch of the rows as the list's own hit test sees them: the distance
+// between the tops of the second and third visible rows (or of the first two
+// when the first starts at the top); 0 when the rows are not laid out.
+int row_pitch_by_hits(wxListBox* list) {
+  const int top = list->GetTopItem();
+  if (top < 0 || static_cast<int>(list->GetCount()) < top + 2) return 0;
+  int start[3] = {-1, -1, -1};
+  const int height = list->GetClientSize().y;
+  for (int y = 0; y < height; y++) {
+    const int hit = list->HitTest(wxPoint(4, y));
+    const int k = hit - top;
+    if (k >= 0 && k < 3 && start[k] < 0) start[k] = y;
+    if (k >= 2) break;
+  }
+  if (start[1] >= 0 && start[2] > start[1]) return start[2] - start[1];
+  if (start[0] == 0 && start[1] > 0) return start[1];
+  return 0;
+}
+
+}  // namespace
+
 bool explorer_measure_rows() {
   wxListBox* list = g_explorer_list != nullptr ? g_explorer_list : g_side_list[0];
   if (list == nullptr) return false;
-  const int h = list_row_pixels(list);
+  int h = row_pitch_by_hits(list);
+  if (h <= 0) h = list_row_pixels(list);
   if (h <= 0) return false;
   g_list_row_height = explorer_row_height(h);
   g_list_page_rows = explorer_page_rows(g_list_row_height);
@@ -465,9 +489,14 @@ D_POP5::~D_POP5() {
     if (g_side_list[s] != nullptr) g_side_list[s]->Destroy();
   for (int s = 0; s < 2; s++)
     if (g_side_tree[s] != nullptr) g_side_tree[s]->Destroy();
-  for (int s = 0; s < 2; s++)
-    if (g_side_page[s] != nullptr) g_side_page[s]->Destroy();
-  if (g_explorer_notebook != nullptr) g_explorer_notebook->Destroy();
+  // The notebook deletes the pages it holds.
+  if (g_explorer_notebook != nullptr) {
+    g_explorer_notebook->DeleteAllPages();
+    g_explorer_notebook->Destroy();
+  } else {
+    for (int s = 0; s < 2; s++)
+      if (g_side_page[s] != nullptr) g_side_page[s]->Destroy();
+  }
   g_list_selections.clear();
   g_side_paths[0].clear();
   g_side_paths[1].clear();
@@ -907,7 +936,7 @@ namespace {
 void scroll_to_first(YList* list, int first) {
   const int count = static_cast<int>(list->GetCount());
   if (count == 0) return;
-  list->SetFirstItem(std::min(first, count - 1));
+  list->SetFirstItem(std::clamp(first, 0, count - 1));
 }
 
 }  // namespace
@@ -1083,7 +1112,7 @@ void YList::OnMouse(wxMouseEvent& event) {
   SetSelection(next);
   g_puzzle_sel = next;
   g_side_sel_row[g_explorer_side == 1 ? 1 : 0] = next;
-  KeepSelectionVisible(this, next + 2, GetTopItem());
+  KeepSelectionVisible(this, next + 2, std::max(0, GetTopItem()));
   // 5. Shift as the event found it.
   if (event.ShiftDown() || g_explorer_sample_library == 1) explorer_load_puzzle(next);
   // 6. Not passed on: the list does not scroll as well.

@@ -6,6 +6,7 @@
 // menu hook; the list refill the engine asks for on its own thread.
 #include <gtest/gtest.h>
 
+#include <wx/app.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
@@ -41,7 +42,6 @@ using guitest::pump_until;
 namespace fs = std::filesystem;
 
 bool frame_shown() { return g_main_frame != nullptr && g_main_frame->IsShown(); }
-void settle(int ms) { pump_until([] { return false; }, ms); }
 
 // A puzzle file of n puzzles titled title + number, made from the records of
 // the build's template (real puzzles), with the stored current puzzle
@@ -156,7 +156,13 @@ void wheel(int rotation, bool shift) {
 std::string g_menu_seen;
 void remember_menu(wxWindow* /*window*/, wxMenu* menu) {
   std::string out = menu->GetTitle().ToStdString() + ":";
-  for (wxMenuItem* item : menu->GetMenuItems()) {
+  wxMenuItemList items = menu->GetMenuItems();
+  // GTK shows the title as the first item, with a separator under it.
+  if (!items.empty() && items.front()->GetItemLabelText() == menu->GetTitle()) {
+    items.pop_front();
+    if (!items.empty() && items.front()->IsSeparator()) items.pop_front();
+  }
+  for (wxMenuItem* item : items) {
     if (item->IsSeparator()) {
       out += " |";
       continue;
@@ -305,10 +311,19 @@ TEST(ExplorerPuzzleFiles, SortedTreeCurrentFileListsAndOpener) {
   // over an unselected row.
   set_explorer_menu_hook(remember_menu);
   g_interface_level = 0;
+  // GTK lays the rows out when the event loop runs. The centre of a row: the
+  // middle of the pixels at which GTK itself places it.
   auto centre_of = [](int row) {
+    EXPECT_TRUE(pump_until([] { return g_explorer_list->GetTopItem() >= 0; }, 5000));
     EXPECT_TRUE(explorer_measure_rows());
-    const int top = g_explorer_list->GetTopItem();
-    return wxPoint(40, (row - top) * g_list_row_height + g_list_row_height / 2);
+    int first = -1, last = -1;
+    for (int y = 0; y < g_explorer_list->GetClientSize().y; y++)
+      if (g_explorer_list->HitTest(wxPoint(40, y)) == row) {
+        if (first < 0) first = y;
+        last = y;
+      }
+    EXPECT_GE(first, 0) << "row " << row;
+    return wxPoint(40, (first + last) / 2);
   };
   struct MenuCase {
     std::vector<int> rows;
@@ -334,7 +349,8 @@ TEST(ExplorerPuzzleFiles, SortedTreeCurrentFileListsAndOpener) {
     g_menu_seen.clear();
     g_explorer_list->DeselectAll();
     for (int r : c.rows) g_explorer_list->SetSelection(r);
-    right_click(g_explorer_list, centre_of(c.click));
+    const wxPoint at = centre_of(c.click);
+    right_click(g_explorer_list, at);
     EXPECT_EQ(g_menu_seen, c.menu) << "click on row " << c.click;
   }
 
@@ -468,6 +484,7 @@ TEST(ExplorerLibrary, SinglePageLoadsOnEveryClickAndWheelStep) {
   EXPECT_EQ(g_side_tree[0]->GetItemText(entry_item(0, "12345.sud")), "5.sud");
   EXPECT_EQ(rows(g_side_list[0]), std::vector<std::string>{"<no puzzle file selected>"});
   // No selection: the bare prefix.
+  g_side_tree[0]->Unselect();
   update_explorer_title();
   EXPECT_EQ(g_explorer_window->GetTitle(), "Sample Library: ");
   // The tree pop-up does nothing in the library.
