@@ -5,6 +5,5 @@
 #include "engine/gui_api.h"
 
 void ask_case_number() {}
-void refresh_puzzle_list(int /*mode*/) {}
 // Until the question is asked, an existing image is never replaced.
 int confirm_overwrite(const char* /*path*/) { return 0; }
