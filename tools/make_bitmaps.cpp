@@ -516,6 +516,8 @@ void tree_root_icon(Picture& p) {
   p.polygon({{8.0, 6.0}, {9.2, 8.6}, {12.0, 8.8}, {9.8, 10.5}, {10.6, 13.0}, {8.0, 11.5}, {5.4, 13.0},
              {6.2, 10.5}, {4.0, 8.8}, {6.8, 8.6}},
             kGold);
+}
+
 // The puzzle file explorer's icon: a folder with a puzzle sheet in it and the
 // eyeglass over them.
 void explorer_icon(Picture& p) {
