@@ -5,6 +5,7 @@
 #include "engine/gui_api.h"
 #include "engine/logic/step_history.h"
 #include "engine/model/protocol.h"
+#include "engine/model/record_clipboard.h"
 #include "gui/main/engine_park.h"
 #include "gui/main/handover.h"
 #include "gui/main/sim_frame.h"
@@ -79,8 +80,8 @@ void SimFrame::OnExplorer(wxCommandEvent& event) {
   g_explorer_sample_library = mode == 2 ? 1 : 0;
   g_explorer_editable = mode == 2 ? 0 : 1;
   g_explorer_mode = mode;
-  // 4. backup_puzzle() saves the current puzzle here for the restore on
-  // closing, once the store's backup is built.
+  // 4. The current puzzle is kept for the restore on closing.
+  backup_puzzle();
   // 5.
   enable_save_menu(0);
   if (g_puzzle_combo != nullptr) g_puzzle_combo->Disable();

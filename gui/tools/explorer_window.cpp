@@ -19,6 +19,7 @@
 #include "engine/gui_api.h"
 #include "engine/model/protocol.h"
 #include "engine/model/puzzle_file.h"
+#include "engine/model/record_clipboard.h"
 #include "gui/main/app.h"
 #include "gui/main/bitmap_files.h"
 #include "gui/main/colours.h"
@@ -893,14 +894,14 @@ void fill_puzzle_list(int sel, int from_file) {
   int top = list->GetTopItem();
   if (top < 0 || static_cast<int>(list->GetCount()) <= top) top = 0;
   // 4. The rows. The current puzzle is marked when its file is the one the
-  // last loaded puzzle came from: that test (is_last_pfile) joins with the
-  // store's memory of the last puzzle; until then the index alone marks it.
+  // last loaded puzzle came from.
   const int current = g_puzzle_index;
+  const bool last_file = is_last_pfile() != 0;
   const bool full = g_interface_level != 0;
   wxArrayString rows;
   rows.Alloc(static_cast<size_t>(n) + 1);
   for (int i = 0; i < n; i++) {
-    const RowMark mark = current == -1 ? ROW_NO_CURRENT : i == current ? ROW_CURRENT : ROW_PLAIN;
+    const RowMark mark = current == -1 ? ROW_NO_CURRENT : i == current && last_file ? ROW_CURRENT : ROW_PLAIN;
     const char* title = g_index_titles[i] != nullptr ? g_index_titles[i] : "";
     rows.Add(wx_title(puzzle_row_text(i, title, mark, full && g_index_has_url[i] != 0).c_str()));
   }
@@ -1042,8 +1043,7 @@ void explorer_load_puzzle(int n) {
     if (!park) return;
     g_puzzle_index = n;
     g_puzzle_sel = n;
-    // save_last(1) records the file, folder, index and id of the puzzle here,
-    // once the store remembers the last puzzle.
+    save_last(1);
     update_same_file_flag();
     g_case_num = n;
     refresh_puzzle_list(0);

@@ -26,6 +26,7 @@
 #include "engine/gui_api.h"
 #include "engine/model/protocol.h"
 #include "engine/model/puzzle_file.h"
+#include "engine/model/record_clipboard.h"
 #include "gui/main/handover.h"
 #include "gui/main/menu_bar.h"
 #include "gui/main/sim_frame.h"
@@ -200,6 +201,8 @@ void puzzle_folder(const HomeCopy& home) {
 TEST(ExplorerPuzzleFiles, SortedTreeCurrentFileListsAndOpener) {
   Started s(puzzle_folder);
   ASSERT_TRUE(s.start());
+  // The start-up load remembers its file, which marks the current row.
+  ASSERT_TRUE(pump_until([] { return is_last_pfile() != 0; }));
   // The opener through the real menu item.
   {
     guitest::CommandArrivals arrivals;
