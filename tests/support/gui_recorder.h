@@ -40,6 +40,9 @@ struct GuiRecorder {
   // the calling thread, without the recorder's lock held): a test that plays
   // the display panel clears g_board_pending here.
   std::function<void(int code, int value)> on_callback;
+  // The answers confirm_bad_sets gives, first one first (0 OK, 1 refused);
+  // once they are used up it answers 0.
+  std::vector<int> confirm_answers;
   // Optional reaction to show_grid_menu, while the menu would be open.
   std::function<void(int kind)> on_grid_menu;
 
