@@ -259,8 +259,10 @@ int paste(Reader r, const char* text) {
 }
 
 TEST_F(PasteNotation, MalformedTextsChangeNothingAndSayWhy) {
-  const std::string long_part = "(" + std::string(61, '5') + ")r1c2=(5)r1c7";
-  const std::string long_group = "{" + std::string(330, ' ') + "1R1}";
+  std::string long_part(1, '(');
+  long_part.append(61, '5').append(")r1c2=(5)r1c7");
+  std::string long_group(1, '{');
+  long_group.append(330, ' ').append("1R1}");
   struct Case {
     Reader reader;
     std::string text;
@@ -354,6 +356,24 @@ TEST_F(PasteNotation, AListStopsAtItsLimitAndSaysSo) {
   ASSERT_EQ(paste_sets_text(text.c_str(), 0), 1);
   EXPECT_EQ(g_paste_truth_count, PASTE_MAX_SETS);
   EXPECT_EQ(gui_record().count_logged("Paste: more than 328 sets, the rest not taken\n"), 1);
+}
+
+TEST_F(PasteNotation, AEurekaTextIsCutAt1700Characters) {
+  // What stands past the cut is never read: here an unmatched ')'.
+  std::string text = "(5)r1c2=(5)r1c7";
+  text += std::string(EUREKA_MAX_INPUT - text.size(), ' ');
+  ASSERT_EQ(paste_eureka_text((text + ")").c_str(), 1), 1) << gui_record().all_logs();
+  EXPECT_EQ(list_of(g_paste_truths, g_paste_truth_count), std::vector<int>{4});
+  SetUp();
+  text.pop_back();
+  EXPECT_EQ(paste_eureka_text((text + ")").c_str(), 1), 0);
+  EXPECT_TRUE(gui_record().logged("Unmatched brace (...\n"));
+  // Keywords that double their nodes fill the bounded text without harm.
+  std::string doubled;
+  while (doubled.size() < EUREKA_MAX_INPUT) doubled += "ahsr1c2n5-";
+  SetUp();
+  const int stored = paste_eureka_text(doubled.c_str(), 1);
+  EXPECT_TRUE(stored == 0 || stored == 1);
 }
 
 TEST_F(PasteNotation, SmallHelpersReadTheirTokens) {
