@@ -447,6 +447,11 @@ int paste_nrczt_text(const char* text) { return paste_truth_chain(text, true); }
 
 void paste_nice_loop() { log_text("nice loop paste\n", 0); }
 
+int paste_sets(int truth_flag) { return paste_sets_text(g_paste_text, truth_flag); }
+int paste_ribbon() { return paste_ribbon_text(g_paste_text); }
+int paste_nrczt() { return paste_nrczt_text(g_paste_text); }
+int paste_eureka(int flags) { return paste_eureka_text(g_paste_text, flags); }
+
 // ---- Eureka chains ---------------------------------------------------------------------------
 
 namespace {

@@ -45,14 +45,19 @@ int parse_aur_points(const char* group);
 // Logs each listed set without an open candidate; their number.
 int check_empty_sets(const int16_t* truths, const int16_t* links, int truth_count, int link_count);
 
-// The readers: 1 when a path was stored, 0 when not. Readers of the
-// clipboard's text with the same names come with the clipboard.
+// The readers: 1 when a path was stored, 0 when not. paste_sets,
+// paste_ribbon, paste_nrczt and paste_eureka read the clipboard's text
+// (g_paste_text).
 int paste_sets_text(const char* text, int truth_flag);
 int paste_ribbon_text(const char* text);
 int paste_nrczt_text(const char* text);
 // flags bit 0 keeps the path as pasted, bit 1 adds the current path's truths.
 int paste_eureka_text(const char* text, int flags);
 void paste_nice_loop();
+int paste_sets(int truth_flag);
+int paste_ribbon();
+int paste_nrczt();
+int paste_eureka(int flags);
 
 // The candidates of the node that ends (dir -1) or starts (dir +1) at pos of
 // a prepared Eureka text, as open cans in out: their number (0 when there is

@@ -24,6 +24,8 @@
 #include "engine/model/protocol.h"
 #include "engine/model/results.h"
 #include "engine/model/undo.h"
+#include "engine/view/copy_texts.h"
+#include "engine/view/engine_main.h"
 #include "tests/engine/engine_fixture.h"
 #include "tests/engine/logic_oracle.h"
 #include "tests/engine/pattern_finders.h"
@@ -422,6 +424,36 @@ TEST_F(PasteNotation, MutatedGoodTextsNeverBreakTheReaders) {
   }
 }
 
+TEST_F(PasteNotation, TheEngineLoopReadsTheClipboardTextForEachPasteResult) {
+  struct Case {
+    int result;
+    const char* text;
+    std::vector<int> truths;
+    const char* message;
+  } cases[] = {
+      {VL_PASTE_SETS, "{5R1} {1c1}", {4}, "Truths 1, Links 1"},
+      {VL_PASTE_RIBBON, "5r1{c12} 5c7{r1}", {4, 81 + 54 + 4}, "Paste ribbon[2]"},
+      {VL_PASTE_NRCZT, "n5r1{c1 c2}", {4}, "Paste nrczt[1]"},
+      {VL_PASTE_EUREKA, "(5)r1c2=(5)r1c7", {4}, "Eureka chain, 1 truths"},
+      {VL_PASTE_EUREKA_ASIS, "(5)r1c2=(5)r1c7", {4}, "Eureka chain, 1 truths"},
+      {VL_ADD_EUREKA, "(5)r1c2=(5)r1c7", {4, 81}, "adding"},
+      {VL_ADD_EUREKA_ASIS, "(5)r1c2=(5)r1c7", {4, 81}, "adding"},
+      {VL_PASTE_NICE_LOOP, "(5)r1c2=(5)r1c7", {}, "nice loop paste"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.result);
+    SetUp();
+    std::snprintf(g_paste_text, sizeof g_paste_text, "%s", c.text);
+    g_command = 0;
+    int carried = 0;
+    EXPECT_EQ(view_result_action(c.result, &carried), LOOP_REBUILD);
+    EXPECT_TRUE(g_command & CMD_NO_AUTO);
+    EXPECT_EQ(list_of(g_paste_truths, g_paste_truth_count), c.truths);
+    EXPECT_TRUE(gui_record().logged(c.message)) << gui_record().all_logs();
+  }
+  g_paste_text[0] = 0;
+}
+
 // ---- Round trips ------------------------------------------------------------------------
 
 TEST_F(PasteNotation, AChainRecordedByClicksOnAnXChainPastesToTheSameEliminations) {
@@ -495,6 +527,37 @@ TEST_F(PasteNotation, AChainRecordedByClicksOnAnXChainPastesToTheSameElimination
   const auto solution = oracle::solution_of(patterns::puzzle_on_line(pos->file, pos->line));
   ASSERT_EQ(solution.size(), 81u);
   for (int c : eliminated()) EXPECT_NE(solution[static_cast<size_t>(c / 9)], c % 9 + 1) << c;
+}
+
+TEST_F(PasteNotation, TheSetSolutionOfAnXChainPastesToTheSameTruthsAndLinks) {
+  const patterns::PatternCase* pos = nullptr;
+  for (const auto& pc : patterns::kFishPositions)
+    if (std::strcmp(pc.label, "X-Chain") == 0) pos = &pc;
+  ASSERT_NE(pos, nullptr);
+  ASSERT_TRUE(patterns::load_grid_text(pos->grid));
+  const oracle::Logic lg = patterns::find_x_chain(4);
+  ASSERT_EQ(lg.truths.size(), 4u);
+  oracle::make_path(lg);
+  path_logic(0, 0);
+  std::vector<int16_t> links(lg.links.begin(), lg.links.end());
+  for (int long_form = 0; long_form < 2; long_form++) {
+    SCOPED_TRACE(long_form);
+    copy_set_solution(0, links.data(), static_cast<int>(links.size()), long_form);
+    const std::string text = g_cb_text;
+    ASSERT_EQ(paste_sets_text(text.c_str(), 0), 1) << text;
+    std::vector<int> truths = list_of(g_paste_truths, g_paste_truth_count);
+    std::vector<int> read_links = list_of(g_paste_links, g_paste_link_count);
+    std::sort(truths.begin(), truths.end());
+    std::sort(read_links.begin(), read_links.end());
+    std::vector<int> want_truths = lg.truths, want_links = lg.links;
+    std::sort(want_truths.begin(), want_truths.end());
+    std::sort(want_links.begin(), want_links.end());
+    EXPECT_EQ(truths, want_truths) << text;
+    EXPECT_EQ(read_links, want_links) << text;
+    ASSERT_TRUE(patterns::load_grid_text(pos->grid));
+    oracle::make_path(lg);
+    path_logic(0, 0);
+  }
 }
 
 }  // namespace
