@@ -80,6 +80,10 @@ void show_grid_menu(int kind);
 // matching toolbar button.
 void enable_undo(int on);
 void enable_redo(int on);
+// The OK/Cancel box "Confirm": "List has <count> bad sets or links. This list
+// may not belong to this grid, continue?"; 0 for OK, 1 otherwise. From the
+// engine thread it waits for the answer with the model lock released.
+int confirm_bad_sets(int count);
 // Asks the GUI thread to close the main window the way its close box does (the
 // preferences are saved on the way out); returns at once.
 void close_main_window();

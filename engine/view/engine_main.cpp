@@ -19,6 +19,7 @@
 #include "engine/model/grid.h"
 #include "engine/model/grid_eval.h"
 #include "engine/model/hooks.h"
+#include "engine/model/paste_notation.h"
 #include "engine/model/paths.h"
 #include "engine/model/perms.h"
 #include "engine/model/protocol.h"
@@ -272,6 +273,26 @@ int outer_command(int command, int just_loaded) {
   return OUTER_NONE;
 }
 
+namespace {
+
+// The pasted logic notation of a view-loop result, read from the clipboard's
+// text.
+void paste_notation(int result) {
+  switch (result) {
+    case VL_PASTE_NRCZT: paste_nrczt(); break;
+    case VL_PASTE_SETS: paste_sets(0); break;
+    case VL_PASTE_NICE_LOOP: paste_nice_loop(); break;
+    case VL_PASTE_EUREKA: paste_eureka(0); break;
+    case VL_PASTE_EUREKA_ASIS: paste_eureka(1); break;
+    case VL_ADD_EUREKA: paste_eureka(2); break;
+    case VL_ADD_EUREKA_ASIS: paste_eureka(3); break;
+    case VL_PASTE_RIBBON: paste_ribbon(); break;
+    default: break;
+  }
+}
+
+}  // namespace
+
 int view_result_action(int result, int* carried_singles) {
   switch (result) {
     case VL_PICKED:
@@ -304,6 +325,7 @@ int view_result_action(int result, int* carried_singles) {
     case VL_ADD_EUREKA:
     case VL_ADD_EUREKA_ASIS:
     case VL_PASTE_RIBBON:
+      paste_notation(result);
       g_command |= CMD_NO_AUTO;
       return LOOP_REBUILD;
     case VL_NEW_PUZZLE:

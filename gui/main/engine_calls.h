@@ -4,5 +4,3 @@
 // hands its work to the GUI thread like every function of the contract.
 #pragma once
 
-// Questions the engine waits for: 0 when the user chose OK, else 1.
-int confirm_bad_sets(int count);

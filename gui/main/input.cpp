@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "engine/gui_api.h"
+#include "engine/model/chain_recorder.h"
 #include "engine/model/marks.h"
 #include "engine/model/protocol.h"
 #include "engine/model/search_state.h"
@@ -48,6 +49,17 @@ int protocol_key(int wx_code) {
 }
 
 // ---- Keys -------------------------------------------------------------------------------------
+
+int chain_key_code(const wxKeyEvent& event) {
+  // Letters come as their upper-case key codes (the recorder writes them in
+  // lower case); a key that gives another Latin-1 character comes as that
+  // character; the arrows and other special keys as the protocol's codes.
+  const int code = event.GetKeyCode();
+  if (code >= 'A' && code <= 'Z') return code;
+  const wxChar ch = event.GetUnicodeKey();
+  if (ch != WXK_NONE) return static_cast<int>(ch) <= 0xff ? static_cast<int>(ch) : 0;
+  return protocol_key(code);
+}
 
 void main_frame_key(wxKeyEvent& event) {
   int code;
@@ -119,9 +131,16 @@ void MyApp::OnKey(wxKeyEvent& event) {
   else
     bits |= own;
   g_modifiers = bits;
-  // While the chain recorder is on, chain_key(key code) looks at the key
-  // first and a non-zero result consumes it: it comes with the chain
-  // recorder.
+  // While the chain recorder is on it sees every key first; a key it uses is
+  // consumed. A refused park passes the key on as usual.
+  if (g_chain_mode && event.GetEventType() == wxEVT_KEY_DOWN) {
+    const int code = chain_key_code(event);
+    int used = 0;
+    if (code != 0) {
+      if (EnginePark park{}; park) used = chain_key(code);
+    }
+    if (used != 0) return;
+  }
   event.Skip();
 }
 

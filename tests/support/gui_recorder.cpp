@@ -25,6 +25,7 @@ void GuiRecorder::clear() {
   view_image.clear();
   view_images = 0;
   dropped = 0;
+  confirm_answers.clear();
 }
 
 bool GuiRecorder::logged(const std::string& text) const {
@@ -172,6 +173,16 @@ void draw_view_image() {
   r.view_image.assign(g_view_image, g_view_image + sizeof g_view_image);
   r.view_images++;
   keep(r.calls, "draw_view_image()");
+}
+
+int confirm_bad_sets(int count) {
+  record_call("confirm_bad_sets(%d)", count);
+  std::lock_guard<std::mutex> lock(gui_record_mutex());
+  auto& answers = gui_record().confirm_answers;
+  if (answers.empty()) return 0;
+  const int answer = answers.front();
+  answers.erase(answers.begin());
+  return answer;
 }
 
 void refresh_puzzle_list(int mode) { record_call("refresh_puzzle_list(%d)", mode); }
