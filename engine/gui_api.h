@@ -49,8 +49,11 @@ void reset_filter_buttons();
 void sync_menus(int partial);
 void refresh_tool_windows();
 void ask_case_number();
-// Refills the puzzle list; mode 9 only selects row g_puzzle_index.
-void refresh_puzzle_list(int mode);
+// Refills the puzzle list and selects the row of the current state; the
+// number of puzzles. Modes 1 and 9 take the index tables as they stand; every
+// other mode reads the file's index again, mode 2 then makes the file's case
+// number the current puzzle and mode 13 selects the new-case row.
+int refresh_puzzle_list(int mode);
 // Enables "Save Image From Last Region" exactly when the last saved region has
 // a non-zero area.
 void update_region_menu();

@@ -5,4 +5,3 @@
 #include "engine/gui_api.h"
 
 void ask_case_number() {}
-void refresh_puzzle_list(int /*mode*/) {}

@@ -16,6 +16,7 @@
 #include "gui/main/app.h"
 #include "gui/main/engine_park.h"
 #include "gui/main/handover.h"
+#include "gui/main/puzzle_list.h"
 #include "gui/main/sim_frame.h"
 #include "gui/main/sim_panel.h"
 #include "gui/main/toolbar.h"
@@ -219,9 +220,9 @@ void mouse_wheel_event(wxMouseEvent& event) {
 }
 
 void SimPanel::OnMouse(wxMouseEvent& event) {
-  // 1. A widened puzzle list goes back to its place here (layout_top_row,
-  // the list at g_list_x with g_list_width, toolbar buttons 4-16 shown
-  // again): it comes with the puzzle list's commands.
+  // 1. A widened puzzle list goes back to its place, the toolbar buttons it
+  // covered shown again.
+  restore_puzzle_list();
 
   // 2.
   if (event.Leaving()) return;

@@ -60,6 +60,10 @@ class SimFrame : public wxFrame {
   // opens the step-solver window, or raises it when it is open
   // (gui/main/tool_windows.cpp).
   void OnSolverWindow(wxCommandEvent& event);
+  // The puzzle-file commands: menu ids 186-189, 192, 193, 217-220, 222-225,
+  // the Load button (245) and the puzzle list's selection (194)
+  // (gui/main/puzzle_list.cpp).
+  void OnPuzzleFile(wxCommandEvent& event);
 
  private:
   wxDECLARE_EVENT_TABLE();

@@ -161,7 +161,10 @@ void draw_view_image() {
   keep(r.calls, "draw_view_image()");
 }
 
-void refresh_puzzle_list(int mode) { record_call("refresh_puzzle_list(%d)", mode); }
+int refresh_puzzle_list(int mode) {
+  record_call("refresh_puzzle_list(%d)", mode);
+  return 0;
+}
 void update_region_menu() { record_call("update_region_menu()"); }
 void end_cover_group_edit(int request) { record_call("end_cover_group_edit(0x%x)", request); }
 
