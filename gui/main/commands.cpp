@@ -17,6 +17,7 @@
 #include "engine/view/mouse.h"
 #include "engine/view/popup_edit.h"
 #include "gui/main/engine_park.h"
+#include "gui/main/images.h"
 #include "gui/main/menu_bar.h"
 #include "gui/main/sim_frame.h"
 #include "platform/web_launch.h"
@@ -161,12 +162,19 @@ void SimFrame::OnCommand(wxCommandEvent& event) {
       // The pastes store their command only once paste_clipboard took the
       // clipboard's text; both come with the clipboard commands.
       break;
-    case ID_SAVE_IMAGE_BORDER:  // save_grid_image(this, 3)
-    case ID_SELECT_REGION:      // start_rubber_band()
-    case ID_LAST_REGION:        // save_grid_image(this, 4)
-    case ID_SAVE_IMAGE:         // save_grid_image(this, 2)
-      // The image export (the folder test, ask_image_dir and the saves)
-      // comes with the image commands.
+    case ID_SAVE_IMAGE_BORDER:
+    case ID_SELECT_REGION:
+    case ID_LAST_REGION:
+    case ID_SAVE_IMAGE:
+      // A missing images folder is asked for first; without one nothing
+      // more happens.
+      if (!images_folder_ready(this)) break;
+      if (event.GetId() == ID_SELECT_REGION) {
+        // The region is set with the mouse and saved at the next right press.
+        if (EnginePark park; park) start_rubber_band();
+      } else {
+        save_grid_image(this, event.GetId() == ID_SAVE_IMAGE ? 2 : event.GetId() == ID_SAVE_IMAGE_BORDER ? 3 : 4);
+      }
       break;
     case ID_REMOVE_ASSUMPTIONS:
       if (EnginePark park; park) {

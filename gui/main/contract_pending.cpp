@@ -3,5 +3,3 @@
 // without its real body has its stand-in here, so that the program always
 // links. Each window's work moves its functions out of this file.
 #include "engine/gui_api.h"
-
-void ask_case_number() {}

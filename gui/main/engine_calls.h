@@ -8,7 +8,9 @@
 // <index + 1>", or "... <dir>/<file> <in buffer>" for index -1.
 void set_main_title(const char* dir, const char* file, int index);
 
-// Questions the engine waits for: 0 when the user chose OK, else 1.
+// Questions the engine waits for (gui/main/engine_dialogs.cpp). The bad sets
+// or links of a pasted list: 0 when the user chose OK, else 1.
 int confirm_bad_sets(int count);
-// 1 when the user chose OK, else 0.
+// The export's question before it replaces the file at path: 1 when the user
+// chose OK, else 0.
 int confirm_overwrite(const char* path);

@@ -149,6 +149,9 @@ wxBEGIN_EVENT_TABLE(SimFrame, wxFrame)
   EVT_MENU_RANGE(222, 225, SimFrame::OnPuzzleFile)
   EVT_BUTTON(245, SimFrame::OnPuzzleFile)
   EVT_COMBOBOX(ID_PUZZLE_LIST, SimFrame::OnPuzzleFile)
+  // The images folder and index (gui/main/images.cpp).
+  EVT_MENU(199, SimFrame::OnImageDir)
+  EVT_MENU(200, SimFrame::OnImageIndex)
   // The tool-window openers (gui/main/tool_windows.cpp).
   EVT_MENU(68, SimFrame::OnSolverWindow)
   EVT_BUTTON(68, SimFrame::OnSolverWindow)

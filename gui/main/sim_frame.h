@@ -64,6 +64,10 @@ class SimFrame : public wxFrame {
   // the Load button (245) and the puzzle list's selection (194)
   // (gui/main/puzzle_list.cpp).
   void OnPuzzleFile(wxCommandEvent& event);
+  // Id 199 "Set Image Directory" and id 200 "Set Image File Index"
+  // (gui/main/images.cpp).
+  void OnImageDir(wxCommandEvent& event);
+  void OnImageIndex(wxCommandEvent& event);
 
  private:
   wxDECLARE_EVENT_TABLE();
