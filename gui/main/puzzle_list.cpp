@@ -311,7 +311,12 @@ int refresh_puzzle_list(int mode) {
     n = g_puzzle_count;
   } else {
     n = read_pfile_index();
-    if (mode == 2) g_puzzle_index = g_case_num;
+    if (mode == 2) {
+      g_puzzle_index = g_case_num;
+      // The row the list then shows selected is the selection: Load and the
+      // saves act on it.
+      g_puzzle_sel = g_case_num;
+    }
     if (mode == 13) g_puzzle_sel = n;
   }
   std::vector<std::string> rows = puzzle_list_rows(n);

@@ -424,6 +424,10 @@ TEST(PuzzleFile, DeletingKeepsTheCurrentPuzzleOrLeavesNoneAndDisablesTheResaves)
   ASSERT_TRUE(run.start());
   ASSERT_EQ(g_puzzle_index, 2);
   ASSERT_TRUE(menu_enabled(ID_RESAVE));
+  // The file's current puzzle is also the selected row, not the first one.
+  EXPECT_EQ(g_puzzle_sel, 2);
+  EXPECT_EQ(g_puzzle_combo->GetSelection(), 2);
+  EXPECT_EQ(list_colour(), wxColour(238, 238, 238));
 
   // Cancel deletes nothing.
   pick_row(0);
