@@ -27,6 +27,8 @@
 #include "engine/model/protocol.h"
 #include "engine/model/puzzle_file.h"
 #include "engine/model/undo.h"
+#include "engine/view/engine_main.h"
+#include "gui/main/commands.h"
 #include "gui/main/bmp_but.h"
 #include "gui/main/handover.h"
 #include "gui/main/layout.h"
@@ -535,6 +537,44 @@ TEST(PuzzleFile, ResavesCheckTheRecordAndAResaveLeavesNothingToAskAtTheClose) {
   g_main_frame->Close();
   EXPECT_TRUE(pump_until([&] { return run.app->frame_gone(); }, 10000));
   EXPECT_EQ(guitest::message_boxes().seen.size(), boxes);
+}
+
+}  // namespace
+
+namespace {
+
+size_t busy_lines() {
+  const std::string text = log_contents();
+  size_t n = 0;
+  for (size_t at = text.find(ENGINE_BUSY_TEXT); at != std::string::npos; at = text.find(ENGINE_BUSY_TEXT, at + 1)) n++;
+  return n;
+}
+
+TEST(PuzzleFile, WhileALongOperationRunsTheFileCommandsAreRefusedWithTheBusyLine) {
+  Started run({{"One", ""}, {"Two", ""}}, 0);
+  ASSERT_TRUE(run.start());
+  const std::string before = guitest::read_file(run.file());
+  // The make-and-solve loop, whose maker has a target it does not reach: its
+  // first pass lasts until something stops it.
+  g_maker_options = 20;
+  command(ID_BATCH);
+  ASSERT_TRUE(pump_until([] { return g_stop == 0 && g_batch_mode == 1; }));
+  pick_row(1);
+  for (int id : {int{ID_SAVE_LOGIC_PATTERN}, int{ID_SAVE_AS_NEW}, int{ID_SAVE_BEFORE}, int{ID_DELETE_PUZZLE},
+                 int{ID_RESAVE}, int{ID_STORE_DIAGRAM}}) {
+    SCOPED_TRACE(id);
+    const size_t busy = busy_lines();
+    const size_t boxes = guitest::message_boxes().seen.size();
+    // No dialog opens: the title is refused before it is asked for.
+    command(id);
+    EXPECT_EQ(busy_lines(), busy + 1);
+    EXPECT_EQ(guitest::message_boxes().seen.size(), boxes);
+    EXPECT_EQ(g_stop, 0);
+  }
+  EXPECT_EQ(guitest::read_file(run.file()), before);
+  EXPECT_EQ(g_puzzle_index, 0);
+  // "Make a New Puzzle" ends the loop after its pass.
+  guitest::send_button_click(240);
 }
 
 }  // namespace
