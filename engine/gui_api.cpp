@@ -34,6 +34,7 @@ SharedWord<uint16_t> g_solver_method_options{0};
 SharedWord<int> g_solver_method_max{3};
 
 char g_home_dir[HOME_DIR_SIZE];
+char g_paste_text[PASTE_TEXT_SIZE];
 char g_start_file[1024];
 int g_default_file_made = 0;
 
@@ -49,7 +50,7 @@ const EngineState kState{g_background, g_background_dark, g_board_colour, g_boar
                           g_explorer_folder, g_explorer_view_preset, g_frame_capture,
                           g_frame_colour, g_home_dir, g_layout_base_x, g_layout_base_y, g_legend_x,
                           g_legend_y, g_logic_intensity, g_logic_pref_count, g_logic_pref_current,
-                          g_logic_pref_default, g_logic_pref_user1, g_logic_pref_user2,
+                          g_logic_pref_default, g_logic_pref_user1, g_logic_pref_user2, g_paste_text,
                           g_path_text_x, g_path_text_y, g_puzzle_sel, g_saved_undo_depth,
                           g_selected_digit, g_shadow_colour, g_solution_list_step, g_solver_method_max,
                           g_solver_method_options, g_start_file,

@@ -140,6 +140,10 @@ extern SharedWord<int> g_solver_method_max;
 // Start-up state, written by the GUI before the engine thread starts.
 inline constexpr int HOME_DIR_SIZE = 4096;
 extern char g_home_dir[HOME_DIR_SIZE];  // home folder, no trailing '/'; empty: current directory
+// The text the user pasted, NUL-terminated (Latin-1), for the engine's paste
+// functions; the GUI refuses a clipboard text that does not fit.
+inline constexpr int PASTE_TEXT_SIZE = 3000;
+extern char g_paste_text[PASTE_TEXT_SIZE];
 extern char g_start_file[1024];        // second command-line word, or empty
 extern int g_default_file_made;        // 1 when start-up made the default puzzle file
 

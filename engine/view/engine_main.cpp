@@ -1,4 +1,5 @@
 #include "engine/view/engine_main.h"
+#include "engine/view/paste_grid.h"
 
 #include <cstring>
 
@@ -279,8 +280,11 @@ int view_result_action(int result, int* carried_singles) {
       // The window closes the normal way, preferences saved; the engine goes.
       close_main_window();
       return LOOP_LEAVE;
-    case VL_REBUILD_QUIET:
     case VL_PASTE_GRID:
+      paste_grid();
+      g_command |= CMD_NO_AUTO;
+      return LOOP_REBUILD;
+    case VL_REBUILD_QUIET:
     case VL_PASTE_NRCZT:
     case VL_PASTE_SETS:
     case VL_PASTE_NICE_LOOP:

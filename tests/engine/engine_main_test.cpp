@@ -278,6 +278,13 @@ TEST_F(EngineLoop, ViewLoopResults) {
     const bool edits = c.result == VL_NEW_EDIT || c.result == VL_QUICK_EDIT;
     EXPECT_EQ(gui_record().called("enable_cand_edit_menu(1)"), edits) << c.result;
   }
+  // A pasted grid is read before the rebuild.
+  gui_record().clear();
+  std::strcpy(g_paste_text, ".5..83.17...1..4..3.4..56.8....3...9.9.8245....6....7...9....5...729..861.36.72.4");
+  int pasted = 0;
+  EXPECT_EQ(view_result_action(VL_PASTE_GRID, &pasted), LOOP_REBUILD);
+  EXPECT_TRUE(gui_record().logged("Input 1 puzzle \n"));
+  EXPECT_EQ(g_cube[1 * 9 + 4], CUBE_VALUE);
   // A pick stays in the pick mode and has the cursor recomputed.
   gui_record().clear();
   int carried = 0;

@@ -1,0 +1,412 @@
+#include "engine/view/paste_grid.h"
+
+#include <cctype>
+#include <cstring>
+
+#include "engine/gui_api.h"
+#include "engine/model/edit_ops.h"
+#include "engine/model/engine_state.h"
+#include "engine/model/grid.h"
+#include "engine/model/grid_eval.h"
+#include "engine/model/paths.h"
+#include "engine/model/protocol.h"
+#include "engine/model/puzzle_file.h"
+#include "engine/model/undo.h"
+#include "engine/view/board.h"
+#include "engine/view/path_display.h"
+
+namespace {
+
+constexpr int kBlockSize = PASTE_TEXT_SIZE;
+
+// Every character is taken as unsigned: Latin-1 bytes above 127 are ordinary
+// characters of no class.
+inline unsigned char at(const char* s, size_t i) { return static_cast<unsigned char>(s[i]); }
+inline bool is_digit(unsigned char ch) { return ch >= '1' && ch <= '9'; }
+inline bool in_list(unsigned char ch, const char* list) { return ch != 0 && std::strchr(list, ch) != nullptr; }
+inline bool is_layout(unsigned char ch) { return in_list(ch, PASTE_LAYOUT_CHARS); }
+inline bool is_separator(unsigned char ch) { return in_list(ch, PASTE_GRID_SEPARATORS); }
+inline bool is_cell_char(unsigned char ch) { return in_list(ch, PASTE_GRID_CELL_CHARS); }
+
+size_t paste_length() {
+  g_paste_text[PASTE_TEXT_SIZE - 1] = 0;
+  return std::strlen(g_paste_text);
+}
+
+// Copies at most size - 1 characters of text, NUL-terminated.
+void copy_bounded(char* out, size_t size, const char* text, size_t len) {
+  const size_t n = len < size - 1 ? len : size - 1;
+  std::memcpy(out, text, n);
+  out[n] = 0;
+}
+
+// Keeps only the characters of keep (and those keep_also accepts) of text, in
+// place.
+template <class Keep>
+void filter_text(char* text, Keep keep) {
+  size_t w = 0;
+  for (size_t i = 0; text[i] != 0; i++)
+    if (keep(at(text, i))) text[w++] = text[i];
+  text[w] = 0;
+}
+
+// The model as after a new puzzle: one empty path, truth editing without the
+// automatic mode, no logic, a fresh undo entry.
+void reset_for_new_grid(bool game_marks) {
+  g_path_count = 1;
+  g_cur_path = 0;
+  g_grid_status = 0;
+  edit_mode_truths();
+  g_logic_mode.fetch_and(~static_cast<uint32_t>(MODE_AUTO));
+  g_style_flags.fetch_and(~STYLE_HIDE_VALUES);
+  clear_all_logic(1);
+  if (game_marks) clear_game_marks();
+  push_undo(1, 1);
+  if (game_marks) clear_game_marks();
+  reset_view_state();
+}
+
+void fail(const char* message, int saved_count) {
+  log_text(message, 3);
+  restore_snapshot(SNAP_PASTE);
+  g_solution_count = saved_count;
+}
+
+// Reads a grid of 81 cells from text (already reduced to cell characters and
+// separators): a single digit between separators is a value, any longer run
+// of cell characters gives its digits as open candidates. false at the end of
+// the text before the 81st cell.
+bool read_grid_cells(const char* text, bool template_cells) {
+  size_t p = 0;
+  for (int cell = 0; cell < 81; cell++) {
+    while (text[p] != 0 && !is_cell_char(at(text, p))) p++;
+    if (text[p] == 0) return false;
+    const unsigned char next = at(text, p + 1);
+    if (!template_cells && (next == 0 || is_separator(next))) {
+      if (is_digit(at(text, p))) g_cube[cell * 9 + at(text, p) - '1'] = CUBE_VALUE;
+      p++;
+      continue;
+    }
+    for (; is_cell_char(at(text, p)); p++)
+      if (is_digit(at(text, p))) g_cube[cell * 9 + at(text, p) - '1'] = CUBE_OPEN;
+  }
+  return true;
+}
+
+// The template test: letters become the digit of their first appearance,
+// '.', '/' and '\' become '.'. true when the whole text passed with at least
+// 81 letters and dots; out then holds the converted text.
+bool template_text(const char* text, char* out, size_t size) {
+  const size_t len = strnlen(text, size);
+  if (len >= static_cast<size_t>(PASTE_TEMPLATE_LIMIT) || len >= size) return false;
+  char letters[26] = {};
+  int distinct = 0, count = 0;
+  for (size_t i = 0; i < len; i++) {
+    const unsigned char ch = at(text, i);
+    const unsigned char up = (ch >= 'a' && ch <= 'z') ? static_cast<unsigned char>(ch - 'a' + 'A') : ch;
+    if (is_digit(up)) return false;
+    if (up >= 'A' && up <= 'Z') {
+      char& digit = letters[up - 'A'];
+      if (digit == 0) {
+        if (distinct == 9) return false;
+        digit = static_cast<char>('1' + distinct++);
+      }
+      out[i] = digit;
+      count++;
+    } else if (up == '.' || up == '/' || up == '\\') {
+      out[i] = '.';
+      count++;
+    } else {
+      out[i] = static_cast<char>(up);
+    }
+  }
+  out[len] = 0;
+  return count >= 81;
+}
+
+// Loads the template text (already converted); 1 loaded.
+int load_template(char* text) {
+  log_text("Temlate Read\n", 0);
+  const int saved_count = g_solution_count;
+  save_snapshot(SNAP_PASTE);
+  if (std::strlen(text) <= 80) {
+    fail("No Grid Found\n", saved_count);
+    return 0;
+  }
+  std::memset(g_cube, 0, NCANDS);
+  filter_text(text, [](unsigned char ch) { return is_cell_char(ch) || is_separator(ch); });
+  if (!read_grid_cells(text, true)) {
+    fail("Improper Grid\n", saved_count);
+    return 0;
+  }
+  reset_for_new_grid(true);
+  g_solution_count = 0;
+  log_text("Template Loaded\n", 1);
+  return 1;
+}
+
+// The cells' values now in the cube, 0 where none.
+void record_values(uint8_t* values) {
+  for (int cell = 0; cell < 81; cell++) {
+    values[cell] = 0;
+    for (int d = 0; d < 9; d++)
+      if ((g_cube[cell * 9 + d] & CUBE_STATE_MASK) == CUBE_VALUE) values[cell] = static_cast<uint8_t>(d + 1);
+  }
+}
+
+// Loads the grid block (in g_paste_text). puzzle_loaded: a puzzle of the same
+// paste was loaded; values: its recorded values, or null.
+void load_grid(bool layer, bool puzzle_loaded, const uint8_t* values) {
+  static char converted[kBlockSize];
+  if (template_text(g_paste_text, converted, sizeof converted)) {
+    load_template(converted);
+    return;
+  }
+  const int saved_count = g_solution_count;
+  save_snapshot(SNAP_PASTE);
+  // The layer's own loader saves the cleared cube: a failure must still give
+  // back the cube from before the paste.
+  static uint8_t before[NCANDS];
+  std::memcpy(before, g_cube, NCANDS);
+  const size_t len = paste_length();
+  if (len < 81) {
+    fail("No Grid Found\n", saved_count);
+    return;
+  }
+  std::memset(g_cube, 0, NCANDS);
+  // In the lines before the first line that holds a digit, ':' and '.' are
+  // no cells.
+  size_t line_start = 0;
+  for (size_t i = 0; i < len; i++) {
+    if (is_digit(at(g_paste_text, i))) break;
+    if (g_paste_text[i] == '\n') line_start = i + 1;
+  }
+  for (size_t i = 0; i < line_start; i++)
+    if (g_paste_text[i] == ':' || g_paste_text[i] == '.') g_paste_text[i] = ' ';
+
+  if (layer) {
+    if (!paste_layer()) {
+      std::memcpy(g_cube, before, NCANDS);
+      save_snapshot(SNAP_PASTE);
+      g_solution_count = saved_count;
+    }
+    return;
+  }
+  filter_text(g_paste_text, [](unsigned char ch) { return is_cell_char(ch) || is_separator(ch); });
+  if (!read_grid_cells(g_paste_text, false)) {
+    fail("Improper Grid\n", saved_count);
+    return;
+  }
+  save_snapshot(SNAP_PASTE_EVAL);
+  eval_grid(2);
+  if (!puzzle_loaded && g_solution_count == 1) pack_givens();
+  restore_snapshot(SNAP_PASTE_EVAL);
+  reset_for_new_grid(false);
+  if (values != nullptr) {
+    for (int c = 0; c < NCANDS; c++) {
+      if (values[c / 9] != 0 || !(g_cube[c] & CUBE_VALUE)) continue;
+      g_cube[c] = static_cast<uint8_t>((g_cube[c] & ~CUBE_VALUE) | CUBE_OPEN);
+    }
+  }
+}
+
+struct Block {
+  char text[kBlockSize];
+  unsigned digits;  // bit d - 1 for each digit d used
+};
+
+}  // namespace
+
+int paste_puzzle(int, int pack) {
+  const int saved_count = g_solution_count;
+  save_snapshot(SNAP_PASTE);
+  std::memset(g_cube, 0, NCANDS);
+  const size_t len = paste_length();
+  const char* message = nullptr;
+  if (len <= 80) {
+    message = "Bad Puzzle\n";
+  } else {
+    int cells = 0;
+    for (size_t i = 0; i < len && cells < 82; i++) {
+      const unsigned char ch = at(g_paste_text, i);
+      if (is_layout(ch)) continue;
+      // An 82nd cell is counted, never written.
+      if (cells < 81) {
+        if (is_digit(ch))
+          g_cube[cells * 9 + ch - '1'] = CUBE_VALUE;
+        else
+          std::memset(g_cube + cells * 9, CUBE_OPEN, 9);
+      }
+      cells++;
+    }
+    if (cells != 81) message = "Bad Puzzle\n";
+  }
+  if (message == nullptr) {
+    g_solution_count = 1;
+    apply_singles(0);
+    eval_grid(3);
+    if (g_solution_count == 0) message = "No solution.\n";
+  }
+  if (message != nullptr) {
+    fail(message, saved_count);
+    return 0;
+  }
+  if (pack && g_solution_count == 1) pack_givens();
+  reset_for_new_grid(false);
+  return 1;
+}
+
+int paste_layer() {
+  save_snapshot(SNAP_PASTE);
+  const size_t len = paste_length();
+  if (len <= 80) {
+    log_text("No grid\n", 3);
+    log_text("Improper Layer\n", 3);
+    restore_snapshot(SNAP_PASTE);
+    return 0;
+  }
+  std::memset(g_cube, 0, NCANDS);
+  static char text[kBlockSize];
+  copy_bounded(text, sizeof text, g_paste_text, len);
+  filter_text(text, [](unsigned char ch) { return is_digit(ch) || is_separator(ch) || ch == '.'; });
+  size_t p = 0;
+  for (int cell = 0; cell < 81; cell++) {
+    while (text[p] != 0 && !is_digit(at(text, p)) && text[p] != '.') p++;
+    if (text[p] == 0) {
+      log_text("Improper Layer\n", 3);
+      restore_snapshot(SNAP_PASTE);
+      return 0;
+    }
+    if (text[p] == '.') {
+      p++;
+      continue;
+    }
+    for (; is_digit(at(text, p)); p++) g_cube[cell * 9 + at(text, p) - '1'] = CUBE_OPEN;
+    if (text[p] == '.') p++;
+  }
+  reset_for_new_grid(true);
+  g_solution_count = 0;
+  log_text("Layer Loaded\n", 1);
+  return 1;
+}
+
+int paste_grid() {
+  static Block puzzles[2];
+  static Block grid;
+  static char block[kBlockSize];
+  int npuzzles = 0;
+  bool have_grid = false, layer = false;
+  const size_t total = paste_length();
+
+  size_t pos = 0;
+  for (int round = 0; round < 3 && pos < total; round++) {
+    copy_bounded(block, sizeof block, g_paste_text + pos, total - pos);
+    const size_t len = std::strlen(block);
+    if (len < 81) break;
+
+    // First scan: up to the first blank line.
+    size_t p = 0;
+    while (block[p] == '\n' || block[p] == '\r') p++;
+    int empties = 0, digits = 0;
+    unsigned used = 0;
+    size_t end = len;
+    for (; p < len; p++) {
+      if (std::strncmp(block + p, "\n\n", 2) == 0 || std::strncmp(block + p, "\r\n\r\n", 4) == 0) {
+        end = p;
+        break;
+      }
+      const unsigned char ch = at(block, p);
+      if (ch == '0' || ch == '.') {
+        empties++;
+      } else if (is_digit(ch)) {
+        digits++;
+        used |= 1u << (ch - '1');
+      }
+    }
+    bool puzzle = empties + digits == 81 && __builtin_popcount(used) > 6 && digits > 16;
+    bool rest = false;
+    if (puzzle) {
+      block[end] = 0;
+    } else {
+      // Second scan: the whole text, from after its leading layout characters.
+      rest = true;
+      end = len;
+      size_t q = 0;
+      while (is_layout(at(g_paste_text, q))) q++;
+      int ndigits = 0, zeros = 0, dots = 0;
+      unsigned used2 = 0;
+      size_t cut = 0;
+      for (; q < total && ndigits < 82; q++) {
+        const unsigned char ch = at(g_paste_text, q);
+        if (is_digit(ch)) {
+          ndigits++;
+          used2 |= 1u << (ch - '1');
+        } else if (ch == '0') {
+          zeros++;
+        } else if (ch == '.') {
+          dots++;
+        } else {
+          continue;
+        }
+        if (ndigits + dots == 81 && cut == 0) cut = q + 1;
+      }
+      if (ndigits + zeros == 81 && __builtin_popcount(used2) > 6 && ndigits > 16) {
+        puzzle = true;
+        used = used2;
+      } else if (ndigits + dots == 81) {
+        if (cut > pos) block[cut - pos] = 0;
+        if (__builtin_popcount(used2) <= 6) layer = true;
+      }
+    }
+    if (puzzle) {
+      if (npuzzles < 2) {
+        copy_bounded(puzzles[npuzzles].text, kBlockSize, block, std::strlen(block));
+        puzzles[npuzzles].digits = used;
+        npuzzles++;
+      }
+    } else if (!have_grid) {
+      copy_bounded(grid.text, kBlockSize, block, std::strlen(block));
+      have_grid = true;
+    }
+    if (rest) break;
+    pos += end;
+  }
+
+  if (npuzzles == 0 && !have_grid) {
+    log_text("Puzzle not recognized\n", 4);
+    return 0;
+  }
+  char input[64] = "Input ";
+  if (npuzzles == 1) std::strcat(input, "1 puzzle ");
+  if (npuzzles == 2) std::strcat(input, "2 puzzles ");
+  if (have_grid) std::strcat(input, ", 1 grid");
+  std::strcat(input, "\n");
+  log_text(input, 1);
+
+  static uint8_t values[81];
+  bool recorded = false, puzzle_loaded = false;
+  auto load = [&](const Block& b, int pack) {
+    copy_bounded(g_paste_text, PASTE_TEXT_SIZE, b.text, std::strlen(b.text));
+    return paste_puzzle(0, pack);
+  };
+  if (npuzzles == 1) {
+    if (load(puzzles[0], 1)) {
+      puzzle_loaded = true;
+      record_values(values);
+      recorded = true;
+    }
+  } else if (npuzzles == 2) {
+    const int first = puzzles[1].digits < puzzles[0].digits ? 1 : 0;
+    const int ok = load(puzzles[first], 1);
+    if (load(puzzles[1 - first], ok ? 0 : 1)) {
+      record_values(values);
+      recorded = true;
+    }
+    puzzle_loaded = ok || recorded;
+  }
+  if (have_grid) {
+    copy_bounded(g_paste_text, PASTE_TEXT_SIZE, grid.text, std::strlen(grid.text));
+    load_grid(layer, puzzle_loaded, recorded ? values : nullptr);
+  }
+  return 1;
+}

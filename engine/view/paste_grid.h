@@ -1,0 +1,36 @@
+// Grids pasted from the clipboard: the GUI puts the text in g_paste_text and
+// sets CMD_PASTE_GRID; the engine loop calls paste_grid, which finds up to
+// three blocks in the text (a puzzle line, a second puzzle, a pencil-mark
+// grid, a candidate layer or a letter template), loads them into the cube and
+// leaves the model as after a new puzzle. A failed load puts the cube and the
+// solution count back as they were; the path, the logic and the undo ring are
+// then untouched.
+//
+// The text is outside input: every scan stays inside g_paste_text (which is
+// NUL-terminated here before it is read) and the block buffers.
+#pragma once
+
+// Snapshot slots: the cube from before the paste, and the pasted grid while
+// it is evaluated.
+inline constexpr int SNAP_PASTE = 8;
+inline constexpr int SNAP_PASTE_EVAL = 7;
+
+// Characters skipped between the cells of a puzzle line ('-' stands twice, as
+// it always has).
+inline constexpr char PASTE_LAYOUT_CHARS[] = " =|*-+-#!\n\r\t";
+// Separators between the cells of a grid, and the cell characters.
+inline constexpr char PASTE_GRID_SEPARATORS[] = "| \n\r\t";
+inline constexpr char PASTE_GRID_CELL_CHARS[] = "123456789.";
+// The template test reads grid texts shorter than this.
+inline constexpr int PASTE_TEMPLATE_LIMIT = 1599;
+
+// Recognises and loads the blocks of g_paste_text; 0 when nothing was
+// recognised ("Puzzle not recognized"), else 1.
+int paste_grid();
+// Loads the text as one puzzle line (81 cells: digits are givens, layout
+// characters are skipped, anything else is an empty cell); with pack the
+// givens of a puzzle with one solution are stored. 1 loaded, 0 not.
+int paste_puzzle(int ignored, int pack);
+// Loads the text as a candidate layer: 81 cells, each a run of digits (its
+// open candidates) or '.' (none). 1 loaded, 0 not.
+int paste_layer();

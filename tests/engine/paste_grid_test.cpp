@@ -1,0 +1,377 @@
+// Pasted grids: the blocks a pasted text is read as (puzzle lines, pencil-mark
+// grids, candidate layers, letter templates), the state they leave, the round
+// trip through the grid texts, and malformed texts, which must leave the cube,
+// the solution count, the edit buffer and the undo ring exactly as they were.
+#include "engine/view/paste_grid.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine/gui_api.h"
+#include "engine/model/edit_ops.h"
+#include "engine/model/grid.h"
+#include "engine/model/grid_eval.h"
+#include "engine/model/paths.h"
+#include "engine/model/protocol.h"
+#include "engine/model/puzzle_file.h"
+#include "engine/model/undo.h"
+#include "engine/view/copy_texts.h"
+#include "tests/engine/engine_fixture.h"
+#include "tests/engine/logic_oracle.h"
+#include "tests/support/gui_recorder.h"
+
+namespace {
+
+const std::string kPuzzle = ".5..83.17...1..4..3.4..56.8....3...9.9.8245....6....7...9....5...729..861.36.72.4";
+const std::string kSolution = "652483917978162435314975628825736149791824563436519872269348751547291386183657294";
+
+// The puzzle with only its first n givens.
+std::string first_givens(int n) {
+  std::string s = kPuzzle;
+  for (char& ch : s)
+    if (ch != '.' && n-- <= 0) ch = '.';
+  return s;
+}
+
+// 81 cell texts as a grid: nine lines of cells separated by spaces.
+std::string grid_of(const std::vector<std::string>& cells) {
+  std::string s;
+  for (int i = 0; i < 81; i++) {
+    s += cells[static_cast<size_t>(i)];
+    s += i % 9 == 8 ? "\n" : " ";
+  }
+  return s;
+}
+
+// The candidates of a cell as digits ("" none), values as "=d".
+std::string cell_state(int cell) {
+  std::string s;
+  for (int d = 0; d < 9; d++) {
+    const uint8_t b = g_cube[cell * 9 + d] & CUBE_STATE_MASK;
+    if (b == CUBE_VALUE) s += "=" + std::to_string(d + 1);
+    if (b == CUBE_OPEN) s += static_cast<char>('1' + d);
+  }
+  return s;
+}
+
+std::string values_line() {
+  std::string s(81, '0');
+  for (int c = 0; c < NCANDS; c++)
+    if ((g_cube[c] & CUBE_STATE_MASK) == CUBE_VALUE) s[static_cast<size_t>(c / 9)] = static_cast<char>('1' + c % 9);
+  return s;
+}
+
+// What a failed paste must leave alone.
+struct Snapshot {
+  std::vector<uint8_t> cube, paths, pools, undo;
+  int solutions, path_count, cur_path, undo_pos, undo_first, undo_top, undo_depth;
+  static Snapshot take() {
+    Snapshot s;
+    s.cube.assign(g_cube, g_cube + NCANDS);
+    const auto* p = reinterpret_cast<const uint8_t*>(g_paths);
+    s.paths.assign(p, p + sizeof(LogicPath) * static_cast<size_t>(g_path_count));
+    const auto* q = reinterpret_cast<const uint8_t*>(g_setbits_pool);
+    s.pools.assign(q, q + sizeof g_setbits_pool);
+    const auto* u = reinterpret_cast<const uint8_t*>(g_undo_grids);
+    s.undo.assign(u, u + sizeof g_undo_grids);
+    s.solutions = g_solution_count;
+    s.path_count = g_path_count;
+    s.cur_path = g_cur_path;
+    s.undo_pos = g_undo_pos;
+    s.undo_first = g_undo_first;
+    s.undo_top = g_undo_top;
+    s.undo_depth = g_undo_depth;
+    return s;
+  }
+  void expect_same(const Snapshot& o, const std::string& what) const {
+    EXPECT_TRUE(cube == o.cube) << what << ": cube changed";
+    EXPECT_EQ(solutions, o.solutions) << what;
+    EXPECT_EQ(path_count, o.path_count) << what;
+    EXPECT_EQ(cur_path, o.cur_path) << what;
+    EXPECT_TRUE(paths == o.paths && pools == o.pools) << what << ": edit buffer changed";
+    EXPECT_TRUE(undo == o.undo && undo_pos == o.undo_pos && undo_first == o.undo_first && undo_top == o.undo_top &&
+                undo_depth == o.undo_depth)
+        << what << ": undo ring changed";
+  }
+};
+
+class PasteGrid : public EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    reset_edit_buffer();
+    g_cur_truths = &g_work_truths;
+    g_cur_links = &g_work_links;
+    ASSERT_EQ(new_path(1), 1);
+    reset_undo(0);
+    g_logic_mode = MODE_TRUTHS;
+    // A position of its own, so that a failed paste has something to keep.
+    oracle::load_puzzle(kPuzzle);
+    oracle::rebuild();
+    g_solution_count = 5;
+    push_undo(0, 1);
+    gui_record().clear();
+  }
+
+  static int paste(const std::string& text) {
+    std::memset(g_paste_text, 0, PASTE_TEXT_SIZE);
+    std::memcpy(g_paste_text, text.data(), std::min(text.size(), static_cast<size_t>(PASTE_TEXT_SIZE - 1)));
+    return paste_grid();
+  }
+  static bool logged(const std::string& text) { return gui_record_snapshot().logged(text); }
+  static std::string logs() { return gui_record_snapshot().all_logs(); }
+};
+
+// ---- Good input ------------------------------------------------------------------------
+
+TEST_F(PasteGrid, GoodTextsLoadAsTheirKindOfBlock) {
+  std::vector<std::string> pm(81, "123456789");
+  pm[0] = "7";
+  pm[1] = "17";
+  pm[2] = ".";
+  std::vector<std::string> layer(81), letters(81);
+  for (int i = 0; i < 81; i++) {
+    layer[static_cast<size_t>(i)] = i % 7 == 0 ? "." : std::string(1, static_cast<char>('1' + i % 6));
+    letters[static_cast<size_t>(i)] = i % 10 == 0 ? "." : std::string(1, static_cast<char>('A' + i % 9));
+  }
+  std::vector<std::string> ten_letters = letters;
+  ten_letters[5] = "J";
+
+  struct Case {
+    const char* name;
+    std::string text;
+    const char* input_line;  // the "Input" line, or null when none
+    const char* message;     // a further line the paste must log
+    std::function<void()> check;
+  };
+  const std::vector<Case> cases = {
+      {"puzzle line, 17+ givens", kPuzzle, "Input 1 puzzle \n", "Paste Puzzle",
+       [] {
+         EXPECT_EQ(g_solution_count, 1);
+         char givens[128] = {};
+         givens_text(givens);
+         std::string want = kPuzzle;
+         for (char& ch : want)
+           if (ch == '.') ch = '0';
+         EXPECT_EQ(std::string(givens, 81), want);
+         for (int cell = 0; cell < 81; cell++)
+           if (kPuzzle[static_cast<size_t>(cell)] != '.') {
+             EXPECT_EQ(cell_state(cell), std::string("=") + kPuzzle[static_cast<size_t>(cell)]);
+           }
+       }},
+      {"puzzle line, 16 givens", first_givens(16), "Input , 1 grid\n", "Improper Grid\n", nullptr},
+      {"82 cells through paste_grid", kPuzzle + ".", "Input , 1 grid\n", nullptr, nullptr},
+      {"pencil-mark grid", grid_of(pm), "Input , 1 grid\n", nullptr,
+       [] {
+         EXPECT_EQ(cell_state(0), "=7");
+         EXPECT_EQ(cell_state(1), "17");
+         EXPECT_EQ(cell_state(2), "");
+         EXPECT_EQ(cell_state(3), "123456789");
+         EXPECT_EQ(g_path_count, 1);
+         EXPECT_EQ(g_logic_mode & MODE_AUTO, 0u);
+       }},
+      {"candidate layer", grid_of(layer), "Input , 1 grid\n", "Layer Loaded\n",
+       [] {
+         EXPECT_EQ(cell_state(0), "");
+         EXPECT_EQ(cell_state(1), "2");
+         EXPECT_EQ(cell_state(6), "1");
+         EXPECT_EQ(g_solution_count, 0);
+       }},
+      {"letter template", grid_of(letters), "Input , 1 grid\n", "Template Loaded\n",
+       [] {
+         EXPECT_TRUE(gui_record_snapshot().logged("Temlate Read\n"));
+         EXPECT_EQ(cell_state(0), "");
+         EXPECT_EQ(cell_state(1), "1");  // 'B', the first letter seen
+         EXPECT_EQ(cell_state(2), "2");
+         EXPECT_EQ(cell_state(9), "9");  // 'A', the ninth
+         EXPECT_EQ(g_solution_count, 0);
+       }},
+      {"template with a tenth letter", grid_of(ten_letters), "Input , 1 grid\n", "Improper Grid\n",
+       [] { EXPECT_FALSE(gui_record_snapshot().logged("Temlate Read\n")); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    EXPECT_EQ(paste(c.text), 1);
+    if (c.input_line) {
+      EXPECT_TRUE(logged(c.input_line)) << logs();
+    }
+    if (c.message) {
+      EXPECT_NE(logs().find(c.message), std::string::npos) << logs();
+    }
+    if (c.check) c.check();
+  }
+}
+
+TEST_F(PasteGrid, PastePuzzleReadsNoMoreThan82CellsAndRefusesThe82nd) {
+  for (const std::string& text : {kPuzzle + "1", kPuzzle + std::string(200, '5')}) {
+    SetUp();
+    const Snapshot before = Snapshot::take();
+    std::strcpy(g_paste_text, text.c_str());
+    EXPECT_EQ(paste_puzzle(0, 1), 0);
+    EXPECT_TRUE(logged("Bad Puzzle\n"));
+    Snapshot::take().expect_same(before, text.substr(81));
+  }
+  SetUp();
+  std::strcpy(g_paste_text, (kPuzzle.substr(0, 30) + "\n|  *  |\n" + kPuzzle.substr(30)).c_str());
+  EXPECT_EQ(paste_puzzle(0, 0), 1);
+  EXPECT_EQ(values_line().substr(0, 9), "050083017");
+}
+
+TEST_F(PasteGrid, ALayerDoesNotAffectTheNextPaste) {
+  std::vector<std::string> layer(81), pm(81, "123456789");
+  for (int i = 0; i < 81; i++) layer[static_cast<size_t>(i)] = std::string(1, static_cast<char>('1' + i % 6));
+  pm[40] = "5";
+  ASSERT_EQ(paste(grid_of(layer)), 1);
+  ASSERT_TRUE(logged("Layer Loaded\n"));
+  gui_record().clear();
+  ASSERT_EQ(paste(grid_of(pm)), 1);
+  EXPECT_FALSE(logged("Layer Loaded\n"));
+  EXPECT_EQ(cell_state(40), "=5");
+  EXPECT_EQ(cell_state(0), "123456789");
+}
+
+TEST_F(PasteGrid, APuzzleAndAPencilMarkGridLoadTheGridOverThePuzzlesGivens) {
+  // The state: the givens, three more cells solved, the rest open with every
+  // candidate the solution allows plus one more.
+  std::vector<std::string> cells(81);
+  for (int i = 0; i < 81; i++) {
+    const char sol = kSolution[static_cast<size_t>(i)];
+    if (kPuzzle[static_cast<size_t>(i)] != '.' || i == 0 || i == 2 || i == 3) {
+      cells[static_cast<size_t>(i)] = std::string(1, sol);
+    } else {
+      const char other = sol == '9' ? '1' : static_cast<char>(sol + 1);
+      cells[static_cast<size_t>(i)] = std::string(1, std::min(sol, other)) + std::max(sol, other);
+    }
+  }
+  ASSERT_EQ(paste(kPuzzle + "\n\n" + grid_of(cells)), 1);
+  EXPECT_TRUE(logged("Input 1 puzzle , 1 grid\n")) << logs();
+  // The puzzle's givens are the givens; the grid's own values are open singles.
+  char givens[128] = {};
+  givens_text(givens);
+  std::string want = kPuzzle;
+  for (char& ch : want)
+    if (ch == '.') ch = '0';
+  EXPECT_EQ(std::string(givens, 81), want);
+  EXPECT_EQ(cell_state(1), "=5");
+  EXPECT_EQ(cell_state(0), "6");
+  EXPECT_EQ(cell_state(3), "4");
+  EXPECT_EQ(cell_state(4), "=8");
+  EXPECT_EQ(cell_state(5), "=3");
+  EXPECT_EQ(cell_state(6), "19");
+}
+
+TEST_F(PasteGrid, GridTextsPastedBackGiveTheSamePosition) {
+  // A real position: the puzzle with its givens' peers removed and a few more
+  // candidates gone, no cell left with a single open candidate.
+  oracle::load_puzzle(first_givens(30));
+  for (int cell = 0; cell < 81; cell++) {
+    int open = 0;
+    for (int d = 0; d < 9; d++) open += (g_cube[cell * 9 + d] & CUBE_OPEN) ? 1 : 0;
+    if (open > 3) g_cube[cell * 9 + (kSolution[static_cast<size_t>(cell)] - '1' + 1) % 9] &= ~CUBE_OPEN;
+  }
+  // A cell with one open candidate reads back as a value: make it one.
+  for (int cell = 0; cell < 81; cell++) {
+    const std::string s = cell_state(cell);
+    if (s.size() == 1) g_cube[cell * 9 + s[0] - '1'] = CUBE_VALUE;
+  }
+  std::vector<std::string> before(81);
+  for (int cell = 0; cell < 81; cell++) before[static_cast<size_t>(cell)] = cell_state(cell);
+  char text[GRID_TEXT_SIZE];
+  grid_text(text, 2);
+  gui_record().clear();
+  ASSERT_EQ(paste(text), 1);
+  for (int cell = 0; cell < 81; cell++) EXPECT_EQ(cell_state(cell), before[static_cast<size_t>(cell)]) << cell;
+
+  // The puzzle line gives the same givens back.
+  SetUp();
+  oracle::load_puzzle(first_givens(30));
+  const std::string values = values_line();
+  grid_text(text, 1);
+  ASSERT_EQ(paste(text), 1);
+  EXPECT_TRUE(logged("Input 1 puzzle \n")) << logs();
+  EXPECT_EQ(values_line(), values);
+}
+
+// ---- Malformed input -----------------------------------------------------------------------
+
+TEST_F(PasteGrid, MalformedTextsLogTheirMessageAndChangeNothing) {
+  std::string noise;
+  std::mt19937 rng(31);
+  for (int i = 0; i < 2998; i++) noise += static_cast<char>(1 + rng() % 255);
+  std::string truncated_grid = grid_of(std::vector<std::string>(81, "123"));
+  truncated_grid.resize(truncated_grid.size() / 2);
+  std::string latin1 = kPuzzle;
+  for (char& ch : latin1)
+    if (ch == '.') ch = '\xe9';
+  std::string nul_middle = kPuzzle;
+  nul_middle[40] = 0;
+  std::string compact_layer;
+  for (int i = 0; i < 81; i++) compact_layer += static_cast<char>('1' + i % 6);
+
+  struct Case {
+    const char* name;
+    std::string text;
+    const char* message;
+  };
+  const std::vector<Case> cases = {
+      {"empty", "", "Puzzle not recognized\n"},
+      {"one character", "7", "Puzzle not recognized\n"},
+      {"80 characters", kPuzzle.substr(0, 80), "Puzzle not recognized\n"},
+      {"truncated grid", truncated_grid, "Improper Grid\n"},
+      {"80 cells", grid_of(std::vector<std::string>(81, "12")).substr(3), "Improper Grid\n"},
+      {"separators only", std::string(300, '|') + std::string(300, ' ') + std::string(300, '\n'), "Improper Grid\n"},
+      {"NUL in the middle", nul_middle, "Puzzle not recognized\n"},
+      {"Latin-1 for the dots", latin1, "Improper Grid\n"},
+      {"Latin-1 only", std::string(200, '\xff'), "Improper Grid\n"},
+      {"a layer without separators", compact_layer, "Improper Layer\n"},
+      {"no solution", std::string("11") + kPuzzle.substr(2), "No solution.\n"},
+      {"noise", noise, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    const Snapshot before = Snapshot::take();
+    const int result = paste(c.text);
+    if (c.message) {
+      EXPECT_NE(logs().find(c.message), std::string::npos) << logs();
+    }
+    if (c.message && std::strcmp(c.message, "Puzzle not recognized\n") == 0) {
+      EXPECT_EQ(result, 0);
+    }
+    if (c.message != nullptr || logged("Puzzle not recognized\n") ||
+        logs().find("Improper") != std::string::npos || logs().find("No Grid Found") != std::string::npos)
+      Snapshot::take().expect_same(before, c.name);
+    EXPECT_EQ(g_paste_text[PASTE_TEXT_SIZE - 1], 0);
+  }
+}
+
+TEST_F(PasteGrid, RandomMutationsOfGoodTextsStayInsideTheirBuffers) {
+  std::vector<std::string> pm(81, "19"), layer(81, "12");
+  const std::vector<std::string> good = {kPuzzle, kPuzzle + "\n\n" + grid_of(pm), grid_of(layer),
+                                         grid_of(std::vector<std::string>(81, "A"))};
+  std::mt19937 rng(2024);
+  for (int round = 0; round < 150; round++) {
+    std::string text = good[rng() % good.size()];
+    const int edits = 1 + static_cast<int>(rng() % 8);
+    for (int e = 0; e < edits && !text.empty(); e++) {
+      const size_t at = rng() % text.size();
+      switch (rng() % 3) {
+        case 0: text[at] = static_cast<char>(rng() % 256); break;
+        case 1: text.erase(at, 1 + rng() % 20); break;
+        default: text.insert(at, std::string(1 + rng() % 4, static_cast<char>(rng() % 256))); break;
+      }
+    }
+    SetUp();
+    const Snapshot before = Snapshot::take();
+    paste(text);
+    if (logged("Puzzle not recognized\n")) Snapshot::take().expect_same(before, "mutation " + std::to_string(round));
+  }
+}
+
+}  // namespace
