@@ -52,8 +52,11 @@ void ask_case_number();
 // Asks "Overwrite Current file?" about the image file at path: 1 when the user
 // chose OK, else 0. Called by the image export on the GUI thread.
 int confirm_overwrite(const char* path);
-// Refills the puzzle list; mode 9 only selects row g_puzzle_index.
-void refresh_puzzle_list(int mode);
+// Refills the puzzle list and selects the row of the current state; the
+// number of puzzles. Modes 1 and 9 take the index tables as they stand; every
+// other mode reads the file's index again, mode 2 then makes the file's case
+// number the current puzzle and mode 13 selects the new-case row.
+int refresh_puzzle_list(int mode);
 // The main frame's title from the puzzle file's folder and name and the
 // puzzle's index; index -1 gives the form of a puzzle that lives only in the
 // buffer.

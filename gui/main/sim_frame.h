@@ -71,6 +71,14 @@ class SimFrame : public wxFrame {
   // editing): opens the puzzle file explorer in that mode, raises it when it
   // is open in that mode, or names the open one (gui/main/tool_windows.cpp).
   void OnExplorer(wxCommandEvent& event);
+  // The puzzle-file commands: menu ids 186-189, 192, 193, 217-220, 222-225,
+  // the Load button (245) and the puzzle list's selection (194)
+  // (gui/main/puzzle_list.cpp).
+  void OnPuzzleFile(wxCommandEvent& event);
+  // Id 199 "Set Image Directory" and id 200 "Set Image File Index"
+  // (gui/main/images.cpp).
+  void OnImageDir(wxCommandEvent& event);
+  void OnImageIndex(wxCommandEvent& event);
 
  private:
   wxDECLARE_EVENT_TABLE();

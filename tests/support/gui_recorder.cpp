@@ -185,7 +185,10 @@ int confirm_bad_sets(int count) {
   return answer;
 }
 
-void refresh_puzzle_list(int mode) { record_call("refresh_puzzle_list(%d)", mode); }
+int refresh_puzzle_list(int mode) {
+  record_call("refresh_puzzle_list(%d)", mode);
+  return 0;
+}
 
 void set_main_title(const char* dir, const char* file, int index) {
   const std::string call = std::string("set_main_title(") + (dir ? dir : "") + "," + (file ? file : "") + "," +
