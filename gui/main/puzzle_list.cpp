@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -308,14 +307,9 @@ int refresh_puzzle_list(int mode) {
   // Mode 9 (the previous or next puzzle) leaves both lists alone while the
   // explorer is open.
   if (mode == 9 && g_explorer_mode != 0) return 0;
-  // On the GUI thread the index is read with the engine parked (a caller
-  // that already holds it keeps its hold); the engine reads it on its own
-  // thread, holding the model lock, and hands the rows over.
-  std::optional<EnginePark> park;
-  if (on_gui_thread()) {
-    park.emplace();
-    if (!*park) return g_puzzle_count;
-  }
+  // The engine reads the index on its own thread, holding the model lock, and
+  // hands the rows over; GUI callers run it with the engine parked (or, in
+  // the frame's constructor, before the engine's first load).
   int n;
   if (mode == 1 || mode == 9) {
     n = g_puzzle_count;
