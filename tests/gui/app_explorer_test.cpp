@@ -201,7 +201,15 @@ void puzzle_folder(const HomeCopy& home) {
 TEST(ExplorerPuzzleFiles, SortedTreeCurrentFileListsAndOpener) {
   Started s(puzzle_folder);
   ASSERT_TRUE(s.start());
-  // The start-up load remembers its file, which marks the current row.
+  // The default file was made by the engine after the frame read the index:
+  // read it again and load its first puzzle, which the store then remembers
+  // as the last one (that marks the current row).
+  {
+    EnginePark park;
+    ASSERT_TRUE(static_cast<bool>(park));
+    refresh_puzzle_list(2);
+    post_reload(0, LOAD_PFILE);
+  }
   ASSERT_TRUE(pump_until([] { return is_last_pfile() != 0; }));
   // The opener through the real menu item.
   {
