@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "platform/file_ops.h"
 #include "platform/files.h"
@@ -173,6 +174,89 @@ TEST_F(ExplorerBufferCut, AFailedTakeChangesNothing) {
     EXPECT_EQ(read(waiting.temp + "/b.sud"), "puzzles of b");
     EXPECT_EQ(count(buffer_), 1u);
   }
+}
+
+using ExplorerBufferShellOp = ExplorerBufferTest;
+
+// Records the questions asked and answers them from a script.
+struct Asked {
+  std::vector<std::string> lines;
+  bool delete_ok = true, replace_ok = true, error_ok = true;
+  ShellQuestions questions() {
+    ShellQuestions q;
+    q.confirm_delete = [this](const std::string& path) {
+      lines.push_back("delete " + path);
+      return delete_ok;
+    };
+    q.confirm_replace = [this](const std::string& path) {
+      lines.push_back("replace " + path);
+      return replace_ok;
+    };
+    q.report_error = [this](const std::string& path, const std::string& reason) {
+      lines.push_back("error " + path + ": " + reason);
+      return error_ok;
+    };
+    return q;
+  }
+};
+
+TEST_F(ExplorerBufferShellOp, QuestionsComeOnlyWithDialogsAndNothingIsReplacedWithoutAYes) {
+  write(p("new.sud"), "new bytes");
+  struct Case {
+    const char* what;
+    int options;
+    bool no_confirmation;
+    bool answer;
+    int result;
+    const char* after;  // bytes of a.sud afterwards
+    size_t asked;
+  } cases[] = {
+      {"dialogs, Cancel", 0, false, false, SHELL_ABORTED, "puzzles of a", 1},
+      {"silent option", SHELL_SILENT, false, true, SHELL_FAILED, "puzzles of a", 0},
+      {"no file confirmation", 0, true, true, SHELL_FAILED, "puzzles of a", 0},
+      {"dialogs, OK", 0, false, true, 0, "new bytes", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Asked a;
+    a.replace_ok = c.answer;
+    EXPECT_EQ(run_shell_file_op(p("new.sud"), p("puzzle/a.sud"), SHELL_COPY, c.options, c.no_confirmation,
+                                a.questions()),
+              c.result);
+    EXPECT_EQ(read(p("puzzle/a.sud")), c.after);
+    EXPECT_EQ(a.lines.size(), c.asked);
+  }
+}
+
+TEST_F(ExplorerBufferShellOp, DeletesAskGoToTheTrashAndReportFailures) {
+  Asked a;
+  a.delete_ok = false;
+  EXPECT_EQ(run_shell_file_op(p("puzzle/a.sud"), "", SHELL_DELETE, 0, false, a.questions()), SHELL_ABORTED);
+  EXPECT_TRUE(fs::exists(p("puzzle/a.sud")));
+  a.delete_ok = true;
+  EXPECT_EQ(run_shell_file_op(p("puzzle/a.sud"), "", SHELL_DELETE, 0, false, a.questions()), 0);
+  EXPECT_EQ(read(trash_files() + "/a.sud"), "puzzles of a");
+  EXPECT_EQ(run_shell_file_op(p("puzzle/sub"), "", SHELL_DELETE, SHELL_FOLDER | SHELL_SILENT | SHELL_NO_TRASH, false,
+                              a.questions()),
+            0);
+  EXPECT_FALSE(fs::exists(p("puzzle/sub")));
+  EXPECT_FALSE(fs::exists(trash_files() + "/sub"));
+  EXPECT_EQ(a.lines, (std::vector<std::string>{"delete " + p("puzzle/a.sud"), "delete " + p("puzzle/a.sud")}));
+
+  // A failure names the entry and the reason; Cancel there adds the abort.
+  write(p("puzzle/c.sud"), "c");
+  platform::inject_failure(platform::FileCall::open, EACCES);
+  a.lines.clear();
+  a.error_ok = false;
+  EXPECT_EQ(run_shell_file_op(p("puzzle/c.sud"), "", SHELL_DELETE, 0, false, a.questions()),
+            SHELL_FAILED | SHELL_ABORTED);
+  a.error_ok = true;
+  EXPECT_EQ(run_shell_file_op(p("puzzle/c.sud"), "", SHELL_DELETE, 0, false, a.questions()), SHELL_FAILED);
+  EXPECT_EQ(run_shell_file_op(p("puzzle/c.sud"), "", SHELL_DELETE, 0, true, a.questions()), SHELL_FAILED);
+  platform::clear_injected_failures();
+  ASSERT_EQ(a.lines.size(), 4u);
+  EXPECT_EQ(a.lines[1], "error " + p("puzzle/c.sud") + ": Permission denied");
+  EXPECT_EQ(read(p("puzzle/c.sud")), "c");
 }
 
 }  // namespace

@@ -82,3 +82,29 @@ platform::FileOpResult buffer_empty(const std::string& buffer_dir, const Buffere
   }
   return r;
 }
+
+int run_shell_file_op(const std::string& from, const std::string& to, int op, int options, bool no_confirmation,
+                      const ShellQuestions& ask) {
+  const bool dialogs = (options & SHELL_SILENT) == 0 && !no_confirmation;
+  platform::FileOpResult r;
+  if (op == SHELL_DELETE) {
+    if (dialogs && ask.confirm_delete && !ask.confirm_delete(from)) return SHELL_ABORTED;
+    r = (options & SHELL_NO_TRASH) != 0 ? platform::remove_entry(from) : platform::trash_entry(from);
+  } else if (op == SHELL_MOVE || op == SHELL_COPY) {
+    // Nothing is replaced without a yes; silent operations never get one.
+    platform::ReplaceQuestion replace = [&](const std::string& target) {
+      if (!dialogs || !ask.confirm_replace) return platform::ReplaceAnswer::no;
+      return ask.confirm_replace(target) ? platform::ReplaceAnswer::yes : platform::ReplaceAnswer::cancel;
+    };
+    r = op == SHELL_MOVE ? platform::move_entry(from, to, replace) : platform::copy_entry(from, to, replace);
+  } else {
+    return SHELL_FAILED;
+  }
+  if (r.aborted) return SHELL_ABORTED;
+  if (r.ok()) return 0;
+  int result = SHELL_FAILED;
+  if (dialogs && ask.report_error && !ask.report_error(r.path.empty() ? from : r.path, r.reason())) {
+    result |= SHELL_ABORTED;
+  }
+  return result;
+}

@@ -11,6 +11,7 @@
 // Threads: GUI thread only, with the engine parked (the files may be in use).
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "platform/file_ops.h"
@@ -42,3 +43,33 @@ platform::FileOpResult buffer_release(const BufferedEntry& entry);
 // released as above; everything else in the folder is deleted. When the
 // entry could go nowhere its folder is kept and the failure returned.
 platform::FileOpResult buffer_empty(const std::string& buffer_dir, const BufferedEntry& entry);
+
+// ---- The explorer's file operation ----------------------------------------------------------------------
+
+// Operation codes and option bits of shell_file_op.
+enum : int {
+  SHELL_MOVE = 1,
+  SHELL_COPY = 2,
+  SHELL_DELETE = 3,
+  SHELL_FOLDER = 4,       // the entry is a folder (no effect)
+  SHELL_SILENT = 8,       // no questions and no error boxes
+  SHELL_NO_TRASH = 0x10,  // deletes for good
+};
+// Result bits.
+enum : int { SHELL_ABORTED = 1, SHELL_FAILED = 2 };
+
+// The questions the operation asks while it may show dialogs; each returns
+// true to go on (OK) and false for Cancel.
+struct ShellQuestions {
+  std::function<bool(const std::string& path)> confirm_delete;
+  std::function<bool(const std::string& path)> confirm_replace;
+  std::function<bool(const std::string& path, const std::string& reason)> report_error;
+};
+
+// Runs one move, copy or delete of from (to: the new path for a move or
+// copy). Dialogs come only without SHELL_SILENT and while no_confirmation is
+// false; without them an existing target is never replaced. Deletes go into
+// the trash unless SHELL_NO_TRASH. Cancel in any question gives
+// SHELL_ABORTED; a failure SHELL_FAILED.
+int run_shell_file_op(const std::string& from, const std::string& to, int op, int options, bool no_confirmation,
+                      const ShellQuestions& ask);
