@@ -107,11 +107,10 @@ std::string temp_beside(const std::string& target) {
   return join_path(dir_name(strip_slashes(target)), "." + base + tail);
 }
 
+int remove_tree(const std::string& path, bool checked);
+
 // Removes what an operation made on its way; failures are ignored.
-void discard(const std::string& path) {
-  std::error_code ec;
-  fs::remove_all(path, ec);
-}
+void discard(const std::string& path) { remove_tree(path, false); }
 
 bool is_dir_mode(mode_t mode) { return S_ISDIR(mode); }
 
@@ -210,11 +209,17 @@ int copy_tree(const std::string& from, const std::string& to) {
   return error;
 }
 
-// Deletes for good, through the checked calls; the first error.
-int remove_tree(const std::string& path) {
+// Deletes for good; the first error. A folder without the owner's rights
+// gets them first (a copy of a read-only folder must go again). With checked
+// the unlinks go through the test hook.
+int remove_tree(const std::string& path, bool checked) {
   struct stat st;
   if (::lstat(path.c_str(), &st) != 0) return errno;
-  if (!S_ISDIR(st.st_mode)) return sys_unlink(path) == 0 ? 0 : errno;
+  if (!S_ISDIR(st.st_mode)) {
+    if (checked) return sys_unlink(path) == 0 ? 0 : errno;
+    return ::unlink(path.c_str()) == 0 ? 0 : errno;
+  }
+  if ((st.st_mode & S_IRWXU) != S_IRWXU) ::chmod(path.c_str(), (st.st_mode & 07777) | S_IRWXU);
   DIR* dir = ::opendir(path.c_str());
   if (dir == nullptr) return errno;
   std::vector<std::string> names;
@@ -223,9 +228,13 @@ int remove_tree(const std::string& path) {
     if (name != "." && name != "..") names.push_back(name);
   }
   ::closedir(dir);
+  int first = 0;
   for (const std::string& name : names) {
-    if (int e = remove_tree(join_path(path, name))) return e;
+    const int e = remove_tree(join_path(path, name), checked);
+    if (e != 0 && first == 0) first = e;
+    if (e != 0 && checked) return e;
   }
+  if (first != 0) return first;
   return ::rmdir(path.c_str()) == 0 ? 0 : errno;
 }
 
@@ -384,7 +393,7 @@ FileOpResult put_in_trash(const std::string& trash, const std::string& abs, bool
     error = copy_tree(abs, dest);
     if (error != 0) {
       discard(dest);
-    } else if ((error = remove_tree(abs)) != 0) {
+    } else if ((error = remove_tree(abs, true)) != 0) {
       struct stat st;
       // A file that could not be removed is still whole: its copy goes. Of a
       // folder that is partly removed the trash keeps the complete copy.
@@ -460,7 +469,7 @@ FileOpResult move_entry(const std::string& from, const std::string& to, const Re
   // Another file system: a complete copy first, then the source goes.
   r = copy_into_place(from, to, exists, folder);
   if (!r.ok()) return r;
-  if ((e = remove_tree(from)) != 0) {
+  if ((e = remove_tree(from, true)) != 0) {
     struct stat now;
     // A file that could not be removed is still whole: the new copy goes
     // again when it took no one's place. Of a folder that is partly removed
@@ -505,7 +514,7 @@ FileOpResult trash_entry(const std::string& path) {
 }
 
 FileOpResult remove_entry(const std::string& path) {
-  if (int e = remove_tree(path)) return failure(e, path);
+  if (int e = remove_tree(path, true)) return failure(e, path);
   return {};
 }
 

@@ -359,7 +359,14 @@ TEST_F(FileOpsRename, MakeFolderAndRemoveEntry) {
   platform::inject_failure(FileCall::mkdir, ENOSPC);
   EXPECT_EQ(platform::make_folder(p("other")).error, ENOSPC);
   EXPECT_FALSE(fs::exists(p("other")));
+  platform::clear_injected_failures();
   make_nested(p("new/dir"));
+  // A copied read-only folder keeps its mode and still goes again.
+  ::chmod(p("new/dir/sub").c_str(), 0555);
+  ASSERT_TRUE(platform::copy_entry(p("new/dir"), p("new/copy"), nullptr).ok());
+  struct stat st;
+  ASSERT_EQ(::stat(p("new/copy/sub").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0555u);
   ASSERT_TRUE(platform::remove_entry(p("new")).ok());
   EXPECT_FALSE(fs::exists(p("new")));
   EXPECT_EQ(platform::remove_entry(p("new")).error, ENOENT);
