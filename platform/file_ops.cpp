@@ -353,9 +353,11 @@ std::string deletion_date() {
 std::string trash_name(const std::string& base, int n) {
   if (n == 1) return base;
   const size_t dot = base.rfind('.');
-  const std::string tag = "." + std::to_string(n);
-  if (dot == std::string::npos || dot == 0) return base + tag;
-  return base.substr(0, dot) + tag + base.substr(dot);
+  char tag[16];
+  std::snprintf(tag, sizeof tag, ".%d", n);
+  std::string name = base;
+  name.insert(dot == std::string::npos || dot == 0 ? name.size() : dot, tag);
+  return name;
 }
 
 // Moves abs into the trash folder: a name is reserved by creating its info
