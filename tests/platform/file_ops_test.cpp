@@ -10,7 +10,6 @@
 #include <fstream>
 #include <algorithm>
 #include <map>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -243,9 +242,20 @@ TEST_F(FileOpsTrash, ADeleteMovesTheEntryIntoTheTrashWithItsInfo) {
   EXPECT_EQ(read(trash_ + "/files/" + name), "puzzle");
   const std::string info = read(trash_ + "/info/" + name + ".trashinfo");
   const std::string path = root_ + "/a%20b%25c.sud";
-  EXPECT_TRUE(std::regex_match(info, std::regex("\\[Trash Info\\]\nPath=" + path +
-                                                "\nDeletionDate=\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\n")))
-      << info;
+  const std::string head = "[Trash Info]\nPath=" + path + "\nDeletionDate=";
+  ASSERT_EQ(info.substr(0, head.size()), head);
+  // YYYY-MM-DDThh:mm:ss and the line end.
+  const std::string date = info.substr(head.size());
+  ASSERT_EQ(date.size(), 20u) << info;
+  for (size_t i = 0; i < 19; i++) {
+    const char want = i == 4 || i == 7 ? '-' : i == 10 ? 'T' : i == 13 || i == 16 ? ':' : '0';
+    if (want == '0') {
+      EXPECT_TRUE(date[i] >= '0' && date[i] <= '9') << info;
+    } else {
+      EXPECT_EQ(date[i], want) << info;
+    }
+  }
+  EXPECT_EQ(date[19], '\n');
 
   // A second entry of the same name keeps the first.
   write(p(name), "second");
