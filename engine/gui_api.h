@@ -49,6 +49,9 @@ void reset_filter_buttons();
 void sync_menus(int partial);
 void refresh_tool_windows();
 void ask_case_number();
+// Asks "Overwrite Current file?" about the image file at path: 1 when the user
+// chose OK, else 0. Called by the image export on the GUI thread.
+int confirm_overwrite(const char* path);
 // Refills the puzzle list; mode 9 only selects row g_puzzle_index.
 void refresh_puzzle_list(int mode);
 // Enables "Save Image From Last Region" exactly when the last saved region has

@@ -465,6 +465,59 @@ void solver_icon(Picture& p) {
   p.disc({25.0, 7.0}, 2.4, kGreen);
 }
 
+// The logic preference trees' icons, 16 x 16: an item is a small bead, a
+// node a folder, both in the colour of their state (grey 0, green 1, red
+// flag 2, amber 3); a node of mixed states is half one colour, half the
+// other; a node of state 5 is a navy folder with a gold star.
+constexpr Rgb kStateColours[4] = {0xb0b0b0, 0x2f9e44, 0xd42a2a, 0xe0a020};
+
+void tree_item_icon(Picture& p, int state) {
+  const Rgb c = kStateColours[state];
+  p.disc({7.5, 8.0}, 5.2, c);
+  p.edge(0x404040);
+  if (state == 2) {
+    p.line(8, 3, 8, 12, kWhite);
+    p.fill(9, 3, 11, 6, kWhite);
+  } else if (state == 1) {
+    p.thick_line({4.5, 8.0}, {7.0, 10.5}, 1.6, kWhite);
+    p.thick_line({7.0, 10.5}, {11.0, 5.0}, 1.6, kWhite);
+  }
+}
+
+void tree_folder(Picture& p, Rgb body, Rgb tab) {
+  p.fill(1, 3, 6, 4, tab);
+  p.fill(1, 5, 14, 13, body);
+  p.edge(0x404040);
+}
+
+void tree_node_icon(Picture& p, int kind) {
+  switch (kind) {
+    case 0:
+    case 1:
+    case 2:
+      tree_folder(p, kStateColours[kind], kStateColours[kind]);
+      if (kind == 2) p.fill(7, 7, 9, 11, kWhite);
+      break;
+    case 3:  // mixed, none flagged
+      tree_folder(p, kStateColours[1], kStateColours[1]);
+      p.polygon({{14.5, 5.0}, {14.5, 13.5}, {2.0, 13.5}}, kStateColours[0]);
+      p.edge(0x404040);
+      break;
+    default:  // mixed, some flagged
+      tree_folder(p, kStateColours[1], kStateColours[1]);
+      p.polygon({{14.5, 5.0}, {14.5, 13.5}, {2.0, 13.5}}, kStateColours[2]);
+      p.edge(0x404040);
+      break;
+  }
+}
+
+void tree_root_icon(Picture& p) {
+  tree_folder(p, kNavy, kNavy);
+  p.polygon({{8.0, 6.0}, {9.2, 8.6}, {12.0, 8.8}, {9.8, 10.5}, {10.6, 13.0}, {8.0, 11.5}, {5.4, 13.0},
+             {6.2, 10.5}, {4.0, 8.8}, {6.8, 8.6}},
+            kGold);
+}
+
 // ---- The table ------------------------------------------------------------------------------------
 
 struct PictureRow {
@@ -581,6 +634,16 @@ const PictureRow kPictures[] = {
     {"bitmaps/cm_del$.bmp", 16, 16, menu_delete},
     {FRAME_ICON_FILE, FRAME_ICON_SIDE, FRAME_ICON_SIDE, frame_icon},
     {SOLVER_ICON_FILE, FRAME_ICON_SIDE, FRAME_ICON_SIDE, solver_icon},
+    {"bitmaps/tree0.ico", 16, 16, [](Picture& p) { tree_item_icon(p, 0); }},
+    {"bitmaps/tree1.ico", 16, 16, [](Picture& p) { tree_item_icon(p, 1); }},
+    {"bitmaps/tree2.ico", 16, 16, [](Picture& p) { tree_item_icon(p, 2); }},
+    {"bitmaps/tree3.ico", 16, 16, [](Picture& p) { tree_item_icon(p, 3); }},
+    {"bitmaps/rtree0.ico", 16, 16, [](Picture& p) { tree_node_icon(p, 0); }},
+    {"bitmaps/rtree1.ico", 16, 16, [](Picture& p) { tree_node_icon(p, 1); }},
+    {"bitmaps/rtree2.ico", 16, 16, [](Picture& p) { tree_node_icon(p, 2); }},
+    {"bitmaps/rtree3.ico", 16, 16, [](Picture& p) { tree_node_icon(p, 3); }},
+    {"bitmaps/rtree4.ico", 16, 16, [](Picture& p) { tree_node_icon(p, 4); }},
+    {"bitmaps/root0.ico", 16, 16, tree_root_icon},
 };
 
 bool ends_with(const std::string& s, const char* tail) {

@@ -98,3 +98,23 @@ void hook_show_maker_board() {
   else
     missing("show_maker_board");
 }
+
+void hook_draw_trace_graph(int index, int colour) {
+  if (g_engine_hooks.draw_trace_graph)
+    g_engine_hooks.draw_trace_graph(index, colour);
+  else
+    missing("draw_trace_graph");
+}
+
+int hook_wait_scan_key() {
+  if (g_engine_hooks.wait_scan_key) return g_engine_hooks.wait_scan_key();
+  missing("wait_scan_key");
+  return 0;
+}
+
+void hook_report_expansion(int value) {
+  if (g_engine_hooks.report_expansion)
+    g_engine_hooks.report_expansion(value);
+  else
+    missing("report_expansion");
+}

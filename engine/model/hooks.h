@@ -43,6 +43,15 @@ struct EngineHooks {
   // The cube painted onto the board canvas as the puzzle maker shows it (its
   // values always drawn, no digit filter), handed to the GUI without waiting.
   void (*show_maker_board)() = nullptr;
+  // The bar graph of the last trace drawn on the board canvas (title from
+  // the set or candidate `index`), then presented.
+  void (*draw_trace_graph)(int index, int colour) = nullptr;
+  // Waits for a key between two graphs of a scan: the key, or 0 once g_stop
+  // is raised or the engine is asked to quit.
+  int (*wait_scan_key)() = nullptr;
+  // The progress of an expansion in the counter panel (value, the required
+  // truths and the permutations of the step), the GUI told at once.
+  void (*report_expansion)(int value) = nullptr;
 };
 extern EngineHooks g_engine_hooks;
 
@@ -59,3 +68,6 @@ void hook_set_panel_labels(int layout);
 void hook_set_panel_values(int layout);
 void hook_flat_board_view(int board);
 void hook_show_maker_board();
+void hook_draw_trace_graph(int index, int colour);
+int hook_wait_scan_key();  // 0 when not installed
+void hook_report_expansion(int value);

@@ -65,6 +65,18 @@ const char* name_1r2(uint32_t set, bool force_link) {
 }  // namespace
 
 const char* set_name(uint32_t set) { return name_r12(set, false); }
+void set_name_into(uint32_t set, char out[4]) {
+  int kind, a, b;
+  bool link;
+  if (!split_set(set, kind, a, b, link)) {
+    std::memcpy(out, "***", 4);
+    return;
+  }
+  out[0] = kind_letter(kind, link);
+  out[1] = static_cast<char>('1' + a);
+  out[2] = static_cast<char>('1' + b);
+  out[3] = 0;
+}
 const char* link_name(uint32_t set) { return name_r12(set, true); }
 const char* set_name_alt(uint32_t set) { return name_r12(set, false); }
 const char* set_name_dig(uint32_t set) { return name_1r2(set, false); }

@@ -31,6 +31,9 @@ extern const char g_set_letters[11];  // "RCNBVrcnbv"
 
 // "R12" form: letter, a + 1, b + 1; "***" above set 325.
 const char* set_name(uint32_t set);
+// The "R12" form into the caller's buffer (room for 4), for callers that may
+// not share the static buffer with the engine's thread.
+void set_name_into(uint32_t set, char out[4]);
 // "r12" form, always lower case.
 const char* link_name(uint32_t set);
 // The same as set_name.

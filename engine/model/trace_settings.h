@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "engine/model/grid.h"
+#include "engine/model/shared_word.h"
 
 // Limits and selectors, in memory order after the option bytes.
 struct TraceLimits {
@@ -30,5 +31,8 @@ extern uint8_t g_trace_tie_mode;
 extern uint8_t g_trace_option;
 extern TraceLimits g_trace_limits;
 // What the trace display shows: 0 nothing, 1 node/set scan (also any trace
-// display), 2 retrace, 3 trace and retrace, 5 marks, 7 path scan.
-extern int g_trace_kind;
+// display), 2 retrace, 3 trace and retrace, 5 marks, 7 path scan, 8 a node
+// path shown, 9 the next node path asked for. The navigator writes it while
+// the engine may read it; a run's kind is stored before CMD_CHAOS is posted
+// (the command is stored with release order).
+extern SharedWord<int> g_trace_kind;

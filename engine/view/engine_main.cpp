@@ -9,6 +9,7 @@
 #include "engine/logic/random_grid.h"
 #include "engine/logic/step_history.h"
 #include "engine/logic/step_solver.h"
+#include "engine/logic/trace_tools.h"
 #include "engine/model/als.h"
 #include "engine/model/bit_tables.h"
 #include "engine/model/cans.h"
@@ -30,6 +31,7 @@
 #include "engine/view/palette.h"
 #include "engine/view/path_display.h"
 #include "engine/view/raster.h"
+#include "engine/view/trace_graph.h"
 #include "engine/view/view_control.h"
 #include "engine/view/view_loop.h"
 #include "platform/engine_thread.h"
@@ -167,9 +169,9 @@ void rebuild_model(int carried_singles) {
 
     switch (outer_command(g_command, g_just_loaded)) {
       case OUTER_CHAOS:
-        // The chaotic search (start_chaos, then reset_undo(1)) runs here once
-        // it is part of this library.
         set_panel_labels(1);
+        start_chaos();
+        reset_undo(1);
         break;
       case OUTER_FIND:
       case OUTER_SOLVE:
@@ -224,6 +226,9 @@ void install_engine_hooks() {
     select_canvas(board);
   };
   g_engine_hooks.show_maker_board = present_maker_board;
+  g_engine_hooks.draw_trace_graph = draw_trace_graph;
+  g_engine_hooks.wait_scan_key = wait_scan_key;
+  g_engine_hooks.report_expansion = report_expansion;
 }
 
 // ---- Start-up pieces ------------------------------------------------------------

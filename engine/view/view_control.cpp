@@ -13,6 +13,7 @@
 #include "engine/model/puzzle_file.h"
 #include "engine/model/undo.h"
 #include "engine/view/board.h"
+#include "engine/view/image_export.h"
 #include "engine/view/mouse.h"
 #include "engine/view/palette.h"
 #include "engine/view/path_display.h"
@@ -314,10 +315,8 @@ bool view_image_region(int type, ImageRegion* out) {
 void save_view_image(int type, const char* name) {
   ImageRegion r;
   if (!view_image_region(type, &r)) return;
-  // The export of the region, export_image(name, canvas at (r.x0, r.y0),
-  // r.x1 - r.x0, r.y1 - r.y0, CANVAS_W), is called here once image export
-  // exists.
-  (void)name;
+  export_image(name, g_main_canvas + (static_cast<size_t>(r.y0) * CANVAS_W + r.x0) * 3, r.x1 - r.x0, r.y1 - r.y0,
+               CANVAS_W);
 }
 
 // ---- Paths, groups, puzzles --------------------------------------------------------------

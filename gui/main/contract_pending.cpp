@@ -6,3 +6,5 @@
 
 void ask_case_number() {}
 void refresh_puzzle_list(int /*mode*/) {}
+// Until the question is asked, an existing image is never replaced.
+int confirm_overwrite(const char* /*path*/) { return 0; }

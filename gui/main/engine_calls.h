@@ -10,5 +10,3 @@ void set_main_title(const char* dir, const char* file, int index);
 
 // Questions the engine waits for: 0 when the user chose OK, else 1.
 int confirm_bad_sets(int count);
-// 1 when the user chose OK, else 0.
-int confirm_overwrite(const char* path);

@@ -327,7 +327,7 @@ void SimPanel::OnSlider(wxScrollEvent& event) {
     // intensity, else the opacity of the drawn logic. The engine thread
     // writes the trace kind; read it as one word.
     const float fraction = static_cast<float>(value) / 100.0f;
-    if (__atomic_load_n(&g_trace_kind, __ATOMIC_RELAXED) == 1)
+    if (g_trace_kind == 1)
       g_logic_intensity = fraction;
     else
       g_opacity = fraction;

@@ -8,6 +8,9 @@
 #include "gui/main/engine_park.h"
 #include "gui/main/handover.h"
 #include "gui/main/sim_frame.h"
+#include "gui/main/notify.h"
+#include "gui/tools/navigator.h"
+#include "gui/tools/outcome_dialog.h"
 #include "gui/tools/solver_window.h"
 
 long tool_window_style() { return wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX; }
@@ -74,6 +77,72 @@ void solver_window_ready() {
 }
 
 void refresh_tool_windows() {
-  // The navigator's refresh, while it is open, comes first once it exists.
+  if (g_navigator_open) refresh_navigator();
   if (g_solver_window_open) refresh_solver_window();
+}
+
+// ---- The navigator ---------------------------------------------------------------------------
+
+namespace {
+
+void close_navigator_for_exit() {
+  if (!g_navigator_open) return;
+  g_navigator_open = 0;
+  if (g_navigator_window != nullptr) g_navigator_window->Close(true);
+}
+
+}  // namespace
+
+void open_navigator(wxWindow* parent) {
+  if (g_navigator_open && g_navigator_window != nullptr) {
+    if (!wxTheApp->IsScheduledForDestruction(g_navigator_window)) {
+      if (g_navigator_window->IsIconized()) g_navigator_window->Iconize(false);
+      g_navigator_window->Raise();
+      return;
+    }
+  }
+  // One closed in this turn of the event loop goes now, so that its
+  // destructor cannot clear the state of the one made next.
+  if (g_navigator_window != nullptr) delete g_navigator_window;
+  g_navigator_open = 1;
+  set_tool_window_closer(CLOSE_NAVIGATOR, close_navigator_for_exit);
+  g_navigator_window =
+      new D_POP6(parent, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, tool_window_style(), "dialogBox");
+  g_navigator_window->Show();
+}
+
+void refresh_navigator() {
+  if (!g_navigator_open) return;
+  if (!on_gui_thread()) {
+    // The engine's thread holds the model: the settings are copied here.
+    const NavSettings settings = nav_settings_now();
+    run_on_gui([settings] {
+      if (!g_navigator_open || g_navigator_ready != 1 || g_navigator_window == nullptr) return;
+      g_navigator_window->ShowSettings(settings);
+      g_navigator_window->Refresh();
+    });
+    return;
+  }
+  if (g_navigator_ready != 1 || g_navigator_window == nullptr) return;
+  g_navigator_window->SettingsToControls();
+  g_navigator_window->Refresh();
+}
+
+// ---- The outcome dialog ------------------------------------------------------------------------
+
+int run_outcome_dialog(int kind) {
+  g_outcome_kind = kind;
+  g_dialog_answer = 0;
+  auto* dialog = new D_POP8(nullptr, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
+                            outcome_dialog_style(), "l");
+  const int result = dialog->ShowModal();
+  dialog->Destroy();
+  return result;
+}
+
+void run_outcome_dialog_on(wxWindow* parent) {
+  auto* dialog = new D_POP8(parent, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
+                            outcome_dialog_style(), "l");
+  g_dialog_answer = dialog->ShowModal();
+  dialog->Destroy();
 }

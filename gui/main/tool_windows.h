@@ -21,3 +21,19 @@ long tool_window_style();
 // the present grid as step 0, the window shows the stored settings, its list
 // and counters are refilled, and it is repainted.
 void refresh_solver_window();
+
+class wxWindow;
+
+// Opens the chaotic search navigator on parent, or raises the open one.
+void open_navigator(wxWindow* parent);
+// While the navigator is open it shows the stored settings. From the engine
+// thread the settings are copied there, at the call, and shown on the GUI
+// thread.
+void refresh_navigator();
+
+// The outcome dialog of kind, without parent, shown modally: its result (1,
+// 2 or 3 by the button; the library's cancel code for the close box).
+int run_outcome_dialog(int kind);
+// The same on parent with the present g_outcome_kind; the result goes into
+// g_dialog_answer.
+void run_outcome_dialog_on(wxWindow* parent);

@@ -28,6 +28,7 @@
 #include "gui/main/engine_park.h"
 #include "gui/main/handover.h"
 #include "gui/tools/core/solver_report.h"
+#include "gui/tools/logic_pref_editor.h"
 #include "gui/tools/solver_window.h"
 
 int g_solve_from_window = 0;
@@ -371,6 +372,4 @@ void D_POP::OnClose(wxCloseEvent& event) {
   event.Skip();
 }
 
-void D_POP::OnLogicPreferences(wxCommandEvent& /*event*/) {
-  // Opens or raises the logic preference editor once it exists.
-}
+void D_POP::OnLogicPreferences(wxCommandEvent& /*event*/) { open_logic_editor(this); }

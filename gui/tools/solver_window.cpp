@@ -29,6 +29,7 @@
 #include "gui/main/settings.h"
 #include "gui/main/sim_frame.h"
 #include "gui/main/toolbar.h"
+#include "gui/tools/logic_pref_editor.h"
 #include "platform/files.h"
 #include "platform/model_lock.h"
 
@@ -284,7 +285,8 @@ D_POP::~D_POP() {
   g_solver_controls_ready = 0;
   g_solver_window_open = 0;
   methodflag = 0;
-  // The logic preference editor, when open, is closed here once it exists.
+  // The logic preference editor, when open, goes with it.
+  close_logic_editor();
   // A search that runs is stopped.
   if (!(g_solver_button_state & 1)) g_stop = 1;
   for (wxWindow* w : {static_cast<wxWindow*>(exit_button), static_cast<wxWindow*>(find_button),

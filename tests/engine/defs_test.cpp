@@ -12,6 +12,7 @@
 #include "engine/gui_api.h"
 #include "engine/logic/maker.h"
 #include "engine/model/defs.h"
+#include "engine/model/dumps.h"
 #include "engine/view/palette.h"
 #include "tests/engine/engine_fixture.h"
 #include "tests/support/gui_recorder.h"
@@ -380,3 +381,31 @@ TEST_F(DefsFiles, SolverFileAppendsLinesUntilClosed) {
 }
 
 }  // namespace
+
+// Bitset lines: fill where the mask is clear, '1' or the digit where set,
+// '0' elsewhere; only the filter's positions unless mode bit 1 is set.
+TEST_F(DefsFiles, DumpBitsLines) {
+  g_inode = 12;
+  CanSet bits{}, mask{};
+  for (int i : {0, 3, 10}) can_add(bits, i);
+  for (int i = 0; i < 12; i++)
+    if (i != 5) can_add(mask, i);
+  can_clear(g_dump_filter);
+  for (int i : {0, 1, 5}) can_add(g_dump_filter, i);
+  struct Case {
+    int first, end, mode;
+    const char* line;
+  };
+  const Case cases[] = {
+      {0, 12, 2, "L 10010_000010 s\n"},
+      {0, 12, 3, "L 10040_000020 s\n"},
+      {0, 12, 0, "L 10_ s\n"},
+      {2, 40, 2, "L 010_000010__ s\n"},  // at most as many characters as cans
+  };
+  for (const Case& c : cases) {
+    close_dump_files();
+    dump_bits("L", bits, mask, c.first, c.end, "s", '_', c.mode);
+    std::vector<uint8_t> got = read_file(home_ / "vdump.txt");
+    EXPECT_EQ(std::string(got.begin(), got.end()), c.line) << c.mode;
+  }
+}

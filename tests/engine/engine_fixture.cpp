@@ -31,4 +31,5 @@ void EngineTest::SetUp() {
   r.on_ask_case_number = nullptr;
   r.on_callback = nullptr;
   r.on_grid_menu = nullptr;
+  r.on_confirm_overwrite = nullptr;
 }

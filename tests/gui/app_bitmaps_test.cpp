@@ -245,7 +245,7 @@ TEST(Bitmaps, EveryRunOfTheGeneratorGivesTheSameBytes) {
     EXPECT_EQ(a, guitest::read_file(kHome + "/bitmaps/" + name));
     files++;
   }
-  EXPECT_EQ(files, 103u);  // the 101 bitmaps and the two icons
+  EXPECT_EQ(files, 113u);  // the 101 bitmaps, the two window icons and the ten tree icons
   // Without its fonts it draws nothing and says so.
   EXPECT_NE(run_generator((dir / "no-fonts").string(), (dir / "c").string()), 0);
   fs::remove_all(dir);

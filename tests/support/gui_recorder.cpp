@@ -152,6 +152,19 @@ void ask_case_number() {
   if (f) f();
 }
 
+int confirm_overwrite(const char* path) {
+  {
+    std::lock_guard<std::mutex> lock(gui_record_mutex());
+    keep(gui_record().calls, std::string("confirm_overwrite(") + path + ")");
+  }
+  std::function<int(const std::string&)> f;
+  {
+    std::lock_guard<std::mutex> lock(gui_record_mutex());
+    f = gui_record().on_confirm_overwrite;
+  }
+  return f ? f(path) : 1;
+}
+
 void draw_view_image() {
   // The GUI copies the image when it is handed over; so does the double.
   std::lock_guard<std::mutex> lock(gui_record_mutex());

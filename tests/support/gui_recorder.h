@@ -40,6 +40,9 @@ struct GuiRecorder {
   // the calling thread, without the recorder's lock held): a test that plays
   // the display panel clears g_board_pending here.
   std::function<void(int code, int value)> on_callback;
+  // The answer to confirm_overwrite (1 OK, 0 Cancel); without it the double
+  // answers OK.
+  std::function<int(const std::string& path)> on_confirm_overwrite;
   // Optional reaction to show_grid_menu, while the menu would be open.
   std::function<void(int kind)> on_grid_menu;
 

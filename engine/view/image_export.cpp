@@ -1,0 +1,368 @@
+#include "engine/view/image_export.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "engine/gui_api.h"
+#include "engine/model/defs.h"
+#include "engine/model/engine_state.h"
+#include "engine/model/le_bytes.h"
+#include "engine/model/protocol.h"
+#include "engine/view/engine_main.h"
+#include "engine/view/palette.h"
+#include "engine/view/png_writer.h"
+#include "engine/view/view_control.h"
+#include "engine/view/view_loop.h"
+#include "platform/engine_thread.h"
+#include "platform/files.h"
+#include "platform/model_lock.h"
+#include "platform/paths.h"
+
+int g_forum_tags = 1;
+int g_export_background = 0x000000;
+
+namespace {
+
+const EngineState kState{g_forum_tags, g_export_background};
+
+constexpr int kBmpHeader = 54;
+// Room around the thumbnail in its buffer: the sharpening of the pixels at the
+// ends of the rows next to the first and last reads a byte beyond the rows.
+constexpr size_t kThumbSlack = 1000;
+constexpr int kForumScanMax = 600;
+constexpr char kOpenFailed[] = "Can't open output, check image directory setting\n";
+
+int padded_row(int width) { return (3 * width + 3) & ~3; }
+
+// The 54-byte header of a 24-bit bottom-up BMP.
+void bmp_header(uint8_t* h, int width, int height) {
+  const uint32_t data = static_cast<uint32_t>(padded_row(width)) * static_cast<uint32_t>(height);
+  std::memset(h, 0, kBmpHeader);
+  h[0] = 'B';
+  h[1] = 'M';
+  le::put32(h + 2, kBmpHeader + data);
+  le::put32(h + 10, kBmpHeader);
+  le::put32(h + 14, 40);
+  le::put32(h + 18, static_cast<uint32_t>(width));
+  le::put32(h + 22, static_cast<uint32_t>(height));
+  le::put16(h + 26, 1);
+  le::put16(h + 28, 24);
+}
+
+// The engine standing for the export: under the caller's hold when it has one,
+// else parked here (within the GUI's limit; refused with the busy line while
+// a long operation runs) and given back by release() or at the latest on the
+// way out.
+class EngineHold {
+ public:
+  EngineHold() {
+    if (platform::model_held()) {
+      held_ = true;
+      return;
+    }
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(ENGINE_PARK_WAIT_MS);
+    for (;;) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+      // A frame's path evaluation counts as a long operation for a moment;
+      // the park waits for it within the limit.
+      if (g_stop != 0 && platform::park_engine_thread(left > 0 ? static_cast<int>(left) : 0)) {
+        if (g_stop != 0) {
+          held_ = parked_ = true;
+          return;
+        }
+        resume_engine();
+      }
+      if (Clock::now() >= deadline) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    log_text(ENGINE_BUSY_TEXT, 3);
+  }
+  ~EngineHold() { release(); }
+  EngineHold(const EngineHold&) = delete;
+  EngineHold& operator=(const EngineHold&) = delete;
+  explicit operator bool() const { return held_; }
+  void release() {
+    if (parked_) resume_engine();
+    parked_ = false;
+  }
+
+ private:
+  bool held_ = false;
+  bool parked_ = false;
+};
+
+// The export colours, from set() until restore() (or the way out): the
+// colours go back, the export flag is cleared and a new frame is asked for,
+// so that the frame drawn in the export colours does not stay on the screen.
+class ExportColours {
+ public:
+  void set(int background) {
+    saved_[0] = g_background;
+    saved_[1] = g_background_dark;
+    saved_[2] = g_chequer_light;
+    saved_[3] = g_chequer_dark;
+    saved_[4] = g_shadow_colour;
+    active_ = true;
+    g_background = background;
+    g_chequer_light = background;
+    g_background_dark = background - 0x080808;
+    g_chequer_dark = background - 0x080808;
+    g_export_active = 1;
+  }
+  void restore() {
+    if (!active_) return;
+    g_background = saved_[0];
+    g_background_dark = saved_[1];
+    g_chequer_light = saved_[2];
+    g_chequer_dark = saved_[3];
+    g_shadow_colour = saved_[4];
+    g_export_active = 0;
+    g_redraw = 1;
+    active_ = false;
+  }
+  ~ExportColours() { restore(); }
+
+ private:
+  int saved_[5] = {};
+  bool active_ = false;
+};
+
+class FileCloser {
+ public:
+  explicit FileCloser(int fd) : fd_(fd) {}
+  ~FileCloser() { close(); }
+  FileCloser(const FileCloser&) = delete;
+  FileCloser& operator=(const FileCloser&) = delete;
+  int fd() const { return fd_; }
+  bool close() {
+    if (fd_ < 0) return true;
+    const bool ok = ::close(fd_) == 0;
+    fd_ = -1;
+    return ok;
+  }
+
+ private:
+  int fd_;
+};
+
+struct FreeDeleter {
+  void operator()(void* p) const { std::free(p); }
+};
+using Buffer = std::unique_ptr<uint8_t, FreeDeleter>;
+
+int open_bmp(const std::string& path) {
+  // Created, or emptied when it is there: no tail of an older file stays.
+  return ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, platform::NEW_FILE_MODE);
+}
+
+// A name that stays a file name in the image folder.
+bool plain_name(const char* name) {
+  if (name == nullptr || name[0] == 0) return false;
+  return std::strchr(name, '/') == nullptr && std::strchr(name, '\\') == nullptr &&
+         std::strstr(name, "..") == nullptr;
+}
+
+std::string image_dir() {
+  const size_t n = strnlen(g_image_dir, DEFS_DIR_SIZE);
+  const std::string dir = n > 0 ? std::string(g_image_dir, n) : std::string(".");
+  if (dir[0] != '/' && g_home_dir[0] != 0) return platform::join_path(g_home_dir, dir);
+  return dir;
+}
+
+// The thumbnail file: the normal size, or the square of "Equal Thumb Size"
+// with the thumbnail centred on the background. The thumbnail's first and
+// last rows are copied, the rows between them sharpened.
+bool write_thumbnail(int fd, const uint8_t* thumb, int tw, int th, bool equal, int background) {
+  const int rb = padded_row(tw);
+  const int out_w = equal ? EQUAL_THUMB_SIZE : tw;
+  const int out_h = equal ? EQUAL_THUMB_SIZE : th;
+  const int out_rb = padded_row(out_w);
+  const int ox = equal ? (EQUAL_THUMB_SIZE - tw) / 2 : 0;
+  const int oy = equal ? (EQUAL_THUMB_SIZE - th) / 2 : 0;
+  const uint8_t bg[3] = {static_cast<uint8_t>(background), static_cast<uint8_t>(background >> 8),
+                         static_cast<uint8_t>(background >> 16)};
+  uint8_t header[kBmpHeader];
+  bmp_header(header, out_w, out_h);
+  bool ok = platform::write_all(fd, header, sizeof header);
+  Buffer row(static_cast<uint8_t*>(std::calloc(static_cast<size_t>(out_rb), 1)));
+  if (!row) return false;
+  for (int y = 0; y < out_h; y++) {
+    uint8_t* out = row.get();
+    const int j = y - oy;
+    const uint8_t* src = j >= 0 && j < th ? thumb + static_cast<size_t>(j) * rb : nullptr;
+    const bool plain = j == 0 || j == th - 1;
+    for (int x = 0; x < out_w; x++, out += 3) {
+      const int i = x - ox;
+      if (src == nullptr || i < 0 || i >= tw)
+        copy_pixel(out, bg);
+      else if (plain)
+        copy_pixel(out, src + 3 * i);
+      else
+        sharpen_pixel(out, src + 3 * i, rb);
+    }
+    ok = ok && platform::write_all(fd, row.get(), static_cast<size_t>(out_rb));
+  }
+  return ok;
+}
+
+// The forum text: the image tag, or with a thumbnail the thumbnail's tag
+// linked to the image; every '\' made '/'.
+std::string forum_text(const char* name, bool thumbnail) {
+  std::string text;
+  if (thumbnail)
+    text = std::string("[url=http://") + IMAGE_HOST + "/" + name + ".png][img]http://" + IMAGE_HOST + "/" + name +
+           "t.png[/img][/url]\n";
+  else
+    text = std::string("[img]http://") + IMAGE_HOST + "/" + name + ".png[/img]";
+  const size_t scan = std::min(text.size(), static_cast<size_t>(kForumScanMax));
+  std::replace(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(scan), '\\', '/');
+  return text;
+}
+
+}  // namespace
+
+void copy_pixel(uint8_t* dst, const uint8_t* src) {
+  dst[0] = src[0];
+  dst[1] = src[1];
+  dst[2] = src[2];
+}
+
+int block_mean(const uint8_t* p, int row_bytes) {
+  int sum = 0;
+  for (int r = 0; r < 3; r++)
+    for (int k = 0; k < 3; k++) sum += p[r * row_bytes + 3 * k];
+  return sum / 9;
+}
+
+void sharpen_pixel(uint8_t* out, const uint8_t* p, int row_bytes) {
+  const uint8_t* a = p - row_bytes;
+  const uint8_t* b = p + row_bytes;
+  const int s = a[0] * 2 + a[1] * 3 + a[2] * 2 + b[0] * 2 + b[1] * 3 + b[2] * 2 + p[0] + p[1] * 2 + p[2] + p[-1] +
+                a[-1] + b[-1] + p[3] + a[3] + b[3];
+  const int own = p[0] + p[1] + p[2];
+  float gain = 0.3f;
+  if (own != 0) {
+    gain = 1.0f + 1.5f * (1.0f - static_cast<float>(s) / (8.0f * static_cast<float>(own)));
+    if (!(gain >= 0.3f)) gain = 0.3f;
+  }
+  for (int c = 0; c < 3; c++) out[c] = static_cast<uint8_t>(std::min(static_cast<int>(p[c] * gain), 255));
+}
+
+int export_image(const char* name, const uint8_t* pixels, int width, int height, int stride) {
+  if (!plain_name(name)) {
+    log_printf(3, "Image name not allowed: %s\n", name != nullptr ? name : "");
+    return 0;
+  }
+  if (pixels == nullptr || width <= 0 || height <= 0 || stride < width) return 0;
+
+  EngineHold hold;
+  if (!hold) return 0;
+
+  const std::string dir = image_dir();
+  const std::string png_path = platform::join_path(dir, std::string(name) + ".png");
+  const std::string bmp_path = platform::join_path(dir, std::string(name) + ".bmp");
+  const std::string thumb_bmp_path = platform::join_path(dir, std::string(name) + "t.bmp");
+  const std::string thumb_png_path = platform::join_path(dir, std::string(name) + "t.png");
+
+  // 1. The overwrite question, asked with the engine standing.
+  if (!g_frame_capture && platform::path_exists(png_path) && confirm_overwrite(png_path.c_str()) != 1) return 0;
+
+  // A region under 3 pixels a side has no thumbnail; it is saved without one.
+  const int tw = width / 3, th = height / 3;
+  const bool thumbnail = (g_defs.settings & PREF_THUMBNAILS) != 0 && tw > 0 && th > 0;
+
+  // 2. The BMP files.
+  FileCloser bmp(open_bmp(bmp_path));
+  if (bmp.fd() < 0) {
+    log_text(kOpenFailed, 3);
+    return 0;
+  }
+  FileCloser thumb_bmp(thumbnail ? open_bmp(thumb_bmp_path) : -1);
+  if (thumbnail && thumb_bmp.fd() < 0) {
+    log_text(kOpenFailed, 3);
+    bmp.close();
+    ::unlink(bmp_path.c_str());
+    return 0;
+  }
+
+  // 3. The export colours; a background value of 4 or more keeps the last one.
+  const unsigned choice = g_defs.image_background;
+  if (choice < 4) g_export_background = EXPORT_BACKGROUNDS[choice];
+  const int background = g_export_background;
+  ExportColours colours;
+  colours.set(background);
+
+  // 4. One frame in these colours, drawn here while the engine stands.
+  view_loop(VIEW_ONE_FRAME);
+
+  // 5. The region, bottom row first, through three rotating row buffers that
+  // lie one after the other, so that each third row completes a row of 3x3
+  // blocks for the thumbnail.
+  const int rb = padded_row(width);
+  const int trb = padded_row(tw);
+  Buffer rows(static_cast<uint8_t*>(std::calloc(3, static_cast<size_t>(rb))));
+  Buffer thumb_block(static_cast<uint8_t*>(
+      std::calloc(static_cast<size_t>(trb) * static_cast<size_t>(th) + 2 * kThumbSlack, 1)));
+  if (!rows || !thumb_block) {
+    log_text("can't malloc thumb\n", 3);
+    bmp.close();
+    thumb_bmp.close();
+    ::unlink(bmp_path.c_str());
+    if (thumbnail) ::unlink(thumb_bmp_path.c_str());
+    return 0;
+  }
+  uint8_t* const thumb = thumb_block.get() + kThumbSlack;
+  uint8_t header[kBmpHeader];
+  bmp_header(header, width, height);
+  bool written = platform::write_all(bmp.fd(), header, sizeof header);
+  for (int i = 0; i < height && written; i++) {
+    uint8_t* row = rows.get() + static_cast<size_t>(i % 3) * rb;
+    std::memcpy(row, pixels + static_cast<size_t>(height - 1 - i) * stride * 3, static_cast<size_t>(width) * 3);
+    written = platform::write_all(bmp.fd(), row, static_cast<size_t>(rb));
+    // 6. The thumbnail row of the three rows just written.
+    if (i % 3 == 2 && i / 3 < th) {
+      uint8_t* t = thumb + static_cast<size_t>(i / 3) * trb;
+      for (int x = 0; x < tw; x++)
+        for (int c = 0; c < 3; c++) t[3 * x + c] = static_cast<uint8_t>(block_mean(rows.get() + 9 * x + c, rb));
+    }
+  }
+  // 7. The thumbnail file.
+  if (written && thumbnail)
+    written = write_thumbnail(thumb_bmp.fd(), thumb, tw, th, (g_defs.image_flags() & 0x02) != 0, background);
+
+  // 8. The files are complete; the screen gets its own colours back and the
+  // engine goes on.
+  written = bmp.close() && written;
+  written = thumb_bmp.close() && written;
+  colours.restore();
+  hold.release();
+  rows.reset();
+  thumb_block.reset();
+
+  // 9. The conversions.
+  bool converted = written && bmp_file_to_png(bmp_path.c_str(), png_path.c_str()) == 0;
+  if (converted && thumbnail) converted = bmp_file_to_png(thumb_bmp_path.c_str(), thumb_png_path.c_str()) == 0;
+  ::unlink(bmp_path.c_str());
+  if (thumbnail) ::unlink(thumb_bmp_path.c_str());
+  if (!converted) {
+    log_printf(3, "Can't save image %s\n", png_path.c_str());
+    return 0;
+  }
+
+  // 10. The dump file.
+  if (g_forum_tags)
+    write_dumpfile(forum_text(name, thumbnail).c_str(), 1);
+  else
+    write_dumpfile(png_path.c_str(), 1);
+  return 1;
+}

@@ -1,0 +1,44 @@
+// Image export: a region of the main canvas saved as a PNG file, with a
+// one-third-size sharpened thumbnail when the preferences ask for it, and the
+// forum image tags of both files appended to the dump file.
+//
+// export_image runs on the GUI thread with the engine standing: it works
+// under the model lock when its caller already holds it (a handler that
+// parked the engine), and otherwise parks the engine itself and gives it back
+// on every way out. While a long operation runs the export is refused with
+// the busy line. With the engine standing it draws one frame in the export
+// colours, writes the region (and the thumbnail) as 24-bit BMP files, lets
+// the engine go on, converts the BMP files to PNG and removes them.
+#pragma once
+
+#include <cstdint>
+
+// Selects the text written to the dump file: 1 the forum image tags, 0 the
+// PNG file's path.
+extern int g_forum_tags;
+// The background of the last export (0xRRGGBB); a background preference of 4
+// or more keeps it.
+extern int g_export_background;
+
+// The export backgrounds, by the preference byte: "Light Cream", "Bright
+// White", "Forum Light Gray", "Forum Dark Gray".
+inline constexpr int EXPORT_BACKGROUNDS[4] = {0xeceae0, 0xfffffc, 0xefefec, 0xdee3e8};
+// The side of the square thumbnail of "Equal Thumb Size".
+inline constexpr int EQUAL_THUMB_SIZE = 168;
+// The host part of the image addresses in the forum tags.
+inline constexpr char IMAGE_HOST[] = "ROOT";
+
+// Saves the region: pixels points at its top-left pixel (blue, green, red
+// bytes, rows top-down, stride pixels a row), width x height pixels. 1 when
+// the PNG files were made; 0 when the user declined to overwrite, the name is
+// not a plain file name, the engine is busy, or a file, buffer or conversion
+// failed (each with a log line).
+int export_image(const char* name, const uint8_t* pixels, int width, int height, int stride);
+
+// One sharpened thumbnail pixel from the 3x3 neighbourhood of p (its blue
+// byte), rows row_bytes apart; the three bytes go to out.
+void sharpen_pixel(uint8_t* out, const uint8_t* p, int row_bytes);
+// The mean of one channel over the 3x3 pixel block from p, rows row_bytes apart.
+int block_mean(const uint8_t* p, int row_bytes);
+// Copies one pixel (three bytes).
+void copy_pixel(uint8_t* dst, const uint8_t* src);

@@ -1,0 +1,539 @@
+// The image export: the BMP files it writes while they exist (seen through a
+// second link to them), the PNG files and thumbnails it leaves, the dump
+// file's tags, the overwrite question, the colours and the engine given back
+// on every way out, and an export made while the engine thread runs.
+#include "engine/view/image_export.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/gui_api.h"
+#include "engine/model/defs.h"
+#include "engine/model/grid.h"
+#include "engine/model/puzzle_file.h"
+#include "engine/model/protocol.h"
+#include "engine/view/engine_main.h"
+#include "engine/view/mouse.h"
+#include "engine/view/palette.h"
+#include "engine/view/raster.h"
+#include "engine/view/view_control.h"
+#include "platform/clock.h"
+#include "platform/engine_thread.h"
+#include "platform/files.h"
+#include "platform/model_lock.h"
+#include "tests/engine/engine_fixture.h"
+#include "tests/engine/image_support.h"
+#include "tests/support/engine_waits.h"
+#include "tests/support/gui_recorder.h"
+
+namespace {
+
+using namespace image_test;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kStride = 1250;
+
+template <class Pred>
+bool wait_until(Pred pred, int ms = 10000) {
+  const auto t0 = Clock::now();
+  while (!pred()) {
+    if (Clock::now() - t0 > std::chrono::milliseconds(ms)) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
+// A region in a buffer laid out as the canvas (blue, green, red; kStride
+// pixels a row), filled from a function of the pixel.
+struct Region {
+  int width, height;
+  std::vector<uint8_t> pixels;
+  template <class F>
+  Region(int w, int h, F colour) : width(w), height(h), pixels(static_cast<size_t>(kStride) * h * 3, 0x55) {
+    for (int y = 0; y < h; y++)
+      for (int x = 0; x < w; x++) {
+        const uint32_t c = colour(x, y);
+        uint8_t* p = &pixels[(static_cast<size_t>(y) * kStride + x) * 3];
+        p[0] = static_cast<uint8_t>(c);
+        p[1] = static_cast<uint8_t>(c >> 8);
+        p[2] = static_cast<uint8_t>(c >> 16);
+      }
+  }
+  uint32_t at(int x, int y) const {
+    const uint8_t* p = &pixels[(static_cast<size_t>(y) * kStride + x) * 3];
+    return static_cast<uint32_t>(p[2]) << 16 | p[1] << 8 | p[0];
+  }
+};
+
+uint32_t pattern(int x, int y) { return static_cast<uint32_t>((x * 7) & 0xff) << 16 | ((y * 5) & 0xff) << 8 | ((x + y) & 0xff); }
+
+class ImageExport : public EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    std::snprintf(g_home_dir, sizeof g_home_dir, "%s", home_.path().c_str());
+    std::filesystem::create_directory(home_.path() / "images");
+    std::strcpy(g_image_dir, "images/");
+    close_dump_files();
+    g_cell_size = 14;
+    g_board_size = 504;
+    set_geometry();
+    g_stop = 1;
+    g_defs.settings = PREF_THUMBNAILS;
+    g_defs.image_options = 0;
+    g_defs.image_background = 0;
+  }
+  void TearDown() override {
+    close_dump_files();
+    g_home_dir[0] = 0;
+  }
+  std::string image(const std::string& name) const { return home_ / ("images/" + name); }
+  std::string dump() const {
+    const std::vector<uint8_t> b = read_file(home_ / "vdump.txt");
+    return {b.begin(), b.end()};
+  }
+  std::vector<std::string> images() const {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(home_.path() / "images"))
+      names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  // A second name for the BMP file the export will write, so that its
+  // content can be read after the export removed the first. The file is
+  // there first with more bytes than the export writes.
+  void keep_bmp(const std::string& name) {
+    write_file(image(name), std::vector<uint8_t>(2000000, 0xab));
+    ASSERT_EQ(::link(image(name).c_str(), (home_ / ("kept_" + name)).c_str()), 0);
+  }
+  std::vector<uint8_t> kept(const std::string& name) const { return read_file(home_ / ("kept_" + name)); }
+  int export_region(const Region& r, const char* name = "img") {
+    return export_image(name, r.pixels.data(), r.width, r.height, kStride);
+  }
+  // What every way out of an export leaves: the screen's colours, no export
+  // flag, a frame asked for, and the engine not held.
+  void expect_restored(int background) {
+    EXPECT_EQ(g_background, background);
+    EXPECT_EQ(g_background_dark, 0x111111);
+    EXPECT_EQ(g_chequer_light, 0x222222);
+    EXPECT_EQ(g_chequer_dark, 0x333333);
+    EXPECT_EQ(g_shadow_colour, 0x444444);
+    EXPECT_EQ(g_export_active, 0);
+    EXPECT_FALSE(platform::model_held());
+  }
+  void screen_colours() {
+    g_background = 0x010203;
+    g_background_dark = 0x111111;
+    g_chequer_light = 0x222222;
+    g_chequer_dark = 0x333333;
+    g_shadow_colour = 0x444444;
+  }
+  ScratchDir home_;
+};
+
+uint32_t le32(const std::vector<uint8_t>& b, size_t at) {
+  return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<uint32_t>(b[at + 3]) << 24;
+}
+
+TEST_F(ImageExport, ABoardSquareGivesItsImageAndThumbnail) {
+  screen_colours();
+  keep_bmp("img.bmp");
+  keep_bmp("imgt.bmp");
+  const Region r(505, 505, pattern);
+  ASSERT_EQ(export_region(r), 1) << gui_record_snapshot().all_logs();
+
+  // The BMP as it was written: 54 header bytes, then 1516-byte rows from the
+  // bottom row up; the longer file that was there left nothing behind.
+  const std::vector<uint8_t> bmp = kept("img.bmp");
+  ASSERT_EQ(bmp.size(), 765634u);
+  const uint8_t expected_header[] = {'B', 'M', 0xc2, 0xae, 0x0b, 0, 0, 0, 0, 0, 54, 0, 0, 0, 40, 0, 0, 0,
+                                     0xf9, 1, 0, 0, 0xf9, 1, 0, 0, 1, 0, 24, 0};
+  EXPECT_EQ(std::vector<uint8_t>(bmp.begin(), bmp.begin() + 30),
+            std::vector<uint8_t>(std::begin(expected_header), std::end(expected_header)));
+  for (size_t i = 30; i < 54; i++) EXPECT_EQ(bmp[i], 0) << i;
+  for (int row : {0, 1, 504}) {
+    const int y = 504 - row;
+    const uint8_t* p = &bmp[54 + static_cast<size_t>(row) * 1516];
+    for (int x : {0, 1, 250, 504}) EXPECT_EQ(static_cast<uint32_t>(p[3 * x + 2] << 16 | p[3 * x + 1] << 8 | p[3 * x]), r.at(x, y));
+  }
+  const std::vector<uint8_t> thumb_bmp = kept("imgt.bmp");
+  EXPECT_EQ(thumb_bmp.size(), 54u + 504 * 168);
+  EXPECT_EQ(le32(thumb_bmp, 2), 54u + 504 * 168);
+  EXPECT_EQ(le32(thumb_bmp, 18), 168u);
+  EXPECT_EQ(le32(thumb_bmp, 22), 168u);
+
+  // What stays: the two PNG files, and the tags in the dump file.
+  EXPECT_EQ(images(), (std::vector<std::string>{"img.png", "imgt.png"}));
+  const Png png = read_png(image("img.png"));
+  ASSERT_TRUE(png.ok);
+  EXPECT_EQ(png.width, 505u);
+  EXPECT_EQ(png.height, 505u);
+  for (int y = 0; y < 505; y += 7)
+    for (int x = 0; x < 505; x += 11) ASSERT_EQ(png.rgb(x, y), r.at(x, y)) << x << "," << y;
+  const Png thumb = read_png(image("imgt.png"));
+  ASSERT_TRUE(thumb.ok);
+  EXPECT_EQ(thumb.width, 168u);
+  EXPECT_EQ(thumb.height, 168u);
+  EXPECT_EQ(dump(), "[url=http://ROOT/img.png][img]http://ROOT/imgt.png[/img][/url]\n\n");
+  expect_restored(0x010203);
+}
+
+TEST_F(ImageExport, TheThumbnailIsTheBlockMeansWithItsInnerRowsSharpened) {
+  // Left of column 252 one colour, right of it another: the 3x3 blocks are
+  // 84 of each, and the sharpening changes only the two columns at the edge.
+  const uint32_t left = 0x204060, right = 0xa0b0c0;
+  const Region r(505, 505, [&](int x, int) { return x < 252 ? left : right; });
+  ASSERT_EQ(export_region(r), 1);
+  const Png t = read_png(image("imgt.png"));
+  ASSERT_TRUE(t.ok);
+  for (int y : {0, 1, 80, 166, 167}) {
+    EXPECT_EQ(t.rgb(1, y), left);
+    EXPECT_EQ(t.rgb(82, y), left);
+    EXPECT_EQ(t.rgb(85, y), right);
+    EXPECT_EQ(t.rgb(166, y), right);
+    const bool plain = y == 0 || y == 167;  // the first and last rows are copied
+    EXPECT_EQ(t.rgb(83, y) == left, plain) << y;
+    EXPECT_EQ(t.rgb(84, y) == right, plain) << y;
+  }
+  // The dark side of the edge gets darker, the light side lighter.
+  EXPECT_LT(t.rgb(83, 80) & 0xff, left & 0xff);
+  EXPECT_GT(t.rgb(84, 80) & 0xff, right & 0xff);
+
+  // A mean: the blocks of a 6 x 3 region whose pixels differ.
+  const Region m(6, 3, [](int x, int y) { return static_cast<uint32_t>(x * 10 + y * 30); });
+  ASSERT_EQ(export_region(m, "mean"), 1);
+  const Png mt = read_png(image("meant.png"));
+  ASSERT_EQ(mt.width, 2u);
+  ASSERT_EQ(mt.height, 1u);
+  EXPECT_EQ(mt.rgb(0, 0), 40u);  // (0+10+20) + (30+40+50) + (60+70+80) = 360, / 9
+  EXPECT_EQ(mt.rgb(1, 0), 70u);
+}
+
+TEST_F(ImageExport, ANarrowRegionHasPaddedThumbnailRows) {
+  keep_bmp("img.bmp");
+  keep_bmp("imgt.bmp");
+  ASSERT_EQ(export_region(Region(100, 31, pattern)), 1);
+  // 300-byte rows; a thumbnail of 33 x 10 pixels in rows of 99 bytes padded to 100.
+  EXPECT_EQ(kept("img.bmp").size(), 54u + 300 * 31);
+  const std::vector<uint8_t> t = kept("imgt.bmp");
+  ASSERT_EQ(t.size(), 54u + 100 * 10);
+  EXPECT_EQ(le32(t, 18), 33u);
+  EXPECT_EQ(le32(t, 22), 10u);
+  const Png png = read_png(image("imgt.png"));
+  EXPECT_EQ(png.width, 33u);
+  EXPECT_EQ(png.height, 10u);
+}
+
+TEST_F(ImageExport, ARegionAsWideAsTheCanvasAtTheSmallestGridIsCopiedWhole) {
+  // Rows of 3750 bytes, far more than 6 x 324 - 358 at cell size 9.
+  g_cell_size = 9;
+  g_board_size = 324;
+  set_geometry();
+  const Region r(kStride, 12, pattern);
+  ASSERT_EQ(export_region(r), 1);
+  const Png png = read_png(image("img.png"));
+  ASSERT_TRUE(png.ok);
+  ASSERT_EQ(png.width, static_cast<uint32_t>(kStride));
+  for (int y = 0; y < 12; y++)
+    for (int x = 0; x < kStride; x++) ASSERT_EQ(png.rgb(x, y), r.at(x, y)) << x << "," << y;
+  EXPECT_EQ(read_png(image("imgt.png")).width, static_cast<uint32_t>(kStride / 3));
+}
+
+TEST_F(ImageExport, EqualThumbSizeCentresTheThumbnailOnTheBackground) {
+  g_defs.image_options = IMAGE_EQUAL_THUMBS;
+  g_defs.image_background = 1;  // "Bright White"
+  const uint32_t white = 0xfffffc, ink = 0x336699;
+  struct Case {
+    int width, height;
+    int x0, y0, x1, y1;  // where the thumbnail lies in the square (top-down)
+  };
+  const Case cases[] = {
+      {505, 505, 0, 0, 168, 168},    // fills the square
+      {90, 60, 69, 74, 99, 94},      // 30 x 20 in the middle
+      {600, 300, 0, 34, 168, 134},   // 200 x 100, cropped at the sides
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.width);
+    ASSERT_EQ(export_region(Region(c.width, c.height, [&](int, int) { return ink; })), 1);
+    const Png t = read_png(image("imgt.png"));
+    ASSERT_TRUE(t.ok);
+    ASSERT_EQ(t.width, 168u);
+    ASSERT_EQ(t.height, 168u);
+    for (int y = 0; y < 168; y++)
+      for (int x = 0; x < 168; x++) {
+        const bool inside = x >= c.x0 && x < c.x1 && y >= c.y0 && y < c.y1;
+        if (inside && (x == c.x0 || x == c.x1 - 1 || y == c.y0 || y == c.y1 - 1)) continue;  // sharpened edges
+        ASSERT_EQ(t.rgb(x, y), inside ? ink : white) << x << "," << y;
+      }
+  }
+}
+
+TEST_F(ImageExport, TheDumpFileTakesOneTagOrThePath) {
+  g_defs.settings = 0;  // no thumbnails
+  ASSERT_EQ(export_region(Region(20, 20, pattern)), 1);
+  EXPECT_EQ(images(), std::vector<std::string>{"img.png"});
+  EXPECT_EQ(dump(), "[img]http://ROOT/img.png[/img]\n");
+  g_forum_tags = 0;
+  ASSERT_EQ(export_region(Region(20, 20, pattern), "two"), 1);
+  EXPECT_EQ(dump(), "[img]http://ROOT/img.png[/img]\n" + image("two.png") + "\n");
+}
+
+TEST_F(ImageExport, ARegionUnderThreePixelsIsSavedWithoutAThumbnail) {
+  for (int size : {1, 2}) {
+    close_dump_files();
+    ASSERT_EQ(export_region(Region(size, 40, pattern)), 1);
+    EXPECT_EQ(images(), std::vector<std::string>{"img.png"});
+    EXPECT_EQ(read_png(image("img.png")).width, static_cast<uint32_t>(size));
+    EXPECT_EQ(dump(), "[img]http://ROOT/img.png[/img]\n");
+    ASSERT_EQ(export_region(Region(40, size, pattern)), 1);
+  }
+}
+
+TEST_F(ImageExport, TheBackgroundPreferenceAndTheColoursAroundTheFrame) {
+  g_defs.image_options = IMAGE_EQUAL_THUMBS;
+  screen_colours();
+  // The frame drawn for the export is in the export background; the screen's
+  // colours are back afterwards, with a frame asked for.
+  const auto frame_background = [] {
+    const GuiRecorder rec = gui_record_snapshot();
+    return rec.view_image.empty() ? -1 : rec.view_image[0] << 16 | rec.view_image[1] << 8 | rec.view_image[2];
+  };
+  struct Step {
+    int preference;
+    uint32_t background;
+  };
+  // 4 and more keep the one before (none yet: black).
+  const Step steps[] = {{4, 0x000000}, {2, 0xefefec}, {7, 0xefefec}, {0, 0xeceae0}, {3, 0xdee3e8}, {1, 0xfffffc}};
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.preference);
+    g_defs.image_background = static_cast<uint8_t>(s.preference);
+    g_redraw = 0;
+    ASSERT_EQ(export_region(Region(30, 30, [](int, int) { return 0x123456; })), 1);
+    EXPECT_EQ(g_export_background, static_cast<int>(s.background));
+    EXPECT_EQ(read_png(image("imgt.png")).rgb(0, 0), s.background);
+    EXPECT_EQ(frame_background(), static_cast<int>(s.background));
+    expect_restored(0x010203);
+    EXPECT_EQ(g_redraw, 1);
+  }
+}
+
+TEST_F(ImageExport, TheOverwriteQuestion) {
+  const std::vector<uint8_t> old_image = {'o', 'l', 'd'};
+  write_file(image("img.png"), old_image);
+  std::vector<std::string> asked;
+  int answer = 0;
+  {
+    std::lock_guard<std::mutex> lock(gui_record_mutex());
+    gui_record().on_confirm_overwrite = [&](const std::string& path) {
+      // Asked with the engine standing.
+      EXPECT_TRUE(platform::model_held());
+      asked.push_back(path);
+      return answer;
+    };
+  }
+  // Cancel: nothing is written.
+  EXPECT_EQ(export_region(Region(30, 30, pattern)), 0);
+  EXPECT_EQ(asked, std::vector<std::string>{image("img.png")});
+  EXPECT_EQ(read_file(image("img.png")), old_image);
+  EXPECT_EQ(images(), std::vector<std::string>{"img.png"});
+  EXPECT_FALSE(std::filesystem::exists(home_ / "vdump.txt"));
+  EXPECT_FALSE(platform::model_held());
+  // OK: replaced.
+  answer = 1;
+  EXPECT_EQ(export_region(Region(30, 30, pattern)), 1);
+  EXPECT_EQ(read_png(image("img.png")).width, 30u);
+  EXPECT_EQ(asked.size(), 2u);
+  // A frame capture does not ask.
+  g_frame_capture = 1;
+  EXPECT_EQ(export_region(Region(40, 30, pattern)), 1);
+  EXPECT_EQ(read_png(image("img.png")).width, 40u);
+  EXPECT_EQ(asked.size(), 2u);
+  g_frame_capture = 0;
+}
+
+TEST_F(ImageExport, EveryFailureGivesEverythingBackAndWritesNoTag) {
+  screen_colours();
+  struct Case {
+    const char* name;
+    std::function<void()> arrange;
+    const char* log;
+    bool image_made;  // the image's PNG was made before the failure
+  };
+  const Case cases[] = {
+      {"no image folder", [&] { std::strcpy(g_image_dir, "missing/"); },
+       "Can't open output, check image directory setting\n", false},
+      {"thumbnail file cannot be made", [&] { std::filesystem::create_directory(image("imgt.bmp")); },
+       "Can't open output, check image directory setting\n", false},
+      // The PNG cannot take its place: the conversion fails.
+      {"conversion fails", [&] { std::filesystem::create_directories(image("img.png") + "/x"); },
+       "Can't save image ", false},
+      {"the disk fills", [] { platform::set_write_budget(1000); }, "Can't save image ", false},
+      {"thumbnail conversion fails", [&] { std::filesystem::create_directories(image("imgt.png") + "/x"); },
+       "Can't save image ", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(home_.path() / "images");
+    std::filesystem::create_directory(home_.path() / "images");
+    std::strcpy(g_image_dir, "images/");
+    {
+      std::lock_guard<std::mutex> lock(gui_record_mutex());
+      gui_record().clear();
+    }
+    c.arrange();
+    testing::internal::CaptureStderr();  // the converter's messages
+    EXPECT_EQ(export_region(Region(30, 30, pattern)), 0);
+    testing::internal::GetCapturedStderr();
+    platform::set_write_budget(-1);
+    const GuiRecorder rec = gui_record_snapshot();
+    ASSERT_FALSE(rec.logs.empty());
+    EXPECT_EQ(rec.logs.back().text.rfind(c.log, 0), 0u) << rec.logs.back().text;
+    EXPECT_EQ(rec.logs.back().kind, 3);
+    expect_restored(0x010203);
+    EXPECT_FALSE(std::filesystem::exists(home_ / "vdump.txt"));
+    if (std::filesystem::exists(home_.path() / "images")) {
+      for (const std::string& f : images()) {
+        if (f.find(".bmp") != std::string::npos) {
+          EXPECT_TRUE(std::filesystem::is_directory(image(f))) << f;
+        }
+      }
+      EXPECT_EQ(std::filesystem::is_regular_file(image("img.png")), c.image_made);
+    }
+  }
+}
+
+TEST_F(ImageExport, NamesThatLeaveTheImageFolderAreRefused) {
+  for (const char* name : {"../outside", "a/b", "a\\b", "..", "", "x..y"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(export_region(Region(9, 9, pattern), name), 0);
+    EXPECT_TRUE(gui_record_snapshot().logged(std::string("Image name not allowed: ") + name + "\n"));
+  }
+  EXPECT_TRUE(images().empty());
+  EXPECT_EQ(home_.files(), std::vector<std::string>{"images"});
+  EXPECT_EQ(export_image(nullptr, nullptr, 1, 1, 1), 0);
+}
+
+TEST_F(ImageExport, WhileALongOperationRunsTheExportIsRefused) {
+  g_stop = 0;
+  EXPECT_EQ(export_region(Region(9, 9, pattern)), 0);
+  EXPECT_TRUE(gui_record_snapshot().logged(ENGINE_BUSY_TEXT));
+  EXPECT_TRUE(images().empty());
+  EXPECT_FALSE(platform::model_held());
+}
+
+TEST_F(ImageExport, UnderTheCallersHoldTheExportKeepsIt) {
+  ASSERT_TRUE(platform::park_engine_thread(1000));
+  EXPECT_EQ(export_region(Region(9, 9, pattern)), 1);
+  EXPECT_TRUE(platform::model_held());
+  platform::resume_engine_thread();
+  EXPECT_EQ(images(), (std::vector<std::string>{"img.png", "imgt.png"}));
+}
+
+TEST_F(ImageExport, SaveViewImageExportsTheRubberBandRegion) {
+  g_region_x0 = 400;
+  g_region_y0 = 300;
+  g_region_x1 = 300;  // corners in any order
+  g_region_y1 = 250;
+  save_view_image(1, "region");
+  const Png png = read_png(image("region.png"));
+  ASSERT_TRUE(png.ok);
+  EXPECT_EQ(png.width, 100u);
+  EXPECT_EQ(png.height, 50u);
+  // The frame was drawn for the export in its background, and the canvas
+  // pixels of the region are in the file.
+  EXPECT_EQ(png.rgb(0, 0), static_cast<uint32_t>(g_export_background));
+  const uint8_t* p = g_main_canvas + (static_cast<size_t>(250) * CANVAS_W + 300) * 3;
+  EXPECT_EQ(png.rgb(0, 0), static_cast<uint32_t>(p[2] << 16 | p[1] << 8 | p[0]));
+}
+
+TEST(ImageExportPixels, SharpenPixelOnNeighbourhoods) {
+  // Three rows of five bytes: the byte before the pixel, its blue, green and
+  // red bytes, the byte after it.
+  struct Case {
+    const char* name;
+    uint8_t rows[3][5];
+    uint8_t expected[3];
+  };
+  const Case cases[] = {
+      {"one colour all round",
+       {{120, 40, 80, 120, 40}, {120, 40, 80, 120, 40}, {120, 40, 80, 120, 40}},
+       {40, 80, 120}},
+      {"below a bright edge",
+       {{200, 200, 200, 200, 200}, {100, 100, 100, 100, 100}, {100, 100, 100, 100, 100}},
+       {43, 43, 43}},  // gain 1 + 1.5 * (1 - 3300 / 2400) = 0.4375
+      {"bright among dark", {{10, 10, 10, 10, 10}, {10, 200, 200, 200, 10}, {10, 10, 10, 10, 10}}, {255, 255, 255}},
+      {"dark among bright",
+       {{200, 200, 200, 200, 200}, {200, 10, 10, 10, 200}, {200, 200, 200, 200, 200}},
+       {3, 3, 3}},  // the gain stops at 0.3
+      // S = 2352 and 8 x 490: the gain is 1.6 exactly, 1.5999999 in single
+      // precision, which takes 50 to 79 (80 in double precision).
+      {"single-precision gain",
+       {{91, 91, 91, 91, 91}, {2, 50, 220, 220, 2}, {91, 91, 91, 91, 91}},
+       {79, 255, 255}},
+      {"black", {{200, 200, 200, 200, 200}, {200, 0, 0, 0, 200}, {200, 200, 200, 200, 200}}, {0, 0, 0}},
+      {"black all round", {{0, 0, 0, 0, 0}, {0, 0, 0, 0, 0}, {0, 0, 0, 0, 0}}, {0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    uint8_t out[3] = {1, 1, 1};
+    sharpen_pixel(out, &c.rows[1][1], 5);
+    EXPECT_EQ(std::vector<uint8_t>(out, out + 3), std::vector<uint8_t>(c.expected, c.expected + 3));
+  }
+}
+
+// ---- With the engine thread running ------------------------------------------------
+
+std::atomic<uint64_t> g_fake_ms{1000};
+uint64_t fake_ms() { return g_fake_ms += 10; }
+
+constexpr char kPuzzle[] = "4...3.......6..8..........1....5..9..8....6...7.2........1.27..5.3....4.9........";
+
+TEST_F(ImageExport, AnExportFromAnotherThreadWhileTheEngineRuns) {
+  platform::set_ms_source(fake_ms);
+  for (int i = 0; i < 81; i++) SUD[i / 9][i % 9] = static_cast<uint8_t>(kPuzzle[i] == '.' ? 0 : kPuzzle[i] - '0');
+  digits_to_cube();
+  g_puzzle_count = 0;
+  g_stop = 0;
+  ASSERT_EQ(start_engine(0), 0);
+  ASSERT_TRUE(wait_until([] { return gui_record_snapshot().view_images >= 1 && g_stop == 1; }));
+
+  // An export that parks the engine itself; a frame's path evaluation may
+  // refuse it for a moment.
+  g_region_x0 = 100;
+  g_region_y0 = 100;
+  g_region_x1 = 160;
+  g_region_y1 = 130;
+  int frames = 0;
+  const ImageRegion region{100, 100, 160, 130};
+  EXPECT_TRUE(wait_until([&] {
+    if (g_stop != 1) return false;
+    frames = gui_record_snapshot().view_images;
+    return export_image("running", g_main_canvas + (static_cast<size_t>(region.y0) * CANVAS_W + region.x0) * 3,
+                        60, 30, CANVAS_W) == 1;
+  }));
+  EXPECT_EQ(read_png(image("running.png")).width, 60u);
+  // The engine goes on drawing: after the export's own frame, the one it
+  // asked for in the screen's colours.
+  EXPECT_TRUE(wait_until([&] { return gui_record_snapshot().view_images >= frames + 2; }));
+
+  // An export under the hold of a caller that parked the engine.
+  ASSERT_TRUE(park_engine_idle());
+  save_view_image(1, "held");
+  EXPECT_TRUE(platform::model_held());
+  resume_engine();
+  EXPECT_EQ(read_png(image("held.png")).height, 30u);
+
+  EXPECT_TRUE(close_engine(ENGINE_CLOSE_WAIT_MS));
+  platform::set_ms_source(nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,436 @@
+// The chaotic search navigator and the outcome dialog in the real program,
+// opened through their openers: the settings shown and edited, the run
+// buttons' command words (read with the engine parked, so that the engine
+// cannot take the command first), edits refused while a long operation holds
+// the engine, the engine loop's refresh, the main frame's close path with the
+// tool windows open; the outcome dialog's kinds and answers.
+#include <gtest/gtest.h>
+
+#include <wx/app.h>
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/radiobox.h>
+#include <wx/radiobut.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "engine/gui_api.h"
+#include "engine/model/grid_eval.h"
+#include "engine/model/protocol.h"
+#include "engine/model/trace_settings.h"
+#include "gui/main/handover.h"
+#include "gui/main/notify.h"
+#include "gui/main/sim_frame.h"
+#include "gui/main/tool_windows.h"
+#include "gui/tools/core/solver_settings.h"
+#include "gui/tools/logic_pref_editor.h"
+#include "gui/tools/navigator.h"
+#include "gui/tools/outcome_dialog.h"
+#include "gui/tools/solver_window.h"
+#include "platform/model_lock.h"
+#include "tests/gui/app_harness.h"
+
+namespace {
+
+using guitest::AppRun;
+using guitest::HomeCopy;
+using guitest::log_contents;
+using guitest::pump_until;
+
+bool frame_shown() { return g_main_frame != nullptr && g_main_frame->IsShown(); }
+
+struct Started {
+  HomeCopy home;
+  guitest::StderrCapture err;
+  std::unique_ptr<AppRun> app;
+
+  Started() { app = std::make_unique<AppRun>(home.path()); }
+  bool start() {
+    return app->start() && pump_until(frame_shown) &&
+           pump_until([] { return log_contents().find("Loading new puzzle file\n") != std::string::npos; }) &&
+           pump_until([] { return gui_handover().queued() == 0; });
+  }
+  void stop() {
+    if (g_main_frame != nullptr) {
+      g_exit_confirmed = 1;
+      g_main_frame->Close(true);
+      pump_until([this] { return app->frame_gone(); });
+    }
+    app->finish();
+  }
+  ~Started() {
+    if (g_main_frame != nullptr) stop();
+  }
+};
+
+struct EngineStandIn {
+  std::atomic<bool> stop{false};
+  std::thread thread;
+  template <class F>
+  explicit EngineStandIn(F body)
+      : thread([this, body] {
+          platform::set_engine_thread(true);
+          body(stop);
+          platform::set_engine_thread(false);
+        }) {}
+  ~EngineStandIn() {
+    stop = true;
+    if (thread.joinable()) thread.join();
+  }
+};
+
+int navigators() {
+  int n = 0;
+  for (wxWindow* w : wxTopLevelWindows)
+    if (dynamic_cast<D_POP6*>(w) != nullptr && !wxTheApp->IsScheduledForDestruction(w)) n++;
+  return n;
+}
+
+bool open() {
+  open_navigator(g_main_frame);
+  return pump_until([] { return g_navigator_ready == 1 && g_navigator_window != nullptr && g_navigator_window->IsShown(); });
+}
+
+std::string text_of(int id) { return nav_field(id)->GetValue().utf8_string(); }
+
+// Typed as a user types it: one text event per character.
+void type(int id, const std::string& text) {
+  nav_field(id)->SetValue("");
+  for (size_t n = 1; n <= text.size(); n++) nav_field(id)->SetValue(wxString::FromUTF8(text.substr(0, n)));
+}
+
+void leave(int id) {
+  wxFocusEvent ev(wxEVT_KILL_FOCUS, id);
+  ev.SetEventObject(nav_field(id));
+  nav_field(id)->GetEventHandler()->ProcessEvent(ev);
+}
+
+void press(int id) {
+  wxCommandEvent ev(wxEVT_BUTTON, id);
+  ev.SetEventObject(nav_button(id));
+  nav_button(id)->GetEventHandler()->ProcessEvent(ev);
+}
+
+void tick(wxCheckBox* box, bool on) {
+  box->SetValue(on);
+  wxCommandEvent ev(wxEVT_CHECKBOX, box->GetId());
+  ev.SetEventObject(box);
+  ev.SetInt(on ? 1 : 0);
+  box->GetEventHandler()->ProcessEvent(ev);
+}
+
+void choose(wxRadioBox* box, int n) {
+  box->SetSelection(n);
+  wxCommandEvent ev(wxEVT_RADIOBOX, box->GetId());
+  ev.SetEventObject(box);
+  ev.SetInt(n);
+  box->GetEventHandler()->ProcessEvent(ev);
+}
+
+size_t count_of(const std::string& text, const std::string& part) {
+  size_t n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) n++;
+  return n;
+}
+size_t busy_lines() { return count_of(log_contents(), "Engine busy: stop it first\n"); }
+
+TEST(Navigator, OpensOnceShowsTheEngineSettingsAndStoresEdits) {
+  Started s;
+  ASSERT_TRUE(s.start());
+  ASSERT_TRUE(open());
+  D_POP6* first = g_navigator_window;
+  open_navigator(g_main_frame);
+  pump_until([] { return false; }, 200);
+  EXPECT_EQ(navigators(), 1);
+  EXPECT_EQ(g_navigator_window, first);
+  EXPECT_EQ(first->GetTitle(), "VOREL Chaotic Search Navigator");
+  EXPECT_EQ(first->GetSize(), wxSize(NAVIGATOR_WIDTH, NAVIGATOR_HEIGHT));
+
+  // The display at opening; showing stored nothing.
+  EXPECT_EQ(text_of(ID_NAV_START), "N11");
+  EXPECT_EQ(text_of(ID_NAV_END), "N99");
+  EXPECT_EQ(text_of(ID_NAV_SELECT_1), "876");
+  EXPECT_EQ(text_of(ID_NAV_SELECT_N), "621");
+  EXPECT_EQ(text_of(ID_NAV_MAX_MS), "999");
+  EXPECT_EQ(text_of(ID_NAV_RETRACE_KPERMS), "3500000");
+  EXPECT_EQ(g_trace_limits.retrace_max_kperms, 3500000u);
+  EXPECT_EQ(nav_radio_box(ID_NAV_RETRACE_ORDER)->GetSelection(), 1);  // g_trace_tie_mode
+  EXPECT_EQ(nav_radio_box(ID_NAV_RETRACE_MODE)->GetSelection(), 2);   // g_trace_seed_mode
+  for (int bit = 0; bit < NAV_FLAG_BOXES; bit++) {
+    if (bit != NAV_MARKS_SLOT) {
+      EXPECT_EQ(nav_flag_box(bit)->GetValue(), bit < 7) << bit;
+    }
+  }
+
+  // Limits keep their caps, in the setting and in the field.
+  type(ID_NAV_MAX_MS, "70000");
+  EXPECT_EQ(g_trace_limits.max_ms, 60000);
+  EXPECT_EQ(text_of(ID_NAV_MAX_MS), "60000");
+  type(ID_NAV_RETRACE_LENGTH, "250");
+  EXPECT_EQ(g_trace_limits.retrace_max_length, 200);
+  EXPECT_EQ(text_of(ID_NAV_RETRACE_LENGTH), "200");
+
+  // The candidate selectors, key by key.
+  struct Case {
+    const char* typed;
+    int stored;
+    const char* shown;
+  } cases[] = {{"534", 345, "534"}, {"7", -7, "7"},     {"50", 999, "50"},   {"120", 999, "120"},
+               {"-5", 999, "-5"},   {"0", 999, "0"},    {"1000", 999, "999"}, {"999", 728, "999"}};
+  for (int id : {ID_NAV_SELECT_1, ID_NAV_SELECT_N})
+    for (const Case& c : cases) {
+      type(id, c.typed);
+      const int stored = id == ID_NAV_SELECT_1 ? g_trace_limits.select_1 : g_trace_limits.select_n;
+      EXPECT_EQ(stored, c.stored) << id << " " << c.typed;
+      EXPECT_EQ(text_of(id), c.shown) << id << " " << c.typed;
+    }
+
+  // The range: a set name on leaving the field; a bad name keeps the start.
+  type(ID_NAV_START, "C45");
+  leave(ID_NAV_START);
+  EXPECT_EQ(g_trace_limits.range_start, 112);
+  EXPECT_EQ(text_of(ID_NAV_START), "C45");
+  type(ID_NAV_START, "x");
+  leave(ID_NAV_START);
+  EXPECT_EQ(g_trace_limits.range_start, 112);
+  EXPECT_EQ(text_of(ID_NAV_START), "C45");
+
+  // Any box of 2011 rebuilds the flags: bit 12 and the bits above 20 but
+  // 28-30 go.
+  g_trace_flags = 0x7f | 0x1000 | 0x200000 | 0x08000000 | 0x20000000;
+  nav_flag_radio(1)->SetValue(true);
+  tick(nav_flag_box(10), true);
+  EXPECT_EQ(g_trace_flags, 0x7f | 0x400 | 0x20000000);
+  // The orders and "Use Marks".
+  choose(nav_radio_box(ID_NAV_ORDER), 3);
+  tick(nav_flag_box(NAV_MARKS_SLOT), true);
+  EXPECT_EQ(g_trace_option, 7);
+  choose(nav_radio_box(ID_NAV_RETRACE_ORDER), 3);
+  EXPECT_EQ(g_trace_tie_mode, 3);
+  choose(nav_radio_box(ID_NAV_RETRACE_MODE), 0);
+  EXPECT_EQ(g_trace_seed_mode, 0);
+
+  // Exit closes it; the settings stay.
+  press(ID_NAV_EXIT);
+  ASSERT_TRUE(pump_until([] { return navigators() == 0; }));
+  EXPECT_EQ(g_navigator_open, 0);
+  EXPECT_EQ(g_trace_limits.range_start, 112);
+}
+
+TEST(Navigator, RunButtonsPostTheirKindOrOnlyStopARun) {
+  Started s;
+  ASSERT_TRUE(s.start());
+  ASSERT_TRUE(open());
+  std::unique_ptr<EnginePark> park = guitest::park_for_test();
+  ASSERT_TRUE(park);
+  struct Case {
+    int id, kind;
+  } cases[] = {{ID_NAV_RETRACE, 2}, {ID_NAV_SCAN, 1}, {ID_NAV_TRACE_RETRACE, 3}, {ID_NAV_MARKS, 5}};
+  for (const Case& c : cases) {
+    g_command = 0;
+    g_trace_kind = 0;
+    press(c.id);
+    EXPECT_EQ(g_command, CMD_CHAOS) << c.id;
+    EXPECT_EQ(g_trace_kind, c.kind) << c.id;
+    // During a run a press only stops it.
+    g_command = 0;
+    g_trace_kind = 0;
+    g_stop = 0;
+    press(c.id);
+    EXPECT_EQ(g_stop, 1) << c.id;
+    EXPECT_EQ(g_command, 0) << c.id;
+    EXPECT_EQ(g_trace_kind, 0) << c.id;
+  }
+  // Solve: kind 7 and "Save" until the next handled event; while a node path
+  // is shown, 9 and nothing posted.
+  press(ID_NAV_SOLVE);
+  EXPECT_EQ(g_command, CMD_CHAOS);
+  EXPECT_EQ(g_trace_kind, 7);
+  EXPECT_EQ(nav_button(ID_NAV_SOLVE)->GetLabel(), "Save");
+  g_command = 0;
+  g_trace_kind = 8;
+  press(ID_NAV_SOLVE);
+  EXPECT_EQ(g_trace_kind, 9);
+  EXPECT_EQ(g_command, 0);
+  EXPECT_EQ(nav_button(ID_NAV_SOLVE)->GetLabel(), "Solve");
+  g_trace_kind = 0;
+  g_command = 0;
+}
+
+TEST(Navigator, EditsDuringARunAreRefusedOncePerFieldAndTheEngineRefreshShowsWithoutStoring) {
+  Started s;
+  ASSERT_TRUE(s.start());
+  ASSERT_TRUE(open());
+  {
+    std::atomic<bool> holding{false};
+    EngineStandIn engine([&holding](std::atomic<bool>& stop) {
+      platform::model_lock();
+      g_stop = 0;
+      holding = true;
+      while (!stop) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      g_stop = 1;
+      platform::model_unlock();
+    });
+    ASSERT_TRUE(pump_until([&holding] { return holding.load(); }));
+    const size_t before = busy_lines();
+    type(ID_NAV_MAX_MS, "1234");
+    EXPECT_EQ(busy_lines(), before + 1);
+    EXPECT_EQ(g_trace_limits.max_ms, 999);
+    leave(ID_NAV_MAX_MS);
+    EXPECT_EQ(text_of(ID_NAV_MAX_MS), "999");
+    const int32_t flags = g_trace_flags;
+    tick(nav_flag_box(13), true);
+    EXPECT_EQ(busy_lines(), before + 2);
+    EXPECT_EQ(g_trace_flags, flags);
+    EXPECT_FALSE(nav_flag_box(13)->GetValue());
+  }
+
+  // The engine loop's refresh: the settings copied on its thread, shown on
+  // the GUI thread, and nothing stored by showing them.
+  {
+    std::atomic<bool> done{false};
+    EngineStandIn engine([&done](std::atomic<bool>&) {
+      platform::model_lock();
+      g_trace_limits.max_ms = 1234;
+      g_trace_limits.range_end = 80;  // R99
+      refresh_tool_windows();
+      platform::model_unlock();
+      done = true;
+    });
+    ASSERT_TRUE(pump_until([&done] { return done.load(); }));
+  }
+  ASSERT_TRUE(pump_until([] { return text_of(ID_NAV_MAX_MS) == "1234"; }));
+  EXPECT_EQ(text_of(ID_NAV_END), "R99");
+  EXPECT_EQ(text_of(ID_NAV_RETRACE_KPERMS), "3500000");
+  pump_until([] { return false; }, 100);
+  EXPECT_EQ(g_trace_limits.retrace_max_kperms, 3500000u);
+  EXPECT_EQ(g_trace_limits.max_ms, 1234);
+}
+
+TEST(Navigator, TheMainFrameClosesWithTheToolWindowsOpenAndWritesThePreferences) {
+  Started s;
+  ASSERT_TRUE(s.start());
+  ASSERT_TRUE(open());
+  {
+    // The solver window's opener parks the engine: held here, so that a busy
+    // machine's start-up evaluation cannot refuse it.
+    auto park = guitest::park_for_test();
+    ASSERT_TRUE(park);
+    guitest::send_menu_command(68);
+  }
+  ASSERT_TRUE(pump_until([] { return solver_window_live(); }));
+  wxCommandEvent ev(wxEVT_MENU, ID_LOGIC_PREFERENCES);
+  g_solver_window->GetEventHandler()->ProcessEvent(ev);
+  ASSERT_TRUE(pump_until([] { return g_logic_editor_open && g_logic_editor_window != nullptr; }));
+  // The window manager's close box: a close event the frame may veto.
+  g_exit_confirmed = 1;
+  const auto begun = std::chrono::steady_clock::now();
+  g_main_frame->Close(false);
+  ASSERT_TRUE(pump_until([&s] { return s.app->frame_gone(); }, 5000));
+  EXPECT_LT(std::chrono::steady_clock::now() - begun, std::chrono::milliseconds(2500));
+  EXPECT_EQ(g_navigator_open, 0);
+  EXPECT_EQ(g_logic_editor_open, 0);
+  s.app->finish();
+  const std::string bytes = guitest::read_file(s.home.file("vlogic.set"));
+  ASSERT_EQ(bytes.size(), 2056u);
+  EXPECT_EQ(static_cast<uint8_t>(bytes[0]), 105);
+}
+
+// Answers the next modal outcome dialog with act once it is up.
+void when_modal(const std::function<void(D_POP8*)>& act) {
+  wxTheApp->CallAfter([act] {
+    for (wxWindow* w : wxTopLevelWindows)
+      if (auto* d = dynamic_cast<D_POP8*>(w); d != nullptr && d->IsModal()) {
+        act(d);
+        return;
+      }
+    when_modal(act);
+  });
+}
+
+void click(wxButton* b) {
+  wxCommandEvent ev(wxEVT_BUTTON, b->GetId());
+  ev.SetEventObject(b);
+  b->GetEventHandler()->ProcessEvent(ev);
+}
+
+TEST(OutcomeDialog, EachKindShowsItsTextsAndEndsWithTheButtonPressed) {
+  Started s;
+  ASSERT_TRUE(s.start());
+  struct Case {
+    int kind;
+    const char* title;
+    const char* message;
+    const char* labels[3];
+  } cases[] = {
+      {1, "VOREL Game .... ", "You have won the game! .. ", {"New Game", "Replay Game", "Do Nothing"}},
+      {2, "VOREL Game .... ", "The game has failed .. ", {"New Game", "Replay Game", "Undo Move"}},
+      {3, "Monte Carlo", "End Monte Carlo  .. ", {"Return", "Solve Again", "Save Solution"}},
+      {4, "", "Return to Edit Buffer .. ", {"Return Logic", "Return Only", "Don't Return"}},
+      {0, "", "The end of time .. ", {"No where", "No way", "No Time"}},
+      {5, "", "The end of time .. ", {"No where", "No way", "No Time"}},
+  };
+  {
+    // A puzzle with a solution: every first button enabled.
+    auto park = guitest::park_for_test();
+    ASSERT_TRUE(park);
+    g_solution_count = 1;
+  }
+  int answer = 1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    EXPECT_STREQ(outcome_texts(c.kind).message, c.message);
+    bool checked = false;
+    when_modal([&c, &checked, answer](D_POP8* d) {
+      EXPECT_EQ(d->GetTitle(), c.title);
+      EXPECT_EQ(d->GetSize(), wxSize(OUTCOME_WIDTH, OUTCOME_HEIGHT));
+      wxButton* buttons[3] = {d->button1, d->button2, d->button3};
+      const int xs[3] = {25, 125, 225};
+      for (int k = 0; k < 3; k++) {
+        ASSERT_NE(buttons[k], nullptr);
+        EXPECT_EQ(buttons[k]->GetLabel(), c.labels[k]);
+        EXPECT_EQ(buttons[k]->GetId(), ID_OUTCOME_1 + k);
+        EXPECT_EQ(buttons[k]->GetPosition().x, xs[k]);
+      }
+      EXPECT_TRUE(d->button1->IsEnabled());
+      checked = true;
+      click(buttons[answer - 1]);
+    });
+    EXPECT_EQ(run_outcome_dialog(c.kind), answer);
+    EXPECT_TRUE(checked);
+    EXPECT_EQ(g_outcome_kind, c.kind);
+    answer = answer % 3 + 1;
+  }
+
+  // No solution: kind 1 greys "New Game", kind 2 never does.
+  {
+    auto park = guitest::park_for_test();
+    ASSERT_TRUE(park);
+    g_solution_count = 0;
+  }
+  for (int kind : {1, 2}) {
+    bool enabled = true;
+    when_modal([&enabled](D_POP8* d) {
+      enabled = d->button1->IsEnabled();
+      d->Close();  // the close box
+    });
+    EXPECT_EQ(run_outcome_dialog(kind), wxID_CANCEL);
+    EXPECT_EQ(enabled, kind == 2) << kind;
+  }
+
+  // On a parent, the answer goes into g_dialog_answer.
+  g_outcome_kind = 3;
+  when_modal([](D_POP8* d) {
+    EXPECT_EQ(d->GetParent(), g_main_frame);
+    click(d->button2);
+  });
+  run_outcome_dialog_on(g_main_frame);
+  EXPECT_EQ(g_dialog_answer, 2);
+}
+
+}  // namespace
