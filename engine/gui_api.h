@@ -52,8 +52,15 @@ void ask_case_number();
 // Asks "Overwrite Current file?" about the image file at path: 1 when the user
 // chose OK, else 0. Called by the image export on the GUI thread.
 int confirm_overwrite(const char* path);
-// Refills the puzzle list; mode 9 only selects row g_puzzle_index.
-void refresh_puzzle_list(int mode);
+// Refills the puzzle list and selects the row of the current state; the
+// number of puzzles. Modes 1 and 9 take the index tables as they stand; every
+// other mode reads the file's index again, mode 2 then makes the file's case
+// number the current puzzle and mode 13 selects the new-case row.
+int refresh_puzzle_list(int mode);
+// The main frame's title from the puzzle file's folder and name and the
+// puzzle's index; index -1 gives the form of a puzzle that lives only in the
+// buffer.
+void set_main_title(const char* dir, const char* file, int index);
 // Enables "Save Image From Last Region" exactly when the last saved region has
 // a non-zero area.
 void update_region_menu();
@@ -76,6 +83,10 @@ void show_grid_menu(int kind);
 // matching toolbar button.
 void enable_undo(int on);
 void enable_redo(int on);
+// The OK/Cancel box "Confirm": "List has <count> bad sets or links. This list
+// may not belong to this grid, continue?"; 0 for OK, 1 otherwise. From the
+// engine thread it waits for the answer with the model lock released.
+int confirm_bad_sets(int count);
 // Asks the GUI thread to close the main window the way its close box does (the
 // preferences are saved on the way out); returns at once.
 void close_main_window();

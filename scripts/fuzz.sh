@@ -18,7 +18,7 @@ seconds=${1:-60}
 shift || true
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
-  targets=(puzzle_file record_frame defs set_notation batch_text bench_puzzles paste_grid bmp_convert)
+  targets=(puzzle_file record_frame defs set_notation batch_text bench_puzzles paste_grid bmp_convert record_clipboard paste_notation)
 fi
 
 # clang, and its runtime libraries (libFuzzer among them), which clang only

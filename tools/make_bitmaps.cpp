@@ -518,6 +518,26 @@ void tree_root_icon(Picture& p) {
             kGold);
 }
 
+// The puzzle file explorer's icon: a folder with a puzzle sheet in it and the
+// eyeglass over them.
+void explorer_icon(Picture& p) {
+  const int n = p.width();
+  for (int y = 0; y < n; y++)
+    for (int x = 0; x < n; x++) {
+      const double cx = std::clamp(x + 0.5, 6.0, n - 6.0), cy = std::clamp(y + 0.5, 6.0, n - 6.0);
+      if (std::hypot(x + 0.5 - cx, y + 0.5 - cy) <= 6.0) p.set(x, y, kNavy);
+    }
+  p.fill(4, 8, 12, 10, kGold);
+  p.fill(4, 10, 27, 26, kGold);
+  p.fill(8, 5, 23, 22, 0xf4f6fa);
+  for (int k = 8; k <= 23; k += 5) {
+    p.line(k, 5, k, 22, kLightGrey);
+    p.line(8, k - 3, 23, k - 3, kLightGrey);
+  }
+  p.fill(4, 14, 27, 26, 0xe8b040);
+  eyeglass(p, {15.0, 15.0}, 6.0, {25.0, 25.0});
+}
+
 // ---- The table ------------------------------------------------------------------------------------
 
 struct PictureRow {
@@ -644,6 +664,7 @@ const PictureRow kPictures[] = {
     {"bitmaps/rtree3.ico", 16, 16, [](Picture& p) { tree_node_icon(p, 3); }},
     {"bitmaps/rtree4.ico", 16, 16, [](Picture& p) { tree_node_icon(p, 4); }},
     {"bitmaps/root0.ico", 16, 16, tree_root_icon},
+    {EXPLORER_ICON_FILE, FRAME_ICON_SIDE, FRAME_ICON_SIDE, explorer_icon},
 };
 
 bool ends_with(const std::string& s, const char* tail) {

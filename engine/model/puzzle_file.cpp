@@ -268,6 +268,8 @@ int open_record_for_edit(const char* path, int index, int flags, PfileEntry& ent
 
 }  // namespace
 
+std::string current_pfile_path() { return pfile_path(); }
+
 int check_pfile_version(const PfileHeader& header) {
   g_pfile_version = header.version;
   if (header.version != PFILE_VERSION) log_text("Old or wrong file version.", 3);

@@ -23,6 +23,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <string>
 
 #include "engine/model/shared_word.h"
 #include "engine/model/view_settings.h"
@@ -162,6 +163,8 @@ extern int g_diagram_unsaved;               // a diagram was stored since the la
 extern SharedWord<int> g_just_loaded;
 
 // ---- Operations ----------------------------------------------------------------
+// The path of the current puzzle file.
+std::string current_pfile_path();
 // Reads the header and every entry of the current file into the index; the
 // count, 0 when the file cannot be opened.
 int read_pfile_index();

@@ -19,10 +19,12 @@
 #include "engine/model/grid.h"
 #include "engine/model/grid_eval.h"
 #include "engine/model/hooks.h"
+#include "engine/model/paste_notation.h"
 #include "engine/model/paths.h"
 #include "engine/model/perms.h"
 #include "engine/model/protocol.h"
 #include "engine/model/puzzle_file.h"
+#include "engine/model/record_clipboard.h"
 #include "engine/model/results.h"
 #include "engine/model/trace_settings.h"
 #include "engine/model/undo.h"
@@ -82,10 +84,15 @@ void load_current_puzzle(bool first_load) {
 
   const int index = g_puzzle_index;
   bool loaded = false;
-  if (index >= 0 && index < g_puzzle_count)
+  // The backup is read whatever the index: when its original is no longer in
+  // its file it is the only copy of that puzzle, which then lives in the
+  // buffer (index -1).
+  if (g_load_kind == LOAD_BACKUP || (index >= 0 && index < g_puzzle_count))
     loaded = load_puzzle(index, g_puzzle_title, g_load_kind) == 1;
   else
     log_text("Restore puzzle no.\n", 3);
+  // The loaded puzzle is the last one: its file and index, and the title.
+  if (loaded) save_last(1);
   if (g_default_file_made) {
     log_text("Loading new puzzle file\n", 3);
     g_default_file_made = 0;
@@ -266,6 +273,26 @@ int outer_command(int command, int just_loaded) {
   return OUTER_NONE;
 }
 
+namespace {
+
+// The pasted logic notation of a view-loop result, read from the clipboard's
+// text.
+void paste_notation(int result) {
+  switch (result) {
+    case VL_PASTE_NRCZT: paste_nrczt(); break;
+    case VL_PASTE_SETS: paste_sets(0); break;
+    case VL_PASTE_NICE_LOOP: paste_nice_loop(); break;
+    case VL_PASTE_EUREKA: paste_eureka(0); break;
+    case VL_PASTE_EUREKA_ASIS: paste_eureka(1); break;
+    case VL_ADD_EUREKA: paste_eureka(2); break;
+    case VL_ADD_EUREKA_ASIS: paste_eureka(3); break;
+    case VL_PASTE_RIBBON: paste_ribbon(); break;
+    default: break;
+  }
+}
+
+}  // namespace
+
 int view_result_action(int result, int* carried_singles) {
   switch (result) {
     case VL_PICKED:
@@ -298,6 +325,7 @@ int view_result_action(int result, int* carried_singles) {
     case VL_ADD_EUREKA:
     case VL_ADD_EUREKA_ASIS:
     case VL_PASTE_RIBBON:
+      paste_notation(result);
       g_command |= CMD_NO_AUTO;
       return LOOP_REBUILD;
     case VL_NEW_PUZZLE:

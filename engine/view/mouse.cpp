@@ -5,6 +5,7 @@
 
 #include "engine/gui_api.h"
 #include "engine/model/cans.h"
+#include "engine/model/chain_recorder.h"
 #include "engine/model/defs.h"
 #include "engine/model/edit_ops.h"
 #include "engine/model/engine_state.h"
@@ -266,8 +267,7 @@ void click_select(int popup) {
   int ml = count_marked_cells();
 
   if (g_chain_mode) {
-    // The chain recorder takes the click here (chain_add(g_hover_cand)) once
-    // it exists.
+    chain_add(cand);
     return;
   }
 

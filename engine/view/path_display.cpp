@@ -26,7 +26,7 @@
 #include "engine/model/results.h"
 #include "engine/model/undo.h"
 #include "engine/view/board.h"
-#include "engine/view/chain_recorder.h"
+#include "engine/model/chain_recorder.h"
 #include "engine/view/cube_render.h"
 #include "engine/view/diagram.h"
 #include "engine/view/fonts.h"

@@ -13,6 +13,7 @@
 #include "engine/model/puzzle_file.h"
 #include "engine/model/undo.h"
 #include "engine/view/board.h"
+#include "engine/view/grid_transform.h"
 #include "engine/view/image_export.h"
 #include "engine/view/mouse.h"
 #include "engine/view/palette.h"
@@ -403,7 +404,8 @@ int morph_drag_step() {
   const int state = g_drag_state;
   if (state == 1 || state == 2) update_hover();
   if (state != 2) return 0;
-  // morph_drag(0) applies the drag here once the grid transformations exist.
+  // The released drag exchanges the rows or columns it spans.
+  morph_drag();
   g_drag_state = 0;
   g_command = CMD_REEVAL | CMD_NO_AUTO;
   return VL_ESCAPE;

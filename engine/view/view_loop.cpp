@@ -8,6 +8,7 @@
 #include "engine/logic/step_history.h"
 #include "engine/logic/step_solver.h"
 #include "engine/model/cans.h"
+#include "engine/model/chain_recorder.h"
 #include "engine/model/clocks.h"
 #include "engine/model/cover_groups.h"
 #include "engine/model/defs.h"
@@ -68,6 +69,10 @@ constexpr int BATCH_PASS_SLEEP_MS = 1;
 constexpr int WALL_QUAD_COLOUR = 0x876543;
 constexpr int AXIS_INK = 0xb0b0b0;
 constexpr int PROMPT_INK = 0xcc2203;
+// The chain recorder's text: its lines lie this far apart.
+constexpr int CHAIN_LINE_PITCH = 18;
+constexpr int CHAIN_LINK_INK = 0xb00003;
+constexpr int CHAIN_INK = 0x000003;
 // The truth/link diagram lies this far from the layout base.
 constexpr int DIAGRAM_OFFSET_X = 270;
 constexpr int DIAGRAM_OFFSET_Y = 140;
@@ -189,6 +194,22 @@ void draw_segment_bar() {
     draw_cand_cube(left + i * seg + seg / 2, y, 100, seg / 2, h / 2, h / 2, colour, QUAD_EDGES);
 }
 
+// The chain recorder's text under the board, in at most three lines; the
+// link and bracket characters stand out.
+void draw_chain_text() {
+  int start[CHAIN_TEXT_LINES], len[CHAIN_TEXT_LINES];
+  const int lines = split_chain_text(g_chain_text, start, len);
+  for (int k = 0; k < lines; k++) {
+    int x = g_path_text_x;
+    const int y = g_path_text_y + CHAIN_LINE_PITCH * k;
+    for (int i = 0; i < len[k]; i++) {
+      const char glyph[2] = {g_chain_text[start[k] + i], 0};
+      const int ink = std::strchr("()=-|", glyph[0]) != nullptr ? CHAIN_LINK_INK : CHAIN_INK;
+      x += draw_text(x, y, glyph, ink, NO_PAPER, 2);
+    }
+  }
+}
+
 // The overlays of the interactive view (step 12 of a frame).
 void draw_overlays() {
   const unsigned settings = g_defs.settings;
@@ -196,8 +217,7 @@ void draw_overlays() {
   if (!g_mouse_rotation && g_view3d) cross_hair(g_cross_x, g_cross_y, 0);
   if (g_select_mode == 1) draw_text(750, 539, "Select Candidate", PROMPT_INK, g_background, 0);
   if (!(settings & PREF_COMPACT) && (settings & PREF_SHOW_SOLUTION) && g_solution_count != 0) draw_solution_digits();
-  // The recorded chain text (chain mode) is drawn here once the chain
-  // recorder exists.
+  if (g_chain_mode == 1 && g_chain_text[0] != 0) draw_chain_text();
   if (g_region_mode) draw_text(750, 499, "LeftClick to Start, RightClick to Save", PROMPT_INK, g_background, 0);
   if (g_redraw) {
     g_blink = 0;
@@ -672,4 +692,27 @@ int view_command() {
   }
   g_command = 0;
   return result;
+}
+
+int split_chain_text(const char* text, int* start, int* len) {
+  int lines = 0, pos = 0, depth = 0;
+  while (text[pos] != 0 && lines < CHAIN_TEXT_LINES) {
+    const int first = pos;
+    int count = 0;
+    while (text[pos] != 0) {
+      const char ch = text[pos];
+      if (count >= CHAIN_LINE_MAX) break;
+      if (count > CHAIN_LINE_SOFT && depth == 0 && (ch == '-' || ch == '=')) break;
+      if (ch == '(')
+        depth++;
+      else if (ch == ')' && depth > 0)
+        depth--;
+      pos++;
+      count++;
+    }
+    start[lines] = first;
+    len[lines] = count;
+    lines++;
+  }
+  return lines;
 }

@@ -102,3 +102,11 @@ int run_batch();
 // The end of one batch pass: a short solution with exactly one step of more
 // than two truths is saved to the dump file; the solver's bit is cleared.
 void batch_pass_report();
+// The chain recorder's text in lines of the overlay: a line ends before a '-'
+// or '=' outside parentheses once it holds more than CHAIN_LINE_SOFT
+// characters, or after CHAIN_LINE_MAX; at most CHAIN_TEXT_LINES lines. Fills
+// the first character and the length of each line; returns the line count.
+inline constexpr int CHAIN_TEXT_LINES = 3;
+inline constexpr int CHAIN_LINE_SOFT = 90;
+inline constexpr int CHAIN_LINE_MAX = 110;
+int split_chain_text(const char* text, int* start, int* len);

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <string>
 
+#include "engine/gui_api.h"
 #include "engine/model/defs.h"
 #include "engine/model/protocol.h"
 #include "engine/model/puzzle_file.h"

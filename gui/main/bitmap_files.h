@@ -70,3 +70,5 @@ inline constexpr int FRAME_ICON_SIDE = 32;
 
 // The step-solver window's icon, an icon file of the same side.
 inline constexpr char SOLVER_ICON_FILE[] = "bitmaps/tez.ico";
+// The puzzle file explorer's icon, an icon file of the same side.
+inline constexpr char EXPLORER_ICON_FILE[] = "bitmaps/explore2.ico";

@@ -14,9 +14,12 @@
 #include "engine/model/protocol.h"
 #include "engine/model/puzzle_file.h"
 #include "engine/model/undo.h"
+#include "engine/view/grid_transform.h"
 #include "engine/view/mouse.h"
 #include "engine/view/popup_edit.h"
+#include "gui/main/clipboard.h"
 #include "gui/main/engine_park.h"
+#include "gui/main/images.h"
 #include "gui/main/menu_bar.h"
 #include "gui/main/sim_frame.h"
 #include "platform/web_launch.h"
@@ -38,6 +41,30 @@ bool engine_idle_or_stop() {
 void request_and_stop(int request) {
   g_request = request;
   if (g_stop == 0) g_stop = 1;
+}
+
+// The engine's command that reads a paste of the id's kind.
+int paste_command(int id) {
+  switch (id) {
+    case ID_PASTE_GRID:
+      return CMD_PASTE_GRID;
+    case ID_PASTE_SETS:
+      return CMD_PASTE_SETS;
+    case ID_PASTE_RIBBON:
+      return CMD_PASTE_RIBBON;
+    case ID_PASTE_NRCZT:
+      return CMD_PASTE_NRCZT;
+    case ID_PASTE_EUREKA:
+      return CMD_PASTE_EUREKA;
+    case ID_PASTE_EUREKA_ASIS:
+      return CMD_PASTE_EUREKA_ASIS;
+    case ID_ADD_EUREKA:
+      return CMD_ADD_EUREKA;
+    case ID_ADD_EUREKA_ASIS:
+      return CMD_ADD_EUREKA_ASIS;
+    default:
+      return CMD_NICE_LOOP;
+  }
 }
 
 void clear_user_marks(int bits) {
@@ -128,16 +155,23 @@ void SimFrame::OnCommand(wxCommandEvent& event) {
     case ID_BATCH:
       if (engine_idle_or_stop()) g_request = REQ_BATCH;
       break;
-    case ID_COPY_SOLUTION:         // copy_logic_to_clipboard(1)
-    case ID_COPY_SOLUTION_LONG:    // copy_logic_to_clipboard(2)
-    case ID_COPY_SOLUTION_OTHER:   // copy_logic_to_clipboard(3); no route reaches it
-    case ID_COPY_DIAGRAM_NRC:      // copy_logic_to_clipboard(5)
-    case ID_COPY_DIAGRAM_RCN:      // copy_logic_to_clipboard(6)
-    case ID_COPY_DIAGRAM_SYMBOLS:  // copy_logic_to_clipboard(7)
-      // The clipboard's texts come with the clipboard commands.
+    case ID_COPY_SOLUTION:
+      copy_logic_to_clipboard(1);
+      break;
+    case ID_COPY_SOLUTION_LONG:
+      copy_logic_to_clipboard(2);
+      break;
+    case ID_COPY_SOLUTION_OTHER:  // no route reaches it
+      copy_logic_to_clipboard(3);
+      break;
+    case ID_COPY_DIAGRAM_NRC:
+    case ID_COPY_DIAGRAM_RCN:
+    case ID_COPY_DIAGRAM_SYMBOLS:
+      copy_logic_to_clipboard(5 + event.GetId() - ID_COPY_DIAGRAM_NRC);
       break;
     case ID_TRANSPOSE:
-      // transpose_all(), inside a park, comes with the grid transformations.
+      // transpose_all asks for the re-evaluation itself.
+      if (EnginePark park; park) transpose_all();
       break;
     case ID_NEW_PATH:
       // The new path asks for its own evaluation (CMD_REEVAL).
@@ -146,27 +180,36 @@ void SimFrame::OnCommand(wxCommandEvent& event) {
     case ID_REEVAL:
       if (engine_idle_or_stop()) g_command = CMD_REEVAL;
       break;
-    case ID_PASTE_GRID:         // paste_clipboard(0), then CMD_PASTE_GRID
-    case ID_PASTE_SETS:         // ... CMD_PASTE_SETS
-    case ID_PASTE_RIBBON:       // ... CMD_PASTE_RIBBON
-    case ID_PASTE_NRCZT:        // ... CMD_PASTE_NRCZT
-    case ID_PASTE_EUREKA:       // ... CMD_PASTE_EUREKA
-    case ID_PASTE_EUREKA_ASIS:  // ... CMD_PASTE_EUREKA_ASIS
-    case ID_ADD_EUREKA:         // ... CMD_ADD_EUREKA
-    case ID_ADD_EUREKA_ASIS:    // ... CMD_ADD_EUREKA_ASIS
-    case ID_PASTE_NICE_LOOP:    // ... CMD_NICE_LOOP
-    case ID_COPY_PUZZLE:        // copy_puzzle_to_clipboard(1)
-    case ID_COPY_PM_GRID:       // copy_puzzle_to_clipboard(2)
-    case ID_COPY_PM_AND_PUZZLE:  // copy_puzzle_to_clipboard(3)
-      // The pastes store their command only once paste_clipboard took the
-      // clipboard's text; both come with the clipboard commands.
+    case ID_PASTE_GRID:
+    case ID_PASTE_SETS:
+    case ID_PASTE_RIBBON:
+    case ID_PASTE_NRCZT:
+    case ID_PASTE_EUREKA:
+    case ID_PASTE_EUREKA_ASIS:
+    case ID_ADD_EUREKA:
+    case ID_ADD_EUREKA_ASIS:
+    case ID_PASTE_NICE_LOOP:
+      // The command only for a text the paste took.
+      if (paste_clipboard(0) != 0) g_command = paste_command(event.GetId());
       break;
-    case ID_SAVE_IMAGE_BORDER:  // save_grid_image(this, 3)
-    case ID_SELECT_REGION:      // start_rubber_band()
-    case ID_LAST_REGION:        // save_grid_image(this, 4)
-    case ID_SAVE_IMAGE:         // save_grid_image(this, 2)
-      // The image export (the folder test, ask_image_dir and the saves)
-      // comes with the image commands.
+    case ID_COPY_PUZZLE:
+    case ID_COPY_PM_GRID:
+    case ID_COPY_PM_AND_PUZZLE:
+      copy_puzzle_to_clipboard(1 + event.GetId() - ID_COPY_PUZZLE);
+      break;
+    case ID_SAVE_IMAGE_BORDER:
+    case ID_SELECT_REGION:
+    case ID_LAST_REGION:
+    case ID_SAVE_IMAGE:
+      // A missing images folder is asked for first; without one nothing
+      // more happens.
+      if (!images_folder_ready(this)) break;
+      if (event.GetId() == ID_SELECT_REGION) {
+        // The region is set with the mouse and saved at the next right press.
+        if (EnginePark park; park) start_rubber_band();
+      } else {
+        save_grid_image(this, event.GetId() == ID_SAVE_IMAGE ? 2 : event.GetId() == ID_SAVE_IMAGE_BORDER ? 3 : 4);
+      }
       break;
     case ID_REMOVE_ASSUMPTIONS:
       if (EnginePark park; park) {

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "engine/gui_api.h"
+#include "engine/model/chain_recorder.h"
 #include "engine/model/marks.h"
 #include "engine/model/protocol.h"
 #include "engine/model/search_state.h"
@@ -16,6 +17,8 @@
 #include "gui/main/app.h"
 #include "gui/main/engine_park.h"
 #include "gui/main/handover.h"
+#include "gui/main/images.h"
+#include "gui/main/puzzle_list.h"
 #include "gui/main/sim_frame.h"
 #include "gui/main/sim_panel.h"
 #include "gui/main/toolbar.h"
@@ -49,6 +52,17 @@ int protocol_key(int wx_code) {
 
 // ---- Keys -------------------------------------------------------------------------------------
 
+int chain_key_code(const wxKeyEvent& event) {
+  // Letters come as their upper-case key codes (the recorder writes them in
+  // lower case); a key that gives another Latin-1 character comes as that
+  // character; the arrows and other special keys as the protocol's codes.
+  const int code = event.GetKeyCode();
+  if (code >= 'A' && code <= 'Z') return code;
+  const wxChar ch = event.GetUnicodeKey();
+  if (ch != WXK_NONE) return static_cast<int>(ch) <= 0xff ? static_cast<int>(ch) : 0;
+  return protocol_key(code);
+}
+
 void main_frame_key(wxKeyEvent& event) {
   int code;
   if (event.GetEventType() == wxEVT_CHAR) {
@@ -71,8 +85,11 @@ void main_frame_key(wxKeyEvent& event) {
   // The modifiers first: the engine reads them once it has taken the key.
   g_modifiers = modifier_bits(event);
   g_key = code;
-  // With frame capture on, '.' saves the bordered grid as the next frame
-  // (save_grid_image(window, 0x1003)); it comes with the image saving.
+  // With frame capture on, '.' saves the bordered grid as the next frame.
+  if (g_frame_capture != 0 && code == '.') {
+    auto* window = dynamic_cast<wxWindow*>(event.GetEventObject());
+    save_grid_image(window != nullptr ? window : g_main_frame, IMAGE_FRAME_CAPTURE | 3);
+  }
 }
 
 void SimFrame::OnKey(wxKeyEvent& event) { main_frame_key(event); }
@@ -119,9 +136,16 @@ void MyApp::OnKey(wxKeyEvent& event) {
   else
     bits |= own;
   g_modifiers = bits;
-  // While the chain recorder is on, chain_key(key code) looks at the key
-  // first and a non-zero result consumes it: it comes with the chain
-  // recorder.
+  // While the chain recorder is on it sees every key first; a key it uses is
+  // consumed. A refused park passes the key on as usual.
+  if (g_chain_mode && event.GetEventType() == wxEVT_KEY_DOWN) {
+    const int code = chain_key_code(event);
+    int used = 0;
+    if (code != 0) {
+      if (EnginePark park{}; park) used = chain_key(code);
+    }
+    if (used != 0) return;
+  }
   event.Skip();
 }
 
@@ -219,9 +243,9 @@ void mouse_wheel_event(wxMouseEvent& event) {
 }
 
 void SimPanel::OnMouse(wxMouseEvent& event) {
-  // 1. A widened puzzle list goes back to its place here (layout_top_row,
-  // the list at g_list_x with g_list_width, toolbar buttons 4-16 shown
-  // again): it comes with the puzzle list's commands.
+  // 1. A widened puzzle list goes back to its place, the toolbar buttons it
+  // covered shown again.
+  restore_puzzle_list();
 
   // 2.
   if (event.Leaving()) return;
@@ -245,10 +269,10 @@ void SimPanel::OnMouse(wxMouseEvent& event) {
   // 5. The candidate editor reads the mailboxes itself.
   if (g_cand_edit_on == 0) {
     if (event.RightDown() && g_region_mode != 0) {
-      // 6. A right press ends a region selection, whatever the modifiers;
-      // the region is then saved (save_grid_image(panel, 1)), which comes
-      // with the image saving.
+      // 6. A right press ends a region selection, whatever the modifiers,
+      // and saves the region.
       g_region_mode = 0;
+      save_grid_image(this, 1);
     } else if (const MouseOp op = mouse_op(event.GetEventType(), mods); op != MouseOp::kNone) {
       // 7. With the engine parked; while a long operation runs a click only
       // stops it (not the step solver, which clicks leave alone) and

@@ -45,6 +45,8 @@ int modifier_bits(const wxKeyboardState& state);
 // KEY_LEFT, KEY_UP, KEY_RIGHT, KEY_DOWN; every other code from KEY_SPECIAL on
 // becomes 0; a character code stays.
 int protocol_key(int wx_code);
+// The code a key-down gives the chain recorder (0: none).
+int chain_key_code(const wxKeyEvent& event);
 
 // The main frame's key handler (SimFrame::OnKey), also bound to the grid
 // pop-up menu: a special key's key-down, or a character, fills the key

@@ -31,6 +31,7 @@
 #include "gui/main/sim_frame.h"
 #include "gui/main/sim_panel.h"
 #include "gui/main/toolbar.h"
+#include "gui/tools/explorer_window.h"
 #include "gui/tools/solver_window.h"
 
 int g_compact_saved = -1;
@@ -495,8 +496,8 @@ void switch_interface(bool simple) {
     else
       enable_menu_item(ID_LAST_REGION, false);
   }
-  // 5. The open tool windows follow. (explorer_apply_mode() while the
-  // explorer is open comes with the explorer.)
+  // 5. The open tool windows follow.
+  if (g_explorer_mode != 0) explorer_apply_mode();
   if (g_solver_window_open) solver_window_apply_mode();
   sync_menus(0);
   // 6.

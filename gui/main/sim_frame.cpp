@@ -26,6 +26,7 @@
 #include "gui/main/layout.h"
 #include "gui/main/menu_bar.h"
 #include "gui/main/message_box.h"
+#include "gui/main/puzzle_list.h"
 #include "gui/main/sim_panel.h"
 #include "gui/main/toolbar.h"
 #include "platform/engine_thread.h"
@@ -141,9 +142,23 @@ wxBEGIN_EVENT_TABLE(SimFrame, wxFrame)
   EVT_BUTTON(64, SimFrame::OnSetting)
   EVT_BUTTON(65, SimFrame::OnSetting)
   EVT_BUTTON(137, SimFrame::OnSetting)
+  // The puzzle-file commands and the puzzle list (gui/main/puzzle_list.cpp).
+  EVT_MENU_RANGE(186, 189, SimFrame::OnPuzzleFile)
+  EVT_MENU_RANGE(192, 193, SimFrame::OnPuzzleFile)
+  EVT_MENU_RANGE(217, 220, SimFrame::OnPuzzleFile)
+  EVT_MENU_RANGE(222, 225, SimFrame::OnPuzzleFile)
+  EVT_BUTTON(245, SimFrame::OnPuzzleFile)
+  EVT_COMBOBOX(ID_PUZZLE_LIST, SimFrame::OnPuzzleFile)
+  // The images folder and index (gui/main/images.cpp).
+  EVT_MENU(199, SimFrame::OnImageDir)
+  EVT_MENU(200, SimFrame::OnImageIndex)
   // The tool-window openers (gui/main/tool_windows.cpp).
   EVT_MENU(68, SimFrame::OnSolverWindow)
   EVT_BUTTON(68, SimFrame::OnSolverWindow)
+  EVT_MENU(ID_OPEN_EXPLORER, SimFrame::OnExplorer)
+  EVT_BUTTON(ID_OPEN_EXPLORER_BUTTON, SimFrame::OnExplorer)
+  EVT_MENU(ID_OPEN_LIBRARY, SimFrame::OnExplorer)
+  EVT_MENU(ID_EDIT_LIBRARY, SimFrame::OnExplorer)
   EVT_BUTTON(ID_PREV_PATH, SimFrame::OnToolButton)
   EVT_BUTTON(ID_NEXT_PATH, SimFrame::OnToolButton)
   EVT_COMMAND_RANGE(ID_FILTER_ICON, ID_TOOL_LAST, wxEVT_BUTTON, SimFrame::OnToolButton)
@@ -201,6 +216,8 @@ void relayout_now(int show) {
   // 5-6. The log's height, the puzzle list's place, the log shown or hidden.
   if (full) panel->log_ctrl->SetSize(kLogX, kLogY, panel->log_ctrl->GetSize().x, fh - kLogBelowFrame);
   if (g_puzzle_combo != nullptr) {
+    // A widened list gives its room back to the toolbar first.
+    restore_puzzle_list();
     const wxRect r = g_puzzle_combo->GetRect();
     g_puzzle_combo->SetSize(g_list_x, r.y, g_list_width, r.height);
   }
@@ -257,11 +274,17 @@ SimFrame::SimFrame(wxWindow* parent, const wxString& title, const wxPoint& pos, 
   // GTK's combo box needs more than 12 pixels: it gets its own height, and
   // the panel starts below it (top_row_height).
   g_puzzle_combo->SetSize(wxSize(200, std::max(12, g_puzzle_combo->GetBestSize().y)));
-  // Its SimFrameEvt is pushed here with the puzzle list's commands.
   g_puzzle_combo->SetHelpText(kPuzzleListHelp);
-  // refresh_puzzle_list(2) fills it here, and the row g_puzzle_index is
-  // selected, with the puzzle list's commands.
+  // A left press on GTK's combo box does not reach a handler pushed on it:
+  // the list widens over the toolbar when it drops down.
+  g_puzzle_combo->Bind(wxEVT_COMBOBOX_DROPDOWN, [](wxCommandEvent& event) {
+    widen_puzzle_list();
+    event.Skip();
+  });
   g_puzzle_combo->SetBackgroundColour(wxColour(238, 238, 238));
+  // The file's index, its case number the current puzzle (the engine loads
+  // it when it starts).
+  refresh_puzzle_list(2);
 }
 
 SimFrame::~SimFrame() {
@@ -421,8 +444,7 @@ void SimFrame::OnClose(wxCloseEvent& event) {
   // The help viewer's window goes with its controller.
   close_help();
 
-  // SimFrameEvt, pushed on the puzzle list, is popped and deleted here first
-  // once the puzzle list exists; then the focus keeper pushed on the frame.
+  // The focus keeper pushed on the frame.
   if (GetEventHandler() != this) PopEventHandler(true);
   detach_gui_handover();
   Destroy();

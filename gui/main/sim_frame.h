@@ -18,6 +18,13 @@ enum : int {
   // manager may not offer on a frame of fixed size.
   ID_COMPACT_LAYOUT = 5010,
   ID_PUZZLE_LIST = 194,
+  // The explorer's openers: menu "Puzzle File Explorer", the toolbar's "Open
+  // Puzzle File Explorer", menu "Sudoku Methods Library", and the library
+  // editor, which no control carries.
+  ID_OPEN_EXPLORER = 165,
+  ID_OPEN_EXPLORER_BUTTON = 166,
+  ID_OPEN_LIBRARY = 71,
+  ID_EDIT_LIBRARY = 72,
 };
 
 class SimFrame : public wxFrame {
@@ -60,6 +67,18 @@ class SimFrame : public wxFrame {
   // opens the step-solver window, or raises it when it is open
   // (gui/main/tool_windows.cpp).
   void OnSolverWindow(wxCommandEvent& event);
+  // Ids 165 and 166 (puzzle files), 71 (sample library) and 72 (library
+  // editing): opens the puzzle file explorer in that mode, raises it when it
+  // is open in that mode, or names the open one (gui/main/tool_windows.cpp).
+  void OnExplorer(wxCommandEvent& event);
+  // The puzzle-file commands: menu ids 186-189, 192, 193, 217-220, 222-225,
+  // the Load button (245) and the puzzle list's selection (194)
+  // (gui/main/puzzle_list.cpp).
+  void OnPuzzleFile(wxCommandEvent& event);
+  // Id 199 "Set Image Directory" and id 200 "Set Image File Index"
+  // (gui/main/images.cpp).
+  void OnImageDir(wxCommandEvent& event);
+  void OnImageIndex(wxCommandEvent& event);
 
  private:
   wxDECLARE_EVENT_TABLE();

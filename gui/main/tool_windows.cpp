@@ -5,13 +5,22 @@
 #include "engine/gui_api.h"
 #include "engine/logic/step_history.h"
 #include "engine/model/protocol.h"
+#include "engine/model/record_clipboard.h"
 #include "gui/main/engine_park.h"
 #include "gui/main/handover.h"
 #include "gui/main/sim_frame.h"
 #include "gui/main/notify.h"
 #include "gui/tools/navigator.h"
 #include "gui/tools/outcome_dialog.h"
+#include "gui/main/app.h"
+#include "gui/main/menu_bar.h"
+#include "gui/main/message_box.h"
+#include "gui/tools/explorer_window.h"
 #include "gui/tools/solver_window.h"
+
+#include <wx/combobox.h>
+
+#include <cstring>
 
 long tool_window_style() { return wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX; }
 
@@ -35,6 +44,51 @@ void SimFrame::OnSolverWindow(wxCommandEvent& /*event*/) {
   g_solver_window = new D_POP(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, tool_window_style(),
                               "x");
   g_solver_window->Show();
+}
+
+void SimFrame::OnExplorer(wxCommandEvent& event) {
+  const int id = event.GetId();
+  // A window closed in this turn of the event loop waits for its deletion: it
+  // goes now, so that the next one starts on a clean state.
+  if (g_explorer_window != nullptr && wxTheApp->IsScheduledForDestruction(g_explorer_window)) {
+    delete g_explorer_window;
+    g_explorer_window = nullptr;
+  }
+  // 1.
+  if (g_explorer_mode == 0 && g_puzzle_index == -1) {
+    message_box(this, "Please save the current puzzle first", "Explorer", wxOK | wxICON_ERROR);
+    return;
+  }
+  // 2.
+  const int mode = id == ID_OPEN_LIBRARY ? 2 : id == ID_EDIT_LIBRARY ? 3 : 1;
+  if (g_explorer_mode != 0) {
+    ask_switch_explorer(this, mode);
+    return;
+  }
+  // The backup and the window's reads of the puzzle store run with the engine
+  // parked; while a long operation runs nothing opens (the busy line is
+  // logged).
+  EnginePark park;
+  if (!park) return;
+  // 3. The start state of the mode.
+  const char* left = mode == 2 ? g_library_dir : g_explorer_start_dir;
+  const char* right = mode == 1 ? g_explorer_start_dir : g_library_dir;
+  static_assert(sizeof g_side_root_dir[0] >= GUI_PATH_SIZE, "a root holds any folder of the home");
+  std::memcpy(g_side_root_dir[0], left, GUI_PATH_SIZE);
+  std::memcpy(g_side_root_dir[1], right, GUI_PATH_SIZE);
+  g_explorer_folder = mode == 1 ? 0 : mode == 2 ? 1 : 2;
+  g_explorer_sample_library = mode == 2 ? 1 : 0;
+  g_explorer_editable = mode == 2 ? 0 : 1;
+  g_explorer_mode = mode;
+  // 4. The current puzzle is kept for the restore on closing.
+  backup_puzzle();
+  // 5.
+  enable_save_menu(0);
+  if (g_puzzle_combo != nullptr) g_puzzle_combo->Disable();
+  // 6.
+  g_explorer_window = new D_POP5(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
+                                 tool_window_style(), "dialogBox");
+  g_explorer_window->Show();
 }
 
 void refresh_solver_window() {

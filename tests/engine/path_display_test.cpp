@@ -19,7 +19,7 @@
 #include "engine/model/puzzle_file.h"
 #include "engine/model/results.h"
 #include "engine/model/undo.h"
-#include "engine/view/chain_recorder.h"
+#include "engine/model/chain_recorder.h"
 #include "engine/view/cube_render.h"
 #include "engine/view/fonts.h"
 #include "engine/view/mouse.h"

@@ -19,6 +19,7 @@
 #include "engine/gui_api.h"
 #include "engine/logic/step_history.h"
 #include "engine/model/cans.h"
+#include "engine/model/chain_recorder.h"
 #include "engine/model/cover_groups.h"
 #include "engine/model/defs.h"
 #include "engine/model/grid.h"
@@ -1074,6 +1075,13 @@ TEST_F(ViewLoop, AViewThatWentFlatIsNotSeenThroughTheOldRotation) {
   for (int i = 0; i < 9; i++) EXPECT_FLOAT_EQ(g_view_matrix.m[i], identity[i]) << i;
 }
 
+void chain_text_at(int mode, const char* text) {
+  g_chain_mode = mode;
+  std::snprintf(g_chain_text, sizeof g_chain_text, "%s", text);
+  g_path_text_x = 300;
+  g_path_text_y = 600;
+}
+
 TEST_F(ViewLoop, TheOverlaysOfTheInteractiveFrame) {
   set_geometry();
   load_built_fonts();
@@ -1146,6 +1154,19 @@ TEST_F(ViewLoop, TheOverlaysOfTheInteractiveFrame) {
          g_view_rx = -1.0f;
        },
        VIEW_ONE_FRAME, 0xb0b0b0, 247, 200, 255, 215, false},
+      // The chain recorder's text under the board at (300, 600), lines 18 apart.
+      {"the chain text's links", [] { chain_text_at(1, "(4)r5c3=(4)r5c7"); }, VIEW_INTERACTIVE, 0xb00003, 300, 600,
+       520, 615, true},
+      {"the chain text's nodes", [] { chain_text_at(1, "(4)r5c3=(4)r5c7"); }, VIEW_INTERACTIVE, 0x000003, 300, 600,
+       520, 615, true},
+      {"the chain text's second line", [] { chain_text_at(1, std::string(150, 'r').c_str()); }, VIEW_INTERACTIVE,
+       0x000003, 300, 618, 1000, 633, true},
+      {"one line for a short chain", [] { chain_text_at(1, "(4)r5c3=(4)r5c7"); }, VIEW_INTERACTIVE, 0x000003, 300,
+       618, 1000, 633, false},
+      {"no chain text in a single frame", [] { chain_text_at(1, "(4)r5c3=(4)r5c7"); }, VIEW_ONE_FRAME, 0xb00003, 300,
+       600, 520, 615, false},
+      {"no chain text while the recorder is off", [] { chain_text_at(0, "(4)r5c3=(4)r5c7"); }, VIEW_INTERACTIVE,
+       0xb00003, 300, 600, 520, 615, false},
   };
   for (const Case& c : cases) {
     prepare();
@@ -1158,6 +1179,7 @@ TEST_F(ViewLoop, TheOverlaysOfTheInteractiveFrame) {
   }
   g_defs.settings = 0;
   g_solution_count = 0;
+  chain_text_at(0, "");
 }
 
 TEST_F(ViewLoop, TheSegmentBarLiesBelowTheBoard) {

@@ -169,12 +169,13 @@ TEST(Bitmaps, EveryFileInItsFormatWithItsTransparentColour) {
     EXPECT_EQ(icon.GetAlpha(FRAME_ICON_SIDE / 2, FRAME_ICON_SIDE / 2), 255);
   }
 
-  // The step-solver window's icon: an icon file as wx's icon reader takes
-  // it, the corners transparent and the middle opaque.
-  {
+  // The step-solver window's and the explorer's icons: icon files as wx's
+  // icon reader takes them, the corners transparent and the middle opaque.
+  for (const char* file : {SOLVER_ICON_FILE, EXPLORER_ICON_FILE}) {
+    SCOPED_TRACE(file);
     wxICOHandler ico_reader;
     wxImage icon;
-    wxFileInputStream in(kHome + "/" + SOLVER_ICON_FILE);
+    wxFileInputStream in(kHome + "/" + file);
     ASSERT_TRUE(ico_reader.LoadFile(&icon, in, false));
     EXPECT_EQ(icon.GetSize(), wxSize(FRAME_ICON_SIDE, FRAME_ICON_SIDE));
     auto transparent = [&icon](int x, int y) {
@@ -245,7 +246,7 @@ TEST(Bitmaps, EveryRunOfTheGeneratorGivesTheSameBytes) {
     EXPECT_EQ(a, guitest::read_file(kHome + "/bitmaps/" + name));
     files++;
   }
-  EXPECT_EQ(files, 113u);  // the 101 bitmaps, the two window icons and the ten tree icons
+  EXPECT_EQ(files, 114u);  // the 101 bitmaps, the three window icons and the ten tree icons
   // Without its fonts it draws nothing and says so.
   EXPECT_NE(run_generator((dir / "no-fonts").string(), (dir / "c").string()), 0);
   fs::remove_all(dir);

@@ -221,8 +221,10 @@ TEST(Commands, EveryRowLeavesItsWordsForTheEngineThroughItsControl) {
       {241, CLICK, kRunning, with(REQ_UNDO)},
       {242, ACCEL, kIdle, with(REQ_REDO), 'Z', wxMOD_CONTROL | wxMOD_SHIFT},
       {242, CLICK, kRunning, with(REQ_REDO)},
+      // "Transpose Grid" transposes in the park and asks for a re-evaluation
+      // without automatic singles.
+      {101, MENU_CLICK, kIdle, with(0, CMD_REEVAL | CMD_NO_AUTO), MENU_EXECUTE},
       // Rows whose engine calls come later still reach the handler.
-      {101, MENU_CLICK, kIdle, kIdle, MENU_EXECUTE},
       {148, ACCEL, kIdle, kIdle, 'V', wxMOD_CONTROL},
   };
   for (const Row& row : rows) {

@@ -7,6 +7,8 @@
 #include <wx/uiaction.h>
 
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <cstdlib>
 #include <functional>
 #include <atomic>
@@ -31,6 +33,7 @@
 #include "gui/main/sim_panel.h"
 #include "gui/main/toolbar.h"
 #include "engine/model/cans.h"
+#include "engine/model/chain_recorder.h"
 #include "engine/model/paths.h"
 #include "engine/model/search_state.h"
 #include "engine/view/engine_main.h"
@@ -163,6 +166,54 @@ TEST(Keys, SimulatedKeysFillTheKeyMailboxWithTheProtocolsCodes) {
   }
 }
 
+
+// Runs f with the engine parked; false when the park was refused.
+template <class F>
+bool parked_now(F&& f) {
+  auto park = guitest::park_for_test();
+  if (!park) return false;
+  f();
+  return true;
+}
+
+TEST(Keys, WhileTheChainRecorderIsOnItTakesTypedLettersAndEnterWritesTheDumpFile) {
+  Started run;
+  ASSERT_TRUE(run.start());
+  click_panel_beside_board();
+  ASSERT_TRUE(parked_now([] { chain_mode(0); }));
+  ASSERT_EQ(g_chain_mode, 1);
+  wxUIActionSimulator sim;
+  const wxRect panel = g_main_panel->GetScreenRect();
+  sim.MouseMove(panel.x + panel.width - 40, panel.y + 8);
+  // With the engine parked nothing takes the mailbox: a key the recorder
+  // uses never reaches it, a key it leaves does.
+  constexpr int kNothing = 0x7fff;
+  {
+    auto park = guitest::park_for_test();
+    ASSERT_TRUE(park);
+    g_key = kNothing;
+    for (int key : {'x', 'Y', '='}) sim.Char(key);
+    EXPECT_TRUE(pump_until([] { return std::string(g_chain_text) == "xy="; }, 3000)) << g_chain_text;
+    settle(30);
+    EXPECT_EQ(g_key, kNothing);
+    sim.Char('5');
+    EXPECT_TRUE(pump_until([] { return g_key == '5'; }, 3000));
+    EXPECT_EQ(std::string(g_chain_text), "xy=");
+    g_key = 0;
+  }
+  sim.Char(WXK_RETURN);
+  EXPECT_TRUE(pump_until([] { return g_chain_mode == 0; }, 3000));
+  std::string dump;
+  EXPECT_TRUE(pump_until(
+      [&] {
+        std::ifstream in(run.home.path() + "/vdump.txt", std::ios::binary);
+        dump.assign(std::istreambuf_iterator<char>(in), {});
+        return !dump.empty();
+      },
+      3000));
+  EXPECT_EQ(dump, "xy=.\n\n");
+  EXPECT_NE(log_contents().find("Chain sent to vdump.txt"), std::string::npos);
+}
 
 // ---- The mouse --------------------------------------------------------------------------------
 

@@ -25,6 +25,7 @@ void GuiRecorder::clear() {
   view_image.clear();
   view_images = 0;
   dropped = 0;
+  confirm_answers.clear();
 }
 
 bool GuiRecorder::logged(const std::string& text) const {
@@ -174,7 +175,27 @@ void draw_view_image() {
   keep(r.calls, "draw_view_image()");
 }
 
-void refresh_puzzle_list(int mode) { record_call("refresh_puzzle_list(%d)", mode); }
+int confirm_bad_sets(int count) {
+  record_call("confirm_bad_sets(%d)", count);
+  std::lock_guard<std::mutex> lock(gui_record_mutex());
+  auto& answers = gui_record().confirm_answers;
+  if (answers.empty()) return 0;
+  const int answer = answers.front();
+  answers.erase(answers.begin());
+  return answer;
+}
+
+int refresh_puzzle_list(int mode) {
+  record_call("refresh_puzzle_list(%d)", mode);
+  return 0;
+}
+
+void set_main_title(const char* dir, const char* file, int index) {
+  const std::string call = std::string("set_main_title(") + (dir ? dir : "") + "," + (file ? file : "") + "," +
+                           std::to_string(index) + ")";
+  std::lock_guard<std::mutex> lock(gui_record_mutex());
+  keep(gui_record().calls, call);
+}
 void update_region_menu() { record_call("update_region_menu()"); }
 void end_cover_group_edit(int request) { record_call("end_cover_group_edit(0x%x)", request); }
 

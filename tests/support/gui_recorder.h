@@ -43,6 +43,9 @@ struct GuiRecorder {
   // The answer to confirm_overwrite (1 OK, 0 Cancel); without it the double
   // answers OK.
   std::function<int(const std::string& path)> on_confirm_overwrite;
+  // The answers confirm_bad_sets gives, first one first (0 OK, 1 refused);
+  // once they are used up it answers 0.
+  std::vector<int> confirm_answers;
   // Optional reaction to show_grid_menu, while the menu would be open.
   std::function<void(int kind)> on_grid_menu;
 

@@ -1,0 +1,412 @@
+// The puzzle clipboard, the backup of the original puzzle and the memory of
+// the last puzzle.
+#include "engine/model/record_clipboard.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/gui_api.h"
+#include "engine/model/clocks.h"
+#include "engine/model/engine_state.h"
+#include "engine/model/grid.h"
+#include "engine/model/protocol.h"
+#include "platform/files.h"
+#include "platform/paths.h"
+
+int haveorgiload = 0;
+char g_orig_pfile_name[PFILE_NAME_SIZE];
+char g_orig_pfile_dir[PFILE_DIR_SIZE];
+int g_orig_puzzle_index = 0;
+int g_orig_puzzle_sel = 0;
+uint32_t g_orig_puzzle_id[2];
+
+int havelastload = 0;
+char g_last_pfile_name[PFILE_NAME_SIZE];
+char g_last_pfile_dir[PFILE_DIR_SIZE];
+int g_last_puzzle_index = 0;
+int g_last_puzzle_sel = 0;
+uint32_t g_last_puzzle_id[2];
+
+namespace {
+
+const EngineState kState{haveorgiload,      g_orig_pfile_name,   g_orig_pfile_dir,  g_orig_puzzle_index,
+                         g_orig_puzzle_sel, g_orig_puzzle_id,    havelastload,      g_last_pfile_name,
+                         g_last_pfile_dir,  g_last_puzzle_index, g_last_puzzle_sel, g_last_puzzle_id};
+
+constexpr char CLIPBOARD_WRITE_FAILED[] = "Can't write copy file\n";
+
+// An open file that closes itself.
+class Fd {
+ public:
+  explicit Fd(const std::string& path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
+  ~Fd() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  int get() const { return fd_; }
+  bool ok() const { return fd_ >= 0; }
+
+ private:
+  int fd_;
+};
+
+std::string home_file(const char* name) {
+  return g_home_dir[0] != 0 ? platform::join_path(g_home_dir, name) : std::string(name);
+}
+
+off_t record_offset(int index) {
+  return static_cast<off_t>(PFILE_HEADER_SIZE) + static_cast<off_t>(index) * g_record_size;
+}
+
+bool read_header(int fd, PfileHeader& h) {
+  uint8_t bytes[PFILE_HEADER_SIZE] = {};
+  if (platform::pread_full(fd, bytes, sizeof bytes, 0) < 0) return false;
+  header_from_bytes(h, bytes);
+  return true;
+}
+
+// The records of an open puzzle file, as the store counts them: the header's
+// count (none when negative), but never more than the file holds (a begun
+// record counts, as the last one of a file is often short).
+int records_in(int fd, const PfileHeader& h) {
+  const int count = h.count < 0 ? 0 : h.count;
+  const off_t size = platform::file_size(fd);
+  if (size < 0) return count;
+  const off_t body = size - PFILE_HEADER_SIZE;
+  const off_t held = body <= 0 ? 0 : (body + g_record_size - 1) / g_record_size;
+  return count <= held ? count : static_cast<int>(held);
+}
+
+// Record index of src as a whole 2000-byte record; what the file does not
+// hold (the short tail of a last record) reads as zeros.
+bool read_record(int src, int index, uint8_t (&rec)[g_record_size]) {
+  std::memset(rec, 0, sizeof rec);
+  return platform::pread_full(src, rec, sizeof rec, record_offset(index)) >= 0;
+}
+
+bool write_header(platform::ReplacementFile& out, const PfileHeader& h) {
+  uint8_t bytes[PFILE_HEADER_SIZE];
+  header_to_bytes(h, bytes);
+  return out.write(bytes, sizeof bytes);
+}
+
+// Copies record index of src to the end of out.
+bool copy_record(int src, int index, platform::ReplacementFile& out) {
+  uint8_t rec[g_record_size];
+  return read_record(src, index, rec) && out.write(rec, sizeof rec);
+}
+
+// The largest of the indices.
+int largest(const uint16_t* indices, int count) {
+  int top = 0;
+  for (int i = 0; i < count; i++) top = std::max<int>(top, indices[i]);
+  return top;
+}
+
+// The records named by indices as a set over a file of n records (every
+// index below n).
+std::vector<uint8_t> selection(const uint16_t* indices, int count, int n) {
+  std::vector<uint8_t> chosen(static_cast<size_t>(n), 0);
+  for (int i = 0; i < count; i++) chosen[indices[i]] = 1;
+  return chosen;
+}
+
+// The remembered puzzle of a reload.
+struct Memory {
+  int& have;
+  char* name;
+  char* dir;
+  int& index;
+  int& sel;
+  uint32_t* id;
+};
+
+Memory orig_memory() {
+  return {haveorgiload, g_orig_pfile_name, g_orig_pfile_dir, g_orig_puzzle_index, g_orig_puzzle_sel, g_orig_puzzle_id};
+}
+
+Memory last_memory() {
+  return {havelastload, g_last_pfile_name, g_last_pfile_dir, g_last_puzzle_index, g_last_puzzle_sel, g_last_puzzle_id};
+}
+
+void remember_file(const Memory& m) {
+  copy_field(m.name, PFILE_NAME_SIZE, g_pfile_name);
+  copy_field(m.dir, PFILE_DIR_SIZE, g_pfile_dir);
+  m.id[0] = g_puzzle_id[0];
+  m.id[1] = g_puzzle_id[1];
+}
+
+// Steps 2 to 4 of both reloads.
+int reload(const Memory& m, bool orig) {
+  if (!m.have) {
+    log_text(orig ? "haveorgiload(0)\n" : "havelastload(0)\n", 4);
+    return 0;
+  }
+  copy_field(g_pfile_name, PFILE_NAME_SIZE, m.name);
+  copy_field(g_pfile_dir, PFILE_DIR_SIZE, m.dir);
+  g_puzzle_index = m.index;
+  g_puzzle_sel = m.sel;
+  g_puzzle_id[0] = m.id[0];
+  g_puzzle_id[1] = m.id[1];
+  // The original is brought back once.
+  if (orig) haveorgiload = 0;
+
+  const int found = check_puzzle_id(nullptr, m.index);
+  if (found == -2) {
+    // The file is gone: the default file of the home folder becomes current.
+    log_text(orig ? "Puzzle file is voreln.sud\n" : "Puzzle file set to voreln.sud\n", 1);
+    const std::string dir = platform::join_path(g_home_dir[0] != 0 ? g_home_dir : ".", "puzzle");
+    copy_field(g_pfile_dir, PFILE_DIR_SIZE, dir.c_str());
+    copy_field(g_pfile_name, PFILE_NAME_SIZE, DEFAULT_PFILE_NAME);
+    g_puzzle_index = -1;
+    g_puzzle_sel = 0;
+  } else if (found == -1) {
+    // The record moved, or holds another puzzle now: looked up by its id.
+    const int at = find_puzzle_id(nullptr, m.id[0], m.id[1]);
+    if (at >= 0) {
+      log_text("Puzzle number reassigned\n", 1);
+      g_puzzle_index = at;
+      g_puzzle_sel = at;
+    } else {
+      g_puzzle_index = -1;
+      g_puzzle_sel = 0;
+    }
+  }
+  if (g_puzzle_index != -1) return RELOAD_INDEX;
+  m.have = 0;
+  return RELOAD_NONE;
+}
+
+}  // namespace
+
+// ---- The clipboard file ----------------------------------------------------------------
+
+int clipboard_records(int32_t count, long long size) {
+  if (count < 0 || count > MAX_PUZZLES - 1) return -1;
+  const long long whole = PFILE_HEADER_SIZE + static_cast<long long>(count) * g_record_size;
+  return size == whole ? count : -1;
+}
+
+void clear_record_clipboard() { ::unlink(home_file(CLIPBOARD_FILE_NAME).c_str()); }
+
+int copy_records(const uint16_t* indices, int count) {
+  if (count <= 0 || indices == nullptr) return 0;
+  Fd src(current_pfile_path());
+  if (!src.ok()) {
+    log_text("Can't open puzzle file4\n", 3);
+    return 0;
+  }
+  platform::ReplacementFile out;
+  if (!out.open(home_file(CLIPBOARD_FILE_NAME), REWRITE_FILE_NAME)) {
+    log_text("Can't open copy file4\n", 3);
+    return 0;
+  }
+  PfileHeader h;
+  if (!read_header(src.get(), h)) {
+    log_text("Can't open puzzle file4\n", 3);
+    return 0;
+  }
+  const int n = records_in(src.get(), h);
+  if (largest(indices, count) >= n) {
+    log_text("Cut beyond end of file4\n", 3);
+    return 0;
+  }
+  const std::vector<uint8_t> chosen = selection(indices, count, n);
+  PfileHeader clip = h;
+  clip.count = static_cast<int32_t>(std::count(chosen.begin(), chosen.end(), 1));
+  bool ok = write_header(out, clip);
+  for (int i = 0; ok && i < n; i++)
+    if (chosen[i]) ok = copy_record(src.get(), i, out);
+  if (!ok || !out.commit()) {
+    log_text(CLIPBOARD_WRITE_FAILED, 3);
+    return 0;
+  }
+  return 1;
+}
+
+int cut_records(const uint16_t* indices, int count, int follow) {
+  if (count <= 0 || indices == nullptr) return -2;
+  const std::string path = current_pfile_path();
+  Fd src(path);
+  if (!src.ok()) {
+    log_text("Can't delete puzzle file\n", 3);
+    return -2;
+  }
+  // A file the user may not write is not replaced.
+  if (!platform::may_write(path)) {
+    log_text(PFILE_WRITE_FAILED, 3);
+    return -2;
+  }
+  platform::ReplacementFile out;
+  if (!out.open(path, REWRITE_FILE_NAME)) {
+    log_text("Can't open temp file-3\n", 3);
+    return -2;
+  }
+  PfileHeader h;
+  if (!read_header(src.get(), h)) {
+    log_text("Can't delete puzzle file\n", 3);
+    return -2;
+  }
+  check_pfile_version(h);
+  const int n = records_in(src.get(), h);
+  const int first_cut = *std::min_element(indices, indices + count);
+  if (largest(indices, count) >= n) {
+    log_text("Cut beyond end of file\n", 3);
+    return -2;
+  }
+  const std::vector<uint8_t> chosen = selection(indices, count, n);
+  const int kept = n - static_cast<int>(std::count(chosen.begin(), chosen.end(), 1));
+
+  PfileHeader cut = h;
+  cut.count = kept;
+  // The case number names the record that now follows the first one cut.
+  cut.case_num = kept == 0 ? 0 : std::min(first_cut, kept - 1);
+  bool ok = write_header(out, cut);
+  int result = -1;
+  for (int i = 0, to = 0; ok && i < n; i++) {
+    if (chosen[i]) continue;
+    if (i == follow) result = to;
+    ok = copy_record(src.get(), i, out);
+    to++;
+  }
+  if (!ok || !out.commit()) {
+    log_text(PFILE_WRITE_FAILED, 3);
+    return -2;
+  }
+  g_case_num = cut.case_num;
+  g_puzzle_count = kept;
+  return result;
+}
+
+int paste_records(int position) {
+  if (position < 0) return 0;
+  const std::string path = current_pfile_path();
+  Fd src(path);
+  if (!src.ok()) {
+    log_text("Can't open puzzle file5\n", 3);
+    return 0;
+  }
+  Fd clip(home_file(CLIPBOARD_FILE_NAME));
+  if (!clip.ok()) {
+    log_text("Can't open copy file5\n", 3);
+    return 0;
+  }
+  if (!platform::may_write(path)) {
+    log_text(PFILE_WRITE_FAILED, 3);
+    return 0;
+  }
+  platform::ReplacementFile out;
+  if (!out.open(path, REWRITE_FILE_NAME)) {
+    log_text("Can't open out file5\n", 3);
+    return 0;
+  }
+  PfileHeader h;
+  if (!read_header(src.get(), h)) {
+    log_text("Can't open puzzle file5\n", 3);
+    return 0;
+  }
+  check_pfile_version(h);
+  const int n = records_in(src.get(), h);
+
+  // Only a clipboard file that holds exactly the whole records its header
+  // counts is pasted: a short or damaged one is refused as it is.
+  PfileHeader ch;
+  const off_t clip_size = platform::file_size(clip.get());
+  const int pasted = (clip_size >= PFILE_HEADER_SIZE && read_header(clip.get(), ch))
+                         ? clipboard_records(ch.count, static_cast<long long>(clip_size))
+                         : -1;
+  if (pasted < 0) {
+    log_printf(3, "Damaged copy file: %lld bytes\n", static_cast<long long>(clip_size));
+    return 0;
+  }
+  if (pasted == 0) return 0;
+
+  const int p = std::min(position, n);
+  if (n + pasted > MAX_PUZZLES - 1) {
+    log_printf(4, "File limit: %d puzzles\n", MAX_PUZZLES);
+    return 0;
+  }
+  const int total = n + pasted;
+  PfileHeader joined = h;
+  joined.count = total;
+  joined.case_num = p < total ? p : total - 1;
+  bool ok = write_header(out, joined);
+  for (int i = 0; ok && i < p; i++) ok = copy_record(src.get(), i, out);
+  for (int i = 0; ok && i < pasted; i++) {
+    uint8_t rec[g_record_size];
+    ok = read_record(clip.get(), i, rec);
+    if (!ok) break;
+    // Each pasted record is a puzzle of its own: a new id, and its title
+    // kept within its 91 characters.
+    PfileEntry e;
+    entry_from_bytes(e, rec);
+    const uint32_t low = static_cast<uint32_t>(new_puzzle_id());
+    e.id_lo = low;
+    e.id_hi = (low & 0x80000000u) ? 0xFFFFFFFFu : 0;
+    entry_to_bytes(e, rec);
+    ok = out.write(rec, sizeof rec);
+  }
+  for (int i = p; ok && i < n; i++) ok = copy_record(src.get(), i, out);
+  if (!ok || !out.commit()) {
+    log_text(PFILE_WRITE_FAILED, 3);
+    return 0;
+  }
+  g_case_num = joined.case_num;
+  g_puzzle_count = total;
+  return pasted;
+}
+
+// ---- Backup and reloads -----------------------------------------------------------------------
+
+void backup_puzzle() {
+  haveorgiload = 0;
+  const Memory m = orig_memory();
+  remember_file(m);
+  g_orig_puzzle_index = g_puzzle_index;
+  g_orig_puzzle_sel = g_puzzle_sel;
+
+  uint8_t bytes[BACKUP_SIZE];
+  std::memcpy(bytes, g_cube, CUBE_BYTES);
+  settings_to_bytes(bytes + CUBE_BYTES);
+  platform::ReplacementFile out;
+  if (!out.open(home_file(BACKUP_FILE_NAME), REWRITE_FILE_NAME)) {
+    log_text("Can't open backup file\n", 3);
+    return;
+  }
+  if (!out.write(bytes, sizeof bytes) || !out.commit()) {
+    log_text("Can't write backup file\n", 3);
+    return;
+  }
+  haveorgiload = 1;
+}
+
+int reload_orig_puzzle() { return reload(orig_memory(), true); }
+
+int reload_last_puzzle() { return reload(last_memory(), false); }
+
+void save_last(int flag) {
+  if (flag == 0 && !havelastload) {
+    log_text("Save last:can't do that\n", 3);
+    return;
+  }
+  g_last_puzzle_index = g_puzzle_index;
+  g_last_puzzle_sel = g_puzzle_sel;
+  if (flag != 0) {
+    remember_file(last_memory());
+    havelastload = 1;
+  }
+  set_main_title(g_last_pfile_dir, g_last_pfile_name, g_puzzle_index);
+}
+
+int is_last_pfile() {
+  if (!havelastload) return 0;
+  return std::strcmp(g_last_pfile_name, g_pfile_name) == 0 && std::strcmp(g_last_pfile_dir, g_pfile_dir) == 0 ? 1 : 0;
+}
+
+void forget_last() { havelastload = 0; }

@@ -1,0 +1,86 @@
+// The puzzle clipboard, the backup of the original puzzle and the memory of
+// the puzzle saved or loaded last.
+//
+// The explorer copies, cuts and pastes whole puzzle records between puzzle
+// files through the clipboard file "__temp__.cbf", which is laid out as a
+// puzzle file (a header whose count is the number of records it holds, then
+// whole 2000-byte records). When the explorer opens, the current puzzle's
+// cube and settings block go to the backup file "puzzle.bak" (1762 bytes, no
+// header, no entry), and its file, index, selection and id are remembered, so
+// that closing the explorer can bring it back; the puzzle saved or loaded last
+// is remembered the same way. A remembered puzzle is found again by its index
+// or, when its file changed, by its id.
+//
+// Both files live in the home folder g_home_dir. Every file this Part writes
+// is written whole to a temporary file beside its target and renamed over it
+// only when complete: a failure leaves the puzzle file, the clipboard file and
+// the backup as they were and no temporary file behind.
+//
+// Threads: the explorer's commands and reopen_puzzle run these on the GUI
+// thread with the engine parked; save_last also runs on the engine thread
+// after a load. The caller holds the model lock.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/model/puzzle_file.h"
+
+inline constexpr char CLIPBOARD_FILE_NAME[] = "__temp__.cbf";
+
+// Results of the reloads, also modes of the puzzle list's refresh.
+inline constexpr int RELOAD_NONE = 13;   // no puzzle index stands
+inline constexpr int RELOAD_INDEX = 14;  // a puzzle index stands
+
+// ---- The original puzzle (backed up when the explorer opened) --------------------
+extern int haveorgiload;  // a complete backup of the original puzzle exists
+extern char g_orig_pfile_name[PFILE_NAME_SIZE];
+extern char g_orig_pfile_dir[PFILE_DIR_SIZE];
+extern int g_orig_puzzle_index;
+extern int g_orig_puzzle_sel;
+extern uint32_t g_orig_puzzle_id[2];
+
+// ---- The puzzle saved or loaded last ------------------------------------------------
+extern int havelastload;  // a last puzzle is remembered
+extern char g_last_pfile_name[PFILE_NAME_SIZE];
+extern char g_last_pfile_dir[PFILE_DIR_SIZE];
+extern int g_last_puzzle_index;
+extern int g_last_puzzle_sel;
+extern uint32_t g_last_puzzle_id[2];
+
+// ---- Records through the clipboard file ------------------------------------------------
+// Deletes the clipboard file (quietly when there is none).
+void clear_record_clipboard();
+// Copies the records of the current puzzle file named by indices (in file
+// order, each once) into the clipboard file; 1 copied, 0 not.
+int copy_records(const uint16_t* indices, int count);
+// Removes the records named by indices from the current puzzle file. The new
+// index of record follow, -1 when it was removed (or is not in the file), -2
+// on failure (the file unchanged).
+int cut_records(const uint16_t* indices, int count, int follow);
+// Inserts every record of the clipboard file before position (at most the
+// file's count), each with a new id; the number pasted, 0 on failure.
+int paste_records(int position);
+
+// ---- Backup and reloads --------------------------------------------------------------------
+// Remembers the current puzzle and writes its cube and settings block to the
+// backup file; haveorgiload is set only when all of it was written.
+void backup_puzzle();
+// Makes the original puzzle's file and index current again (the memory is
+// used once): RELOAD_INDEX or RELOAD_NONE, 0 when there is no backup.
+int reload_orig_puzzle();
+// Remembers g_puzzle_index and g_puzzle_sel; with flag 1 (after a save or a
+// load) also the current file and the puzzle id. Then sets the main window's
+// title.
+void save_last(int flag);
+// Makes the last puzzle's file and index current again: RELOAD_INDEX or
+// RELOAD_NONE, 0 when nothing is remembered.
+int reload_last_puzzle();
+// 1 when a last puzzle is remembered and its file is the current puzzle file.
+int is_last_pfile();
+void forget_last();
+
+// ---- The clipboard file's reader ----------------------------------------------------------------
+// The records of a clipboard file of size bytes whose header counts count
+// records: count when the file holds exactly that many whole records (and
+// the paste limit allows them), else -1.
+int clipboard_records(int32_t count, long long size);

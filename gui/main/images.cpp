@@ -1,0 +1,121 @@
+#include "gui/main/images.h"
+
+#include <wx/dirdlg.h>
+#include <wx/numdlg.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "engine/gui_api.h"
+#include "engine/model/defs.h"
+#include "engine/model/puzzle_file.h"
+#include "engine/view/view_control.h"
+#include "gui/main/app.h"
+#include "gui/main/engine_park.h"
+#include "gui/main/latin1.h"
+#include "gui/main/sim_frame.h"
+#include "gui/main/text_dialog.h"
+#include "platform/files.h"
+
+namespace {
+
+ImageSaver g_image_saver = nullptr;
+FolderDialogHook g_folder_dialog_hook = nullptr;
+
+void export_image(int kind, const char* name) {
+  if (g_image_saver != nullptr)
+    g_image_saver(kind, name);
+  else
+    save_view_image(kind, name);
+}
+
+// The title the name starts with: the selected puzzle's, or the current
+// puzzle's while the new-case row (which has no title) is selected. The
+// engine parked.
+std::string selected_title() {
+  const int sel = g_puzzle_sel;
+  if (sel >= 0 && sel < g_puzzle_count && sel < MAX_PUZZLES && g_index_titles[sel] != nullptr)
+    return g_index_titles[sel];
+  return std::string(g_puzzle_title, strnlen(g_puzzle_title, sizeof g_puzzle_title));
+}
+
+// Chooses a folder with the message; OK stores it unless it is too long.
+void choose_image_dir(wxWindow* parent, const char* message) {
+  std::string folder;
+  if (g_folder_dialog_hook != nullptr) {
+    if (!g_folder_dialog_hook(message, &folder)) return;
+  } else {
+    wxDirDialog dialog(parent, message, path_to_wx(std::string(g_image_dir, strnlen(g_image_dir, sizeof g_image_dir))));
+    if (dialog.ShowModal() != wxID_OK) return;
+    folder = std::string(dialog.GetPath().fn_str());
+  }
+  if (folder.size() >= sizeof g_image_dir) {
+    log_text(kImageDirTooLong, 3);
+    return;
+  }
+  copy_field(g_image_dir, sizeof g_image_dir, folder.c_str());
+}
+
+}  // namespace
+
+void set_image_saver(ImageSaver saver) { g_image_saver = saver; }
+
+void set_folder_dialog_hook(FolderDialogHook hook) { g_folder_dialog_hook = hook; }
+
+std::string image_name(const char* title, int index) {
+  char name[IMAGE_NAME_SIZE] = {};
+  std::snprintf(name + 4, sizeof name - 4, "%03d", index);
+  for (int i = 0; i < 4 && title != nullptr && title[i] != 0; i++) name[i] = title[i];
+  for (int i = 0; i < 4; i++)
+    if (name[i] == 0 || name[i] == ' ' || name[i] == '/') name[i] = '_';
+  return name;
+}
+
+void save_grid_image(wxWindow* parent, int kind) {
+  const bool frame = (kind & IMAGE_FRAME_CAPTURE) != 0;
+  if (frame && g_frame_capture == 1) {
+    g_frame_capture = 2;
+    g_defs.image_index = 0;
+  }
+  std::string name;
+  {
+    EnginePark park;
+    if (!park) return;
+    name = image_name(selected_title().c_str(), g_defs.image_index);
+    if (frame) {
+      export_image(kind & 0xf, name.c_str());
+      log_text(kSaveFrame, 2);
+      g_defs.image_index = static_cast<uint16_t>(g_defs.image_index + 1);
+      return;
+    }
+  }
+  wxString typed;
+  if (!ask_text(parent, kImageNameMessage, kImageNameCaption, from_latin1(name), &typed)) return;
+  name = to_latin1(typed, '_');
+  if (name.size() >= static_cast<size_t>(IMAGE_NAME_SIZE)) {
+    log_text(kImageNameTooLong, 3);
+    return;
+  }
+  EnginePark park;
+  if (!park) return;
+  export_image(kind & 0xf, name.c_str());
+  g_defs.image_index = static_cast<uint16_t>(g_defs.image_index + 1);
+}
+
+void ask_image_dir(wxWindow* parent) { choose_image_dir(parent, kNoImageDirMessage); }
+
+bool images_folder_ready(wxWindow* parent) {
+  const auto exists = [] { return platform::path_exists(std::string(g_image_dir, strnlen(g_image_dir, sizeof g_image_dir))); };
+  if (exists()) return true;
+  ask_image_dir(parent);
+  return exists();
+}
+
+void SimFrame::OnImageDir(wxCommandEvent& /*event*/) { choose_image_dir(this, kImageDirMessage); }
+
+void SimFrame::OnImageIndex(wxCommandEvent& /*event*/) {
+  const long answer = wxGetNumberFromUser(kImageIndexMessage, kImageIndexPrompt, kImageIndexCaption,
+                                          g_defs.image_index, 0, IMAGE_INDEX_MAX, this);
+  if (answer != -1) g_defs.image_index = static_cast<uint16_t>(answer);
+}

@@ -1,0 +1,514 @@
+#include "gui/main/puzzle_list.h"
+
+#include <wx/combobox.h>
+#include <wx/filedlg.h>
+#include <wx/msgdlg.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/gui_api.h"
+#include "engine/model/defs.h"
+#include "engine/model/grid_eval.h"
+#include "engine/model/protocol.h"
+#include "engine/model/puzzle_file.h"
+#include "engine/model/record_clipboard.h"
+#include "engine/model/results.h"
+#include "engine/model/undo.h"
+#include "engine/view/diagram.h"
+#include "engine/view/mouse.h"
+#include "gui/main/app.h"
+#include "gui/main/bmp_but.h"
+#include "gui/main/engine_park.h"
+#include "gui/main/handover.h"
+#include "gui/main/latin1.h"
+#include "gui/main/layout.h"
+#include "gui/main/menu_bar.h"
+#include "gui/main/message_box.h"
+#include "gui/main/sim_frame.h"
+#include "gui/main/text_dialog.h"
+#include "gui/main/toolbar.h"
+#include "gui/tools/explorer_window.h"
+
+int g_list_widened = 0;
+
+namespace {
+
+// Toolbar buttons that give way to the widened list, from the last one down.
+constexpr int kWidenFirstButton = 16;
+constexpr int kWidenLastButton = 4;
+constexpr int kWidenStep = 24;
+
+wxColour rgb_colour(int rgb) { return wxColour((rgb >> 16) & 0xff, (rgb >> 8) & 0xff, rgb & 0xff); }
+
+// The list's rows on the GUI thread: cleared and hidden, filled, shown.
+void fill_list(const std::vector<std::string>& rows) {
+  wxComboBox* list = g_puzzle_combo;
+  if (list == nullptr) return;
+  list->Clear();
+  list->Hide();
+  wxArrayString items;
+  items.reserve(rows.size());
+  for (const std::string& row : rows) items.push_back(from_latin1(row));
+  list->Append(items);
+  list->Show();
+}
+
+// Selects row on the list and keeps it in sight.
+void select_row(int row) {
+  wxComboBox* list = g_puzzle_combo;
+  if (list == nullptr) return;
+  if (row >= 0 && row < static_cast<int>(list->GetCount())) list->SetSelection(row);
+  list->Refresh();
+}
+
+// ---- The commands' pieces ----------------------------------------------------------------------
+
+// A text typed into a dialog, for the puzzle file: Latin-1 (a character
+// outside it becomes '?'), at most max characters.
+std::string file_text(const wxString& typed, int max) {
+  std::string text = to_latin1(typed, '?');
+  if (text.size() > static_cast<size_t>(max)) text.resize(max);
+  return text;
+}
+
+std::string engine_text(const char* field, size_t size) { return std::string(field, strnlen(field, size)); }
+
+// What the title dialogs propose: the current puzzle's title, or, while the
+// explorer edits the methods library, the name of the current logic. Copied
+// with the engine parked (the engine rewrites both as it works); false when a
+// long operation runs (the busy line is logged).
+bool proposed_title(bool library_name, std::string* out) {
+  EnginePark park;
+  if (!park) return false;
+  *out = library_name ? engine_text(g_class_name, sizeof g_class_name)
+                      : engine_text(g_puzzle_title, sizeof g_puzzle_title);
+  return true;
+}
+
+// Steps 4 and 5 of a title save, the engine parked: target is read then
+// (so that "as new" appends to the file as it is when it is written).
+bool save_title_parked(int (*target)(), const std::string& title) {
+  const int index = target();
+  if (save_puzzle(index, title.c_str()) == 0) return false;
+  g_saved_undo_depth = g_undo_depth.load();
+  g_puzzle_sel = index;
+  g_puzzle_index = index;
+  save_last(1);
+  refresh_puzzle_list(0);
+  select_row(g_puzzle_index);
+  enable_resave_menu(1);
+  return true;
+}
+
+int target_selected() { return g_puzzle_sel; }
+int target_new() { return g_puzzle_count; }
+int target_current() { return g_puzzle_index; }
+
+// A title save: the dialog with the proposed title, then the save.
+void title_save(wxWindow* parent, const char* caption, int (*target)()) {
+  std::string proposed;
+  if (!proposed_title(g_explorer_folder == 2, &proposed)) return;
+  wxString typed;
+  if (!ask_text(parent, caption, caption, from_latin1(proposed), &typed)) return;
+  const std::string title = file_text(typed, TITLE_MAX);
+  if (EnginePark park; park) save_title_parked(target, title);
+}
+
+// The pattern sample of the current logic ('O') or of its marked candidates
+// only ('P'), appended with settings that keep its candidates as they are.
+// The title is asked for first; the grid then becomes the pattern only for
+// the save, within one park, and comes back whatever the outcome.
+void pattern_save(wxWindow* parent, int letter) {
+  std::string proposed;
+  if (!proposed_title(g_explorer_folder == 2, &proposed)) return;
+  wxString typed;
+  if (!ask_text(parent, kSavePattern, kSavePattern, from_latin1(proposed), &typed)) return;
+  std::string title = file_text(typed, TITLE_MAX);
+  if (title.size() <= static_cast<size_t>(PATTERN_MARK_MAX)) title += kPatternMark;
+
+  EnginePark park;
+  if (!park) return;
+  save_snapshot(9);
+  make_sample_grid(letter);
+  const uint16_t settings = g_defs.settings;
+  g_defs.settings = static_cast<uint16_t>((settings | PREF_NO_SOLVED_SINGLES) & ~PREF_ALWAYS_SINGLES);
+  // The file then holds the pattern, not the grid: closing still asks about
+  // changes of the grid that no save has kept.
+  const uint32_t stored = g_stored_serial;
+  save_title_parked(target_new, title);
+  g_stored_serial = stored;
+  restore_snapshot(9);
+  g_defs.settings = settings;
+}
+
+// An insert before (offset 0) or after (offset 1) the selected row; at or
+// after the new-case row it appends.
+void insert_save(wxWindow* parent, const char* caption, int offset) {
+  std::string proposed;
+  if (!proposed_title(false, &proposed)) return;
+  wxString typed;
+  if (!ask_text(parent, caption, caption, from_latin1(proposed), &typed)) return;
+  const std::string title = file_text(typed, TITLE_MAX);
+
+  EnginePark park;
+  if (!park) return;
+  const int position = std::min(g_puzzle_sel + offset, g_puzzle_count);
+  if (insert_puzzle(position, title.c_str()) == 0) return;
+  g_puzzle_sel = position;
+  g_puzzle_index = position;
+  save_last(1);
+  refresh_puzzle_list(0);
+  select_row(position);
+  enable_resave_menu(1);
+}
+
+// The resave check, the engine parked: the current puzzle is a record of the
+// file and the record still carries its id. 0 when it does; -1 or -2 when the
+// record holds another puzzle or the file cannot be opened; 1 when there is no
+// current record at all.
+int resave_check_parked() {
+  const int index = g_puzzle_index;
+  if (index < 0 || index >= g_puzzle_count) return 1;
+  const int found = check_puzzle_id(nullptr, index);
+  if (found == index) return 0;
+  return found == -2 ? -2 : -1;
+}
+
+// After a failed check: the message box (with the engine running again) and
+// the resave commands disabled. False when the resave may not go on.
+bool resave_allowed(wxWindow* parent, int check) {
+  if (check == 0) return true;
+  if (check < 0) {
+    message_box(parent, check == -2 ? kFileGone : kRecordChanged, kResaveCaption, wxOK | wxICON_EXCLAMATION);
+    enable_resave_menu(0);
+  }
+  return false;
+}
+
+// The resave check alone, in a park of its own; 2 when the park was refused.
+int resave_check() {
+  EnginePark park;
+  if (!park) return 2;
+  return resave_check_parked();
+}
+
+void resave_plain(wxWindow* parent) {
+  int check;
+  {
+    EnginePark park;
+    if (!park) return;
+    check = resave_check_parked();
+    if (check == 0) {
+      const std::string title = engine_text(g_puzzle_title, sizeof g_puzzle_title);
+      save_puzzle(g_puzzle_index, title.c_str());
+    }
+  }
+  resave_allowed(parent, check);
+}
+
+void resave_url(wxWindow* parent) {
+  if (!resave_allowed(parent, resave_check())) return;
+  std::string proposed;
+  {
+    EnginePark park;
+    if (!park) return;
+    proposed = engine_text(g_puzzle_url, sizeof g_puzzle_url);
+  }
+  wxString typed;
+  if (!ask_text(parent, kResaveUrl, kResaveUrl, from_latin1(proposed), &typed)) return;
+  const std::string url = file_text(typed, URL_MAX);
+
+  EnginePark park;
+  if (!park) return;
+  copy_field(g_puzzle_url, sizeof g_puzzle_url, url.c_str());
+  const std::string title = file_text(from_latin1(engine_text(g_puzzle_title, sizeof g_puzzle_title)), TITLE_MAX);
+  save_title_parked(target_current, title);
+}
+
+void delete_selected(wxWindow* parent) {
+  int sel, current;
+  {
+    EnginePark park;
+    if (!park) return;
+    sel = g_puzzle_sel;
+    current = g_puzzle_index;
+    if (sel < 0 || sel >= g_puzzle_count) return;
+  }
+  const bool loaded = sel == current;
+  if (message_box(parent, loaded ? kDeleteCurrent : kDeleteOther, kDeleteCaption,
+                  wxOK | wxCANCEL | (loaded ? wxICON_EXCLAMATION : 0)) != wxID_OK)
+    return;
+
+  EnginePark park;
+  if (!park) return;
+  // The selection and the file as they are now.
+  sel = g_puzzle_sel;
+  const int old_index = g_puzzle_index;
+  if (sel < 0 || sel >= g_puzzle_count) return;
+  if (delete_puzzle(sel) == 0) return;
+  if (sel < old_index) {
+    g_puzzle_index = old_index - 1;
+  } else if (sel == old_index) {
+    g_puzzle_index = -1;
+    enable_resave_menu(0);
+  }
+  if (g_puzzle_index != old_index) save_last(0);
+  refresh_puzzle_list(0);
+  select_row(g_puzzle_sel);
+}
+
+// The load: a reload request for the selected record. While a long operation
+// runs it is stopped first, and the load goes on once the engine stands.
+void load_selected() {
+  auto park = std::make_unique<EnginePark>(EnginePark::kQuery);
+  if (!*park) {
+    g_stop = 1;
+    park = std::make_unique<EnginePark>(EnginePark::kAction);
+    if (!*park) return;
+  }
+  const int sel = g_puzzle_sel;
+  if (sel < 0 || sel >= g_puzzle_count) return;
+  // The index and the kind first, the request last.
+  post_reload(sel, LOAD_PFILE);
+  enable_resave_menu(1);
+  g_stop = 1;
+  refresh_puzzle_list(1);
+}
+
+}  // namespace
+
+// ---- The list -------------------------------------------------------------------------------
+
+std::vector<std::string> puzzle_list_rows(int count) {
+  std::vector<std::string> rows;
+  rows.reserve(static_cast<size_t>(count) + 1);
+  const int current = g_puzzle_index;
+  char row[PFILE_TITLE_SIZE + 32];
+  for (int i = 0; i < count && i < MAX_PUZZLES; i++) {
+    const char* title = g_index_titles[i] != nullptr ? g_index_titles[i] : "";
+    const char* format = current == -1 ? "%-3d*%s" : i == current ? "%-3d--> %s" : "%-3d %s";
+    std::snprintf(row, sizeof row, format, i + 1, title);
+    std::string text = row;
+    if (g_index_has_url[i]) text += " &&";
+    rows.push_back(std::move(text));
+  }
+  std::snprintf(row, sizeof row, "<new case %d>", count + 1);
+  rows.emplace_back(row);
+  return rows;
+}
+
+int refresh_puzzle_list(int mode) {
+  // Mode 9 (the previous or next puzzle) leaves both lists alone while the
+  // explorer is open.
+  if (mode == 9 && g_explorer_mode != 0) return 0;
+  // On the GUI thread the index is read with the engine parked (a caller
+  // that already holds it keeps its hold); the engine reads it on its own
+  // thread, holding the model lock, and hands the rows over.
+  std::optional<EnginePark> park;
+  if (on_gui_thread()) {
+    park.emplace();
+    if (!*park) return g_puzzle_count;
+  }
+  int n;
+  if (mode == 1 || mode == 9) {
+    n = g_puzzle_count;
+  } else {
+    n = read_pfile_index();
+    if (mode == 2) {
+      g_puzzle_index = g_case_num;
+      // The row the list then shows selected is the selection: Load and the
+      // saves act on it.
+      g_puzzle_sel = g_case_num;
+    }
+    if (mode == 13) g_puzzle_sel = n;
+  }
+  std::vector<std::string> rows = puzzle_list_rows(n);
+  run_on_gui([rows = std::move(rows)] {
+    fill_list(rows);
+    show_puzzle_list_selection();
+  });
+  // While the explorer is open its current list is refilled too, with the
+  // selection of the mode: the selected row for mode 5, the current puzzle
+  // otherwise.
+  if (g_explorer_mode != 0 && mode <= 12) {
+    const int current = mode == 5 ? static_cast<int>(g_puzzle_sel) : static_cast<int>(g_puzzle_index);
+    run_on_gui([current] {
+      if (explorer_live()) fill_puzzle_list(current, 1);
+    });
+  }
+  return n;
+}
+
+void show_puzzle_list_selection() {
+  if (!on_gui_thread()) {
+    run_on_gui([] { show_puzzle_list_selection(); });
+    return;
+  }
+  wxComboBox* list = g_puzzle_combo;
+  if (list == nullptr) return;
+  // The list's own count: the rows it shows, the new-case row last.
+  const int count = static_cast<int>(list->GetCount()) - 1;
+  const int index = g_puzzle_index, sel = g_puzzle_sel;
+  int row = count;
+  if (index >= 0 && index < count)
+    row = index;
+  else if (sel >= 0 && sel <= count)
+    row = sel;
+  select_row(row);
+  update_puzzle_list_colour();
+}
+
+void update_puzzle_list_colour() {
+  if (!on_gui_thread()) {
+    run_on_gui([] { update_puzzle_list_colour(); });
+    return;
+  }
+  wxComboBox* list = g_puzzle_combo;
+  if (list == nullptr) return;
+  const bool loaded = g_puzzle_sel == g_puzzle_index;
+  list->SetBackgroundColour(rgb_colour(loaded ? LIST_LOADED_COLOUR : LIST_OTHER_COLOUR));
+  list->Refresh();
+}
+
+void widen_puzzle_list() {
+  wxComboBox* list = g_puzzle_combo;
+  const int spare = g_list_spare;
+  if (list == nullptr || spare == 0 || g_list_widened) return;
+  int hide = spare / kWidenStep + 1;
+  for (int b = kWidenFirstButton; b >= kWidenLastButton && hide > 0; b--, hide--)
+    if (g_toolbar_buttons[b] != nullptr) g_toolbar_buttons[b]->Hide();
+  const int row = list->GetSelection();
+  const wxRect r = list->GetRect();
+  list->SetSize(g_list_x - spare, r.y, g_list_width + spare, r.height);
+  if (row != wxNOT_FOUND) list->SetSelection(row);
+  g_list_widened = 1;
+}
+
+void restore_puzzle_list() {
+  if (!g_list_widened) return;
+  g_list_widened = 0;
+  layout_top_row();
+  if (wxComboBox* list = g_puzzle_combo; list != nullptr) {
+    const int row = list->GetSelection();
+    const wxRect r = list->GetRect();
+    list->SetSize(g_list_x, r.y, g_list_width, r.height);
+    if (row != wxNOT_FOUND) list->SetSelection(row);
+  }
+  for (int b = kWidenLastButton; b <= kWidenFirstButton; b++)
+    if (g_toolbar_buttons[b] != nullptr) g_toolbar_buttons[b]->Show();
+}
+
+// ---- The commands ---------------------------------------------------------------------------
+
+void puzzle_file_command(wxWindow* parent, int id) {
+  switch (id) {
+    case ID_STORE_DIAGRAM:
+      if (EnginePark park; park) store_diagram();
+      break;
+    case ID_RETRIEVE_DIAGRAM:
+      if (EnginePark park; park) {
+        retrieve_diagram();
+        g_redraw = 1;
+      }
+      break;
+    case ID_LOAD_PUZZLE:
+    case ID_LOAD_PUZZLE_OTHER:
+    case ID_LOAD_BUTTON:
+      load_selected();
+      break;
+    case ID_SAVE_LOGIC_PATTERN:
+      pattern_save(parent, 'O');
+      break;
+    case ID_SAVE_PATTERN_PLAIN:
+      pattern_save(parent, 'P');
+      break;
+    case ID_PUZZLE_LIST:
+      if (g_puzzle_combo != nullptr && g_puzzle_combo->GetSelection() != wxNOT_FOUND)
+        g_puzzle_sel = g_puzzle_combo->GetSelection();
+      break;
+    case ID_SAVE_TO_SELECTED:
+    case ID_EXPLORER_SAVE_SELECTED:
+      title_save(parent, kSaveToSelected, target_selected);
+      break;
+    case ID_SAVE_AS_NEW:
+    case ID_EXPLORER_SAVE_NEW:
+      title_save(parent, kSaveAsNew, target_new);
+      break;
+    case ID_SAVE_AFTER:
+    case ID_EXPLORER_INSERT_AFTER: {
+      // After the last puzzle: a plain save as new.
+      int count = -1;
+      if (EnginePark park; park) count = g_puzzle_count;
+      if (count < 0) break;
+      if (g_puzzle_sel == count - 1)
+        title_save(parent, kSaveAsNew, target_new);
+      else
+        insert_save(parent, kInsertAfter, 1);
+      break;
+    }
+    case ID_SAVE_BEFORE:
+    case ID_EXPLORER_INSERT_BEFORE:
+      insert_save(parent, kInsertBefore, 0);
+      break;
+    case ID_DELETE_PUZZLE:
+      delete_selected(parent);
+      break;
+    case ID_RESAVE:
+      resave_plain(parent);
+      break;
+    case ID_RESAVE_NOTES:
+      if (resave_allowed(parent, resave_check())) title_save(parent, kResaveNotes, target_current);
+      break;
+    case ID_RESAVE_URL:
+      resave_url(parent);
+      break;
+    default:
+      break;
+  }
+  // The tail of every command: the colour, and the click marks cleared
+  // (skipped quietly while an operation runs).
+  update_puzzle_list_colour();
+  if (EnginePark park(EnginePark::kQuery); park) clear_marks(3);
+}
+
+void SimFrame::OnPuzzleFile(wxCommandEvent& event) {
+  const int id = event.GetId();
+  if (id == ID_LOAD_BUTTON && g_toolbar_buttons[TB_LOAD] != nullptr) {
+    g_toolbar_buttons[TB_LOAD]->Refresh();
+    g_toolbar_buttons[TB_LOAD]->Update();
+  }
+  puzzle_file_command(this, id);
+  SetFocus();
+}
+
+// ---- The cube-file dialogs ------------------------------------------------------------------
+
+namespace {
+
+// The file dialog for saving, with the overwrite question; OK puts the chosen
+// name and folder in place of the current puzzle file's.
+bool ask_cube_file_with(wxWindow* parent, const char* filter) {
+  wxFileDialog dialog(parent, kCubeFileTitle, path_to_wx(g_pfile_dir), path_to_wx(g_pfile_name), filter,
+                      wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+  if (dialog.ShowModal() != wxID_OK) return false;
+  const std::string folder(dialog.GetDirectory().fn_str());
+  const std::string name(dialog.GetFilename().fn_str());
+  if (EnginePark park; park) {
+    copy_field(g_pfile_dir, sizeof g_pfile_dir, folder.c_str());
+    copy_field(g_pfile_name, sizeof g_pfile_name, name.c_str());
+  }
+  return true;
+}
+
+}  // namespace
+
+void ask_cube_file(wxWindow* parent) { ask_cube_file_with(parent, kCubeFileFilter); }
+
+int ask_cube_file_xxx() { return ask_cube_file_with(nullptr, kCubeFileFilterOther) ? 0 : 1; }

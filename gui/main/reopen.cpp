@@ -1,0 +1,34 @@
+#include "gui/main/reopen.h"
+
+#include <wx/combobox.h>
+
+#include "engine/gui_api.h"
+#include "engine/model/protocol.h"
+#include "engine/model/puzzle_file.h"
+#include "engine/model/record_clipboard.h"
+#include "gui/main/engine_park.h"
+#include "gui/main/menu_bar.h"
+#include "gui/main/sim_frame.h"
+
+void reopen_puzzle(int restore) {
+  if (g_puzzle_combo != nullptr) g_puzzle_combo->Enable(true);
+  enable_save_menu(1);
+  g_explorer_folder = 0;
+  // The reloads change the current file and index, which the engine reads.
+  EnginePark park;
+  if (!park) return;
+  int code;
+  if (restore) {
+    code = reload_orig_puzzle();
+    // The backup is loaded whatever index the reload found: it holds the
+    // puzzle with its changes, in its file or, without an index, in the
+    // buffer. Without a complete backup of this opening (0) the backup file
+    // is an older one, or none, and the grid stays.
+    if (code != 0) post_reload(g_puzzle_index, LOAD_BACKUP);
+  } else {
+    code = reload_last_puzzle();
+  }
+  refresh_puzzle_list(code);
+  set_main_title(g_pfile_dir, g_pfile_name, g_puzzle_index);
+  enable_resave_menu(code == RELOAD_INDEX ? 1 : 0);
+}

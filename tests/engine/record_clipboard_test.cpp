@@ -1,0 +1,530 @@
+#include "engine/model/record_clipboard.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <fstream>
+#include <iterator>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/gui_api.h"
+#include "engine/model/grid.h"
+#include "engine/model/protocol.h"
+#include "engine/model/puzzle_file.h"
+#include "engine/view/engine_main.h"
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "tests/engine/engine_fixture.h"
+#include "tests/support/engine_waits.h"
+#include "tests/support/gui_recorder.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+Bytes read_file(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+void write_file(const fs::path& p, const Bytes& bytes) {
+  std::ofstream out(p, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+uint32_t le32(const Bytes& b, size_t at) {
+  return static_cast<uint32_t>(b[at] | b[at + 1] << 8 | b[at + 2] << 16) | static_cast<uint32_t>(b[at + 3]) << 24;
+}
+
+void put_le32(Bytes& b, size_t at, uint32_t v) {
+  for (int i = 0; i < 4; i++) b[at + i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+size_t rec_at(int index) { return PFILE_HEADER_SIZE + static_cast<size_t>(index) * g_record_size; }
+
+// The id words of record i.
+uint64_t id_of(const Bytes& file, int i) {
+  return le32(file, rec_at(i) + 16) | static_cast<uint64_t>(le32(file, rec_at(i) + 20)) << 32;
+}
+
+std::string title_of(const Bytes& file, int i) {
+  return std::string(reinterpret_cast<const char*>(&file[rec_at(i) + 36]));
+}
+
+Bytes record_bytes(const Bytes& file, int i) {
+  Bytes rec(g_record_size, 0);
+  const size_t from = rec_at(i);
+  const size_t n = std::min<size_t>(g_record_size, file.size() - from);
+  std::copy_n(file.begin() + static_cast<long>(from), n, rec.begin());
+  return rec;
+}
+
+std::atomic<uint64_t> g_next_tsc{0x200000010ull};
+uint64_t counting_tsc() { return g_next_tsc++; }
+
+// Each test works in a folder of its own: the home folder, with the puzzle
+// files in its sub-folder "files".
+class RecordClipboard : public EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    char tmpl[] = "/tmp/vorel-records-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    home_ = tmpl;
+    files_ = home_ / "files";
+    fs::create_directories(files_);
+    fs::create_directories(home_ / "puzzle");
+    std::snprintf(g_home_dir, sizeof g_home_dir, "%s", home_.c_str());
+    std::snprintf(g_pfile_dir, sizeof g_pfile_dir, "%s", files_.c_str());
+    std::snprintf(g_pfile_name, sizeof g_pfile_name, "test.sud");
+    platform::set_tsc_source(counting_tsc);
+    platform::set_write_budget(-1);
+    g_explorer_folder = 0;
+    g_puzzle_url[0] = 0;
+    gui_record().clear();
+  }
+  void TearDown() override {
+    platform::set_tsc_source(nullptr);
+    platform::set_write_budget(-1);
+    g_home_dir[0] = 0;
+    fs::remove_all(home_);
+  }
+
+  fs::path pfile() const { return files_ / "test.sud"; }
+  fs::path clipboard() const { return home_ / CLIPBOARD_FILE_NAME; }
+  fs::path backup() const { return home_ / BACKUP_FILE_NAME; }
+
+  // A file of n puzzles titled "P0", "P1", ... with ids of their own, made
+  // from one record saved by the store.
+  void make_file(const fs::path& path, int n) {
+    const std::string dir = path.parent_path().string(), name = path.filename().string();
+    std::snprintf(g_pfile_dir, sizeof g_pfile_dir, "%s", dir.c_str());
+    std::snprintf(g_pfile_name, sizeof g_pfile_name, "%s", name.c_str());
+    fs::remove(path);
+    ASSERT_EQ(new_pfile(dir.c_str(), name.c_str()), 1);
+    for (int c = 0; c < NCANDS; c++) g_cube[c] = static_cast<uint8_t>(c % 3 == 0 ? CUBE_OPEN : 0);
+    ASSERT_EQ(save_puzzle(-1, "P0"), 1);
+    Bytes one = read_file(path);
+    one.resize(rec_at(1), 0);
+    Bytes file(rec_at(n), 0);
+    std::copy_n(one.begin(), PFILE_HEADER_SIZE, file.begin());
+    put_le32(file, 0, static_cast<uint32_t>(n));
+    for (int i = 0; i < n; i++) {
+      std::copy_n(one.begin() + PFILE_HEADER_SIZE, g_record_size, file.begin() + static_cast<long>(rec_at(i)));
+      put_le32(file, rec_at(i) + 16, 0x1000 + i);
+      put_le32(file, rec_at(i) + 20, 0);
+      char title[16];
+      const int length = std::snprintf(title, sizeof title, "P%d", i);
+      std::memset(&file[rec_at(i) + 36], 0, PFILE_TITLE_SIZE);
+      std::memcpy(&file[rec_at(i) + 36], title, static_cast<size_t>(length));
+      file[rec_at(i) + 128 + i % NCANDS] = static_cast<uint8_t>(i);  // the records differ
+    }
+    write_file(path, file);
+  }
+  void make_file(int n) { make_file(pfile(), n); }
+
+  void use_file(const fs::path& path) {
+    std::snprintf(g_pfile_dir, sizeof g_pfile_dir, "%s", path.parent_path().c_str());
+    std::snprintf(g_pfile_name, sizeof g_pfile_name, "%s", path.filename().c_str());
+  }
+
+  // A clipboard of n records taken from a file of its own.
+  void make_clipboard(int n) {
+    const fs::path source = home_ / "source.sud";
+    make_file(source, n);
+    std::vector<uint16_t> all(static_cast<size_t>(n));
+    for (int i = 0; i < n; i++) all[i] = static_cast<uint16_t>(i);
+    ASSERT_EQ(copy_records(all.data(), n), 1);
+    use_file(pfile());
+  }
+
+  bool temp_files_left() const {
+    return fs::exists(home_ / REWRITE_FILE_NAME) || fs::exists(files_ / REWRITE_FILE_NAME);
+  }
+
+  fs::path home_, files_;
+};
+
+// ---- Copy, cut and paste -------------------------------------------------------------
+
+TEST_F(RecordClipboard, CopyTakesEachSelectedRecordOnceInFileOrder) {
+  make_file(8);
+  Bytes file = read_file(pfile());
+  put_le32(file, 4, 6);  // case_num, copied with the header
+  write_file(pfile(), file);
+  const uint16_t picked[] = {5, 2, 5};
+  ASSERT_EQ(copy_records(picked, 3), 1);
+  const Bytes clip = read_file(clipboard());
+  ASSERT_EQ(clip.size(), rec_at(2));
+  EXPECT_EQ(le32(clip, 0), 2u);
+  EXPECT_EQ(le32(clip, 4), 6u);
+  EXPECT_EQ(le32(clip, 8), 1u);
+  EXPECT_EQ(record_bytes(clip, 0), record_bytes(file, 2));
+  EXPECT_EQ(record_bytes(clip, 1), record_bytes(file, 5));
+
+  // Nothing selected, or a record beyond the end: the clipboard stays.
+  EXPECT_EQ(copy_records(picked, 0), 0);
+  const uint16_t beyond[] = {1, 8};
+  EXPECT_EQ(copy_records(beyond, 2), 0);
+  EXPECT_TRUE(gui_record_snapshot().logged("Cut beyond end of file4\n"));
+  EXPECT_EQ(read_file(clipboard()), clip);
+  // The clipboard lasts until it is cleared.
+  clear_record_clipboard();
+  EXPECT_FALSE(fs::exists(clipboard()));
+  clear_record_clipboard();
+}
+
+TEST_F(RecordClipboard, PasteInsertsTheClipboardWithNewIds) {
+  struct Case {
+    int file, clip, position;
+    int result, count, case_num, first_pasted;
+    const char* logged;
+  } cases[] = {
+      {10, 3, 0, 3, 13, 0, 0, nullptr},
+      {10, 3, 4, 3, 13, 4, 4, nullptr},
+      {10, 3, 99, 3, 13, 10, 10, nullptr},  // past the end: appended
+      {0, 2, 0, 2, 2, 0, 0, nullptr},
+      {1990, 10, 5, 0, 1990, -1, -1, "File limit: 2000 puzzles\n"},
+      {1990, 9, 5, 9, 1999, 5, 5, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.file) + " + " + std::to_string(c.clip) + " at " + std::to_string(c.position));
+    gui_record().clear();
+    make_clipboard(c.clip);
+    const Bytes clip = read_file(clipboard());
+    make_file(c.file);
+    const Bytes before = read_file(pfile());
+    EXPECT_EQ(paste_records(c.position), c.result);
+    if (c.logged != nullptr) {
+      EXPECT_TRUE(gui_record_snapshot().logged(c.logged));
+    }
+    const Bytes after = read_file(pfile());
+    if (c.result == 0) {
+      EXPECT_EQ(after, before);
+      continue;
+    }
+    ASSERT_EQ(after.size(), rec_at(c.count));
+    EXPECT_EQ(static_cast<int>(le32(after, 0)), c.count);
+    EXPECT_EQ(static_cast<int>(le32(after, 4)), c.case_num);
+    EXPECT_EQ(g_case_num, c.case_num);
+    for (int i = 0; i < c.count; i++) {
+      const bool pasted = i >= c.first_pasted && i < c.first_pasted + c.clip;
+      const int old = i < c.first_pasted ? i : i - c.clip;
+      if (pasted) {
+        const int k = i - c.first_pasted;
+        EXPECT_EQ(title_of(after, i), title_of(clip, k));
+        EXPECT_NE(id_of(after, i), id_of(clip, k)) << i;
+        EXPECT_LT(id_of(after, i), 0x100000000ull) << i;  // sign-extended low word
+        Bytes a = record_bytes(after, i), b = record_bytes(clip, k);
+        std::fill_n(a.begin() + 16, 8, 0);
+        std::fill_n(b.begin() + 16, 8, 0);
+        EXPECT_EQ(a, b) << i;
+      } else {
+        EXPECT_EQ(record_bytes(after, i), record_bytes(before, old)) << i;
+      }
+    }
+    EXPECT_FALSE(temp_files_left());
+  }
+  // The same clipboard pastes again, with ids of its own again.
+  make_clipboard(2);
+  make_file(3);
+  ASSERT_EQ(paste_records(0), 2);
+  ASSERT_EQ(paste_records(0), 2);
+  const Bytes twice = read_file(pfile());
+  EXPECT_NE(id_of(twice, 0), id_of(twice, 2));
+  EXPECT_EQ(paste_records(-1), 0);
+}
+
+TEST_F(RecordClipboard, CutRemovesTheSelectionAndFollowsARecord) {
+  struct Case {
+    std::vector<uint16_t> cut;
+    int follow;
+    int result, count, case_num;
+  } cases[] = {
+      {{4}, 6, 5, 7, 4},
+      {{4}, 4, -1, 7, 4},          // the followed record was cut
+      {{4}, 2, 2, 7, 4},
+      {{7, 6}, 0, 0, 6, 5},        // the last ones: case_num on the new last record
+      {{0, 1, 2, 3, 4, 5, 6, 7}, 3, -1, 0, 0},
+      {{2, 5, 2}, 9, -1, 6, 2},    // a repeated index cuts once; 9 is no record
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cut.size());
+    make_file(8);
+    const Bytes before = read_file(pfile());
+    EXPECT_EQ(cut_records(c.cut.data(), static_cast<int>(c.cut.size()), c.follow), c.result);
+    const Bytes after = read_file(pfile());
+    ASSERT_EQ(after.size(), rec_at(c.count));
+    EXPECT_EQ(static_cast<int>(le32(after, 0)), c.count);
+    EXPECT_EQ(static_cast<int>(le32(after, 4)), c.case_num);
+    EXPECT_EQ(g_case_num, c.case_num);
+    int to = 0;
+    for (int i = 0; i < 8; i++) {
+      if (std::find(c.cut.begin(), c.cut.end(), i) != c.cut.end()) continue;
+      EXPECT_EQ(record_bytes(after, to), record_bytes(before, i)) << i;
+      to++;
+    }
+    EXPECT_FALSE(temp_files_left());
+  }
+  make_file(8);
+  const Bytes before = read_file(pfile());
+  const uint16_t beyond[] = {3, 8};
+  EXPECT_EQ(cut_records(beyond, 2, 0), -2);
+  EXPECT_TRUE(gui_record_snapshot().logged("Cut beyond end of file\n"));
+  EXPECT_EQ(read_file(pfile()), before);
+  EXPECT_FALSE(temp_files_left());
+}
+
+// ---- Failures --------------------------------------------------------------------------
+
+// Every write of the operations meets a full disk after a number of bytes:
+// nothing they were to replace changes, and no temporary file is left.
+TEST_F(RecordClipboard, AFullDiskChangesNoFileAndLeavesNoTemporaryFile) {
+  struct Op {
+    const char* name;
+    std::function<bool()> run;  // true when the operation reported success
+  };
+  const uint16_t picked[] = {1, 3};
+  const Op ops[] = {
+      {"copy", [&] { return copy_records(picked, 2) == 1; }},
+      {"cut", [&] { return cut_records(picked, 2, 0) != -2; }},
+      {"paste", [] { return paste_records(1) != 0; }},
+      {"backup", [] {
+         backup_puzzle();
+         return haveorgiload == 1;
+       }},
+  };
+  for (const Op& op : ops) {
+    for (long long budget : {0LL, 1LL, 127LL, 128LL, 2000LL, 2128LL, 4127LL, 4128LL, 6127LL, 8127LL}) {
+      SCOPED_TRACE(std::string(op.name) + " with room for " + std::to_string(budget) + " bytes");
+      make_clipboard(2);
+      make_file(4);
+      for (int c = 0; c < NCANDS; c++) g_cube[c] = static_cast<uint8_t>(c % 2 ? CUBE_OPEN : 0);
+      // An old backup of another puzzle, complete.
+      write_file(backup(), Bytes(BACKUP_SIZE, 0x5a));
+      haveorgiload = 0;
+      const Bytes file = read_file(pfile()), clip = read_file(clipboard()), bak = read_file(backup());
+      platform::set_write_budget(budget);
+      const bool ok = op.run();
+      platform::set_write_budget(-1);
+      EXPECT_FALSE(temp_files_left());
+      if (ok) continue;
+      EXPECT_EQ(read_file(pfile()), file);
+      EXPECT_EQ(read_file(clipboard()), clip);
+      EXPECT_EQ(read_file(backup()), bak);
+      EXPECT_EQ(haveorgiload, 0);
+    }
+  }
+}
+
+TEST_F(RecordClipboard, AShortOrMiscountedClipboardIsRefused) {
+  struct Case {
+    const char* name;
+    std::function<void(Bytes&)> damage;
+  } cases[] = {
+      {"cut short by one byte", [](Bytes& b) { b.pop_back(); }},
+      {"cut short by a record's tail", [](Bytes& b) { b.resize(b.size() - 110); }},
+      {"only a header", [](Bytes& b) { b.resize(PFILE_HEADER_SIZE); }},
+      {"shorter than a header", [](Bytes& b) { b.resize(20); }},
+      {"counts one more", [](Bytes& b) { put_le32(b, 0, 3); }},
+      {"counts one fewer", [](Bytes& b) { put_le32(b, 0, 1); }},
+      {"counts a negative number", [](Bytes& b) { put_le32(b, 0, 0xffffffffu); }},
+      {"a byte too many", [](Bytes& b) { b.push_back(0); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    gui_record().clear();
+    make_clipboard(2);
+    Bytes clip = read_file(clipboard());
+    c.damage(clip);
+    write_file(clipboard(), clip);
+    make_file(3);
+    const Bytes before = read_file(pfile());
+    EXPECT_EQ(paste_records(1), 0);
+    EXPECT_TRUE(gui_record_snapshot().logged("Damaged copy file")) << gui_record_snapshot().all_logs();
+    EXPECT_EQ(read_file(pfile()), before);
+    EXPECT_FALSE(temp_files_left());
+  }
+  // A title without its end comes out within its 91 characters.
+  make_clipboard(1);
+  Bytes clip = read_file(clipboard());
+  std::fill_n(clip.begin() + static_cast<long>(rec_at(0) + 36), PFILE_TITLE_SIZE, 'x');
+  write_file(clipboard(), clip);
+  make_file(1);
+  ASSERT_EQ(paste_records(0), 1);
+  ASSERT_EQ(read_pfile_index(), 2);
+  EXPECT_EQ(std::string(g_index_titles[0]), std::string(PFILE_TITLE_MAX, 'x'));
+}
+
+// ---- Backup and reloads ----------------------------------------------------------------------
+
+TEST_F(RecordClipboard, TheOriginalIsFoundAgainOnceByIndexOrById) {
+  make_file(6);
+  g_puzzle_index = 2;
+  g_puzzle_sel = 2;
+  char title[PFILE_TITLE_SIZE];
+  ASSERT_EQ(load_puzzle(2, title, LOAD_PFILE), 1);
+  backup_puzzle();
+  ASSERT_EQ(haveorgiload, 1);
+  ASSERT_EQ(fs::file_size(backup()), static_cast<uintmax_t>(BACKUP_SIZE));
+
+  // Another file and puzzle meanwhile; then three records pasted before the
+  // original.
+  make_file(home_ / "other.sud", 2);
+  g_puzzle_index = 1;
+  g_puzzle_sel = 0;
+  g_puzzle_id[0] = 77;
+  make_clipboard(3);
+  use_file(pfile());
+  ASSERT_EQ(paste_records(0), 3);
+  use_file(home_ / "other.sud");
+
+  EXPECT_EQ(reload_orig_puzzle(), RELOAD_INDEX);
+  EXPECT_TRUE(gui_record_snapshot().logged("Puzzle number reassigned\n"));
+  EXPECT_STREQ(g_pfile_name, "test.sud");
+  EXPECT_STREQ(g_pfile_dir, files_.c_str());
+  EXPECT_EQ(g_puzzle_index, 5);
+  EXPECT_EQ(g_puzzle_sel, 5);
+  EXPECT_EQ(g_puzzle_id[0], 0x1002u);
+  // Used once.
+  gui_record().clear();
+  EXPECT_EQ(reload_orig_puzzle(), 0);
+  EXPECT_TRUE(gui_record_snapshot().logged("haveorgiload(0)\n"));
+
+  // Still at its index: nothing to report.
+  g_puzzle_index = 5;
+  backup_puzzle();
+  gui_record().clear();
+  EXPECT_EQ(reload_orig_puzzle(), RELOAD_INDEX);
+  EXPECT_EQ(g_puzzle_index, 5);
+  EXPECT_FALSE(gui_record_snapshot().logged("reassigned"));
+
+  // Cut from its file: no index stands.
+  backup_puzzle();
+  const uint16_t five[] = {5};
+  ASSERT_EQ(cut_records(five, 1, 0), 0);
+  EXPECT_EQ(reload_orig_puzzle(), RELOAD_NONE);
+  EXPECT_EQ(g_puzzle_index, -1);
+  EXPECT_EQ(g_puzzle_sel, 0);
+  EXPECT_EQ(haveorgiload, 0);
+}
+
+TEST_F(RecordClipboard, AReloadWhoseFileIsGoneFallsBackToTheDefaultFile) {
+  make_file(3);
+  g_puzzle_index = 1;
+  g_puzzle_sel = 1;
+  backup_puzzle();
+  save_last(1);
+  fs::remove(pfile());
+  EXPECT_EQ(reload_orig_puzzle(), RELOAD_NONE);
+  EXPECT_TRUE(gui_record_snapshot().logged("Puzzle file is voreln.sud\n"));
+  EXPECT_EQ(std::string(g_pfile_dir), (home_ / "puzzle").string());
+  EXPECT_STREQ(g_pfile_name, "voreln.sud");
+  EXPECT_EQ(g_puzzle_index, -1);
+  EXPECT_EQ(g_puzzle_sel, 0);
+  EXPECT_EQ(reload_last_puzzle(), RELOAD_NONE);
+  EXPECT_TRUE(gui_record_snapshot().logged("Puzzle file set to voreln.sud\n"));
+  EXPECT_EQ(havelastload, 0);
+}
+
+TEST_F(RecordClipboard, TheLastPuzzleIsRememberedAndRetitled) {
+  make_file(4);
+  save_last(0);
+  EXPECT_TRUE(gui_record_snapshot().logged("Save last:can't do that\n"));
+  EXPECT_FALSE(gui_record_snapshot().called("set_main_title"));
+  EXPECT_EQ(reload_last_puzzle(), 0);
+  EXPECT_TRUE(gui_record_snapshot().logged("havelastload(0)\n"));
+
+  char title[PFILE_TITLE_SIZE];
+  ASSERT_EQ(load_puzzle(3, title, LOAD_PFILE), 1);
+  g_puzzle_index = 3;
+  g_puzzle_sel = 3;
+  save_last(1);
+  EXPECT_TRUE(gui_record_snapshot().called("set_main_title(" + files_.string() + ",test.sud,3)"));
+  EXPECT_EQ(is_last_pfile(), 1);
+  // A refresh keeps the file and id, takes the index.
+  g_puzzle_index = -1;
+  save_last(0);
+  EXPECT_TRUE(gui_record_snapshot().called("set_main_title(" + files_.string() + ",test.sud,-1)"));
+  g_puzzle_index = 3;
+  save_last(0);
+
+  make_file(home_ / "other.sud", 1);
+  EXPECT_EQ(is_last_pfile(), 0);
+  g_puzzle_index = 0;
+  EXPECT_EQ(reload_last_puzzle(), RELOAD_INDEX);
+  EXPECT_EQ(is_last_pfile(), 1);
+  EXPECT_EQ(g_puzzle_index, 3);
+  EXPECT_EQ(g_puzzle_sel, 3);
+  forget_last();
+  EXPECT_EQ(is_last_pfile(), 0);
+  EXPECT_EQ(reload_last_puzzle(), 0);
+}
+
+// ---- The engine's load of the backup -----------------------------------------------------
+
+std::atomic<uint64_t> g_fake_ms{1000};
+uint64_t fake_ms() { return g_fake_ms += 10; }
+
+bool wait_for(const std::function<bool()>& done) {
+  for (int i = 0; i < 5000; i++) {
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return done();
+}
+
+// The backup is the only copy of a puzzle whose record is gone: it is loaded
+// whatever the index, and the puzzle then lives in the buffer.
+TEST_F(RecordClipboard, TheBackupIsLoadedWithoutAnIndex) {
+  make_file(3);
+  ASSERT_EQ(read_pfile_index(), 3);
+  g_puzzle_index = 1;
+  g_load_kind = LOAD_PFILE;
+  platform::set_ms_source(fake_ms);
+  ASSERT_EQ(start_engine(0), 0);
+  ASSERT_TRUE(wait_for([] { return gui_record_snapshot().called("set_main_title(" ); }));
+  // A load names the file and the puzzle in the title.
+  EXPECT_TRUE(gui_record_snapshot().called("set_main_title(" + files_.string() + ",test.sud,1)"));
+
+  ASSERT_TRUE(park_engine_idle());
+  for (int c = 0; c < NCANDS; c++) g_cube[c] = static_cast<uint8_t>(c % 4 == 0 ? CUBE_OPEN : 0);
+  g_cube[0] = CUBE_VALUE;
+  const Bytes cube(g_cube, g_cube + NCANDS);
+  backup_puzzle();
+  ASSERT_EQ(haveorgiload, 1);
+  fs::remove(pfile());
+  ASSERT_EQ(reload_orig_puzzle(), RELOAD_NONE);
+  for (int c = 0; c < NCANDS; c++) g_cube[c] = CUBE_OPEN;
+  {
+    std::lock_guard<std::mutex> lock(gui_record_mutex());
+    gui_record().clear();
+  }
+  post_reload(g_puzzle_index, LOAD_BACKUP);
+  resume_engine();
+  ASSERT_TRUE(wait_for([] { return gui_record_snapshot().called("set_main_title("); }));
+  ASSERT_TRUE(park_engine_idle());
+  EXPECT_FALSE(gui_record_snapshot().logged("Restore puzzle no."));
+  EXPECT_TRUE(gui_record_snapshot().called("set_main_title(" + (home_ / "puzzle").string() + ",voreln.sud,-1)"));
+  EXPECT_EQ(g_cube[0] & CUBE_STATE_MASK, CUBE_VALUE);
+  for (int c = 1; c < NCANDS; c++)
+    if (cube[c] == 0) {
+      EXPECT_EQ(g_cube[c] & CUBE_STATE_MASK, 0) << c;
+    }
+  resume_engine();
+  EXPECT_TRUE(close_engine(ENGINE_CLOSE_WAIT_MS));
+  platform::set_ms_source(nullptr);
+}
+
+}  // namespace

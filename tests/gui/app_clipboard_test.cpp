@@ -1,0 +1,228 @@
+// The clipboard in the real program: the engine's texts copied to the system
+// clipboard and read back, with their log lines; pasted texts measured in
+// Latin-1 characters, shown for confirmation and written into the engine's
+// paste buffer.
+#include <gtest/gtest.h>
+
+#include <wx/clipbrd.h>
+#include <wx/dataobj.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/gui_api.h"
+#include "engine/model/paths.h"
+#include "engine/model/protocol.h"
+#include "engine/view/copy_texts.h"
+#include "gui/main/clipboard.h"
+#include "gui/main/commands.h"
+#include "gui/main/sim_frame.h"
+#include "gui/main/sim_panel.h"
+#include "tests/gui/app_harness.h"
+#include "tests/gui/puzzle_fixture.h"
+
+namespace {
+
+using guitest::AppRun;
+using guitest::HomeCopy;
+using guitest::log_contents;
+using guitest::pump_until;
+
+bool frame_shown() { return g_main_frame != nullptr && g_main_frame->IsShown(); }
+
+size_t log_count(const std::string& line) {
+  const std::string text = log_contents();
+  size_t n = 0;
+  for (size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1)) n++;
+  return n;
+}
+
+struct Started {
+  HomeCopy home;
+  guitest::StderrCapture err;
+  std::unique_ptr<AppRun> app;
+  Started() {
+    guitest::write_puzzle_file(home.path(), {{"Easy", ""}, {"Hard", ""}}, 0);
+    app = std::make_unique<AppRun>(home.path());
+  }
+  bool start() {
+    return app->start() && pump_until(frame_shown) && pump_until([] { return g_main_panel->views_shown() > 0; }) &&
+           pump_until([] { return g_reload == 0 && g_stop != 0; });
+  }
+  ~Started() {
+    if (g_main_frame != nullptr) {
+      g_exit_confirmed = 1;
+      g_main_frame->Close(true);
+      pump_until([this] { return app->frame_gone(); });
+    }
+    app->finish();
+  }
+};
+
+std::string clipboard_text() {
+  std::string out = "<none>";
+  if (wxTheClipboard->Open()) {
+    wxTextDataObject data;
+    if (wxTheClipboard->GetData(data)) out = data.GetText().ToStdString(wxConvISO8859_1);
+    wxTheClipboard->Close();
+  }
+  return out;
+}
+
+void set_clipboard(const wxString& text) {
+  ASSERT_TRUE(wxTheClipboard->Open());
+  wxTheClipboard->SetData(new wxTextDataObject(text));
+  wxTheClipboard->Close();
+}
+
+// The engine's text for a copy, built as the copy command builds it.
+template <class Build>
+std::string engine_text(Build build) {
+  auto park = guitest::park_for_test();
+  if (!park) return "<busy>";
+  add_cb(nullptr, 0);
+  build();
+  return std::string(g_cb_text, strnlen(g_cb_text, sizeof g_cb_text));
+}
+
+TEST(Clipboard, EachCopyLandsOnTheSystemClipboardWithItsLogLine) {
+  Started run;
+  ASSERT_TRUE(run.start());
+  struct Case {
+    int id;
+    int kind;
+    const char* line;
+  };
+  const Case cases[] = {{ID_COPY_PUZZLE, 1, "Copy 81 digit puzzle\n"},
+                        {ID_COPY_PM_GRID, 2, "Copy PM grid\n"},
+                        {ID_COPY_PM_AND_PUZZLE, 3, "Copy PM grid & puzzle\n"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    const std::string expected = engine_text([&] { copy_grid_text(0, c.kind); });
+    ASSERT_FALSE(expected.empty());
+    const size_t lines = log_count(c.line);
+    guitest::send_menu_command(c.id);
+    EXPECT_EQ(clipboard_text(), expected);
+    EXPECT_TRUE(pump_until([&] { return log_count(c.line) == lines + 1; }));
+    EXPECT_TRUE(guitest::main_frame_has_focus());
+  }
+  // The puzzle line of the loaded puzzle.
+  EXPECT_EQ(engine_text([] { copy_grid_text(0, 1); }).substr(0, 9), "400030000");
+
+  // The logic texts, on a path with truths.
+  const Case logic[] = {{ID_COPY_DIAGRAM_NRC, 5, "Copy logic diagram\n"},
+                        {ID_COPY_DIAGRAM_RCN, 6, "Copy logic diagram\n"},
+                        {ID_COPY_DIAGRAM_SYMBOLS, 7, "Copy logic diagram\n"}};
+  for (const Case& c : logic) {
+    SCOPED_TRACE(c.id);
+    const std::string expected = engine_text([&] { copy_logic_diagram(c.kind - 5); });
+    const size_t lines = log_count(c.line);
+    const size_t failed = log_count("Clipboard failed 2\n");
+    guitest::send_menu_command(c.id);
+    if (expected.empty()) {
+      EXPECT_TRUE(pump_until([&] { return log_count("Clipboard failed 2\n") == failed + 1; }));
+    } else {
+      EXPECT_EQ(clipboard_text(), expected);
+      EXPECT_TRUE(pump_until([&] { return log_count(c.line) == lines + 1; }));
+    }
+  }
+}
+
+TEST(Clipboard, TheSetSolutionWithAnEmptyEditBufferFails) {
+  Started run;
+  ASSERT_TRUE(run.start());
+  set_clipboard("before");
+  {
+    // The edit buffer emptied as a load empties it first.
+    auto park = guitest::park_for_test();
+    ASSERT_TRUE(park);
+    reset_edit_buffer();
+    ASSERT_EQ(g_path_count, 0);
+  }
+  const size_t failed = log_count("Clipboard failed 2\n");
+  guitest::send_menu_command(ID_COPY_SOLUTION);
+  EXPECT_TRUE(pump_until([&] { return log_count("Clipboard failed 2\n") == failed + 1; }));
+  // The clipboard keeps what it held.
+  EXPECT_EQ(clipboard_text(), "before");
+}
+
+TEST(Clipboard, APasteIsMeasuredInLatin1AndConfirmedBeforeItReachesTheEngine) {
+  Started run;
+  ASSERT_TRUE(run.start());
+  auto& boxes = guitest::message_boxes();
+  const auto paste = [&](const wxString& text, int answer, int mode = 0) {
+    set_clipboard(text);
+    boxes.answers = {answer};
+    const int result = paste_clipboard(mode);
+    boxes.answers.clear();
+    return result;
+  };
+  const auto pasted = [] {
+    auto park = guitest::park_for_test();
+    return park ? std::string(g_paste_text) : std::string("<busy>");
+  };
+
+  // 2998 characters are taken, 2999 refused.
+  EXPECT_EQ(paste(wxString(PASTE_TEXT_MAX, 'a'), wxID_OK), 2999);
+  EXPECT_EQ(pasted(), std::string(PASTE_TEXT_MAX, 'a'));
+  const size_t too_long = log_count(kPasteTooLong);
+  EXPECT_EQ(paste(wxString(PASTE_TEXT_MAX + 1, 'b'), wxID_OK), 0);
+  EXPECT_EQ(log_count(kPasteTooLong), too_long + 1);
+  EXPECT_EQ(pasted(), std::string(PASTE_TEXT_MAX, 'a'));
+
+  // An empty text is shown and, on OK, gives 1.
+  const size_t shown = boxes.seen.size();
+  EXPECT_EQ(paste("", wxID_OK), 1);
+  ASSERT_EQ(boxes.seen.size(), shown + 1);
+  EXPECT_EQ(boxes.seen.back().caption, kPasteCaption);
+  EXPECT_EQ(pasted(), "");
+
+  // Cancel takes nothing.
+  const size_t cancels = log_count(kPasteCancel);
+  EXPECT_EQ(paste("1 2 3", wxID_CANCEL), 0);
+  EXPECT_EQ(log_count(kPasteCancel), cancels + 1);
+  EXPECT_EQ(pasted(), "");
+
+  // Latin-1 letters survive; a character outside Latin-1 arrives as a blank
+  // and the rest of the text stays.
+  EXPECT_EQ(paste(wxString::FromUTF8("r1c2 \xc3\xa9\xc3\xa0 \xe2\x82\xac r3c4"), wxID_OK), 15);
+  EXPECT_EQ(pasted(), "r1c2 \xe9\xe0   r3c4");
+
+  // A non-zero mode wants a puzzle's length; mode 2 asks nothing.
+  const size_t bad = log_count(kBadPuzzleFormat);
+  EXPECT_EQ(paste(wxString(79, '1'), wxID_OK, 1), 0);
+  EXPECT_EQ(log_count(kBadPuzzleFormat), bad + 1);
+  const size_t boxes_before = boxes.seen.size();
+  EXPECT_EQ(paste(wxString(81, '.'), wxID_CANCEL, 2), 82);
+  EXPECT_EQ(boxes.seen.size(), boxes_before);
+
+  // The paste leaves truth editing.
+  g_logic_mode |= MODE_CANDIDATES;
+  EXPECT_EQ(paste("1", wxID_OK), 2);
+  EXPECT_EQ(g_logic_mode & (MODE_TRUTHS | MODE_CANDIDATES | MODE_COVER_GROUPS), static_cast<uint32_t>(MODE_TRUTHS));
+}
+
+TEST(Clipboard, PasteCommandsStoreTheirCommandOnlyForATakenText) {
+  Started run;
+  ASSERT_TRUE(run.start());
+  auto& boxes = guitest::message_boxes();
+  // The engine parked, so that it takes no command.
+  auto park = guitest::park_for_test();
+  ASSERT_TRUE(park);
+  set_clipboard(wxString(81, '.'));
+  g_command = 0;
+  boxes.answers = {wxID_CANCEL};
+  guitest::send_menu_command(ID_PASTE_SETS);
+  EXPECT_EQ(g_command, 0);
+  boxes.answers = {wxID_OK};
+  guitest::send_menu_command(ID_PASTE_SETS);
+  EXPECT_EQ(g_command, CMD_PASTE_SETS);
+  boxes.answers = {wxID_OK};
+  guitest::send_menu_command(ID_PASTE_GRID);
+  EXPECT_EQ(g_command, CMD_PASTE_GRID);
+  g_command = 0;
+}
+
+}  // namespace

@@ -1,0 +1,423 @@
+// Image names and the images folder and index in the real program, with the
+// export recorded by a test saver; and the questions the engine asks: bad
+// sets, the overwrite of an image, and the case number at start-up.
+#include <gtest/gtest.h>
+
+#include <wx/app.h>
+#include <wx/combobox.h>
+#include <wx/dirdlg.h>
+#include <wx/numdlg.h>
+#include <wx/spinctrl.h>
+#include <wx/timer.h>
+#include <wx/uiaction.h>
+
+#include <atomic>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/gui_api.h"
+#include "engine/model/defs.h"
+#include "engine/model/protocol.h"
+#include "engine/model/puzzle_file.h"
+#include "engine/view/mouse.h"
+#include "engine/view/view_control.h"
+#include "gui/main/commands.h"
+#include "gui/main/engine_calls.h"
+#include "gui/main/engine_dialogs.h"
+#include "gui/main/images.h"
+#include "gui/main/menu_bar.h"
+#include "gui/main/sim_frame.h"
+#include "gui/main/sim_panel.h"
+#include "tests/gui/app_harness.h"
+#include "tests/gui/puzzle_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using guitest::AppRun;
+using guitest::HomeCopy;
+using guitest::log_contents;
+using guitest::pump_until;
+using guitest::TextDialogDriver;
+
+bool frame_shown() { return g_main_frame != nullptr && g_main_frame->IsShown(); }
+
+size_t log_count(const std::string& line) {
+  const std::string text = log_contents();
+  size_t n = 0;
+  for (size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1)) n++;
+  return n;
+}
+
+std::string current_title() {
+  auto park = guitest::park_for_test();
+  return park ? std::string(g_puzzle_title) : std::string("<busy>");
+}
+
+struct Started {
+  HomeCopy home;
+  guitest::StderrCapture err;
+  std::unique_ptr<AppRun> app;
+
+  explicit Started(const std::vector<guitest::Puzzle>& puzzles, int current = 0) {
+    guitest::write_puzzle_file(home.path(), puzzles, current);
+    app = std::make_unique<AppRun>(home.path());
+  }
+  bool start() { return app->start() && settled(); }
+  static bool settled() {
+    return pump_until(frame_shown) && pump_until([] { return g_main_panel->views_shown() > 0; }) &&
+           pump_until([] { return g_reload == 0 && g_stop != 0; });
+  }
+  ~Started() {
+    set_image_saver(nullptr);
+    set_folder_dialog_hook(nullptr);
+    if (g_main_frame != nullptr) {
+      g_exit_confirmed = 1;
+      g_main_frame->Close(true);
+      pump_until([this] { return app->frame_gone(); });
+    }
+    app->finish();
+  }
+};
+
+// ---- Names ----------------------------------------------------------------------------------
+
+TEST(ImageName, FourTitleCharactersThenTheIndex) {
+  struct Case {
+    const char* title;
+    int index;
+    const char* name;
+  };
+  const Case cases[] = {
+      {"Easy one", 7, "Easy007"}, {"ab", 7, "ab__007"},   {"Easy one", 1000, "Easy1000"},
+      {"a/b c", 7, "a_b_007"},    {"", 0, "____000"},     {" x y", 42, "_x_y042"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(image_name(c.title, c.index), c.name) << c.title << " " << c.index;
+}
+
+// ---- Saving ---------------------------------------------------------------------------------
+
+struct Export {
+  int kind;
+  std::string name;
+};
+std::vector<Export>& exports() {
+  static std::vector<Export> e;
+  return e;
+}
+void record_export(int kind, const char* name) { exports().push_back({kind, name}); }
+
+void pick_row(int row) {
+  g_puzzle_combo->SetSelection(row);
+  wxCommandEvent picked(wxEVT_COMBOBOX, ID_PUZZLE_LIST);
+  picked.SetEventObject(g_puzzle_combo);
+  g_puzzle_combo->GetEventHandler()->ProcessEvent(picked);
+}
+
+void set_image_dir(const std::string& folder) { copy_field(g_image_dir, sizeof g_image_dir, folder.c_str()); }
+
+TEST(Images, TheNameDialogHandsTheNameToTheExportAndTheIndexCountsTheSaves) {
+  Started run({{"Easy one", ""}, {"ab", ""}}, 0);
+  ASSERT_TRUE(run.start());
+  fs::create_directories(run.home.file("shots"));
+  set_image_dir(run.home.file("shots"));
+  set_image_saver(record_export);
+  g_defs.image_index = 7;
+
+  // OK: the proposed name goes to the export, for each image command's kind.
+  const std::pair<int, int> commands[] = {{ID_SAVE_IMAGE, 2}, {ID_SAVE_IMAGE_BORDER, 3}, {ID_LAST_REGION, 4}};
+  int index = 7;
+  for (const auto& [id, kind] : commands) {
+    TextDialogDriver driver(kImageNameCaption, std::string("keep"));
+    guitest::send_menu_command(id);
+    ASSERT_TRUE(driver.seen());
+    EXPECT_EQ(driver.proposed, image_name("Easy one", index));
+    EXPECT_EQ(driver.message, kImageNameMessage);
+    ASSERT_FALSE(exports().empty());
+    EXPECT_EQ(exports().back().kind, kind);
+    EXPECT_EQ(exports().back().name, "keep");
+    EXPECT_EQ(g_defs.image_index, ++index);
+  }
+  EXPECT_EQ(exports().size(), 3u);
+
+  // The proposal taken as it stands: "Easy010".
+  {
+    TextDialogDriver driver(kImageNameCaption, std::string("Easy010"));
+    guitest::send_menu_command(ID_SAVE_IMAGE);
+    ASSERT_TRUE(driver.seen());
+    EXPECT_EQ(driver.proposed, "Easy010");
+  }
+  EXPECT_EQ(exports().back().name, "Easy010");
+
+  // Cancel: nothing saved, the index stays.
+  {
+    TextDialogDriver driver(kImageNameCaption, std::optional<wxString>());
+    guitest::send_menu_command(ID_SAVE_IMAGE);
+    ASSERT_TRUE(driver.seen());
+  }
+  EXPECT_EQ(exports().size(), 4u);
+  EXPECT_EQ(g_defs.image_index, 11);
+
+  // The selected row's title names the image; the new-case row, which has
+  // none, takes the current puzzle's.
+  pick_row(1);
+  {
+    TextDialogDriver driver(kImageNameCaption, std::optional<wxString>());
+    guitest::send_menu_command(ID_SAVE_IMAGE);
+    EXPECT_EQ(driver.proposed, "ab__011");
+  }
+  pick_row(2);
+  {
+    TextDialogDriver driver(kImageNameCaption, std::optional<wxString>());
+    guitest::send_menu_command(ID_SAVE_IMAGE);
+    EXPECT_EQ(driver.proposed, "Easy011");
+  }
+
+  // A name longer than the name area is refused.
+  {
+    const size_t lines = log_count(kImageNameTooLong);
+    TextDialogDriver driver(kImageNameCaption, std::string(IMAGE_NAME_SIZE, 'n'));
+    guitest::send_menu_command(ID_SAVE_IMAGE);
+    ASSERT_TRUE(driver.seen());
+    EXPECT_EQ(log_count(kImageNameTooLong), lines + 1);
+  }
+  {
+    TextDialogDriver driver(kImageNameCaption, std::string(IMAGE_NAME_SIZE - 1, 'n'));
+    guitest::send_menu_command(ID_SAVE_IMAGE);
+    ASSERT_TRUE(driver.seen());
+  }
+  EXPECT_EQ(exports().size(), 5u);
+  EXPECT_EQ(exports().back().name.size(), static_cast<size_t>(IMAGE_NAME_SIZE - 1));
+
+  // A right press ends a region selection and saves the region (kind 1).
+  {
+    auto park = guitest::park_for_test();
+    ASSERT_TRUE(park);
+    start_rubber_band();
+  }
+  {
+    TextDialogDriver driver(kImageNameCaption, std::string("region"));
+    wxUIActionSimulator sim;
+    const wxRect p = g_main_panel->GetScreenRect();
+    sim.MouseMove(p.x + 300, p.y + 300);
+    pump_until([] { return false; }, 50);
+    sim.MouseClick(wxMOUSE_BTN_RIGHT);
+    ASSERT_TRUE(pump_until([&] { return driver.seen() && exports().size() == 6; }, 10000));
+  }
+  EXPECT_EQ(exports().back().kind, 1);
+  EXPECT_EQ(g_region_mode, 0);
+}
+
+TEST(Images, FrameCaptureSavesWithoutAskingAndRestartsTheNumbering) {
+  Started run({{"Film", ""}}, 0);
+  ASSERT_TRUE(run.start());
+  set_image_saver(record_export);
+  g_defs.image_index = 40;
+
+  const auto type_dot = [] {
+    wxUIActionSimulator sim;
+    const wxRect p = g_main_panel->GetScreenRect();
+    sim.MouseMove(p.x + p.width / 2, p.y + p.height - 20);
+    pump_until([] { return false; }, 30);
+    const size_t before = exports().size();
+    sim.Char('.');
+    return pump_until([&] { return exports().size() > before; }, 3000);
+  };
+  // Off: '.' is an ordinary key.
+  g_frame_capture = 0;
+  EXPECT_FALSE(type_dot());
+  // Armed: the numbering starts again and each '.' saves the bordered grid.
+  g_frame_capture = 1;
+  const size_t lines = log_count(kSaveFrame);
+  ASSERT_TRUE(type_dot());
+  ASSERT_TRUE(type_dot());
+  ASSERT_EQ(exports().size(), 2u);
+  EXPECT_EQ(exports()[0].name, "Film000");
+  EXPECT_EQ(exports()[1].name, "Film001");
+  EXPECT_EQ(exports()[0].kind, 3);
+  EXPECT_EQ(g_frame_capture, 2);
+  EXPECT_EQ(g_defs.image_index, 2);
+  EXPECT_TRUE(pump_until([&] { return log_count(kSaveFrame) == lines + 2; }));
+}
+
+// The folder dialog's answers, and the messages it was shown with.
+struct FolderAnswers {
+  std::vector<std::string> messages;
+  std::vector<std::string> answers;  // "" cancels
+};
+FolderAnswers& folders() {
+  static FolderAnswers f;
+  return f;
+}
+bool answer_folder(const std::string& message, std::string* folder) {
+  folders().messages.push_back(message);
+  if (folders().answers.empty()) return false;
+  *folder = folders().answers.front();
+  folders().answers.erase(folders().answers.begin());
+  return !folder->empty();
+}
+
+std::string image_dir() { return std::string(g_image_dir, strnlen(g_image_dir, sizeof g_image_dir)); }
+
+TEST(Images, AMissingFolderIsAskedForFirstAndTheIndexDialogKeepsItsRange) {
+  Started run({{"Easy one", ""}}, 0);
+  ASSERT_TRUE(run.start());
+  set_image_saver(record_export);
+  const std::string missing = run.home.file("no-such-folder");
+  set_image_dir(missing);
+
+  // The real dialog, cancelled with Escape: nothing more happens.
+  {
+    guitest::BoxDriver escape("No Image Directory Set!", WXK_ESCAPE);
+    guitest::send_menu_command(ID_SAVE_IMAGE);
+    EXPECT_GT(escape.presses(), 0);
+  }
+  set_folder_dialog_hook(answer_folder);
+  folders().answers = {""};
+  guitest::send_menu_command(ID_SAVE_IMAGE);
+  EXPECT_EQ(folders().messages, std::vector<std::string>{kNoImageDirMessage});
+  EXPECT_TRUE(exports().empty());
+  EXPECT_EQ(image_dir(), missing);
+
+  // A folder chosen: the save goes on with its name dialog.
+  const std::string shots = run.home.file("shots");
+  fs::create_directories(shots);
+  {
+    folders().answers = {shots};
+    TextDialogDriver names(kImageNameCaption, std::string("first"));
+    guitest::send_menu_command(ID_SAVE_IMAGE);
+    EXPECT_EQ(folders().messages.back(), kNoImageDirMessage);
+    EXPECT_TRUE(names.seen());
+  }
+  EXPECT_EQ(image_dir(), shots);
+  ASSERT_EQ(exports().size(), 1u);
+
+  // "Set Image Directory" with its own message; a folder name longer than
+  // the record keeps is refused.
+  const std::string deep = shots + "/" + std::string(DEFS_DIR_SIZE, 'd');
+  folders().answers = {deep};
+  guitest::send_menu_command(ID_IMAGE_DIR);
+  EXPECT_EQ(folders().messages.back(), kImageDirMessage);
+  EXPECT_EQ(image_dir(), shots);
+  EXPECT_TRUE(pump_until([] { return log_count(kImageDirTooLong) == 1; }));
+
+  // The index dialog: a number within 0-9999 is stored, Cancel keeps it.
+  struct IndexAnswer {
+    int value;  // -1: Cancel
+    int stored;
+  };
+  g_defs.image_index = 12;
+  for (const IndexAnswer& a : {IndexAnswer{1234, 1234}, IndexAnswer{-1, 1234}, IndexAnswer{0, 0}, IndexAnswer{9999, 9999}}) {
+    wxTimer answer;
+    bool seen = false;
+    std::string prompt;
+    answer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+      for (wxWindow* w : wxTopLevelWindows) {
+        auto* dialog = dynamic_cast<wxNumberEntryDialog*>(w);
+        if (dialog == nullptr || !dialog->IsShown() || seen) continue;
+        seen = true;
+        EXPECT_EQ(dialog->GetTitle(), kImageIndexCaption);
+        for (wxWindow* child : dialog->GetChildren())
+          if (auto* spin = dynamic_cast<wxSpinCtrl*>(child)) {
+            EXPECT_EQ(spin->GetMin(), 0);
+            EXPECT_EQ(spin->GetMax(), IMAGE_INDEX_MAX);
+            if (a.value >= 0) spin->SetValue(a.value);
+          }
+        wxCommandEvent press(wxEVT_BUTTON, a.value >= 0 ? wxID_OK : wxID_CANCEL);
+        press.SetEventObject(dialog);
+        dialog->GetEventHandler()->AddPendingEvent(press);
+      }
+    });
+    answer.Start(60);
+    guitest::send_menu_command(ID_IMAGE_INDEX);
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(g_defs.image_index, a.stored) << a.value;
+  }
+}
+
+// ---- The engine's questions --------------------------------------------------------------------
+
+TEST(EngineDialogs, TheQuestionsAnswerOkAndCancelFromEitherThread) {
+  Started run({{"One", ""}}, 0);
+  ASSERT_TRUE(run.start());
+  auto& boxes = guitest::message_boxes();
+
+  // The overwrite question, on the GUI thread inside the export.
+  boxes.answers = {wxID_OK, wxID_CANCEL};
+  EXPECT_EQ(confirm_overwrite("images/Easy007.png"), 1);
+  EXPECT_EQ(boxes.seen.back().caption, kOverwriteCaption);
+  EXPECT_EQ(boxes.seen.back().text, "The file [images/Easy007.png] exists. Overwrite?");
+  EXPECT_EQ(confirm_overwrite("images/Easy007.png"), 0);
+
+  // The bad-sets question from another thread, which waits for the answer
+  // while the GUI thread shows it.
+  for (const auto& [answer, result] : {std::pair{wxID_OK, 0}, std::pair{wxID_CANCEL, 1}}) {
+    boxes.answers = {answer};
+    std::atomic<int> got{-1};
+    std::thread asker([&got] { got = confirm_bad_sets(3); });
+    EXPECT_TRUE(pump_until([&] { return got != -1; }));
+    asker.join();
+    EXPECT_EQ(got, result);
+    EXPECT_EQ(boxes.seen.back().caption, kBadSetsCaption);
+    EXPECT_EQ(boxes.seen.back().text, "List has 3 bad sets or links.\n This list may not belong to this grid, continue?");
+    EXPECT_NE(boxes.seen.back().style & wxDIALOG_NO_PARENT, 0);
+  }
+}
+
+TEST(EngineDialogs, TheCaseNumberCountsFromOneAndOutOfRangeIsTheFirst) {
+  struct Case {
+    const char* text;
+    int index;
+  };
+  const Case cases[] = {{"1", 0}, {"0", 0}, {"2", 1}, {"3", 2}, {"4", 0},       {"5", 0},
+                        {"", 0},  {"x", 0}, {"2x", 1}, {" 2", 0}, {"-2", 0}, {"99999999999999999999", 0}};
+  for (const Case& c : cases) EXPECT_EQ(case_number_answer(c.text, 3), c.index) << c.text;
+}
+
+TEST(EngineDialogs, ShiftHeldAtStartAsksForTheCaseNumberOnlyThen) {
+  HomeCopy home;
+  guitest::StderrCapture err;
+  guitest::write_puzzle_file(home.path(), {{"One", ""}, {"Two", ""}, {"Three", ""}}, 2);
+  AppRun app(home.path());
+  ASSERT_TRUE(app.start_library());
+  wxUIActionSimulator sim;
+  sim.KeyDown(WXK_SHIFT);
+  TextDialogDriver driver(kCaseNumberCaption, std::string("5"));
+  driver.on_seen = [&sim] { sim.KeyUp(WXK_SHIFT); };
+  ASSERT_TRUE(app.init());
+  ASSERT_TRUE(pump_until([&] { return driver.seen(); }, 20000));
+  ASSERT_TRUE(Started::settled());
+  EXPECT_EQ(driver.proposed, "0");
+  EXPECT_EQ(driver.message, kCaseNumberMessage);
+  // Case 5 of a file of 3: the first puzzle.
+  EXPECT_TRUE(pump_until([] { return log_contents().find("loading case 0\n") != std::string::npos; }));
+  EXPECT_TRUE(pump_until([] { return current_title() == "One"; }, 20000));
+  EXPECT_EQ(g_puzzle_index, 0);
+  EXPECT_EQ(g_puzzle_combo->GetSelection(), 0);
+
+  // A later step to the next puzzle with Shift held asks nothing.
+  {
+    TextDialogDriver later(kCaseNumberCaption, std::string("3"));
+    g_modifiers = MOD_SHIFT;
+    {
+      auto park = guitest::park_for_test();
+      ASSERT_TRUE(park);
+      go_next(1);
+    }
+    EXPECT_TRUE(pump_until([] { return current_title() == "Two"; }, 20000));
+    EXPECT_FALSE(later.seen());
+    g_modifiers = 0;
+  }
+
+  g_exit_confirmed = 1;
+  g_main_frame->Close(true);
+  pump_until([&] { return app.frame_gone(); });
+  app.finish();
+}
+
+}  // namespace

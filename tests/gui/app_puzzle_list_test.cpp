@@ -1,0 +1,580 @@
+// The puzzle list and the puzzle-file commands in the real program, on puzzle
+// files that the engine's own store writes before the program starts: the
+// rows and their marks, the two colours on the screen, the widening over the
+// toolbar, loading from the list, the saves, inserts, pattern samples,
+// resaves and deletes through their real dialogs.
+#include <gtest/gtest.h>
+
+#include <wx/combobox.h>
+#include <wx/menu.h>
+#include <wx/textctrl.h>
+#include <wx/textdlg.h>
+#include <wx/timer.h>
+#include <wx/uiaction.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/gui_api.h"
+#include "engine/model/defs.h"
+#include "engine/model/grid.h"
+#include "engine/model/protocol.h"
+#include "engine/model/puzzle_file.h"
+#include "engine/model/undo.h"
+#include "engine/view/engine_main.h"
+#include "gui/main/commands.h"
+#include "gui/main/bmp_but.h"
+#include "gui/main/handover.h"
+#include "gui/main/layout.h"
+#include "gui/main/menu_bar.h"
+#include "gui/main/puzzle_list.h"
+#include "gui/main/sim_frame.h"
+#include "gui/main/sim_panel.h"
+#include "gui/main/toolbar.h"
+#include "tests/gui/app_harness.h"
+#include "tests/gui/puzzle_fixture.h"
+
+namespace {
+
+using guitest::AppRun;
+using guitest::Puzzle;
+using guitest::TextDialogDriver;
+using guitest::write_puzzle_file;
+using guitest::HomeCopy;
+using guitest::log_contents;
+using guitest::pump_until;
+
+bool frame_shown() { return g_main_frame != nullptr && g_main_frame->IsShown(); }
+
+std::string current_title() {
+  auto park = guitest::park_for_test();
+  return park ? std::string(g_puzzle_title) : std::string("<busy>");
+}
+
+// The program on a home folder whose puzzle file holds the puzzles; the
+// engine idle with the current puzzle loaded.
+struct Started {
+  HomeCopy home;
+  guitest::StderrCapture err;
+  std::unique_ptr<AppRun> app;
+  std::vector<Puzzle> puzzles;
+
+  explicit Started(std::vector<Puzzle> list, int current = 0) : puzzles(std::move(list)) {
+    write_puzzle_file(home.path(), puzzles, current);
+    app = std::make_unique<AppRun>(home.path());
+  }
+  bool start() {
+    return app->start() && pump_until(frame_shown) && pump_until([] { return g_main_panel->views_shown() > 0; }) &&
+           pump_until([] { return g_reload == 0 && g_stop != 0; });
+  }
+  std::string file() const { return home.file(std::string("puzzle/") + DEFAULT_PFILE_NAME); }
+  ~Started() {
+    if (g_main_frame != nullptr) {
+      g_exit_confirmed = 1;
+      g_main_frame->Close(true);
+      pump_until([this] { return app->frame_gone(); });
+    }
+    app->finish();
+  }
+};
+
+std::vector<std::string> rows() {
+  std::vector<std::string> out;
+  for (unsigned i = 0; i < g_puzzle_combo->GetCount(); i++)
+    out.push_back(g_puzzle_combo->GetString(i).ToStdString(wxConvISO8859_1));
+  return out;
+}
+
+// Picks row in the list as the user does: the list's selection event.
+void pick_row(int row) {
+  g_puzzle_combo->SetSelection(row);
+  wxCommandEvent picked(wxEVT_COMBOBOX, ID_PUZZLE_LIST);
+  picked.SetInt(row);
+  picked.SetEventObject(g_puzzle_combo);
+  g_puzzle_combo->GetEventHandler()->ProcessEvent(picked);
+}
+
+void command(int id) { guitest::send_menu_command(id); }
+
+// The engine has taken a posted load and shows the puzzle.
+bool loaded(const std::string& title) {
+  return pump_until([&] { return g_reload == 0 && current_title() == title; }, 20000);
+}
+
+int file_count() {
+  auto park = guitest::park_for_test();
+  return park ? g_puzzle_count : -1;
+}
+
+bool menu_enabled(int id) {
+  wxMenuItem* item = g_menu_bar->FindItem(id);
+  return item != nullptr && item->IsEnabled();
+}
+
+wxColour list_colour() { return g_puzzle_combo->GetBackgroundColour(); }
+
+// ---- The rows -----------------------------------------------------------------------------
+
+TEST(PuzzleList, RowsMarkTheCurrentPuzzleItsWebAddressAndTheNewCaseRowAndALoadMovesTheMark) {
+  Started run({{"Easy", "http://example.org/easy"}, {"Hard", ""}, {"Third", ""}}, 0);
+  ASSERT_TRUE(run.start());
+  EXPECT_EQ(rows(), (std::vector<std::string>{"1  --> Easy &&", "2   Hard", "3   Third", "<new case 4>"}));
+  EXPECT_EQ(g_puzzle_combo->GetSelection(), 0);
+  EXPECT_EQ(current_title(), "Easy");
+  EXPECT_EQ(list_colour(), wxColour(238, 238, 238));
+
+  // Picking another row only selects it: the colour says it is not loaded.
+  pick_row(1);
+  EXPECT_EQ(g_puzzle_sel, 1);
+  EXPECT_EQ(g_puzzle_index, 0);
+  EXPECT_EQ(list_colour(), wxColour(238, 204, 170));
+
+  // The Load button loads it: the mark moves, the colour comes back, and the
+  // view changes with the puzzle.
+  guitest::pump_until([] { return false; }, 300);
+  const xtest::Capture before = guitest::capture(guitest::screen_rect_of_client(g_main_panel));
+  {
+    guitest::CommandArrivals arrivals;
+    ASSERT_TRUE(guitest::click_toolbar_button(arrivals, ID_LOAD_BUTTON));
+  }
+  ASSERT_TRUE(loaded("Hard"));
+  EXPECT_EQ(rows()[0], "1   Easy &&");
+  EXPECT_EQ(rows()[1], "2  --> Hard");
+  EXPECT_EQ(g_puzzle_combo->GetSelection(), 1);
+  EXPECT_EQ(list_colour(), wxColour(238, 238, 238));
+  EXPECT_TRUE(menu_enabled(ID_RESAVE));
+  ASSERT_TRUE(pump_until(
+      [&] {
+        const xtest::Capture after = guitest::capture(guitest::screen_rect_of_client(g_main_panel));
+        return guitest::fraction_differing(before, after, 40) > 0.002;
+      },
+      10000));
+  EXPECT_TRUE(guitest::main_frame_has_focus());
+
+  // The new-case row loads nothing.
+  pick_row(3);
+  command(ID_LOAD_PUZZLE);
+  EXPECT_EQ(g_reload, 0);
+  EXPECT_EQ(g_puzzle_index, 1);
+}
+
+TEST(PuzzleList, TheTwoColoursShowOnTheScreen) {
+  Started run({{"Easy", ""}, {"Hard", ""}}, 0);
+  ASSERT_TRUE(run.start());
+  const auto shows = [](int rgb) {
+    return pump_until(
+        [rgb] {
+          const xtest::Capture c = guitest::capture(guitest::screen_rect_of_client(g_puzzle_combo));
+          return guitest::count_near(c, rgb, 3) > static_cast<int>(c.rgb.size() / 3 / 4);
+        },
+        5000);
+  };
+  EXPECT_TRUE(shows(0xEEEEEE));
+  pick_row(1);
+  EXPECT_TRUE(shows(0xEECCAA));
+  guitest::save_capture(guitest::capture(guitest::screen_rect_of_client(g_puzzle_combo)), "other_row");
+  pick_row(0);
+  EXPECT_TRUE(shows(0xEEEEEE));
+}
+
+TEST(PuzzleList, AFileOf2000PuzzlesListsThemAllAndTheNewCaseRow) {
+  std::vector<Puzzle> many;
+  for (int i = 0; i < MAX_PUZZLES; i++) {
+    char title[16];
+    std::snprintf(title, sizeof title, "P%d", i + 1);
+    many.push_back({title, ""});
+  }
+  Started run(many, 0);
+  ASSERT_TRUE(run.start());
+  const std::vector<std::string> r = rows();
+  ASSERT_EQ(r.size(), static_cast<size_t>(MAX_PUZZLES + 1));
+  EXPECT_EQ(r[0], "1  --> P1");
+  EXPECT_EQ(r[1998], "1999 P1999");
+  EXPECT_EQ(r[1999], "2000 P2000");
+  EXPECT_EQ(r[2000], "<new case 2001>");
+  // The file is full: a save as new is refused by the store and changes
+  // nothing.
+  {
+    TextDialogDriver driver(kSaveAsNew, std::string("one more"));
+    command(ID_SAVE_AS_NEW);
+    EXPECT_TRUE(driver.seen());
+  }
+  EXPECT_EQ(file_count(), MAX_PUZZLES);
+  EXPECT_EQ(g_puzzle_index, 0);
+  EXPECT_EQ(g_puzzle_combo->GetCount(), static_cast<unsigned>(MAX_PUZZLES + 1));
+}
+
+// ---- The widening -------------------------------------------------------------------------------
+
+// Opens the list's drop-down with a real click and closes it again with
+// Escape; the list stays widened until the mouse moves over the panel.
+void drop_down_and_close() {
+  wxUIActionSimulator sim;
+  const wxRect r = g_puzzle_combo->GetScreenRect();
+  sim.MouseMove(r.x + r.width - 8, r.y + r.height / 2);
+  pump_until([] { return false; }, 50);
+  sim.MouseClick();
+  ASSERT_TRUE(pump_until([] { return g_list_widened != 0; }, 5000));
+  pump_until([] { return false; }, 200);
+  sim.Char(WXK_ESCAPE);
+  pump_until([] { return false; }, 200);
+}
+
+void move_over_panel() {
+  wxUIActionSimulator sim;
+  const wxRect p = g_main_panel->GetScreenRect();
+  sim.MouseMove(p.x + p.width / 2, p.y + p.height / 2);
+  pump_until([] { return false; }, 50);
+  sim.MouseMove(p.x + p.width / 2 + 5, p.y + p.height / 2 + 5);
+}
+
+std::vector<int> hidden_buttons() {
+  std::vector<int> out;
+  for (int b = 0; b < TOOLBAR_BUTTONS; b++)
+    if (g_toolbar_buttons[b] != nullptr && !g_toolbar_buttons[b]->IsShown()) out.push_back(b);
+  return out;
+}
+
+TEST(PuzzleList, TheDropDownWidensTheListOverTheToolbarWithItsRightEdgeFixed) {
+  Started run({{"Easy", ""}, {"Hard", ""}}, 0);
+  ASSERT_TRUE(run.start());
+  struct Case {
+    uint16_t settings;  // size and layout bits
+    std::vector<int> hidden;
+    int x, width;
+  };
+  const Case cases[] = {
+      // The full layout with the 432 grid: 108 spare pixels.
+      {PREF_SIZE_B, {12, 13, 14, 15, 16}, 305, 345},
+      // The compact layout: 295 spare pixels, every button from 16 down to 4.
+      {PREF_COMPACT, {4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}, 118, 345},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.settings);
+    g_defs.settings = static_cast<uint16_t>((g_defs.settings & ~(PREF_SIZE_A | PREF_SIZE_B | PREF_COMPACT)) | c.settings);
+    relayout_main_window(0);
+    pump_until([] { return false; }, 200);
+    pick_row(1);
+    const wxRect narrow = g_puzzle_combo->GetRect();
+    ASSERT_TRUE(hidden_buttons().empty());
+
+    drop_down_and_close();
+    EXPECT_EQ(hidden_buttons(), c.hidden);
+    const wxRect wide = g_puzzle_combo->GetRect();
+    EXPECT_EQ(wide.x, c.x);
+    EXPECT_EQ(wide.width, c.width);
+    EXPECT_EQ(wide.GetRight(), narrow.GetRight());
+    EXPECT_EQ(g_puzzle_combo->GetSelection(), 1);
+
+    move_over_panel();
+    ASSERT_TRUE(pump_until([] { return g_list_widened == 0; }, 5000));
+    EXPECT_TRUE(hidden_buttons().empty());
+    EXPECT_EQ(g_puzzle_combo->GetRect(), narrow);
+    EXPECT_EQ(g_puzzle_combo->GetSelection(), 1);
+  }
+  // The largest grid in the full layout leaves no spare width: nothing moves.
+  g_defs.settings = static_cast<uint16_t>(g_defs.settings & ~(PREF_SIZE_A | PREF_SIZE_B | PREF_COMPACT));
+  relayout_main_window(0);
+  widen_puzzle_list();
+  EXPECT_EQ(g_list_widened, 0);
+  EXPECT_TRUE(hidden_buttons().empty());
+}
+
+// ---- Saves and inserts ----------------------------------------------------------------------
+
+TEST(PuzzleFile, SavesAndInsertsPlaceThePuzzleWhereTheSelectionSaysAndMakeItCurrent) {
+  Started run({{"One", ""}, {"Two", ""}, {"Three", ""}}, 0);
+  ASSERT_TRUE(run.start());
+
+  // "Save After Selected" on the last puzzle is a plain save as new.
+  pick_row(2);
+  {
+    TextDialogDriver driver(kSaveAsNew, std::string("Four"));
+    command(ID_SAVE_AFTER);
+    ASSERT_TRUE(driver.seen());
+    EXPECT_EQ(driver.proposed, "One");
+    EXPECT_EQ(driver.message, kSaveAsNew);
+  }
+  EXPECT_EQ(rows(), (std::vector<std::string>{"1   One", "2   Two", "3   Three", "4  --> Four", "<new case 5>"}));
+  EXPECT_EQ(g_puzzle_index, 3);
+  EXPECT_EQ(g_puzzle_sel, 3);
+  EXPECT_EQ(g_saved_undo_depth, g_undo_depth);
+
+  // With the new-case row selected, before and after both append.
+  pick_row(4);
+  {
+    TextDialogDriver driver(kInsertBefore, std::string("Five"));
+    command(ID_SAVE_BEFORE);
+    ASSERT_TRUE(driver.seen());
+  }
+  pick_row(5);
+  {
+    TextDialogDriver driver(kInsertAfter, std::string("Six"));
+    command(ID_SAVE_AFTER);
+    ASSERT_TRUE(driver.seen());
+  }
+  EXPECT_EQ(rows()[4], "5   Five");
+  EXPECT_EQ(rows()[5], "6  --> Six");
+  EXPECT_EQ(g_puzzle_index, 5);
+  EXPECT_EQ(file_count(), 6);
+
+  // An insert before a middle row pushes the rows after it down.
+  pick_row(1);
+  {
+    TextDialogDriver driver(kInsertBefore, std::string("Between"));
+    command(ID_SAVE_BEFORE);
+    ASSERT_TRUE(driver.seen());
+  }
+  EXPECT_EQ(rows()[1], "2  --> Between");
+  EXPECT_EQ(rows()[2], "3   Two");
+  EXPECT_EQ(g_puzzle_index, 1);
+
+  // A title of 95 characters is kept as 91; Latin-1 letters stay, a
+  // character outside Latin-1 becomes '?'.
+  const std::string long_title = std::string(93, 'x') + "yz";
+  pick_row(0);
+  {
+    TextDialogDriver driver(kSaveToSelected, long_title);
+    command(ID_SAVE_TO_SELECTED);
+    ASSERT_TRUE(driver.seen());
+  }
+  EXPECT_EQ(rows()[0], "1  --> " + std::string(91, 'x'));
+  EXPECT_EQ(current_title(), std::string(91, 'x'));
+  {
+    // The Euro sign is outside Latin-1.
+    TextDialogDriver driver(kSaveToSelected, wxString::FromUTF8("Caf\xc3\xa9 \xe2\x82\xac"));
+    command(ID_SAVE_TO_SELECTED);
+    ASSERT_TRUE(driver.seen());
+  }
+  EXPECT_EQ(current_title(), "Caf\xe9 ?");
+
+  // Escape saves nothing.
+  const int count = file_count();
+  {
+    TextDialogDriver driver(kSaveAsNew, std::optional<wxString>());
+    command(ID_SAVE_AS_NEW);
+    ASSERT_TRUE(driver.seen());
+  }
+  EXPECT_EQ(file_count(), count);
+}
+
+TEST(PuzzleFile, APatternSampleKeepsGridAndSettingsAndMarksShortTitles) {
+  Started run({{"One", ""}, {"Two", ""}}, 0);
+  ASSERT_TRUE(run.start());
+  std::vector<uint8_t> grid(NCANDS);
+  {
+    auto park = guitest::park_for_test();
+    ASSERT_TRUE(park);
+    std::memcpy(grid.data(), g_cube, NCANDS);
+  }
+  const auto grid_kept = [&] {
+    auto park = guitest::park_for_test();
+    return park && std::memcmp(grid.data(), g_cube, NCANDS) == 0;
+  };
+  // The save sets "Don't Assign Solved Singles" for the sample only.
+  g_defs.settings = static_cast<uint16_t>(g_defs.settings & ~(PREF_ALWAYS_SINGLES | PREF_NO_SOLVED_SINGLES));
+  const uint16_t settings = g_defs.settings;
+
+  // Cancelled: nothing changes.
+  {
+    TextDialogDriver driver(kSavePattern, std::optional<wxString>());
+    command(ID_SAVE_LOGIC_PATTERN);
+    ASSERT_TRUE(driver.seen());
+    EXPECT_EQ(driver.proposed, "One");
+  }
+  EXPECT_TRUE(grid_kept());
+  EXPECT_EQ(g_defs.settings, settings);
+  EXPECT_EQ(file_count(), 2);
+
+  // 86 characters get the mark, 87 do not; each is appended and becomes
+  // current, and grid and settings come back.
+  const std::string t86(86, 'p'), t87(87, 'q');
+  {
+    TextDialogDriver driver(kSavePattern, t86);
+    command(ID_SAVE_LOGIC_PATTERN);
+    ASSERT_TRUE(driver.seen());
+  }
+  EXPECT_EQ(rows()[2], "3  --> " + t86 + " (S)");
+  {
+    TextDialogDriver driver(kSavePattern, t87);
+    command(ID_SAVE_PATTERN_PLAIN);
+    ASSERT_TRUE(driver.seen());
+  }
+  EXPECT_EQ(rows()[3], "4  --> " + t87);
+  EXPECT_EQ(g_puzzle_index, 3);
+  EXPECT_TRUE(grid_kept());
+  EXPECT_EQ(g_defs.settings, settings);
+
+  // The saved pattern carries the settings of the save: loaded, its grid
+  // holds no more than the current one, with fewer candidates.
+  pick_row(3);
+  command(ID_LOAD_PUZZLE);
+  ASSERT_TRUE(loaded(t87));
+  EXPECT_FALSE(grid_kept());
+}
+
+// ---- Delete and resave ----------------------------------------------------------------------------
+
+TEST(PuzzleFile, DeletingKeepsTheCurrentPuzzleOrLeavesNoneAndDisablesTheResaves) {
+  Started run({{"One", ""}, {"Two", ""}, {"Three", ""}, {"Four", ""}}, 2);
+  ASSERT_TRUE(run.start());
+  ASSERT_EQ(g_puzzle_index, 2);
+  ASSERT_TRUE(menu_enabled(ID_RESAVE));
+  // The file's current puzzle is also the selected row, not the first one.
+  EXPECT_EQ(g_puzzle_sel, 2);
+  EXPECT_EQ(g_puzzle_combo->GetSelection(), 2);
+  EXPECT_EQ(list_colour(), wxColour(238, 238, 238));
+
+  // Cancel deletes nothing.
+  pick_row(0);
+  guitest::message_boxes().answers.push_back(wxID_CANCEL);
+  command(ID_DELETE_PUZZLE);
+  EXPECT_EQ(file_count(), 4);
+  ASSERT_FALSE(guitest::message_boxes().seen.empty());
+  EXPECT_EQ(guitest::message_boxes().seen.back().caption, kDeleteCaption);
+  EXPECT_EQ(guitest::message_boxes().seen.back().text, kDeleteOther);
+
+  // The row before the current puzzle: the same puzzle stays current, one
+  // number lower; the following row is selected.
+  guitest::BoxDriver ok(kDeleteCaption, WXK_RETURN);
+  guitest::message_boxes().answers.clear();
+  command(ID_DELETE_PUZZLE);
+  EXPECT_EQ(rows(), (std::vector<std::string>{"1   Two", "2  --> Three", "3   Four", "<new case 4>"}));
+  EXPECT_EQ(g_puzzle_index, 1);
+  EXPECT_EQ(g_puzzle_combo->GetSelection(), 0);
+  EXPECT_EQ(current_title(), "Three");
+
+  // The current puzzle itself: no current puzzle is left.
+  pick_row(1);
+  guitest::message_boxes().answers.push_back(wxID_OK);
+  command(ID_DELETE_PUZZLE);
+  EXPECT_EQ(guitest::message_boxes().seen.back().text, kDeleteCurrent);
+  EXPECT_NE(guitest::message_boxes().seen.back().style & wxICON_EXCLAMATION, 0);
+  EXPECT_EQ(rows(), (std::vector<std::string>{"1  *Two", "2  *Four", "<new case 3>"}));
+  EXPECT_EQ(g_puzzle_index, -1);
+  EXPECT_FALSE(menu_enabled(ID_RESAVE));
+  EXPECT_FALSE(menu_enabled(ID_RESAVE_NOTES));
+  EXPECT_FALSE(menu_enabled(ID_RESAVE_URL));
+  EXPECT_EQ(list_colour(), wxColour(238, 204, 170));
+}
+
+// Flips a byte of the id of record index, as another program's save would
+// change it.
+void change_record_id(const std::string& path, int index) {
+  std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
+  const long at = PFILE_HEADER_SIZE + static_cast<long>(index) * g_record_size + 16;
+  f.seekg(at);
+  char byte = 0;
+  f.read(&byte, 1);
+  byte = static_cast<char>(byte ^ 0x5a);
+  f.seekp(at);
+  f.write(&byte, 1);
+}
+
+TEST(PuzzleFile, ResavesCheckTheRecordAndAResaveLeavesNothingToAskAtTheClose) {
+  Started run({{"One", ""}, {"Two", ""}}, 1);
+  ASSERT_TRUE(run.start());
+
+  // A change, then "Resave This Puzzle": the close box closes without a
+  // question.
+  {
+    auto park = guitest::park_for_test();
+    ASSERT_TRUE(park);
+    push_undo(1, 1);
+    const int c = 8 * 81 + 8 * 9 + 0;
+    g_cube[c] = g_cube[c] == CUBE_ELIMINATED ? CUBE_OPEN : CUBE_ELIMINATED;
+  }
+  ASSERT_TRUE(unsaved_changes());
+  command(ID_RESAVE);
+  EXPECT_FALSE(unsaved_changes());
+  EXPECT_EQ(rows()[1], "2  --> Two");
+
+  // The web address: proposed, cut to 99 characters, stored with the puzzle.
+  {
+    TextDialogDriver driver(kResaveUrl, "http://example.org/" + std::string(100, 'u'));
+    command(ID_RESAVE_URL);
+    ASSERT_TRUE(driver.seen());
+    EXPECT_EQ(driver.proposed, "");
+  }
+  EXPECT_EQ(rows()[1], "2  --> Two &&");
+  EXPECT_EQ(std::strlen(g_puzzle_url), 99u);
+
+  // The notes: the title proposed and replaced.
+  {
+    TextDialogDriver driver(kResaveNotes, std::string("Two, with notes"));
+    command(ID_RESAVE_NOTES);
+    ASSERT_TRUE(driver.seen());
+    EXPECT_EQ(driver.proposed, "Two");
+  }
+  EXPECT_EQ(rows()[1], "2  --> Two, with notes &&");
+
+  // Another program changed the record: refused, and the resaves disabled.
+  change_record_id(run.file(), 1);
+  guitest::message_boxes().answers.push_back(wxID_OK);
+  command(ID_RESAVE);
+  ASSERT_FALSE(guitest::message_boxes().seen.empty());
+  EXPECT_EQ(guitest::message_boxes().seen.back().caption, kResaveCaption);
+  EXPECT_EQ(guitest::message_boxes().seen.back().text, kRecordChanged);
+  EXPECT_FALSE(menu_enabled(ID_RESAVE));
+  EXPECT_FALSE(menu_enabled(ID_RESAVE_URL));
+
+  // The file gone: the other message.
+  enable_resave_menu(1);
+  std::filesystem::remove(run.file());
+  guitest::message_boxes().answers.push_back(wxID_OK);
+  command(ID_RESAVE_NOTES);
+  EXPECT_EQ(guitest::message_boxes().seen.back().text, kFileGone);
+  EXPECT_FALSE(menu_enabled(ID_RESAVE_NOTES));
+
+  // Closing asks nothing after the resave (no change since).
+  const size_t boxes = guitest::message_boxes().seen.size();
+  g_main_frame->Close();
+  EXPECT_TRUE(pump_until([&] { return run.app->frame_gone(); }, 10000));
+  EXPECT_EQ(guitest::message_boxes().seen.size(), boxes);
+}
+
+}  // namespace
+
+namespace {
+
+size_t busy_lines() {
+  const std::string text = log_contents();
+  size_t n = 0;
+  for (size_t at = text.find(ENGINE_BUSY_TEXT); at != std::string::npos; at = text.find(ENGINE_BUSY_TEXT, at + 1)) n++;
+  return n;
+}
+
+TEST(PuzzleFile, WhileALongOperationRunsTheFileCommandsAreRefusedWithTheBusyLine) {
+  Started run({{"One", ""}, {"Two", ""}}, 0);
+  ASSERT_TRUE(run.start());
+  const std::string before = guitest::read_file(run.file());
+  // The make-and-solve loop, whose maker has a target it does not reach: its
+  // first pass lasts until something stops it.
+  g_maker_options = 20;
+  command(ID_BATCH);
+  ASSERT_TRUE(pump_until([] { return g_stop == 0 && g_batch_mode == 1; }));
+  pick_row(1);
+  for (int id : {int{ID_SAVE_LOGIC_PATTERN}, int{ID_SAVE_AS_NEW}, int{ID_SAVE_BEFORE}, int{ID_DELETE_PUZZLE},
+                 int{ID_RESAVE}, int{ID_STORE_DIAGRAM}}) {
+    SCOPED_TRACE(id);
+    const size_t busy = busy_lines();
+    const size_t boxes = guitest::message_boxes().seen.size();
+    // No dialog opens: the title is refused before it is asked for.
+    command(id);
+    EXPECT_EQ(busy_lines(), busy + 1);
+    EXPECT_EQ(guitest::message_boxes().seen.size(), boxes);
+    EXPECT_EQ(g_stop, 0);
+  }
+  EXPECT_EQ(guitest::read_file(run.file()), before);
+  EXPECT_EQ(g_puzzle_index, 0);
+  // "Make a New Puzzle" ends the loop after its pass.
+  guitest::send_button_click(240);
+}
+
+}  // namespace

@@ -1,0 +1,50 @@
+// Puzzle files for the GUI tests, written by the engine's own store before the
+// program starts, and a driver that answers the program's text-entry dialogs.
+#pragma once
+
+#include <wx/string.h>
+#include <wx/timer.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+class wxTextCtrl;
+class wxWindow;
+
+namespace guitest {
+
+struct Puzzle {
+  std::string title;
+  std::string url;
+};
+
+// Writes the default puzzle file of the home folder anew with the puzzles
+// (grids with a unique solution each), puzzle current the file's case number.
+// Runs before the program starts.
+void write_puzzle_file(const std::string& home, const std::vector<Puzzle>& puzzles, int current);
+
+// Answers the text dialog with the caption once it shows: notes what it
+// proposes and its message, puts the answer in its field and presses Enter
+// (OK), or Escape without an answer, with the pointer over the dialog (a bare
+// X server gives the keys to the window under the pointer).
+class TextDialogDriver {
+ public:
+  TextDialogDriver(std::string caption, std::optional<wxString> answer);
+  TextDialogDriver(std::string caption, const std::string& answer);
+  bool seen() const { return seen_; }
+  std::string proposed;
+  std::string message;
+  // Runs when the dialog is first seen, before it is answered.
+  std::function<void()> on_seen;
+
+ private:
+  void tick();
+  wxTimer timer_;
+  std::string caption_;
+  std::optional<wxString> answer_;
+  bool seen_ = false;
+};
+
+}  // namespace guitest
