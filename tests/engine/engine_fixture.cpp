@@ -6,6 +6,7 @@
 #include "engine/view/engine_main.h"
 #include "platform/clock.h"
 #include "platform/engine_thread.h"
+#include "platform/file_ops.h"
 #include "platform/files.h"
 #include "tests/support/gui_recorder.h"
 
@@ -21,6 +22,7 @@ void EngineTest::SetUp() {
   platform::set_tsc_source(nullptr);
   platform::set_ms_source(nullptr);
   platform::set_write_budget(-1);
+  platform::clear_injected_failures();
   platform::refuse_engine_thread_starts(false);
   std::lock_guard<std::mutex> lock(gui_record_mutex());
   GuiRecorder& r = gui_record();

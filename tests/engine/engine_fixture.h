@@ -1,7 +1,7 @@
 // The base of every engine test fixture. Its SetUp puts the whole engine back
 // to the state of a freshly started program (reset_engine_state), installs
 // the hooks as the engine thread and the GUI do (install_engine_hooks), takes
-// the clock, write-budget and refused-start switches of the platform layer
+// the clock, write-budget, injected-failure and refused-start switches of the platform layer
 // back and clears the recording GUI double. A test therefore sees the same
 // engine whether it runs alone or after any other test in the same process.
 //

@@ -1,0 +1,110 @@
+#include "gui/tools/core/explorer_buffer.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <filesystem>
+
+#include "platform/paths.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string last_name(std::string path) {
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool exists(const std::string& path) {
+  struct stat st;
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+}  // namespace
+
+bool explorer_name_ok(const std::string& name) {
+  if (name.empty() || name[0] == '.') return false;  // also "." and ".."
+  for (unsigned char c : name) {
+    if (c == '/' || c < 0x20 || c == 0x7f) return false;
+  }
+  return true;
+}
+
+platform::FileOpResult buffer_take(const std::string& entry, const std::string& buffer_dir, bool cut,
+                                   BufferedEntry& out) {
+  // A numbered folder of its own, free at this moment.
+  std::string slot;
+  platform::FileOpResult made;
+  for (int n = 1;; n++) {
+    slot = platform::join_path(buffer_dir, std::to_string(n));
+    made = platform::make_folder(slot);
+    if (made.error != EEXIST) break;
+  }
+  if (!made.ok()) return made;
+  const std::string temp = platform::join_path(slot, last_name(entry));
+  platform::FileOpResult r = cut ? platform::move_entry(entry, temp, nullptr) : platform::copy_entry(entry, temp, nullptr);
+  if (!r.ok()) {
+    platform::remove_entry(slot);
+    return r;
+  }
+  out.temp = temp;
+  out.origin = cut ? entry : std::string();
+  out.pasted = false;
+  return r;
+}
+
+platform::FileOpResult buffer_release(const BufferedEntry& entry) {
+  if (entry.temp.empty()) return {};
+  platform::FileOpResult r;
+  if (exists(entry.temp)) {
+    if (!entry.origin.empty() && !entry.pasted) {
+      // Back to its place; when that is taken or gone, into the trash.
+      r = platform::move_entry(entry.temp, entry.origin, nullptr);
+      if (!r.ok()) r = platform::trash_entry(entry.temp);
+    } else {
+      r = platform::remove_entry(entry.temp);
+    }
+    if (!r.ok()) return r;
+  }
+  platform::remove_entry(platform::dir_name(entry.temp));
+  return {};
+}
+
+platform::FileOpResult buffer_empty(const std::string& buffer_dir, const BufferedEntry& entry) {
+  const platform::FileOpResult r = buffer_release(entry);
+  const std::string keep = r.ok() || entry.temp.empty() ? std::string() : platform::dir_name(entry.temp);
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(buffer_dir, ec)) {
+    const std::string path = e.path().string();
+    if (path != keep) platform::remove_entry(path);
+  }
+  return r;
+}
+
+int run_shell_file_op(const std::string& from, const std::string& to, int op, int options, bool no_confirmation,
+                      const ShellQuestions& ask) {
+  const bool dialogs = (options & SHELL_SILENT) == 0 && !no_confirmation;
+  platform::FileOpResult r;
+  if (op == SHELL_DELETE) {
+    if (dialogs && ask.confirm_delete && !ask.confirm_delete(from)) return SHELL_ABORTED;
+    r = (options & SHELL_NO_TRASH) != 0 ? platform::remove_entry(from) : platform::trash_entry(from);
+  } else if (op == SHELL_MOVE || op == SHELL_COPY) {
+    // Nothing is replaced without a yes; silent operations never get one.
+    platform::ReplaceQuestion replace = [&](const std::string& target) {
+      if (!dialogs || !ask.confirm_replace) return platform::ReplaceAnswer::no;
+      return ask.confirm_replace(target) ? platform::ReplaceAnswer::yes : platform::ReplaceAnswer::cancel;
+    };
+    r = op == SHELL_MOVE ? platform::move_entry(from, to, replace) : platform::copy_entry(from, to, replace);
+  } else {
+    return SHELL_FAILED;
+  }
+  if (r.aborted) return SHELL_ABORTED;
+  if (r.ok()) return 0;
+  int result = SHELL_FAILED;
+  if (dialogs && ask.report_error && !ask.report_error(r.path.empty() ? from : r.path, r.reason())) {
+    result |= SHELL_ABORTED;
+  }
+  return result;
+}

@@ -1,0 +1,75 @@
+// The explorer's file copy buffer and its name check, without wx.
+//
+// A cut or copied entry waits in its own numbered folder inside the buffer
+// folder ("_temp" of the home folder), under its own name, so a new entry
+// never clashes with the one still waiting. A cut entry remembers where it
+// came from: when the buffer lets it go without its having been pasted, it
+// goes back to its place, or into the trash when that place is taken or gone.
+// It is never deleted. Copies (and cut entries that were pasted) are the
+// buffer's own and are deleted for good.
+//
+// Threads: GUI thread only, with the engine parked (the files may be in use).
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "platform/file_ops.h"
+
+// True when name may be typed as a new file or folder name: not empty, not
+// "." or "..", not beginning with '.', without '/' and control characters.
+bool explorer_name_ok(const std::string& name);
+
+// One entry in the buffer.
+struct BufferedEntry {
+  std::string temp;    // where it waits (empty: nothing)
+  std::string origin;  // where a cut entry came from (empty for a copy)
+  bool pasted = false; // a cut entry that was pasted at least once
+};
+
+// Moves (cut) or copies entry into a fresh numbered folder of buffer_dir
+// under its own name. On success out describes it; on failure nothing was
+// changed and out is left as it was.
+platform::FileOpResult buffer_take(const std::string& entry, const std::string& buffer_dir, bool cut,
+                                   BufferedEntry& out);
+
+// Lets the buffered entry go: an unpasted cut entry back to its origin (or
+// into the trash when the origin is taken or gone), any other deleted; then
+// its numbered folder goes. False, with the entry still waiting, when it
+// could go nowhere.
+platform::FileOpResult buffer_release(const BufferedEntry& entry);
+
+// Empties the buffer folder (which stays): the waiting entry, if any, is
+// released as above; everything else in the folder is deleted. When the
+// entry could go nowhere its folder is kept and the failure returned.
+platform::FileOpResult buffer_empty(const std::string& buffer_dir, const BufferedEntry& entry);
+
+// ---- The explorer's file operation ----------------------------------------------------------------------
+
+// Operation codes and option bits of shell_file_op.
+enum : int {
+  SHELL_MOVE = 1,
+  SHELL_COPY = 2,
+  SHELL_DELETE = 3,
+  SHELL_FOLDER = 4,       // the entry is a folder (no effect)
+  SHELL_SILENT = 8,       // no questions and no error boxes
+  SHELL_NO_TRASH = 0x10,  // deletes for good
+};
+// Result bits.
+enum : int { SHELL_ABORTED = 1, SHELL_FAILED = 2 };
+
+// The questions the operation asks while it may show dialogs; each returns
+// true to go on (OK) and false for Cancel.
+struct ShellQuestions {
+  std::function<bool(const std::string& path)> confirm_delete;
+  std::function<bool(const std::string& path)> confirm_replace;
+  std::function<bool(const std::string& path, const std::string& reason)> report_error;
+};
+
+// Runs one move, copy or delete of from (to: the new path for a move or
+// copy). Dialogs come only without SHELL_SILENT and while no_confirmation is
+// false; without them an existing target is never replaced. Deletes go into
+// the trash unless SHELL_NO_TRASH. Cancel in any question gives
+// SHELL_ABORTED; a failure SHELL_FAILED.
+int run_shell_file_op(const std::string& from, const std::string& to, int op, int options, bool no_confirmation,
+                      const ShellQuestions& ask);

@@ -1,0 +1,592 @@
+#include "platform/file_ops.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <vector>
+
+#include "platform/files.h"
+#include "platform/paths.h"
+
+namespace platform {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// ---- Injected failures -----------------------------------------------------
+
+struct Injection {
+  std::atomic<int> error{0};
+  std::atomic<int> after{0};
+  std::atomic<int> times{-1};
+};
+std::array<Injection, static_cast<size_t>(FileCall::count)> g_injections;
+
+// The error the next call of this kind must fail with, or 0.
+int injected(FileCall call) {
+  Injection& in = g_injections[static_cast<size_t>(call)];
+  const int error = in.error.load();
+  if (error == 0) return 0;
+  int after = in.after.load();
+  while (after > 0) {
+    if (in.after.compare_exchange_weak(after, after - 1)) return 0;
+  }
+  int times = in.times.load();
+  while (times != -1) {
+    if (times == 0) return 0;
+    if (in.times.compare_exchange_weak(times, times - 1)) return error;
+  }
+  return error;
+}
+
+int sys_rename(const std::string& a, const std::string& b) {
+  if (int e = injected(FileCall::rename)) return errno = e, -1;
+  return ::rename(a.c_str(), b.c_str());
+}
+int sys_renameat2(const std::string& a, const std::string& b, unsigned flags) {
+  if (int e = injected(FileCall::renameat2)) return errno = e, -1;
+  return ::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), flags);
+}
+int sys_link(const std::string& a, const std::string& b) {
+  if (int e = injected(FileCall::link)) return errno = e, -1;
+  return ::link(a.c_str(), b.c_str());
+}
+int sys_mkdir(const std::string& path, mode_t mode) {
+  if (int e = injected(FileCall::mkdir)) return errno = e, -1;
+  return ::mkdir(path.c_str(), mode);
+}
+int sys_open(const std::string& path, int flags, mode_t mode = 0) {
+  if (int e = injected(FileCall::open)) return errno = e, -1;
+  return ::open(path.c_str(), flags | O_CLOEXEC, mode);
+}
+int sys_unlink(const std::string& path) {
+  if (int e = injected(FileCall::unlink)) return errno = e, -1;
+  return ::unlink(path.c_str());
+}
+
+// ---- Small helpers ---------------------------------------------------------
+
+FileOpResult failure(int error, const std::string& path) {
+  FileOpResult r;
+  r.error = error != 0 ? error : EIO;
+  r.path = path;
+  return r;
+}
+
+std::string strip_slashes(std::string path) {
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  return path;
+}
+
+std::string base_name(const std::string& path) {
+  const std::string p = strip_slashes(path);
+  const size_t slash = p.rfind('/');
+  return slash == std::string::npos ? p : p.substr(slash + 1);
+}
+
+// A name beside target for building its replacement; hidden, and unique
+// within this process.
+std::string temp_beside(const std::string& target) {
+  static std::atomic<unsigned> counter{0};
+  std::string base = base_name(target);
+  if (base.size() > 180) base.resize(180);
+  char tail[64];
+  std::snprintf(tail, sizeof tail, ".part-%ld-%u", static_cast<long>(::getpid()), counter.fetch_add(1));
+  return join_path(dir_name(strip_slashes(target)), "." + base + tail);
+}
+
+int remove_tree(const std::string& path, bool checked);
+
+// Removes what an operation made on its way; failures are ignored.
+void discard(const std::string& path) { remove_tree(path, false); }
+
+bool is_dir_mode(mode_t mode) { return S_ISDIR(mode); }
+
+// True when inner is outer or lies inside it.
+bool lies_within(const std::string& inner, const std::string& outer) {
+  std::error_code ec1, ec2;
+  const fs::path a = fs::weakly_canonical(inner, ec1);
+  const fs::path b = fs::weakly_canonical(outer, ec2);
+  if (ec1 || ec2) return false;
+  const std::string as = a.string(), bs = b.string();
+  if (as == bs) return true;
+  const std::string prefix = bs == "/" ? bs : bs + "/";
+  return as.compare(0, prefix.size(), prefix) == 0;
+}
+
+// Renames without replacing. Where the file system does not take the
+// no-replace flag, a file is linked to the new name (which fails when the
+// name is taken) and unlinked from the old one; a folder is refused.
+int rename_noreplace(const std::string& from, const std::string& to) {
+  if (sys_renameat2(from, to, RENAME_NOREPLACE) == 0) return 0;
+  const int e = errno;
+  if (e != EINVAL && e != ENOSYS && e != ENOTSUP && e != EOPNOTSUPP) return e;
+  struct stat st;
+  if (::lstat(from.c_str(), &st) != 0) return errno;
+  if (S_ISDIR(st.st_mode)) return e;
+  if (sys_link(from, to) != 0) return errno;
+  if (sys_unlink(from) != 0) {
+    const int e2 = errno;
+    ::unlink(to.c_str());
+    return e2;
+  }
+  return 0;
+}
+
+int copy_file_data(const std::string& from, const std::string& to, mode_t mode) {
+  const int in = sys_open(from, O_RDONLY);
+  if (in < 0) return errno;
+  const int out = sys_open(to, O_WRONLY | O_CREAT | O_EXCL, 0600);
+  if (out < 0) {
+    const int e = errno;
+    ::close(in);
+    return e;
+  }
+  int error = 0;
+  std::vector<char> buf(1 << 16);
+  for (;;) {
+    const ssize_t n = read_full(in, buf.data(), buf.size());
+    if (n < 0) {
+      error = errno;
+      break;
+    }
+    if (n == 0) break;
+    if (!write_all(out, buf.data(), static_cast<size_t>(n))) {
+      error = errno != 0 ? errno : EIO;
+      break;
+    }
+    if (static_cast<size_t>(n) < buf.size()) break;
+  }
+  if (error == 0 && ::fchmod(out, mode & 07777) != 0) error = errno;
+  if (error == 0 && ::fsync(out) != 0) error = errno;
+  if (::close(out) != 0 && error == 0) error = errno;
+  ::close(in);
+  return error;
+}
+
+// Copies from (file, folder or link) to the new name to, which must not
+// exist. On failure the caller discards to.
+int copy_tree(const std::string& from, const std::string& to) {
+  struct stat st;
+  if (::lstat(from.c_str(), &st) != 0) return errno;
+  if (S_ISREG(st.st_mode)) return copy_file_data(from, to, st.st_mode);
+  if (S_ISLNK(st.st_mode)) {
+    std::vector<char> buf(static_cast<size_t>(st.st_size > 0 ? st.st_size : 255) + 1);
+    const ssize_t n = ::readlink(from.c_str(), buf.data(), buf.size());
+    if (n < 0) return errno;
+    if (static_cast<size_t>(n) >= buf.size()) return ENAMETOOLONG;
+    buf[static_cast<size_t>(n)] = 0;
+    return ::symlink(buf.data(), to.c_str()) == 0 ? 0 : errno;
+  }
+  if (!S_ISDIR(st.st_mode)) return ENOTSUP;  // devices, fifos and sockets are not copied
+  if (sys_mkdir(to, 0700) != 0) return errno;
+  DIR* dir = ::opendir(from.c_str());
+  if (dir == nullptr) return errno;
+  int error = 0;
+  errno = 0;
+  while (dirent* d = ::readdir(dir)) {
+    const std::string name = d->d_name;
+    if (name == "." || name == "..") continue;
+    error = copy_tree(join_path(from, name), join_path(to, name));
+    if (error != 0) break;
+    errno = 0;
+  }
+  if (error == 0 && errno != 0) error = errno;
+  ::closedir(dir);
+  if (error == 0 && ::chmod(to.c_str(), st.st_mode & 07777) != 0) error = errno;
+  return error;
+}
+
+// Deletes for good; the first error. A folder without the owner's rights
+// gets them first (a copy of a read-only folder must go again). With checked
+// the unlinks go through the test hook.
+int remove_tree(const std::string& path, bool checked) {
+  struct stat st;
+  if (::lstat(path.c_str(), &st) != 0) return errno;
+  if (!S_ISDIR(st.st_mode)) {
+    if (checked) return sys_unlink(path) == 0 ? 0 : errno;
+    return ::unlink(path.c_str()) == 0 ? 0 : errno;
+  }
+  if ((st.st_mode & S_IRWXU) != S_IRWXU) ::chmod(path.c_str(), (st.st_mode & 07777) | S_IRWXU);
+  DIR* dir = ::opendir(path.c_str());
+  if (dir == nullptr) return errno;
+  std::vector<std::string> names;
+  while (dirent* d = ::readdir(dir)) {
+    const std::string name = d->d_name;
+    if (name != "." && name != "..") names.push_back(name);
+  }
+  ::closedir(dir);
+  int first = 0;
+  for (const std::string& name : names) {
+    const int e = remove_tree(join_path(path, name), checked);
+    if (e != 0 && first == 0) first = e;
+    if (e != 0 && checked) return e;
+  }
+  if (first != 0) return first;
+  return ::rmdir(path.c_str()) == 0 ? 0 : errno;
+}
+
+// Puts the complete copy temp at to. A new name is taken without replacing;
+// a confirmed replacement of a file is one rename over it, of a folder an
+// exchange of the two names, after which the old folder is removed.
+int place(const std::string& temp, const std::string& to, bool replace, bool folder) {
+  if (!replace) return rename_noreplace(temp, to);
+  if (!folder) return sys_rename(temp, to) == 0 ? 0 : errno;
+  if (sys_renameat2(temp, to, RENAME_EXCHANGE) == 0) {
+    discard(temp);
+    return 0;
+  }
+  const int e = errno;
+  if (e != EINVAL && e != ENOSYS && e != ENOTSUP && e != EOPNOTSUPP) return e;
+  // No exchange on this file system: the old folder steps aside first and
+  // comes back when the new one cannot take its place.
+  const std::string aside = temp_beside(to);
+  if (sys_rename(to, aside) != 0) return errno;
+  if (sys_rename(temp, to) != 0) {
+    const int e2 = errno;
+    ::rename(aside.c_str(), to.c_str());
+    return e2;
+  }
+  discard(aside);
+  return 0;
+}
+
+// Checks the target before a copy or move: taken names need a yes. Fills r
+// and returns false when the operation must stop.
+bool may_take(const std::string& from, const struct stat& from_st, const std::string& to, const ReplaceQuestion& ask,
+              bool& exists, FileOpResult& r) {
+  if (is_dir_mode(from_st.st_mode) && lies_within(to, from)) {
+    r = failure(EINVAL, to);
+    return false;
+  }
+  struct stat to_st;
+  exists = ::lstat(to.c_str(), &to_st) == 0;
+  if (!exists) return true;
+  if (to_st.st_dev == from_st.st_dev && to_st.st_ino == from_st.st_ino) {
+    r = failure(EINVAL, to);  // the entry itself
+    return false;
+  }
+  if (is_dir_mode(to_st.st_mode) != is_dir_mode(from_st.st_mode)) {
+    r = failure(is_dir_mode(to_st.st_mode) ? EISDIR : ENOTDIR, to);
+    return false;
+  }
+  const ReplaceAnswer answer = ask ? ask(to) : ReplaceAnswer::no;
+  if (answer == ReplaceAnswer::yes) return true;
+  if (answer == ReplaceAnswer::cancel) {
+    r = FileOpResult{};
+    r.aborted = true;
+    r.path = to;
+  } else {
+    r = failure(EEXIST, to);
+  }
+  return false;
+}
+
+// Copies from to to through a complete copy beside it.
+FileOpResult copy_into_place(const std::string& from, const std::string& to, bool replace, bool folder) {
+  const std::string temp = temp_beside(to);
+  if (int e = copy_tree(from, temp)) {
+    discard(temp);
+    return failure(e, to);
+  }
+  if (int e = place(temp, to, replace, folder)) {
+    discard(temp);
+    return failure(e, to);
+  }
+  return {};
+}
+
+// ---- Trash -----------------------------------------------------------------
+
+// Makes the folder and any missing parents (mode 0700); the first error.
+int make_folders(const std::string& path) {
+  std::string prefix;
+  size_t pos = 0;
+  const std::string p = strip_slashes(path);
+  while (pos <= p.size()) {
+    size_t next = p.find('/', pos);
+    if (next == std::string::npos) next = p.size();
+    prefix = p.substr(0, next);
+    pos = next + 1;
+    if (prefix.empty()) continue;
+    struct stat st;
+    if (::lstat(prefix.c_str(), &st) == 0) {
+      if (!S_ISDIR(st.st_mode)) {
+        // A link to a folder serves as a parent.
+        if (::stat(prefix.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return ENOTDIR;
+      }
+      continue;
+    }
+    if (errno != ENOENT) return errno;
+    if (sys_mkdir(prefix, 0700) != 0 && errno != EEXIST) return errno;
+  }
+  return 0;
+}
+
+int ready_trash(const std::string& trash) {
+  if (int e = make_folders(join_path(trash, "files"))) return e;
+  return make_folders(join_path(trash, "info"));
+}
+
+std::string deletion_date() {
+  const std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  ::localtime_r(&now, &tm);
+  char buf[32];
+  std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%S", &tm);
+  return buf;
+}
+
+// The n-th name tried for base: base itself, then a number before its ending.
+std::string trash_name(const std::string& base, int n) {
+  if (n == 1) return base;
+  const size_t dot = base.rfind('.');
+  char tag[16];
+  std::snprintf(tag, sizeof tag, ".%d", n);
+  std::string name = base;
+  name.insert(dot == std::string::npos || dot == 0 ? name.size() : dot, tag);
+  return name;
+}
+
+// Moves abs into the trash folder: a name is reserved by creating its info
+// file exclusively, then the entry goes under files/. With copy_ok an entry
+// on another file system is copied in and then removed.
+FileOpResult put_in_trash(const std::string& trash, const std::string& abs, bool copy_ok) {
+  const std::string base = base_name(abs);
+  std::string info, dest;
+  int fd = -1;
+  for (int n = 1; n <= 100000 && fd < 0; n++) {
+    const std::string name = trash_name(base, n);
+    if (name.size() > 240) return failure(ENAMETOOLONG, abs);
+    info = join_path(trash, "info/" + name + ".trashinfo");
+    dest = join_path(trash, "files/" + name);
+    fd = sys_open(info, O_WRONLY | O_CREAT | O_EXCL, 0600);
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      return failure(errno, abs);
+    }
+    struct stat st;
+    if (::lstat(dest.c_str(), &st) == 0) {  // an entry without its info: not ours
+      ::close(fd);
+      ::unlink(info.c_str());
+      fd = -1;
+    }
+  }
+  if (fd < 0) return failure(EEXIST, abs);
+  const std::string text =
+      "[Trash Info]\nPath=" + encode_trash_path(abs) + "\nDeletionDate=" + deletion_date() + "\n";
+  int error = 0;
+  if (!write_all(fd, text.data(), text.size())) error = errno != 0 ? errno : EIO;
+  if (::close(fd) != 0 && error == 0) error = errno;
+  if (error == 0) error = rename_noreplace(abs, dest);
+  if (error == EXDEV && copy_ok) {
+    error = copy_tree(abs, dest);
+    if (error != 0) {
+      discard(dest);
+    } else if ((error = remove_tree(abs, true)) != 0) {
+      struct stat st;
+      // A file that could not be removed is still whole: its copy goes. Of a
+      // folder that is partly removed the trash keeps the complete copy.
+      if (::lstat(abs.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) {
+        discard(dest);
+      } else {
+        return failure(error, abs);
+      }
+    }
+  }
+  if (error != 0) {
+    ::unlink(info.c_str());
+    return failure(error, abs);
+  }
+  return {};
+}
+
+// The top folder of the file system that holds path (whose device is dev).
+std::string mount_top(const std::string& path, dev_t dev) {
+  std::string top = path;
+  while (top != "/") {
+    const std::string up = dir_name(top);
+    struct stat st;
+    if (::lstat(up.c_str(), &st) != 0 || st.st_dev != dev) break;
+    top = up;
+  }
+  return top;
+}
+
+// The trash folder at the top of another file system, made when missing;
+// empty when it is unusable (not a real folder of this user).
+std::string top_trash(const std::string& top) {
+  const std::string dir = join_path(top, ".Trash-" + std::to_string(::getuid()));
+  struct stat st;
+  if (::lstat(dir.c_str(), &st) != 0) {
+    if (sys_mkdir(dir, 0700) != 0 || ::lstat(dir.c_str(), &st) != 0) return {};
+  }
+  if (!S_ISDIR(st.st_mode) || st.st_uid != ::getuid()) return {};
+  if (ready_trash(dir) != 0) return {};
+  return dir;
+}
+
+}  // namespace
+
+// ---- Interface -------------------------------------------------------------
+
+std::string FileOpResult::reason() const {
+  if (aborted) return "Cancelled";
+  if (error == 0) return {};
+  char buf[256];
+  return ::strerror_r(error, buf, sizeof buf);
+}
+
+FileOpResult copy_entry(const std::string& from, const std::string& to, const ReplaceQuestion& ask) {
+  struct stat st;
+  if (::lstat(from.c_str(), &st) != 0) return failure(errno, from);
+  bool exists = false;
+  FileOpResult r;
+  if (!may_take(from, st, to, ask, exists, r)) return r;
+  return copy_into_place(from, to, exists, is_dir_mode(st.st_mode));
+}
+
+FileOpResult move_entry(const std::string& from, const std::string& to, const ReplaceQuestion& ask) {
+  struct stat st;
+  if (::lstat(from.c_str(), &st) != 0) return failure(errno, from);
+  bool exists = false;
+  FileOpResult r;
+  if (!may_take(from, st, to, ask, exists, r)) return r;
+  const bool folder = is_dir_mode(st.st_mode);
+  int e = exists ? place(from, to, true, folder) : rename_noreplace(from, to);
+  if (e == 0) return {};
+  if (e != EXDEV) return failure(e, to);
+  // Another file system: a complete copy first, then the source goes.
+  r = copy_into_place(from, to, exists, folder);
+  if (!r.ok()) return r;
+  if ((e = remove_tree(from, true)) != 0) {
+    struct stat now;
+    // A file that could not be removed is still whole: the new copy goes
+    // again when it took no one's place. Of a folder that is partly removed
+    // the complete copy stays.
+    if (!folder && !exists && ::lstat(from.c_str(), &now) == 0) discard(to);
+    return failure(e, from);
+  }
+  return {};
+}
+
+FileOpResult trash_entry(const std::string& path) {
+  std::error_code ec;
+  const std::string abs = strip_slashes(fs::absolute(path, ec).lexically_normal().string());
+  if (ec) return failure(ec.value(), path);
+  struct stat st;
+  if (::lstat(abs.c_str(), &st) != 0) return failure(errno, path);
+  if (abs == "/") return failure(EBUSY, path);
+  struct stat parent;
+  if (::lstat(dir_name(abs).c_str(), &parent) != 0) return failure(errno, path);
+  const std::string home = home_trash_dir();
+  if (home.empty()) return failure(ENOENT, path);
+  // The home trash serves its own file system; an entry elsewhere goes to
+  // the trash at the top of its file system, else is copied home.
+  struct stat home_st;
+  std::string probe = home;
+  while (::stat(probe.c_str(), &home_st) != 0) {
+    if (probe == "/" || probe == ".") return failure(ENOENT, path);
+    probe = dir_name(probe);
+  }
+  const int home_error = ready_trash(home);
+  if (home_st.st_dev == parent.st_dev) {
+    if (home_error != 0) return failure(home_error, path);
+    return put_in_trash(home, abs, true);
+  }
+  const std::string top = top_trash(mount_top(dir_name(abs), parent.st_dev));
+  if (!top.empty()) {
+    FileOpResult r = put_in_trash(top, abs, false);
+    if (r.ok() || home_error != 0) return r;
+  }
+  if (home_error != 0) return failure(home_error, path);
+  return put_in_trash(home, abs, true);
+}
+
+FileOpResult remove_entry(const std::string& path) {
+  if (int e = remove_tree(path, true)) return failure(e, path);
+  return {};
+}
+
+FileOpResult rename_entry(const std::string& from, const std::string& to) {
+  if (int e = rename_noreplace(from, to)) return failure(e, to);
+  return {};
+}
+
+FileOpResult make_folder(const std::string& path) {
+  if (sys_mkdir(path, 0777) != 0) return failure(errno, path);
+  return {};
+}
+
+std::string home_trash_dir() {
+  const char* data = std::getenv("XDG_DATA_HOME");
+  if (data != nullptr && data[0] == '/') return join_path(data, "Trash");
+  const char* home = std::getenv("HOME");
+  std::string h = home != nullptr ? home : "";
+  if (h.empty()) {
+    if (const passwd* pw = ::getpwuid(::getuid())) h = pw->pw_dir;
+  }
+  if (h.empty()) return {};
+  return join_path(h, ".local/share/Trash");
+}
+
+std::string encode_trash_path(const std::string& path) {
+  static const char* hex = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char c : path) {
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
+        c == '_' || c == '~' || c == '/') {
+      out.push_back(static_cast<char>(c));
+    } else {
+      out.push_back('%');
+      out.push_back(hex[c >> 4]);
+      out.push_back(hex[c & 15]);
+    }
+  }
+  return out;
+}
+
+int entry_attributes(const std::string& path) {
+  struct stat st;
+  if (::lstat(path.c_str(), &st) != 0) return -1;
+  int bits = 0;
+  if (S_ISDIR(st.st_mode)) bits |= ATTR_DIRECTORY;
+  if (S_ISREG(st.st_mode)) bits |= ATTR_NORMAL;
+  if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) || S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode)) {
+    bits |= ATTR_DEVICE;
+  }
+  if ((st.st_mode & S_IWUSR) == 0) bits |= ATTR_READONLY;
+  const std::string name = base_name(path);
+  if (!name.empty() && name[0] == '.' && name != "/") bits |= ATTR_HIDDEN;
+  return bits;
+}
+
+void inject_failure(FileCall call, int error, int after, int times) {
+  Injection& in = g_injections[static_cast<size_t>(call)];
+  in.error = 0;
+  in.after = after;
+  in.times = times < 0 ? -1 : times;
+  in.error = error;
+}
+
+void clear_injected_failures() {
+  for (Injection& in : g_injections) {
+    in.error = 0;
+    in.after = 0;
+    in.times = -1;
+  }
+}
+
+}  // namespace platform

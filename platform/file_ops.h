@@ -1,0 +1,78 @@
+// File and folder operations for the puzzle explorer: copy, move, delete into
+// the desktop's trash, permanent delete, rename and new folder.
+//
+// Rules every operation keeps:
+// - Nothing existing is replaced unless the caller's question answered yes.
+//   A confirmed replacement is built completely beside the target and then
+//   renamed into place, so a failure keeps the old entry.
+// - A failure leaves the source as it was and removes whatever was made on
+//   the way.
+// - A delete goes into the trash (the freedesktop layout: files/ and
+//   info/NAME.trashinfo); when no trash can take the entry the delete fails
+//   and nothing is deleted. Only remove_entry deletes for good.
+//
+// Thread-neutral; no GUI. Tests can make a chosen system call fail
+// (inject_failure) and limit the bytes written (set_write_budget, files.h).
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace platform {
+
+// The answer to "replace the existing entry at this path?".
+enum class ReplaceAnswer { yes, no, cancel };
+using ReplaceQuestion = std::function<ReplaceAnswer(const std::string& target)>;
+
+struct FileOpResult {
+  int error = 0;         // 0 on success, else the errno that stopped it
+  bool aborted = false;  // the replace question was answered with cancel
+  std::string path;      // the entry the failure concerns
+  bool ok() const { return error == 0 && !aborted; }
+  // The system's reason in words ("" on success).
+  std::string reason() const;
+};
+
+// Copies a file or a whole folder (links are copied as links) to to.
+// An existing to is replaced only after a yes; without one the result is
+// EEXIST (no) or aborted (cancel). A folder is never copied into itself.
+FileOpResult copy_entry(const std::string& from, const std::string& to, const ReplaceQuestion& ask);
+// Moves by rename; across file systems by a complete copy, after which the
+// source is removed. Replacement as for copy_entry.
+FileOpResult move_entry(const std::string& from, const std::string& to, const ReplaceQuestion& ask);
+// Moves the entry into the trash of its file system or the home trash.
+FileOpResult trash_entry(const std::string& path);
+// Deletes for good (for the program's own scratch copies only).
+FileOpResult remove_entry(const std::string& path);
+// Renames without ever replacing: EEXIST when to exists.
+FileOpResult rename_entry(const std::string& from, const std::string& to);
+// Makes one folder.
+FileOpResult make_folder(const std::string& path);
+
+// The home trash: $XDG_DATA_HOME/Trash, else ~/.local/share/Trash.
+std::string home_trash_dir();
+// Percent-encodes a path for a .trashinfo file ('/' and the unreserved
+// characters stay as they are).
+std::string encode_trash_path(const std::string& path);
+
+// Attribute bits of an entry, in the values the explorer tests:
+inline constexpr int ATTR_READONLY = 0x1;    // no write bit for the owner
+inline constexpr int ATTR_HIDDEN = 0x2;      // a name beginning with '.'
+inline constexpr int ATTR_DIRECTORY = 0x10;  // a folder
+inline constexpr int ATTR_DEVICE = 0x40;     // a device, fifo or socket
+inline constexpr int ATTR_NORMAL = 0x80;     // a regular file
+inline constexpr int ATTR_USABLE_MASK = 0xb0;
+inline constexpr int ATTR_PROTECTED_MASK = 0x4047;
+// The entry's attribute bits (by lstat, so a link is neither a file nor a
+// folder), or -1 when it cannot be read.
+int entry_attributes(const std::string& path);
+
+// Test hooks: the system calls the operations make, by name.
+enum class FileCall { rename, renameat2, link, mkdir, open, unlink, count };
+// After `after` more successful calls, the next `times` calls of that kind
+// (all of them while times is -1) fail with error, until
+// clear_injected_failures().
+void inject_failure(FileCall call, int error, int after = 0, int times = -1);
+void clear_injected_failures();
+
+}  // namespace platform

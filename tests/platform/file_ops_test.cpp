@@ -1,0 +1,422 @@
+#include "platform/file_ops.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <algorithm>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/files.h"
+#include "tests/engine/engine_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using platform::FileCall;
+using platform::ReplaceAnswer;
+
+// Every test works in its own temporary folder, with the home trash inside
+// it (XDG_DATA_HOME), so no test reaches the real trash.
+class FileOpsTest : public EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    char tmpl[] = "/tmp/vorel_fileops_XXXXXX";
+    ASSERT_NE(::mkdtemp(tmpl), nullptr);
+    root_ = tmpl;
+    const char* old = std::getenv("XDG_DATA_HOME");
+    had_xdg_ = old != nullptr;
+    if (had_xdg_) old_xdg_ = old;
+    ::setenv("XDG_DATA_HOME", (root_ + "/data").c_str(), 1);
+    trash_ = root_ + "/data/Trash";
+  }
+  void TearDown() override {
+    platform::clear_injected_failures();
+    platform::set_write_budget(-1);
+    if (had_xdg_) {
+      ::setenv("XDG_DATA_HOME", old_xdg_.c_str(), 1);
+    } else {
+      ::unsetenv("XDG_DATA_HOME");
+    }
+    std::error_code ec;
+    fs::remove_all(root_, ec);
+  }
+
+  std::string p(const std::string& rel) const { return root_ + "/" + rel; }
+
+  static void write(const std::string& path, const std::string& text) {
+    fs::create_directories(fs::path(path).parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+  }
+  static std::string read(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  // A folder's whole content: relative path -> bytes ("<dir>" for folders,
+  // "-> target" for links).
+  static std::map<std::string, std::string> tree(const std::string& dir) {
+    std::map<std::string, std::string> out;
+    for (const auto& e : fs::recursive_directory_iterator(dir)) {
+      const std::string rel = fs::relative(e.path(), dir).string();
+      if (e.is_symlink()) {
+        out[rel] = "-> " + fs::read_symlink(e.path()).string();
+      } else if (e.is_directory()) {
+        out[rel] = "<dir>";
+      } else {
+        out[rel] = read(e.path().string());
+      }
+    }
+    return out;
+  }
+  // A nested folder with files of several sizes and a link.
+  void make_nested(const std::string& dir) {
+    write(dir + "/a.sud", std::string(128, 'a'));
+    write(dir + "/sub/b.sud", std::string(70000, 'b'));
+    write(dir + "/sub/deep/c.txt", "c");
+    fs::create_directories(dir + "/empty");
+    fs::create_symlink("a.sud", dir + "/link");
+  }
+  // Names in a folder that an operation left behind besides the expected.
+  static std::vector<std::string> names(const std::string& dir) {
+    std::vector<std::string> out;
+    for (const auto& e : fs::directory_iterator(dir)) out.push_back(e.path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+
+  std::string root_, trash_, old_xdg_;
+  bool had_xdg_ = false;
+};
+
+ReplaceAnswer say_yes(const std::string&) { return ReplaceAnswer::yes; }
+ReplaceAnswer say_no(const std::string&) { return ReplaceAnswer::no; }
+ReplaceAnswer say_cancel(const std::string&) { return ReplaceAnswer::cancel; }
+
+using FileOpsCopyMove = FileOpsTest;
+
+TEST_F(FileOpsCopyMove, CopyAndMoveAFileAndANestedFolderWhole) {
+  make_nested(p("src"));
+  const auto before = tree(p("src"));
+  ASSERT_TRUE(platform::copy_entry(p("src"), p("copy"), nullptr).ok());
+  EXPECT_EQ(tree(p("copy")), before);
+  EXPECT_EQ(tree(p("src")), before);
+  ASSERT_TRUE(platform::copy_entry(p("src/a.sud"), p("one.sud"), nullptr).ok());
+  EXPECT_EQ(read(p("one.sud")), std::string(128, 'a'));
+
+  ASSERT_TRUE(platform::move_entry(p("src"), p("moved"), nullptr).ok());
+  EXPECT_FALSE(fs::exists(p("src")));
+  EXPECT_EQ(tree(p("moved")), before);
+  ASSERT_TRUE(platform::move_entry(p("one.sud"), p("moved/empty/one.sud"), nullptr).ok());
+  EXPECT_FALSE(fs::exists(p("one.sud")));
+  EXPECT_EQ(read(p("moved/empty/one.sud")), std::string(128, 'a'));
+  // Nothing half-made is left beside the targets.
+  EXPECT_EQ(names(root_), (std::vector<std::string>{"copy", "moved"}));
+}
+
+TEST_F(FileOpsCopyMove, MoveAcrossFileSystemsCopiesThenRemovesTheSource) {
+  make_nested(p("src"));
+  write(p("f.sud"), "file");
+  const auto before = tree(p("src"));
+  // Only the move itself meets the other file system; the copy is then put
+  // in place by a rename on the target's own.
+  platform::inject_failure(FileCall::renameat2, EXDEV, 0, 1);
+  ASSERT_TRUE(platform::move_entry(p("src"), p("dst"), nullptr).ok());
+  EXPECT_FALSE(fs::exists(p("src")));
+  EXPECT_EQ(tree(p("dst")), before);
+  platform::inject_failure(FileCall::renameat2, EXDEV, 0, 1);
+  ASSERT_TRUE(platform::move_entry(p("f.sud"), p("dst/f.sud"), nullptr).ok());
+  EXPECT_FALSE(fs::exists(p("f.sud")));
+  EXPECT_EQ(read(p("dst/f.sud")), "file");
+  // A confirmed replacement across file systems as well.
+  write(p("g.sud"), "new");
+  platform::inject_failure(FileCall::rename, EXDEV, 0, 1);
+  ASSERT_TRUE(platform::move_entry(p("g.sud"), p("dst/f.sud"), say_yes).ok());
+  EXPECT_EQ(read(p("dst/f.sud")), "new");
+  EXPECT_FALSE(fs::exists(p("g.sud")));
+}
+
+TEST_F(FileOpsCopyMove, AWriteFailureInTheMiddleLeavesTheSourceAndNoPartialCopy) {
+  make_nested(p("src"));
+  const auto before = tree(p("src"));
+  struct Case {
+    const char* what;
+    bool move;
+    bool cross;
+  } cases[] = {{"copy", false, false}, {"move across file systems", true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.cross) platform::inject_failure(FileCall::renameat2, EXDEV, 0, 1);
+    platform::set_write_budget(40000);  // the first file fits, the big one does not
+    const platform::FileOpResult r = c.move ? platform::move_entry(p("src"), p("dst"), nullptr)
+                                            : platform::copy_entry(p("src"), p("dst"), nullptr);
+    platform::set_write_budget(-1);
+    platform::clear_injected_failures();
+    EXPECT_FALSE(r.ok());
+    EXPECT_EQ(r.error, ENOSPC);
+    EXPECT_FALSE(r.reason().empty());
+    EXPECT_EQ(tree(p("src")), before);
+    EXPECT_EQ(names(root_), (std::vector<std::string>{"src"}));
+  }
+}
+
+TEST_F(FileOpsCopyMove, ASourceThatCannotBeRemovedStaysWholeAndItsCopyGoes) {
+  write(p("f.sud"), "keep");
+  fs::create_directories(p("dst"));
+  platform::inject_failure(FileCall::renameat2, EXDEV, 0, 1);
+  platform::inject_failure(FileCall::unlink, EACCES);
+  const platform::FileOpResult r = platform::move_entry(p("f.sud"), p("dst/f.sud"), nullptr);
+  EXPECT_EQ(r.error, EACCES);
+  EXPECT_EQ(read(p("f.sud")), "keep");
+  EXPECT_TRUE(names(p("dst")).empty());
+}
+
+TEST_F(FileOpsCopyMove, AnExistingTargetIsReplacedOnlyAfterAYes) {
+  write(p("a.sud"), "new bytes");
+  write(p("b.sud"), "old bytes");
+  make_nested(p("dir1"));
+  write(p("dir2/other"), "x");
+  for (bool move : {false, true}) {
+    SCOPED_TRACE(move ? "move" : "copy");
+    auto op = move ? platform::move_entry : platform::copy_entry;
+    platform::FileOpResult r = op(p("a.sud"), p("b.sud"), say_no);
+    EXPECT_EQ(r.error, EEXIST);
+    r = op(p("a.sud"), p("b.sud"), nullptr);
+    EXPECT_EQ(r.error, EEXIST);
+    r = op(p("a.sud"), p("b.sud"), say_cancel);
+    EXPECT_TRUE(r.aborted);
+    EXPECT_EQ(r.error, 0);
+    r = op(p("dir1"), p("dir2"), say_no);
+    EXPECT_EQ(r.error, EEXIST);
+    // A file never replaces a folder, nor the other way round.
+    EXPECT_EQ(op(p("a.sud"), p("dir2"), say_yes).error, EISDIR);
+    EXPECT_EQ(op(p("dir1"), p("b.sud"), say_yes).error, ENOTDIR);
+    EXPECT_EQ(read(p("a.sud")), "new bytes");
+    EXPECT_EQ(read(p("b.sud")), "old bytes");
+    EXPECT_EQ(tree(p("dir2")), (std::map<std::string, std::string>{{"other", "x"}}));
+  }
+  const auto dir1 = tree(p("dir1"));
+  ASSERT_TRUE(platform::copy_entry(p("dir1"), p("dir2"), say_yes).ok());
+  EXPECT_EQ(tree(p("dir2")), dir1);
+  ASSERT_TRUE(platform::move_entry(p("a.sud"), p("b.sud"), say_yes).ok());
+  EXPECT_EQ(read(p("b.sud")), "new bytes");
+  EXPECT_FALSE(fs::exists(p("a.sud")));
+  EXPECT_EQ(names(root_), (std::vector<std::string>{"b.sud", "dir1", "dir2"}));
+}
+
+TEST_F(FileOpsCopyMove, AnInterruptedReplacementKeepsTheOldFile) {
+  write(p("a.sud"), std::string(5000, 'n'));
+  write(p("b.sud"), "old bytes");
+  platform::set_write_budget(100);
+  const platform::FileOpResult r = platform::copy_entry(p("a.sud"), p("b.sud"), say_yes);
+  EXPECT_EQ(r.error, ENOSPC);
+  EXPECT_EQ(read(p("b.sud")), "old bytes");
+  EXPECT_EQ(names(root_), (std::vector<std::string>{"a.sud", "b.sud"}));
+}
+
+TEST_F(FileOpsCopyMove, AFolderIsNeverCopiedOrMovedIntoItself) {
+  make_nested(p("src"));
+  const auto before = tree(p("src"));
+  EXPECT_EQ(platform::copy_entry(p("src"), p("src/sub/inner"), nullptr).error, EINVAL);
+  EXPECT_EQ(platform::move_entry(p("src"), p("src/sub/inner"), nullptr).error, EINVAL);
+  EXPECT_EQ(platform::copy_entry(p("src"), p("src"), say_yes).error, EINVAL);
+  EXPECT_EQ(tree(p("src")), before);
+}
+
+using FileOpsTrash = FileOpsTest;
+
+TEST_F(FileOpsTrash, ADeleteMovesTheEntryIntoTheTrashWithItsInfo) {
+  const std::string name = "a b%c.sud";
+  write(p(name), "puzzle");
+  ASSERT_TRUE(platform::trash_entry(p(name)).ok());
+  EXPECT_FALSE(fs::exists(p(name)));
+  EXPECT_EQ(read(trash_ + "/files/" + name), "puzzle");
+  const std::string info = read(trash_ + "/info/" + name + ".trashinfo");
+  const std::string path = root_ + "/a%20b%25c.sud";
+  const std::string head = "[Trash Info]\nPath=" + path + "\nDeletionDate=";
+  ASSERT_EQ(info.substr(0, head.size()), head);
+  // YYYY-MM-DDThh:mm:ss and the line end.
+  const std::string date = info.substr(head.size());
+  ASSERT_EQ(date.size(), 20u) << info;
+  for (size_t i = 0; i < 19; i++) {
+    const char want = i == 4 || i == 7 ? '-' : i == 10 ? 'T' : i == 13 || i == 16 ? ':' : '0';
+    if (want == '0') {
+      EXPECT_TRUE(date[i] >= '0' && date[i] <= '9') << info;
+    } else {
+      EXPECT_EQ(date[i], want) << info;
+    }
+  }
+  EXPECT_EQ(date[19], '\n');
+
+  // A second entry of the same name keeps the first.
+  write(p(name), "second");
+  make_nested(p("dir"));
+  const auto dir = tree(p("dir"));
+  ASSERT_TRUE(platform::trash_entry(p(name)).ok());
+  ASSERT_TRUE(platform::trash_entry(p("dir") + "/").ok());
+  EXPECT_EQ(read(trash_ + "/files/" + name), "puzzle");
+  EXPECT_EQ(read(trash_ + "/files/a b%c.2.sud"), "second");
+  EXPECT_TRUE(fs::exists(trash_ + "/info/a b%c.2.sud.trashinfo"));
+  EXPECT_EQ(tree(trash_ + "/files/dir"), dir);
+  EXPECT_NE(read(trash_ + "/info/dir.trashinfo").find("Path=" + root_ + "/dir\n"), std::string::npos);
+  EXPECT_EQ(names(root_), (std::vector<std::string>{"data"}));
+}
+
+TEST_F(FileOpsTrash, AnEntryFromAnotherFileSystemIsCopiedInAndThenRemoved) {
+  make_nested(p("dir"));
+  const auto dir = tree(p("dir"));
+  platform::inject_failure(FileCall::renameat2, EXDEV);
+  ASSERT_TRUE(platform::trash_entry(p("dir")).ok());
+  EXPECT_FALSE(fs::exists(p("dir")));
+  EXPECT_EQ(tree(trash_ + "/files/dir"), dir);
+  EXPECT_TRUE(fs::exists(trash_ + "/info/dir.trashinfo"));
+}
+
+TEST_F(FileOpsTrash, ADeleteThatReachesNoTrashDeletesNothing) {
+  const std::string puzzle(1000, 'p');
+  write(p("a.sud"), puzzle);
+  make_nested(p("dir"));
+  const auto dir = tree(p("dir"));
+  struct Case {
+    const char* what;
+    FileCall call;
+    int error;
+    long long budget;
+  } cases[] = {
+      {"trash folder cannot be made", FileCall::mkdir, EACCES, -1},
+      {"info file cannot be made", FileCall::open, EACCES, -1},
+      {"info file cannot be written", FileCall::count, 0, 10},
+      {"copy into the trash fails", FileCall::renameat2, EXDEV, 300},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const char* entry : {"a.sud", "dir"}) {
+      if (c.call != FileCall::count) platform::inject_failure(c.call, c.error);
+      platform::set_write_budget(c.budget);
+      EXPECT_FALSE(platform::trash_entry(p(entry)).ok()) << entry;
+      platform::set_write_budget(-1);
+      platform::clear_injected_failures();
+    }
+    EXPECT_EQ(read(p("a.sud")), puzzle);
+    EXPECT_EQ(tree(p("dir")), dir);
+    if (fs::exists(trash_ + "/files")) {
+      EXPECT_TRUE(names(trash_ + "/files").empty());
+      EXPECT_TRUE(names(trash_ + "/info").empty());
+    }
+  }
+  // The trash's place is taken by a file.
+  write(p("blocker"), "x");
+  ::setenv("XDG_DATA_HOME", p("blocker/data").c_str(), 1);
+  EXPECT_EQ(platform::trash_entry(p("a.sud")).error, ENOTDIR);
+  EXPECT_EQ(read(p("a.sud")), puzzle);
+}
+
+TEST_F(FileOpsTrash, TheHomeTrashFollowsXdgDataHome) {
+  EXPECT_EQ(platform::home_trash_dir(), root_ + "/data/Trash");
+  ::setenv("XDG_DATA_HOME", "relative/ignored", 1);
+  const std::string home = std::getenv("HOME") != nullptr ? std::getenv("HOME") : "";
+  if (!home.empty()) {
+    EXPECT_EQ(platform::home_trash_dir(), home + "/.local/share/Trash");
+  }
+  EXPECT_EQ(platform::encode_trash_path("/x/ä b%#?.sud"), "/x/%C3%A4%20b%25%23%3F.sud");
+}
+
+using FileOpsRename = FileOpsTest;
+
+TEST_F(FileOpsRename, RenameNeverReplaces) {
+  for (bool without_flag : {false, true}) {
+    SCOPED_TRACE(without_flag ? "file system without the no-replace flag" : "no-replace flag");
+    write(p("a.sud"), "a");
+    write(p("b.sud"), "b");
+    fs::create_directories(p("empty"));
+    fs::create_directories(p("full/x"));
+    if (without_flag) platform::inject_failure(FileCall::renameat2, EINVAL);
+    EXPECT_EQ(platform::rename_entry(p("a.sud"), p("b.sud")).error, EEXIST);
+    EXPECT_FALSE(platform::rename_entry(p("a.sud"), p("empty")).ok());
+    EXPECT_FALSE(platform::rename_entry(p("full"), p("empty")).ok());
+    EXPECT_EQ(read(p("a.sud")), "a");
+    EXPECT_EQ(read(p("b.sud")), "b");
+    EXPECT_TRUE(fs::is_empty(p("empty")));
+    EXPECT_TRUE(fs::exists(p("full/x")));
+    ASSERT_TRUE(platform::rename_entry(p("a.sud"), p("c.sud")).ok());
+    EXPECT_EQ(read(p("c.sud")), "a");
+    EXPECT_FALSE(fs::exists(p("a.sud")));
+    // A folder is renamed only with the flag; without it the rename is refused.
+    EXPECT_EQ(platform::rename_entry(p("full"), p("new")).ok(), !without_flag);
+    EXPECT_EQ(fs::exists(p("full/x")), without_flag);
+    platform::clear_injected_failures();
+    fs::remove_all(p("c.sud"));
+    fs::remove_all(p("b.sud"));
+    fs::remove_all(p("empty"));
+    fs::remove_all(p("full"));
+    fs::remove_all(p("new"));
+  }
+}
+
+TEST_F(FileOpsRename, MakeFolderAndRemoveEntry) {
+  ASSERT_TRUE(platform::make_folder(p("new")).ok());
+  EXPECT_TRUE(fs::is_directory(p("new")));
+  EXPECT_EQ(platform::make_folder(p("new")).error, EEXIST);
+  platform::inject_failure(FileCall::mkdir, ENOSPC);
+  EXPECT_EQ(platform::make_folder(p("other")).error, ENOSPC);
+  EXPECT_FALSE(fs::exists(p("other")));
+  platform::clear_injected_failures();
+  make_nested(p("new/dir"));
+  // A copied read-only folder keeps its mode and still goes again.
+  ::chmod(p("new/dir/sub").c_str(), 0555);
+  ASSERT_TRUE(platform::copy_entry(p("new/dir"), p("new/copy"), nullptr).ok());
+  struct stat st;
+  ASSERT_EQ(::stat(p("new/copy/sub").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0555u);
+  ASSERT_TRUE(platform::remove_entry(p("new")).ok());
+  EXPECT_FALSE(fs::exists(p("new")));
+  EXPECT_EQ(platform::remove_entry(p("new")).error, ENOENT);
+}
+
+using FileOpsAttributes = FileOpsTest;
+
+TEST_F(FileOpsAttributes, EntriesMapToTheUsableAndProtectedBits) {
+  write(p("file.sud"), "x");
+  fs::create_directories(p("dir"));
+  fs::create_symlink("file.sud", p("link"));
+  ASSERT_EQ(::mkfifo(p("fifo").c_str(), 0644), 0);
+  write(p(".hidden"), "x");
+  write(p("ro.sud"), "x");
+  ::chmod(p("ro.sud").c_str(), 0444);
+  fs::create_directories(p("rodir"));
+  ::chmod(p("rodir").c_str(), 0555);
+  struct Case {
+    const char* name;
+    int bits;
+    bool usable;
+    bool protect;
+  } cases[] = {
+      {"file.sud", platform::ATTR_NORMAL, true, false},
+      {"dir", platform::ATTR_DIRECTORY, true, false},
+      {"link", 0, false, false},
+      {"fifo", platform::ATTR_DEVICE, false, true},
+      {".hidden", platform::ATTR_NORMAL | platform::ATTR_HIDDEN, true, true},
+      {"ro.sud", platform::ATTR_NORMAL | platform::ATTR_READONLY, true, true},
+      {"rodir", platform::ATTR_DIRECTORY | platform::ATTR_READONLY, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int bits = platform::entry_attributes(p(c.name));
+    EXPECT_EQ(bits, c.bits);
+    EXPECT_EQ((bits & platform::ATTR_USABLE_MASK) != 0, c.usable);
+    EXPECT_EQ((bits & platform::ATTR_PROTECTED_MASK) != 0, c.protect);
+  }
+  EXPECT_EQ(platform::entry_attributes(p("missing")), -1);
+  ::chmod(p("rodir").c_str(), 0755);
+}
+
+}  // namespace

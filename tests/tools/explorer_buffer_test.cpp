@@ -1,0 +1,262 @@
+#include "gui/tools/core/explorer_buffer.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/file_ops.h"
+#include "platform/files.h"
+#include "tests/engine/engine_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A home with a puzzle folder, the buffer folder and a trash of its own.
+class ExplorerBufferTest : public EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    char tmpl[] = "/tmp/vorel_buffer_XXXXXX";
+    ASSERT_NE(::mkdtemp(tmpl), nullptr);
+    root_ = tmpl;
+    const char* old = std::getenv("XDG_DATA_HOME");
+    had_xdg_ = old != nullptr;
+    if (had_xdg_) old_xdg_ = old;
+    ::setenv("XDG_DATA_HOME", (root_ + "/data").c_str(), 1);
+    buffer_ = root_ + "/_temp";
+    fs::create_directories(buffer_);
+    write(p("puzzle/a.sud"), "puzzles of a");
+    write(p("puzzle/sub/b.sud"), "puzzles of b");
+  }
+  void TearDown() override {
+    platform::clear_injected_failures();
+    platform::set_write_budget(-1);
+    if (had_xdg_) {
+      ::setenv("XDG_DATA_HOME", old_xdg_.c_str(), 1);
+    } else {
+      ::unsetenv("XDG_DATA_HOME");
+    }
+    std::error_code ec;
+    fs::remove_all(root_, ec);
+  }
+  std::string p(const std::string& rel) const { return root_ + "/" + rel; }
+  static void write(const std::string& path, const std::string& text) {
+    fs::create_directories(fs::path(path).parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+  }
+  static std::string read(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  size_t count(const std::string& dir) const {
+    size_t n = 0;
+    for (const auto& e : fs::directory_iterator(dir)) n += e.path().empty() ? 0 : 1;
+    return n;
+  }
+  std::string trash_files() const { return root_ + "/data/Trash/files"; }
+
+  std::string root_, buffer_, old_xdg_;
+  bool had_xdg_ = false;
+};
+
+using ExplorerBufferNames = ExplorerBufferTest;
+
+TEST_F(ExplorerBufferNames, TypedNamesStayInTheirFolder) {
+  struct Case {
+    const char* name;
+    bool ok;
+  } cases[] = {{"b", true},      {"my file 2", true}, {"a.b", true},   {"", false},
+               {".", false},     {"..", false},       {".x", false},   {"../x", false},
+               {"a/b", false},   {"/abs", false},     {"a\tb", false}, {"a\nb", false},
+               {"a\x7f", false}, {"\xe4pfel", true}};
+  for (const Case& c : cases) EXPECT_EQ(explorer_name_ok(c.name), c.ok) << '"' << c.name << '"';
+}
+
+using ExplorerBufferCut = ExplorerBufferTest;
+
+TEST_F(ExplorerBufferCut, AnUnpastedCutGoesBackToItsPlace) {
+  BufferedEntry e;
+  ASSERT_TRUE(buffer_take(p("puzzle/sub"), buffer_, true, e).ok());
+  EXPECT_FALSE(fs::exists(p("puzzle/sub")));
+  EXPECT_EQ(read(e.temp + "/b.sud"), "puzzles of b");
+  EXPECT_EQ(e.origin, p("puzzle/sub"));
+  // A second cut of an entry of the same kind waits beside the first.
+  BufferedEntry f;
+  write(p("other/sub/c.sud"), "c");
+  ASSERT_TRUE(buffer_take(p("other/sub"), buffer_, true, f).ok());
+  EXPECT_NE(f.temp, e.temp);
+  EXPECT_EQ(read(e.temp + "/b.sud"), "puzzles of b");
+
+  ASSERT_TRUE(buffer_release(e).ok());
+  EXPECT_EQ(read(p("puzzle/sub/b.sud")), "puzzles of b");
+  ASSERT_TRUE(buffer_empty(buffer_, f).ok());
+  EXPECT_EQ(read(p("other/sub/c.sud")), "c");
+  EXPECT_TRUE(fs::is_directory(buffer_));
+  EXPECT_EQ(count(buffer_), 0u);
+  EXPECT_FALSE(fs::exists(trash_files()));
+}
+
+TEST_F(ExplorerBufferCut, ACutWhosePlaceIsTakenOrGoneGoesToTheTrash) {
+  BufferedEntry e, f;
+  ASSERT_TRUE(buffer_take(p("puzzle/a.sud"), buffer_, true, e).ok());
+  ASSERT_TRUE(buffer_take(p("puzzle/sub/b.sud"), buffer_, true, f).ok());
+  write(p("puzzle/a.sud"), "a new file");
+  fs::remove_all(p("puzzle/sub"));
+  ASSERT_TRUE(buffer_release(e).ok());
+  ASSERT_TRUE(buffer_release(f).ok());
+  EXPECT_EQ(read(p("puzzle/a.sud")), "a new file");
+  EXPECT_EQ(read(trash_files() + "/a.sud"), "puzzles of a");
+  EXPECT_EQ(read(trash_files() + "/b.sud"), "puzzles of b");
+  EXPECT_EQ(count(buffer_), 0u);
+}
+
+TEST_F(ExplorerBufferCut, ACutThatCanGoNowhereKeepsWaiting) {
+  BufferedEntry e;
+  ASSERT_TRUE(buffer_take(p("puzzle/a.sud"), buffer_, true, e).ok());
+  write(p("puzzle/a.sud"), "a new file");
+  write(p("stray"), "x");
+  platform::inject_failure(platform::FileCall::open, EACCES);  // no trash info file can be made
+  EXPECT_FALSE(buffer_empty(buffer_, e).ok());
+  platform::clear_injected_failures();
+  EXPECT_EQ(read(e.temp), "puzzles of a");
+  EXPECT_EQ(read(p("puzzle/a.sud")), "a new file");
+}
+
+TEST_F(ExplorerBufferCut, CopiesAndPastedCutsAreTheBuffersOwn) {
+  BufferedEntry e, f;
+  ASSERT_TRUE(buffer_take(p("puzzle/a.sud"), buffer_, false, e).ok());
+  EXPECT_TRUE(e.origin.empty());
+  ASSERT_TRUE(buffer_take(p("puzzle/sub"), buffer_, true, f).ok());
+  f.pasted = true;
+  ASSERT_TRUE(buffer_release(e).ok());
+  ASSERT_TRUE(buffer_release(f).ok());
+  EXPECT_EQ(read(p("puzzle/a.sud")), "puzzles of a");
+  EXPECT_FALSE(fs::exists(p("puzzle/sub")));
+  EXPECT_EQ(count(buffer_), 0u);
+  EXPECT_FALSE(fs::exists(trash_files()));
+}
+
+TEST_F(ExplorerBufferCut, AFailedTakeChangesNothing) {
+  BufferedEntry waiting;
+  ASSERT_TRUE(buffer_take(p("puzzle/sub"), buffer_, true, waiting).ok());
+  const BufferedEntry before = waiting;
+  struct Case {
+    const char* what;
+    bool cut;
+    platform::FileCall call;
+    int error;
+    long long budget;
+  } cases[] = {
+      {"no slot folder", true, platform::FileCall::mkdir, ENOSPC, -1},
+      {"copy runs out of room", false, platform::FileCall::count, 0, 5},
+      {"cut across file systems runs out of room", true, platform::FileCall::renameat2, EXDEV, 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.call != platform::FileCall::count) platform::inject_failure(c.call, c.error, 0, 1);
+    platform::set_write_budget(c.budget);
+    BufferedEntry e = waiting;
+    EXPECT_FALSE(buffer_take(p("puzzle/a.sud"), buffer_, c.cut, e).ok());
+    platform::set_write_budget(-1);
+    platform::clear_injected_failures();
+    EXPECT_EQ(e.temp, before.temp);
+    EXPECT_EQ(e.origin, before.origin);
+    EXPECT_EQ(read(p("puzzle/a.sud")), "puzzles of a");
+    EXPECT_EQ(read(waiting.temp + "/b.sud"), "puzzles of b");
+    EXPECT_EQ(count(buffer_), 1u);
+  }
+}
+
+using ExplorerBufferShellOp = ExplorerBufferTest;
+
+// Records the questions asked and answers them from a script.
+struct Asked {
+  std::vector<std::string> lines;
+  bool delete_ok = true, replace_ok = true, error_ok = true;
+  ShellQuestions questions() {
+    ShellQuestions q;
+    q.confirm_delete = [this](const std::string& path) {
+      lines.push_back("delete " + path);
+      return delete_ok;
+    };
+    q.confirm_replace = [this](const std::string& path) {
+      lines.push_back("replace " + path);
+      return replace_ok;
+    };
+    q.report_error = [this](const std::string& path, const std::string& reason) {
+      lines.push_back("error " + path + ": " + reason);
+      return error_ok;
+    };
+    return q;
+  }
+};
+
+TEST_F(ExplorerBufferShellOp, QuestionsComeOnlyWithDialogsAndNothingIsReplacedWithoutAYes) {
+  write(p("new.sud"), "new bytes");
+  struct Case {
+    const char* what;
+    int options;
+    bool no_confirmation;
+    bool answer;
+    int result;
+    const char* after;  // bytes of a.sud afterwards
+    size_t asked;
+  } cases[] = {
+      {"dialogs, Cancel", 0, false, false, SHELL_ABORTED, "puzzles of a", 1},
+      {"silent option", SHELL_SILENT, false, true, SHELL_FAILED, "puzzles of a", 0},
+      {"no file confirmation", 0, true, true, SHELL_FAILED, "puzzles of a", 0},
+      {"dialogs, OK", 0, false, true, 0, "new bytes", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Asked a;
+    a.replace_ok = c.answer;
+    EXPECT_EQ(run_shell_file_op(p("new.sud"), p("puzzle/a.sud"), SHELL_COPY, c.options, c.no_confirmation,
+                                a.questions()),
+              c.result);
+    EXPECT_EQ(read(p("puzzle/a.sud")), c.after);
+    EXPECT_EQ(a.lines.size(), c.asked);
+  }
+}
+
+TEST_F(ExplorerBufferShellOp, DeletesAskGoToTheTrashAndReportFailures) {
+  Asked a;
+  a.delete_ok = false;
+  EXPECT_EQ(run_shell_file_op(p("puzzle/a.sud"), "", SHELL_DELETE, 0, false, a.questions()), SHELL_ABORTED);
+  EXPECT_TRUE(fs::exists(p("puzzle/a.sud")));
+  a.delete_ok = true;
+  EXPECT_EQ(run_shell_file_op(p("puzzle/a.sud"), "", SHELL_DELETE, 0, false, a.questions()), 0);
+  EXPECT_EQ(read(trash_files() + "/a.sud"), "puzzles of a");
+  EXPECT_EQ(run_shell_file_op(p("puzzle/sub"), "", SHELL_DELETE, SHELL_FOLDER | SHELL_SILENT | SHELL_NO_TRASH, false,
+                              a.questions()),
+            0);
+  EXPECT_FALSE(fs::exists(p("puzzle/sub")));
+  EXPECT_FALSE(fs::exists(trash_files() + "/sub"));
+  EXPECT_EQ(a.lines, (std::vector<std::string>{"delete " + p("puzzle/a.sud"), "delete " + p("puzzle/a.sud")}));
+
+  // A failure names the entry and the reason; Cancel there adds the abort.
+  write(p("puzzle/c.sud"), "c");
+  platform::inject_failure(platform::FileCall::open, EACCES);
+  a.lines.clear();
+  a.error_ok = false;
+  EXPECT_EQ(run_shell_file_op(p("puzzle/c.sud"), "", SHELL_DELETE, 0, false, a.questions()),
+            SHELL_FAILED | SHELL_ABORTED);
+  a.error_ok = true;
+  EXPECT_EQ(run_shell_file_op(p("puzzle/c.sud"), "", SHELL_DELETE, 0, false, a.questions()), SHELL_FAILED);
+  EXPECT_EQ(run_shell_file_op(p("puzzle/c.sud"), "", SHELL_DELETE, 0, true, a.questions()), SHELL_FAILED);
+  platform::clear_injected_failures();
+  ASSERT_EQ(a.lines.size(), 4u);
+  EXPECT_EQ(a.lines[1], "error " + p("puzzle/c.sud") + ": Permission denied");
+  EXPECT_EQ(read(p("puzzle/c.sud")), "c");
+}
+
+}  // namespace
