@@ -260,7 +260,12 @@ TEST(Startup, OnInitSetsUpTheProgramAndTheEngineServesItThroughTheGuiThread) {
   for (int attempt = 0; attempt < 5 && !refused; attempt++) {
     // A loaded machine can end the loop itself (a solve stopped at its limit).
     if (attempt > 0 && g_batch_mode == 0) g_request = REQ_BATCH;
-    ASSERT_TRUE(pump_until([] { return g_stop == 0 && g_batch_mode == 1; }));
+    // The start-up load may still be under way and take the request with it:
+    // ask again while neither the request nor the loop is there.
+    ASSERT_TRUE(pump_until([] {
+      if (g_batch_mode == 0 && g_request == 0) g_request = REQ_BATCH;
+      return g_stop == 0 && g_batch_mode == 1;
+    }));
     busy_before = count_of(guitest::log_contents(), ENGINE_BUSY_TEXT);
     EnginePark park;
     if (park) continue;

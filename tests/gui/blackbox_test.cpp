@@ -171,7 +171,9 @@ TEST(BlackBox, StartsClosesWithItsPreferencesAndOpensAgainWhereItWasClosed) {
   Program run = start_program(exe, {}, home.file("err1.txt"));
   unsigned long frame = wait_for_window("^VOREL Master");
   ASSERT_NE(frame, 0u) << run.err();
-  EXPECT_EQ(xtest::window_title(frame), "VOREL Master  v1.31a Welcome/ - puzzle 1");
+  // The frame opens as "Welcome"; once the engine has loaded the default
+  // file's first puzzle the title names that file and the puzzle.
+  EXPECT_EQ(wait_for_window("^VOREL Master  v1\\.31a .*/puzzle/voreln\\.sud - puzzle 1$"), frame);
   int x = -1, y = -1;
   ASSERT_TRUE(window_position(frame, x, y));
   EXPECT_EQ(x, 0);
