@@ -71,8 +71,12 @@ struct Started {
     app = std::make_unique<AppRun>(home.path());
   }
   bool start() {
+    // The first load and its rebuild are over (a view shown after them, the
+    // engine idle) and their calls to the window have all run.
     return app->start() && pump_until(frame_shown) &&
-           pump_until([] { return log_contents().find("Loading new puzzle file\n") != std::string::npos; });
+           pump_until([] { return log_contents().find("Loading new puzzle file\n") != std::string::npos; }) &&
+           pump_until([] { return g_main_panel->views_shown() > 0 && g_reload == 0 && g_stop != 0; }) &&
+           pump_until([] { return gui_handover().queued() == 0; });
   }
   ~Started() {
     if (g_main_frame != nullptr) {
