@@ -18,6 +18,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "engine/gui_api.h"
 #include "engine/model/grid_eval.h"
@@ -34,6 +35,7 @@
 #include "gui/tools/solver_window.h"
 #include "platform/model_lock.h"
 #include "tests/gui/app_harness.h"
+#include "tests/gui/puzzle_fixture.h"
 
 namespace {
 
@@ -50,6 +52,11 @@ struct Started {
   std::unique_ptr<AppRun> app;
 
   Started() { app = std::make_unique<AppRun>(home.path()); }
+  // With a puzzle file of these puzzles, puzzle current loaded at start.
+  Started(const std::vector<guitest::Puzzle>& puzzles, int current) {
+    guitest::write_puzzle_file(home.path(), puzzles, current);
+    app = std::make_unique<AppRun>(home.path());
+  }
   bool start() {
     return app->start() && pump_until(frame_shown) &&
            pump_until([] { return log_contents().find("Loading new puzzle file\n") != std::string::npos; }) &&
@@ -260,6 +267,62 @@ TEST(Navigator, RunButtonsPostTheirKindOrOnlyStopARun) {
   EXPECT_EQ(nav_button(ID_NAV_SOLVE)->GetLabel(), "Solve");
   g_trace_kind = 0;
   g_command = 0;
+}
+
+// Scan Trace on a real puzzle: the engine runs the chaotic search over the
+// range typed into the fields and ends with "done"; pressed again while a run
+// goes on, the button stops it.
+TEST(Navigator, ScanTraceRunsTheSearchOverTheTypedRangeAndASecondPressStopsIt) {
+  Started s({{"Scan", ""}}, 0);
+  ASSERT_TRUE(s.app->start());
+  ASSERT_TRUE(pump_until(frame_shown));
+  ASSERT_TRUE(pump_until([] { return g_reload == 0 && g_stop != 0 && g_command == 0; }, 20000));
+  ASSERT_TRUE(pump_until([] { return gui_handover().queued() == 0; }));
+  ASSERT_TRUE(open());
+  const auto done_lines = [] { return count_of(log_contents(), "done\n"); };
+  const auto set_range = [](const char* from, const char* to) {
+    type(ID_NAV_START, from);
+    leave(ID_NAV_START);
+    type(ID_NAV_END, to);
+    leave(ID_NAV_END);
+  };
+
+  // Two rows: a short run, which ends by itself.
+  set_range("R11", "R21");
+  EXPECT_EQ(g_trace_limits.range_start, 0);
+  EXPECT_EQ(g_trace_limits.range_end, 9);
+  size_t done = done_lines();
+  press(ID_NAV_SCAN);
+  EXPECT_EQ(g_trace_kind, 1);
+  ASSERT_TRUE(pump_until([&] { return done_lines() == done + 1; }, 60000));
+  EXPECT_TRUE(pump_until([] { return g_stop != 0 && g_command == 0; }));
+  EXPECT_EQ(g_trace_limits.range_start, 0);
+
+  // Rows to the last cell: the second press, once the run has begun, stops it.
+  set_range("R11", "N99");
+  EXPECT_EQ(g_trace_limits.range_end, 242);
+  done = done_lines();
+  press(ID_NAV_SCAN);
+  ASSERT_TRUE(pump_until([] { return g_stop == 0; }, 20000));
+  // The engine clears the stop word again as the search itself begins: a
+  // press in the steps before it is pressed again.
+  int stops = 0;
+  ASSERT_TRUE(pump_until(
+      [&] {
+        if (g_stop == 0) {
+          press(ID_NAV_SCAN);
+          EXPECT_NE(g_stop, 0);
+          stops++;
+        }
+        return done_lines() == done + 1;
+      },
+      20000));
+  EXPECT_GE(stops, 1);
+  // The stop posted no new run.
+  EXPECT_TRUE(pump_until([] { return g_command == 0; }));
+  pump_until([] { return false; }, 300);
+  EXPECT_EQ(done_lines(), done + 1);
+  EXPECT_NE(g_stop, 0);
 }
 
 TEST(Navigator, EditsDuringARunAreRefusedOncePerFieldAndTheEngineRefreshShowsWithoutStoring) {

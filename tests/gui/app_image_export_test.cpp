@@ -1,0 +1,185 @@
+// "Save Grid Image" in the real program with the real export: the PNG file in
+// the images folder, read back through libpng; the forum tag in the dump file;
+// the overwrite question and its two answers; the engine drawing on after
+// each save.
+#include <gtest/gtest.h>
+
+#include <png.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/gui_api.h"
+#include "engine/model/defs.h"
+#include "engine/model/protocol.h"
+#include "engine/model/puzzle_file.h"
+#include "engine/view/image_export.h"
+#include "gui/main/commands.h"
+#include "gui/main/engine_dialogs.h"
+#include "gui/main/images.h"
+#include "gui/main/sim_frame.h"
+#include "gui/main/sim_panel.h"
+#include "tests/gui/app_harness.h"
+#include "tests/gui/puzzle_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using guitest::AppRun;
+using guitest::HomeCopy;
+using guitest::pump_until;
+using guitest::TextDialogDriver;
+
+bool frame_shown() { return g_main_frame != nullptr && g_main_frame->IsShown(); }
+
+struct Started {
+  HomeCopy home;
+  guitest::StderrCapture err;
+  std::unique_ptr<AppRun> app;
+
+  Started() {
+    guitest::write_puzzle_file(home.path(), {{"Shot", ""}}, 0);
+    app = std::make_unique<AppRun>(home.path());
+  }
+  bool start() {
+    return app->start() && pump_until(frame_shown) && pump_until([] { return g_main_panel->views_shown() > 0; }) &&
+           pump_until([] { return g_reload == 0 && g_stop != 0; });
+  }
+  ~Started() {
+    if (g_main_frame != nullptr) {
+      g_exit_confirmed = 1;
+      g_main_frame->Close(true);
+      pump_until([this] { return app->frame_gone(); });
+    }
+    app->finish();
+  }
+};
+
+std::string file_bytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+struct PngSize {
+  bool ok = false;
+  int width = 0, height = 0;
+};
+
+// The whole image read (every row), not only its header; false on a libpng
+// error.
+bool read_png(FILE* f, png_structp png, png_infop info, PngSize* out) {
+  if (setjmp(png_jmpbuf(png)) != 0) return false;
+  png_init_io(png, f);
+  png_read_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
+  out->width = static_cast<int>(png_get_image_width(png, info));
+  out->height = static_cast<int>(png_get_image_height(png, info));
+  return png_get_rows(png, info) != nullptr;
+}
+
+PngSize decode_png(const std::string& path) {
+  PngSize out;
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (f == nullptr) return out;
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
+  if (png != nullptr && info != nullptr) out.ok = read_png(f, png, info, &out);
+  png_destroy_read_struct(png != nullptr ? &png : nullptr, info != nullptr ? &info : nullptr, nullptr);
+  std::fclose(f);
+  return out;
+}
+
+size_t count_of(const std::string& text, const std::string& part) {
+  size_t n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) n++;
+  return n;
+}
+
+// The engine draws a frame when asked after the save.
+bool engine_draws_on() {
+  const int views = g_main_panel->views_shown();
+  g_redraw = 1;
+  return pump_until([views] { return g_main_panel->views_shown() > views; }, 10000);
+}
+
+TEST(ImageExport, SaveGridImageWritesThePngTheTagAndAsksBeforeOverwriting) {
+  Started run;
+  ASSERT_TRUE(run.start());
+  const std::string shots = run.home.file("shots");
+  fs::create_directories(shots);
+  copy_field(g_image_dir, sizeof g_image_dir, shots.c_str());
+  g_defs.image_index = 5;
+  g_forum_tags = 1;
+  g_defs.settings &= static_cast<uint16_t>(~PREF_THUMBNAILS);
+  int board = 0;
+  {
+    auto park = guitest::park_for_test();
+    ASSERT_TRUE(park);
+    board = g_board_size;
+  }
+  ASSERT_GT(board, 0);
+  const std::string png = shots + "/grid1.png";
+  const std::string dump = run.home.file("vdump.txt");
+  const std::string tag = std::string("[img]http://") + IMAGE_HOST + "/grid1.png[/img]";
+  auto& boxes = guitest::message_boxes();
+
+  // The first save: no question, the PNG of the board square, its tag.
+  {
+    TextDialogDriver names(kImageNameCaption, std::string("grid1"));
+    guitest::send_menu_command(ID_SAVE_IMAGE);
+    ASSERT_TRUE(names.seen());
+  }
+  ASSERT_TRUE(pump_until([&] { return fs::exists(png); }));
+  const PngSize size = decode_png(png);
+  ASSERT_TRUE(size.ok);
+  EXPECT_EQ(size.width, board);
+  EXPECT_EQ(size.height, board);
+  EXPECT_FALSE(fs::exists(shots + "/grid1.bmp"));
+  EXPECT_EQ(g_defs.image_index, 6);
+  EXPECT_TRUE(boxes.seen.empty());
+  EXPECT_EQ(count_of(file_bytes(dump), tag), 1u);
+  EXPECT_TRUE(engine_draws_on());
+
+  // The same name again, answered per row: Cancel leaves the file as it was,
+  // OK writes it anew.
+  const std::string first = file_bytes(png);
+  ASSERT_FALSE(first.empty());
+  struct Answer {
+    int button;
+    size_t tags;
+  };
+  for (const Answer a : {Answer{wxID_CANCEL, 1}, Answer{wxID_OK, 2}}) {
+    const size_t asked = boxes.seen.size();
+    boxes.answers = {a.button};
+    fs::last_write_time(png, fs::file_time_type::clock::now() - std::chrono::hours(1));
+    const auto stamp = fs::last_write_time(png);
+    {
+      TextDialogDriver names(kImageNameCaption, std::string("grid1"));
+      guitest::send_menu_command(ID_SAVE_IMAGE);
+      ASSERT_TRUE(names.seen());
+    }
+    ASSERT_EQ(boxes.seen.size(), asked + 1) << a.button;
+    EXPECT_EQ(boxes.seen.back().caption, kOverwriteCaption);
+    EXPECT_EQ(boxes.seen.back().text, "The file [" + png + "] exists. Overwrite?");
+    EXPECT_EQ(g_defs.image_index, 7 + (a.button == wxID_OK ? 1 : 0)) << a.button;
+    if (a.button == wxID_CANCEL) {
+      EXPECT_EQ(file_bytes(png), first);
+      EXPECT_EQ(fs::last_write_time(png), stamp);
+    } else {
+      EXPECT_NE(fs::last_write_time(png), stamp);
+      const PngSize again = decode_png(png);
+      EXPECT_TRUE(again.ok);
+      EXPECT_EQ(again.width, board);
+    }
+    EXPECT_EQ(count_of(file_bytes(dump), tag), a.tags) << a.button;
+    EXPECT_FALSE(fs::exists(shots + "/grid1.bmp"));
+    EXPECT_TRUE(engine_draws_on()) << a.button;
+  }
+}
+
+}  // namespace
