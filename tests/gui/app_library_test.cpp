@@ -16,8 +16,10 @@
 
 #include "engine/gui_api.h"
 #include "engine/model/grid.h"
+#include "engine/model/results.h"
 #include "engine/model/protocol.h"
 #include "engine/model/puzzle_file.h"
+#include "gui/main/engine_park.h"
 #include "gui/main/handover.h"
 #include "gui/main/sim_frame.h"
 #include "gui/tools/explorer_window.h"
@@ -136,6 +138,16 @@ TEST(ExplorerPuzzlesLibrary, ListsTheMethodsInOrderAndLoadsAFilesFirstPuzzle) {
     return g_reload == 0 && g_stop != 0 && gui_handover().queued() == 0 &&
            std::strcmp(g_pfile_name, "01_X-Wing.sud") == 0 && records[0].title == g_puzzle_title;
   }));
+  // The view evaluates the loaded working logic and names it as the title
+  // does (the classifier leaves a blank after some names).
+  // The name is read with the engine parked.
+  std::string shown;
+  auto named = [&] {
+    with_engine_parked([&] { shown = g_class_name; }, EnginePark::kQuery);
+    while (!shown.empty() && shown.back() == ' ') shown.pop_back();
+    return shown == records[0].title;
+  };
+  EXPECT_TRUE(pump_until(named)) << shown;
   std::vector<std::string> list = rows(g_side_list[0]);
   ASSERT_EQ(list.size(), records.size() + 1);
   for (size_t i = 0; i < records.size(); i++)
