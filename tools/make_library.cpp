@@ -240,6 +240,12 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s <default preference record> <puzzle set> <library folder>\n", argv[0]);
     return 2;
   }
+  // Only a folder named "library" is emptied and written.
+  const std::filesystem::path root(argv[3]);
+  if (root.filename() != "library") {
+    std::fprintf(stderr, "%s: the library folder must be named library: %s\n", argv[0], argv[3]);
+    return 2;
+  }
   library::init_tables();
   if (!load_defaults(argv[1])) {
     std::fprintf(stderr, "%s: cannot read %s\n", argv[0], argv[1]);
@@ -263,7 +269,8 @@ int main(int argc, char** argv) {
   reset_engine_state();
   library::init_tables();
   g_logic_mode = MODE_TRUTHS;
-  const std::filesystem::path root(argv[3]);
+  // The folder is written afresh: what an earlier list of methods left there
+  // goes.
   std::error_code ec;
   std::filesystem::remove_all(root, ec);
   std::filesystem::create_directories(root, ec);
