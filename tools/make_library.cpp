@@ -8,9 +8,9 @@
 // with the engine's step solver; every step's logic is evaluated again in the
 // grid of its step and named by the classifier, and a step whose name
 // belongs to a method of the list is kept for that method with the grid of
-// the step. In each step's grid, single truths with the one set that holds
-// all their candidates are tried as well (the singles and the locked
-// candidates, which the solver does not show as steps of their own). A
+// the step. In each step's grid, single truths with the sets that hold all
+// their candidates are tried as well: the solver places singles in passes
+// that carry no logic of their own. A
 // method that no example was found for gets no file: when the classifier
 // learns to name more, the next build's library has more files.
 //
