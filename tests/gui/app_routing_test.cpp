@@ -175,8 +175,6 @@ wxKeyEvent quiet_key(wxEventType type) {
   return e;
 }
 
-bool frame_shown() { return g_main_frame != nullptr && g_main_frame->IsShown(); }
-
 struct Started {
   HomeCopy home;
   guitest::StderrCapture err;
@@ -186,11 +184,7 @@ struct Started {
     guitest::write_puzzle_file(home.path(), {{"Routes", ""}}, 0);
     app = std::make_unique<AppRun>(home.path());
   }
-  // Until the first load is over and the engine waits for input.
-  bool start() {
-    return app->start() && pump_until(frame_shown) && pump_until([] { return g_main_panel->views_shown() > 0; }) &&
-           pump_until([] { return g_reload == 0 && g_stop != 0; });
-  }
+  bool start() { return app->start() && guitest::wait_for_startup(); }
   void close() {
     if (g_main_frame != nullptr) {
       g_exit_confirmed = 1;
