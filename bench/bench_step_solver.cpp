@@ -71,7 +71,7 @@ void setup() {
     if (::read(fd, bytes, sizeof bytes) == DEFS_SIZE) defs_from_bytes(g_defs, bytes);
     ::close(fd);
   }
-  g_defs.solver_options |= SOLVER_AUTO;
+  g_defs.solver_options |= SOLVER_OPT_AUTO;
   methodflag = 0;
   g_solver_method_options = g_defs.method_options[0];
   g_solver_window_open = 0;

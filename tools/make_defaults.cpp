@@ -25,7 +25,7 @@ void set_defaults(Defs& d) {
   d.shade_level = 205;
   d.image_options = 0;
   // Automatic mode, all four truth types allowed.
-  d.solver_options = SOLVER_AUTO | 0x0f00;
+  d.solver_options = SOLVER_OPT_AUTO | 0x0f00;
   d.solver_select = 0;  // all truth types, native method
   d.max_truths = 24;
   d.min_truths = 1;

@@ -55,12 +55,8 @@ extern int g_wing_found;
 extern double g_score_sums[3];
 void clear_score_sums();
 
-// Bits of the solver option word (the preference record's).
-enum : int {
-  SOLVER_OPT_AUTO = 0x1,          // automatic mode
-  SOLVER_OPT_DROP_LARGE = 0x2,    // drop large or ranked paths (outside automatic mode)
-  SOLVER_OPT_LOG_SINGLES = 0x20,  // singles lines in the dump file
-};
+// The bits of the solver option word are the preference record's
+// (SOLVER_OPT_*, engine/model/defs.h).
 // Bits of the method option word (g_solver_method_options), by method.
 enum : int {
   METHOD_OPT_GROUPS = 0x4,      // whips, ribbons: group steps; native: extended schedule

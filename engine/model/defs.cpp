@@ -156,7 +156,7 @@ int load_defs() {
   g_board_colour = g_defs.board_colour;
   g_maker_options = g_defs.maker_options;
   g_shade_level = g_defs.shade_level;
-  g_defs.solver_options |= SOLVER_AUTO;
+  g_defs.solver_options |= SOLVER_OPT_AUTO;
   g_defs.settings &= static_cast<uint16_t>(~PREF_CLEARED_AT_LOAD);
 
   // The logic preferences always start from the method table's order.

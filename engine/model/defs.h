@@ -41,8 +41,19 @@ enum : uint16_t {
 
 // Bits that every load clears in Defs::settings.
 inline constexpr uint16_t PREF_CLEARED_AT_LOAD = PREF_NO_SOLVED_SINGLES | PREF_VISUALIZER | PREF_CLASS_TRACE;
-// Bit 0 of Defs::solver_options ("Auto"), set by every load.
-inline constexpr uint16_t SOLVER_AUTO = 0x0001;
+// Bits of Defs::solver_options that the step solver reads at each start; the
+// solver window sets them and keeps the rest of the word (its option boxes
+// and truth types). Each bit is defined here only.
+enum : uint16_t {
+  SOLVER_OPT_AUTO = 0x001,  // automatic mode ("Auto"); every load sets it
+  // The window's "report only rank 0 logic": outside automatic mode the
+  // solver drops large and ranked paths.
+  SOLVER_OPT_DROP_LARGE = 0x002,
+  // One bit, two readers: the window's "Show Logic Notation With
+  // Eliminations" (cleared each time the window opens), and the solver, which
+  // writes its singles rounds to the dump file while it is set.
+  SOLVER_OPT_LOG_SINGLES = 0x020,
+};
 
 struct Defs {
   // The words that menus change while the engine reads them are atomic.

@@ -28,8 +28,10 @@
 #include "gui/main/input.h"
 #include "gui/main/menu_bar.h"
 #include "gui/main/message_box.h"
+#include "gui/main/routing.h"
 #include "gui/main/sim_panel.h"
 #include "gui/main/toolbar.h"
+#include "gui/tools/logic_pref_editor.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 
@@ -276,7 +278,23 @@ bool MyApp::OnInit() {
   return true;
 }
 
+void release_static_defaults() {
+  // The toolbar's pictures first: every window that showed them is gone.
+  for (int i = 0; i < BITMAP_COUNT; i++) {
+    g_bitmap_masks[i] = nullptr;
+    g_bitmaps[i] = wxNullBitmap;
+  }
+  g_bitmaps_loaded = 0;
+  for (auto& b : g_logic_tree_bitmaps) b = wxNullBitmap;
+  // Then the defaults in the reverse order of their making.
+  g_custom_cursor = wxNullCursor;
+  g_system_font = wxNullFont;
+  g_panel_font = wxNullFont;
+  g_face_colour = wxNullColour;
+}
+
 int MyApp::OnExit() {
+  release_static_defaults();
   wxApp::OnExit();
   return 0;
 }
@@ -291,7 +309,8 @@ wxBEGIN_EVENT_TABLE(SimFrameEvt2, wxEvtHandler)
 wxEND_EVENT_TABLE()
 
 void SimFrameEvt2::OnActivate(wxActivateEvent& event) {
+  note_route(Route::kFocusActivate);
   if (event.GetActive() && g_main_frame != nullptr) g_main_frame->SetFocus();
 }
 
-void SimFrameEvt2::OnSetFocus(wxFocusEvent& /*event*/) {}
+void SimFrameEvt2::OnSetFocus(wxFocusEvent& /*event*/) { note_route(Route::kFocusSetFocus); }

@@ -48,9 +48,17 @@ inline constexpr int GUI_PATH_SIZE = HOME_DIR_SIZE + 16;
 extern char g_library_dir[GUI_PATH_SIZE];
 extern char g_explorer_start_dir[GUI_PATH_SIZE];
 
+// Made empty before main() runs, filled by OnInit.
 extern wxColour g_face_colour;
 extern wxFont g_panel_font;
 extern wxFont g_system_font;
+
+// At the end of a normal run (MyApp::OnExit), before the library's clean-up:
+// the statics that hold the library's objects let go of their data (the
+// toolbar and logic-tree pictures, then the custom cursor, the system font,
+// the panel font and the face colour), so that the static destructors after
+// main() free nothing of the library's. A forced end (_exit) runs none of it.
+void release_static_defaults();
 
 // The start-up messages by the failed check; entry 7 is ours: the engine
 // thread could not be made. "%s" stands for the home folder.

@@ -5,6 +5,7 @@
 
 #include <utility>
 
+#include "gui/main/routing.h"
 #include "gui/main/toolbar.h"
 
 int g_button_modifiers = 0;
@@ -158,6 +159,7 @@ BmpBut::BmpBut(wxWindow* parent, wxWindowID id, const wxBitmap& bitmap, const wx
 BmpBut::~BmpBut() { forget_toolbar_button(this); }
 
 void BmpBut::OnLeftDown(wxMouseEvent& event) {
+  note_route(Route::kButtonLeftDown);
   if (event.Leaving()) return;
   if (event.LeftIsDown() || event.MiddleIsDown() || event.RightIsDown())
     g_button_modifiers = (event.ShiftDown() ? 1 : 0) | (event.AltDown() ? 2 : 0) | (event.ControlDown() ? 4 : 0);

@@ -13,6 +13,7 @@
 #include "engine/gui_api.h"
 #include "engine/view/palette.h"
 #include "gui/main/menu_bar.h"
+#include "gui/main/routing.h"
 #include "gui/main/sim_frame.h"
 #include "gui/main/sim_panel.h"
 #include "gui/main/toolbar.h"
@@ -108,6 +109,7 @@ bool ask_colour(wxWindow* parent, wxColourData& data, const char* title, wxColou
 }
 
 void SimFrame::OnColour(wxCommandEvent& event) {
+  if (route_stops(Route::kFrameColour)) return;
   const int id = event.GetId();
   // 1. The full chooser, no colour proposed, the custom colours 16 greys.
   wxColourData data;

@@ -21,6 +21,7 @@
 #include "gui/main/engine_park.h"
 #include "gui/main/images.h"
 #include "gui/main/menu_bar.h"
+#include "gui/main/routing.h"
 #include "gui/main/sim_frame.h"
 #include "platform/web_launch.h"
 
@@ -80,6 +81,7 @@ std::string record_text(const char* field, size_t size) { return std::string(fie
 // ---- The command table ------------------------------------------------------------------------
 
 void SimFrame::OnCommand(wxCommandEvent& event) {
+  if (route_stops(Route::kFrameCommand)) return;
   // Before the engine thread runs its loop nothing happens, not even the tail.
   if (g_engine_running == 0) return;
 

@@ -23,6 +23,7 @@
 #include "gui/main/engine_park.h"
 #include "gui/main/handover.h"
 #include "gui/main/menu_bar.h"
+#include "gui/main/routing.h"
 #include "gui/main/sim_frame.h"
 #include "gui/main/sim_panel.h"
 #include "gui/main/input.h"
@@ -94,6 +95,7 @@ void SxMenu::init() {
 }
 
 void SxMenu::OnMouse(wxMouseEvent& event) {
+  note_route(Route::kGridMenuMouse);
   log_text(kMenuPress, 5);
   event.Skip();
 }
@@ -171,6 +173,7 @@ void run_grid_command(int id) {
 }  // namespace
 
 void SxMenu::OnCommand(wxCommandEvent& event) {
+  if (route_stops(Route::kGridMenuCommand)) return;
   int id = event.GetId();
   // Inside the pop-up the mouse handler's park holds the engine already.
   EnginePark park;

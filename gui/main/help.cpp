@@ -17,6 +17,7 @@
 #include "engine/gui_api.h"
 #include "gui/main/app.h"
 #include "gui/main/menu_bar.h"
+#include "gui/main/routing.h"
 #include "gui/main/sim_frame.h"
 #include "platform/files.h"
 
@@ -94,12 +95,14 @@ void close_help() {
 }
 
 void SimFrame::OnContextHelp(wxCommandEvent& /*event*/) {
+  if (route_stops(Route::kFrameContextHelp)) return;
   // The pointer becomes the help pointer until the next click; the help
   // provider shows the clicked control's help text in a pop-up.
   wxContextHelp help(this);
 }
 
 void SimFrame::OnHelp(wxCommandEvent& event) {
+  if (route_stops(Route::kFrameHelp)) return;
   // 1. The book, once; a book that cannot be read is named in the log at
   // every help command, and nothing else happens.
   if (!g_help_loaded) {

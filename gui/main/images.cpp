@@ -14,6 +14,7 @@
 #include "gui/main/app.h"
 #include "gui/main/engine_park.h"
 #include "gui/main/latin1.h"
+#include "gui/main/routing.h"
 #include "gui/main/sim_frame.h"
 #include "gui/main/text_dialog.h"
 #include "platform/files.h"
@@ -112,9 +113,13 @@ bool images_folder_ready(wxWindow* parent) {
   return exists();
 }
 
-void SimFrame::OnImageDir(wxCommandEvent& /*event*/) { choose_image_dir(this, kImageDirMessage); }
+void SimFrame::OnImageDir(wxCommandEvent& /*event*/) {
+  if (route_stops(Route::kFrameImageDir)) return;
+  choose_image_dir(this, kImageDirMessage);
+}
 
 void SimFrame::OnImageIndex(wxCommandEvent& /*event*/) {
+  if (route_stops(Route::kFrameImageIndex)) return;
   const long answer = wxGetNumberFromUser(kImageIndexMessage, kImageIndexPrompt, kImageIndexCaption,
                                           g_defs.image_index, 0, IMAGE_INDEX_MAX, this);
   if (answer != -1) g_defs.image_index = static_cast<uint16_t>(answer);

@@ -19,6 +19,7 @@
 #include "gui/main/handover.h"
 #include "gui/main/images.h"
 #include "gui/main/puzzle_list.h"
+#include "gui/main/routing.h"
 #include "gui/main/sim_frame.h"
 #include "gui/main/sim_panel.h"
 #include "gui/main/toolbar.h"
@@ -64,6 +65,7 @@ int chain_key_code(const wxKeyEvent& event) {
 }
 
 void main_frame_key(wxKeyEvent& event) {
+  note_route(Route::kKeyMailbox);
   int code;
   if (event.GetEventType() == wxEVT_CHAR) {
     // The character itself (Latin-1); a special key that arrives as a
@@ -92,7 +94,10 @@ void main_frame_key(wxKeyEvent& event) {
   }
 }
 
-void SimFrame::OnKey(wxKeyEvent& event) { main_frame_key(event); }
+void SimFrame::OnKey(wxKeyEvent& event) {
+  if (route_stops(Route::kFrameKey)) return;
+  main_frame_key(event);
+}
 
 void SimPanel::SetCanFocus(bool /*can_focus*/) { wxPanel::SetCanFocus(true); }
 
@@ -114,6 +119,7 @@ void route_keys_to_main_frame(wxWindow* window) {
 }
 
 void MyApp::OnKey(wxKeyEvent& event) {
+  note_route(Route::kAppKey);
   // The event's modifiers are those held before it: the modifier key itself
   // counts as held on its key-down and as released on its key-up.
   int bits = modifier_bits(event);
@@ -231,6 +237,7 @@ bool right_held(const wxMouseEvent& e) {
 }  // namespace
 
 void mouse_wheel_event(wxMouseEvent& event) {
+  note_route(Route::kWheel);
   const int rotation = event.GetWheelRotation();
   if (rotation == 0) {
     event.Skip();
@@ -243,6 +250,7 @@ void mouse_wheel_event(wxMouseEvent& event) {
 }
 
 void SimPanel::OnMouse(wxMouseEvent& event) {
+  note_route(Route::kPanelMouse);
   // 1. A widened puzzle list goes back to its place, the toolbar buttons it
   // covered shown again.
   restore_puzzle_list();

@@ -30,6 +30,7 @@
 #include "gui/main/layout.h"
 #include "gui/main/menu_bar.h"
 #include "gui/main/message_box.h"
+#include "gui/main/routing.h"
 #include "gui/main/sim_frame.h"
 #include "gui/main/text_dialog.h"
 #include "gui/main/toolbar.h"
@@ -473,6 +474,7 @@ void puzzle_file_command(wxWindow* parent, int id) {
 }
 
 void SimFrame::OnPuzzleFile(wxCommandEvent& event) {
+  if (route_stops(Route::kFramePuzzleFile)) return;
   const int id = event.GetId();
   if (id == ID_LOAD_BUTTON && g_toolbar_buttons[TB_LOAD] != nullptr) {
     g_toolbar_buttons[TB_LOAD]->Refresh();

@@ -28,6 +28,7 @@
 #include "gui/main/layout.h"
 #include "gui/main/log.h"
 #include "gui/main/menu_bar.h"
+#include "gui/main/routing.h"
 #include "gui/main/sim_frame.h"
 #include "gui/main/sim_panel.h"
 #include "gui/main/toolbar.h"
@@ -510,6 +511,7 @@ void switch_interface(bool simple) {
 // ---- The settings table ---------------------------------------------------------------------------------
 
 void SimFrame::OnSetting(wxCommandEvent& event) {
+  if (route_stops(Route::kFrameSetting)) return;
   const int id = event.GetId();
 
   if (const CheckRow* row = check_row(id); row != nullptr) {

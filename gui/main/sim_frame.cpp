@@ -27,6 +27,7 @@
 #include "gui/main/menu_bar.h"
 #include "gui/main/message_box.h"
 #include "gui/main/puzzle_list.h"
+#include "gui/main/routing.h"
 #include "gui/main/sim_panel.h"
 #include "gui/main/toolbar.h"
 #include "platform/engine_thread.h"
@@ -278,6 +279,7 @@ SimFrame::SimFrame(wxWindow* parent, const wxString& title, const wxPoint& pos, 
   // A left press on GTK's combo box does not reach a handler pushed on it:
   // the list widens over the toolbar when it drops down.
   g_puzzle_combo->Bind(wxEVT_COMBOBOX_DROPDOWN, [](wxCommandEvent& event) {
+    note_route(Route::kListDropDown);
     widen_puzzle_list();
     event.Skip();
   });
@@ -344,6 +346,7 @@ void toggle_compact_layout() {
 }
 
 void SimFrame::OnSize(wxSizeEvent& event) {
+  if (route_stops(Route::kFrameSize)) return;
   // Until the first layout the library handles size events.
   if (!(g_relayout_flags & RELAYOUT_SHOWN)) {
     event.Skip();
@@ -357,11 +360,13 @@ void SimFrame::OnSize(wxSizeEvent& event) {
 }
 
 void SimFrame::OnIconize(wxIconizeEvent& event) {
+  if (route_stops(Route::kFrameIconize)) return;
   g_relayout_flags |= RELAYOUT_PENDING;
   event.Skip();
 }
 
 void SimFrame::OnMaximize(wxMaximizeEvent& /*event*/) {
+  if (route_stops(Route::kFrameMaximize)) return;
   // GTK cannot refuse the maximize: the frame is restored, and since the
   // window manager restores the size it had, the size event of the restore
   // lays it out once more at its mode's size.
@@ -372,13 +377,18 @@ void SimFrame::OnMaximize(wxMaximizeEvent& /*event*/) {
   toggle_compact_layout();
 }
 
-void SimFrame::OnCompactLayout(wxCommandEvent& /*event*/) { toggle_compact_layout(); }
+void SimFrame::OnCompactLayout(wxCommandEvent& /*event*/) {
+  if (route_stops(Route::kFrameCompactLayout)) return;
+  toggle_compact_layout();
+}
 
 void SimFrame::OnCharHook(wxKeyEvent& event) {
+  if (route_stops(Route::kFrameCharHook)) return;
   if (!run_menu_accelerator(event)) event.Skip();
 }
 
 void SimFrame::OnMenuOpen(wxMenuEvent& event) {
+  if (route_stops(Route::kFrameMenuOpen)) return;
   // One field, in which the library shows the menu help.
   set_status_fields(1);
   g_menu_open = 1;
@@ -386,6 +396,7 @@ void SimFrame::OnMenuOpen(wxMenuEvent& event) {
 }
 
 void SimFrame::OnMenuClose(wxMenuEvent& /*event*/) {
+  if (route_stops(Route::kFrameMenuClose)) return;
   // Not passed on: the library would put back the text it kept at the opening.
   g_menu_open = 0;
   layout_status_fields();
@@ -408,15 +419,20 @@ wxString about_text() {
   return text;
 }
 
-void SimFrame::OnAbout(wxCommandEvent& /*event*/) { message_box(this, about_text(), kAboutCaption, wxOK); }
+void SimFrame::OnAbout(wxCommandEvent& /*event*/) {
+  if (route_stops(Route::kFrameAbout)) return;
+  message_box(this, about_text(), kAboutCaption, wxOK);
+}
 
 void SimFrame::OnExit(wxCommandEvent& /*event*/) {
+  if (route_stops(Route::kFrameExit)) return;
   if (unsaved_changes() && message_box(this, kExitItemQuestion, kExitCaption, wxOK | wxCANCEL) != wxID_OK) return;
   g_exit_confirmed = 1;
   Close(true);
 }
 
 void SimFrame::OnClose(wxCloseEvent& event) {
+  if (route_stops(Route::kFrameClose)) return;
   if (g_close_under_way) return;
   if (!g_exit_confirmed && unsaved_changes() &&
       message_box(this, kCloseBoxQuestion, kExitCaption, wxOK | wxCANCEL) != wxID_OK) {

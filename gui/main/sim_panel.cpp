@@ -28,6 +28,7 @@
 #include "gui/main/layout.h"
 #include "gui/main/message_box.h"
 #include "gui/main/notify.h"
+#include "gui/main/routing.h"
 #include "gui/main/sim_frame.h"
 #include "gui/main/toolbar.h"
 
@@ -270,6 +271,7 @@ void SimPanel::set_counter_text(wxStaticText* counter, const wxString& text) {
 }
 
 void SimPanel::OnPaint(wxEvent& event) {
+  note_route(Route::kPanelPaint);
   if (event.GetEventType() != wxEVT_PAINT) {
     // The mouse entering (or leaving) the panel.
     g_redraw = 1;
@@ -291,6 +293,7 @@ void SimPanel::OnPaint(wxEvent& event) {
 }
 
 void SimPanel::OnBoardReady(wxCommandEvent& /*event*/) {
+  note_route(Route::kPanelBoardReady);
   board_image_slot().take(g_board_copy);
   const BoardCorner at = board_origin();
   if (!g_board_copy.pixels.empty()) show_board(g_board_copy.pixels.data(), g_board_copy.width, wxPoint(at.x, at.y));
@@ -299,6 +302,7 @@ void SimPanel::OnBoardReady(wxCommandEvent& /*event*/) {
 }
 
 void SimPanel::OnCountersChanged(wxCommandEvent& event) {
+  note_route(Route::kPanelCountersChanged);
   auto* panel_event = dynamic_cast<PanelEvent*>(&event);
   if (panel_event == nullptr || panel_event->counters == nullptr) return;
   const CounterTexts& t = *panel_event->counters;
@@ -309,6 +313,7 @@ void SimPanel::OnCountersChanged(wxCommandEvent& event) {
 }
 
 void SimPanel::OnAskUser(wxCommandEvent& event) {
+  note_route(Route::kPanelAskUser);
   const int index = event.GetInt();
   // An index outside the table asks with OK only.
   const long style = g_ask_styles[index >= 0 && index < ASK_STYLES ? index : ASK_STYLE_FALLBACK];
@@ -317,6 +322,7 @@ void SimPanel::OnAskUser(wxCommandEvent& event) {
 }
 
 void SimPanel::OnSlider(wxScrollEvent& event) {
+  note_route(Route::kPanelSlider);
   if (event.GetId() != ID_LOGIC_SLIDER || g_logic_slider == nullptr) return;
   const int value = g_logic_slider->GetValue();
   if (g_modifiers & MOD_SHIFT) {

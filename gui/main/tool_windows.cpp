@@ -8,6 +8,7 @@
 #include "engine/model/record_clipboard.h"
 #include "gui/main/engine_park.h"
 #include "gui/main/handover.h"
+#include "gui/main/routing.h"
 #include "gui/main/sim_frame.h"
 #include "gui/main/notify.h"
 #include "gui/tools/navigator.h"
@@ -25,6 +26,7 @@
 long tool_window_style() { return wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX; }
 
 void SimFrame::OnSolverWindow(wxCommandEvent& /*event*/) {
+  if (route_stops(Route::kFrameSolverWindow)) return;
   if (g_solver_window_open && g_solver_window != nullptr) {
     // A window closed in this turn of the event loop waits for its deletion
     // with its flag still set: it goes now, so that its destructor cannot
@@ -47,6 +49,7 @@ void SimFrame::OnSolverWindow(wxCommandEvent& /*event*/) {
 }
 
 void SimFrame::OnExplorer(wxCommandEvent& event) {
+  if (route_stops(Route::kFrameExplorer)) return;
   const int id = event.GetId();
   // A window closed in this turn of the event loop waits for its deletion: it
   // goes now, so that the next one starts on a clean state.

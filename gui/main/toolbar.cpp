@@ -22,6 +22,7 @@
 #include "gui/main/engine_park.h"
 #include "gui/main/handover.h"
 #include "gui/main/layout.h"
+#include "gui/main/routing.h"
 #include "gui/main/sim_frame.h"
 #include "gui/main/sim_panel.h"
 #include "platform/files.h"
@@ -501,11 +502,13 @@ void select_cell_filter(int f) {
 }
 
 void SimPanel::OnFilterButton(wxCommandEvent& event) {
+  note_route(Route::kPanelFilterButton);
   const int f = event.GetId() - ID_FILTER_FIRST;
   if (f >= 0 && f < FILTER_BUTTONS) select_cell_filter(f);
 }
 
 void SimFrame::OnToolButton(wxCommandEvent& event) {
+  if (route_stops(Route::kFrameToolButton)) return;
   const int id = event.GetId();
   auto* clicked = dynamic_cast<wxWindow*>(event.GetEventObject());
   if (id == ID_PREV_PATH || id == ID_NEXT_PATH) {

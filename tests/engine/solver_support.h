@@ -40,7 +40,7 @@ inline bool load_default_defs() {
   ::close(fd);
   if (!whole) return false;
   defs_from_bytes(g_defs, bytes);
-  g_defs.solver_options |= SOLVER_AUTO;
+  g_defs.solver_options |= SOLVER_OPT_AUTO;
   return true;
 }
 

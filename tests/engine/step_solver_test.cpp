@@ -122,7 +122,7 @@ TEST_F(StepSolver, FindListsTheFoundPathsInKeyOrder) {
   // 1 to 8.
   load_after_singles(kHard);
   methodflag = 3;
-  g_defs.solver_options &= static_cast<uint16_t>(~SOLVER_AUTO);
+  g_defs.solver_options &= static_cast<uint16_t>(~SOLVER_OPT_AUTO);
   g_defs.min_truths = 1;
   g_defs.max_truths = 8;
   g_truth_size_mask = 0x7E;

@@ -9,6 +9,9 @@
 #include <string>
 
 #include "engine/gui_api.h"
+// The solver's own header beside the window's: the option bits they share
+// are defined once.
+#include "engine/logic/step_solver.h"
 #include "engine/model/defs.h"
 #include "gui/tools/core/solver_settings.h"
 #include "tests/engine/engine_fixture.h"

@@ -16,6 +16,8 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/model/defs.h"
+
 // ---- Ids --------------------------------------------------------------------------------------------------
 
 enum : int {
@@ -62,10 +64,11 @@ inline constexpr int TRUTH_SIZES = 8;
 
 // ---- Bits of the preference record's solver_options ----------------------------------------------------
 
+// SOLVER_OPT_AUTO and the two bits below are the preference record's
+// (engine/model/defs.h); here they carry the window's names.
 enum : uint16_t {
-  SOLVER_OPT_AUTO = 0x001,
-  SOLVER_OPT_RANK0 = 0x002,
-  SOLVER_OPT_NOTATION = 0x020,  // the Settings menu's notation display
+  SOLVER_OPT_RANK0 = SOLVER_OPT_DROP_LARGE,      // "report only rank 0 logic"
+  SOLVER_OPT_NOTATION = SOLVER_OPT_LOG_SINGLES,  // the Settings menu's notation display
   SOLVER_OPT_TRUTH_ROWS = 0x100,  // 0x100 to 0x800: rows, columns, cells, boxes
 };
 // The bits each method keeps of its own.
