@@ -151,7 +151,7 @@ bool load_defaults(const char* path) {
   ::close(fd);
   if (!whole) return false;
   defs_from_bytes(g_defs, bytes);
-  g_defs.solver_options |= SOLVER_AUTO;
+  g_defs.solver_options |= SOLVER_OPT_AUTO;
   return true;
 }
 
