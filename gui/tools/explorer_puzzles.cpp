@@ -83,7 +83,9 @@ bool ask_wide(const char* message, const char* caption, const std::string& value
 
 std::string row_text(int row) {
   if (g_explorer_list == nullptr || row < 0 || row >= static_cast<int>(g_explorer_list->GetCount())) return {};
-  const wxScopedCharBuffer b = g_explorer_list->GetString(static_cast<unsigned>(row)).mb_str(wxConvISO8859_1);
+  // An owned copy: the list's string is a temporary.
+  const wxString text = g_explorer_list->GetString(static_cast<unsigned>(row));
+  const wxCharBuffer b = text.mb_str(wxConvISO8859_1);
   return b.data() != nullptr ? std::string(b.data(), b.length()) : std::string();
 }
 

@@ -468,11 +468,13 @@ TEST(ExplorerPuzzlesEdit, TitleAndWebAddressEditsGotoUrlAndTheLimitsOfALargeFile
     bool flag;
     bool too_long;
   };
-  std::string spaced;
-  for (int i = 0; i < 120; i++) spaced += i % 4 == 3 ? ' ' : static_cast<char>('a' + i % 26);
-  const std::string spaced_url = "http://x." + spaced.substr(9);
-  std::string blank_free = spaced_url;
-  blank_free.erase(std::remove(blank_free.begin(), blank_free.end(), ' '), blank_free.end());
+  // 90 characters, and 30 blanks among them.
+  const std::string blank_free = "http://x." + std::string(81, 'q');
+  std::string spaced_url;
+  for (size_t i = 0; i < blank_free.size(); i++) {
+    spaced_url += blank_free[i];
+    if (i >= 9 && i < 39) spaced_url += ' ';
+  }
   ASSERT_EQ(spaced_url.size(), 120u);
   const std::string hundred = "http://y." + std::string(91, 'z');
   const EditCase edits[] = {
