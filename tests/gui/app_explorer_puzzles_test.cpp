@@ -27,6 +27,7 @@
 #include "engine/model/puzzle_file.h"
 #include "engine/model/record_clipboard.h"
 #include "gui/main/handover.h"
+#include "gui/main/puzzle_list.h"
 #include "gui/main/sim_frame.h"
 #include "gui/main/sim_panel.h"
 #include "gui/tools/explorer_puzzles.h"
@@ -300,7 +301,7 @@ TEST(ExplorerPuzzlesMove, CopyCutPasteAndDeleteKeepTheCurrentPuzzleAndLoseNothin
   command(ID_LIST_DELETE);
   ASSERT_EQ(boxes.seen.size(), boxes_before + 1);
   EXPECT_EQ(boxes.seen.back().text.rfind("Deleting the current puzzle from this file ...", 0), 0u);
-  EXPECT_EQ(guitest::read_file(s.pfile()), before);
+  EXPECT_TRUE(guitest::read_file(s.pfile()) == before) << "the puzzle file changed";
   boxes.answers.push_back(wxID_OK);
   select_rows({8, 9});
   command(ID_LIST_DELETE);
@@ -342,14 +343,14 @@ TEST(ExplorerPuzzlesMove, CutWhoseCopyFailsKeepsThePuzzlesAndABusyEngineRefusesE
   command(ID_LIST_CUT);
   platform::set_write_budget(-1);
   EXPECT_EQ(guitest::message_boxes().seen.size(), boxes);
-  EXPECT_EQ(guitest::read_file(s.pfile()), before);
+  EXPECT_TRUE(guitest::read_file(s.pfile()) == before) << "the puzzle file changed";
   EXPECT_EQ(g_copied_puzzle_count, 0);
   EXPECT_EQ(rows().size(), 11u);
   const size_t nothing = log_count(kNothingToPaste);
   select_rows({0});
   command(ID_LIST_PASTE_BEFORE);
   EXPECT_EQ(log_count(kNothingToPaste), nothing + 1);
-  EXPECT_EQ(guitest::read_file(s.pfile()), before);
+  EXPECT_TRUE(guitest::read_file(s.pfile()) == before) << "the puzzle file changed";
 
   // A copy that works makes a paste possible again.
   select_rows({7});
@@ -368,7 +369,7 @@ TEST(ExplorerPuzzlesMove, CutWhoseCopyFailsKeepsThePuzzlesAndABusyEngineRefusesE
       command(id);
     }
     EXPECT_GE(log_count("Engine busy: stop it first\n"), busy + 3);
-    EXPECT_EQ(guitest::read_file(s.pfile()), before);
+    EXPECT_TRUE(guitest::read_file(s.pfile()) == before) << "the puzzle file changed";
     EXPECT_EQ(titles_of(s.clipboard()), names("Q", {8}));
     EXPECT_EQ(g_copied_puzzle_count, 1);
     EXPECT_EQ(rows(), shown);
@@ -379,6 +380,35 @@ TEST(ExplorerPuzzlesMove, CutWhoseCopyFailsKeepsThePuzzlesAndABusyEngineRefusesE
   command(ID_LIST_PASTE_AFTER);
   EXPECT_EQ(titles_of(s.pfile()), names("Q", {1, 2, 3, 4, 5, 6, 8, 7, 8, 9, 10}));
   EXPECT_EQ(index_now(), 2);
+
+  // The list menu's saves are the main window's commands on the explorer's
+  // file, at the row the right click selected.
+  struct SaveCase {
+    int id;
+    const char* caption;
+    int row;
+    const char* title;
+    int at;
+  };
+  const SaveCase saves[] = {{ID_LIST_SAVE_BEFORE, kInsertBefore, 1, "Before", 1},
+                            {ID_LIST_SAVE_NEW, kSaveAsNew, 0, "New", 12}};
+  for (const SaveCase& c : saves) {
+    SCOPED_TRACE(c.title);
+    select_rows({c.row});
+    {
+      auto park = guitest::park_for_test();
+      ASSERT_TRUE(park);
+      g_puzzle_sel = c.row;
+    }
+    guitest::TextDialogDriver d(c.caption, std::string(c.title));
+    command(c.id);
+    ASSERT_TRUE(d.seen());
+    const std::vector<std::string> t = titles_of(s.pfile());
+    ASSERT_GT(t.size(), static_cast<size_t>(c.at));
+    EXPECT_EQ(t[static_cast<size_t>(c.at)], c.title);
+    EXPECT_EQ(rows().size(), t.size() + 1);
+    EXPECT_EQ(current_list_row(g_explorer_list), c.at);
+  }
 }
 
 // ---- Titles, web addresses, Goto URL, the 500-row limits ---------------------------------------------------
