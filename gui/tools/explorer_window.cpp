@@ -26,6 +26,7 @@
 #include "gui/main/engine_park.h"
 #include "gui/main/message_box.h"
 #include "gui/main/sim_frame.h"
+#include "gui/tools/explorer_puzzles.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 
@@ -602,6 +603,7 @@ void D_POP5::OnCommand(wxCommandEvent& event) {
     default:
       // The list menu's commands, the tree menu's commands and "Set Browser"
       // come with the explorer's file and puzzle operations.
+      if (explorer_puzzle_command(id)) break;
       break;
   }
 }

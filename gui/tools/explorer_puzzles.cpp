@@ -1,0 +1,272 @@
+#include "gui/tools/explorer_puzzles.h"
+
+#include <wx/textdlg.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/gui_api.h"
+#include "engine/model/protocol.h"
+#include "engine/model/puzzle_file.h"
+#include "engine/model/record_clipboard.h"
+#include "gui/main/commands.h"
+#include "gui/main/engine_park.h"
+#include "gui/main/puzzle_list.h"
+#include "gui/tools/explorer_confirm.h"
+#include "gui/tools/explorer_window.h"
+
+namespace {
+
+int current_side() { return g_explorer_side == 1 ? 1 : 0; }
+
+std::vector<int> selected_rows() {
+  std::vector<int> rows;
+  if (g_explorer_list == nullptr) return rows;
+  wxArrayInt sel;
+  g_explorer_list->GetSelections(sel);
+  rows.assign(sel.begin(), sel.end());
+  g_list_selections = rows;
+  return rows;
+}
+
+// The row of a single-row operation: in the editable lists exactly one row
+// must be selected; the sample library's list has one selection at most.
+// -1: nothing to do.
+int chosen_row() {
+  const std::vector<int> rows = selected_rows();
+  if (rows.size() != 1) return -1;
+  return rows[0] >= 0 ? rows[0] : -1;
+}
+
+// Fills g_copied_puzzles with the selected rows (the first limit of them,
+// in the list's order, with a notice when there are more); their number.
+int take_rows(const std::vector<int>& rows, const char* over_limit) {
+  int n = static_cast<int>(rows.size());
+  if (n > EXPLORER_MAX_SELECTION) {
+    log_text(over_limit, 4);
+    n = EXPLORER_MAX_SELECTION;
+  }
+  for (int i = 0; i < n; i++) g_copied_puzzles[i] = static_cast<uint16_t>(rows[static_cast<size_t>(i)]);
+  return n;
+}
+
+// The ending of every operation that changed the file; runs with the engine
+// parked (the refill reads the file's index).
+void after_change(int mode) {
+  update_same_file_flag();
+  refresh_puzzle_list(mode);
+  g_side_puzzle_count[current_side()] = g_puzzle_count;
+}
+
+// An 8-bit text (Latin-1) from an answer; false when the answer holds a
+// character Latin-1 has not.
+bool latin1_answer(const wxString& answer, std::string* out) {
+  const wxScopedCharBuffer bytes = answer.mb_str(wxConvISO8859_1);
+  if (!answer.empty() && bytes.length() == 0) return false;
+  out->assign(bytes.data() != nullptr ? bytes.data() : "", bytes.length());
+  return true;
+}
+
+// The text-entry dialog of the two edits: over the current tree, widened to
+// 400 pixels. True on OK, with the answer.
+bool ask_wide(const char* message, const char* caption, const std::string& value, wxString* answer) {
+  wxWindow* parent = g_explorer_tree != nullptr ? static_cast<wxWindow*>(g_explorer_tree) : g_explorer_window;
+  wxTextEntryDialog dialog(parent, message, caption, wxString(value.c_str(), wxConvISO8859_1), wxOK | wxCANCEL);
+  dialog.SetSize(wxSize(400, dialog.GetSize().y));
+  if (dialog.ShowModal() != wxID_OK) return false;
+  *answer = dialog.GetValue();
+  return true;
+}
+
+std::string row_text(int row) {
+  if (g_explorer_list == nullptr || row < 0 || row >= static_cast<int>(g_explorer_list->GetCount())) return {};
+  // An owned copy: the list's string is a temporary.
+  const wxString text = g_explorer_list->GetString(static_cast<unsigned>(row));
+  const wxCharBuffer b = text.mb_str(wxConvISO8859_1);
+  return b.data() != nullptr ? std::string(b.data(), b.length()) : std::string();
+}
+
+void trim_trailing_blanks(std::string& s) {
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+}
+
+}  // namespace
+
+size_t row_prefix_length(const std::string& row, int index) {
+  const size_t field = std::max<size_t>(3, std::to_string(index + 1).size());
+  if (row.size() <= field) return row.size();
+  if (row.compare(field, 3, "==>") == 0) return field + 3;
+  return field + 1;
+}
+
+std::string row_title_part(const std::string& row, int index, bool has_url) {
+  std::string text = row;
+  static constexpr char kSuffix[] = " &&";
+  if (has_url && text.size() >= 3 && text.compare(text.size() - 3, 3, kSuffix) == 0) text.resize(text.size() - 3);
+  const size_t prefix = row_prefix_length(text, index);
+  return text.substr(std::min(prefix, text.size()));
+}
+
+bool copy_selected_puzzles() {
+  const std::vector<int> rows = selected_rows();
+  if (rows.empty()) return false;
+  int n;
+  if (g_explorer_editable != 0) {
+    n = take_rows(rows, kCopyLimit);
+  } else {
+    if (rows[0] < 0) return false;
+    g_copied_puzzles[0] = static_cast<uint16_t>(rows[0]);
+    n = 1;
+  }
+  EnginePark park;
+  if (!park) return false;
+  // A failed copy leaves nothing to paste: the clipboard file may still hold
+  // the records of an earlier copy, which a paste must not bring back.
+  const int copied = copy_records(g_copied_puzzles, n);
+  g_copied_puzzle_count = copied != 0 ? n : 0;
+  return copied != 0;
+}
+
+void delete_selected_puzzles() {
+  const std::vector<int> rows = selected_rows();
+  if (rows.empty()) return;
+  const int n = take_rows(rows, kDeleteLimit);
+  const int current = current_list_row(g_explorer_list);
+  if (current >= 0 && std::find(rows.begin(), rows.begin() + n, current) != rows.begin() + n) {
+    if (!confirm_delete(1)) return;
+  }
+  EnginePark park;
+  if (!park) return;
+  const int follow = cut_records(g_copied_puzzles, n, g_puzzle_index);
+  if (follow == -2) return;
+  g_puzzle_index = follow;
+  if (follow != -1) g_puzzle_sel = follow;
+  save_last(0);
+  after_change(4);
+}
+
+void paste_puzzles(int after) {
+  if (g_copied_puzzle_count == 0) {
+    log_text(kNothingToPaste, 4);
+    return;
+  }
+  const std::vector<int> rows = selected_rows();
+  if (rows.size() != 1) {
+    log_text(kSelectOne, 4);
+    return;
+  }
+  if (rows[0] < 0) return;
+  const int position = rows[0] + after;
+  const int marked = current_list_row(g_explorer_list);
+  EnginePark park;
+  if (!park) return;
+  const int pasted = paste_records(position);
+  if (pasted == 0) return;
+  g_puzzle_sel = position;
+  if (marked == -1)
+    g_puzzle_index = position;
+  else if (g_puzzle_index >= position)
+    g_puzzle_index = g_puzzle_index + pasted;
+  save_last(0);
+  after_change(5);
+}
+
+void edit_puzzle_info() {
+  const int row = chosen_row();
+  if (row < 0) return;
+  const std::string text = row_text(row);
+  bool has_url = false;
+  {
+    EnginePark park;
+    if (!park) return;
+    if (row >= MAX_PUZZLES) return;
+    has_url = g_index_has_url[row] != 0;
+  }
+  const std::string old_title = row_title_part(text, row, has_url);
+  const std::string prefix = text.substr(0, row_prefix_length(text, row));
+  wxString reply;
+  if (!ask_wide(kInfoMessage, kInfoCaption, old_title, &reply)) return;
+  std::string answer;
+  if (!latin1_answer(reply, &answer)) return;
+  if (answer == old_title) return;
+  trim_trailing_blanks(answer);
+  EnginePark park;
+  if (!park) return;
+  if (g_explorer_list != nullptr && row < static_cast<int>(g_explorer_list->GetCount()))
+    g_explorer_list->SetString(static_cast<unsigned>(row), wxString((prefix + answer).c_str(), wxConvISO8859_1));
+  std::vector<char> title(answer.begin(), answer.end());
+  title.push_back(0);
+  set_puzzle_title(title.data(), current_pfile_path().c_str(), row);
+  after_change(5);
+}
+
+void edit_puzzle_url() {
+  const int row = chosen_row();
+  if (row < 0) return;
+  char stored[PUZZLE_URL_SIZE] = {};
+  {
+    EnginePark park;
+    if (!park) return;
+    rw_puzzle_url(stored, current_pfile_path().c_str(), row, 0);
+  }
+  stored[PUZZLE_URL_SIZE - 1] = 0;
+  wxString reply;
+  if (!ask_wide(kUrlMessage, kUrlCaption, stored, &reply)) return;
+  std::string answer;
+  if (!latin1_answer(reply, &answer)) return;
+  if (answer == stored) return;
+  answer.erase(std::remove(answer.begin(), answer.end(), ' '), answer.end());
+  if (answer.size() > static_cast<size_t>(EXPLORER_MAX_URL)) {
+    log_text(kUrlTooLong, 3);
+    return;
+  }
+  char address[PUZZLE_URL_SIZE] = {};
+  std::memcpy(address, answer.data(), answer.size());
+  EnginePark park;
+  if (!park) return;
+  rw_puzzle_url(address, current_pfile_path().c_str(), row, 1);
+  if (row < MAX_PUZZLES) g_index_has_url[row] = is_http_url(address) != 0 ? 1 : 0;
+  after_change(5);
+}
+
+bool explorer_puzzle_command(int id) {
+  switch (id) {
+    case ID_LIST_CUT:
+      // The rows leave the file only once they are safe in the clipboard.
+      if (copy_selected_puzzles()) delete_selected_puzzles();
+      return true;
+    case ID_LIST_COPY:
+      copy_selected_puzzles();
+      return true;
+    case ID_LIST_DELETE:
+      delete_selected_puzzles();
+      return true;
+    case ID_LIST_PASTE_BEFORE:
+      paste_puzzles(0);
+      return true;
+    case ID_LIST_PASTE_AFTER:
+      paste_puzzles(1);
+      return true;
+    case ID_LIST_EDIT_INFO:
+      edit_puzzle_info();
+      return true;
+    case ID_LIST_EDIT_URL:
+      edit_puzzle_url();
+      return true;
+    case ID_LIST_GOTO_URL:
+      open_puzzle_url();
+      return true;
+    case ID_LIST_SAVE_AFTER:
+    case ID_LIST_SAVE_BEFORE:
+    case ID_LIST_SAVE_TO:
+    case ID_LIST_SAVE_NEW:
+      update_same_file_flag();
+      puzzle_file_command(g_explorer_window, id);
+      return true;
+    default:
+      return false;
+  }
+}

@@ -1,0 +1,49 @@
+// The explorer's operations on the puzzles of the file open on the current
+// side: copy, cut, delete and paste of whole records through the puzzle
+// clipboard file, a puzzle's title and web address, and the list menu's
+// save items and "Goto URL", which hand over to the main window's commands.
+//
+// Threads: GUI thread. The questions are asked with the engine running; the
+// calls into the puzzle store and the writes of the current puzzle's index
+// and selection then run with the engine parked, and while a long operation
+// runs they are refused with the busy line and nothing changes.
+#pragma once
+
+#include <string>
+
+// Carries out the list menu's command id; false when id is none of its
+// puzzle commands (cut, copy, delete, the two pastes, the two edits, the four
+// saves and "Goto URL").
+bool explorer_puzzle_command(int id);
+
+// Copies the selected rows (at most 500) into the puzzle clipboard; true when
+// the records were copied. Only a successful copy leaves puzzles to paste.
+bool copy_selected_puzzles();
+// Removes the selected rows (at most 500) from the file, asking first when
+// the current puzzle is among them.
+void delete_selected_puzzles();
+// Inserts the clipboard's puzzles before (after 0) or after (after 1) the one
+// selected row.
+void paste_puzzles(int after);
+// The title of the one chosen row, through a text dialog.
+void edit_puzzle_info();
+// The stored web address of the one chosen row, through a text dialog.
+void edit_puzzle_url();
+
+// The text a title edit proposes for a list row: the row without its number
+// field and marker, and without the " &&" suffix when has_url.
+std::string row_title_part(const std::string& row, int index, bool has_url);
+// The length of the row's number field with its marker.
+size_t row_prefix_length(const std::string& row, int index);
+
+// Log lines.
+inline constexpr char kCopyLimit[] = "Limit 500 Items\n";
+inline constexpr char kDeleteLimit[] = "Limit: 500 Deletes 3\n";
+inline constexpr char kNothingToPaste[] = "Nothing to Paste\n";
+inline constexpr char kSelectOne[] = "Select One Puzzle\n";
+inline constexpr char kUrlTooLong[] = "URL len > 100, not saved\n";
+// Dialogs (caption, message).
+inline constexpr char kInfoCaption[] = "Edit Info";
+inline constexpr char kInfoMessage[] = "Edit Information";
+inline constexpr char kUrlCaption[] = "Edit URL ";
+inline constexpr char kUrlMessage[] = "Edit Puzzle URL";

@@ -1,0 +1,582 @@
+// The explorer's puzzle operations in the real program: copy, cut, paste and
+// delete of records between the rows of a puzzle file, with the current
+// puzzle's index kept on the same puzzle; the title and web-address edits
+// through their text dialogs; "Goto URL" through the launcher recorder; the
+// 500-row limits on a file of 1300 puzzles; a cut whose copy fails; and the
+// refusals while a long operation holds the engine. The files are checked
+// byte for byte through the store's own record layout.
+#include <gtest/gtest.h>
+
+#include <wx/app.h>
+#include <wx/listbox.h>
+#include <wx/menu.h>
+#include <wx/treectrl.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/gui_api.h"
+#include "engine/model/protocol.h"
+#include "engine/model/puzzle_file.h"
+#include "engine/model/record_clipboard.h"
+#include "gui/main/handover.h"
+#include "gui/main/puzzle_list.h"
+#include "gui/main/sim_frame.h"
+#include "gui/main/sim_panel.h"
+#include "gui/tools/explorer_puzzles.h"
+#include "gui/tools/explorer_window.h"
+#include "platform/files.h"
+#include "platform/model_lock.h"
+#include "platform/web_launch.h"
+#include "tests/gui/app_harness.h"
+#include "tests/gui/puzzle_fixture.h"
+
+namespace {
+
+using guitest::AppRun;
+using guitest::HomeCopy;
+using guitest::log_contents;
+using guitest::pump_until;
+
+bool frame_shown() { return g_main_frame != nullptr && g_main_frame->IsShown(); }
+
+size_t count_of(const std::string& text, const std::string& line) {
+  size_t n = 0;
+  for (size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + line.size())) n++;
+  return n;
+}
+size_t log_count(const std::string& line) { return count_of(log_contents(), line); }
+
+// A puzzle file of n puzzles titled title + number, made from the records of
+// the build's template, written with the store's header and entry writers.
+void write_pfile(const std::string& path, int n, const std::string& title) {
+  const std::string tpl = guitest::read_file(std::string(VOREL_HOME_DIR) + "/puzzle/" + TEMPLATE_PFILE_NAME);
+  ASSERT_GE(tpl.size(), static_cast<size_t>(PFILE_HEADER_SIZE + RECORD_DATA_SIZE));
+  PfileHeader h{};
+  header_from_bytes(h, reinterpret_cast<const uint8_t*>(tpl.data()));
+  const int kept =
+      std::max(1, std::min<int>(h.count, (static_cast<int>(tpl.size()) - PFILE_HEADER_SIZE) / g_record_size));
+  h.count = n;
+  h.case_num = 0;
+  std::string out(PFILE_HEADER_SIZE, '\0');
+  header_to_bytes(h, reinterpret_cast<uint8_t*>(out.data()));
+  for (int i = 0; i < n; i++) {
+    std::string rec = tpl.substr(PFILE_HEADER_SIZE + static_cast<size_t>(i % kept) * g_record_size, g_record_size);
+    rec.resize(g_record_size, '\0');
+    PfileEntry e{};
+    entry_from_bytes(e, reinterpret_cast<const uint8_t*>(rec.data()));
+    copy_field(e.title, PFILE_TITLE_SIZE, (title + std::to_string(i + 1)).c_str());
+    entry_to_bytes(e, reinterpret_cast<uint8_t*>(rec.data()));
+    out += rec;
+  }
+  std::ofstream(path, std::ios::binary) << out;
+}
+
+// The titles of a puzzle file (or of the puzzle clipboard), read from its
+// bytes: as many records as its header counts.
+std::vector<std::string> titles_of(const std::string& path) {
+  const std::string b = guitest::read_file(path);
+  std::vector<std::string> out;
+  if (b.size() < static_cast<size_t>(PFILE_HEADER_SIZE)) return out;
+  PfileHeader h{};
+  header_from_bytes(h, reinterpret_cast<const uint8_t*>(b.data()));
+  for (int i = 0; i < h.count; i++) {
+    const size_t at = PFILE_HEADER_SIZE + static_cast<size_t>(i) * g_record_size;
+    if (at + PFILE_ENTRY_SIZE > b.size()) break;
+    PfileEntry e{};
+    entry_from_bytes(e, reinterpret_cast<const uint8_t*>(b.data() + at));
+    out.emplace_back(e.title);
+  }
+  return out;
+}
+
+// The stored web address and has-address flag of record i.
+std::string url_of(const std::string& path, int i, bool* flag) {
+  const std::string b = guitest::read_file(path);
+  const size_t at = PFILE_HEADER_SIZE + static_cast<size_t>(i) * g_record_size;
+  if (at + REC_URL + PUZZLE_URL_SIZE > b.size()) return "?";
+  PfileEntry e{};
+  entry_from_bytes(e, reinterpret_cast<const uint8_t*>(b.data() + at));
+  *flag = (e.flags & ENTRY_HAS_URL) != 0;
+  return std::string(b.data() + at + REC_URL, strnlen(b.data() + at + REC_URL, PUZZLE_URL_SIZE));
+}
+
+std::vector<std::string> names(const char* prefix, std::initializer_list<int> numbers) {
+  std::vector<std::string> out;
+  for (int n : numbers) out.push_back(prefix + std::to_string(n));
+  return out;
+}
+
+struct Started {
+  HomeCopy home;
+  guitest::StderrCapture err;
+  std::unique_ptr<AppRun> app;
+
+  explicit Started(const std::vector<guitest::Puzzle>& puzzles, int big = 0) {
+    guitest::write_puzzle_file(home.path(), puzzles, 0);
+    if (big > 0) write_pfile(home.file("puzzle/big.sud"), big, "Big");
+    app = std::make_unique<AppRun>(home.path());
+  }
+  bool start() {
+    return app->start() && pump_until(frame_shown) && pump_until([] { return g_main_panel->views_shown() > 0; }) &&
+           pump_until([] { return g_reload == 0 && g_stop != 0; }, 20000) &&
+           pump_until([] { return gui_handover().queued() == 0; });
+  }
+  ~Started() {
+    platform::set_launcher(nullptr);
+    platform::set_write_budget(-1);
+    if (g_main_frame != nullptr) {
+      g_exit_confirmed = 1;
+      g_main_frame->Close(true);
+      pump_until([this] { return app->frame_gone(); });
+    }
+    app->finish();
+  }
+  std::string pfile() const { return home.file(std::string("puzzle/") + DEFAULT_PFILE_NAME); }
+  std::string clipboard() const { return home.file(CLIPBOARD_FILE_NAME); }
+};
+
+bool explorer_up() { return explorer_live() && g_explorer_window->IsShown() && g_explorer_ready == 1; }
+
+bool open_explorer() {
+  guitest::send_menu_command(ID_OPEN_EXPLORER);
+  return pump_until(explorer_up);
+}
+
+std::vector<std::string> rows() {
+  std::vector<std::string> out;
+  for (unsigned i = 0; i < g_explorer_list->GetCount(); i++)
+    out.push_back(g_explorer_list->GetString(i).ToStdString(wxConvISO8859_1));
+  return out;
+}
+
+void select_rows(const std::vector<int>& r) {
+  g_explorer_list->DeselectAll();
+  for (int i : r) g_explorer_list->SetSelection(i);
+}
+std::vector<int> range(int from, int to) {
+  std::vector<int> r;
+  for (int i = from; i < to; i++) r.push_back(i);
+  return r;
+}
+
+// The list menu's item, as its pop-up sends it.
+void command(int id) {
+  wxCommandEvent e(wxEVT_MENU, id);
+  e.SetEventObject(g_explorer_window);
+  g_explorer_window->GetEventHandler()->ProcessEvent(e);
+}
+
+// Loads row as a double click does and waits until the engine holds it.
+bool load_row(int row, const std::string& title) {
+  select_rows({row});
+  wxCommandEvent e(wxEVT_LISTBOX_DCLICK, ID_EXPLORER_LIST);
+  e.SetEventObject(g_explorer_list);
+  g_explorer_window->GetEventHandler()->ProcessEvent(e);
+  return pump_until(
+      [&title] {
+        EnginePark query(EnginePark::kQuery);
+        return query && g_reload == 0 && title == g_puzzle_title;
+      },
+      20000);
+}
+
+int index_now() {
+  auto park = guitest::park_for_test();
+  return park ? static_cast<int>(g_puzzle_index) : -99;
+}
+
+wxTreeItemId entry_item(int s, const std::string& relative) {
+  for (int i = 0; i < g_side_item_count[s]; i++)
+    if (g_side_paths[s][i] == relative) return g_side_items[s][i];
+  return wxTreeItemId();
+}
+
+// A long operation: the engine's lock held (and g_stop 0) until it ends.
+struct LongOperation {
+  std::atomic<bool> stop{false}, holding{false};
+  std::thread thread;
+  LongOperation() {
+    thread = std::thread([this] {
+      platform::set_engine_thread(true);
+      platform::model_lock();
+      g_stop = 0;
+      holding = true;
+      while (!stop) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      g_stop = 1;
+      platform::model_unlock();
+      platform::set_engine_thread(false);
+    });
+  }
+  ~LongOperation() {
+    stop = true;
+    thread.join();
+  }
+};
+
+std::vector<guitest::Puzzle> ten(const char* prefix) {
+  std::vector<guitest::Puzzle> p;
+  for (int i = 1; i <= 10; i++) p.push_back({prefix + std::to_string(i), ""});
+  return p;
+}
+
+// ---- Copy, cut, paste, delete ------------------------------------------------------------------------
+
+TEST(ExplorerPuzzlesMove, CopyCutPasteAndDeleteKeepTheCurrentPuzzleAndLoseNothing) {
+  Started s(ten("P"));
+  ASSERT_TRUE(s.start());
+  ASSERT_TRUE(open_explorer());
+  ASSERT_EQ(rows().size(), 11u);
+  ASSERT_TRUE(load_row(5, "P6"));
+  ASSERT_EQ(current_list_row(g_explorer_list), 5);
+  auto& boxes = guitest::message_boxes();
+
+  // Three copied and pasted before the current row: the marker stays on P6,
+  // three rows further down.
+  select_rows({0, 1, 2});
+  command(ID_LIST_COPY);
+  EXPECT_EQ(g_copied_puzzle_count, 3);
+  EXPECT_EQ(titles_of(s.clipboard()), names("P", {1, 2, 3}));
+  select_rows({4});
+  command(ID_LIST_PASTE_BEFORE);
+  EXPECT_EQ(titles_of(s.pfile()), names("P", {1, 2, 3, 4, 1, 2, 3, 5, 6, 7, 8, 9, 10}));
+  EXPECT_EQ(index_now(), 8);
+  EXPECT_EQ(current_list_row(g_explorer_list), 8);
+  EXPECT_EQ(rows()[8], "9  ==>P6");
+  EXPECT_EQ(g_side_puzzle_count[0], 13);
+  EXPECT_EQ(rows().back(), "<new case 14>");
+
+  // Cut of four rows after it (no question), pasted before the first row:
+  // they are at the top, the current puzzle follows them.
+  const size_t boxes_before = boxes.seen.size();
+  select_rows(range(9, 13));
+  command(ID_LIST_CUT);
+  EXPECT_EQ(boxes.seen.size(), boxes_before);
+  EXPECT_EQ(titles_of(s.pfile()), names("P", {1, 2, 3, 4, 1, 2, 3, 5, 6}));
+  EXPECT_EQ(titles_of(s.clipboard()), names("P", {7, 8, 9, 10}));
+  EXPECT_EQ(g_copied_puzzle_count, 4);
+  EXPECT_EQ(index_now(), 8);
+  select_rows({0});
+  command(ID_LIST_PASTE_BEFORE);
+  EXPECT_EQ(titles_of(s.pfile()), names("P", {7, 8, 9, 10, 1, 2, 3, 4, 1, 2, 3, 5, 6}));
+  EXPECT_EQ(index_now(), 12);
+  EXPECT_EQ(current_list_row(g_explorer_list), 12);
+
+  // "Paste After Here" on the last puzzle appends; two rows selected is no
+  // place to paste.
+  select_rows({12});
+  command(ID_LIST_PASTE_AFTER);
+  EXPECT_EQ(titles_of(s.pfile()).size(), 17u);
+  EXPECT_EQ(titles_of(s.pfile())[13], "P7");
+  EXPECT_EQ(index_now(), 12);
+  select_rows({1, 2});
+  const size_t select_one = log_count(kSelectOne);
+  command(ID_LIST_PASTE_BEFORE);
+  EXPECT_EQ(log_count(kSelectOne), select_one + 1);
+  EXPECT_EQ(titles_of(s.pfile()).size(), 17u);
+
+  // A delete without the current puzzle asks nothing; the index follows.
+  select_rows(range(13, 17));
+  command(ID_LIST_DELETE);
+  select_rows({8, 9, 10});
+  command(ID_LIST_DELETE);
+  EXPECT_EQ(boxes.seen.size(), boxes_before);
+  EXPECT_EQ(titles_of(s.pfile()), names("P", {7, 8, 9, 10, 1, 2, 3, 4, 5, 6}));
+  EXPECT_EQ(index_now(), 9);
+  // The clipboard is untouched by a delete.
+  EXPECT_EQ(g_copied_puzzle_count, 4);
+
+  // With the current puzzle: asked; Cancel changes nothing, OK removes it,
+  // and the puzzle stays in the edit buffer with no index.
+  const std::string before = guitest::read_file(s.pfile());
+  boxes.answers.push_back(wxID_CANCEL);
+  select_rows({8, 9});
+  command(ID_LIST_DELETE);
+  ASSERT_EQ(boxes.seen.size(), boxes_before + 1);
+  EXPECT_EQ(boxes.seen.back().text.rfind("Deleting the current puzzle from this file ...", 0), 0u);
+  EXPECT_TRUE(guitest::read_file(s.pfile()) == before) << "the puzzle file changed";
+  boxes.answers.push_back(wxID_OK);
+  select_rows({8, 9});
+  command(ID_LIST_DELETE);
+  EXPECT_EQ(titles_of(s.pfile()), names("P", {7, 8, 9, 10, 1, 2, 3, 4}));
+  EXPECT_EQ(index_now(), -1);
+  {
+    auto park = guitest::park_for_test();
+    ASSERT_TRUE(park);
+    EXPECT_STREQ(g_puzzle_title, "P6");
+  }
+  EXPECT_EQ(current_list_row(g_explorer_list), -1);
+  EXPECT_EQ(rows()[0].substr(0, 6), "1  *P7");
+}
+
+TEST(ExplorerPuzzlesMove, CutWhoseCopyFailsKeepsThePuzzlesAndABusyEngineRefusesEveryChange) {
+  Started s(ten("Q"));
+  ASSERT_TRUE(s.start());
+  ASSERT_TRUE(open_explorer());
+  ASSERT_TRUE(load_row(2, "Q3"));
+  // An earlier copy leaves records in the clipboard file.
+  select_rows({0});
+  command(ID_LIST_COPY);
+  ASSERT_EQ(titles_of(s.clipboard()), names("Q", {1}));
+
+  // The copy of a cut that holds the current puzzle fails (no room on the
+  // disk). Should the delete still come, its question gives the disk its
+  // room back, so that nothing but the order of the two steps keeps the
+  // puzzles: the file keeps every byte, nothing waits to be pasted, and a
+  // paste says so.
+  const std::string before = guitest::read_file(s.pfile());
+  const size_t boxes = guitest::message_boxes().seen.size();
+  set_message_box_hook([](const MessageBoxCall& call) {
+    platform::set_write_budget(-1);
+    guitest::message_boxes().seen.push_back(call);
+    return static_cast<int>(wxID_OK);
+  });
+  platform::set_write_budget(0);
+  select_rows({2, 3});
+  command(ID_LIST_CUT);
+  platform::set_write_budget(-1);
+  EXPECT_EQ(guitest::message_boxes().seen.size(), boxes);
+  EXPECT_TRUE(guitest::read_file(s.pfile()) == before) << "the puzzle file changed";
+  EXPECT_EQ(g_copied_puzzle_count, 0);
+  EXPECT_EQ(rows().size(), 11u);
+  const size_t nothing = log_count(kNothingToPaste);
+  select_rows({0});
+  command(ID_LIST_PASTE_BEFORE);
+  EXPECT_EQ(log_count(kNothingToPaste), nothing + 1);
+  EXPECT_TRUE(guitest::read_file(s.pfile()) == before) << "the puzzle file changed";
+
+  // A copy that works makes a paste possible again.
+  select_rows({7});
+  command(ID_LIST_COPY);
+  ASSERT_EQ(g_copied_puzzle_count, 1);
+
+  // While a long operation holds the engine every change is refused with
+  // the busy line, and nothing changes.
+  {
+    LongOperation op;
+    ASSERT_TRUE(pump_until([&op] { return op.holding.load(); }));
+    const size_t busy = log_count("Engine busy: stop it first\n");
+    const std::vector<std::string> shown = rows();
+    for (int id : {ID_LIST_CUT, ID_LIST_DELETE, ID_LIST_PASTE_AFTER}) {
+      select_rows({5});
+      command(id);
+    }
+    EXPECT_GE(log_count("Engine busy: stop it first\n"), busy + 3);
+    EXPECT_TRUE(guitest::read_file(s.pfile()) == before) << "the puzzle file changed";
+    EXPECT_EQ(titles_of(s.clipboard()), names("Q", {8}));
+    EXPECT_EQ(g_copied_puzzle_count, 1);
+    EXPECT_EQ(rows(), shown);
+    EXPECT_EQ(+g_puzzle_index, 2);
+  }
+  // The operation over, the same paste goes through.
+  select_rows({5});
+  command(ID_LIST_PASTE_AFTER);
+  EXPECT_EQ(titles_of(s.pfile()), names("Q", {1, 2, 3, 4, 5, 6, 8, 7, 8, 9, 10}));
+  EXPECT_EQ(index_now(), 2);
+
+  // The list menu's saves are the main window's commands on the explorer's
+  // file, at the row the right click selected.
+  struct SaveCase {
+    int id;
+    const char* caption;
+    int row;
+    const char* title;
+    int at;
+  };
+  const SaveCase saves[] = {{ID_LIST_SAVE_BEFORE, kInsertBefore, 1, "Before", 1},
+                            {ID_LIST_SAVE_NEW, kSaveAsNew, 0, "New", 12}};
+  for (const SaveCase& c : saves) {
+    SCOPED_TRACE(c.title);
+    select_rows({c.row});
+    {
+      auto park = guitest::park_for_test();
+      ASSERT_TRUE(park);
+      g_puzzle_sel = c.row;
+    }
+    guitest::TextDialogDriver d(c.caption, std::string(c.title));
+    command(c.id);
+    ASSERT_TRUE(d.seen());
+    const std::vector<std::string> t = titles_of(s.pfile());
+    ASSERT_GT(t.size(), static_cast<size_t>(c.at));
+    EXPECT_EQ(t[static_cast<size_t>(c.at)], c.title);
+    EXPECT_EQ(rows().size(), t.size() + 1);
+    EXPECT_EQ(current_list_row(g_explorer_list), c.at);
+  }
+}
+
+// ---- Titles, web addresses, Goto URL, the 500-row limits ---------------------------------------------------
+
+TEST(ExplorerPuzzlesEdit, TitleAndWebAddressEditsGotoUrlAndTheLimitsOfALargeFile) {
+  std::vector<guitest::Puzzle> puzzles = ten("R");
+  puzzles[1].url = "https://example.org/a b";
+  Started s(puzzles, 1300);
+  ASSERT_TRUE(s.start());
+  {
+    auto park = guitest::park_for_test();
+    ASSERT_TRUE(park);
+    g_interface_level = 2;
+  }
+  ASSERT_TRUE(open_explorer());
+  ASSERT_TRUE(load_row(1, "R2"));
+  std::vector<std::string> list = rows();
+  ASSERT_EQ(list[1], "2  ==>R2 &&");
+
+  // "Goto URL": the one blank-free argument to the desktop's opener.
+  std::vector<std::vector<std::string>> launches;
+  platform::set_launcher([&launches](const std::string& program, const std::string& argument) {
+    launches.push_back({program, argument});
+    return true;
+  });
+  g_list_selections = {3};
+  {
+    std::unique_ptr<wxMenu> menu(make_list_menu());
+    ASSERT_TRUE(menu);
+    EXPECT_TRUE(menu->FindItem(ID_LIST_GOTO_URL)->IsEnabled());
+  }
+  select_rows({3});
+  command(ID_LIST_GOTO_URL);
+  EXPECT_EQ(launches, (std::vector<std::vector<std::string>>{{platform::kDesktopOpener, "https://example.org/ab"}}));
+  // An address that only looks like one launches nothing; one that is not a
+  // web address leaves the item disabled.
+  struct UrlCase {
+    const char* address;
+    bool enabled;
+  };
+  for (const UrlCase& c : {UrlCase{"--x=http://a.b", true}, UrlCase{"ftp://example.org", false}}) {
+    {
+      auto park = guitest::park_for_test();
+      ASSERT_TRUE(park);
+      std::memset(g_puzzle_url, 0, sizeof g_puzzle_url);
+      std::strcpy(g_puzzle_url, c.address);
+    }
+    std::unique_ptr<wxMenu> menu(make_list_menu());
+    EXPECT_EQ(menu->FindItem(ID_LIST_GOTO_URL)->IsEnabled(), c.enabled) << c.address;
+  }
+  {
+    auto park = guitest::park_for_test();
+    ASSERT_TRUE(park);
+    std::strcpy(g_puzzle_url, "--x=http://a.b");
+  }
+  const size_t invalid = log_count("Invalid URL\n");
+  command(ID_LIST_GOTO_URL);
+  EXPECT_EQ(launches.size(), 1u);
+  EXPECT_EQ(log_count("Invalid URL\n"), invalid + 1);
+
+  // "Edit Puzzle Info" on a row with an address proposes the title alone;
+  // the answer's trailing blanks are dropped.
+  {
+    select_rows({1});
+    guitest::TextDialogDriver d(kInfoCaption, std::string("Second  "));
+    command(ID_LIST_EDIT_INFO);
+    ASSERT_TRUE(d.seen());
+    EXPECT_EQ(d.proposed, "R2");
+    EXPECT_EQ(d.message, kInfoMessage);
+    EXPECT_EQ(titles_of(s.pfile())[1], "Second");
+    EXPECT_EQ(rows()[1], "2  ==>Second &&");
+  }
+  // Two rows selected: no dialog.
+  {
+    select_rows({1, 2});
+    guitest::TextDialogDriver d(kInfoCaption, std::string("x"));
+    command(ID_LIST_EDIT_INFO);
+    pump_until([] { return false; }, 300);
+    EXPECT_FALSE(d.seen());
+  }
+
+  // "Edit Puzzle URL": blanks removed, then at most 99 characters; an empty
+  // answer clears the address and the row's " &&".
+  struct EditCase {
+    std::string answer;
+    std::string stored;  // after the answer
+    bool flag;
+    bool too_long;
+  };
+  // 90 characters, and 30 blanks among them.
+  const std::string blank_free = "http://x." + std::string(81, 'q');
+  std::string spaced_url;
+  for (size_t i = 0; i < blank_free.size(); i++) {
+    spaced_url += blank_free[i];
+    if (i >= 9 && i < 39) spaced_url += ' ';
+  }
+  ASSERT_EQ(spaced_url.size(), 120u);
+  const std::string hundred = "http://y." + std::string(91, 'z');
+  const EditCase edits[] = {
+      {spaced_url, blank_free, true, false},
+      {hundred, blank_free, true, true},
+      {"", "", false, false},
+      {"no address", "noaddress", false, false},
+  };
+  std::string stored = "https://example.org/a b";
+  for (const EditCase& c : edits) {
+    SCOPED_TRACE(c.answer);
+    select_rows({1});
+    const size_t too_long = log_count(kUrlTooLong);
+    guitest::TextDialogDriver d(kUrlCaption, c.answer);
+    command(ID_LIST_EDIT_URL);
+    ASSERT_TRUE(d.seen());
+    EXPECT_EQ(d.proposed, stored);
+    EXPECT_EQ(d.message, kUrlMessage);
+    bool flag = false;
+    EXPECT_EQ(url_of(s.pfile(), 1, &flag), c.stored);
+    EXPECT_EQ(flag, c.flag);
+    EXPECT_EQ(log_count(kUrlTooLong), too_long + (c.too_long ? 1 : 0));
+    EXPECT_EQ(rows()[1], std::string("2  ==>Second") + (c.flag ? " &&" : ""));
+    {
+      auto park = guitest::park_for_test();
+      ASSERT_TRUE(park);
+      EXPECT_EQ(g_index_has_url[1], c.flag ? 1 : 0);
+    }
+    stored = c.stored;
+  }
+  EXPECT_EQ(blank_free.size(), 90u);
+
+  // The file of 1300 puzzles: 600 rows copied or deleted take the first 500.
+  g_side_tree[0]->SelectItem(entry_item(0, "big.sud"));
+  ASSERT_EQ(rows().size(), 1301u);
+  const size_t copy_limit = log_count(kCopyLimit);
+  select_rows(range(100, 700));
+  command(ID_LIST_COPY);
+  EXPECT_EQ(log_count(kCopyLimit), copy_limit + 1);
+  EXPECT_EQ(g_copied_puzzle_count, 500);
+  const std::vector<std::string> copied = titles_of(s.clipboard());
+  ASSERT_EQ(copied.size(), 500u);
+  EXPECT_EQ(copied.front(), "Big101");
+  EXPECT_EQ(copied.back(), "Big600");
+
+  // "Edit Puzzle Info" on row 1200 of the current puzzle ("1201==>").
+  ASSERT_TRUE(load_row(1200, "Big1201"));
+  ASSERT_EQ(rows()[1200], "1201==>Big1201");
+  {
+    select_rows({1200});
+    guitest::TextDialogDriver d(kInfoCaption, std::string("Title"));
+    command(ID_LIST_EDIT_INFO);
+    ASSERT_TRUE(d.seen());
+    EXPECT_EQ(d.proposed, "Big1201");
+  }
+  const std::string big = s.home.file("puzzle/big.sud");
+  EXPECT_EQ(titles_of(big)[1200], "Title");
+  EXPECT_EQ(rows()[1200], "1201==>Title");
+
+  const size_t delete_limit = log_count(kDeleteLimit);
+  select_rows(range(0, 600));
+  command(ID_LIST_DELETE);
+  EXPECT_EQ(log_count(kDeleteLimit), delete_limit + 1);
+  const std::vector<std::string> left = titles_of(big);
+  ASSERT_EQ(left.size(), 800u);
+  EXPECT_EQ(left.front(), "Big501");
+  EXPECT_EQ(left[700], "Title");
+  EXPECT_EQ(index_now(), 700);
+  EXPECT_EQ(current_list_row(g_explorer_list), 700);
+  EXPECT_EQ(g_side_puzzle_count[0], 800);
+  // The delete's rows leave the copy alone.
+  EXPECT_EQ(g_copied_puzzle_count, 500);
+}
+
+}  // namespace
