@@ -155,13 +155,6 @@ xtest::Rect view_rect() {
   return {at.x, at.y, v.width, v.height};
 }
 
-// The part of r on the screen (the server's screen is 1280 x 1024).
-xtest::Rect on_screen(xtest::Rect r) {
-  r.width = std::min(r.width, 1280 - r.x);
-  r.height = std::min(r.height, 1024 - r.y);
-  return r;
-}
-
 // The pointer away from the board and the toolbar, so that no hover mark or
 // tooltip enters a screenshot.
 void pointer_away() {
@@ -678,6 +671,36 @@ TEST(EndToEnd, APuzzleWorkedThroughTheWholeMainWindowAndTheNextStartWhereItWasLe
   const std::string again = guitest::read_file(home.file("vorel.dfs"));
   ASSERT_EQ(again.size(), static_cast<size_t>(DEFS_SIZE));
   EXPECT_EQ(stored_position(again), std::make_pair(kFrameX, kFrameY));
+}
+
+// ---- Start and close from outside ------------------------------------------------------
+
+TEST(EndToEnd, AFreshHomeStartsVisibleAndAltXEndsItWithCodeZeroAndItsPreferencesWritten) {
+  HomeCopy home(true);
+  ASSERT_FALSE(fs::exists(home.file("vorel.dfs")));
+  const pid_t pid = start_program(home.file("vorel"), home.file("err.txt"));
+  // Visible, once the engine has loaded the new default file's first puzzle.
+  const unsigned long frame = xdotool_window("^VOREL Master.*/puzzle/voreln\\.sud - puzzle 1$");
+  ASSERT_NE(frame, 0u) << guitest::read_file(home.file("err.txt"));
+  int x = 0, y = 0, w = 0, h = 0;
+  ASSERT_TRUE(xdotool_geometry(frame, x, y, w, h));
+  EXPECT_GT(w, 0);
+  EXPECT_GT(h, 0);
+  xtest::Capture shot;
+  EXPECT_TRUE(poll_until(
+      [&] {
+        // The board's digits drawn: some dark ink in the window.
+        shot = guitest::capture({x, y, w, h});
+        int dark = 0;
+        for (size_t i = 0; i + 2 < shot.rgb.size(); i += 3) dark += shot.rgb[i] < 100 && shot.rgb[i + 1] < 100;
+        return dark > 2000;
+      },
+      20000))
+      << save_ppm(shot, "fresh-start");
+  // Nothing changed: Alt-X ends it without a question.
+  shell("xdotool mousemove --window " + std::to_string(frame) + " 200 200 key alt+x");
+  EXPECT_EQ(wait_exit(pid, 15000), 0) << guitest::read_file(home.file("err.txt"));
+  EXPECT_EQ(guitest::read_file(home.file("vorel.dfs")).size(), static_cast<size_t>(DEFS_SIZE));
 }
 
 }  // namespace
