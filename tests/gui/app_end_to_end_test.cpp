@@ -136,6 +136,13 @@ std::vector<std::string> counter_texts() {
   return t;
 }
 
+std::string counter_text(const std::string& label) {
+  for (int i = 0; i < COUNTERS; i++)
+    if (g_counter_labels[i] != nullptr && g_counter_labels[i]->GetLabel().utf8_string() == label)
+      return g_counter_values[i]->GetLabel().utf8_string();
+  return "<no counter " + label + ">";
+}
+
 // ---- The screen ---------------------------------------------------------------------------
 
 // The board's square on the screen (a little of its edge with it).
@@ -228,12 +235,12 @@ int candidate_pixels(const xtest::Capture& c) { return guitest::count_near(c, 0x
 // A row or column whose open candidates of one digit all lie in one box,
 // with that digit open elsewhere in the box: its truth eliminates there. Two
 // of its candidates, clicked, make it.
-struct Pointing {
+struct Claiming {
   int set = -1, digit = -1;
   int row_a = -1, col_a = -1, row_b = -1, col_b = -1;
 };
 
-Pointing find_pointing(const std::vector<bool>& open, const std::string& values) {
+Claiming find_claiming(const std::vector<bool>& open, const std::string& values) {
   const auto open_at = [&](int r, int c, int d) { return values[r * 9 + c] == '0' && open[cand_index(r, c, d)]; };
   for (int column = 0; column < 2; column++)
     for (int line = 0; line < 9; line++)
@@ -401,7 +408,7 @@ TEST(EndToEnd, APuzzleWorkedThroughTheWholeMainWindowAndTheNextStartWhereItWasLe
 
   // ---- A logic built by clicks: a row truth of two candidates in one box.
   const std::vector<bool> open0 = open_cands();
-  const Pointing p = find_pointing(open0, second_digits);
+  const Claiming p = find_claiming(open0, second_digits);
   ASSERT_GE(p.set, 0) << "puzzle 2 has no locked candidates to build";
   const xtest::Capture no_logic = shots.take("03-no-logic", board_rect());
   guitest::click_candidate(p.row_a, p.col_a, p.digit, wxMOUSE_BTN_LEFT);
@@ -426,7 +433,13 @@ TEST(EndToEnd, APuzzleWorkedThroughTheWholeMainWindowAndTheNextStartWhereItWasLe
   pointer_away();
   const xtest::Capture found = shots.take("05-eliminations", board_rect());
   EXPECT_GT(guitest::fraction_differing(with_truth, found, 8), 0.001);
+  // The classifier named it, and the counters show the count.
+  std::string named;
+  ASSERT_TRUE(parked([&] { named = g_class_name; }));
+  EXPECT_EQ(named, "Locked candidates, claiming");
   EXPECT_TRUE(pump_until([&] { return counter_texts() != counters_before; }, 5000));
+  EXPECT_TRUE(pump_until([&] { return counter_text("Eliminations") == std::to_string(elims); }, 5000))
+      << counter_text("Eliminations");
   // The candidates shown eliminated are still in the model.
   EXPECT_EQ(open_cands(), open0);
 
@@ -559,7 +572,7 @@ TEST(EndToEnd, APuzzleWorkedThroughTheWholeMainWindowAndTheNextStartWhereItWasLe
   auto& boxes = guitest::message_boxes();
   size_t seen = boxes.seen.size();
   boxes.answers = {wxID_CANCEL};
-  guitest::send_menu_command(ID_EXIT);
+  ASSERT_TRUE(guitest::press_accelerator(*arrivals, 'X', wxMOD_ALT));
   ASSERT_EQ(boxes.seen.size(), seen + 1);
   EXPECT_EQ(boxes.seen.back().caption, kExitCaption);
   EXPECT_TRUE(frame_shown());
@@ -568,7 +581,7 @@ TEST(EndToEnd, APuzzleWorkedThroughTheWholeMainWindowAndTheNextStartWhereItWasLe
   // ---- The puzzle to the clipboard, another puzzle loaded, the copy pasted
   // back over it.
   const size_t copies = log_contents().size();
-  guitest::send_menu_command(ID_COPY_PUZZLE);
+  ASSERT_TRUE(guitest::click_menu_item(*arrivals, MENU_COPY_PASTE, ID_COPY_PUZZLE));
   EXPECT_NE(log_contents().find("Copy 81 digit puzzle\n", copies), std::string::npos);
   std::string copied;
   if (wxTheClipboard->Open()) {
@@ -591,7 +604,7 @@ TEST(EndToEnd, APuzzleWorkedThroughTheWholeMainWindowAndTheNextStartWhereItWasLe
 
   seen = boxes.seen.size();
   boxes.answers = {wxID_OK};
-  guitest::send_menu_command(ID_PASTE_GRID);
+  ASSERT_TRUE(guitest::press_accelerator(*arrivals, 'V', wxMOD_CONTROL));
   ASSERT_EQ(boxes.seen.size(), seen + 1);
   EXPECT_EQ(boxes.seen.back().caption, kPasteCaption);
   boxes.answers.clear();
@@ -605,7 +618,7 @@ TEST(EndToEnd, APuzzleWorkedThroughTheWholeMainWindowAndTheNextStartWhereItWasLe
   const size_t rows_before = g_puzzle_combo->GetCount();
   {
     guitest::TextDialogDriver driver(kSaveAsNew, std::string("End to end"));
-    guitest::send_menu_command(ID_SAVE_AS_NEW);
+    ASSERT_TRUE(guitest::press_accelerator(*arrivals, 'A', wxMOD_CONTROL));
     ASSERT_TRUE(driver.seen());
   }
   ASSERT_TRUE(pump_until(settled, 20000));
