@@ -376,7 +376,6 @@ TEST(EndToEnd, APuzzleWorkedThroughTheWholeMainWindowAndTheNextStartWhereItWasLe
   guitest::StderrCapture err;
   auto app = std::make_unique<AppRun>(home.path());
   Shots shots;
-  guitest::CommandArrivals* arrivals = nullptr;
 
   // ---- A fresh home: the default puzzle file made from the template, its
   // first puzzle loaded.
@@ -388,8 +387,8 @@ TEST(EndToEnd, APuzzleWorkedThroughTheWholeMainWindowAndTheNextStartWhereItWasLe
   EXPECT_TRUE(g_main_frame->GetTitle().EndsWith(" - puzzle 1"));
   ASSERT_GE(g_puzzle_combo->GetCount(), 3u);
   const std::string first_digits = grid_digits();
-  arrivals = new guitest::CommandArrivals;
-  std::unique_ptr<guitest::CommandArrivals> arrivals_owner(arrivals);
+  // The commands that reach the frame, counted until it closes.
+  auto arrivals = std::make_unique<guitest::CommandArrivals>();
   pointer_away();
   const xtest::Capture started = shots.take("01-started", panel_rect());
 
@@ -406,7 +405,8 @@ TEST(EndToEnd, APuzzleWorkedThroughTheWholeMainWindowAndTheNextStartWhereItWasLe
   const xtest::Capture loaded = shots.take("02-puzzle-2", panel_rect());
   EXPECT_GT(guitest::fraction_differing(started, loaded, 40), 0.002);
 
-  // ---- A logic built by clicks: a row truth of two candidates in one box.
+  // ---- A logic built by clicks: a line's truth whose candidates lie in one
+  // box.
   const std::vector<bool> open0 = open_cands();
   const Claiming p = find_claiming(open0, second_digits);
   ASSERT_GE(p.set, 0) << "puzzle 2 has no locked candidates to build";
@@ -452,7 +452,7 @@ TEST(EndToEnd, APuzzleWorkedThroughTheWholeMainWindowAndTheNextStartWhereItWasLe
     EXPECT_FALSE(open1[i] && !open0[i]) << i;
     removed += open0[i] && !open1[i];
   }
-  EXPECT_GE(removed, 1);
+  EXPECT_EQ(removed, elims);
   // None of the truth's own candidates went.
   EXPECT_TRUE(open1[cand_index(p.row_a, p.col_a, p.digit)]);
   EXPECT_TRUE(open1[cand_index(p.row_b, p.col_b, p.digit)]);
@@ -644,7 +644,7 @@ TEST(EndToEnd, APuzzleWorkedThroughTheWholeMainWindowAndTheNextStartWhereItWasLe
   EXPECT_GT(redness(guitest::mean_colour(last_board)), redness(plain_board) + 20);
   shots.save_if_failed();
   seen = boxes.seen.size();
-  arrivals_owner.reset();
+  arrivals.reset();
   guitest::send_menu_command(ID_EXIT);
   EXPECT_EQ(boxes.seen.size(), seen);
   ASSERT_TRUE(pump_until([&] { return app->frame_gone(); }, 15000));
