@@ -30,18 +30,13 @@ using guitest::HomeCopy;
 using guitest::log_contents;
 using guitest::pump_until;
 
-bool frame_shown() { return g_main_frame != nullptr && g_main_frame->IsShown(); }
-
 // The program with the engine idle, its frame on the screen.
 struct Started {
   HomeCopy home;
   guitest::StderrCapture err;
   std::unique_ptr<AppRun> app = std::make_unique<AppRun>(home.path());
 
-  bool start() {
-    return app->start() && pump_until(frame_shown) &&
-           pump_until([] { return log_contents().find("Loading new puzzle file\n") != std::string::npos; });
-  }
+  bool start() { return app->start() && guitest::wait_for_startup(); }
   ~Started() {
     if (g_main_frame != nullptr) {
       g_exit_confirmed = 1;

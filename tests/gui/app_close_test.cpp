@@ -104,7 +104,7 @@ TEST(Close, BothExitQuestionsAskWhenChangesWouldBeLostAndOnlyThen) {
   guitest::StderrCapture err;
   AppRun app(home.path());
   ASSERT_TRUE(app.start());
-  ASSERT_TRUE(pump_until([] { return g_main_frame->IsShown(); }));
+  ASSERT_TRUE(guitest::wait_for_startup());
   load_first_puzzle();
 
   // A changed grid: each way out asks with its own text; Cancel keeps
@@ -165,7 +165,7 @@ TEST(Close, AGridSavedThroughThePuzzleStoreClosesWithoutAQuestion) {
   guitest::StderrCapture err;
   AppRun app(home.path());
   ASSERT_TRUE(app.start());
-  ASSERT_TRUE(pump_until([] { return g_main_frame->IsShown(); }));
+  ASSERT_TRUE(guitest::wait_for_startup());
   load_first_puzzle();
   change_grid(0);
   save_grid();
@@ -181,7 +181,7 @@ TEST(Close, AnOkToTheQuestionCloses) {
   guitest::StderrCapture err;
   AppRun app(home.path());
   ASSERT_TRUE(app.start());
-  ASSERT_TRUE(pump_until([] { return g_main_frame->IsShown(); }));
+  ASSERT_TRUE(guitest::wait_for_startup());
   change_grid(0);
   EXPECT_TRUE(close_box_asks(WXK_RETURN));
   ASSERT_TRUE(pump_until([&] { return app.frame_gone(); }));

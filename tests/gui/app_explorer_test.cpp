@@ -42,8 +42,6 @@ using guitest::pump_until;
 
 namespace fs = std::filesystem;
 
-bool frame_shown() { return g_main_frame != nullptr && g_main_frame->IsShown(); }
-
 // A puzzle file of n puzzles titled title + number, made from the records of
 // the build's template (real puzzles), with the stored current puzzle
 // case_num; header and entries written by the store's own writers.
@@ -81,11 +79,7 @@ struct Started {
     if (prepare) prepare(home);
     app = std::make_unique<AppRun>(home.path());
   }
-  bool start() {
-    return app->start() && pump_until(frame_shown) &&
-           pump_until([] { return log_contents().find("Loading new puzzle file\n") != std::string::npos; }) &&
-           pump_until([] { return gui_handover().queued() == 0; });
-  }
+  bool start() { return app->start() && guitest::wait_for_startup(); }
   ~Started() {
     set_explorer_menu_hook(nullptr);
     if (g_main_frame != nullptr) {

@@ -36,19 +36,13 @@ using guitest::MenuLine;
 using guitest::pump_until;
 using guitest::settle;
 
-bool frame_shown() { return g_main_frame != nullptr && g_main_frame->IsShown(); }
-
 // The program with the test puzzle, the engine idle, its frame on the screen.
 struct Started {
   HomeCopy home;
   guitest::StderrCapture err;
   std::unique_ptr<AppRun> app = std::make_unique<AppRun>(home.path());
 
-  bool start() {
-    return app->start() && pump_until(frame_shown) &&
-           pump_until([] { return log_contents().find("Loading new puzzle file\n") != std::string::npos; }) &&
-           pump_until([] { return g_stop == 1; }) && guitest::load_grid(guitest::kTestPuzzle);
-  }
+  bool start() { return app->start() && guitest::wait_for_startup() && guitest::load_grid(guitest::kTestPuzzle); }
   ~Started() {
     if (g_main_frame != nullptr) {
       g_exit_confirmed = 1;
@@ -309,7 +303,6 @@ TEST(GridMenu, TitlesAndItemsFollowTheClickAndTheMarks) {
   drop_selection();
   ASSERT_TRUE(parked([&] { g_logic_mode = mode; }));
 }
-
 
 // ---- Commands through the open pop-up ----------------------------------------------------------------
 

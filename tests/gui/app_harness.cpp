@@ -26,8 +26,10 @@
 #include <iterator>
 #include <thread>
 
+#include "engine/model/protocol.h"
 #include "gui/main/app.h"
 #include "gui/main/bmp_but.h"
+#include "gui/main/handover.h"
 #include "gui/main/layout.h"
 #include "gui/main/log.h"
 #include "gui/main/sim_frame.h"
@@ -71,6 +73,22 @@ bool pump_until(const std::function<bool()>& pred, int timeout_ms) {
     if (std::chrono::steady_clock::now() - t0 > std::chrono::milliseconds(timeout_ms)) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
+}
+
+bool frame_shown() { return g_main_frame != nullptr && g_main_frame->IsShown(); }
+
+bool wait_for_startup(int timeout_ms) {
+  const auto views = [] { return g_main_panel != nullptr ? g_main_panel->views_shown() : 0; };
+  // The load has happened: its line in the log or a view drawn after it.
+  const auto loaded = [&] {
+    return views() > 0 || log_contents().find("Loading new puzzle file\n") != std::string::npos;
+  };
+  // g_stop starts at 0 and goes to 1 only at the end of the first rebuild,
+  // and the engine draws its first frame after that: once that frame is on
+  // the screen and the engine idle, the GUI thread runs what is still queued.
+  const auto idle = [&] { return g_reload == 0 && g_stop != 0 && views() > 0; };
+  return pump_until(frame_shown, timeout_ms) && pump_until(loaded, timeout_ms) && pump_until(idle, timeout_ms) &&
+         pump_until([&] { return idle() && gui_handover().queued() == 0; }, timeout_ms);
 }
 
 std::unique_ptr<EnginePark> park_for_test(int timeout_ms) {

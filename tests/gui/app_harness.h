@@ -27,6 +27,17 @@ namespace guitest {
 // the tests wait on the GUI thread.
 bool pump_until(const std::function<bool()>& pred, int timeout_ms = 10000);
 
+// True while the main frame exists and is shown.
+bool frame_shown();
+
+// The one start-up wait of the tests: pumps until the frame is shown and the
+// start-up's load of the puzzle file's current puzzle is over ("Loading new
+// puzzle file" logged, when the file was made from the template, or a view
+// shown), the engine idle with no load pending (g_reload 0, g_stop not 0),
+// its first frame shown and every call it handed to the GUI thread run. Each
+// stage may take up to timeout_ms; false when one does not come.
+bool wait_for_startup(int timeout_ms = 20000);
+
 // Parks the engine as a GUI handler does (a query, refused quietly), trying
 // again with the events pumped in between for up to timeout_ms: on a busy
 // machine a frame that evaluates its path can outlast the handler's own

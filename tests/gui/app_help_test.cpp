@@ -47,8 +47,6 @@ using guitest::HomeCopy;
 using guitest::log_contents;
 using guitest::pump_until;
 
-bool frame_shown() { return g_main_frame != nullptr && g_main_frame->IsShown(); }
-
 std::string utf8(const wxString& s) { return s.utf8_string(); }
 
 size_t count_of(const std::string& text, const std::string& part) {
@@ -67,10 +65,7 @@ struct Started {
     if (prepare) prepare(home);
     app = std::make_unique<AppRun>(home.path());
   }
-  bool start() {
-    return app->start() && pump_until(frame_shown) &&
-           pump_until([] { return log_contents().find("Loading new puzzle file\n") != std::string::npos; });
-  }
+  bool start() { return app->start() && guitest::wait_for_startup(); }
   void close() {
     if (g_main_frame == nullptr) return;
     g_exit_confirmed = 1;

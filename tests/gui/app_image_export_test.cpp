@@ -36,8 +36,6 @@ using guitest::HomeCopy;
 using guitest::pump_until;
 using guitest::TextDialogDriver;
 
-bool frame_shown() { return g_main_frame != nullptr && g_main_frame->IsShown(); }
-
 struct Started {
   HomeCopy home;
   guitest::StderrCapture err;
@@ -47,10 +45,7 @@ struct Started {
     guitest::write_puzzle_file(home.path(), {{"Shot", ""}}, 0);
     app = std::make_unique<AppRun>(home.path());
   }
-  bool start() {
-    return app->start() && pump_until(frame_shown) && pump_until([] { return g_main_panel->views_shown() > 0; }) &&
-           pump_until([] { return g_reload == 0 && g_stop != 0; });
-  }
+  bool start() { return app->start() && guitest::wait_for_startup(); }
   ~Started() {
     if (g_main_frame != nullptr) {
       g_exit_confirmed = 1;

@@ -45,8 +45,6 @@ using guitest::log_contents;
 using guitest::pump_until;
 using guitest::TextDialogDriver;
 
-bool frame_shown() { return g_main_frame != nullptr && g_main_frame->IsShown(); }
-
 size_t log_count(const std::string& line) {
   const std::string text = log_contents();
   size_t n = 0;
@@ -68,11 +66,7 @@ struct Started {
     guitest::write_puzzle_file(home.path(), puzzles, current);
     app = std::make_unique<AppRun>(home.path());
   }
-  bool start() { return app->start() && settled(); }
-  static bool settled() {
-    return pump_until(frame_shown) && pump_until([] { return g_main_panel->views_shown() > 0; }) &&
-           pump_until([] { return g_reload == 0 && g_stop != 0; });
-  }
+  bool start() { return app->start() && guitest::wait_for_startup(); }
   ~Started() {
     set_image_saver(nullptr);
     set_folder_dialog_hook(nullptr);
@@ -391,7 +385,7 @@ TEST(EngineDialogs, ShiftHeldAtStartAsksForTheCaseNumberOnlyThen) {
   driver.on_seen = [&sim] { sim.KeyUp(WXK_SHIFT); };
   ASSERT_TRUE(app.init());
   ASSERT_TRUE(pump_until([&] { return driver.seen(); }, 20000));
-  ASSERT_TRUE(Started::settled());
+  ASSERT_TRUE(guitest::wait_for_startup());
   EXPECT_EQ(driver.proposed, "0");
   EXPECT_EQ(driver.message, kCaseNumberMessage);
   // Case 5 of a file of 3: the first puzzle.

@@ -51,19 +51,13 @@ using guitest::HomeCopy;
 using guitest::log_contents;
 using guitest::pump_until;
 
-bool frame_shown() { return g_main_frame != nullptr && g_main_frame->IsShown(); }
-
 // The program with the engine idle, its frame on the screen.
 struct Started {
   HomeCopy home;
   guitest::StderrCapture err;
   std::unique_ptr<AppRun> app = std::make_unique<AppRun>(home.path());
 
-  bool start() {
-    return app->start() && pump_until(frame_shown) &&
-           pump_until([] { return log_contents().find("Loading new puzzle file\n") != std::string::npos; }) &&
-           pump_until([] { return g_stop == 1; });
-  }
+  bool start() { return app->start() && guitest::wait_for_startup(); }
   ~Started() {
     if (g_main_frame != nullptr) {
       g_exit_confirmed = 1;
@@ -165,7 +159,6 @@ TEST(Keys, SimulatedKeysFillTheKeyMailboxWithTheProtocolsCodes) {
     g_modifiers = 0;
   }
 }
-
 
 // Runs f with the engine parked; false when the park was refused.
 template <class F>
@@ -431,7 +424,6 @@ TEST(Mouse, TheWheelStepsThePathsAndCandidateEditingTakesOnlyTheMailboxes) {
   EXPECT_TRUE(pump_until([] { return g_cand_edit_on == 0; }, 5000));
 }
 
-
 // ---- A logic built by clicking ------------------------------------------------------------
 
 // The board's square on the screen: the nine cells and a little of the edge.
@@ -519,7 +511,6 @@ TEST(Mouse, ALogicBuiltByClicksChangesOnlyItsRowAndARightClickOpensThePopup) {
   std::snprintf(title, sizeof title, "Candidate %dr%dc%d", other_digit + 1, other_row + 1, other_col + 1);
   EXPECT_EQ(lines[0].label, title);
 }
-
 
 // ---- Clicks while a long operation runs ---------------------------------------------------------
 
@@ -673,7 +664,6 @@ TEST(Cursor, EachStateGivesThePanelItsCursor) {
   g_style_flags = style;
   update_cursor(0);
 }
-
 
 // ---- Click marks after commands and settings; the Assume menu ------------------------------------------
 

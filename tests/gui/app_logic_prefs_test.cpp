@@ -36,8 +36,6 @@ using guitest::HomeCopy;
 using guitest::log_contents;
 using guitest::pump_until;
 
-bool frame_shown() { return g_main_frame != nullptr && g_main_frame->IsShown(); }
-
 // The program with the engine idle and the step-solver window open.
 struct Started {
   HomeCopy home;
@@ -45,11 +43,7 @@ struct Started {
   std::unique_ptr<AppRun> app;
 
   Started() { app = std::make_unique<AppRun>(home.path()); }
-  bool start() {
-    return app->start() && pump_until(frame_shown) &&
-           pump_until([] { return log_contents().find("Loading new puzzle file\n") != std::string::npos; }) &&
-           pump_until([] { return gui_handover().queued() == 0; });
-  }
+  bool start() { return app->start() && guitest::wait_for_startup(); }
   bool open_solver() {
     {
       // The opener parks the engine; a busy machine's start-up evaluation

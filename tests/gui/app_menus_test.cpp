@@ -39,8 +39,6 @@ using guitest::HomeCopy;
 using guitest::log_contents;
 using guitest::pump_until;
 
-bool frame_shown() { return g_main_frame != nullptr && g_main_frame->IsShown(); }
-
 std::string utf8(const wxString& s) { return s.utf8_string(); }
 
 // Runs the calls queued for the GUI thread.
@@ -55,10 +53,7 @@ struct Started {
   std::unique_ptr<AppRun> app;
 
   Started() { app = std::make_unique<AppRun>(home.path()); }
-  bool start() {
-    return app->start() && pump_until(frame_shown) &&
-           pump_until([] { return log_contents().find("Loading new puzzle file\n") != std::string::npos; });
-  }
+  bool start() { return app->start() && guitest::wait_for_startup(); }
   ~Started() {
     if (g_main_frame != nullptr) {
       g_exit_confirmed = 1;

@@ -44,8 +44,6 @@ using guitest::HomeCopy;
 using guitest::log_contents;
 using guitest::pump_until;
 
-bool frame_shown() { return g_main_frame != nullptr && g_main_frame->IsShown(); }
-
 struct Started {
   HomeCopy home;
   guitest::StderrCapture err;
@@ -57,11 +55,7 @@ struct Started {
     guitest::write_puzzle_file(home.path(), puzzles, current);
     app = std::make_unique<AppRun>(home.path());
   }
-  bool start() {
-    return app->start() && pump_until(frame_shown) &&
-           pump_until([] { return log_contents().find("Loading new puzzle file\n") != std::string::npos; }) &&
-           pump_until([] { return gui_handover().queued() == 0; });
-  }
+  bool start() { return app->start() && guitest::wait_for_startup(); }
   void stop() {
     if (g_main_frame != nullptr) {
       g_exit_confirmed = 1;
@@ -274,8 +268,7 @@ TEST(Navigator, RunButtonsPostTheirKindOrOnlyStopARun) {
 // goes on, the button stops it.
 TEST(Navigator, ScanTraceRunsTheSearchOverTheTypedRangeAndASecondPressStopsIt) {
   Started s({{"Scan", ""}}, 0);
-  ASSERT_TRUE(s.app->start());
-  ASSERT_TRUE(pump_until(frame_shown));
+  ASSERT_TRUE(s.start());
   ASSERT_TRUE(pump_until([] { return g_reload == 0 && g_stop != 0 && g_command == 0; }, 20000));
   ASSERT_TRUE(pump_until([] { return gui_handover().queued() == 0; }));
   ASSERT_TRUE(open());

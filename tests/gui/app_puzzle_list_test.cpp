@@ -50,8 +50,6 @@ using guitest::HomeCopy;
 using guitest::log_contents;
 using guitest::pump_until;
 
-bool frame_shown() { return g_main_frame != nullptr && g_main_frame->IsShown(); }
-
 std::string current_title() {
   auto park = guitest::park_for_test();
   return park ? std::string(g_puzzle_title) : std::string("<busy>");
@@ -69,10 +67,7 @@ struct Started {
     write_puzzle_file(home.path(), puzzles, current);
     app = std::make_unique<AppRun>(home.path());
   }
-  bool start() {
-    return app->start() && pump_until(frame_shown) && pump_until([] { return g_main_panel->views_shown() > 0; }) &&
-           pump_until([] { return g_reload == 0 && g_stop != 0; });
-  }
+  bool start() { return app->start() && guitest::wait_for_startup(); }
   std::string file() const { return home.file(std::string("puzzle/") + DEFAULT_PFILE_NAME); }
   ~Started() {
     if (g_main_frame != nullptr) {

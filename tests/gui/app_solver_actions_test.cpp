@@ -43,7 +43,6 @@ using guitest::HomeCopy;
 using guitest::log_contents;
 using guitest::pump_until;
 
-bool frame_shown() { return g_main_frame != nullptr && g_main_frame->IsShown(); }
 void settle(int ms) { pump_until([] { return false; }, ms); }
 D_POP* win() { return g_solver_window; }
 bool window_up() { return solver_window_live() && win()->IsShown(); }
@@ -55,11 +54,7 @@ struct Started {
   guitest::StderrCapture err;
   std::unique_ptr<AppRun> app;
   Started() : app(std::make_unique<AppRun>(home.path())) {}
-  bool start() {
-    return app->start() && pump_until(frame_shown) &&
-           pump_until([] { return log_contents().find("Loading new puzzle file\n") != std::string::npos; }) &&
-           idle_queue();
-  }
+  bool start() { return app->start() && guitest::wait_for_startup(); }
   ~Started() {
     if (g_main_frame != nullptr) {
       g_exit_confirmed = 1;

@@ -129,7 +129,8 @@ TEST(Startup, OnInitSetsUpTheProgramAndTheEngineServesItThroughTheGuiThread) {
 
   ASSERT_TRUE(pump_until([] { return g_main_frame->IsShown(); }));
   EXPECT_EQ(g_main_frame->GetPosition(), wxPoint(0, 0));
-  ASSERT_TRUE(pump_until([] { return guitest::log_contents().find("Loading new puzzle file\n") != std::string::npos; }));
+  ASSERT_TRUE(guitest::wait_for_startup());
+  EXPECT_NE(guitest::log_contents().find("Loading new puzzle file\n"), std::string::npos);
   EXPECT_EQ(count_of(guitest::log_contents(), "cmd=puzzle-word\n"), 1);
   EXPECT_EQ(guitest::log_contents().find("ignored-word"), std::string::npos);
 

@@ -43,8 +43,6 @@ using guitest::HomeCopy;
 using guitest::log_contents;
 using guitest::pump_until;
 
-bool frame_shown() { return g_main_frame != nullptr && g_main_frame->IsShown(); }
-
 bool shows(const PictureButton* b, int n) { return b->GetBitmapLabel().IsSameAs(g_bitmaps[n]); }
 
 std::string tip_of(const wxWindow* w) { return w->GetToolTipText().utf8_string(); }
@@ -70,14 +68,7 @@ struct Started {
     if (prepare) prepare(home);
     app = std::make_unique<AppRun>(home.path());
   }
-  bool start() {
-    // The first load and its rebuild are over (a view shown after them, the
-    // engine idle) and their calls to the window have all run.
-    return app->start() && pump_until(frame_shown) &&
-           pump_until([] { return log_contents().find("Loading new puzzle file\n") != std::string::npos; }) &&
-           pump_until([] { return g_main_panel->views_shown() > 0 && g_reload == 0 && g_stop != 0; }) &&
-           pump_until([] { return gui_handover().queued() == 0; });
-  }
+  bool start() { return app->start() && guitest::wait_for_startup(); }
   ~Started() {
     if (g_main_frame != nullptr) {
       g_exit_confirmed = 1;

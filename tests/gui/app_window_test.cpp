@@ -163,7 +163,6 @@ TEST(Colours, TheFrameColourGivesTheViewBackgroundsAndTheStoredFrameColour) {
 
 // ---- The real program ----------------------------------------------------------------------------------
 
-bool frame_shown() { return g_main_frame != nullptr && g_main_frame->IsShown(); }
 
 // Starts a log as the panel makes it, before anything was written.
 void fresh_log() {
@@ -202,11 +201,11 @@ TEST(Window, TheLogTheEnginesNotificationsAndTheSlider) {
   // A second word longer than its buffer, and a third that is ignored.
   AppRun app(home.path(), {std::string(2000, 'w'), "third-word"});
   ASSERT_TRUE(app.start());
-  ASSERT_TRUE(pump_until(frame_shown));
+  ASSERT_TRUE(guitest::wait_for_startup());
 
   // The engine's start-up lines arrive in the log control (not on standard
   // error), below the panel's first line.
-  ASSERT_TRUE(pump_until([] { return log_contents().find("Loading new puzzle file\n") != std::string::npos; }));
+  ASSERT_NE(log_contents().find("Loading new puzzle file\n"), std::string::npos);
   {
     const std::string start = log_contents();
     EXPECT_EQ(start.rfind(kBegin, 0), 0u) << start;
@@ -570,8 +569,7 @@ TEST(Window, TheEnginesViewOnTheScreenInEverySizeMode) {
   guitest::StderrCapture err;
   AppRun app(home.path());
   ASSERT_TRUE(app.start());
-  ASSERT_TRUE(pump_until(frame_shown));
-  ASSERT_TRUE(pump_until([] { return g_main_panel->views_shown() > 0; }));
+  ASSERT_TRUE(guitest::wait_for_startup());
   LayoutState keep;
 
   // The first layout: the frame's client area holds the top row, the panel
