@@ -65,12 +65,11 @@ namespace {
 
 namespace fs = std::filesystem;
 using guitest::AppRun;
+using guitest::frame_shown;
 using guitest::HomeCopy;
 using guitest::log_contents;
 using guitest::pump_until;
 using guitest::settle;
-
-bool frame_shown() { return g_main_frame != nullptr && g_main_frame->IsShown(); }
 
 // The engine idle, nothing of its left for the GUI thread to do.
 bool engine_idle() { return g_reload == 0 && g_request == 0 && g_command == 0 && g_stop != 0; }
@@ -380,9 +379,7 @@ TEST(EndToEnd, APuzzleWorkedThroughTheWholeMainWindowAndTheNextStartWhereItWasLe
   // ---- A fresh home: the default puzzle file made from the template, its
   // first puzzle loaded.
   ASSERT_TRUE(app->start());
-  ASSERT_TRUE(pump_until(frame_shown));
-  ASSERT_TRUE(pump_until([] { return g_main_panel->views_shown() > 0; }, 20000));
-  ASSERT_TRUE(pump_until(settled, 20000));
+  ASSERT_TRUE(guitest::wait_for_startup());
   ASSERT_TRUE(fs::exists(home.file(std::string("puzzle/") + DEFAULT_PFILE_NAME)));
   EXPECT_TRUE(g_main_frame->GetTitle().EndsWith(" - puzzle 1"));
   ASSERT_GE(g_puzzle_combo->GetCount(), 3u);
