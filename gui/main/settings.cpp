@@ -28,6 +28,7 @@
 #include "gui/main/layout.h"
 #include "gui/main/log.h"
 #include "gui/main/menu_bar.h"
+#include "gui/main/puzzle_list.h"
 #include "gui/main/routing.h"
 #include "gui/main/sim_frame.h"
 #include "gui/main/sim_panel.h"
