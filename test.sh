@@ -8,9 +8,10 @@
 # under the sanitizer; their ctest runs the other programs (the fuzz
 # replays). A one-process run keeps one core busy for long, so it goes on in
 # the background from the moment its build is made, beside the tests and
-# builds that follow; its output is kept in shuffled.log in its build folder
-# and shown at the end, where the script waits for every such run and fails
-# when one failed.
+# builds that follow (the ThreadSanitizer build, whose run is the longest, is
+# made right after the normal one); its output is kept in shuffled.log in its
+# build folder and shown at the end, where the script waits for every such run
+# and fails when one failed.
 set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/deps.sh
@@ -58,17 +59,21 @@ wait_shuffled() {
   return "$failed"
 }
 
+tsan="halt_on_error=1 second_deadlock_stack=1"
+asan="detect_leaks=1:abort_on_error=1:strict_string_checks=1"
+ubsan="halt_on_error=1:print_stacktrace=1"
+
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DVOREL_WERROR=ON >/dev/null
 cmake --build build
-start_shuffled build
-(cd build && ctest --output-on-failure -j "$jobs")
 
 # ThreadSanitizer: engine and tests only (no GUI, no benchmarks).
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVOREL_WERROR=ON \
   -DVOREL_SANITIZE=thread -DVOREL_GUI=OFF -DVOREL_BENCH=OFF >/dev/null
 cmake --build build-tsan
-tsan="halt_on_error=1 second_deadlock_stack=1"
 start_shuffled build-tsan env TSAN_OPTIONS="$tsan" setarch "$(uname -m)" -R
+
+start_shuffled build
+(cd build && ctest --output-on-failure -j "$jobs")
 (cd build-tsan && TSAN_OPTIONS="$tsan" setarch "$(uname -m)" -R ctest --output-on-failure -j "$jobs" -LE '^engine$')
 
 # AddressSanitizer and UBSan: engine and tests only, every finding fatal,
@@ -76,8 +81,6 @@ start_shuffled build-tsan env TSAN_OPTIONS="$tsan" setarch "$(uname -m)" -R
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVOREL_WERROR=ON \
   -DVOREL_SANITIZE=address -DVOREL_GUI=OFF -DVOREL_BENCH=OFF >/dev/null
 cmake --build build-asan
-asan="detect_leaks=1:abort_on_error=1:strict_string_checks=1"
-ubsan="halt_on_error=1:print_stacktrace=1"
 start_shuffled build-asan env ASAN_OPTIONS="$asan" UBSAN_OPTIONS="$ubsan" setarch "$(uname -m)" -R
 (cd build-asan && ASAN_OPTIONS="$asan" UBSAN_OPTIONS="$ubsan" \
   setarch "$(uname -m)" -R ctest --output-on-failure -j "$jobs" -LE '^engine$')
