@@ -7,11 +7,10 @@
 # before it. In the sanitizer builds that one process is the engine tests' run
 # under the sanitizer; their ctest runs the other programs (the fuzz
 # replays). A one-process run keeps one core busy for long, so it goes on in
-# the background from the moment its build is made, beside the tests and
-# builds that follow (the ThreadSanitizer build, whose run is the longest, is
-# made right after the normal one); its output is kept in shuffled.log in its
-# build folder and shown at the end, where the script waits for every such run
-# and fails when one failed.
+# the background beside the builds and tests that follow it (the normal
+# build's ctest, with the GUI tests, runs first and alone); its output is kept
+# in shuffled.log in its build folder and shown at the end, where the script
+# waits for every such run and fails when one failed.
 set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/deps.sh
@@ -65,15 +64,14 @@ ubsan="halt_on_error=1:print_stacktrace=1"
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DVOREL_WERROR=ON >/dev/null
 cmake --build build
+(cd build && ctest --output-on-failure -j "$jobs")
+start_shuffled build
 
 # ThreadSanitizer: engine and tests only (no GUI, no benchmarks).
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVOREL_WERROR=ON \
   -DVOREL_SANITIZE=thread -DVOREL_GUI=OFF -DVOREL_BENCH=OFF >/dev/null
 cmake --build build-tsan
 start_shuffled build-tsan env TSAN_OPTIONS="$tsan" setarch "$(uname -m)" -R
-
-start_shuffled build
-(cd build && ctest --output-on-failure -j "$jobs")
 (cd build-tsan && TSAN_OPTIONS="$tsan" setarch "$(uname -m)" -R ctest --output-on-failure -j "$jobs" -LE '^engine$')
 
 # AddressSanitizer and UBSan: engine and tests only, every finding fatal,
