@@ -9,38 +9,34 @@
 # replays). A one-process run keeps one core busy for long, so it goes on in
 # the background beside the builds and tests that follow it (the normal
 # build's ctest, with the GUI tests, runs first and alone); its output is kept
-# in shuffled.log in its build folder and shown at the end, where the script
-# waits for every such run and fails when one failed.
+# in <program>.shuffled.log beside the program and shown at the end, where the
+# script waits for every such run and fails when one failed.
 set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/deps.sh
 jobs=$(nproc)
 
-# Runs each engine test program of a build folder once more as one process,
-# its tests in a random order; the arguments after the folder are a command
-# (environment, wrappers) to run it under.
-run_shuffled() {
-  local dir=$1
-  shift
-  local program seed
-  for program in "$dir"/tests/engine_tests; do
-    seed=$((RANDOM % 99999 + 1))
-    echo "$program as one process, shuffled with --gtest_random_seed=$seed"
-    "$@" "$program" --gtest_shuffle --gtest_random_seed="$seed" --gtest_brief=1
-  done
-}
-
-# run_shuffled in the background, its output into the build folder's
-# shuffled.log; wait_shuffled waits for every such run, shows each output and
-# fails when one failed. A run still going when the script stops is ended.
+# Starts each engine test program of a build folder once more as one process,
+# its tests in a random order (the seed is printed), in the background with
+# its output in <program>.shuffled.log; the arguments after the folder are a
+# command (environment, wrappers that exec the program) to run it under.
+# wait_shuffled waits for every such run, shows each output and fails when one
+# failed. A run still going when the script stops is ended.
 background_pids=()
 background_logs=()
 trap 'for pid in "${background_pids[@]}"; do kill "$pid" 2>/dev/null || true; done' EXIT
 start_shuffled() {
-  local log="$1/shuffled.log"
-  run_shuffled "$@" >"$log" 2>&1 &
-  background_pids+=("$!")
-  background_logs+=("$log")
+  local dir=$1
+  shift
+  local program seed log
+  for program in "$dir"/tests/engine_tests; do
+    seed=$((RANDOM % 99999 + 1))
+    log="$program.shuffled.log"
+    echo "$program as one process, shuffled with --gtest_random_seed=$seed" >"$log"
+    "$@" "$program" --gtest_shuffle --gtest_random_seed="$seed" --gtest_brief=1 >>"$log" 2>&1 &
+    background_pids+=("$!")
+    background_logs+=("$log")
+  done
 }
 wait_shuffled() {
   local i failed=0
