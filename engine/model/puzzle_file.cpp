@@ -14,10 +14,12 @@
 #include "engine/model/clocks.h"
 #include "engine/model/edit_ops.h"
 #include "engine/model/engine_state.h"
+#include "engine/model/file_handle.h"
 #include "engine/model/grid.h"
 #include "engine/model/hooks.h"
 #include "engine/model/le_bytes.h"
 #include "engine/model/paths.h"
+#include "engine/model/pfile_rewrite.h"
 #include "engine/model/protocol.h"
 #include "engine/model/undo.h"
 #include "platform/files.h"
@@ -55,24 +57,6 @@ constexpr uint32_t MODE_CLEARED_AT_LOAD = MODE_IGNORE_SINGLES | MODE_BIT_200000 
 constexpr int STYLE_CLEARED_AT_LOAD = STYLE_ALL_ELIMS | STYLE_3D_SIZES;
 constexpr int STYLE_SET_AT_LOAD = STYLE_DIGIT_LABELS | STYLE_SHADOWS | STYLE_SIZE_3;
 constexpr int CROSS_LIMIT = 999;
-
-// An open file that closes itself.
-class FileHandle {
- public:
-  explicit FileHandle(int fd) : fd_(fd) {}
-  ~FileHandle() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  FileHandle(const FileHandle&) = delete;
-  FileHandle& operator=(const FileHandle&) = delete;
-  int get() const { return fd_; }
-  bool ok() const { return fd_ >= 0; }
-
- private:
-  int fd_;
-};
-
-int open_file(const std::string& path, int flags) { return ::open(path.c_str(), flags | O_CLOEXEC); }
 
 std::string pfile_path() {
   std::string dir = g_pfile_dir;
@@ -510,30 +494,43 @@ int save_puzzle(int index, const char* title) {
   return 1;
 }
 
-int insert_puzzle(int index, const char* title) {
-  const std::string path = pfile_path();
-  FileHandle f(open_file(path, O_RDONLY));
-  if (!f.ok()) {
-    log_text("Can't open insert file-2\n", 3);
-    return 0;
+bool begin_pfile_rewrite(const std::string& path, const PfileRewriteTexts& texts,
+                         int (*count_records)(int fd, const PfileHeader& h), PfileRewrite& r,
+                         const std::function<bool()>& opened) {
+  r.src.reset(open_file(path, O_RDONLY));
+  if (!r.src.ok()) {
+    log_text(texts.cannot_open, 3);
+    return false;
   }
+  if (opened && !opened()) return false;
   // A file the user may not write is not replaced.
   if (!platform::may_write(path)) {
     log_text(PFILE_WRITE_FAILED, 3);
-    return 0;
+    return false;
   }
-  platform::ReplacementFile out;
-  if (!out.open(path, REWRITE_FILE_NAME)) {
-    log_text("Can't open temp file-4\n", 3);
-    return 0;
+  if (!r.out.open(path, REWRITE_FILE_NAME)) {
+    log_text(texts.cannot_open_out, 3);
+    return false;
   }
-  PfileHeader h;
-  if (!read_header(f.get(), h)) {
-    log_text("Can't open insert file-2\n", 3);
-    return 0;
+  if (!read_header(r.src.get(), r.header)) {
+    log_text(texts.cannot_read, 3);
+    return false;
   }
-  check_pfile_version(h);
-  const int count = records_in(f.get(), h);
+  check_pfile_version(r.header);
+  r.count = count_records(r.src.get(), r.header);
+  return true;
+}
+
+int insert_puzzle(int index, const char* title) {
+  const std::string path = pfile_path();
+  PfileRewrite rw;
+  constexpr PfileRewriteTexts kTexts{"Can't open insert file-2\n", "Can't open temp file-4\n",
+                                     "Can't open insert file-2\n"};
+  if (!begin_pfile_rewrite(path, kTexts, records_in, rw)) return 0;
+  const FileHandle& f = rw.src;
+  platform::ReplacementFile& out = rw.out;
+  const PfileHeader& h = rw.header;
+  const int count = rw.count;
   if (count > MAX_COUNT_BEFORE_INSERT) {
     log_printf(4, "File limit: %d puzzles\n", MAX_PUZZLES);
     return 0;
@@ -578,28 +575,14 @@ int insert_puzzle(int index, const char* title) {
 
 int delete_puzzle(int index) {
   const std::string path = pfile_path();
-  FileHandle f(open_file(path, O_RDONLY));
-  if (!f.ok()) {
-    log_text("Can't delete puzzle-3\n", 3);
-    return 0;
-  }
-  // A file the user may not write is not replaced.
-  if (!platform::may_write(path)) {
-    log_text(PFILE_WRITE_FAILED, 3);
-    return 0;
-  }
-  platform::ReplacementFile out;
-  if (!out.open(path, REWRITE_FILE_NAME)) {
-    log_text("Can't open temp file-3\n", 3);
-    return 0;
-  }
-  PfileHeader h;
-  if (!read_header(f.get(), h)) {
-    log_text("Can't delete puzzle-3\n", 3);
-    return 0;
-  }
-  check_pfile_version(h);
-  const int count = records_in(f.get(), h);
+  PfileRewrite rw;
+  constexpr PfileRewriteTexts kTexts{"Can't delete puzzle-3\n", "Can't open temp file-3\n",
+                                     "Can't delete puzzle-3\n"};
+  if (!begin_pfile_rewrite(path, kTexts, records_in, rw)) return 0;
+  const FileHandle& f = rw.src;
+  platform::ReplacementFile& out = rw.out;
+  const PfileHeader& h = rw.header;
+  const int count = rw.count;
   if (index < 0 || index >= count) return 0;
 
   PfileHeader out_header = h;

@@ -13,7 +13,9 @@
 #include "engine/gui_api.h"
 #include "engine/model/clocks.h"
 #include "engine/model/engine_state.h"
+#include "engine/model/file_handle.h"
 #include "engine/model/grid.h"
+#include "engine/model/pfile_rewrite.h"
 #include "engine/model/protocol.h"
 #include "platform/files.h"
 #include "platform/paths.h"
@@ -39,22 +41,6 @@ const EngineState kState{haveorgiload,      g_orig_pfile_name,   g_orig_pfile_di
                          g_last_pfile_dir,  g_last_puzzle_index, g_last_puzzle_sel, g_last_puzzle_id};
 
 constexpr char CLIPBOARD_WRITE_FAILED[] = "Can't write copy file\n";
-
-// An open file that closes itself.
-class Fd {
- public:
-  explicit Fd(const std::string& path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int get() const { return fd_; }
-  bool ok() const { return fd_ >= 0; }
-
- private:
-  int fd_;
-};
 
 std::string home_file(const char* name) {
   return g_home_dir[0] != 0 ? platform::join_path(g_home_dir, name) : std::string(name);
@@ -197,7 +183,7 @@ void clear_record_clipboard() { ::unlink(home_file(CLIPBOARD_FILE_NAME).c_str())
 
 int copy_records(const uint16_t* indices, int count) {
   if (count <= 0 || indices == nullptr) return 0;
-  Fd src(current_pfile_path());
+  FileHandle src(open_file(current_pfile_path(), O_RDONLY));
   if (!src.ok()) {
     log_text("Can't open puzzle file4\n", 3);
     return 0;
@@ -233,28 +219,14 @@ int copy_records(const uint16_t* indices, int count) {
 int cut_records(const uint16_t* indices, int count, int follow) {
   if (count <= 0 || indices == nullptr) return -2;
   const std::string path = current_pfile_path();
-  Fd src(path);
-  if (!src.ok()) {
-    log_text("Can't delete puzzle file\n", 3);
-    return -2;
-  }
-  // A file the user may not write is not replaced.
-  if (!platform::may_write(path)) {
-    log_text(PFILE_WRITE_FAILED, 3);
-    return -2;
-  }
-  platform::ReplacementFile out;
-  if (!out.open(path, REWRITE_FILE_NAME)) {
-    log_text("Can't open temp file-3\n", 3);
-    return -2;
-  }
-  PfileHeader h;
-  if (!read_header(src.get(), h)) {
-    log_text("Can't delete puzzle file\n", 3);
-    return -2;
-  }
-  check_pfile_version(h);
-  const int n = records_in(src.get(), h);
+  PfileRewrite rw;
+  constexpr PfileRewriteTexts kTexts{"Can't delete puzzle file\n", "Can't open temp file-3\n",
+                                     "Can't delete puzzle file\n"};
+  if (!begin_pfile_rewrite(path, kTexts, records_in, rw)) return -2;
+  const FileHandle& src = rw.src;
+  platform::ReplacementFile& out = rw.out;
+  const PfileHeader& h = rw.header;
+  const int n = rw.count;
   const int first_cut = *std::min_element(indices, indices + count);
   if (largest(indices, count) >= n) {
     log_text("Cut beyond end of file\n", 3);
@@ -287,32 +259,23 @@ int cut_records(const uint16_t* indices, int count, int follow) {
 int paste_records(int position) {
   if (position < 0) return 0;
   const std::string path = current_pfile_path();
-  Fd src(path);
-  if (!src.ok()) {
-    log_text("Can't open puzzle file5\n", 3);
-    return 0;
-  }
-  Fd clip(home_file(CLIPBOARD_FILE_NAME));
-  if (!clip.ok()) {
+  // The clipboard file opens once the puzzle file is open, before the write
+  // check.
+  FileHandle clip(-1);
+  const auto open_clip = [&clip] {
+    clip.reset(open_file(home_file(CLIPBOARD_FILE_NAME), O_RDONLY));
+    if (clip.ok()) return true;
     log_text("Can't open copy file5\n", 3);
-    return 0;
-  }
-  if (!platform::may_write(path)) {
-    log_text(PFILE_WRITE_FAILED, 3);
-    return 0;
-  }
-  platform::ReplacementFile out;
-  if (!out.open(path, REWRITE_FILE_NAME)) {
-    log_text("Can't open out file5\n", 3);
-    return 0;
-  }
-  PfileHeader h;
-  if (!read_header(src.get(), h)) {
-    log_text("Can't open puzzle file5\n", 3);
-    return 0;
-  }
-  check_pfile_version(h);
-  const int n = records_in(src.get(), h);
+    return false;
+  };
+  PfileRewrite rw;
+  constexpr PfileRewriteTexts kTexts{"Can't open puzzle file5\n", "Can't open out file5\n",
+                                     "Can't open puzzle file5\n"};
+  if (!begin_pfile_rewrite(path, kTexts, records_in, rw, open_clip)) return 0;
+  const FileHandle& src = rw.src;
+  platform::ReplacementFile& out = rw.out;
+  const PfileHeader& h = rw.header;
+  const int n = rw.count;
 
   // Only a clipboard file that holds exactly the whole records its header
   // counts is pasted: a short or damaged one is refused as it is.

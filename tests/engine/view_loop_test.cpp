@@ -1334,7 +1334,9 @@ TEST_F(ViewLoop, TheBatchLoopRunsUntilTheEngineIsClosed) {
   ASSERT_TRUE(wait_until([] { return rebuilds() >= 1; }));
   store_while_idle([] { g_request = REQ_BATCH; });
   ASSERT_TRUE(wait_until([] { return g_batch_mode == 1; }));
-  EXPECT_TRUE(wait_until([] { return count_calls(gui_record_snapshot(), "solver_window_ready()") > 3; }));
+  // Each pass makes and solves a puzzle: under a sanitizer on a busy machine
+  // four passes can take longer than the usual wait.
+  EXPECT_TRUE(wait_until([] { return count_calls(gui_record_snapshot(), "solver_window_ready()") > 3; }, 30000));
   EXPECT_TRUE(close_engine(ENGINE_CLOSE_WAIT_MS));
   EXPECT_EQ(g_engine_running, 0);
   platform::set_ms_source(nullptr);
