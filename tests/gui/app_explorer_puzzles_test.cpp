@@ -45,7 +45,6 @@ using guitest::HomeCopy;
 using guitest::log_contents;
 using guitest::pump_until;
 
-bool frame_shown() { return g_main_frame != nullptr && g_main_frame->IsShown(); }
 
 size_t count_of(const std::string& text, const std::string& line) {
   size_t n = 0;
@@ -124,11 +123,7 @@ struct Started {
     if (big > 0) write_pfile(home.file("puzzle/big.sud"), big, "Big");
     app = std::make_unique<AppRun>(home.path());
   }
-  bool start() {
-    return app->start() && pump_until(frame_shown) && pump_until([] { return g_main_panel->views_shown() > 0; }) &&
-           pump_until([] { return g_reload == 0 && g_stop != 0; }, 20000) &&
-           pump_until([] { return gui_handover().queued() == 0; });
-  }
+  bool start() { return app->start() && guitest::wait_for_startup(); }
   ~Started() {
     platform::set_launcher(nullptr);
     platform::set_write_budget(-1);

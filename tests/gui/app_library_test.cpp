@@ -35,7 +35,6 @@ using guitest::pump_until;
 
 namespace fs = std::filesystem;
 
-bool frame_shown() { return g_main_frame != nullptr && g_main_frame->IsShown(); }
 bool explorer_up() { return explorer_live() && g_explorer_window->IsShown() && g_explorer_ready == 1; }
 
 // The program on a fresh copy of the home folder, its first load over.
@@ -45,11 +44,7 @@ struct Started {
   std::unique_ptr<AppRun> app;
 
   Started() { app = std::make_unique<AppRun>(home.path()); }
-  bool start() {
-    return app->start() && pump_until(frame_shown) &&
-           pump_until([] { return log_contents().find("Loading new puzzle file\n") != std::string::npos; }) &&
-           pump_until([] { return g_reload == 0 && g_stop != 0 && gui_handover().queued() == 0; });
-  }
+  bool start() { return app->start() && guitest::wait_for_startup(); }
   ~Started() {
     if (g_main_frame != nullptr) {
       g_exit_confirmed = 1;
