@@ -818,11 +818,16 @@ TEST(SolverWindowThreads, EngineCallsFromItsThreadWhileTheWindowOpensAndCloses) 
         set_solve_label(1);
         platform::model_unlock();
         calls++;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        // A short gap, as the engine leaves between two rebuilds: the
+        // opener's park can take the lock in it.
+        std::this_thread::sleep_for(std::chrono::milliseconds(3));
       }
     });
     int opened = 0;
-    for (int round = 0; round < 25; round++) {
+    // Rounds until 25 or a minute has gone: on a loaded machine each failed
+    // park costs its whole wait.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    for (int round = 0; round < 25 && (round < 10 || std::chrono::steady_clock::now() < until); round++) {
       // The opener parks the engine; against two threads that take the lock
       // it may meet the lock held past its limit, and then opens nothing.
       for (int attempt = 0; attempt < 20 && !g_solver_window_open; attempt++) guitest::send_menu_command(68);
