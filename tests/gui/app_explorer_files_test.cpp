@@ -16,6 +16,8 @@
 #include <wx/uiaction.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -25,6 +27,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/gui_api.h"
@@ -39,7 +42,9 @@
 #include "gui/main/sim_panel.h"
 #include "gui/tools/explorer_files.h"
 #include "gui/tools/explorer_window.h"
+#include "platform/engine_thread.h"
 #include "platform/file_ops.h"
+#include "platform/model_lock.h"
 #include "tests/gui/app_harness.h"
 #include "tests/gui/puzzle_fixture.h"
 
@@ -265,6 +270,8 @@ TEST(ExplorerFilesBuffer, CopyCutPasteAndNothingLostOrReplacedUnasked) {
     write_text(st.puzzle("C/a.sud"), "older bytes");
     fs::create_directories(st.puzzle("A"));
     fs::create_directories(st.puzzle("B"));
+    fs::create_directories(st.puzzle("RO"));
+    ::chmod(st.puzzle("RO").c_str(), 0555);
   });
   ASSERT_TRUE(s.start());
   auto& boxes = guitest::message_boxes();
@@ -293,7 +300,9 @@ TEST(ExplorerFilesBuffer, CopyCutPasteAndNothingLostOrReplacedUnasked) {
   {
     LogMark mark;
     tree_command(ID_TREE_PASTE, "a.sud");
-    EXPECT_EQ(mark.since(), "Not a directory\n");
+    tree_command(ID_TREE_PASTE, "RO");
+    EXPECT_EQ(mark.since(), "Not a directory\nTarget is readonly/system\n");
+    EXPECT_TRUE(fs::is_empty(s.puzzle("RO")));
   }
   // Typed names stay in their folder and in sight.
   for (const char* bad : {"..", "../up", "x/y", ".hidden", "tab\there"}) {
@@ -506,6 +515,50 @@ TEST(ExplorerFilesClosing, KeepAndExitKeepsTheLastLoadedPuzzle) {
     EnginePark query(EnginePark::kQuery);
     return query && g_reload == 0 && std::strcmp(g_puzzle_title, "Three") == 0;
   }, 20000));
+}
+
+// ---- A long operation ---------------------------------------------------------------------------------------
+
+size_t count_of(const std::string& text, const std::string& part) {
+  size_t n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) n++;
+  return n;
+}
+
+TEST(ExplorerFilesBusy, CommandsAndClosingAreRefusedWhileALongOperationRuns) {
+  Started s([](Started& st) { st.copy_default("a.sud"); });
+  ASSERT_TRUE(s.start());
+  const LogMark mark;
+  {
+    // A long operation: the model lock held on an engine thread, g_stop 0.
+    std::atomic<bool> holding{false}, stop{false};
+    std::thread engine([&] {
+      platform::set_engine_thread(true);
+      platform::model_lock();
+      g_stop = 0;
+      holding = true;
+      while (!stop) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      g_stop = 1;
+      platform::model_unlock();
+      platform::set_engine_thread(false);
+    });
+    ASSERT_TRUE(pump_until([&holding] { return holding.load(); }));
+    tree_command(ID_TREE_CUT, "a.sud");
+    tree_command(ID_TREE_DELETE, "a.sud");
+    named_command(ID_TREE_NEW_DIR, "", "New Puzzle File", wxString("q"));
+    EXPECT_FALSE(g_explorer_window->Close());
+    EXPECT_TRUE(explorer_live());
+    stop = true;
+    engine.join();
+  }
+  EXPECT_EQ(count_of(mark.since(), "Engine busy: stop it first\n"), 4u);
+  EXPECT_TRUE(fs::exists(s.puzzle("a.sud")));
+  EXPECT_FALSE(fs::exists(s.puzzle("q")));
+  EXPECT_EQ(g_copied_entry_state, 0);
+  EXPECT_TRUE(guitest::message_boxes().seen.empty());
+  // Once it is over the window closes.
+  EXPECT_TRUE(g_explorer_window->Close());
+  EXPECT_TRUE(pump_until([] { return !explorer_live(); }));
 }
 
 }  // namespace
