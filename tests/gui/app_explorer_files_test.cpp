@@ -175,7 +175,7 @@ TEST(ExplorerFilesDelete, RootProtectedEntriesCurrentFileAndCurrentFolder) {
   Started s([](Started& st) {
     // The current files lie in folders followed by folders, so that the
     // refill after a delete selects a folder and opens no other file.
-    for (const char* f : {"plain.sud", "Y/y.sud", "r.sud", ".h.sud", "P/x.sud"}) st.copy_default(f);
+    for (const char* f : {"plain.sud", "W/w.sud", "Y/y.sud", "r.sud", ".h.sud", "P/x.sud"}) st.copy_default(f);
     fs::create_directories(st.puzzle("Z"));
     ::chmod(st.puzzle("r.sud").c_str(), 0444);
   });
@@ -259,6 +259,19 @@ TEST(ExplorerFilesDelete, RootProtectedEntriesCurrentFileAndCurrentFolder) {
     EXPECT_FALSE(fs::exists(s.puzzle("P")));
     EXPECT_TRUE(fs::exists(s.trashed("P/x.sud")));
     EXPECT_NE(mark.since().find(kDetachedNotice), std::string::npos);
+    boxes.seen.clear();
+  }
+
+  // A cut of the current puzzle's file detaches the puzzle without a question.
+  ASSERT_TRUE(load_from("W/w.sud", 1));
+  {
+    LogMark mark;
+    tree_command(ID_TREE_CUT, "W/w.sud");
+    EXPECT_TRUE(boxes.seen.empty());
+    EXPECT_EQ(mark.since(), kDetachedNotice);
+    EXPECT_EQ(g_last_puzzle_index, -1);
+    EXPECT_FALSE(fs::exists(s.puzzle("W/w.sud")));
+    EXPECT_EQ(g_copied_entry_state, 1);
   }
 }
 
