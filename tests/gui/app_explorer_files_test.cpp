@@ -530,6 +530,20 @@ TEST(ExplorerFilesClosing, KeepAndExitKeepsTheLastLoadedPuzzle) {
   }, 20000));
 }
 
+TEST(ExplorerFilesClosing, ProgramExitWithACutWaitingPutsItBack) {
+  Started s([](Started& st) { st.copy_default("a.sud"); });
+  ASSERT_TRUE(s.start());
+  const std::string bytes = read_file(s.puzzle("a.sud"));
+  tree_command(ID_TREE_CUT, "a.sud");
+  ASSERT_FALSE(fs::exists(s.puzzle("a.sud")));
+  // The main frame closes the explorer with the program.
+  g_exit_confirmed = 1;
+  g_main_frame->Close(true);
+  ASSERT_TRUE(pump_until([&s] { return s.app->frame_gone(); }));
+  EXPECT_EQ(read_file(s.puzzle("a.sud")), bytes);
+  EXPECT_TRUE(folder_names(s.home.file("_temp")).empty());
+}
+
 // ---- A long operation ---------------------------------------------------------------------------------------
 
 size_t count_of(const std::string& text, const std::string& part) {
