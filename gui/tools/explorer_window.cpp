@@ -26,6 +26,7 @@
 #include "gui/main/engine_park.h"
 #include "gui/main/message_box.h"
 #include "gui/main/sim_frame.h"
+#include "gui/tools/explorer_files.h"
 #include "gui/tools/explorer_puzzles.h"
 #include "platform/files.h"
 #include "platform/paths.h"
@@ -201,6 +202,8 @@ void pop_up(wxWindow* window, wxMenu* menu, const wxPoint& at) {
 void close_for_exit() {
   if (g_explorer_mode == 0) return;
   g_explorer_mode = 0;
+  // A cut entry that was never pasted goes back to its place.
+  explorer_release_buffer();
   if (g_explorer_window != nullptr) g_explorer_window->Destroy();
 }
 
@@ -253,6 +256,7 @@ bool explorer_measure_rows() {
 wxBEGIN_EVENT_TABLE(D_POP5, wxFrame)
   EVT_ENTER_WINDOW(D_POP5::OnPassMouse)
   EVT_WINDOW_DESTROY(D_POP5::OnPassDestroy)
+  EVT_CLOSE(D_POP5::OnClose)
   EVT_CHECKBOX(ID_EXPLORER_OPEN_3D, D_POP5::OnCommand)
   EVT_CHECKBOX(ID_EXPLORER_OPEN_2D, D_POP5::OnCommand)
   EVT_CHECKBOX(ID_EXPLORER_NO_CONFIRM, D_POP5::OnCommand)
@@ -282,8 +286,8 @@ wxBEGIN_EVENT_TABLE(D_POP5, wxFrame)
   EVT_MENU(ID_LIST_SAVE_NEW, D_POP5::OnCommand)
 wxEND_EVENT_TABLE()
 
-// The left-button entry, which closes the window, comes with the closing.
 wxBEGIN_EVENT_TABLE(D_POP5Evt, wxEvtHandler)
+  EVT_LEFT_DOWN(D_POP5Evt::OnLeftDown)
 wxEND_EVENT_TABLE()
 
 wxBEGIN_EVENT_TABLE(TTree, wxTreeCtrl)
@@ -601,8 +605,8 @@ void D_POP5::OnCommand(wxCommandEvent& event) {
       break;
     }
     default:
-      // The list menu's commands, the tree menu's commands and "Set Browser"
-      // come with the explorer's file and puzzle operations.
+      // The tree menu's commands and "Set Browser", then the list menu's.
+      if (explorer_file_command(id)) break;
       if (explorer_puzzle_command(id)) break;
       break;
   }

@@ -45,6 +45,11 @@ class D_POP5 : public wxFrame {
   // Mouse entering the window and the window's destruction: passed on.
   void OnPassMouse(wxMouseEvent& event);
   void OnPassDestroy(wxWindowDestroyEvent& event);
+  // A left click on one of the exit buttons: closes the window, keeping the
+  // last loaded puzzle ("Keep and Exit") or restoring the one of the opening.
+  void OnLeftDown(wxMouseEvent& event);
+  // The close event: the window goes and explorer_closing runs.
+  void OnClose(wxCloseEvent& event);
 
   wxButton* keep_button = nullptr;     // "Keep and Exit"
   wxButton* browser_button = nullptr;  // "Set Browser"
@@ -53,11 +58,11 @@ class D_POP5 : public wxFrame {
   wxDECLARE_EVENT_TABLE();
 };
 
-// Pushed onto the two exit buttons; its left-button entry comes with the
-// window's closing.
+// Pushed onto the two exit buttons: their left clicks go to the explorer.
 class D_POP5Evt : public wxEvtHandler {
  public:
   explicit D_POP5Evt(D_POP5* owner) : pop(owner) {}
+  void OnLeftDown(wxMouseEvent& event);
   D_POP5* pop;
 
  private:

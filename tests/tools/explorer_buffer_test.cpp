@@ -131,6 +131,20 @@ TEST_F(ExplorerBufferCut, ACutThatCanGoNowhereKeepsWaiting) {
   EXPECT_EQ(read(p("puzzle/a.sud")), "a new file");
 }
 
+TEST_F(ExplorerBufferCut, WhatAnEarlierRunLeftGoesToTheTrashNotAway) {
+  // A run that ended with a cut entry waiting, and a stray file.
+  write(buffer_ + "/3/lost.sud", "cut and never pasted");
+  write(buffer_ + "/stray", "x");
+  BufferedEntry e;
+  ASSERT_TRUE(buffer_take(p("puzzle/a.sud"), buffer_, false, e).ok());
+  ASSERT_TRUE(buffer_empty(buffer_, e).ok());
+  EXPECT_EQ(count(buffer_), 0u);
+  EXPECT_EQ(read(trash_files() + "/lost.sud"), "cut and never pasted");
+  EXPECT_EQ(read(trash_files() + "/stray"), "x");
+  EXPECT_FALSE(fs::exists(trash_files() + "/a.sud"));  // the buffer's own copy
+  EXPECT_EQ(read(p("puzzle/a.sud")), "puzzles of a");
+}
+
 TEST_F(ExplorerBufferCut, CopiesAndPastedCutsAreTheBuffersOwn) {
   BufferedEntry e, f;
   ASSERT_TRUE(buffer_take(p("puzzle/a.sud"), buffer_, false, e).ok());

@@ -1,9 +1,11 @@
 #include "gui/tools/core/explorer_buffer.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
+#include <vector>
 
 #include "platform/paths.h"
 
@@ -75,10 +77,25 @@ platform::FileOpResult buffer_release(const BufferedEntry& entry) {
 platform::FileOpResult buffer_empty(const std::string& buffer_dir, const BufferedEntry& entry) {
   const platform::FileOpResult r = buffer_release(entry);
   const std::string keep = r.ok() || entry.temp.empty() ? std::string() : platform::dir_name(entry.temp);
+  // Anything else was left by an earlier run that ended without emptying
+  // the buffer: it may be a cut entry whose origin is no longer known, so it
+  // goes into the trash (a numbered folder's entries, then the empty folder).
   std::error_code ec;
-  for (const auto& e : fs::directory_iterator(buffer_dir, ec)) {
-    const std::string path = e.path().string();
-    if (path != keep) platform::remove_entry(path);
+  std::vector<std::string> left;
+  for (const auto& e : fs::directory_iterator(buffer_dir, ec)) left.push_back(e.path().string());
+  for (const std::string& path : left) {
+    if (path == keep) continue;
+    const std::string name = last_name(path);
+    const bool slot = fs::is_directory(fs::symlink_status(path, ec)) &&
+                      name.find_first_not_of("0123456789") == std::string::npos;
+    if (slot) {
+      std::vector<std::string> inside;
+      for (const auto& e : fs::directory_iterator(path, ec)) inside.push_back(e.path().string());
+      for (const std::string& entry : inside) platform::trash_entry(entry);
+      ::rmdir(path.c_str());
+    } else {
+      platform::trash_entry(path);
+    }
   }
   return r;
 }

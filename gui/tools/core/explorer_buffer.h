@@ -40,8 +40,9 @@ platform::FileOpResult buffer_take(const std::string& entry, const std::string& 
 platform::FileOpResult buffer_release(const BufferedEntry& entry);
 
 // Empties the buffer folder (which stays): the waiting entry, if any, is
-// released as above; everything else in the folder is deleted. When the
-// entry could go nowhere its folder is kept and the failure returned.
+// released as above; whatever else an earlier run left there goes into the
+// trash (it may be a cut entry). When the entry could go nowhere its folder
+// is kept and the failure returned.
 platform::FileOpResult buffer_empty(const std::string& buffer_dir, const BufferedEntry& entry);
 
 // ---- The explorer's file operation ----------------------------------------------------------------------

@@ -1,0 +1,579 @@
+#include "gui/tools/explorer_files.h"
+
+#include <wx/button.h>
+#include <wx/msgdlg.h>
+#include <wx/treectrl.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+
+#include "engine/gui_api.h"
+#include "engine/model/protocol.h"
+#include "engine/model/puzzle_file.h"
+#include "engine/model/record_clipboard.h"
+#include "gui/main/commands.h"
+#include "gui/main/engine_park.h"
+#include "gui/main/message_box.h"
+#include "gui/main/reopen.h"
+#include "gui/main/text_dialog.h"
+#include "gui/tools/explorer_confirm.h"
+#include "gui/tools/explorer_window.h"
+#include "platform/file_ops.h"
+#include "platform/files.h"
+#include "platform/paths.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr char kTempFolder[] = "_temp";
+constexpr size_t kRenameMax = 200;   // characters of a new name
+constexpr size_t kFolderAndName = 498;  // folder part plus new name
+
+// The entry waiting in the buffer, with what the three g_copied_entry_*
+// words do not hold: where a cut entry came from and whether it was pasted.
+BufferedEntry g_buffered;
+
+wxString wx_path(const std::string& path) { return wxString(path.c_str(), *wxConvFileName); }
+std::string path_bytes(const wxString& path) {
+  const wxCharBuffer b = path.fn_str();
+  return b.data() != nullptr ? std::string(b.data()) : std::string();
+}
+
+void copy_cut(char* field, size_t size, const std::string& text) { std::snprintf(field, size, "%s", text.c_str()); }
+
+std::string buffer_dir() { return platform::join_path(g_home_dir, kTempFolder); }
+
+std::string format1(const char* pattern, const std::string& a, const std::string& b = std::string()) {
+  const size_t n = std::strlen(pattern) + a.size() + b.size() + 1;
+  std::string out(n, '\0');
+  const int w = std::snprintf(out.data(), n, pattern, a.c_str(), b.c_str());
+  out.resize(w > 0 ? static_cast<size_t>(w) : 0);
+  return out;
+}
+
+bool ends_with(const std::string& s, const char* tail) {
+  const size_t n = std::strlen(tail);
+  return s.size() >= n && s.compare(s.size() - n, n, tail) == 0;
+}
+
+// The pop-up entry: its index, full path and label; false without one.
+struct PopupEntry {
+  int index = -1;
+  std::string relative;
+  std::string full;
+  std::string label;
+};
+bool popup_entry(PopupEntry& e) {
+  if (g_explorer_tree == nullptr || g_tree_paths == nullptr) return false;
+  e.index = tree_item_index(g_popup_tree_item);
+  if (e.index < 0 || e.index >= static_cast<int>(g_tree_paths->size())) return false;
+  e.relative = (*g_tree_paths)[static_cast<size_t>(e.index)];
+  e.full = platform::join_path(g_side_root_dir[g_explorer_side == 1 ? 1 : 0], e.relative);
+  e.label = path_bytes(g_explorer_tree->GetItemText(g_popup_tree_item));
+  return true;
+}
+
+// g_reselect_name from a full path: the part below the scan root.
+void set_reselect(const std::string& full) {
+  const size_t skip = g_scan_root_len > 0 ? static_cast<size_t>(g_scan_root_len) : 0;
+  copy_cut(g_reselect_name, sizeof g_reselect_name, full.size() > skip ? full.substr(skip) : std::string());
+}
+
+std::string normal(const std::string& path) {
+  std::error_code ec;
+  fs::path p = fs::weakly_canonical(fs::path(path), ec);
+  if (ec) p = fs::path(path).lexically_normal();
+  std::string s = p.string();
+  while (s.size() > 1 && s.back() == '/') s.pop_back();
+  return s;
+}
+
+// True when the current puzzle file is path (a file) or lies inside it (a
+// folder) and still holds the current puzzle.
+bool holds_current_puzzle(const std::string& path, bool folder) {
+  const int index = g_puzzle_index;
+  if (index < 0) return false;
+  const std::string current = current_pfile_path();
+  const std::string cur = normal(current);
+  const std::string at = normal(path);
+  if (folder ? cur.compare(0, at.size() + 1, at + "/") != 0 : cur != at) return false;
+  return check_puzzle_id(current.c_str(), index) == index;
+}
+
+// The current puzzle stays in the edit buffer without its file.
+void detach_current_puzzle(bool notice) {
+  g_puzzle_index = -1;
+  save_last(0);
+  if (notice) log_text(kDetachedNotice, 4);
+}
+
+void set_buffer_words(const BufferedEntry& e, const std::string& name, int state) {
+  g_buffered = e;
+  copy_cut(g_copied_entry_temp, sizeof g_copied_entry_temp, e.temp);
+  copy_cut(g_copied_entry_name, sizeof g_copied_entry_name, name);
+  g_copied_entry_state = state;
+}
+
+void clear_buffer_words() { set_buffer_words(BufferedEntry{}, std::string(), 0); }
+
+// The layer's result as the shell bits, with the error box while dialogs
+// are allowed.
+int result_bits(const platform::FileOpResult& r, const std::string& from, int options) {
+  if (r.aborted) return SHELL_ABORTED;
+  if (r.ok()) return 0;
+  int bits = SHELL_FAILED;
+  if ((options & SHELL_SILENT) == 0 && g_no_file_confirmation == 0) {
+    const std::string text = format1(kShellErrorText, r.path.empty() ? from : r.path, r.reason());
+    if (message_box(g_explorer_window, wx_path(text), kShellErrorCaption, wxOK | wxCANCEL | wxICON_ERROR) !=
+        wxID_OK)
+      bits |= SHELL_ABORTED;
+  }
+  return bits;
+}
+
+// A name typed into one of the explorer's name dialogs: false (with the
+// notice) when it would leave its folder or hide itself.
+bool typed_name_ok(const std::string& name) {
+  if (explorer_name_ok(name)) return true;
+  log_text(kBadNameNotice, 4);
+  return false;
+}
+
+bool ask_name(wxWindow* parent, const char* message, const char* caption, const std::string& proposal,
+              std::string& answer) {
+  wxString typed;
+  if (!ask_text(parent, message, caption, wx_path(proposal), &typed)) return false;
+  answer = path_bytes(typed);
+  return true;
+}
+
+}  // namespace
+
+// ---- The file operation ----------------------------------------------------------------------------------
+
+int shell_file_op(const std::string& from, const std::string& to, int op, int options) {
+  ShellQuestions ask;
+  const bool trash = (options & SHELL_NO_TRASH) == 0;
+  ask.confirm_delete = [trash](const std::string& path) {
+    const std::string text = format1(trash ? kShellDeleteText : kShellRemoveText, path);
+    return message_box(g_explorer_window, wx_path(text), kShellDeleteCaption, wxOK | wxCANCEL | wxICON_QUESTION) ==
+           wxID_OK;
+  };
+  ask.confirm_replace = [](const std::string& path) {
+    const std::string text = format1(kShellReplaceText, path);
+    return message_box(g_explorer_window, wx_path(text), kShellReplaceCaption,
+                       wxOK | wxCANCEL | wxICON_EXCLAMATION) == wxID_OK;
+  };
+  ask.report_error = [](const std::string& path, const std::string& reason) {
+    const std::string text = format1(kShellErrorText, path, reason);
+    return message_box(g_explorer_window, wx_path(text), kShellErrorCaption, wxOK | wxCANCEL | wxICON_ERROR) ==
+           wxID_OK;
+  };
+  return run_shell_file_op(from, to, op, options, g_no_file_confirmation != 0, ask);
+}
+
+// ---- Copy buffer -----------------------------------------------------------------------------------------
+
+void forget_copied_path(const std::string& path) {
+  if (g_copied_entry_state == 0 || path != g_copied_entry_temp) return;
+  // What is left of the entry's place in the buffer goes with it.
+  buffer_release(g_buffered);
+  clear_buffer_words();
+  log_text("cleared copybuf\n", 4);
+}
+
+void explorer_copy_entry(int cut) {
+  // 1.
+  PopupEntry e;
+  if (!popup_entry(e)) return;
+  // The entry may be the engine's current puzzle file.
+  EnginePark park;
+  if (!park) return;
+  // 2.
+  if (!platform::path_exists(e.full)) {
+    log_text("No such file\n", 4);
+    return;
+  }
+  // 3.
+  const int attr = platform::entry_attributes(e.full);
+  if (attr == -1) {
+    log_text("Copy:no such file 30\n", 3);
+    return;
+  }
+  if ((attr & platform::ATTR_USABLE_MASK) == 0) {
+    log_text("Copy:can't copy file \n", 4);
+    return;
+  }
+  if ((attr & platform::ATTR_PROTECTED_MASK) != 0) {
+    log_text("Copy:readonly/system file\n", 4);
+    return;
+  }
+  const bool folder = (attr & platform::ATTR_DIRECTORY) != 0;
+  // A cut takes the current puzzle's file out of its place at once: the
+  // puzzle stays in the edit buffer without it.
+  if (cut != 0 && holds_current_puzzle(e.full, folder)) detach_current_puzzle(true);
+  // 4. to 6. The new entry first, in a place of its own beside the waiting
+  // one; a failure changes neither the buffer nor the files.
+  BufferedEntry taken;
+  const platform::FileOpResult r = buffer_take(e.full, buffer_dir(), cut != 0, taken);
+  const int bits = result_bits(r, e.full, 0);
+  if (bits & SHELL_ABORTED) return;
+  if (bits & SHELL_FAILED) {
+    log_text("Copy: move to temp fail 32\n", 3);
+    return;
+  }
+  // Then the previous one goes (an unpasted cut back to its place); when it
+  // can go nowhere, the new one is given back and everything stays.
+  if ((g_copied_entry_state & 3) != 0 && !buffer_release(g_buffered).ok()) {
+    buffer_release(taken);
+    log_text("Copy:delete buffer fail 31\n", 3);
+    return;
+  }
+  // 7. The three words together.
+  set_buffer_words(taken, e.label, (cut != 0 ? 1 : 2) | (folder ? 4 : 0));
+  // 8.
+  if (cut != 0) reload_explorer_side(1, 0);
+}
+
+void explorer_delete_entry() {
+  // 1.
+  PopupEntry e;
+  if (!popup_entry(e)) {
+    log_text("Delete, no index 21\n", 3);
+    return;
+  }
+  if (e.index == 0) {
+    log_text("Can't Delete root\n", 4);
+    return;
+  }
+  EnginePark park;
+  if (!park) return;
+  // 2.
+  const int attr = platform::entry_attributes(e.full);
+  if (attr == -1) {
+    log_text("Del file error 23\n", 3);
+    return;
+  }
+  if ((attr & platform::ATTR_USABLE_MASK) == 0 || (attr & platform::ATTR_PROTECTED_MASK) != 0) {
+    log_text("Can't delete file\n", 4);
+    return;
+  }
+  int bits = 0;
+  if ((attr & platform::ATTR_DIRECTORY) != 0) {
+    // 3. A folder that holds the current puzzle's file: asked first; on OK
+    // the puzzle stays in the edit buffer and the folder goes without a
+    // second question.
+    int options = SHELL_FOLDER;
+    if (holds_current_puzzle(e.full, true)) {
+      if (!confirm_delete(3)) return;
+      detach_current_puzzle(true);
+      options |= SHELL_SILENT;
+    }
+    bits = shell_file_op(e.full, std::string(), SHELL_DELETE, options);
+    if (bits & SHELL_FAILED) {
+      log_text("Del dir error 22\n", 3);
+      return;
+    }
+  } else {
+    // 4.
+    int options = 0;
+    if (g_puzzle_index != -1 && holds_current_puzzle(e.full, false)) {
+      if (!confirm_delete(2)) return;
+      detach_current_puzzle(false);
+      options = SHELL_SILENT;
+    }
+    bits = shell_file_op(e.full, std::string(), SHELL_DELETE, options);
+    if (bits & SHELL_FAILED) {
+      log_text("Del file error 23\n", 3);
+      return;
+    }
+  }
+  if ((bits & SHELL_ABORTED) == 0) forget_copied_path(e.full);
+  // 5.
+  if (bits & SHELL_ABORTED) log_text("Delete was aborted.", 4);
+  // 6.
+  reload_explorer_side(1, 0);
+}
+
+void explorer_paste_entry(int rename) {
+  // 1.
+  PopupEntry e;
+  if (!popup_entry(e)) {
+    log_text("Nothing to paste\n", 4);
+    return;
+  }
+  if (g_copied_entry_state == 0) {
+    log_text("Paste: no index 40\n", 3);
+    return;
+  }
+  // 2.
+  const int attr = platform::entry_attributes(e.full);
+  if (attr == -1) {
+    log_text("No such file 41\n", 3);
+    return;
+  }
+  if ((attr & platform::ATTR_DIRECTORY) == 0) {
+    log_text("Not a directory\n", 4);
+    return;
+  }
+  if ((attr & platform::ATTR_PROTECTED_MASK) != 0) {
+    log_text("Target is readonly/system\n", 4);
+    return;
+  }
+  // 3. The name, asked before the engine is parked.
+  const bool folder = (g_copied_entry_state & 4) != 0;
+  const std::string name = g_copied_entry_name;
+  std::string dest = platform::join_path(e.full, name);
+  if (rename != 0) {
+    const bool sud = ends_with(name, ".sud");
+    const std::string proposal = sud ? name.substr(0, name.size() - 4) : name;
+    std::string answer;
+    if (!ask_name(g_explorer_tree, "New Name", folder ? "Edit Directory Name" : "Edit File Name", proposal, answer) ||
+        answer.empty())
+      return;
+    if (!typed_name_ok(answer)) return;
+    if (sud) answer += ".sud";
+    dest = platform::join_path(e.full, answer);
+  }
+  EnginePark park;
+  if (!park) return;
+  // Nothing is replaced without a yes: with the questions switched off a
+  // name in use is refused.
+  if (g_no_file_confirmation != 0 && platform::entry_attributes(dest) != -1) {
+    log_text(kNameTakenNotice, 4);
+    return;
+  }
+  // 4. A copy out of the buffer, also of a cut entry, which stays to be
+  // pasted again.
+  const int bits = shell_file_op(g_copied_entry_temp, dest, SHELL_COPY, folder ? SHELL_FOLDER : 0);
+  if (bits & SHELL_ABORTED) return;
+  if (bits & SHELL_FAILED) {
+    log_text((g_copied_entry_state & 3) == 1 ? "Move failed 42\n" : "Copy Failed 43\n", 3);
+    return;
+  }
+  // The cut entry has a new place now: the buffer's copy is its own.
+  g_buffered.pasted = true;
+  // 5.
+  if (!folder) set_reselect(dest);
+  // 6.
+  if (g_popup_tree_item.IsOk()) g_explorer_tree->Expand(g_popup_tree_item);
+  reload_explorer_side(0, 0);
+}
+
+// ---- The tree menu's own operations ------------------------------------------------------------------------
+
+namespace {
+
+void explorer_rename_entry() {
+  // 1.
+  PopupEntry e;
+  if (!popup_entry(e)) return;
+  // 2.
+  const int side = g_explorer_side == 1 ? 1 : 0;
+  int both = 0;
+  if (g_explorer_editable != 0 && g_explorer_folder == 0 && e.index < g_side_item_count[0] &&
+      e.index < g_side_item_count[1] && e.index < static_cast<int>(g_side_paths[0].size()) &&
+      e.index < static_cast<int>(g_side_paths[1].size()) &&
+      g_side_paths[0][static_cast<size_t>(e.index)] == g_side_paths[1][static_cast<size_t>(e.index)])
+    both = 1;
+  // 3.
+  const bool file = e.label.find(".sud") != std::string::npos;
+  if (!ends_with(e.relative, e.label.c_str()) ||
+      (e.relative.size() > e.label.size() && e.relative[e.relative.size() - e.label.size() - 1] != '/')) {
+    log_text("No filename in path\n", 3);
+    return;
+  }
+  const std::string folder_part = e.relative.substr(0, e.relative.size() - e.label.size());
+  // 4.
+  const std::string full = platform::join_path(g_side_root_dir[side], e.relative);
+  const int attr = platform::entry_attributes(full);
+  if (attr == -1) {
+    log_text("No such file 12\n", 3);
+    return;
+  }
+  if ((attr & platform::ATTR_USABLE_MASK) == 0) {
+    log_text("Can't edit filename\n", 4);
+    return;
+  }
+  if ((attr & platform::ATTR_PROTECTED_MASK) != 0) {
+    log_text("File is readonly/system\n", 4);
+    return;
+  }
+  // 5.
+  const std::string proposal = ends_with(e.label, ".sud") ? e.label.substr(0, e.label.size() - 4) : e.label;
+  std::string answer;
+  const bool ok = ask_name(g_explorer_tree, "New Name", file ? "Edit File Name" : "Edit Directory Name", proposal,
+                           answer);
+  EnginePark park;
+  if (!park) return;
+  // 6.
+  if (!ok) {
+    reload_explorer_side(2, both);
+    return;
+  }
+  // 7.
+  if (answer.empty() || answer == e.label) return;
+  if (!typed_name_ok(answer)) return;
+  if (file) answer += ".sud";
+  if (answer == e.label) return;
+  if (answer.size() > kRenameMax) answer.resize(kRenameMax);
+  // 8.
+  if (folder_part.size() + answer.size() > kFolderAndName) {
+    log_text("Filename too long 9\n", 3);
+    log_text("Name length error 11\n", 3);
+    return;
+  }
+  // 9. Never onto an existing name.
+  const std::string target = platform::join_path(g_side_root_dir[side], folder_part + answer);
+  const platform::FileOpResult r = platform::rename_entry(full, target);
+  if (r.error == EEXIST) {
+    log_text(kNameTakenNotice, 4);
+    return;
+  }
+  if (!r.ok()) return;
+  set_reselect(target);
+  // 10.
+  reload_explorer_side(2, both);
+}
+
+void explorer_new_file() {
+  // 1.
+  std::string answer;
+  if (!ask_name(g_explorer_window, "Name for new Puzzle File:", "New Puzzle File", "newfile", answer) ||
+      answer.empty())
+    return;
+  // 2.
+  PopupEntry e;
+  if (!popup_entry(e)) {
+    log_text("Tree index 1\n", 3);
+    return;
+  }
+  // 3.
+  const size_t dot = answer.find('.');
+  std::string name = dot == std::string::npos ? answer : answer.substr(0, dot);
+  if (!typed_name_ok(name)) return;
+  name += ".sud";
+  // 4.
+  EnginePark park;
+  if (!park) return;
+  if (new_pfile(e.full.c_str(), name.c_str()) == 0) return;
+  // 5.
+  set_reselect(platform::join_path(e.full, name));
+  reload_explorer_side(0, 0);
+}
+
+void explorer_new_dir() {
+  // 1.
+  std::string answer;
+  if (!ask_name(g_explorer_window, "Name for new Directory:", "New Puzzle File", "newdir", answer) || answer.empty())
+    return;
+  // 2.
+  PopupEntry e;
+  if (!popup_entry(e)) {
+    log_text("Tree index 2\n", 3);
+    return;
+  }
+  // 3.
+  const size_t dot = answer.find('.');
+  const std::string name = dot == std::string::npos ? answer : answer.substr(0, dot);
+  if (!typed_name_ok(name)) return;
+  EnginePark park;
+  if (!park) return;
+  if (!platform::make_folder(platform::join_path(e.full, name)).ok()) return;
+  // 4.
+  const wxTreeItemId item = g_popup_tree_item;
+  g_explorer_tree->SelectItem(item);
+  g_explorer_tree->Expand(item);
+  set_reselect(platform::join_path(g_pfile_dir, g_pfile_name));
+  reload_explorer_side(0, 0);
+}
+
+}  // namespace
+
+bool explorer_file_command(int id) {
+  switch (id) {
+    case ID_TREE_CUT:
+      explorer_copy_entry(1);
+      return true;
+    case ID_TREE_COPY:
+      explorer_copy_entry(0);
+      return true;
+    case ID_TREE_DELETE:
+      explorer_delete_entry();
+      return true;
+    case ID_TREE_PASTE:
+      explorer_paste_entry(0);
+      return true;
+    case ID_TREE_PASTE_AS:
+      explorer_paste_entry(1);
+      return true;
+    case ID_TREE_RENAME:
+      explorer_rename_entry();
+      return true;
+    case ID_EXPLORER_SET_BROWSER:
+      edit_browser_setting(g_explorer_tree != nullptr ? static_cast<wxWindow*>(g_explorer_tree) : g_explorer_window);
+      return true;
+    case ID_TREE_NEW_FILE:
+      explorer_new_file();
+      return true;
+    case ID_TREE_NEW_DIR:
+      explorer_new_dir();
+      return true;
+    default:
+      return false;
+  }
+}
+
+// ---- Closing -------------------------------------------------------------------------------------------------
+
+void explorer_release_buffer() {
+  const platform::FileOpResult r = buffer_empty(buffer_dir(), g_buffered);
+  if (!r.ok()) log_text(("Cut entry kept in " + platform::dir_name(g_buffered.temp) + "\n").c_str(), 3);
+  clear_buffer_words();
+}
+
+void explorer_closing() {
+  EnginePark park;
+  // 1.
+  if (park) clear_record_clipboard();
+  // 2.
+  reopen_puzzle(g_explorer_restore == 1 ? 1 : 0);
+  // 3. The buffer folder emptied; it stays.
+  explorer_release_buffer();
+}
+
+void D_POP5::OnLeftDown(wxMouseEvent& event) {
+  // 1.
+  const wxObject* from = event.GetEventObject();
+  if (from == nullptr || (from != keep_button && from != g_restore_button)) {
+    event.Skip();
+    return;
+  }
+  // 2. The closing brings a puzzle back: not while a long operation runs.
+  EnginePark park;
+  if (park) {
+    g_explorer_restore = from == keep_button ? 0 : 1;
+    Close(true);
+  }
+  event.Skip();
+}
+
+void D_POP5Evt::OnLeftDown(wxMouseEvent& event) {
+  if (pop != nullptr)
+    pop->OnLeftDown(event);
+  else
+    event.Skip();
+}
+
+void D_POP5::OnClose(wxCloseEvent& event) {
+  // A close that may be refused waits while a long operation runs.
+  EnginePark park;
+  if (!park && event.CanVeto()) {
+    event.Veto();
+    return;
+  }
+  event.Skip();
+  if (event.GetEventObject() == this) explorer_closing();
+}

@@ -1,0 +1,591 @@
+// The explorer's file and folder commands in the real program: Cut, Copy,
+// Delete, Paste, Paste As, Rename, New File and New Dir through its command
+// handler, on a home folder the test fills before start and a trash of its
+// own (XDG_DATA_HOME); the name dialogs typed into, the questions answered
+// through the dialog hook; "Set Browser"; and the closing (close request,
+// "Keep and Exit") with the puzzle it brings back and the buffer folder it
+// empties.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <wx/app.h>
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/combobox.h>
+#include <wx/menu.h>
+#include <wx/uiaction.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/gui_api.h"
+#include "engine/model/defs.h"
+#include "engine/model/protocol.h"
+#include "engine/model/puzzle_file.h"
+#include "engine/model/record_clipboard.h"
+#include "gui/main/commands.h"
+#include "gui/main/handover.h"
+#include "gui/main/menu_bar.h"
+#include "gui/main/sim_frame.h"
+#include "gui/main/sim_panel.h"
+#include "gui/tools/explorer_files.h"
+#include "gui/tools/explorer_window.h"
+#include "platform/engine_thread.h"
+#include "platform/file_ops.h"
+#include "platform/model_lock.h"
+#include "tests/gui/app_harness.h"
+#include "tests/gui/puzzle_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using guitest::AppRun;
+using guitest::HomeCopy;
+using guitest::log_contents;
+using guitest::pump_until;
+using guitest::read_file;
+using guitest::TextDialogDriver;
+
+bool frame_shown() { return g_main_frame != nullptr && g_main_frame->IsShown(); }
+bool explorer_up() { return explorer_live() && g_explorer_window->IsShown() && g_explorer_ready == 1; }
+
+void write_text(const std::string& path, const std::string& text) {
+  fs::create_directories(fs::path(path).parent_path());
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+// The program on a home prepared by prepare (after the default puzzle file
+// is written with three puzzles, the first current), its trash in the home
+// copy, the explorer open in the puzzle-file mode and the engine idle.
+struct Started {
+  HomeCopy home;
+  guitest::StderrCapture err;
+  std::unique_ptr<AppRun> app;
+
+  explicit Started(const std::function<void(Started&)>& prepare = nullptr) {
+    setenv("XDG_DATA_HOME", home.file("xdg").c_str(), 1);
+    guitest::write_puzzle_file(home.path(), {{"One", ""}, {"Two", ""}, {"Three", ""}}, 0);
+    if (prepare) prepare(*this);
+    app = std::make_unique<AppRun>(home.path());
+  }
+  std::string puzzle(const std::string& relative) const { return home.file("puzzle/" + relative); }
+  std::string trashed(const std::string& name) const { return home.file("xdg/Trash/files/" + name); }
+  // A copy of the default puzzle file (real puzzles, the same ids).
+  void copy_default(const std::string& relative) const {
+    fs::create_directories(fs::path(puzzle(relative)).parent_path());
+    fs::copy_file(puzzle(DEFAULT_PFILE_NAME), puzzle(relative));
+  }
+  bool start() {
+    if (!(app->start() && pump_until(frame_shown) && pump_until([] { return g_main_panel->views_shown() > 0; }) &&
+          pump_until([] { return g_reload == 0 && g_stop != 0 && gui_handover().queued() == 0; }, 20000)))
+      return false;
+    guitest::send_menu_command(ID_OPEN_EXPLORER);
+    return pump_until(explorer_up);
+  }
+  ~Started() {
+    guitest::message_boxes().answers.clear();
+    if (g_main_frame != nullptr) {
+      g_exit_confirmed = 1;
+      g_main_frame->Close(true);
+      pump_until([this] { return app->frame_gone(); });
+    }
+    app->finish();
+  }
+};
+
+wxTreeItemId entry_item(int s, const std::string& relative) {
+  for (int i = 0; i < g_side_item_count[s]; i++)
+    if (g_side_paths[s][static_cast<size_t>(i)] == relative) return g_side_items[s][i];
+  return wxTreeItemId();
+}
+
+// The tree menu's command id on the entry (relative path on side 0), as the
+// pop-up menu sends it.
+void tree_command(int id, const std::string& relative) {
+  g_popup_tree_item = entry_item(0, relative);
+  ASSERT_TRUE(g_popup_tree_item.IsOk()) << relative;
+  wxCommandEvent e(wxEVT_MENU, id);
+  e.SetEventObject(g_explorer_window);
+  g_explorer_window->GetEventHandler()->ProcessEvent(e);
+}
+
+// The same with a name dialog answered (nullopt: Escape); what it proposed.
+std::string named_command(int id, const std::string& relative, const std::string& caption,
+                          std::optional<wxString> answer) {
+  TextDialogDriver driver(caption, std::move(answer));
+  tree_command(id, relative);
+  EXPECT_TRUE(driver.seen()) << caption;
+  return driver.proposed;
+}
+
+void set_no_confirmation(bool on) {
+  g_check_no_confirmation->SetValue(on);
+  wxCommandEvent e(wxEVT_CHECKBOX, ID_EXPLORER_NO_CONFIRM);
+  e.SetInt(on ? 1 : 0);
+  e.SetEventObject(g_check_no_confirmation);
+  g_explorer_window->GetEventHandler()->ProcessEvent(e);
+}
+
+// What the log gained since mark.
+struct LogMark {
+  size_t at = log_contents().size();
+  std::string since() const {
+    const std::string all = log_contents();
+    return all.size() > at ? all.substr(at) : std::string();
+  }
+};
+
+// Makes the file (relative on side 0) current and loads its puzzle n
+// through the explorer, then waits for the engine.
+bool load_from(const std::string& relative, int n) {
+  g_side_tree[0]->SelectItem(entry_item(0, relative));
+  if (std::strcmp(g_side_file[0], fs::path(relative).filename().c_str()) != 0) return false;
+  explorer_load_puzzle(n);
+  return pump_until(
+      [n] {
+        EnginePark query(EnginePark::kQuery);
+        return query && g_reload == 0 && g_puzzle_index == n && is_last_pfile() != 0;
+      },
+      20000);
+}
+
+std::vector<std::string> folder_names(const std::string& dir) {
+  std::vector<std::string> out;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(dir, ec)) out.push_back(e.path().filename().string());
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+// ---- Delete ------------------------------------------------------------------------------------------------
+
+TEST(ExplorerFilesDelete, RootProtectedEntriesCurrentFileAndCurrentFolder) {
+  Started s([](Started& st) {
+    // The current files lie in folders followed by folders, so that the
+    // refill after a delete selects a folder and opens no other file.
+    for (const char* f : {"plain.sud", "W/w.sud", "Y/y.sud", "r.sud", ".h.sud", "P/x.sud"}) st.copy_default(f);
+    fs::create_directories(st.puzzle("Z"));
+    ::chmod(st.puzzle("r.sud").c_str(), 0444);
+  });
+  ASSERT_TRUE(s.start());
+  auto& boxes = guitest::message_boxes();
+
+  // The root, a read-only file and a hidden one: refused, nothing moves.
+  {
+    LogMark mark;
+    tree_command(ID_TREE_DELETE, "");
+    for (const char* f : {"r.sud", ".h.sud"}) {
+      tree_command(ID_TREE_CUT, f);
+      tree_command(ID_TREE_COPY, f);
+      tree_command(ID_TREE_DELETE, f);
+      EXPECT_TRUE(fs::exists(s.puzzle(f))) << f;
+    }
+    EXPECT_EQ(mark.since(),
+              "Can't Delete root\n"
+              "Copy:readonly/system file\nCopy:readonly/system file\nCan't delete file\n"
+              "Copy:readonly/system file\nCopy:readonly/system file\nCan't delete file\n");
+    EXPECT_EQ(g_copied_entry_state, 0);
+    EXPECT_TRUE(folder_names(s.home.file("_temp")).empty());
+    EXPECT_TRUE(boxes.seen.empty());
+  }
+
+  // Any other file: our question first; Cancel keeps it, OK sends it to
+  // the trash with its info file.
+  {
+    LogMark mark;
+    boxes.answers = {wxID_CANCEL};
+    tree_command(ID_TREE_DELETE, "plain.sud");
+    ASSERT_EQ(boxes.seen.size(), 1u);
+    EXPECT_EQ(boxes.seen[0].caption, kShellDeleteCaption);
+    EXPECT_NE(boxes.seen[0].text.find(s.puzzle("plain.sud")), std::string::npos);
+    EXPECT_TRUE(fs::exists(s.puzzle("plain.sud")));
+    EXPECT_EQ(mark.since(), "Delete was aborted.");
+    boxes.answers = {wxID_OK};
+    tree_command(ID_TREE_DELETE, "plain.sud");
+    EXPECT_FALSE(fs::exists(s.puzzle("plain.sud")));
+    EXPECT_TRUE(fs::exists(s.trashed("plain.sud")));
+    EXPECT_TRUE(fs::exists(s.home.file("xdg/Trash/info/plain.sud.trashinfo")));
+    EXPECT_FALSE(entry_item(0, "plain.sud").IsOk());
+    boxes.seen.clear();
+  }
+
+  // The file of the current puzzle: the "Delete File" question and no other;
+  // the puzzle stays in the edit buffer without its file.
+  ASSERT_TRUE(load_from("Y/y.sud", 1));
+  {
+    boxes.answers = {wxID_OK};
+    tree_command(ID_TREE_DELETE, "Y/y.sud");
+    ASSERT_EQ(boxes.seen.size(), 1u);
+    EXPECT_EQ(boxes.seen[0].caption, "Delete File");
+    EXPECT_EQ(boxes.seen[0].text,
+              "This file contains the current puzzle ...\n\nThe current puzzle will remain in the edit buffer."
+              "              \n\nDelete?");
+    // Detached: the memory of the last puzzle, which "Keep and Exit" brings
+    // back, holds no index. (The tree refill that follows reopens the other
+    // side's file, which makes that file's stored case the index.)
+    EXPECT_EQ(g_last_puzzle_index, -1);
+    EXPECT_FALSE(fs::exists(s.puzzle("Y/y.sud")));
+    EXPECT_TRUE(fs::exists(s.trashed("y.sud")));
+    boxes.seen.clear();
+  }
+
+  // The folder that holds the current puzzle's file: "Delete Directory";
+  // Cancel deletes nothing, OK detaches the puzzle and trashes the folder.
+  ASSERT_TRUE(load_from("P/x.sud", 2));
+  {
+    LogMark mark;
+    boxes.answers = {wxID_CANCEL};
+    tree_command(ID_TREE_DELETE, "P");
+    ASSERT_EQ(boxes.seen.size(), 1u);
+    EXPECT_EQ(boxes.seen[0].caption, "Delete Directory");
+    EXPECT_TRUE(fs::exists(s.puzzle("P/x.sud")));
+    EXPECT_EQ(g_last_puzzle_index, 2);
+    boxes.answers = {wxID_OK};
+    tree_command(ID_TREE_DELETE, "P");
+    EXPECT_EQ(boxes.seen.size(), 2u);
+    EXPECT_EQ(g_last_puzzle_index, -1);
+    EXPECT_FALSE(fs::exists(s.puzzle("P")));
+    EXPECT_TRUE(fs::exists(s.trashed("P/x.sud")));
+    EXPECT_NE(mark.since().find(kDetachedNotice), std::string::npos);
+    boxes.seen.clear();
+  }
+
+  // A cut of the current puzzle's file detaches the puzzle without a question.
+  ASSERT_TRUE(load_from("W/w.sud", 1));
+  {
+    LogMark mark;
+    tree_command(ID_TREE_CUT, "W/w.sud");
+    EXPECT_TRUE(boxes.seen.empty());
+    EXPECT_EQ(mark.since(), kDetachedNotice);
+    EXPECT_EQ(g_last_puzzle_index, -1);
+    EXPECT_FALSE(fs::exists(s.puzzle("W/w.sud")));
+    EXPECT_EQ(g_copied_entry_state, 1);
+  }
+}
+
+// ---- Cut, copy and paste --------------------------------------------------------------------------------
+
+TEST(ExplorerFilesBuffer, CopyCutPasteAndNothingLostOrReplacedUnasked) {
+  Started s([](Started& st) {
+    for (const char* f : {"a.sud", "d.sud", "e.sud", "f.sud"}) st.copy_default(f);
+    write_text(st.puzzle("C/a.sud"), "older bytes");
+    fs::create_directories(st.puzzle("A"));
+    fs::create_directories(st.puzzle("B"));
+    fs::create_directories(st.puzzle("RO"));
+    ::chmod(st.puzzle("RO").c_str(), 0555);
+  });
+  ASSERT_TRUE(s.start());
+  auto& boxes = guitest::message_boxes();
+  const std::string a_bytes = read_file(s.puzzle("a.sud"));
+  const std::string d_bytes = read_file(s.puzzle("d.sud"));
+
+  // Nothing to paste yet.
+  {
+    LogMark mark;
+    tree_command(ID_TREE_PASTE, "A");
+    EXPECT_EQ(mark.since(), "Paste: no index 40\n");
+  }
+
+  // Copy, then Paste As: proposes "a"; "b" gives b.sud; an empty answer and
+  // Escape paste nothing; a paste onto a file is refused.
+  tree_command(ID_TREE_COPY, "a.sud");
+  EXPECT_EQ(g_copied_entry_state, 2);
+  EXPECT_STREQ(g_copied_entry_name, "a.sud");
+  EXPECT_EQ(read_file(g_copied_entry_temp), a_bytes);
+  EXPECT_TRUE(fs::exists(s.puzzle("a.sud")));
+  EXPECT_EQ(named_command(ID_TREE_PASTE_AS, "A", "Edit File Name", wxString("b")), "a");
+  EXPECT_EQ(read_file(s.puzzle("A/b.sud")), a_bytes);
+  named_command(ID_TREE_PASTE_AS, "A", "Edit File Name", wxString(""));
+  named_command(ID_TREE_PASTE_AS, "A", "Edit File Name", std::nullopt);
+  EXPECT_EQ(folder_names(s.puzzle("A")), std::vector<std::string>{"b.sud"});
+  {
+    LogMark mark;
+    tree_command(ID_TREE_PASTE, "a.sud");
+    tree_command(ID_TREE_PASTE, "RO");
+    EXPECT_EQ(mark.since(), "Not a directory\nTarget is readonly/system\n");
+    EXPECT_TRUE(fs::is_empty(s.puzzle("RO")));
+  }
+  // Typed names stay in their folder and in sight.
+  for (const char* bad : {"..", "../up", "x/y", ".hidden", "tab\there"}) {
+    LogMark mark;
+    named_command(ID_TREE_PASTE_AS, "A", "Edit File Name", wxString(bad));
+    EXPECT_EQ(mark.since(), kBadNameNotice) << bad;
+  }
+  EXPECT_EQ(folder_names(s.puzzle("A")), std::vector<std::string>{"b.sud"});
+  EXPECT_FALSE(fs::exists(s.home.file("up.sud")));
+  EXPECT_FALSE(fs::exists(s.puzzle("up.sud")));
+
+  // A paste onto a name in use: with "No File Confirmation" refused with a
+  // notice; without it asked, Cancel keeps the old file, OK replaces it whole.
+  set_no_confirmation(true);
+  {
+    LogMark mark;
+    tree_command(ID_TREE_PASTE, "C");
+    EXPECT_EQ(mark.since(), kNameTakenNotice);
+    EXPECT_EQ(read_file(s.puzzle("C/a.sud")), "older bytes");
+    EXPECT_TRUE(boxes.seen.empty());
+  }
+  set_no_confirmation(false);
+  boxes.answers = {wxID_CANCEL};
+  tree_command(ID_TREE_PASTE, "C");
+  ASSERT_EQ(boxes.seen.size(), 1u);
+  EXPECT_EQ(boxes.seen[0].caption, kShellReplaceCaption);
+  EXPECT_EQ(read_file(s.puzzle("C/a.sud")), "older bytes");
+  boxes.answers = {wxID_OK};
+  tree_command(ID_TREE_PASTE, "C");
+  EXPECT_EQ(boxes.seen.size(), 2u);
+  EXPECT_EQ(read_file(s.puzzle("C/a.sud")), a_bytes);
+  boxes.seen.clear();
+
+  // Cut, then Paste into two folders: both get it, the buffer keeps it.
+  tree_command(ID_TREE_CUT, "a.sud");
+  EXPECT_EQ(g_copied_entry_state, 1);
+  EXPECT_FALSE(fs::exists(s.puzzle("a.sud")));
+  EXPECT_FALSE(entry_item(0, "a.sud").IsOk());
+  tree_command(ID_TREE_PASTE, "A");
+  tree_command(ID_TREE_PASTE, "B");
+  EXPECT_EQ(read_file(s.puzzle("A/a.sud")), a_bytes);
+  EXPECT_EQ(read_file(s.puzzle("B/a.sud")), a_bytes);
+  EXPECT_EQ(read_file(g_copied_entry_temp), a_bytes);
+
+  // Cut d, then cut e: d was never pasted and goes back to its place.
+  tree_command(ID_TREE_CUT, "d.sud");
+  EXPECT_FALSE(fs::exists(s.puzzle("d.sud")));
+  tree_command(ID_TREE_CUT, "e.sud");
+  EXPECT_EQ(read_file(s.puzzle("d.sud")), d_bytes);
+  EXPECT_FALSE(fs::exists(s.puzzle("e.sud")));
+  EXPECT_STREQ(g_copied_entry_name, "e.sud");
+
+  // A cut whose move into the buffer fails: the error box, the diagnostic,
+  // and the buffer and the files as they were.
+  {
+    const std::string temp = g_copied_entry_temp;
+    LogMark mark;
+    boxes.answers = {wxID_OK};
+    platform::inject_failure(platform::FileCall::renameat2, EACCES);
+    tree_command(ID_TREE_CUT, "f.sud");
+    platform::clear_injected_failures();
+    ASSERT_EQ(boxes.seen.size(), 1u);
+    EXPECT_EQ(boxes.seen[0].caption, kShellErrorCaption);
+    EXPECT_EQ(mark.since(), "Copy: move to temp fail 32\n");
+    EXPECT_TRUE(fs::exists(s.puzzle("f.sud")));
+    EXPECT_EQ(g_copied_entry_state, 1);
+    EXPECT_STREQ(g_copied_entry_name, "e.sud");
+    EXPECT_EQ(std::string(g_copied_entry_temp), temp);
+    EXPECT_TRUE(fs::exists(temp));
+  }
+
+  // Cut e and close: e comes back, the buffer folder is empty.
+  g_explorer_window->Close();
+  ASSERT_TRUE(pump_until([] { return !explorer_live(); }));
+  EXPECT_TRUE(fs::exists(s.puzzle("e.sud")));
+  EXPECT_TRUE(folder_names(s.home.file("_temp")).empty());
+  EXPECT_TRUE(fs::is_directory(s.home.file("_temp")));
+}
+
+// ---- Names -----------------------------------------------------------------------------------------------
+
+TEST(ExplorerFilesNames, RenameNewFileNewDirAndSetBrowser) {
+  const std::string deep = std::string(100, 'd') + "/" + std::string(100, 'e') + "/" + std::string(100, 'f');
+  Started s([&deep](Started& st) {
+    for (const char* f : {"a.sud", "e.sud"}) st.copy_default(f);
+    write_text(st.puzzle("e.sud"), "e bytes");
+    fs::create_directories(st.puzzle("puzzles/puz"));
+    st.copy_default(deep + "/n.sud");
+  });
+  ASSERT_TRUE(s.start());
+  const std::string a_bytes = read_file(s.puzzle("a.sud"));
+
+  // a.sud to "b": proposes "a", gives b.sud, selected after the rebuild.
+  EXPECT_EQ(named_command(ID_TREE_RENAME, "a.sud", "Edit File Name", wxString("b")), "a");
+  EXPECT_FALSE(fs::exists(s.puzzle("a.sud")));
+  EXPECT_EQ(read_file(s.puzzle("b.sud")), a_bytes);
+  EXPECT_EQ(g_side_tree[0]->GetSelection(), entry_item(0, "b.sud"));
+  // Onto a name in use: nothing changes.
+  {
+    LogMark mark;
+    named_command(ID_TREE_RENAME, "b.sud", "Edit File Name", wxString("e"));
+    EXPECT_EQ(mark.since(), kNameTakenNotice);
+    EXPECT_EQ(read_file(s.puzzle("b.sud")), a_bytes);
+    EXPECT_EQ(read_file(s.puzzle("e.sud")), "e bytes");
+  }
+  // The inner folder of puzzles/puz is the one renamed.
+  EXPECT_EQ(named_command(ID_TREE_RENAME, "puzzles/puz", "Edit Directory Name", wxString("inner")), "puz");
+  EXPECT_TRUE(fs::is_directory(s.puzzle("puzzles/inner")));
+  EXPECT_FALSE(fs::exists(s.puzzle("puzzles/puz")));
+  // Folder part and name over 498 characters.
+  {
+    LogMark mark;
+    named_command(ID_TREE_RENAME, deep + "/n.sud", "Edit File Name", wxString(std::string(250, 'x')));
+    EXPECT_EQ(mark.since(), "Filename too long 9\nName length error 11\n");
+    EXPECT_TRUE(fs::exists(s.puzzle(deep + "/n.sud")));
+  }
+
+  // New File "my.file.txt": my.sud, an empty puzzle file; New Dir "a.b": a.
+  named_command(ID_TREE_NEW_FILE, "", "New Puzzle File", wxString("my.file.txt"));
+  const std::string made = read_file(s.puzzle("my.sud"));
+  ASSERT_EQ(made.size(), static_cast<size_t>(PFILE_HEADER_SIZE));
+  PfileHeader h{};
+  header_from_bytes(h, reinterpret_cast<const uint8_t*>(made.data()));
+  EXPECT_EQ(h.count, 0);
+  EXPECT_EQ(h.version, 1);
+  EXPECT_EQ(g_side_tree[0]->GetSelection(), entry_item(0, "my.sud"));
+  named_command(ID_TREE_NEW_DIR, "", "New Puzzle File", wxString("a.b"));
+  EXPECT_TRUE(fs::is_directory(s.puzzle("a")));
+
+  // One name check for the four dialogs.
+  const std::vector<std::string> before = folder_names(s.puzzle(""));
+  struct Case {
+    int id;
+    const char* entry;
+    const char* caption;
+  };
+  for (const Case& c : {Case{ID_TREE_RENAME, "b.sud", "Edit File Name"}, Case{ID_TREE_NEW_FILE, "", "New Puzzle File"},
+                        Case{ID_TREE_NEW_DIR, "", "New Puzzle File"}}) {
+    for (const char* bad : {"..", "x/y", ".hidden", "../up"}) {
+      LogMark mark;
+      named_command(c.id, c.entry, c.caption, wxString(bad));
+      EXPECT_EQ(mark.since(), kBadNameNotice) << c.id << " " << bad;
+    }
+  }
+  EXPECT_EQ(folder_names(s.puzzle("")), before);
+  EXPECT_FALSE(fs::exists(s.home.file("up")));
+  EXPECT_FALSE(fs::exists(s.home.file("up.sud")));
+
+  // Set Browser: the desktop's opener first; 200 characters refused.
+  {
+    LogMark mark;
+    TextDialogDriver driver(kBrowserCaption, std::string(200, 'w'));
+    wxCommandEvent e(wxEVT_BUTTON, ID_EXPLORER_SET_BROWSER);
+    e.SetEventObject(g_explorer_window->browser_button);
+    g_explorer_window->GetEventHandler()->ProcessEvent(e);
+    EXPECT_TRUE(driver.seen());
+    EXPECT_EQ(driver.proposed, "xdg-open");
+    EXPECT_EQ(mark.since(), kBrowserTooLong);
+    EXPECT_EQ(g_defs.settings & PREF_BROWSER, 0);
+  }
+}
+
+// ---- Closing ----------------------------------------------------------------------------------------------
+
+bool save_commands_enabled() {
+  wxMenuBar* bar = g_main_frame->GetMenuBar();
+  return bar != nullptr && bar->IsEnabled(222) && bar->IsEnabled(217);
+}
+
+TEST(ExplorerFilesClosing, CloseRequestRestoresTheOpeningPuzzleAndEmptiesTheBuffer) {
+  Started s([](Started& st) { st.copy_default("a.sud"); });
+  ASSERT_TRUE(s.start());
+  EXPECT_FALSE(save_commands_enabled());
+  ASSERT_TRUE(load_from(DEFAULT_PFILE_NAME, 2));
+  tree_command(ID_TREE_COPY, "a.sud");
+  write_text(s.home.file(CLIPBOARD_FILE_NAME), "clip");
+  // A close request, as the window manager's close box sends it.
+  EXPECT_TRUE(g_explorer_window->Close());
+  ASSERT_TRUE(pump_until([] { return !explorer_live(); }));
+  EXPECT_EQ(+g_puzzle_index, 0);
+  EXPECT_TRUE(g_puzzle_combo->IsEnabled());
+  EXPECT_TRUE(save_commands_enabled());
+  const std::string title = g_main_frame->GetTitle().ToStdString();
+  EXPECT_NE(title.find("voreln.sud - puzzle 1"), std::string::npos) << title;
+  EXPECT_TRUE(fs::is_directory(s.home.file("_temp")));
+  EXPECT_TRUE(folder_names(s.home.file("_temp")).empty());
+  EXPECT_FALSE(fs::exists(s.home.file(CLIPBOARD_FILE_NAME)));
+  EXPECT_TRUE(fs::exists(s.puzzle("a.sud")));
+}
+
+TEST(ExplorerFilesClosing, KeepAndExitKeepsTheLastLoadedPuzzle) {
+  Started s;
+  ASSERT_TRUE(s.start());
+  ASSERT_TRUE(load_from(DEFAULT_PFILE_NAME, 2));
+  wxButton* keep = g_explorer_window->keep_button;
+  ASSERT_TRUE(keep->IsEnabled());
+  // A real click on the button.
+  ASSERT_TRUE(pump_until([keep] { return keep->IsShownOnScreen(); }));
+  const wxRect r = keep->GetScreenRect();
+  wxUIActionSimulator sim;
+  sim.MouseMove(r.x + r.width / 2, r.y + r.height / 2);
+  pump_until([] { return false; }, 200);
+  sim.MouseClick();
+  ASSERT_TRUE(pump_until([] { return !explorer_live(); }));
+  EXPECT_EQ(+g_puzzle_index, 2);
+  EXPECT_TRUE(g_puzzle_combo->IsEnabled());
+  const std::string title = g_main_frame->GetTitle().ToStdString();
+  EXPECT_NE(title.find("voreln.sud - puzzle 3"), std::string::npos) << title;
+  EXPECT_TRUE(pump_until([] {
+    EnginePark query(EnginePark::kQuery);
+    return query && g_reload == 0 && std::strcmp(g_puzzle_title, "Three") == 0;
+  }, 20000));
+}
+
+TEST(ExplorerFilesClosing, ProgramExitWithACutWaitingPutsItBack) {
+  Started s([](Started& st) { st.copy_default("a.sud"); });
+  ASSERT_TRUE(s.start());
+  const std::string bytes = read_file(s.puzzle("a.sud"));
+  tree_command(ID_TREE_CUT, "a.sud");
+  ASSERT_FALSE(fs::exists(s.puzzle("a.sud")));
+  // The main frame closes the explorer with the program.
+  g_exit_confirmed = 1;
+  g_main_frame->Close(true);
+  ASSERT_TRUE(pump_until([&s] { return s.app->frame_gone(); }));
+  EXPECT_EQ(read_file(s.puzzle("a.sud")), bytes);
+  EXPECT_TRUE(folder_names(s.home.file("_temp")).empty());
+}
+
+// ---- A long operation ---------------------------------------------------------------------------------------
+
+size_t count_of(const std::string& text, const std::string& part) {
+  size_t n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) n++;
+  return n;
+}
+
+TEST(ExplorerFilesBusy, CommandsAndClosingAreRefusedWhileALongOperationRuns) {
+  Started s([](Started& st) { st.copy_default("a.sud"); });
+  ASSERT_TRUE(s.start());
+  const LogMark mark;
+  {
+    // A long operation: the model lock held on an engine thread, g_stop 0.
+    std::atomic<bool> holding{false}, stop{false};
+    std::thread engine([&] {
+      platform::set_engine_thread(true);
+      platform::model_lock();
+      g_stop = 0;
+      holding = true;
+      while (!stop) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      g_stop = 1;
+      platform::model_unlock();
+      platform::set_engine_thread(false);
+    });
+    ASSERT_TRUE(pump_until([&holding] { return holding.load(); }));
+    tree_command(ID_TREE_CUT, "a.sud");
+    tree_command(ID_TREE_DELETE, "a.sud");
+    named_command(ID_TREE_NEW_DIR, "", "New Puzzle File", wxString("q"));
+    EXPECT_FALSE(g_explorer_window->Close());
+    EXPECT_TRUE(explorer_live());
+    stop = true;
+    engine.join();
+  }
+  EXPECT_EQ(count_of(mark.since(), "Engine busy: stop it first\n"), 4u);
+  EXPECT_TRUE(fs::exists(s.puzzle("a.sud")));
+  EXPECT_FALSE(fs::exists(s.puzzle("q")));
+  EXPECT_EQ(g_copied_entry_state, 0);
+  EXPECT_TRUE(guitest::message_boxes().seen.empty());
+  // Once it is over the window closes.
+  EXPECT_TRUE(g_explorer_window->Close());
+  EXPECT_TRUE(pump_until([] { return !explorer_live(); }));
+}
+
+}  // namespace
