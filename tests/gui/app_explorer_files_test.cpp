@@ -58,7 +58,6 @@ using guitest::pump_until;
 using guitest::read_file;
 using guitest::TextDialogDriver;
 
-bool frame_shown() { return g_main_frame != nullptr && g_main_frame->IsShown(); }
 bool explorer_up() { return explorer_live() && g_explorer_window->IsShown() && g_explorer_ready == 1; }
 
 void write_text(const std::string& path, const std::string& text) {
@@ -88,9 +87,7 @@ struct Started {
     fs::copy_file(puzzle(DEFAULT_PFILE_NAME), puzzle(relative));
   }
   bool start() {
-    if (!(app->start() && pump_until(frame_shown) && pump_until([] { return g_main_panel->views_shown() > 0; }) &&
-          pump_until([] { return g_reload == 0 && g_stop != 0 && gui_handover().queued() == 0; }, 20000)))
-      return false;
+    if (!(app->start() && guitest::wait_for_startup())) return false;
     guitest::send_menu_command(ID_OPEN_EXPLORER);
     return pump_until(explorer_up);
   }
