@@ -31,21 +31,7 @@ using guitest::log_contents;
 using guitest::pump_until;
 
 // The program with the engine idle, its frame on the screen.
-struct Started {
-  HomeCopy home;
-  guitest::StderrCapture err;
-  std::unique_ptr<AppRun> app = std::make_unique<AppRun>(home.path());
-
-  bool start() { return app->start() && guitest::wait_for_startup(); }
-  ~Started() {
-    if (g_main_frame != nullptr) {
-      g_exit_confirmed = 1;
-      g_main_frame->Close(true);
-      pump_until([this] { return app->frame_gone(); });
-    }
-    app->finish();
-  }
-};
+using guitest::Started;
 
 // The cube, read with the engine parked.
 bool read_cube(std::vector<uint8_t>* out) {

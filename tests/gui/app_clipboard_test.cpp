@@ -37,23 +37,8 @@ size_t log_count(const std::string& line) {
   return n;
 }
 
-struct Started {
-  HomeCopy home;
-  guitest::StderrCapture err;
-  std::unique_ptr<AppRun> app;
-  Started() {
-    guitest::write_puzzle_file(home.path(), {{"Easy", ""}, {"Hard", ""}}, 0);
-    app = std::make_unique<AppRun>(home.path());
-  }
-  bool start() { return app->start() && guitest::wait_for_startup(); }
-  ~Started() {
-    if (g_main_frame != nullptr) {
-      g_exit_confirmed = 1;
-      g_main_frame->Close(true);
-      pump_until([this] { return app->frame_gone(); });
-    }
-    app->finish();
-  }
+struct Started : guitest::Started {
+  Started() : guitest::Started({{"Easy", ""}, {"Hard", ""}}, 0) {}
 };
 
 std::string clipboard_text() {

@@ -65,22 +65,8 @@ bool handed_over() {
 }
 
 // The program with the engine idle, its frame on the screen.
-struct Started {
-  HomeCopy home;
-  guitest::StderrCapture err;
-  std::unique_ptr<AppRun> app;
-
-  Started() { app = std::make_unique<AppRun>(home.path()); }
-  bool start() { return app->start() && guitest::wait_for_startup(); }
-  ~Started() {
-    platform::set_launcher(nullptr);
-    if (g_main_frame != nullptr) {
-      g_exit_confirmed = 1;
-      g_main_frame->Close(true);
-      pump_until([this] { return app->frame_gone(); });
-    }
-    app->finish();
-  }
+struct Started : guitest::Started {
+  ~Started() { platform::set_launcher(nullptr); }
 };
 
 // ---- Ways to reach the handler ---------------------------------------------------------------

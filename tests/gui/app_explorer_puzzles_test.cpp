@@ -113,26 +113,15 @@ std::vector<std::string> names(const char* prefix, std::initializer_list<int> nu
   return out;
 }
 
-struct Started {
-  HomeCopy home;
-  guitest::StderrCapture err;
-  std::unique_ptr<AppRun> app;
-
-  explicit Started(const std::vector<guitest::Puzzle>& puzzles, int big = 0) {
-    guitest::write_puzzle_file(home.path(), puzzles, 0);
-    if (big > 0) write_pfile(home.file("puzzle/big.sud"), big, "Big");
-    app = std::make_unique<AppRun>(home.path());
-  }
-  bool start() { return app->start() && guitest::wait_for_startup(); }
+struct Started : guitest::Started {
+  explicit Started(const std::vector<guitest::Puzzle>& puzzles, int big = 0)
+      : guitest::Started([&](const HomeCopy& home) {
+          guitest::write_puzzle_file(home.path(), puzzles, 0);
+          if (big > 0) write_pfile(home.file("puzzle/big.sud"), big, "Big");
+        }) {}
   ~Started() {
     platform::set_launcher(nullptr);
     platform::set_write_budget(-1);
-    if (g_main_frame != nullptr) {
-      g_exit_confirmed = 1;
-      g_main_frame->Close(true);
-      pump_until([this] { return app->frame_gone(); });
-    }
-    app->finish();
   }
   std::string pfile() const { return home.file(std::string("puzzle/") + DEFAULT_PFILE_NAME); }
   std::string clipboard() const { return home.file(CLIPBOARD_FILE_NAME); }

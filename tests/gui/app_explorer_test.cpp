@@ -70,25 +70,9 @@ void write_pfile(const std::string& path, int n, const std::string& title, int c
 void write_text(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
 
 // The program with its home prepared by prepare, the engine idle.
-struct Started {
-  HomeCopy home;
-  guitest::StderrCapture err;
-  std::unique_ptr<AppRun> app;
-
-  explicit Started(const std::function<void(const HomeCopy&)>& prepare = nullptr) {
-    if (prepare) prepare(home);
-    app = std::make_unique<AppRun>(home.path());
-  }
-  bool start() { return app->start() && guitest::wait_for_startup(); }
-  ~Started() {
-    set_explorer_menu_hook(nullptr);
-    if (g_main_frame != nullptr) {
-      g_exit_confirmed = 1;
-      g_main_frame->Close(true);
-      pump_until([this] { return app->frame_gone(); });
-    }
-    app->finish();
-  }
+struct Started : guitest::Started {
+  using guitest::Started::Started;
+  ~Started() { set_explorer_menu_hook(nullptr); }
 };
 
 bool explorer_up() { return explorer_live() && g_explorer_window->IsShown() && g_explorer_ready == 1; }

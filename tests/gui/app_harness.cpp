@@ -36,6 +36,7 @@
 #include "gui/main/menu_bar.h"
 #include "gui/main/sim_panel.h"
 #include "gui/main/toolbar.h"
+#include "platform/model_lock.h"
 
 namespace fs = std::filesystem;
 
@@ -234,6 +235,46 @@ AppRun::~AppRun() {
 }
 
 // ---- The log -------------------------------------------------------------------------------------
+
+Started::Started() : app(std::make_unique<AppRun>(home.path())) {}
+
+Started::Started(const std::vector<Puzzle>& puzzles, int current) {
+  write_puzzle_file(home.path(), puzzles, current);
+  app = std::make_unique<AppRun>(home.path());
+}
+
+Started::Started(const std::function<void(const HomeCopy&)>& prepare) {
+  if (prepare) prepare(home);
+  app = std::make_unique<AppRun>(home.path());
+}
+
+Started::~Started() { stop(); }
+
+bool Started::start() { return app->start() && wait_for_startup(); }
+
+void Started::close_frame() {
+  if (g_main_frame == nullptr) return;
+  g_exit_confirmed = 1;
+  g_main_frame->Close(true);
+  pump_until([this] { return app->frame_gone(); });
+}
+
+void Started::stop() {
+  close_frame();
+  app->finish();
+}
+
+EngineStandIn::EngineStandIn(std::function<void(std::atomic<bool>&)> body)
+    : thread([this, body = std::move(body)] {
+        platform::set_engine_thread(true);
+        body(stop);
+        platform::set_engine_thread(false);
+      }) {}
+
+EngineStandIn::~EngineStandIn() {
+  stop = true;
+  if (thread.joinable()) thread.join();
+}
 
 std::string log_contents() {
   flush_log_queue();

@@ -8,15 +8,18 @@
 
 #include <wx/event.h>
 
+#include <atomic>
 #include <deque>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "gui/main/engine_park.h"
 #include "gui/main/message_box.h"
 #include "tests/gui/home_copy.h"
+#include "tests/gui/puzzle_fixture.h"
 #include "tests/gui/x11_helpers.h"
 
 class wxWindow;
@@ -110,6 +113,44 @@ class AppRun {
   bool library_ = false;
   bool finished_ = false;
   void* loop_ = nullptr;
+};
+
+// A test's application on a fresh copy of the home folder, its standard
+// error captured. The constructors write the home's puzzle file first (the
+// puzzles, puzzle current loaded at start) or let prepare change the home.
+// The application is closed as after Exit (if its frame is still there) and
+// ended when the object goes.
+struct Started {
+  HomeCopy home;
+  StderrCapture err;
+  std::unique_ptr<AppRun> app;
+
+  Started();
+  explicit Started(const std::vector<Puzzle>& puzzles, int current = 0);
+  explicit Started(const std::function<void(const HomeCopy&)>& prepare);
+  ~Started();
+  Started(const Started&) = delete;
+  Started& operator=(const Started&) = delete;
+
+  // The application started and its start-up over.
+  bool start();
+  // Closes the main frame, if it is there, as after Exit, and waits until
+  // it has gone.
+  void close_frame();
+  // close_frame(), then the application's end (the preferences written).
+  void stop();
+};
+
+// A thread standing in for the engine: runs body with a stop flag, marked as
+// the engine's thread while it does; the flag is set and the thread joined
+// when the object goes.
+struct EngineStandIn {
+  std::atomic<bool> stop{false};
+  std::thread thread;
+  explicit EngineStandIn(std::function<void(std::atomic<bool>&)> body);
+  ~EngineStandIn();
+  EngineStandIn(const EngineStandIn&) = delete;
+  EngineStandIn& operator=(const EngineStandIn&) = delete;
 };
 
 // The log control's text (UTF-8), once the lines that other threads queued

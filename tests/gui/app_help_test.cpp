@@ -56,27 +56,7 @@ size_t count_of(const std::string& text, const std::string& part) {
 }
 
 // The program with the engine past its start, its frame on the screen.
-struct Started {
-  HomeCopy home;
-  guitest::StderrCapture err;
-  std::unique_ptr<AppRun> app;
-
-  explicit Started(const std::function<void(const HomeCopy&)>& prepare = nullptr) {
-    if (prepare) prepare(home);
-    app = std::make_unique<AppRun>(home.path());
-  }
-  bool start() { return app->start() && guitest::wait_for_startup(); }
-  void close() {
-    if (g_main_frame == nullptr) return;
-    g_exit_confirmed = 1;
-    g_main_frame->Close(true);
-    pump_until([this] { return app->frame_gone(); });
-  }
-  ~Started() {
-    close();
-    app->finish();
-  }
-};
+using guitest::Started;
 
 void menu_command(int id) {
   wxCommandEvent e(wxEVT_MENU, id);
@@ -299,7 +279,7 @@ TEST(HelpBook, TheHelpCommandsOpenTheBookOnceOnTheirTopicsAndTheProgramClosesOve
   ASSERT_TRUE(help_controller()->GetFrame()->IsShown());
   const std::string prefs = run.home.file("vorel.dfs");
   std::filesystem::remove(prefs);
-  run.close();
+  run.close_frame();
   EXPECT_TRUE(run.app->frame_gone());
   EXPECT_EQ(help_controller(), nullptr);
   run.app->finish();

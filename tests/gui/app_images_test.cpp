@@ -57,25 +57,11 @@ std::string current_title() {
   return park ? std::string(g_puzzle_title) : std::string("<busy>");
 }
 
-struct Started {
-  HomeCopy home;
-  guitest::StderrCapture err;
-  std::unique_ptr<AppRun> app;
-
-  explicit Started(const std::vector<guitest::Puzzle>& puzzles, int current = 0) {
-    guitest::write_puzzle_file(home.path(), puzzles, current);
-    app = std::make_unique<AppRun>(home.path());
-  }
-  bool start() { return app->start() && guitest::wait_for_startup(); }
+struct Started : guitest::Started {
+  using guitest::Started::Started;
   ~Started() {
     set_image_saver(nullptr);
     set_folder_dialog_hook(nullptr);
-    if (g_main_frame != nullptr) {
-      g_exit_confirmed = 1;
-      g_main_frame->Close(true);
-      pump_until([this] { return app->frame_gone(); });
-    }
-    app->finish();
   }
 };
 

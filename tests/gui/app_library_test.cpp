@@ -38,22 +38,7 @@ namespace fs = std::filesystem;
 bool explorer_up() { return explorer_live() && g_explorer_window->IsShown() && g_explorer_ready == 1; }
 
 // The program on a fresh copy of the home folder, its first load over.
-struct Started {
-  HomeCopy home;
-  guitest::StderrCapture err;
-  std::unique_ptr<AppRun> app;
-
-  Started() { app = std::make_unique<AppRun>(home.path()); }
-  bool start() { return app->start() && guitest::wait_for_startup(); }
-  ~Started() {
-    if (g_main_frame != nullptr) {
-      g_exit_confirmed = 1;
-      g_main_frame->Close(true);
-      pump_until([this] { return app->frame_gone(); });
-    }
-    app->finish();
-  }
-};
+using guitest::Started;
 
 std::vector<std::string> rows(wxListBox* list) {
   std::vector<std::string> out;

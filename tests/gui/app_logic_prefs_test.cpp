@@ -37,13 +37,7 @@ using guitest::log_contents;
 using guitest::pump_until;
 
 // The program with the engine idle and the step-solver window open.
-struct Started {
-  HomeCopy home;
-  guitest::StderrCapture err;
-  std::unique_ptr<AppRun> app;
-
-  Started() { app = std::make_unique<AppRun>(home.path()); }
-  bool start() { return app->start() && guitest::wait_for_startup(); }
+struct Started : guitest::Started {
   bool open_solver() {
     {
       // The opener parks the engine; a busy machine's start-up evaluation
@@ -53,18 +47,6 @@ struct Started {
       guitest::send_menu_command(68);
     }
     return pump_until([] { return solver_window_live() && g_solver_window->IsShown(); });
-  }
-  // The program ends as after Exit; the preferences are written.
-  void stop() {
-    if (g_main_frame != nullptr) {
-      g_exit_confirmed = 1;
-      g_main_frame->Close(true);
-      pump_until([this] { return app->frame_gone(); });
-    }
-    app->finish();
-  }
-  ~Started() {
-    if (g_main_frame != nullptr) stop();
   }
 };
 

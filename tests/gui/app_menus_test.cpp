@@ -47,22 +47,7 @@ bool handed_over() {
 }
 
 // The program with the engine past its start, its frame on the screen.
-struct Started {
-  HomeCopy home;
-  guitest::StderrCapture err;
-  std::unique_ptr<AppRun> app;
-
-  Started() { app = std::make_unique<AppRun>(home.path()); }
-  bool start() { return app->start() && guitest::wait_for_startup(); }
-  ~Started() {
-    if (g_main_frame != nullptr) {
-      g_exit_confirmed = 1;
-      g_main_frame->Close(true);
-      pump_until([this] { return app->frame_gone(); });
-    }
-    app->finish();
-  }
-};
+using guitest::Started;
 
 MenuItemKind kind_of(const wxMenuItem* item) {
   if (item->IsSeparator()) return ITEM_SEPARATOR;

@@ -44,46 +44,8 @@ using guitest::HomeCopy;
 using guitest::log_contents;
 using guitest::pump_until;
 
-struct Started {
-  HomeCopy home;
-  guitest::StderrCapture err;
-  std::unique_ptr<AppRun> app;
-
-  Started() { app = std::make_unique<AppRun>(home.path()); }
-  // With a puzzle file of these puzzles, puzzle current loaded at start.
-  Started(const std::vector<guitest::Puzzle>& puzzles, int current) {
-    guitest::write_puzzle_file(home.path(), puzzles, current);
-    app = std::make_unique<AppRun>(home.path());
-  }
-  bool start() { return app->start() && guitest::wait_for_startup(); }
-  void stop() {
-    if (g_main_frame != nullptr) {
-      g_exit_confirmed = 1;
-      g_main_frame->Close(true);
-      pump_until([this] { return app->frame_gone(); });
-    }
-    app->finish();
-  }
-  ~Started() {
-    if (g_main_frame != nullptr) stop();
-  }
-};
-
-struct EngineStandIn {
-  std::atomic<bool> stop{false};
-  std::thread thread;
-  template <class F>
-  explicit EngineStandIn(F body)
-      : thread([this, body] {
-          platform::set_engine_thread(true);
-          body(stop);
-          platform::set_engine_thread(false);
-        }) {}
-  ~EngineStandIn() {
-    stop = true;
-    if (thread.joinable()) thread.join();
-  }
-};
+using guitest::EngineStandIn;
+using guitest::Started;
 
 int navigators() {
   int n = 0;

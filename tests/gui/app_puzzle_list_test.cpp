@@ -57,26 +57,11 @@ std::string current_title() {
 
 // The program on a home folder whose puzzle file holds the puzzles; the
 // engine idle with the current puzzle loaded.
-struct Started {
-  HomeCopy home;
-  guitest::StderrCapture err;
-  std::unique_ptr<AppRun> app;
+struct Started : guitest::Started {
   std::vector<Puzzle> puzzles;
 
-  explicit Started(std::vector<Puzzle> list, int current = 0) : puzzles(std::move(list)) {
-    write_puzzle_file(home.path(), puzzles, current);
-    app = std::make_unique<AppRun>(home.path());
-  }
-  bool start() { return app->start() && guitest::wait_for_startup(); }
+  explicit Started(std::vector<Puzzle> list, int current = 0) : guitest::Started(list, current), puzzles(std::move(list)) {}
   std::string file() const { return home.file(std::string("puzzle/") + DEFAULT_PFILE_NAME); }
-  ~Started() {
-    if (g_main_frame != nullptr) {
-      g_exit_confirmed = 1;
-      g_main_frame->Close(true);
-      pump_until([this] { return app->frame_gone(); });
-    }
-    app->finish();
-  }
 };
 
 std::vector<std::string> rows() {

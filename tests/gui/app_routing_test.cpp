@@ -175,28 +175,9 @@ wxKeyEvent quiet_key(wxEventType type) {
   return e;
 }
 
-struct Started {
-  HomeCopy home;
-  guitest::StderrCapture err;
-  std::unique_ptr<AppRun> app;
-
-  Started() {
-    guitest::write_puzzle_file(home.path(), {{"Routes", ""}}, 0);
-    app = std::make_unique<AppRun>(home.path());
-  }
-  bool start() { return app->start() && guitest::wait_for_startup(); }
-  void close() {
-    if (g_main_frame != nullptr) {
-      g_exit_confirmed = 1;
-      g_main_frame->Close(true);
-      pump_until([this] { return app->frame_gone(); });
-    }
-    app->finish();
-  }
-  ~Started() {
-    set_route_hook(nullptr);
-    close();
-  }
+struct Started : guitest::Started {
+  Started() : guitest::Started({{"Routes", ""}}, 0) {}
+  ~Started() { set_route_hook(nullptr); }
 };
 
 // ---- The frame ------------------------------------------------------------------------------
@@ -302,7 +283,7 @@ TEST(Routing, FrameRoutesReachTheHandlersOfTheTableAndTheStaticsAreReleasedAtThe
   }
 
   // The normal end lets go of the library's objects before the library does.
-  run.close();
+  run.stop();
   EXPECT_FALSE(g_custom_cursor.IsOk());
   EXPECT_FALSE(g_system_font.IsOk());
   EXPECT_FALSE(g_panel_font.IsOk());

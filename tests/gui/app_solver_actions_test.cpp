@@ -49,21 +49,7 @@ bool window_up() { return solver_window_live() && win()->IsShown(); }
 std::string text_of(const wxWindow* w) { return w->GetLabel().utf8_string(); }
 bool idle_queue() { return pump_until([] { return gui_handover().queued() == 0; }); }
 
-struct Started {
-  HomeCopy home;
-  guitest::StderrCapture err;
-  std::unique_ptr<AppRun> app;
-  Started() : app(std::make_unique<AppRun>(home.path())) {}
-  bool start() { return app->start() && guitest::wait_for_startup(); }
-  ~Started() {
-    if (g_main_frame != nullptr) {
-      g_exit_confirmed = 1;
-      g_main_frame->Close(true);
-      pump_until([this] { return app->frame_gone(); });
-    }
-    app->finish();
-  }
-};
+using guitest::Started;
 
 int solver_windows() {
   int n = 0;
@@ -359,21 +345,7 @@ TEST(SolverActionsClose, WithoutASearchTheGridOfTheOpeningComesBackAfterASolveIt
   }
 }
 
-struct EngineStandIn {
-  std::atomic<bool> stop{false};
-  std::thread thread;
-  template <class F>
-  explicit EngineStandIn(F body)
-      : thread([this, body] {
-          platform::set_engine_thread(true);
-          body(stop);
-          platform::set_engine_thread(false);
-        }) {}
-  ~EngineStandIn() {
-    stop = true;
-    if (thread.joinable()) thread.join();
-  }
-};
+using guitest::EngineStandIn;
 
 TEST(SolverActionsThreads, ReportsFromTheEngineThreadAreCoalescedAndNeverOutliveTheWindow) {
   Started s;

@@ -69,24 +69,11 @@ void write_prefs(const HomeCopy& home, const std::function<void(Defs&)>& change)
 }
 
 // The program with the engine idle, its frame on the screen.
-struct Started {
-  HomeCopy home;
-  guitest::StderrCapture err;
-  std::unique_ptr<AppRun> app;
-
-  explicit Started(const std::function<void(Defs&)>& prefs = nullptr) {
-    if (prefs) write_prefs(home, prefs);
-    app = std::make_unique<AppRun>(home.path());
-  }
-  bool start() { return app->start() && guitest::wait_for_startup(); }
-  ~Started() {
-    if (g_main_frame != nullptr) {
-      g_exit_confirmed = 1;
-      g_main_frame->Close(true);
-      pump_until([this] { return app->frame_gone(); });
-    }
-    app->finish();
-  }
+struct Started : guitest::Started {
+  explicit Started(const std::function<void(Defs&)>& prefs = nullptr)
+      : guitest::Started([&prefs](const HomeCopy& home) {
+          if (prefs) write_prefs(home, prefs);
+        }) {}
 };
 
 D_POP* win() { return g_solver_window; }
@@ -362,21 +349,7 @@ bool manual_mode() {
 
 // A stand-in for the engine's thread: marked as the engine thread, it takes
 // the model lock as the engine does.
-struct EngineStandIn {
-  std::atomic<bool> stop{false};
-  std::thread thread;
-  template <class F>
-  explicit EngineStandIn(F body)
-      : thread([this, body] {
-          platform::set_engine_thread(true);
-          body(stop);
-          platform::set_engine_thread(false);
-        }) {}
-  ~EngineStandIn() {
-    stop = true;
-    if (thread.joinable()) thread.join();
-  }
-};
+using guitest::EngineStandIn;
 
 // ---- Opening ---------------------------------------------------------------------------------------
 

@@ -37,20 +37,7 @@ using guitest::pump_until;
 using guitest::settle;
 
 // The program with the engine idle, its frame on the screen.
-struct Started {
-  HomeCopy home;
-  guitest::StderrCapture err;
-  std::unique_ptr<AppRun> app = std::make_unique<AppRun>(home.path());
-  bool start() { return app->start() && guitest::wait_for_startup(); }
-  ~Started() {
-    if (g_main_frame != nullptr) {
-      g_exit_confirmed = 1;
-      g_main_frame->Close(true);
-      pump_until([this] { return app->frame_gone(); });
-    }
-    app->finish();
-  }
-};
+using guitest::Started;
 
 std::vector<uint8_t> cube_now() {
   auto park = guitest::park_for_test();
