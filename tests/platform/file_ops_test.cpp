@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "platform/files.h"
-#include "tests/engine/engine_fixture.h"
+#include "tests/support/trash_sandbox.h"
 
 namespace {
 
@@ -23,45 +23,14 @@ namespace fs = std::filesystem;
 using platform::FileCall;
 using platform::ReplaceAnswer;
 
-// Every test works in its own temporary folder, with the home trash inside
-// it (XDG_DATA_HOME), so no test reaches the real trash.
-class FileOpsTest : public EngineTest {
+// The sandbox with its home trash at data/Trash.
+class FileOpsTest : public TrashSandboxTest {
  protected:
   void SetUp() override {
-    EngineTest::SetUp();
-    char tmpl[] = "/tmp/vorel_fileops_XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    root_ = tmpl;
-    const char* old = std::getenv("XDG_DATA_HOME");
-    had_xdg_ = old != nullptr;
-    if (had_xdg_) old_xdg_ = old;
-    ::setenv("XDG_DATA_HOME", (root_ + "/data").c_str(), 1);
+    TrashSandboxTest::SetUp();
     trash_ = root_ + "/data/Trash";
   }
-  void TearDown() override {
-    platform::clear_injected_failures();
-    platform::set_write_budget(-1);
-    if (had_xdg_) {
-      ::setenv("XDG_DATA_HOME", old_xdg_.c_str(), 1);
-    } else {
-      ::unsetenv("XDG_DATA_HOME");
-    }
-    std::error_code ec;
-    fs::remove_all(root_, ec);
-  }
 
-  std::string p(const std::string& rel) const { return root_ + "/" + rel; }
-
-  static void write(const std::string& path, const std::string& text) {
-    fs::create_directories(fs::path(path).parent_path());
-    std::ofstream(path, std::ios::binary) << text;
-  }
-  static std::string read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
   // A folder's whole content: relative path -> bytes ("<dir>" for folders,
   // "-> target" for links).
   static std::map<std::string, std::string> tree(const std::string& dir) {
@@ -94,8 +63,7 @@ class FileOpsTest : public EngineTest {
     return out;
   }
 
-  std::string root_, trash_, old_xdg_;
-  bool had_xdg_ = false;
+  std::string trash_;
 };
 
 ReplaceAnswer say_yes(const std::string&) { return ReplaceAnswer::yes; }

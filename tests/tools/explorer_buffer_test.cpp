@@ -12,50 +12,21 @@
 
 #include "platform/file_ops.h"
 #include "platform/files.h"
-#include "tests/engine/engine_fixture.h"
+#include "tests/support/trash_sandbox.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
 // A home with a puzzle folder, the buffer folder and a trash of its own.
-class ExplorerBufferTest : public EngineTest {
+class ExplorerBufferTest : public TrashSandboxTest {
  protected:
   void SetUp() override {
-    EngineTest::SetUp();
-    char tmpl[] = "/tmp/vorel_buffer_XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    root_ = tmpl;
-    const char* old = std::getenv("XDG_DATA_HOME");
-    had_xdg_ = old != nullptr;
-    if (had_xdg_) old_xdg_ = old;
-    ::setenv("XDG_DATA_HOME", (root_ + "/data").c_str(), 1);
+    TrashSandboxTest::SetUp();
     buffer_ = root_ + "/_temp";
     fs::create_directories(buffer_);
     write(p("puzzle/a.sud"), "puzzles of a");
     write(p("puzzle/sub/b.sud"), "puzzles of b");
-  }
-  void TearDown() override {
-    platform::clear_injected_failures();
-    platform::set_write_budget(-1);
-    if (had_xdg_) {
-      ::setenv("XDG_DATA_HOME", old_xdg_.c_str(), 1);
-    } else {
-      ::unsetenv("XDG_DATA_HOME");
-    }
-    std::error_code ec;
-    fs::remove_all(root_, ec);
-  }
-  std::string p(const std::string& rel) const { return root_ + "/" + rel; }
-  static void write(const std::string& path, const std::string& text) {
-    fs::create_directories(fs::path(path).parent_path());
-    std::ofstream(path, std::ios::binary) << text;
-  }
-  static std::string read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
   }
   size_t count(const std::string& dir) const {
     size_t n = 0;
@@ -64,8 +35,7 @@ class ExplorerBufferTest : public EngineTest {
   }
   std::string trash_files() const { return root_ + "/data/Trash/files"; }
 
-  std::string root_, buffer_, old_xdg_;
-  bool had_xdg_ = false;
+  std::string buffer_;
 };
 
 using ExplorerBufferNames = ExplorerBufferTest;
