@@ -107,20 +107,7 @@ std::string grid_digits() {
   return d;
 }
 
-std::vector<std::string> list_rows() {
-  std::vector<std::string> out;
-  for (unsigned i = 0; i < g_puzzle_combo->GetCount(); i++)
-    out.push_back(g_puzzle_combo->GetString(i).ToStdString(wxConvISO8859_1));
-  return out;
-}
 
-void pick_row(int row) {
-  g_puzzle_combo->SetSelection(row);
-  wxCommandEvent picked(wxEVT_COMBOBOX, ID_PUZZLE_LIST);
-  picked.SetInt(row);
-  picked.SetEventObject(g_puzzle_combo);
-  g_puzzle_combo->GetEventHandler()->ProcessEvent(picked);
-}
 
 bool menu_enabled(int id) {
   wxMenuItem* item = g_menu_bar->FindItem(id);
@@ -390,12 +377,12 @@ TEST(EndToEnd, APuzzleWorkedThroughTheWholeMainWindowAndTheNextStartWhereItWasLe
   const xtest::Capture started = shots.take("01-started", panel_rect());
 
   // ---- Puzzle 2 from the list: the title, the list's mark and the view.
-  pick_row(1);
+  guitest::pick_list_row(1);
   ASSERT_TRUE(guitest::click_toolbar_button(*arrivals, ID_LOAD_BUTTON));
   ASSERT_TRUE(pump_until([] { return settled() && g_puzzle_index == 1; }, 20000));
   EXPECT_TRUE(g_main_frame->GetTitle().EndsWith(" - puzzle 2")) << g_main_frame->GetTitle();
-  EXPECT_EQ(list_rows()[1].substr(0, 6), "2  -->");
-  EXPECT_EQ(list_rows()[0].find("-->"), std::string::npos);
+  EXPECT_EQ(guitest::list_rows()[1].substr(0, 6), "2  -->");
+  EXPECT_EQ(guitest::list_rows()[0].find("-->"), std::string::npos);
   const std::string second_digits = grid_digits();
   EXPECT_NE(second_digits, first_digits);
   pointer_away();
@@ -592,7 +579,7 @@ TEST(EndToEnd, APuzzleWorkedThroughTheWholeMainWindowAndTheNextStartWhereItWasLe
     else if (c == '.') copied_digits += '0';
   EXPECT_EQ(copied_digits, second_digits) << copied;
 
-  pick_row(0);
+  guitest::pick_list_row(0);
   ASSERT_TRUE(guitest::click_toolbar_button(*arrivals, ID_LOAD_BUTTON));
   ASSERT_TRUE(pump_until([] { return settled() && g_puzzle_index == 0; }, 20000));
   EXPECT_EQ(grid_digits(), first_digits);
@@ -622,7 +609,7 @@ TEST(EndToEnd, APuzzleWorkedThroughTheWholeMainWindowAndTheNextStartWhereItWasLe
   ASSERT_EQ(g_puzzle_combo->GetCount(), rows_before + 1);
   const int new_index = static_cast<int>(rows_before) - 1;
   EXPECT_EQ(g_puzzle_index, new_index);
-  EXPECT_EQ(list_rows()[new_index], std::to_string(new_index + 1) + "  --> End to end");
+  EXPECT_EQ(guitest::list_rows()[new_index], std::to_string(new_index + 1) + "  --> End to end");
   EXPECT_EQ(current_title(), "End to end");
   EXPECT_EQ(g_saved_undo_depth, g_undo_depth);
   EXPECT_NE(guitest::read_file(home.file(std::string("puzzle/") + DEFAULT_PFILE_NAME)).find("End to end"),

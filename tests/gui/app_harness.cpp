@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <wx/app.h>
+#include <wx/combobox.h>
 #include <wx/apptrait.h>
 #include <wx/evtloop.h>
 #include <wx/frame.h>
@@ -468,6 +469,21 @@ std::string save_capture(const xtest::Capture& c, const std::string& label) {
   if (wxImage::FindHandler(wxBITMAP_TYPE_PNG) == nullptr) return path;
   image.SaveFile(wxString::FromUTF8(path.c_str()), wxBITMAP_TYPE_PNG);
   return path;
+}
+
+std::vector<std::string> list_rows() {
+  std::vector<std::string> out;
+  for (unsigned i = 0; i < g_puzzle_combo->GetCount(); i++)
+    out.push_back(g_puzzle_combo->GetString(i).ToStdString(wxConvISO8859_1));
+  return out;
+}
+
+void pick_list_row(int row) {
+  g_puzzle_combo->SetSelection(row);
+  wxCommandEvent picked(wxEVT_COMBOBOX, ID_PUZZLE_LIST);
+  picked.SetInt(row);
+  picked.SetEventObject(g_puzzle_combo);
+  g_puzzle_combo->GetEventHandler()->ProcessEvent(picked);
 }
 
 }  // namespace guitest

@@ -212,4 +212,9 @@ double fraction_differing(const xtest::Capture& a, const xtest::Capture& b, int 
 // and label; the path.
 std::string save_capture(const xtest::Capture& c, const std::string& label);
 
+// The puzzle list's rows as shown, and a row picked as the user does: the
+// list's selection event.
+std::vector<std::string> list_rows();
+void pick_list_row(int row);
+
 }  // namespace guitest

@@ -92,12 +92,6 @@ std::vector<Export>& exports() {
 }
 void record_export(int kind, const char* name) { exports().push_back({kind, name}); }
 
-void pick_row(int row) {
-  g_puzzle_combo->SetSelection(row);
-  wxCommandEvent picked(wxEVT_COMBOBOX, ID_PUZZLE_LIST);
-  picked.SetEventObject(g_puzzle_combo);
-  g_puzzle_combo->GetEventHandler()->ProcessEvent(picked);
-}
 
 void set_image_dir(const std::string& folder) { copy_field(g_image_dir, sizeof g_image_dir, folder.c_str()); }
 
@@ -145,13 +139,13 @@ TEST(Images, TheNameDialogHandsTheNameToTheExportAndTheIndexCountsTheSaves) {
 
   // The selected row's title names the image; the new-case row, which has
   // none, takes the current puzzle's.
-  pick_row(1);
+  guitest::pick_list_row(1);
   {
     TextDialogDriver driver(kImageNameCaption, std::optional<wxString>());
     guitest::send_menu_command(ID_SAVE_IMAGE);
     EXPECT_EQ(driver.proposed, "ab__011");
   }
-  pick_row(2);
+  guitest::pick_list_row(2);
   {
     TextDialogDriver driver(kImageNameCaption, std::optional<wxString>());
     guitest::send_menu_command(ID_SAVE_IMAGE);

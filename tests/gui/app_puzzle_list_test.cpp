@@ -64,21 +64,7 @@ struct Started : guitest::Started {
   std::string file() const { return home.file(std::string("puzzle/") + DEFAULT_PFILE_NAME); }
 };
 
-std::vector<std::string> rows() {
-  std::vector<std::string> out;
-  for (unsigned i = 0; i < g_puzzle_combo->GetCount(); i++)
-    out.push_back(g_puzzle_combo->GetString(i).ToStdString(wxConvISO8859_1));
-  return out;
-}
 
-// Picks row in the list as the user does: the list's selection event.
-void pick_row(int row) {
-  g_puzzle_combo->SetSelection(row);
-  wxCommandEvent picked(wxEVT_COMBOBOX, ID_PUZZLE_LIST);
-  picked.SetInt(row);
-  picked.SetEventObject(g_puzzle_combo);
-  g_puzzle_combo->GetEventHandler()->ProcessEvent(picked);
-}
 
 void command(int id) { guitest::send_menu_command(id); }
 
@@ -104,13 +90,13 @@ wxColour list_colour() { return g_puzzle_combo->GetBackgroundColour(); }
 TEST(PuzzleList, RowsMarkTheCurrentPuzzleItsWebAddressAndTheNewCaseRowAndALoadMovesTheMark) {
   Started run({{"Easy", "http://example.org/easy"}, {"Hard", ""}, {"Third", ""}}, 0);
   ASSERT_TRUE(run.start());
-  EXPECT_EQ(rows(), (std::vector<std::string>{"1  --> Easy &&", "2   Hard", "3   Third", "<new case 4>"}));
+  EXPECT_EQ(guitest::list_rows(), (std::vector<std::string>{"1  --> Easy &&", "2   Hard", "3   Third", "<new case 4>"}));
   EXPECT_EQ(g_puzzle_combo->GetSelection(), 0);
   EXPECT_EQ(current_title(), "Easy");
   EXPECT_EQ(list_colour(), wxColour(238, 238, 238));
 
   // Picking another row only selects it: the colour says it is not loaded.
-  pick_row(1);
+  guitest::pick_list_row(1);
   EXPECT_EQ(g_puzzle_sel, 1);
   EXPECT_EQ(g_puzzle_index, 0);
   EXPECT_EQ(list_colour(), wxColour(238, 204, 170));
@@ -124,8 +110,8 @@ TEST(PuzzleList, RowsMarkTheCurrentPuzzleItsWebAddressAndTheNewCaseRowAndALoadMo
     ASSERT_TRUE(guitest::click_toolbar_button(arrivals, ID_LOAD_BUTTON));
   }
   ASSERT_TRUE(loaded("Hard"));
-  EXPECT_EQ(rows()[0], "1   Easy &&");
-  EXPECT_EQ(rows()[1], "2  --> Hard");
+  EXPECT_EQ(guitest::list_rows()[0], "1   Easy &&");
+  EXPECT_EQ(guitest::list_rows()[1], "2  --> Hard");
   EXPECT_EQ(g_puzzle_combo->GetSelection(), 1);
   EXPECT_EQ(list_colour(), wxColour(238, 238, 238));
   EXPECT_TRUE(menu_enabled(ID_RESAVE));
@@ -138,7 +124,7 @@ TEST(PuzzleList, RowsMarkTheCurrentPuzzleItsWebAddressAndTheNewCaseRowAndALoadMo
   EXPECT_TRUE(guitest::main_frame_has_focus());
 
   // The new-case row loads nothing.
-  pick_row(3);
+  guitest::pick_list_row(3);
   command(ID_LOAD_PUZZLE);
   EXPECT_EQ(g_reload, 0);
   EXPECT_EQ(g_puzzle_index, 1);
@@ -156,10 +142,10 @@ TEST(PuzzleList, TheTwoColoursShowOnTheScreen) {
         5000);
   };
   EXPECT_TRUE(shows(0xEEEEEE));
-  pick_row(1);
+  guitest::pick_list_row(1);
   EXPECT_TRUE(shows(0xEECCAA));
   guitest::save_capture(guitest::capture(guitest::screen_rect_of_client(g_puzzle_combo)), "other_row");
-  pick_row(0);
+  guitest::pick_list_row(0);
   EXPECT_TRUE(shows(0xEEEEEE));
 }
 
@@ -172,7 +158,7 @@ TEST(PuzzleList, AFileOf2000PuzzlesListsThemAllAndTheNewCaseRow) {
   }
   Started run(many, 0);
   ASSERT_TRUE(run.start());
-  const std::vector<std::string> r = rows();
+  const std::vector<std::string> r = guitest::list_rows();
   ASSERT_EQ(r.size(), static_cast<size_t>(MAX_PUZZLES + 1));
   EXPECT_EQ(r[0], "1  --> P1");
   EXPECT_EQ(r[1998], "1999 P1999");
@@ -240,7 +226,7 @@ TEST(PuzzleList, TheDropDownWidensTheListOverTheToolbarWithItsRightEdgeFixed) {
     g_defs.settings = static_cast<uint16_t>((g_defs.settings & ~(PREF_SIZE_A | PREF_SIZE_B | PREF_COMPACT)) | c.settings);
     relayout_main_window(0);
     pump_until([] { return false; }, 200);
-    pick_row(1);
+    guitest::pick_list_row(1);
     const wxRect narrow = g_puzzle_combo->GetRect();
     ASSERT_TRUE(hidden_buttons().empty());
 
@@ -273,7 +259,7 @@ TEST(PuzzleFile, SavesAndInsertsPlaceThePuzzleWhereTheSelectionSaysAndMakeItCurr
   ASSERT_TRUE(run.start());
 
   // "Save After Selected" on the last puzzle is a plain save as new.
-  pick_row(2);
+  guitest::pick_list_row(2);
   {
     TextDialogDriver driver(kSaveAsNew, std::string("Four"));
     command(ID_SAVE_AFTER);
@@ -281,50 +267,50 @@ TEST(PuzzleFile, SavesAndInsertsPlaceThePuzzleWhereTheSelectionSaysAndMakeItCurr
     EXPECT_EQ(driver.proposed, "One");
     EXPECT_EQ(driver.message, kSaveAsNew);
   }
-  EXPECT_EQ(rows(), (std::vector<std::string>{"1   One", "2   Two", "3   Three", "4  --> Four", "<new case 5>"}));
+  EXPECT_EQ(guitest::list_rows(), (std::vector<std::string>{"1   One", "2   Two", "3   Three", "4  --> Four", "<new case 5>"}));
   EXPECT_EQ(g_puzzle_index, 3);
   EXPECT_EQ(g_puzzle_sel, 3);
   EXPECT_EQ(g_saved_undo_depth, g_undo_depth);
 
   // With the new-case row selected, before and after both append.
-  pick_row(4);
+  guitest::pick_list_row(4);
   {
     TextDialogDriver driver(kInsertBefore, std::string("Five"));
     command(ID_SAVE_BEFORE);
     ASSERT_TRUE(driver.seen());
   }
-  pick_row(5);
+  guitest::pick_list_row(5);
   {
     TextDialogDriver driver(kInsertAfter, std::string("Six"));
     command(ID_SAVE_AFTER);
     ASSERT_TRUE(driver.seen());
   }
-  EXPECT_EQ(rows()[4], "5   Five");
-  EXPECT_EQ(rows()[5], "6  --> Six");
+  EXPECT_EQ(guitest::list_rows()[4], "5   Five");
+  EXPECT_EQ(guitest::list_rows()[5], "6  --> Six");
   EXPECT_EQ(g_puzzle_index, 5);
   EXPECT_EQ(file_count(), 6);
 
   // An insert before a middle row pushes the rows after it down.
-  pick_row(1);
+  guitest::pick_list_row(1);
   {
     TextDialogDriver driver(kInsertBefore, std::string("Between"));
     command(ID_SAVE_BEFORE);
     ASSERT_TRUE(driver.seen());
   }
-  EXPECT_EQ(rows()[1], "2  --> Between");
-  EXPECT_EQ(rows()[2], "3   Two");
+  EXPECT_EQ(guitest::list_rows()[1], "2  --> Between");
+  EXPECT_EQ(guitest::list_rows()[2], "3   Two");
   EXPECT_EQ(g_puzzle_index, 1);
 
   // A title of 95 characters is kept as 91; Latin-1 letters stay, a
   // character outside Latin-1 becomes '?'.
   const std::string long_title = std::string(93, 'x') + "yz";
-  pick_row(0);
+  guitest::pick_list_row(0);
   {
     TextDialogDriver driver(kSaveToSelected, long_title);
     command(ID_SAVE_TO_SELECTED);
     ASSERT_TRUE(driver.seen());
   }
-  EXPECT_EQ(rows()[0], "1  --> " + std::string(91, 'x'));
+  EXPECT_EQ(guitest::list_rows()[0], "1  --> " + std::string(91, 'x'));
   EXPECT_EQ(current_title(), std::string(91, 'x'));
   {
     // The Euro sign is outside Latin-1.
@@ -380,20 +366,20 @@ TEST(PuzzleFile, APatternSampleKeepsGridAndSettingsAndMarksShortTitles) {
     command(ID_SAVE_LOGIC_PATTERN);
     ASSERT_TRUE(driver.seen());
   }
-  EXPECT_EQ(rows()[2], "3  --> " + t86 + " (S)");
+  EXPECT_EQ(guitest::list_rows()[2], "3  --> " + t86 + " (S)");
   {
     TextDialogDriver driver(kSavePattern, t87);
     command(ID_SAVE_PATTERN_PLAIN);
     ASSERT_TRUE(driver.seen());
   }
-  EXPECT_EQ(rows()[3], "4  --> " + t87);
+  EXPECT_EQ(guitest::list_rows()[3], "4  --> " + t87);
   EXPECT_EQ(g_puzzle_index, 3);
   EXPECT_TRUE(grid_kept());
   EXPECT_EQ(g_defs.settings, settings);
 
   // The saved pattern carries the settings of the save: loaded, its grid
   // holds no more than the current one, with fewer candidates.
-  pick_row(3);
+  guitest::pick_list_row(3);
   command(ID_LOAD_PUZZLE);
   ASSERT_TRUE(loaded(t87));
   EXPECT_FALSE(grid_kept());
@@ -412,7 +398,7 @@ TEST(PuzzleFile, DeletingKeepsTheCurrentPuzzleOrLeavesNoneAndDisablesTheResaves)
   EXPECT_EQ(list_colour(), wxColour(238, 238, 238));
 
   // Cancel deletes nothing.
-  pick_row(0);
+  guitest::pick_list_row(0);
   guitest::message_boxes().answers.push_back(wxID_CANCEL);
   command(ID_DELETE_PUZZLE);
   EXPECT_EQ(file_count(), 4);
@@ -425,18 +411,18 @@ TEST(PuzzleFile, DeletingKeepsTheCurrentPuzzleOrLeavesNoneAndDisablesTheResaves)
   guitest::BoxDriver ok(kDeleteCaption, WXK_RETURN);
   guitest::message_boxes().answers.clear();
   command(ID_DELETE_PUZZLE);
-  EXPECT_EQ(rows(), (std::vector<std::string>{"1   Two", "2  --> Three", "3   Four", "<new case 4>"}));
+  EXPECT_EQ(guitest::list_rows(), (std::vector<std::string>{"1   Two", "2  --> Three", "3   Four", "<new case 4>"}));
   EXPECT_EQ(g_puzzle_index, 1);
   EXPECT_EQ(g_puzzle_combo->GetSelection(), 0);
   EXPECT_EQ(current_title(), "Three");
 
   // The current puzzle itself: no current puzzle is left.
-  pick_row(1);
+  guitest::pick_list_row(1);
   guitest::message_boxes().answers.push_back(wxID_OK);
   command(ID_DELETE_PUZZLE);
   EXPECT_EQ(guitest::message_boxes().seen.back().text, kDeleteCurrent);
   EXPECT_NE(guitest::message_boxes().seen.back().style & wxICON_EXCLAMATION, 0);
-  EXPECT_EQ(rows(), (std::vector<std::string>{"1  *Two", "2  *Four", "<new case 3>"}));
+  EXPECT_EQ(guitest::list_rows(), (std::vector<std::string>{"1  *Two", "2  *Four", "<new case 3>"}));
   EXPECT_EQ(g_puzzle_index, -1);
   EXPECT_FALSE(menu_enabled(ID_RESAVE));
   EXPECT_FALSE(menu_enabled(ID_RESAVE_NOTES));
@@ -473,7 +459,7 @@ TEST(PuzzleFile, ResavesCheckTheRecordAndAResaveLeavesNothingToAskAtTheClose) {
   ASSERT_TRUE(unsaved_changes());
   command(ID_RESAVE);
   EXPECT_FALSE(unsaved_changes());
-  EXPECT_EQ(rows()[1], "2  --> Two");
+  EXPECT_EQ(guitest::list_rows()[1], "2  --> Two");
 
   // The web address: proposed, cut to 99 characters, stored with the puzzle.
   {
@@ -482,7 +468,7 @@ TEST(PuzzleFile, ResavesCheckTheRecordAndAResaveLeavesNothingToAskAtTheClose) {
     ASSERT_TRUE(driver.seen());
     EXPECT_EQ(driver.proposed, "");
   }
-  EXPECT_EQ(rows()[1], "2  --> Two &&");
+  EXPECT_EQ(guitest::list_rows()[1], "2  --> Two &&");
   EXPECT_EQ(std::strlen(g_puzzle_url), 99u);
 
   // The notes: the title proposed and replaced.
@@ -492,7 +478,7 @@ TEST(PuzzleFile, ResavesCheckTheRecordAndAResaveLeavesNothingToAskAtTheClose) {
     ASSERT_TRUE(driver.seen());
     EXPECT_EQ(driver.proposed, "Two");
   }
-  EXPECT_EQ(rows()[1], "2  --> Two, with notes &&");
+  EXPECT_EQ(guitest::list_rows()[1], "2  --> Two, with notes &&");
 
   // Another program changed the record: refused, and the resaves disabled.
   change_record_id(run.file(), 1);
@@ -539,7 +525,7 @@ TEST(PuzzleFile, WhileALongOperationRunsTheFileCommandsAreRefusedWithTheBusyLine
   g_maker_options = 20;
   command(ID_BATCH);
   ASSERT_TRUE(pump_until([] { return g_stop == 0 && g_batch_mode == 1; }));
-  pick_row(1);
+  guitest::pick_list_row(1);
   for (int id : {int{ID_SAVE_LOGIC_PATTERN}, int{ID_SAVE_AS_NEW}, int{ID_SAVE_BEFORE}, int{ID_DELETE_PUZZLE},
                  int{ID_RESAVE}, int{ID_STORE_DIAGRAM}}) {
     SCOPED_TRACE(id);
