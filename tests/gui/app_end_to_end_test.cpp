@@ -257,18 +257,6 @@ bool truth_present(int set) {
   return present;
 }
 
-// ---- The second process ------------------------------------------------------------------
-
-std::string shell(const std::string& command) {
-  std::string out;
-  FILE* p = popen(command.c_str(), "r");
-  if (p == nullptr) return out;
-  char buf[512];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  pclose(p);
-  return out;
-}
 
 // The first visible window whose title matches the pattern, by xdotool; 0
 // when none shows within the time.
@@ -276,8 +264,8 @@ unsigned long xdotool_window(const std::string& pattern, int ms = 20000) {
   unsigned long id = 0;
   const auto t0 = std::chrono::steady_clock::now();
   while (id == 0 && std::chrono::steady_clock::now() - t0 < std::chrono::milliseconds(ms)) {
-    const std::string out = shell("xdotool search --onlyvisible --name '" + pattern + "' 2>/dev/null");
-    if (!out.empty()) id = std::stoul(out);
+    const auto ids = xtest::xdotool_search(pattern);
+    if (!ids.empty()) id = ids.front();
     if (id == 0) usleep(50000);
   }
   return id;
@@ -295,14 +283,6 @@ bool poll_until(Pred pred, int ms) {
   return true;
 }
 
-// Position and size as xdotool reports them.
-bool xdotool_geometry(unsigned long id, int& x, int& y, int& w, int& h) {
-  const std::string out = shell("xdotool getwindowgeometry " + std::to_string(id));
-  const size_t at = out.find("Position: "), size = out.find("Geometry: ");
-  return at != std::string::npos && size != std::string::npos &&
-         std::sscanf(out.c_str() + at, "Position: %d,%d", &x, &y) == 2 &&
-         std::sscanf(out.c_str() + size, "Geometry: %dx%d", &w, &h) == 2;
-}
 
 // The built program started on the home folder, its standard error to a file.
 pid_t start_program(const std::string& exe, const std::string& err_path) {
@@ -645,7 +625,7 @@ TEST(EndToEnd, APuzzleWorkedThroughTheWholeMainWindowAndTheNextStartWhereItWasLe
   ASSERT_NE(frame, 0u) << guitest::read_file(home.file("err2.txt"));
   fs::remove(home.file("vorel.dfs"));
   int x = 0, y = 0, w = 0, h = 0;
-  ASSERT_TRUE(xdotool_geometry(frame, x, y, w, h));
+  ASSERT_TRUE(xtest::xdotool_geometry(frame, x, y, w, h));
   EXPECT_EQ(x, kFrameX);
   EXPECT_EQ(y, kFrameY);
   EXPECT_EQ(w, own_rect.width);
@@ -663,7 +643,7 @@ TEST(EndToEnd, APuzzleWorkedThroughTheWholeMainWindowAndTheNextStartWhereItWasLe
       20000))
       << differing << ", saved " << save_ppm(next, "18-next-start");
   // A bare X server gives the keys to the window under the pointer.
-  shell("xdotool mousemove --window " + std::to_string(frame) + " 200 200 key alt+x");
+  xtest::shell("xdotool mousemove --window " + std::to_string(frame) + " 200 200 key alt+x");
   EXPECT_EQ(wait_exit(pid, 15000), 0) << guitest::read_file(home.file("err2.txt"));
   const std::string again = guitest::read_file(home.file("vorel.dfs"));
   ASSERT_EQ(again.size(), static_cast<size_t>(DEFS_SIZE));
@@ -680,7 +660,7 @@ TEST(EndToEnd, AFreshHomeStartsVisibleAndAltXEndsItWithCodeZeroAndItsPreferences
   const unsigned long frame = xdotool_window("^VOREL Master.*/puzzle/voreln\\.sud - puzzle 1$");
   ASSERT_NE(frame, 0u) << guitest::read_file(home.file("err.txt"));
   int x = 0, y = 0, w = 0, h = 0;
-  ASSERT_TRUE(xdotool_geometry(frame, x, y, w, h));
+  ASSERT_TRUE(xtest::xdotool_geometry(frame, x, y, w, h));
   EXPECT_GT(w, 0);
   EXPECT_GT(h, 0);
   xtest::Capture shot;
@@ -695,7 +675,7 @@ TEST(EndToEnd, AFreshHomeStartsVisibleAndAltXEndsItWithCodeZeroAndItsPreferences
       20000))
       << save_ppm(shot, "fresh-start");
   // Nothing changed: Alt-X ends it without a question.
-  shell("xdotool mousemove --window " + std::to_string(frame) + " 200 200 key alt+x");
+  xtest::shell("xdotool mousemove --window " + std::to_string(frame) + " 200 200 key alt+x");
   EXPECT_EQ(wait_exit(pid, 15000), 0) << guitest::read_file(home.file("err.txt"));
   EXPECT_EQ(guitest::read_file(home.file("vorel.dfs")).size(), static_cast<size_t>(DEFS_SIZE));
 }

@@ -43,39 +43,13 @@ bool wait_until(Pred pred, int ms) {
   return true;
 }
 
-// Output of a shell command.
-std::string shell(const std::string& command) {
-  std::string out;
-  FILE* p = popen(command.c_str(), "r");
-  if (p == nullptr) return out;
-  char buf[512];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  pclose(p);
-  return out;
-}
 
-// The visible windows whose title matches the pattern (xdotool's regular
-// expression), by xdotool.
-std::vector<unsigned long> xdotool_search(const std::string& pattern) {
-  std::vector<unsigned long> ids;
-  const std::string out = shell("xdotool search --onlyvisible --name '" + pattern + "' 2>/dev/null");
-  size_t at = 0;
-  while (at < out.size()) {
-    const size_t end = out.find('\n', at);
-    const std::string line = out.substr(at, end == std::string::npos ? std::string::npos : end - at);
-    if (!line.empty()) ids.push_back(std::stoul(line));
-    if (end == std::string::npos) break;
-    at = end + 1;
-  }
-  return ids;
-}
 
 unsigned long wait_for_window(const std::string& pattern) {
   unsigned long id = 0;
   wait_until(
       [&] {
-        const auto ids = xdotool_search(pattern);
+        const auto ids = xtest::xdotool_search(pattern);
         if (!ids.empty()) id = ids.front();
         return id != 0;
       },
@@ -85,9 +59,8 @@ unsigned long wait_for_window(const std::string& pattern) {
 
 // The window's position as xdotool reports it.
 bool window_position(unsigned long id, int& x, int& y) {
-  const std::string out = shell("xdotool getwindowgeometry " + std::to_string(id));
-  const size_t at = out.find("Position: ");
-  return at != std::string::npos && std::sscanf(out.c_str() + at, "Position: %d,%d", &x, &y) == 2;
+  int w = 0, h = 0;
+  return xtest::xdotool_geometry(id, x, y, w, h);
 }
 
 // A running program with its standard error going to a file.

@@ -4,6 +4,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -120,6 +121,39 @@ bool capture_screen(const Rect& r, Capture& out) {
   }
   XDestroyImage(img);
   return true;
+}
+
+std::string shell(const std::string& command) {
+  std::string out;
+  FILE* p = popen(command.c_str(), "r");
+  if (p == nullptr) return out;
+  char buf[512];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  pclose(p);
+  return out;
+}
+
+std::vector<unsigned long> xdotool_search(const std::string& pattern) {
+  std::vector<unsigned long> ids;
+  const std::string out = shell("xdotool search --onlyvisible --name '" + pattern + "' 2>/dev/null");
+  size_t at = 0;
+  while (at < out.size()) {
+    const size_t end = out.find('\n', at);
+    const std::string line = out.substr(at, end == std::string::npos ? std::string::npos : end - at);
+    if (!line.empty()) ids.push_back(std::stoul(line));
+    if (end == std::string::npos) break;
+    at = end + 1;
+  }
+  return ids;
+}
+
+bool xdotool_geometry(unsigned long id, int& x, int& y, int& w, int& h) {
+  const std::string out = shell("xdotool getwindowgeometry " + std::to_string(id));
+  const size_t at = out.find("Position: "), size = out.find("Geometry: ");
+  return at != std::string::npos && size != std::string::npos &&
+         std::sscanf(out.c_str() + at, "Position: %d,%d", &x, &y) == 2 &&
+         std::sscanf(out.c_str() + size, "Geometry: %dx%d", &w, &h) == 2;
 }
 
 }  // namespace xtest

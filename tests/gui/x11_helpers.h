@@ -30,4 +30,12 @@ struct Capture {
 // through a screen device context).
 bool capture_screen(const Rect& r, Capture& out);
 
+// The output of a shell command (the tests' own fixed xdotool commands).
+std::string shell(const std::string& command);
+// The visible windows whose title matches the pattern (xdotool's regular
+// expression), by xdotool.
+std::vector<unsigned long> xdotool_search(const std::string& pattern);
+// Position and size of a window as xdotool reports them.
+bool xdotool_geometry(unsigned long id, int& x, int& y, int& w, int& h);
+
 }  // namespace xtest
