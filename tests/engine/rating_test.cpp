@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "engine/model/edit_ops.h"
 #include "platform/clock.h"
 #include "tests/engine/solver_support.h"
+#include "tests/engine/whip_oracle.h"
 
 using namespace solver;
 
@@ -152,6 +154,49 @@ TEST_F(Rating, CountsItsOwnRounds) {
   EXPECT_EQ(highest, static_cast<int>(fresh));
   EXPECT_GT(count, 1);
   EXPECT_EQ(g_rating_histogram[0], 0);
+}
+
+// The rating against a whip rating of the test's own under the rating's
+// rules: sets of 2 to 5 candidates, no set sharing a candidate with the target
+// or an earlier set of the chain, and each set entered through a candidate
+// that the forced candidate before it removes and nothing earlier did. The
+// same ratings show that the whip search misses nothing its rules allow.
+TEST_F(Rating, EqualsAnIndependentWhipRatingUnderItsRules) {
+  const whips::Rules rules{2, 5, true, true};
+  const whips::Rules shared_sets{2, 5, false, true};  // sets may share candidates
+  const whips::Rules stale_links{2, 5, true, false};  // a left link may be removed already
+  // Puzzles that whips without these rules solve with a whip one set shorter;
+  // each owes the longer whip to one rule.
+  const struct {
+    const char* puzzle;
+    double rating;
+    int free_whips;
+    whips::Rules without_it;
+  } cases[] = {
+      {".23....8.4....9..378....5......75.3.......215...61...7.6.5.1....42.3....9....4..8", 10, 9, shared_sets},
+      {".234..7....6....2...913...4.......58.7....6..8....4.1.....9.....4.3.1.7....5..83.", 6, 5, stale_links},
+      {".234...8.4.6..9.237.....5..2.5.3.84.....2.......8......815.........6..1.....4.3..", 5, 4, shared_sets},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.puzzle);
+    const std::vector<uint8_t> solution = oracle::solution_of(c.puzzle);
+    EXPECT_EQ(rate(c.puzzle), c.rating);
+    EXPECT_EQ(whips::rating(c.puzzle, solution.data(), RATING_MAX_LEVEL, rules), c.rating);
+    EXPECT_EQ(whips::rating(c.puzzle, solution.data(), RATING_MAX_LEVEL), c.free_whips);
+    EXPECT_EQ(whips::rating(c.puzzle, solution.data(), RATING_MAX_LEVEL, c.without_it), c.free_whips);
+  }
+
+  // Puzzles of a hard set, with short whips and long ones.
+  const std::vector<std::string> hard = oracle::puzzles_of("magictour_top1465.txt", 80);
+  double highest = 0.0;
+  for (size_t i = 0; i < hard.size(); i += kSampleStride) {
+    SCOPED_TRACE(hard[i]);
+    const std::vector<uint8_t> solution = oracle::solution_of(hard[i]);
+    const double r = rate(hard[i]);
+    EXPECT_EQ(r, whips::rating(hard[i], solution.data(), RATING_MAX_LEVEL, rules));
+    highest = std::max(highest, r);
+  }
+  EXPECT_GE(highest, 10.0);
 }
 
 TEST_F(Rating, TopLevelsAverage) {
