@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "tests/support/ordinary_user.h"
 #include "tests/support/trash_sandbox.h"
 
 namespace {
@@ -60,6 +61,43 @@ class FileOpsTest : public TrashSandboxTest {
     std::vector<std::string> out;
     for (const auto& e : fs::directory_iterator(dir)) out.push_back(e.path().filename().string());
     std::sort(out.begin(), out.end());
+    return out;
+  }
+  // A file's bytes under the name "", or a folder's tree; empty when nothing
+  // is there.
+  static std::map<std::string, std::string> content(const std::string& path) {
+    std::error_code ec;
+    const fs::file_status st = fs::symlink_status(path, ec);
+    if (!fs::exists(st)) return {};
+    if (!fs::is_directory(st)) return {{"", read(path)}};
+    return tree(path);
+  }
+  // True when every file and link of before stands byte-identical at one of
+  // the two places (an entry taken apart between them loses nothing).
+  static bool nothing_lost(const std::map<std::string, std::string>& before, const std::string& a,
+                           const std::string& b) {
+    const auto at_a = content(a), at_b = content(b);
+    for (const auto& [rel, bytes] : before) {
+      if (bytes == "<dir>") continue;
+      const auto in_a = at_a.find(rel), in_b = at_b.find(rel);
+      if ((in_a == at_a.end() || in_a->second != bytes) && (in_b == at_b.end() || in_b->second != bytes)) {
+        return false;
+      }
+    }
+    return true;
+  }
+  // Every path of the sandbox, to be handed to the unprivileged user, except
+  // the entries of another user in foreign and what lies inside them.
+  std::vector<std::string> sandbox_paths(const std::vector<std::string>& foreign) const {
+    std::vector<std::string> out{root_};
+    for (auto it = fs::recursive_directory_iterator(root_); it != fs::recursive_directory_iterator(); ++it) {
+      const std::string path = it->path().string();
+      if (std::find(foreign.begin(), foreign.end(), path) != foreign.end()) {
+        if (it->is_directory()) it.disable_recursion_pending();
+        continue;
+      }
+      out.push_back(path);
+    }
     return out;
   }
 
@@ -348,6 +386,133 @@ TEST_F(FileOpsRename, MakeFolderAndRemoveEntry) {
   ASSERT_TRUE(platform::remove_entry(p("new")).ok());
   EXPECT_FALSE(fs::exists(p("new")));
   EXPECT_EQ(platform::remove_entry(p("new")).error, ENOENT);
+}
+
+// Moves and deletes into the trash across file systems copy the entry and
+// then remove the source; no user may end with files only half moved.
+using FileOpsAcrossFileSystems = FileOpsTest;
+
+TEST_F(FileOpsAcrossFileSystems, ASourceThisUserCannotRemoveWholeIsRefusedBeforeAnythingIsMade) {
+  const bool root = ::geteuid() == 0;
+  struct Case {
+    const char* what;
+    bool folder;
+    const char* foreign;  // a folder of another user inside the entry ("" none)
+    mode_t foreign_mode;
+    int error;
+  } cases[] = {
+      {"a file in a read-only folder", false, "", 0, EACCES},
+      {"a folder in a read-only folder", true, "", 0, EACCES},
+      {"a folder holding another user's folder", true, "sub/theirs", 0755, EACCES},
+      {"a folder holding another user's file in a shared sticky folder", true, "sub/shared", 01777, EPERM},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    if (c.foreign[0] != 0 && !root) continue;  // only root can give a folder to another user
+    for (const bool trash : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (trash ? ", into the trash" : ", moved"));
+      const std::string dir = p("case" + std::to_string(++n));
+      const std::string name = c.folder ? "F" + std::to_string(n) : "f" + std::to_string(n) + ".sud";
+      const std::string src = dir + "/from/" + name;
+      const std::string dst = trash ? trash_ + "/files/" + name : dir + "/to/" + name;
+      if (c.folder) {
+        make_nested(src);
+      } else {
+        write(src, std::string(3000, 'f'));
+      }
+      fs::create_directories(dir + "/to");
+      fs::create_directories(trash_ + "/files");
+      fs::create_directories(trash_ + "/info");
+      std::vector<std::string> foreign;
+      if (c.foreign[0] != 0) {
+        // Stays root's: the folder and the file in it.
+        const std::string theirs = src + "/" + c.foreign;
+        write(theirs + "/x.sud", "theirs");
+        ASSERT_EQ(::chmod(theirs.c_str(), c.foreign_mode), 0);
+        foreign.push_back(theirs);
+      } else {
+        ASSERT_EQ(::chmod((dir + "/from").c_str(), 0555), 0);
+      }
+      const auto before = content(src);
+      std::string why;
+      const int code = run_as_ordinary_user(
+          sandbox_paths(foreign),
+          [&] {
+            platform::inject_failure(FileCall::renameat2, EXDEV, 0, 1);
+            const platform::FileOpResult r =
+                trash ? platform::trash_entry(src) : platform::move_entry(src, dst, nullptr);
+            platform::clear_injected_failures();
+            if (r.ok()) return 1;
+            if (r.error != c.error) return 2;
+            if (content(src) != before) return 3;
+            if (!names(dir + "/to").empty()) return 4;  // no copy, nothing half-made
+            if (!names(trash_ + "/files").empty() || !names(trash_ + "/info").empty()) return 5;
+            if (!r.placed.empty()) return 6;
+            return 0;
+          },
+          why);
+      ::chmod((dir + "/from").c_str(), 0755);
+      if (code < 0) GTEST_SKIP() << why;
+      EXPECT_EQ(code, 0) << why;
+      EXPECT_TRUE(nothing_lost(before, src, dst));
+    }
+  }
+}
+
+TEST_F(FileOpsAcrossFileSystems, ARemovalThatStopsPartWayKeepsTheWholeCopyAndSaysWhatIsLeft) {
+  // The source could be removed when the operation checked it, and then a
+  // removal fails (the tree changed meanwhile): the n-th unlink or rmdir.
+  struct Case {
+    const char* what;
+    bool folder;
+    FileCall call;
+    int after;  // successful calls before the failing one
+  } cases[] = {
+      {"a file that cannot be unlinked", false, FileCall::unlink, 0},
+      {"a folder whose second file cannot be unlinked", true, FileCall::unlink, 1},
+      {"a folder whose first emptied folder cannot go", true, FileCall::rmdir, 0},
+      {"a folder that cannot go once emptied", true, FileCall::rmdir, 3},  // src, sub, sub/deep, empty
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    for (const bool trash : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (trash ? ", into the trash" : ", moved"));
+      const std::string dir = p("case" + std::to_string(++n));
+      const std::string name = c.folder ? "F" + std::to_string(n) : "f" + std::to_string(n) + ".sud";
+      const std::string src = dir + "/" + name;
+      const std::string dst = trash ? trash_ + "/files/" + name : dir + "/to/" + name;
+      if (c.folder) {
+        make_nested(src);
+      } else {
+        write(src, std::string(3000, 'f'));
+      }
+      fs::create_directories(dir + "/to");
+      const auto before = content(src);
+      platform::inject_failure(FileCall::renameat2, EXDEV, 0, 1);
+      platform::inject_failure(c.call, EACCES, c.after, 1);
+      const platform::FileOpResult r = trash ? platform::trash_entry(src) : platform::move_entry(src, dst, nullptr);
+      platform::clear_injected_failures();
+      EXPECT_EQ(r.error, EACCES);
+      EXPECT_TRUE(nothing_lost(before, src, dst));
+      const bool info = fs::exists(trash_ + "/info/" + name + ".trashinfo");
+      if (c.folder) {
+        // The whole entry at its new place (in the trash with its info), and
+        // the entry where the removal stopped still at the source.
+        EXPECT_EQ(r.placed, dst);
+        EXPECT_EQ(content(dst), before);
+        EXPECT_TRUE(fs::exists(fs::symlink_status(r.path))) << r.path;
+        EXPECT_EQ(r.path.compare(0, src.size(), src), 0) << r.path;
+        EXPECT_EQ(info, trash);
+      } else {
+        // A file is still whole where it was: nothing has moved.
+        EXPECT_TRUE(r.placed.empty());
+        EXPECT_EQ(content(src), before);
+        EXPECT_FALSE(fs::exists(dst));
+        EXPECT_FALSE(info);
+      }
+      EXPECT_TRUE(names(dir + "/to").size() <= (c.folder && !trash ? 1u : 0u));
+    }
+  }
 }
 
 using FileOpsAttributes = FileOpsTest;
