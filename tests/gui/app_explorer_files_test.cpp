@@ -376,7 +376,7 @@ TEST(ExplorerFilesBuffer, CopyCutPasteAndNothingLostOrReplacedUnasked) {
     platform::clear_injected_failures();
     ASSERT_EQ(boxes.seen.size(), 1u);
     EXPECT_EQ(boxes.seen[0].caption, kShellErrorCaption);
-    EXPECT_EQ(mark.since(), "Copy: move to temp fail 32\n");
+    EXPECT_EQ(mark.since(), "Copy: move to temp fail 32: Permission denied\n");
     EXPECT_TRUE(fs::exists(s.puzzle("f.sud")));
     EXPECT_EQ(g_copied_entry_state, 1);
     EXPECT_STREQ(g_copied_entry_name, "e.sud");

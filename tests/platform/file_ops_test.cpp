@@ -32,22 +32,6 @@ class FileOpsTest : public TrashSandboxTest {
     trash_ = root_ + "/data/Trash";
   }
 
-  // A folder's whole content: relative path -> bytes ("<dir>" for folders,
-  // "-> target" for links).
-  static std::map<std::string, std::string> tree(const std::string& dir) {
-    std::map<std::string, std::string> out;
-    for (const auto& e : fs::recursive_directory_iterator(dir)) {
-      const std::string rel = fs::relative(e.path(), dir).string();
-      if (e.is_symlink()) {
-        out[rel] = "-> " + fs::read_symlink(e.path()).string();
-      } else if (e.is_directory()) {
-        out[rel] = "<dir>";
-      } else {
-        out[rel] = read(e.path().string());
-      }
-    }
-    return out;
-  }
   // A nested folder with files of several sizes and a link.
   void make_nested(const std::string& dir) {
     write(dir + "/a.sud", std::string(128, 'a'));
@@ -61,43 +45,6 @@ class FileOpsTest : public TrashSandboxTest {
     std::vector<std::string> out;
     for (const auto& e : fs::directory_iterator(dir)) out.push_back(e.path().filename().string());
     std::sort(out.begin(), out.end());
-    return out;
-  }
-  // A file's bytes under the name "", or a folder's tree; empty when nothing
-  // is there.
-  static std::map<std::string, std::string> content(const std::string& path) {
-    std::error_code ec;
-    const fs::file_status st = fs::symlink_status(path, ec);
-    if (!fs::exists(st)) return {};
-    if (!fs::is_directory(st)) return {{"", read(path)}};
-    return tree(path);
-  }
-  // True when every file and link of before stands byte-identical at one of
-  // the two places (an entry taken apart between them loses nothing).
-  static bool nothing_lost(const std::map<std::string, std::string>& before, const std::string& a,
-                           const std::string& b) {
-    const auto at_a = content(a), at_b = content(b);
-    for (const auto& [rel, bytes] : before) {
-      if (bytes == "<dir>") continue;
-      const auto in_a = at_a.find(rel), in_b = at_b.find(rel);
-      if ((in_a == at_a.end() || in_a->second != bytes) && (in_b == at_b.end() || in_b->second != bytes)) {
-        return false;
-      }
-    }
-    return true;
-  }
-  // Every path of the sandbox, to be handed to the unprivileged user, except
-  // the entries of another user in foreign and what lies inside them.
-  std::vector<std::string> sandbox_paths(const std::vector<std::string>& foreign) const {
-    std::vector<std::string> out{root_};
-    for (auto it = fs::recursive_directory_iterator(root_); it != fs::recursive_directory_iterator(); ++it) {
-      const std::string path = it->path().string();
-      if (std::find(foreign.begin(), foreign.end(), path) != foreign.end()) {
-        if (it->is_directory()) it.disable_recursion_pending();
-        continue;
-      }
-      out.push_back(path);
-    }
     return out;
   }
 
