@@ -392,6 +392,47 @@ TEST(ExplorerFilesBuffer, CopyCutPasteAndNothingLostOrReplacedUnasked) {
   EXPECT_TRUE(fs::is_directory(s.home.file("_temp")));
 }
 
+// A cut of a folder into a buffer on another file system whose removal
+// stops part-way (the folder changed after it was checked): the whole folder
+// waits in the buffer, one line says where the removal stopped and where the
+// folder is, and nothing is lost when the explorer closes.
+TEST(ExplorerFilesBuffer, ACutThatCannotRemoveAllOfItsFolderKeepsItWholeInTheBuffer) {
+  Started s([](Started& st) {
+    for (const char* f : {"d.sud", "P/a.sud", "P/b.sud"}) st.copy_default(f);
+  });
+  ASSERT_TRUE(s.start());
+  const std::string bytes = read_file(s.puzzle("d.sud"));
+  tree_command(ID_TREE_CUT, "d.sud");
+  ASSERT_FALSE(fs::exists(s.puzzle("d.sud")));
+  set_no_confirmation(true);
+  const LogMark mark;
+  platform::inject_failure(platform::FileCall::renameat2, EXDEV, 0, 1);
+  platform::inject_failure(platform::FileCall::unlink, EACCES, 1, 1);
+  tree_command(ID_TREE_CUT, "P");
+  platform::clear_injected_failures();
+  EXPECT_EQ(g_copied_entry_state, 1 | 4);
+  EXPECT_STREQ(g_copied_entry_name, "P");
+  const std::string temp = g_copied_entry_temp;
+  EXPECT_EQ(folder_names(temp), (std::vector<std::string>{"a.sud", "b.sud"}));
+  EXPECT_TRUE(read_file(temp + "/a.sud") == bytes) << temp + "/a.sud";
+  EXPECT_TRUE(read_file(temp + "/b.sud") == bytes) << temp + "/b.sud";
+  const std::vector<std::string> left = folder_names(s.puzzle("P"));
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_EQ(mark.since(), "Copy: move to temp fail 32: Permission denied at " + s.puzzle("P/" + left[0]) +
+                              "; the whole entry is in " + temp + "\n");
+  // The earlier cut went back to its place.
+  EXPECT_TRUE(read_file(s.puzzle("d.sud")) == bytes) << s.puzzle("d.sud");
+  // Closed unpasted, the folder cannot take its place again (part of it is
+  // there): it goes into the trash, whole.
+  g_explorer_window->Close();
+  ASSERT_TRUE(pump_until([] { return !explorer_live(); }));
+  EXPECT_EQ(folder_names(s.trashed("P")), (std::vector<std::string>{"a.sud", "b.sud"}));
+  EXPECT_TRUE(read_file(s.trashed("P/a.sud")) == bytes) << s.trashed("P/a.sud");
+  EXPECT_TRUE(read_file(s.trashed("P/b.sud")) == bytes) << s.trashed("P/b.sud");
+  EXPECT_EQ(folder_names(s.puzzle("P")), left);
+  EXPECT_TRUE(folder_names(s.home.file("_temp")).empty());
+}
+
 // ---- Names -----------------------------------------------------------------------------------------------
 
 TEST(ExplorerFilesNames, RenameNewFileNewDirAndSetBrowser) {
