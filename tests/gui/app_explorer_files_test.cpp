@@ -7,6 +7,7 @@
 // empties.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <wx/app.h>
 #include <wx/button.h>
@@ -431,6 +432,37 @@ TEST(ExplorerFilesBuffer, ACutThatCannotRemoveAllOfItsFolderKeepsItWholeInTheBuf
   EXPECT_TRUE(read_file(s.trashed("P/b.sud")) == bytes) << s.trashed("P/b.sud");
   EXPECT_EQ(folder_names(s.puzzle("P")), left);
   EXPECT_TRUE(folder_names(s.home.file("_temp")).empty());
+}
+
+// With a file-size limit set (ulimit -f), a paste that would outgrow it
+// fails like any other failed write: the program goes on, nothing half-made
+// is left, and the line names the reason.
+TEST(ExplorerFilesBuffer, APasteBeyondTheFileSizeLimitFailsWithItsReasonAndTheProgramGoesOn) {
+  const std::string big(4 << 20, 'x');
+  Started s([&big](Started& st) {
+    st.copy_default("P/a.sud");
+    write_text(st.puzzle("P/big.txt"), big);
+    fs::create_directories(st.puzzle("A"));
+  });
+  ASSERT_TRUE(s.start());
+  set_no_confirmation(true);
+  tree_command(ID_TREE_COPY, "P");
+  ASSERT_EQ(g_copied_entry_state, 2 | 4);
+  struct rlimit before;
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+  struct rlimit limit = before;
+  limit.rlim_cur = 1 << 20;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+  const LogMark mark;
+  tree_command(ID_TREE_PASTE, "A");
+  ::setrlimit(RLIMIT_FSIZE, &before);
+  EXPECT_EQ(mark.since(), "Copy Failed 43: File too large\n");
+  EXPECT_TRUE(folder_names(s.puzzle("A")).empty());
+  EXPECT_TRUE(read_file(std::string(g_copied_entry_temp) + "/big.txt") == big);
+  // Without the limit the same paste goes through.
+  tree_command(ID_TREE_PASTE, "A");
+  EXPECT_TRUE(read_file(s.puzzle("A/P/big.txt")) == big);
+  EXPECT_TRUE(explorer_up());
 }
 
 // ---- Names -----------------------------------------------------------------------------------------------
