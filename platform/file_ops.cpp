@@ -75,6 +75,10 @@ int sys_unlink(const std::string& path) {
   if (int e = injected(FileCall::unlink)) return errno = e, -1;
   return ::unlink(path.c_str());
 }
+int sys_rmdir(const std::string& path) {
+  if (int e = injected(FileCall::rmdir)) return errno = e, -1;
+  return ::rmdir(path.c_str());
+}
 
 // ---- Small helpers ---------------------------------------------------------
 
@@ -107,12 +111,54 @@ std::string temp_beside(const std::string& target) {
   return join_path(dir_name(strip_slashes(target)), "." + base + tail);
 }
 
-int remove_tree(const std::string& path, bool checked);
+int remove_tree(const std::string& path, bool checked, std::string* stuck = nullptr);
 
 // Removes what an operation made on its way; failures are ignored.
 void discard(const std::string& path) { remove_tree(path, false); }
 
 bool is_dir_mode(mode_t mode) { return S_ISDIR(mode); }
+
+// True when path is still the entry st was read from.
+bool same_entry(const std::string& path, const struct stat& st) {
+  struct stat now;
+  return ::lstat(path.c_str(), &now) == 0 && now.st_dev == st.st_dev && now.st_ino == st.st_ino;
+}
+
+// True when the sticky folder dir keeps this user from removing entry (only
+// the owner of either, or root, may).
+bool held_by_sticky(const struct stat& dir, const struct stat& entry) {
+  const uid_t me = ::geteuid();
+  return (dir.st_mode & S_ISVTX) != 0 && me != 0 && dir.st_uid != me && entry.st_uid != me;
+}
+
+// check_removable below the top: whether everything inside folder dir (read
+// as st) can be removed.
+int removable_inside(const std::string& dir, const struct stat& st) {
+  // Its entries go when the user may write and search it; a folder of the
+  // user's own gets those rights first (remove_tree).
+  if (::faccessat(AT_FDCWD, dir.c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
+    const int e = errno;
+    if (e != EACCES || st.st_uid != ::geteuid()) return e;
+  }
+  DIR* d = ::opendir(dir.c_str());
+  if (d == nullptr) return errno;
+  std::vector<std::string> names;
+  while (dirent* e = ::readdir(d)) {
+    const std::string name = e->d_name;
+    if (name != "." && name != "..") names.push_back(name);
+  }
+  ::closedir(d);
+  for (const std::string& name : names) {
+    const std::string path = join_path(dir, name);
+    struct stat est;
+    if (::lstat(path.c_str(), &est) != 0) return errno;
+    if (held_by_sticky(st, est)) return EPERM;
+    if (!S_ISDIR(est.st_mode)) continue;
+    if (est.st_dev != st.st_dev) return EBUSY;  // a mount point
+    if (int e = removable_inside(path, est)) return e;
+  }
+  return 0;
+}
 
 // True when inner is outer or lies inside it.
 bool lies_within(const std::string& inner, const std::string& outer) {
@@ -211,17 +257,22 @@ int copy_tree(const std::string& from, const std::string& to) {
 
 // Deletes for good; the first error. A folder without the owner's rights
 // gets them first (a copy of a read-only folder must go again). With checked
-// the unlinks go through the test hook.
-int remove_tree(const std::string& path, bool checked) {
+// the removal stops at the first entry that cannot go, which stuck then
+// names, and the unlinks and rmdirs go through the test hooks.
+int remove_tree(const std::string& path, bool checked, std::string* stuck) {
+  const auto stop = [&](int error) {
+    if (stuck != nullptr) *stuck = path;
+    return error;
+  };
   struct stat st;
-  if (::lstat(path.c_str(), &st) != 0) return errno;
+  if (::lstat(path.c_str(), &st) != 0) return stop(errno);
   if (!S_ISDIR(st.st_mode)) {
-    if (checked) return sys_unlink(path) == 0 ? 0 : errno;
-    return ::unlink(path.c_str()) == 0 ? 0 : errno;
+    const int r = checked ? sys_unlink(path) : ::unlink(path.c_str());
+    return r == 0 ? 0 : stop(errno);
   }
   if ((st.st_mode & S_IRWXU) != S_IRWXU) ::chmod(path.c_str(), (st.st_mode & 07777) | S_IRWXU);
   DIR* dir = ::opendir(path.c_str());
-  if (dir == nullptr) return errno;
+  if (dir == nullptr) return stop(errno);
   std::vector<std::string> names;
   while (dirent* d = ::readdir(dir)) {
     const std::string name = d->d_name;
@@ -230,12 +281,13 @@ int remove_tree(const std::string& path, bool checked) {
   ::closedir(dir);
   int first = 0;
   for (const std::string& name : names) {
-    const int e = remove_tree(join_path(path, name), checked);
+    const int e = remove_tree(join_path(path, name), checked, stuck);
     if (e != 0 && first == 0) first = e;
     if (e != 0 && checked) return e;
   }
   if (first != 0) return first;
-  return ::rmdir(path.c_str()) == 0 ? 0 : errno;
+  const int r = checked ? sys_rmdir(path) : ::rmdir(path.c_str());
+  return r == 0 ? 0 : stop(errno);
 }
 
 // Puts the complete copy temp at to. A new name is taken without replacing;
@@ -392,17 +444,21 @@ FileOpResult put_in_trash(const std::string& trash, const std::string& abs, bool
   if (::close(fd) != 0 && error == 0) error = errno;
   if (error == 0) error = rename_noreplace(abs, dest);
   if (error == EXDEV && copy_ok) {
-    error = copy_tree(abs, dest);
-    if (error != 0) {
-      discard(dest);
-    } else if ((error = remove_tree(abs, true)) != 0) {
-      struct stat st;
-      // A file that could not be removed is still whole: its copy goes. Of a
-      // folder that is partly removed the trash keeps the complete copy.
-      if (::lstat(abs.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) {
+    // Only an entry this user can remove whole is copied in.
+    struct stat st;
+    error = ::lstat(abs.c_str(), &st) == 0 ? check_removable(abs) : errno;
+    if (error == 0 && (error = copy_tree(abs, dest)) != 0) discard(dest);
+    std::string stuck;
+    if (error == 0 && (error = remove_tree(abs, true, &stuck)) != 0) {
+      // A file that could not be removed is still whole: its copy goes. Of
+      // a folder that is partly removed the trash keeps the complete copy
+      // with its info file.
+      if (!S_ISDIR(st.st_mode) && same_entry(abs, st)) {
         discard(dest);
       } else {
-        return failure(error, abs);
+        FileOpResult r = failure(error, stuck.empty() ? abs : stuck);
+        r.placed = dest;
+        return r;
       }
     }
   }
@@ -468,16 +524,23 @@ FileOpResult move_entry(const std::string& from, const std::string& to, const Re
   int e = exists ? place(from, to, true, folder) : rename_noreplace(from, to);
   if (e == 0) return {};
   if (e != EXDEV) return failure(e, to);
-  // Another file system: a complete copy first, then the source goes.
+  // Another file system: a complete copy first, then the source goes. Only
+  // a source this user can remove whole is copied.
+  if ((e = check_removable(from)) != 0) return failure(e, from);
   r = copy_into_place(from, to, exists, folder);
   if (!r.ok()) return r;
-  if ((e = remove_tree(from, true)) != 0) {
-    struct stat now;
+  std::string stuck;
+  if ((e = remove_tree(from, true, &stuck)) != 0) {
     // A file that could not be removed is still whole: the new copy goes
-    // again when it took no one's place. Of a folder that is partly removed
-    // the complete copy stays.
-    if (!folder && !exists && ::lstat(from.c_str(), &now) == 0) discard(to);
-    return failure(e, from);
+    // again when it took no one's place, and nothing has moved. Otherwise
+    // the complete copy stays, whatever is left at the source.
+    if (!folder && !exists && same_entry(from, st)) {
+      discard(to);
+      return failure(e, from);
+    }
+    r = failure(e, stuck.empty() ? from : stuck);
+    r.placed = to;
+    return r;
   }
   return {};
 }
@@ -528,6 +591,19 @@ FileOpResult rename_entry(const std::string& from, const std::string& to) {
 FileOpResult make_folder(const std::string& path) {
   if (sys_mkdir(path, 0777) != 0) return failure(errno, path);
   return {};
+}
+
+int check_removable(const std::string& path) {
+  const std::string p = strip_slashes(path);
+  struct stat st, parent;
+  if (::lstat(p.c_str(), &st) != 0) return errno;
+  const std::string up = dir_name(p);
+  if (::stat(up.c_str(), &parent) != 0) return errno;
+  if (::faccessat(AT_FDCWD, up.c_str(), W_OK | X_OK, AT_EACCESS) != 0) return errno;
+  if (held_by_sticky(parent, st)) return EPERM;
+  if (!S_ISDIR(st.st_mode)) return 0;
+  if (st.st_dev != parent.st_dev) return EBUSY;  // a mount point
+  return removable_inside(p, st);
 }
 
 std::string home_trash_dir() {

@@ -7,6 +7,13 @@
 //   renamed into place, so a failure keeps the old entry.
 // - A failure leaves the source as it was and removes whatever was made on
 //   the way.
+// - An operation that copies across file systems and then removes the source
+//   (move, delete into a trash elsewhere) first checks that this user can
+//   remove the whole source; when not, it fails with the system's reason
+//   (EACCES, EPERM, ...) before anything is made. When the removal still
+//   fails part-way (the source changed meanwhile), the complete copy is
+//   never removed: the result names where it stands (placed) and the entry
+//   left at the source (path).
 // - A delete goes into the trash (the freedesktop layout: files/ and
 //   info/NAME.trashinfo); when no trash can take the entry the delete fails
 //   and nothing is deleted. Only remove_entry deletes for good.
@@ -28,6 +35,11 @@ struct FileOpResult {
   int error = 0;         // 0 on success, else the errno that stopped it
   bool aborted = false;  // the replace question was answered with cancel
   std::string path;      // the entry the failure concerns
+  // Set when the operation failed although the entry now stands whole at
+  // this new place: a move across file systems whose removal of the source
+  // stopped part-way. The source then keeps path and whatever was not
+  // removed before it.
+  std::string placed;
   bool ok() const { return error == 0 && !aborted; }
   // The system's reason in words ("" on success).
   std::string reason() const;
@@ -38,9 +50,13 @@ struct FileOpResult {
 // EEXIST (no) or aborted (cancel). A folder is never copied into itself.
 FileOpResult copy_entry(const std::string& from, const std::string& to, const ReplaceQuestion& ask);
 // Moves by rename; across file systems by a complete copy, after which the
-// source is removed. Replacement as for copy_entry.
+// source is removed. Replacement as for copy_entry. A file whose removal
+// fails is still whole where it was, so its copy goes again (unless it took
+// the place of a replaced entry) and nothing has moved.
 FileOpResult move_entry(const std::string& from, const std::string& to, const ReplaceQuestion& ask);
-// Moves the entry into the trash of its file system or the home trash.
+// Moves the entry into the trash of its file system or the home trash. An
+// entry copied into a trash elsewhere is removed as for move_entry; when
+// that stops part-way the trash keeps the complete copy with its info file.
 FileOpResult trash_entry(const std::string& path);
 // Deletes for good (for the program's own scratch copies only).
 FileOpResult remove_entry(const std::string& path);
@@ -48,6 +64,13 @@ FileOpResult remove_entry(const std::string& path);
 FileOpResult rename_entry(const std::string& from, const std::string& to);
 // Makes one folder.
 FileOpResult make_folder(const std::string& path);
+
+// 0 when this user can remove path with everything in it, else the errno
+// the removal would meet: the folder holding path and every folder inside
+// must be writable (a folder of the user's own counts, as its rights are
+// given back first), nothing may be held by another user's sticky folder,
+// and no folder inside may be another file system's mount point.
+int check_removable(const std::string& path);
 
 // The home trash: $XDG_DATA_HOME/Trash, else ~/.local/share/Trash.
 std::string home_trash_dir();
@@ -68,7 +91,7 @@ inline constexpr int ATTR_PROTECTED_MASK = 0x4047;
 int entry_attributes(const std::string& path);
 
 // Test hooks: the system calls the operations make, by name.
-enum class FileCall { rename, renameat2, link, mkdir, open, unlink, count };
+enum class FileCall { rename, renameat2, link, mkdir, open, unlink, rmdir, count };
 // After `after` more successful calls, the next `times` calls of that kind
 // (all of them while times is -1) fail with error, until
 // clear_injected_failures().

@@ -1,6 +1,7 @@
 #include "platform/files.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -26,6 +27,13 @@ size_t take_budget(size_t size) {
 }
 
 }  // namespace
+
+void ignore_file_size_signal() {
+  struct sigaction sa{};
+  sa.sa_handler = SIG_IGN;
+  ::sigemptyset(&sa.sa_mask);
+  ::sigaction(SIGXFSZ, &sa, nullptr);
+}
 
 void set_write_budget(long long bytes) { g_write_budget = bytes < 0 ? -1 : bytes; }
 long long write_budget() { return g_write_budget.load(); }

@@ -17,6 +17,12 @@
 
 namespace platform {
 
+// Called once at the program's start: a write beyond the file-size limit
+// (RLIMIT_FSIZE, which a shell or a desktop session may set) then fails with
+// EFBIG like any other failed write, and the writer cleans up and reports it,
+// instead of the process ending on SIGXFSZ.
+void ignore_file_size_signal();
+
 // -1 (the default) means no limit.
 void set_write_budget(long long bytes);
 long long write_budget();

@@ -172,6 +172,10 @@ void set_main_title(const char* dir, const char* file, int index) {
 // ---- MyApp ------------------------------------------------------------------------------------
 
 bool MyApp::OnInit() {
+  // A write beyond the file-size limit fails (EFBIG) and is cleaned up and
+  // reported by its writer, instead of ending the program.
+  platform::ignore_file_size_signal();
+
   // Calls from the engine thread reach this thread from now on.
   attach_gui_handover();
 

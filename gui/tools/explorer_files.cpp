@@ -153,7 +153,8 @@ bool ask_name(wxWindow* parent, const char* message, const char* caption, const 
 
 // ---- The file operation ----------------------------------------------------------------------------------
 
-int shell_file_op(const std::string& from, const std::string& to, int op, int options) {
+int shell_file_op(const std::string& from, const std::string& to, int op, int options,
+                  platform::FileOpResult* result) {
   ShellQuestions ask;
   const bool trash = (options & SHELL_NO_TRASH) == 0;
   ask.confirm_delete = [trash](const std::string& path) {
@@ -171,7 +172,7 @@ int shell_file_op(const std::string& from, const std::string& to, int op, int op
     return message_box(g_explorer_window, wx_path(text), kShellErrorCaption, wxOK | wxCANCEL | wxICON_ERROR) ==
            wxID_OK;
   };
-  return run_shell_file_op(from, to, op, options, g_no_file_confirmation != 0, ask);
+  return run_shell_file_op(from, to, op, options, g_no_file_confirmation != 0, ask, result);
 }
 
 // ---- Copy buffer -----------------------------------------------------------------------------------------
@@ -216,23 +217,34 @@ void explorer_copy_entry(int cut) {
   if (cut != 0 && holds_current_puzzle(e.full, folder)) detach_current_puzzle(true);
   // 4. to 6. The new entry first, in a place of its own beside the waiting
   // one; a failure changes neither the buffer nor the files.
+  // A cut across file systems that could not remove all of its source has
+  // the whole entry in the buffer all the same: it is kept there, and the
+  // line says what stayed behind.
   BufferedEntry taken;
   const platform::FileOpResult r = buffer_take(e.full, buffer_dir(), cut != 0, taken);
   const int bits = result_bits(r, e.full, 0);
-  if (bits & SHELL_ABORTED) return;
-  if (bits & SHELL_FAILED) {
-    log_text("Copy: move to temp fail 32\n", 3);
-    return;
+  const bool in_part = !r.ok() && !r.placed.empty();
+  if (!in_part) {
+    if (bits & SHELL_ABORTED) return;
+    if (bits & SHELL_FAILED) {
+      log_text(file_op_log_line("Copy: move to temp fail 32", r).c_str(), 3);
+      return;
+    }
   }
   // Then the previous one goes (an unpasted cut back to its place); when it
   // can go nowhere, the new one is given back and everything stays.
-  if ((g_copied_entry_state & 3) != 0 && !buffer_release(g_buffered).ok()) {
-    buffer_release(taken);
-    log_text("Copy:delete buffer fail 31\n", 3);
-    return;
+  if ((g_copied_entry_state & 3) != 0) {
+    const platform::FileOpResult released = buffer_release(g_buffered);
+    if (!released.ok()) {
+      buffer_release(taken);
+      log_text(file_op_log_line("Copy:delete buffer fail 31", released).c_str(), 3);
+      if (in_part) reload_explorer_side(1, 0);
+      return;
+    }
   }
   // 7. The three words together.
   set_buffer_words(taken, e.label, (cut != 0 ? 1 : 2) | (folder ? 4 : 0));
+  if (in_part) log_text(file_op_log_line("Copy: move to temp fail 32", r).c_str(), 3);
   // 8.
   if (cut != 0) reload_explorer_side(1, 0);
 }
@@ -271,9 +283,12 @@ void explorer_delete_entry() {
       detach_current_puzzle(true);
       options |= SHELL_SILENT;
     }
-    bits = shell_file_op(e.full, std::string(), SHELL_DELETE, options);
+    platform::FileOpResult r;
+    bits = shell_file_op(e.full, std::string(), SHELL_DELETE, options, &r);
     if (bits & SHELL_FAILED) {
-      log_text("Del dir error 22\n", 3);
+      log_text(file_op_log_line("Del dir error 22", r).c_str(), 3);
+      // The trash holds the whole folder; the tree shows what is left.
+      if (!r.placed.empty()) reload_explorer_side(1, 0);
       return;
     }
   } else {
@@ -284,9 +299,10 @@ void explorer_delete_entry() {
       detach_current_puzzle(false);
       options = SHELL_SILENT;
     }
-    bits = shell_file_op(e.full, std::string(), SHELL_DELETE, options);
+    platform::FileOpResult r;
+    bits = shell_file_op(e.full, std::string(), SHELL_DELETE, options, &r);
     if (bits & SHELL_FAILED) {
-      log_text("Del file error 23\n", 3);
+      log_text(file_op_log_line("Del file error 23", r).c_str(), 3);
       return;
     }
   }
@@ -347,10 +363,11 @@ void explorer_paste_entry(int rename) {
   }
   // 4. A copy out of the buffer, also of a cut entry, which stays to be
   // pasted again.
-  const int bits = shell_file_op(g_copied_entry_temp, dest, SHELL_COPY, folder ? SHELL_FOLDER : 0);
+  platform::FileOpResult r;
+  const int bits = shell_file_op(g_copied_entry_temp, dest, SHELL_COPY, folder ? SHELL_FOLDER : 0, &r);
   if (bits & SHELL_ABORTED) return;
   if (bits & SHELL_FAILED) {
-    log_text((g_copied_entry_state & 3) == 1 ? "Move failed 42\n" : "Copy Failed 43\n", 3);
+    log_text(file_op_log_line((g_copied_entry_state & 3) == 1 ? "Move failed 42" : "Copy Failed 43", r).c_str(), 3);
     return;
   }
   // The cut entry has a new place now: the buffer's copy is its own.

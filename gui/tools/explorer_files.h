@@ -22,8 +22,10 @@
 // to is the new path of a move or copy ("" for a delete). Options:
 // SHELL_SILENT, SHELL_NO_TRASH, SHELL_FOLDER. Our own questions and error
 // box come unless SHELL_SILENT is given or "No File Confirmation" is ticked.
-// Result bits: SHELL_ABORTED (Cancel in a question), SHELL_FAILED.
-int shell_file_op(const std::string& from, const std::string& to, int op, int options);
+// Result bits: SHELL_ABORTED (Cancel in a question), SHELL_FAILED. result,
+// when given, receives the file layer's result (for the caller's log line).
+int shell_file_op(const std::string& from, const std::string& to, int op, int options,
+                  platform::FileOpResult* result = nullptr);
 
 // Texts of the operation's own boxes (%s: the entry's path; the error box
 // adds the system's reason on a second line).

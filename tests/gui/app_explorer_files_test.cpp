@@ -7,6 +7,7 @@
 // empties.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <wx/app.h>
 #include <wx/button.h>
@@ -376,7 +377,7 @@ TEST(ExplorerFilesBuffer, CopyCutPasteAndNothingLostOrReplacedUnasked) {
     platform::clear_injected_failures();
     ASSERT_EQ(boxes.seen.size(), 1u);
     EXPECT_EQ(boxes.seen[0].caption, kShellErrorCaption);
-    EXPECT_EQ(mark.since(), "Copy: move to temp fail 32\n");
+    EXPECT_EQ(mark.since(), "Copy: move to temp fail 32: Permission denied\n");
     EXPECT_TRUE(fs::exists(s.puzzle("f.sud")));
     EXPECT_EQ(g_copied_entry_state, 1);
     EXPECT_STREQ(g_copied_entry_name, "e.sud");
@@ -390,6 +391,78 @@ TEST(ExplorerFilesBuffer, CopyCutPasteAndNothingLostOrReplacedUnasked) {
   EXPECT_TRUE(fs::exists(s.puzzle("e.sud")));
   EXPECT_TRUE(folder_names(s.home.file("_temp")).empty());
   EXPECT_TRUE(fs::is_directory(s.home.file("_temp")));
+}
+
+// A cut of a folder into a buffer on another file system whose removal
+// stops part-way (the folder changed after it was checked): the whole folder
+// waits in the buffer, one line says where the removal stopped and where the
+// folder is, and nothing is lost when the explorer closes.
+TEST(ExplorerFilesBuffer, ACutThatCannotRemoveAllOfItsFolderKeepsItWholeInTheBuffer) {
+  Started s([](Started& st) {
+    for (const char* f : {"d.sud", "P/a.sud", "P/b.sud"}) st.copy_default(f);
+  });
+  ASSERT_TRUE(s.start());
+  const std::string bytes = read_file(s.puzzle("d.sud"));
+  tree_command(ID_TREE_CUT, "d.sud");
+  ASSERT_FALSE(fs::exists(s.puzzle("d.sud")));
+  set_no_confirmation(true);
+  const LogMark mark;
+  platform::inject_failure(platform::FileCall::renameat2, EXDEV, 0, 1);
+  platform::inject_failure(platform::FileCall::unlink, EACCES, 1, 1);
+  tree_command(ID_TREE_CUT, "P");
+  platform::clear_injected_failures();
+  EXPECT_EQ(g_copied_entry_state, 1 | 4);
+  EXPECT_STREQ(g_copied_entry_name, "P");
+  const std::string temp = g_copied_entry_temp;
+  EXPECT_EQ(folder_names(temp), (std::vector<std::string>{"a.sud", "b.sud"}));
+  EXPECT_TRUE(read_file(temp + "/a.sud") == bytes) << temp + "/a.sud";
+  EXPECT_TRUE(read_file(temp + "/b.sud") == bytes) << temp + "/b.sud";
+  const std::vector<std::string> left = folder_names(s.puzzle("P"));
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_EQ(mark.since(), "Copy: move to temp fail 32: Permission denied at " + s.puzzle("P/" + left[0]) +
+                              "; the whole entry is in " + temp + "\n");
+  // The earlier cut went back to its place.
+  EXPECT_TRUE(read_file(s.puzzle("d.sud")) == bytes) << s.puzzle("d.sud");
+  // Closed unpasted, the folder cannot take its place again (part of it is
+  // there): it goes into the trash, whole.
+  g_explorer_window->Close();
+  ASSERT_TRUE(pump_until([] { return !explorer_live(); }));
+  EXPECT_EQ(folder_names(s.trashed("P")), (std::vector<std::string>{"a.sud", "b.sud"}));
+  EXPECT_TRUE(read_file(s.trashed("P/a.sud")) == bytes) << s.trashed("P/a.sud");
+  EXPECT_TRUE(read_file(s.trashed("P/b.sud")) == bytes) << s.trashed("P/b.sud");
+  EXPECT_EQ(folder_names(s.puzzle("P")), left);
+  EXPECT_TRUE(folder_names(s.home.file("_temp")).empty());
+}
+
+// With a file-size limit set (ulimit -f), a paste that would outgrow it
+// fails like any other failed write: the program goes on, nothing half-made
+// is left, and the line names the reason.
+TEST(ExplorerFilesBuffer, APasteBeyondTheFileSizeLimitFailsWithItsReasonAndTheProgramGoesOn) {
+  const std::string big(4 << 20, 'x');
+  Started s([&big](Started& st) {
+    st.copy_default("P/a.sud");
+    write_text(st.puzzle("P/big.txt"), big);
+    fs::create_directories(st.puzzle("A"));
+  });
+  ASSERT_TRUE(s.start());
+  set_no_confirmation(true);
+  tree_command(ID_TREE_COPY, "P");
+  ASSERT_EQ(g_copied_entry_state, 2 | 4);
+  struct rlimit before;
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+  struct rlimit limit = before;
+  limit.rlim_cur = 1 << 20;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+  const LogMark mark;
+  tree_command(ID_TREE_PASTE, "A");
+  ::setrlimit(RLIMIT_FSIZE, &before);
+  EXPECT_EQ(mark.since(), "Copy Failed 43: File too large\n");
+  EXPECT_TRUE(folder_names(s.puzzle("A")).empty());
+  EXPECT_TRUE(read_file(std::string(g_copied_entry_temp) + "/big.txt") == big);
+  // Without the limit the same paste goes through.
+  tree_command(ID_TREE_PASTE, "A");
+  EXPECT_TRUE(read_file(s.puzzle("A/P/big.txt")) == big);
+  EXPECT_TRUE(explorer_up());
 }
 
 // ---- Names -----------------------------------------------------------------------------------------------

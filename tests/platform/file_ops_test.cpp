@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "tests/support/ordinary_user.h"
 #include "tests/support/trash_sandbox.h"
 
 namespace {
@@ -31,22 +32,6 @@ class FileOpsTest : public TrashSandboxTest {
     trash_ = root_ + "/data/Trash";
   }
 
-  // A folder's whole content: relative path -> bytes ("<dir>" for folders,
-  // "-> target" for links).
-  static std::map<std::string, std::string> tree(const std::string& dir) {
-    std::map<std::string, std::string> out;
-    for (const auto& e : fs::recursive_directory_iterator(dir)) {
-      const std::string rel = fs::relative(e.path(), dir).string();
-      if (e.is_symlink()) {
-        out[rel] = "-> " + fs::read_symlink(e.path()).string();
-      } else if (e.is_directory()) {
-        out[rel] = "<dir>";
-      } else {
-        out[rel] = read(e.path().string());
-      }
-    }
-    return out;
-  }
   // A nested folder with files of several sizes and a link.
   void make_nested(const std::string& dir) {
     write(dir + "/a.sud", std::string(128, 'a'));
@@ -348,6 +333,133 @@ TEST_F(FileOpsRename, MakeFolderAndRemoveEntry) {
   ASSERT_TRUE(platform::remove_entry(p("new")).ok());
   EXPECT_FALSE(fs::exists(p("new")));
   EXPECT_EQ(platform::remove_entry(p("new")).error, ENOENT);
+}
+
+// Moves and deletes into the trash across file systems copy the entry and
+// then remove the source; no user may end with files only half moved.
+using FileOpsAcrossFileSystems = FileOpsTest;
+
+TEST_F(FileOpsAcrossFileSystems, ASourceThisUserCannotRemoveWholeIsRefusedBeforeAnythingIsMade) {
+  const bool root = ::geteuid() == 0;
+  struct Case {
+    const char* what;
+    bool folder;
+    const char* foreign;  // a folder of another user inside the entry ("" none)
+    mode_t foreign_mode;
+    int error;
+  } cases[] = {
+      {"a file in a read-only folder", false, "", 0, EACCES},
+      {"a folder in a read-only folder", true, "", 0, EACCES},
+      {"a folder holding another user's folder", true, "sub/theirs", 0755, EACCES},
+      {"a folder holding another user's file in a shared sticky folder", true, "sub/shared", 01777, EPERM},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    if (c.foreign[0] != 0 && !root) continue;  // only root can give a folder to another user
+    for (const bool trash : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (trash ? ", into the trash" : ", moved"));
+      const std::string dir = p("case" + std::to_string(++n));
+      const std::string name = c.folder ? "F" + std::to_string(n) : "f" + std::to_string(n) + ".sud";
+      const std::string src = dir + "/from/" + name;
+      const std::string dst = trash ? trash_ + "/files/" + name : dir + "/to/" + name;
+      if (c.folder) {
+        make_nested(src);
+      } else {
+        write(src, std::string(3000, 'f'));
+      }
+      fs::create_directories(dir + "/to");
+      fs::create_directories(trash_ + "/files");
+      fs::create_directories(trash_ + "/info");
+      std::vector<std::string> foreign;
+      if (c.foreign[0] != 0) {
+        // Stays root's: the folder and the file in it.
+        const std::string theirs = src + "/" + c.foreign;
+        write(theirs + "/x.sud", "theirs");
+        ASSERT_EQ(::chmod(theirs.c_str(), c.foreign_mode), 0);
+        foreign.push_back(theirs);
+      } else {
+        ASSERT_EQ(::chmod((dir + "/from").c_str(), 0555), 0);
+      }
+      const auto before = content(src);
+      std::string why;
+      const int code = run_as_ordinary_user(
+          sandbox_paths(foreign),
+          [&] {
+            platform::inject_failure(FileCall::renameat2, EXDEV, 0, 1);
+            const platform::FileOpResult r =
+                trash ? platform::trash_entry(src) : platform::move_entry(src, dst, nullptr);
+            platform::clear_injected_failures();
+            if (r.ok()) return 1;
+            if (r.error != c.error) return 2;
+            if (content(src) != before) return 3;
+            if (!names(dir + "/to").empty()) return 4;  // no copy, nothing half-made
+            if (!names(trash_ + "/files").empty() || !names(trash_ + "/info").empty()) return 5;
+            if (!r.placed.empty()) return 6;
+            return 0;
+          },
+          why);
+      ::chmod((dir + "/from").c_str(), 0755);
+      if (code < 0) GTEST_SKIP() << why;
+      EXPECT_EQ(code, 0) << why;
+      EXPECT_TRUE(nothing_lost(before, src, dst));
+    }
+  }
+}
+
+TEST_F(FileOpsAcrossFileSystems, ARemovalThatStopsPartWayKeepsTheWholeCopyAndSaysWhatIsLeft) {
+  // The source could be removed when the operation checked it, and then a
+  // removal fails (the tree changed meanwhile): the n-th unlink or rmdir.
+  struct Case {
+    const char* what;
+    bool folder;
+    FileCall call;
+    int after;  // successful calls before the failing one
+  } cases[] = {
+      {"a file that cannot be unlinked", false, FileCall::unlink, 0},
+      {"a folder whose second file cannot be unlinked", true, FileCall::unlink, 1},
+      {"a folder whose first emptied folder cannot go", true, FileCall::rmdir, 0},
+      {"a folder that cannot go once emptied", true, FileCall::rmdir, 3},  // src, sub, sub/deep, empty
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    for (const bool trash : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (trash ? ", into the trash" : ", moved"));
+      const std::string dir = p("case" + std::to_string(++n));
+      const std::string name = c.folder ? "F" + std::to_string(n) : "f" + std::to_string(n) + ".sud";
+      const std::string src = dir + "/" + name;
+      const std::string dst = trash ? trash_ + "/files/" + name : dir + "/to/" + name;
+      if (c.folder) {
+        make_nested(src);
+      } else {
+        write(src, std::string(3000, 'f'));
+      }
+      fs::create_directories(dir + "/to");
+      const auto before = content(src);
+      platform::inject_failure(FileCall::renameat2, EXDEV, 0, 1);
+      platform::inject_failure(c.call, EACCES, c.after, 1);
+      const platform::FileOpResult r = trash ? platform::trash_entry(src) : platform::move_entry(src, dst, nullptr);
+      platform::clear_injected_failures();
+      EXPECT_EQ(r.error, EACCES);
+      EXPECT_TRUE(nothing_lost(before, src, dst));
+      const bool info = fs::exists(trash_ + "/info/" + name + ".trashinfo");
+      if (c.folder) {
+        // The whole entry at its new place (in the trash with its info), and
+        // the entry where the removal stopped still at the source.
+        EXPECT_EQ(r.placed, dst);
+        EXPECT_EQ(content(dst), before);
+        EXPECT_TRUE(fs::exists(fs::symlink_status(r.path))) << r.path;
+        EXPECT_EQ(r.path.compare(0, src.size(), src), 0) << r.path;
+        EXPECT_EQ(info, trash);
+      } else {
+        // A file is still whole where it was: nothing has moved.
+        EXPECT_TRUE(r.placed.empty());
+        EXPECT_EQ(content(src), before);
+        EXPECT_FALSE(fs::exists(dst));
+        EXPECT_FALSE(info);
+      }
+      EXPECT_TRUE(names(dir + "/to").size() <= (c.folder && !trash ? 1u : 0u));
+    }
+  }
 }
 
 using FileOpsAttributes = FileOpsTest;

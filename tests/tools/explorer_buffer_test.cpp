@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
@@ -12,6 +16,7 @@
 
 #include "platform/file_ops.h"
 #include "platform/files.h"
+#include "tests/support/ordinary_user.h"
 #include "tests/support/trash_sandbox.h"
 
 namespace {
@@ -34,6 +39,7 @@ class ExplorerBufferTest : public TrashSandboxTest {
     return n;
   }
   std::string trash_files() const { return root_ + "/data/Trash/files"; }
+  static std::string last_of(const std::string& path) { return fs::path(path).filename().string(); }
 
   std::string buffer_;
 };
@@ -160,6 +166,111 @@ TEST_F(ExplorerBufferCut, AFailedTakeChangesNothing) {
   }
 }
 
+// A cut into a buffer on another file system: the entry is copied into the
+// buffer and then removed from its place.
+TEST_F(ExplorerBufferCut, ACutOfWhatThisUserCannotRemoveWholeIsRefusedAndTheBufferStaysEmpty) {
+  const bool root = ::geteuid() == 0;
+  write(p("puzzle/F/a.sud"), "puzzles of Fa");
+  write(p("puzzle/F/sub/b.sud"), "puzzles of Fb");
+  write(p("puzzle/G/a.sud"), "puzzles of Ga");
+  write(p("puzzle/G/theirs/x.sud"), "theirs");  // stays root's
+  write(p("ro/F/a.sud"), "read-only Fa");
+  write(p("ro/F/sub/b.sud"), "read-only Fb");
+  write(p("ro/f.sud"), "read-only f");
+  ASSERT_EQ(::chmod(p("ro").c_str(), 0555), 0);
+  struct Case {
+    const char* what;
+    const char* entry;
+  } cases[] = {
+      {"a file in a read-only folder", "ro/f.sud"},
+      {"a folder in a read-only folder", "ro/F"},
+      {"a folder holding another user's folder", "puzzle/G"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string entry = p(c.entry);
+    if (entry == p("puzzle/G") && !root) continue;  // only root can give a folder to another user
+    const Tree before = content(entry);
+    std::string why;
+    const int code = run_as_ordinary_user(
+        sandbox_paths({p("puzzle/G/theirs")}),
+        [&] {
+          BufferedEntry e;
+          platform::inject_failure(platform::FileCall::renameat2, EXDEV, 0, 1);
+          const platform::FileOpResult r = buffer_take(entry, buffer_, true, e);
+          platform::clear_injected_failures();
+          if (r.error != EACCES) return 1;
+          if (!e.temp.empty() || !e.origin.empty()) return 2;
+          if (count(buffer_) != 0) return 3;
+          if (content(entry) != before) return 4;
+          return 0;
+        },
+        why);
+    if (code < 0) {
+      ::chmod(p("ro").c_str(), 0755);
+      GTEST_SKIP() << why;
+    }
+    EXPECT_EQ(code, 0) << why;
+    EXPECT_EQ(content(entry), before);
+  }
+  ::chmod(p("ro").c_str(), 0755);
+}
+
+TEST_F(ExplorerBufferCut, ACutWhoseSourceCannotAllGoKeepsTheWholeEntryInTheBuffer) {
+  // The source could be removed when the cut checked it; then a removal
+  // fails (it changed meanwhile).
+  struct Case {
+    const char* what;
+    platform::FileCall call;
+    int after;
+  } cases[] = {
+      {"the second file cannot be unlinked", platform::FileCall::unlink, 1},
+      {"the emptied folder cannot go", platform::FileCall::rmdir, 2},  // sub, sub/deep, then F
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string entry = p("puzzle/F" + std::to_string(++n));
+    write(entry + "/a.sud", "puzzles of Fa");
+    write(entry + "/sub/b.sud", "puzzles of Fb");
+    write(entry + "/sub/deep/c.sud", "puzzles of Fc");
+    const Tree before = content(entry);
+    BufferedEntry e;
+    platform::inject_failure(platform::FileCall::renameat2, EXDEV, 0, 1);
+    platform::inject_failure(c.call, EACCES, c.after, 1);
+    const platform::FileOpResult r = buffer_take(entry, buffer_, true, e);
+    platform::clear_injected_failures();
+    // A failure that says where the whole entry is: in its buffer slot,
+    // which the buffer keeps as a cut entry.
+    EXPECT_EQ(r.error, EACCES);
+    EXPECT_EQ(r.placed, e.temp);
+    EXPECT_EQ(e.origin, entry);
+    EXPECT_EQ(content(e.temp), before);
+    EXPECT_TRUE(fs::exists(entry));
+    EXPECT_EQ(count(buffer_), 1u);
+    EXPECT_EQ(file_op_log_line("Copy: move to temp fail 32", r),
+              "Copy: move to temp fail 32: Permission denied at " + r.path + "; the whole entry is in " + e.temp +
+                  "\n");
+    // Let go unpasted, it cannot take its place again (part of it is
+    // there): it goes into the trash, whole.
+    ASSERT_TRUE(buffer_release(e).ok());
+    EXPECT_EQ(count(buffer_), 0u);
+    EXPECT_EQ(content(trash_files() + "/" + last_of(entry)), before);
+  }
+  // A file whose removal fails is still whole at its place: nothing moved,
+  // and the buffer holds nothing.
+  BufferedEntry e;
+  platform::inject_failure(platform::FileCall::renameat2, EXDEV, 0, 1);
+  platform::inject_failure(platform::FileCall::unlink, EACCES, 0, 1);
+  const platform::FileOpResult r = buffer_take(p("puzzle/a.sud"), buffer_, true, e);
+  platform::clear_injected_failures();
+  EXPECT_EQ(r.error, EACCES);
+  EXPECT_TRUE(r.placed.empty());
+  EXPECT_TRUE(e.temp.empty());
+  EXPECT_EQ(count(buffer_), 0u);
+  EXPECT_EQ(read(p("puzzle/a.sud")), "puzzles of a");
+}
+
 using ExplorerBufferShellOp = ExplorerBufferTest;
 
 // Records the questions asked and answers them from a script.
@@ -241,6 +352,53 @@ TEST_F(ExplorerBufferShellOp, DeletesAskGoToTheTrashAndReportFailures) {
   ASSERT_EQ(a.lines.size(), 4u);
   EXPECT_EQ(a.lines[1], "error " + p("puzzle/c.sud") + ": Permission denied");
   EXPECT_EQ(read(p("puzzle/c.sud")), "c");
+}
+
+// With a file-size limit set (ulimit -f), a copy that would outgrow it fails
+// like any other failed write: the process goes on, nothing half-made is
+// left, and the line names the reason.
+TEST_F(ExplorerBufferShellOp, ACopyBeyondTheFileSizeLimitFailsCleanlyAndItsLineNamesTheReason) {
+  const std::string big(256 * 1024, 'x');
+  write(p("big.sud"), big);
+  const auto checks = [&] {
+    platform::FileOpResult r;
+    if (run_shell_file_op(p("big.sud"), p("puzzle/copy.sud"), SHELL_COPY, SHELL_SILENT, false, {}, &r) !=
+        SHELL_FAILED)
+      return 1;
+    if (r.error != EFBIG) return 2;
+    if (file_op_log_line("Copy Failed 43", r) != "Copy Failed 43: File too large\n") return 3;
+    // Nothing beside the puzzles: no copy and no half-made part.
+    std::vector<std::string> left;
+    for (const auto& e : fs::directory_iterator(p("puzzle"))) left.push_back(e.path().filename().string());
+    std::sort(left.begin(), left.end());
+    if (left != std::vector<std::string>{"a.sud", "sub"}) return 4;
+    // A cut into a buffer on another file system: the entry stays.
+    BufferedEntry e;
+    platform::inject_failure(platform::FileCall::renameat2, EXDEV, 0, 1);
+    r = buffer_take(p("big.sud"), buffer_, true, e);
+    platform::clear_injected_failures();
+    if (r.error != EFBIG || !e.temp.empty()) return 5;
+    if (count(buffer_) != 0) return 6;
+    if (read(p("big.sud")) != big) return 7;
+    return 0;
+  };
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // As the program starts, then a limit far below the file's size.
+    platform::ignore_file_size_signal();
+    struct rlimit limit;
+    ::getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = 64 * 1024;
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(100);
+    ::_exit(checks());
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_FALSE(WIFSIGNALED(status)) << "the copy ended the process with signal " << WTERMSIG(status);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "check " << WEXITSTATUS(status) << " failed";
+  EXPECT_EQ(read(p("big.sud")), big);
 }
 
 }  // namespace

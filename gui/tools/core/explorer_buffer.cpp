@@ -47,7 +47,9 @@ platform::FileOpResult buffer_take(const std::string& entry, const std::string& 
   if (!made.ok()) return made;
   const std::string temp = platform::join_path(slot, last_name(entry));
   platform::FileOpResult r = cut ? platform::move_entry(entry, temp, nullptr) : platform::copy_entry(entry, temp, nullptr);
-  if (!r.ok()) {
+  // A cut that stopped part-way through removing its source has the whole
+  // entry here: the slot keeps it.
+  if (!r.ok() && r.placed.empty()) {
     platform::remove_entry(slot);
     return r;
   }
@@ -101,7 +103,7 @@ platform::FileOpResult buffer_empty(const std::string& buffer_dir, const Buffere
 }
 
 int run_shell_file_op(const std::string& from, const std::string& to, int op, int options, bool no_confirmation,
-                      const ShellQuestions& ask) {
+                      const ShellQuestions& ask, platform::FileOpResult* out) {
   const bool dialogs = (options & SHELL_SILENT) == 0 && !no_confirmation;
   platform::FileOpResult r;
   if (op == SHELL_DELETE) {
@@ -117,6 +119,7 @@ int run_shell_file_op(const std::string& from, const std::string& to, int op, in
   } else {
     return SHELL_FAILED;
   }
+  if (out != nullptr) *out = r;
   if (r.aborted) return SHELL_ABORTED;
   if (r.ok()) return 0;
   int result = SHELL_FAILED;
@@ -124,4 +127,13 @@ int run_shell_file_op(const std::string& from, const std::string& to, int op, in
     result |= SHELL_ABORTED;
   }
   return result;
+}
+
+std::string file_op_log_line(const char* diagnostic, const platform::FileOpResult& r) {
+  std::string line = diagnostic;
+  if (r.error != 0) {
+    line += ": " + r.reason();
+    if (!r.placed.empty()) line += " at " + r.path + "; the whole entry is in " + r.placed;
+  }
+  return line + "\n";
 }

@@ -29,7 +29,10 @@ struct BufferedEntry {
 
 // Moves (cut) or copies entry into a fresh numbered folder of buffer_dir
 // under its own name. On success out describes it; on failure nothing was
-// changed and out is left as it was.
+// changed and out is left as it was. The one exception: a cut across file
+// systems whose removal of the source stopped part-way (result.placed set)
+// has the entry whole in the buffer, so out describes it as taken although
+// the result is a failure; what could not be removed stays at its place.
 platform::FileOpResult buffer_take(const std::string& entry, const std::string& buffer_dir, bool cut,
                                    BufferedEntry& out);
 
@@ -71,6 +74,13 @@ struct ShellQuestions {
 // copy). Dialogs come only without SHELL_SILENT and while no_confirmation is
 // false; without them an existing target is never replaced. Deletes go into
 // the trash unless SHELL_NO_TRASH. Cancel in any question gives
-// SHELL_ABORTED; a failure SHELL_FAILED.
+// SHELL_ABORTED; a failure SHELL_FAILED. out, when given, receives the
+// file layer's result.
 int run_shell_file_op(const std::string& from, const std::string& to, int op, int options, bool no_confirmation,
-                      const ShellQuestions& ask);
+                      const ShellQuestions& ask, platform::FileOpResult* out = nullptr);
+
+// The one log line of a failed file operation: the diagnostic (given
+// without its line end) and the system's reason, and, when the entry stands
+// whole at a new place although part of its source could not be removed,
+// where the removal stopped and where the whole entry is.
+std::string file_op_log_line(const char* diagnostic, const platform::FileOpResult& r);
