@@ -68,8 +68,8 @@ inline constexpr char kFileGone[] = "Can't resave this puzzle, please save as a 
 // from the record (a paste, the maker): the record's number and title.
 inline constexpr char kReplaceCaption[] = "Resave This Puzzle";
 inline constexpr char kReplaceQuestion[] =
-    "The grid holds a new puzzle, not the one loaded from puzzle %d, \"%s\".\n"
-    "Replace puzzle %d of the file with it?";
+    "The grid holds another puzzle than puzzle %d, \"%s\", of the file.\n"
+    "Replace puzzle %d with it?";
 inline constexpr char kCubeFileTitle[] = "Save Sudoku Cube File";
 inline constexpr char kCubeFileFilter[] = "Sudoku Cube files (*.sim)|*.sim";
 inline constexpr char kCubeFileFilterOther[] = "Sudoku Cube files (*.xxx)|*.xxx";

@@ -381,6 +381,19 @@ TEST(PuzzleFile, APatternSampleKeepsGridAndSettingsAndMarksShortTitles) {
   EXPECT_EQ(g_puzzle_index, 3);
   EXPECT_TRUE(grid_kept());
   EXPECT_EQ(g_defs.settings, settings);
+  // The current record is now the sample, the grid is not: a resave asks
+  // before it writes the grid over the sample.
+  {
+    auto& boxes = guitest::message_boxes();
+    const std::string file = guitest::read_file(run.file());
+    const size_t seen = boxes.seen.size();
+    boxes.answers = {wxID_NO};
+    command(ID_RESAVE);
+    boxes.answers.clear();
+    ASSERT_EQ(boxes.seen.size(), seen + 1);
+    EXPECT_EQ(boxes.seen.back().caption, kReplaceCaption);
+    EXPECT_TRUE(guitest::read_file(run.file()) == file) << "No wrote the file";
+  }
 
   // The saved pattern carries the settings of the save: loaded, its grid
   // holds no more than the current one, with fewer candidates.
@@ -590,6 +603,17 @@ TEST(PuzzleFile, ResaveAsksBeforeAPastedOrMadePuzzleReplacesTheLoadedRecord) {
     EXPECT_EQ(guitest::list_rows()[1], "2  --> Two");
     boxes.answers.clear();
   }
+
+  // A load makes the grid its record again: a paste, then the load of the
+  // record, and the resave asks nothing.
+  const std::string loaded = values_now();
+  paste(loaded);
+  guitest::pick_list_row(1);
+  command(ID_LOAD_PUZZLE);
+  ASSERT_TRUE(grid_settles([&](const std::string& v) { return v == loaded; }));
+  const size_t seen = boxes.seen.size();
+  command(ID_RESAVE);
+  EXPECT_EQ(boxes.seen.size(), seen);
 }
 
 }  // namespace
