@@ -329,6 +329,8 @@ void new_grid(Run& run, uint32_t options) {
   }
   while (make_random_grid() == 0) {
   }
+  // From here on the grid is the maker's, whatever record was loaded.
+  mark_givens_replaced();
   g_nasa = 81;
   save_snapshot(MAKER_SLOT);
   g_maker_best = -1.0;

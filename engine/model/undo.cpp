@@ -27,6 +27,7 @@ SharedWord<int> g_undo_enabled{0};
 SharedWord<int> g_redo_enabled{0};
 SharedWord<uint32_t> g_state_serial{1};
 SharedWord<uint32_t> g_stored_serial{1};
+SharedWord<int> g_givens_replaced{0};
 
 namespace {
 
@@ -44,7 +45,7 @@ const EngineState kState{g_saved_pos, g_saved_top, g_saved_first, g_redo_enabled
                           g_undo_game_marks, g_undo_grids, g_undo_ordered, g_undo_ordered_counts,
                           g_undo_path_flags, g_undo_pos, g_undo_setbits, g_undo_size,
                           g_undo_solutions, g_undo_top, g_state_serial, g_stored_serial,
-                          g_undo_serials, g_last_serial};
+                          g_undo_serials, g_last_serial, g_givens_replaced};
 
 constexpr int ring(int i) { return i & (UNDO_STATES - 1); }
 
@@ -193,7 +194,10 @@ void mark_state_stored() {
   if (g_undo_pos != g_undo_first && slot_matches(ring(g_undo_pos - 1)))
     g_state_serial = g_undo_serials[ring(g_undo_pos - 1)];
   g_stored_serial = g_state_serial.load();
+  g_givens_replaced = 0;
 }
+
+void mark_givens_replaced() { g_givens_replaced = 1; }
 
 int state_changed_since_stored() { return g_state_serial != g_stored_serial ? 1 : 0; }
 

@@ -61,8 +61,15 @@ extern SharedWord<int> g_redo_enabled;
 extern SharedWord<uint32_t> g_state_serial;
 extern SharedWord<uint32_t> g_stored_serial;
 // The current state is the one in the puzzle file: called after a load and
-// after every successful save or insert of the grid.
+// after every successful save or insert of the grid. It also clears
+// g_givens_replaced.
 void mark_state_stored();
+// 1 once the grid's givens came from elsewhere than the record last loaded
+// or stored (a pasted puzzle or grid, the puzzle maker, its random grid): the
+// grid is then another puzzle under the same index and id.
+extern SharedWord<int> g_givens_replaced;
+// A paste or the maker replaced the givens.
+void mark_givens_replaced();
 // 1 when the grid changed since it was last loaded or stored.
 int state_changed_since_stored();
 

@@ -51,8 +51,10 @@ void filter_text(char* text, Keep keep) {
 }
 
 // The model as after a new puzzle: one empty path, truth editing without the
-// automatic mode, no logic, a fresh undo entry.
+// automatic mode, no logic, a fresh undo entry. The grid is no longer the
+// record it was loaded from.
 void reset_for_new_grid(bool game_marks) {
+  mark_givens_replaced();
   g_path_count = 1;
   g_cur_path = 0;
   g_grid_status = 0;

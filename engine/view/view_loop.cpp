@@ -51,11 +51,13 @@ int g_filter_drawn = 0;
 int g_bar_size3d = 18;
 int g_set_size3d = 6;
 int g_cand_size3d = 8;
+SharedWord<uint32_t> g_view_turns{0};
 
 namespace {
 const EngineState kState{g_bar_size3d, g_blink, g_blink_latch, g_blink_used, g_cand_size3d,
                           g_clear_on_return, g_click_pending, g_filter_drawn, g_last_drawn_path,
-                          g_last_view_flags, g_path_step, g_set_size3d, g_tilt_3d, g_tilt_sq};
+                          g_last_view_flags, g_path_step, g_set_size3d, g_tilt_3d, g_tilt_sq,
+                          g_view_turns};
 }  // namespace
 
 namespace {
@@ -507,6 +509,7 @@ int view_loop(int mode) {
         result = VL_EXIT;
         break;
       }
+      g_view_turns.fetch_add(1);
       result = view_loop_poll(t);
       if (result != 0) {
         // Every turn ends with the model lock let go for a moment.

@@ -43,6 +43,10 @@ extern int g_filter_drawn;             // the Truth cell filter is shown in this
 extern int g_bar_size3d;
 extern int g_set_size3d;
 extern int g_cand_size3d;
+// Turns of the interactive loop, counted as each begins: a count that moves
+// after a stop was asked for tells the GUI that the engine has left the
+// operation it stopped and is back in its loop.
+extern SharedWord<uint32_t> g_view_turns;
 
 // ---- The loop ------------------------------------------------------------------
 // Runs the loop (mode 0) or draws one frame (other modes); returns a result

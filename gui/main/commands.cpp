@@ -2,8 +2,11 @@
 
 #include <wx/textdlg.h>
 
+#include <chrono>
 #include <cstring>
+#include <memory>
 #include <string>
+#include <thread>
 
 #include "engine/gui_api.h"
 #include "engine/model/defs.h"
@@ -14,18 +17,25 @@
 #include "engine/model/protocol.h"
 #include "engine/model/puzzle_file.h"
 #include "engine/model/undo.h"
+#include "engine/view/engine_main.h"
 #include "engine/view/grid_transform.h"
 #include "engine/view/mouse.h"
 #include "engine/view/popup_edit.h"
+#include "engine/view/view_loop.h"
 #include "gui/main/clipboard.h"
 #include "gui/main/engine_park.h"
+#include "gui/main/handover.h"
 #include "gui/main/images.h"
 #include "gui/main/menu_bar.h"
 #include "gui/main/routing.h"
 #include "gui/main/sim_frame.h"
+#include "platform/model_lock.h"
 #include "platform/web_launch.h"
 
 namespace {
+
+// The wait of Apply for a stopped operation looks at the engine this often.
+constexpr int kStopPollMs = 5;
 
 // The stop handshake of a control that starts or changes a long operation:
 // while one runs (g_stop 0) the control only stops it; the engine drops
@@ -36,6 +46,32 @@ bool engine_idle_or_stop() {
     return false;
   }
   return true;
+}
+
+// A running operation stopped, and the engine parked once it is back in its
+// view loop: the stop is raised (again, should the operation clear it as it
+// begins), and the engine is given what it hands to the GUI meanwhile, as
+// the close path does. Null, with the busy line in the log, when the engine
+// does not come back within ENGINE_CLOSE_WAIT_MS.
+std::unique_ptr<EnginePark> stop_and_park() {
+  const uint32_t turns = g_view_turns;
+  g_stop = 1;
+  // The GUI thread holds the engine already (a handler that parked it).
+  if (platform::model_held()) return std::make_unique<EnginePark>(EnginePark::kQuery);
+  using Clock = std::chrono::steady_clock;
+  const auto deadline = Clock::now() + std::chrono::milliseconds(ENGINE_CLOSE_WAIT_MS);
+  for (;;) {
+    if (g_stop == 0) g_stop = 1;
+    if (g_view_turns != turns) {
+      auto park = std::make_unique<EnginePark>(EnginePark::kQuery);
+      if (*park) return park;
+    }
+    if (Clock::now() >= deadline) break;
+    gui_handover().drain();
+    std::this_thread::sleep_for(std::chrono::milliseconds(kStopPollMs));
+  }
+  log_text(ENGINE_BUSY_TEXT, 3);
+  return nullptr;
 }
 
 // Undo and Redo store their request first and stop a running operation.
@@ -134,20 +170,21 @@ void SimFrame::OnCommand(wxCommandEvent& event) {
     case ID_EDITOR_ADD:
       g_command = CMD_EDIT_ADD_CANDS;
       break;
-    case ID_APPLY:
-      // Nothing while the solver window shows its own steps. While an
-      // operation runs the button only stops it: its result is not written
-      // into the grid that the solver or maker is using.
+    case ID_APPLY: {
+      // Nothing while the solver window shows its own steps.
       if (g_solver_window_open) break;
-      if (!engine_idle_or_stop()) break;
+      // While an operation runs it is stopped, and its result is written in
+      // once the engine has left it; the engine then gets no rebuild.
+      const bool running = g_stop == 0;
+      std::unique_ptr<EnginePark> park = running ? stop_and_park() : std::make_unique<EnginePark>();
+      if (!park || !*park) break;
       // The grid before the change becomes an undo state, then the current
       // result is written into the grid.
-      if (EnginePark park; park) {
-        push_undo(1, 1);
-        apply_result();
-      }
-      g_request = REQ_REBUILD;
+      push_undo(1, 1);
+      apply_result();
+      if (!running) g_request = REQ_REBUILD;
       break;
+    }
     case ID_STOP_ONLY:
       g_stop = 1;
       break;

@@ -4,6 +4,7 @@
 #include <wx/event.h>
 #include <wx/frame.h>
 #include <wx/kbdstate.h>
+#include <wx/settings.h>
 #include <wx/window.h>
 
 #include <cstdint>
@@ -13,7 +14,9 @@
 #include "engine/model/marks.h"
 #include "engine/model/protocol.h"
 #include "engine/model/search_state.h"
+#include "engine/model/view_settings.h"
 #include "engine/view/mouse.h"
+#include "engine/view/view_control.h"
 #include "gui/main/app.h"
 #include "gui/main/engine_park.h"
 #include "gui/main/handover.h"
@@ -30,6 +33,10 @@ int g_panel_cursor = CURSOR_ARROW;
 int modifier_bits(const wxKeyboardState& state) {
   return (state.ShiftDown() ? MOD_SHIFT : 0) | (state.AltDown() ? MOD_ALT : 0) |
          (state.ControlDown() ? MOD_CONTROL : 0);
+}
+
+int mouse_modifier_bits(const wxKeyboardState& state) {
+  return modifier_bits(state) | (super_key_held() ? MOD_ALT : 0);
 }
 
 int protocol_key(int wx_code) {
@@ -234,7 +241,63 @@ bool right_held(const wxMouseEvent& e) {
   return e.RightIsDown() || e.RightDown() || e.RightDClick();
 }
 
+// A press of either button, or a double click.
+bool is_press(const wxMouseEvent& e) {
+  return e.LeftDown() || e.RightDown() || e.LeftDClick() || e.RightDClick();
+}
+
+// The desktop's double-click time, or the usual half second where the
+// library does not know it.
+int double_click_ms() {
+  const int ms = wxSystemSettings::GetMetric(wxSYS_DCLICK_MSEC);
+  return ms > 0 ? ms : 500;
+}
+
+// The right press that waits for a second one: where it was made and with
+// which modifier keys.
+struct WaitingPress {
+  bool waiting = false;
+  int x = 0;
+  int y = 0;
+  int mods = 0;
+};
+WaitingPress g_waiting_press;
+
+void end_right_press_wait() {
+  g_waiting_press.waiting = false;
+  if (g_main_panel != nullptr) g_main_panel->stop_waiting_for_second_press();
+}
+
+// A right press that may be the first of a double click: without modifier
+// keys, on the flat board (where it opens the grid pop-up, which would take
+// the second press), on one of its cells. The engine is parked.
+bool may_start_double_click(MouseOp op, int mods) {
+  if (op != MouseOp::kRightDown || mods != 0) return false;
+  if (!(g_view_flags & VIEW_FLAT_ONLY)) return false;
+  int col = -1, row = -1;
+  hit_test_2d(&col, &row);
+  return col >= 0 && row >= 0;
+}
+
 }  // namespace
+
+bool right_press_waiting() { return g_waiting_press.waiting; }
+
+void right_press_time_up() {
+  if (!g_waiting_press.waiting) return;
+  const WaitingPress press = g_waiting_press;
+  g_waiting_press.waiting = false;
+  if (g_cand_edit_on != 0) return;
+  // The engine's click logic reads the press from the mailboxes.
+  g_mouse_x = press.x;
+  g_mouse_y = press.y;
+  g_modifiers = press.mods;
+  if (EnginePark park(EnginePark::kQuery); park) {
+    run_mouse_op(MouseOp::kRightDown);
+  } else if (g_solving == 0) {
+    g_stop = 1;
+  }
+}
 
 void mouse_wheel_event(wxMouseEvent& event) {
   note_route(Route::kWheel);
@@ -269,10 +332,14 @@ void SimPanel::OnMouse(wxMouseEvent& event) {
   // 4.
   g_mouse_x = event.GetX();
   g_mouse_y = event.GetY();
-  const int mods = modifier_bits(event);
+  const int mods = mouse_modifier_bits(event);
   g_modifiers = mods;
   const int buttons = (left_held(event) ? MOUSE_LEFT : 0) | (right_held(event) ? MOUSE_RIGHT : 0);
   g_mouse_buttons = buttons;
+
+  // Any other press ends the wait of a right press: a right double click
+  // instead of its pop-up, or a new click.
+  if (g_waiting_press.waiting && is_press(event)) end_right_press_wait();
 
   // 5. The candidate editor reads the mailboxes itself.
   if (g_cand_edit_on == 0) {
@@ -286,7 +353,12 @@ void SimPanel::OnMouse(wxMouseEvent& event) {
       // stops it (not the step solver, which clicks leave alone) and
       // selects nothing.
       if (EnginePark park(EnginePark::kQuery); park) {
-        run_mouse_op(op);
+        if (may_start_double_click(op, mods) && g_main_panel != nullptr) {
+          g_waiting_press = {true, g_mouse_x, g_mouse_y, mods};
+          g_main_panel->wait_for_second_press(double_click_ms());
+        } else {
+          run_mouse_op(op);
+        }
       } else if (is_click(op) && g_solving == 0) {
         g_stop = 1;
       }

@@ -41,6 +41,23 @@ extern int g_panel_cursor;
 
 // Shift 1, Alt 2, Control 4 of the event.
 int modifier_bits(const wxKeyboardState& state);
+// True while a Super (logo) key is held, from the display's keyboard state:
+// wx reports it in no mouse event.
+bool super_key_held();
+// The modifier bits of a mouse event: as modifier_bits, with a Super key
+// counted as Alt. Window managers take Alt with a click for themselves (to
+// move the window), others take Super: every desktop leaves one of the two
+// to the program. Keys keep their own bits.
+int mouse_modifier_bits(const wxKeyboardState& state);
+
+// A right press without modifier keys over the flat board waits for the
+// desktop's double-click time before it reaches the engine (and opens the
+// grid pop-up): a second right press within that time makes a double click,
+// which switches to the 3D view instead. True while a press waits.
+bool right_press_waiting();
+// The wait is over: the waiting press, with the place and modifier keys it
+// was made with, goes to the engine. Called by the panel's timer.
+void right_press_time_up();
 // The protocol's code of a wx key code: the arrows (also the keypad's) become
 // KEY_LEFT, KEY_UP, KEY_RIGHT, KEY_DOWN; every other code from KEY_SPECIAL on
 // becomes 0; a character code stays.

@@ -140,10 +140,13 @@ void pattern_save(wxWindow* parent, int letter) {
   const uint16_t settings = g_defs.settings;
   g_defs.settings = static_cast<uint16_t>((settings | PREF_NO_SOLVED_SINGLES) & ~PREF_ALWAYS_SINGLES);
   // The file then holds the pattern, not the grid: closing still asks about
-  // changes of the grid that no save has kept.
+  // changes of the grid that no save has kept, and a resave of the grid over
+  // the pattern's record asks first.
   const uint32_t stored = g_stored_serial;
-  save_title_parked(target_new, title);
+  const int replaced = g_givens_replaced;
+  const bool saved = save_title_parked(target_new, title);
   g_stored_serial = stored;
+  g_givens_replaced = saved ? 1 : replaced;
   restore_snapshot(9);
   g_defs.settings = settings;
 }
@@ -199,15 +202,45 @@ int resave_check() {
   return resave_check_parked();
 }
 
+// "Resave This Puzzle": the grid over its record, with no dialog while the
+// grid is still the puzzle loaded from that record. Once a paste or the maker
+// has put other givens in the grid, the record would silently become another
+// puzzle: the user is asked first, and No writes nothing.
 void resave_plain(wxWindow* parent) {
   int check;
+  int number = 0;
+  std::string record_title;
   {
     EnginePark park;
     if (!park) return;
     check = resave_check_parked();
     if (check == 0) {
+      if (g_givens_replaced == 0) {
+        const std::string title = engine_text(g_puzzle_title, sizeof g_puzzle_title);
+        save_puzzle(g_puzzle_index, title.c_str());
+        return;
+      }
+      number = g_puzzle_index + 1;
+      const char* indexed = g_index_titles[g_puzzle_index];
+      record_title = indexed != nullptr ? engine_text(indexed, PFILE_TITLE_SIZE)
+                                        : engine_text(g_puzzle_title, sizeof g_puzzle_title);
+    }
+  }
+  if (!resave_allowed(parent, check)) return;
+
+  wxString question;
+  question.Printf(kReplaceQuestion, number, from_latin1(record_title), number);
+  if (message_box(parent, question, kReplaceCaption, wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION) != wxID_YES) return;
+
+  // The file and the current puzzle as they are after the question.
+  {
+    EnginePark park;
+    if (!park) return;
+    check = resave_check_parked();
+    if (check == 0 && g_puzzle_index + 1 == number) {
       const std::string title = engine_text(g_puzzle_title, sizeof g_puzzle_title);
       save_puzzle(g_puzzle_index, title.c_str());
+      return;
     }
   }
   resave_allowed(parent, check);

@@ -64,6 +64,12 @@ inline constexpr char kDeleteOther[] = "Delete ?";
 inline constexpr char kResaveCaption[] = "Default Puzzle";
 inline constexpr char kRecordChanged[] = "The puzzle's file has changed, please save as a new puzzle.";
 inline constexpr char kFileGone[] = "Can't resave this puzzle, please save as a new puzzle.";
+// The question of "Resave This Puzzle" when the grid's givens no longer come
+// from the record (a paste, the maker): the record's number and title.
+inline constexpr char kReplaceCaption[] = "Resave This Puzzle";
+inline constexpr char kReplaceQuestion[] =
+    "The grid holds another puzzle than puzzle %d, \"%s\", of the file.\n"
+    "Replace puzzle %d with it?";
 inline constexpr char kCubeFileTitle[] = "Save Sudoku Cube File";
 inline constexpr char kCubeFileFilter[] = "Sudoku Cube files (*.sim)|*.sim";
 inline constexpr char kCubeFileFilterOther[] = "Sudoku Cube files (*.xxx)|*.xxx";

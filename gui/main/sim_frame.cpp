@@ -405,6 +405,8 @@ void SimFrame::OnMenuClose(wxMenuEvent& /*event*/) {
 
 bool unsaved_changes() { return g_puzzle_index == -1 || state_changed_since_stored() != 0; }
 
+bool exit_item_asks() { return g_puzzle_index == -1 || g_undo_depth != 0; }
+
 void set_tool_window_closer(ToolWindowCloser which, void (*close)()) {
   if (which >= 0 && which < TOOL_WINDOW_CLOSERS) g_tool_window_closers[which] = close;
 }
@@ -426,7 +428,7 @@ void SimFrame::OnAbout(wxCommandEvent& /*event*/) {
 
 void SimFrame::OnExit(wxCommandEvent& /*event*/) {
   if (route_stops(Route::kFrameExit)) return;
-  if (unsaved_changes() && message_box(this, kExitItemQuestion, kExitCaption, wxOK | wxCANCEL) != wxID_OK) return;
+  if (exit_item_asks() && message_box(this, kExitItemQuestion, kExitCaption, wxOK | wxCANCEL) != wxID_OK) return;
   g_exit_confirmed = 1;
   Close(true);
 }

@@ -109,8 +109,11 @@ int top_row_height();
 extern int g_exit_confirmed;
 
 // 1 when closing would lose something: the grid changed since it was loaded
-// or last stored, or no puzzle is current. Both exit questions ask on it.
+// or last stored, or no puzzle is current. The close box asks on it.
 bool unsaved_changes();
+// The Exit item's own condition: any change in the undo ring (saved or not),
+// or no puzzle current.
+bool exit_item_asks();
 
 // The tool windows' steps of the close path, called in this order once the
 // engine has stopped. Each clears its window's open flag and closes the

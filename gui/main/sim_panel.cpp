@@ -25,6 +25,7 @@
 #include "gui/main/app.h"
 #include "gui/main/colours.h"
 #include "gui/main/handover.h"
+#include "gui/main/input.h"
 #include "gui/main/layout.h"
 #include "gui/main/message_box.h"
 #include "gui/main/notify.h"
@@ -210,7 +211,13 @@ SimPanel::SimPanel(wxWindow* parent, int x, int y, int width, int height)
   prev_log_target = wxLog::SetActiveTarget(new wxLogTextCtrl(log_ctrl));
   log_ctrl->SetBackgroundColour(frame_colour());
   SetHelpText(kPanelHelp);
+  second_press_timer_.SetOwner(this);
+  Bind(wxEVT_TIMER, [](wxTimerEvent&) { right_press_time_up(); }, second_press_timer_.GetId());
 }
+
+void SimPanel::wait_for_second_press(int ms) { second_press_timer_.StartOnce(ms); }
+
+void SimPanel::stop_waiting_for_second_press() { second_press_timer_.Stop(); }
 
 SimPanel::~SimPanel() {
   delete wxLog::SetActiveTarget(prev_log_target);

@@ -14,6 +14,7 @@
 #include <wx/gdicmn.h>
 #include <wx/panel.h>
 #include <wx/region.h>
+#include <wx/timer.h>
 
 #include <cstdint>
 
@@ -57,6 +58,11 @@ class SimPanel : public wxPanel {
   // Sets a counter's text, counted as part of the panel's own repaint.
   void set_counter_text(wxStaticText* counter, const wxString& text);
 
+  // The wait of a right press for a second one (gui/main/input.cpp): started
+  // for ms milliseconds, or stopped.
+  void wait_for_second_press(int ms);
+  void stop_waiting_for_second_press();
+
   // Paint events that raised g_redraw, and own repaints after new images.
   int system_paints() const { return system_paints_; }
   int views_shown() const { return views_shown_; }
@@ -73,6 +79,7 @@ class SimPanel : public wxPanel {
   wxRegion own_;      // what the panel invalidated itself since the last paint
   int system_paints_ = 0;
   int views_shown_ = 0;
+  wxTimer second_press_timer_;
   wxDECLARE_EVENT_TABLE();
 };
 

@@ -198,12 +198,14 @@ void pop_up(wxWindow* window, wxMenu* menu, const wxPoint& at) {
     window->PopupMenu(menu, at);
 }
 
-// The main frame's close path, once the engine has stopped.
+// The main frame's close path, once the engine has stopped: the explorer's
+// own closing steps (the puzzle clipboard file deleted, the puzzle put back,
+// a cut entry that was never pasted returned to its place), then the window
+// goes. The flag is cleared first, so that the steps leave the window alone.
 void close_for_exit() {
   if (g_explorer_mode == 0) return;
   g_explorer_mode = 0;
-  // A cut entry that was never pasted goes back to its place.
-  explorer_release_buffer();
+  explorer_closing();
   if (g_explorer_window != nullptr) g_explorer_window->Destroy();
 }
 

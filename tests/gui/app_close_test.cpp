@@ -99,7 +99,7 @@ bool exit_item_asks(int key) {
 
 const MessageBoxCall& last_box() { return guitest::message_boxes().seen.back(); }
 
-TEST(Close, BothExitQuestionsAskWhenChangesWouldBeLostAndOnlyThen) {
+TEST(Close, BothExitQuestionsAskOnAChangedGridAndTheExitItemNotAtUndoDepthZero) {
   HomeCopy home;
   guitest::StderrCapture err;
   AppRun app(home.path());
@@ -133,7 +133,8 @@ TEST(Close, BothExitQuestionsAskWhenChangesWouldBeLostAndOnlyThen) {
   EXPECT_TRUE(exit_item_asks(WXK_ESCAPE));
 
   // Undo past the saved state, back to an undo depth of 0: the grid differs
-  // from the saved one.
+  // from the saved one, and the close box asks. The Exit item asks only on
+  // an undo depth above 0 (or no puzzle): it ends the program at once.
   load_first_puzzle();
   change_grid(0);
   save_grid();
@@ -144,15 +145,6 @@ TEST(Close, BothExitQuestionsAskWhenChangesWouldBeLostAndOnlyThen) {
   }
   EXPECT_EQ(g_undo_depth, 0);
   EXPECT_TRUE(close_box_asks(WXK_ESCAPE));
-  EXPECT_TRUE(exit_item_asks(WXK_ESCAPE));
-
-  // Redo back to the saved grid: nothing to lose. The Exit item asks nothing
-  // and the program ends.
-  {
-    auto park = guitest::park_for_test();
-    ASSERT_TRUE(park);
-    redo_last();
-  }
   EXPECT_FALSE(exit_item_asks(WXK_ESCAPE));
   ASSERT_TRUE(pump_until([&] { return app.frame_gone(); }));
   EXPECT_EQ(g_exit_confirmed, 1);
@@ -174,6 +166,27 @@ TEST(Close, AGridSavedThroughThePuzzleStoreClosesWithoutAQuestion) {
   ASSERT_TRUE(pump_until([&] { return app.frame_gone(); }));
   app.finish();
   EXPECT_EQ(file_size(home.file("vorel.dfs")), static_cast<size_t>(DEFS_SIZE));
+}
+
+// After a changed puzzle was saved the undo depth is still above 0: the Exit
+// item asks, the close box in the same state does not.
+TEST(Close, AfterASaveTheExitItemAsksAndTheCloseBoxDoesNot) {
+  HomeCopy home;
+  guitest::StderrCapture err;
+  AppRun app(home.path());
+  ASSERT_TRUE(app.start());
+  ASSERT_TRUE(guitest::wait_for_startup());
+  load_first_puzzle();
+  change_grid(0);
+  save_grid();
+  ASSERT_GT(g_undo_depth, 0);
+  EXPECT_TRUE(exit_item_asks(WXK_ESCAPE));
+  EXPECT_EQ(last_box().text, "\nAbandon Changes?            \n");
+  ASSERT_FALSE(app.frame_gone());
+  EXPECT_EQ(g_exit_confirmed, 0);
+  EXPECT_FALSE(close_box_asks(WXK_ESCAPE));
+  ASSERT_TRUE(pump_until([&] { return app.frame_gone(); }));
+  app.finish();
 }
 
 TEST(Close, AnOkToTheQuestionCloses) {

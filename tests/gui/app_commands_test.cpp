@@ -14,6 +14,8 @@
 #include <wx/timer.h>
 #include <wx/uiaction.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -21,26 +23,32 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/gui_api.h"
+#include "engine/model/cans.h"
 #include "engine/model/defs.h"
+#include "engine/model/edit_ops.h"
 #include "engine/model/grid_eval.h"
 #include "engine/model/paths.h"
 #include "engine/model/protocol.h"
 #include "engine/model/puzzle_file.h"
 #include "engine/model/results.h"
+#include "engine/model/trace_settings.h"
 #include "engine/model/undo.h"
 #include "engine/view/engine_main.h"
 #include "gui/main/bmp_but.h"
 #include "gui/main/commands.h"
 #include "gui/main/engine_calls.h"
+#include "gui/main/engine_park.h"
 #include "gui/main/handover.h"
 #include "gui/main/layout.h"
 #include "gui/main/menu_bar.h"
 #include "gui/main/sim_frame.h"
 #include "gui/main/sim_panel.h"
 #include "gui/main/toolbar.h"
+#include "platform/model_lock.h"
 #include "platform/web_launch.h"
 #include "tests/gui/app_harness.h"
 
@@ -564,6 +572,115 @@ TEST(Commands, GotoUrlHandsACheckedAddressToTheBrowserAsOneArgument) {
 }
 
 // ---- While a long operation runs ------------------------------------------------------------------
+
+// Apply while a long search runs: the search stops, and once the engine is
+// back in its loop the result it shows goes into the grid, the grid before it
+// kept as an undo state; no rebuild is asked for, and nothing is refused.
+TEST(Commands, ApplyDuringALongSearchStopsItAndWritesTheResultIn) {
+  guitest::Started run({{"Hard", ""}}, 0);
+  ASSERT_TRUE(run.start());
+  // A logic on show with eliminations: a row's candidates of one digit that
+  // lie in one box as the truth, that box's set of the digit as the link;
+  // the digit's other candidates in the box go.
+  std::vector<int> eliminated;
+  {
+    auto park = guitest::park_for_test();
+    ASSERT_TRUE(park);
+    const auto open = [](int r, int c, int d) {
+      for (int k = 0; k < 9; k++)
+        if ((g_cube[cand_index(r, c, k)] & CUBE_STATE_MASK) == CUBE_VALUE) return false;
+      return cube_open(g_cube[cand_index(r, c, d)]);
+    };
+    for (int r = 0; r < 9 && eliminated.empty(); r++)
+      for (int d = 0; d < 9 && eliminated.empty(); d++) {
+        int box = -1, count = 0;
+        bool one_box = true;
+        for (int c = 0; c < 9; c++) {
+          if (!open(r, c, d)) continue;
+          count++;
+          if (box >= 0 && box != c / 3) one_box = false;
+          box = c / 3;
+        }
+        if (count < 2 || !one_box) continue;
+        std::vector<int> others;
+        for (int rr = r / 3 * 3; rr < r / 3 * 3 + 3; rr++)
+          for (int c = box * 3; c < box * 3 + 3; c++)
+            if (rr != r && open(rr, c, d)) others.push_back(cand_index(rr, c, d));
+        if (others.empty()) continue;
+        eliminated = others;
+        ASSERT_NE(toggle_set_clean(r * 9 + d, 0), 0);
+        ASSERT_NE(toggle_set_clean(243 + (r / 3 * 3 + box) * 9 + d, 1), 0);
+        g_command = CMD_REEVAL;
+      }
+    ASSERT_FALSE(eliminated.empty());
+  }
+  ASSERT_TRUE(pump_until(
+      [] {
+        EnginePark query(EnginePark::kQuery);
+        return query && g_command == 0 && g_elim_count > 0;
+      },
+      20000));
+
+  // The chaotic search over every set of a hard puzzle: it runs until it is
+  // stopped.
+  const size_t searches = log_count("Chaos ");
+  {
+    auto park = guitest::park_for_test();
+    ASSERT_TRUE(park);
+    g_trace_limits.range_start = 0;
+    g_trace_limits.range_end = NCSETS - 1;
+    g_trace_kind = 1;
+    g_command = CMD_CHAOS;
+  }
+  ASSERT_TRUE(pump_until([&] { return g_stop == 0 && log_count("Chaos ") > searches; }, 20000));
+  const size_t busy = log_count(ENGINE_BUSY_TEXT);
+  const size_t done = log_count("done\n");
+  button_event(ID_APPLY);
+  EXPECT_EQ(log_count(ENGINE_BUSY_TEXT), busy);
+  EXPECT_NE(g_stop, 0);
+  EXPECT_EQ(g_request, 0);
+  EXPECT_EQ(log_count("done\n"), done + 1);
+  {
+    auto park = guitest::park_for_test();
+    ASSERT_TRUE(park);
+    EXPECT_EQ(g_undo_enabled, 1);
+    EXPECT_EQ(g_elim_count, 0);
+    const uint8_t* kept = g_undo_grids[(g_undo_pos + UNDO_STATES - 1) % UNDO_STATES];
+    for (int c : eliminated) {
+      EXPECT_TRUE(cube_open(kept[c])) << c;
+      EXPECT_FALSE(cube_open(g_cube[c])) << c;
+    }
+    int before = 0, after = 0;
+    for (int c = 0; c < NCANDS; c++) {
+      before += cube_open(kept[c]) ? 1 : 0;
+      after += cube_open(g_cube[c]) ? 1 : 0;
+    }
+    EXPECT_EQ(after, before - static_cast<int>(eliminated.size()));
+  }
+
+  // An operation that does not come back to the engine's loop: after the
+  // wait the busy line, and the grid and the undo ring stay as they were.
+  const std::vector<uint8_t> cube(g_cube, g_cube + NCANDS);
+  const int depth = g_undo_depth;
+  {
+    std::atomic<bool> holding{false};
+    guitest::EngineStandIn engine([&holding](std::atomic<bool>& stop) {
+      platform::model_lock();
+      g_stop = 0;
+      holding = true;
+      while (!stop) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      g_stop = 1;
+      platform::model_unlock();
+    });
+    ASSERT_TRUE(pump_until([&holding] { return holding.load(); }));
+    button_event(ID_APPLY);
+    EXPECT_EQ(log_count(ENGINE_BUSY_TEXT), busy + 1);
+    EXPECT_EQ(g_undo_depth, depth);
+  }
+  auto park = guitest::park_for_test();
+  ASSERT_TRUE(park);
+  EXPECT_TRUE(std::vector<uint8_t>(g_cube, g_cube + NCANDS) == cube) << "the grid changed";
+}
 
 TEST(Commands, WhileALongOperationRunsTheParkedCallsAreRefusedWithTheBusyLine) {
   Started run;

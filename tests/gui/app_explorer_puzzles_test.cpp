@@ -300,6 +300,31 @@ TEST(ExplorerPuzzlesMove, CopyCutPasteAndDeleteKeepTheCurrentPuzzleAndLoseNothin
   EXPECT_EQ(rows()[0].substr(0, 6), "1  *P7");
 }
 
+// Closing the program while the explorer is open runs the explorer's own
+// closing: the puzzle clipboard file goes, and the puzzle that was current
+// when the explorer opened (record 1 of the default file) is current again.
+TEST(ExplorerPuzzlesMove, ClosingTheProgramWithTheExplorerOpenDeletesThePuzzleClipboard) {
+  Started s(ten("P"), 5);
+  ASSERT_TRUE(s.start());
+  ASSERT_TRUE(open_explorer());
+  g_side_tree[0]->SelectItem(entry_item(0, "big.sud"));
+  ASSERT_EQ(rows().size(), 6u);
+  select_rows({0, 1});
+  command(ID_LIST_COPY);
+  ASSERT_EQ(titles_of(s.clipboard()), names("Big", {1, 2}));
+  ASSERT_TRUE(load_row(2, "Big3"));
+  ASSERT_STREQ(g_pfile_name, "big.sud");
+
+  // The close box, as the user closes the program.
+  guitest::message_boxes().answers = {wxID_OK};
+  g_main_frame->Close();
+  ASSERT_TRUE(pump_until([&s] { return s.app->frame_gone(); }));
+  guitest::message_boxes().answers.clear();
+  EXPECT_FALSE(std::filesystem::exists(s.clipboard()));
+  EXPECT_STREQ(g_pfile_name, DEFAULT_PFILE_NAME);
+  EXPECT_EQ(+g_puzzle_index, 0);
+}
+
 TEST(ExplorerPuzzlesMove, CutWhoseCopyFailsKeepsThePuzzlesAndABusyEngineRefusesEveryChange) {
   Started s(ten("Q"));
   ASSERT_TRUE(s.start());

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <wx/combobox.h>
 #include <wx/frame.h>
+#include <wx/settings.h>
 #include <wx/utils.h>
 #include <wx/uiaction.h>
 
@@ -703,6 +704,105 @@ TEST(Marks, CommandsAndSettingsEmptyTheClickMarksAndTheAssumeMenuWorksOnThem) {
   ASSERT_TRUE(guitest::click_menu_item(arrivals, MENU_ASSUME, ID_ASSUME_FALSE));
   EXPECT_TRUE(pump_until([&] { return assumption_of(a) == -1; }, 3000));
   EXPECT_EQ(assumption_of(b), 0);
+}
+
+// ---- Right double click and the Super key ----------------------------------------------------
+
+// A single right click on a cell opens the grid pop-up (once the double-click
+// time has passed); a right double click there switches to the 3D view and
+// opens none.
+TEST(Mouse, ARightDoubleClickOnTheBoardShowsThe3DViewAndNoPopup) {
+  Started run;
+  ASSERT_TRUE(run.start());
+  ASSERT_TRUE(guitest::load_grid(guitest::kTestPuzzle));
+  ASSERT_EQ(g_view3d, 0);
+  const std::vector<uint8_t> cube = cube_now();
+  const RowPair pair = find_row_pair(cube);
+  ASSERT_GE(pair.row, 0);
+
+  std::vector<guitest::MenuLine> lines;
+  {
+    guitest::GridMenuDriver driver([&](wxMenu* menu) {
+      lines = guitest::shown_lines(menu);
+      guitest::close_grid_menu();
+    });
+    guitest::click_candidate(pair.row, pair.col_a, pair.digit, wxMOUSE_BTN_RIGHT);
+    EXPECT_TRUE(pump_until([&] { return driver.ran() && g_shown_grid_menu == nullptr; }, 5000));
+  }
+  ASSERT_FALSE(lines.empty());
+  char title[64];
+  std::snprintf(title, sizeof title, "Candidate %dr%dc%d", pair.digit + 1, pair.row + 1, pair.col_a + 1);
+  EXPECT_EQ(lines[0].label, title);
+  drop_selection();
+
+  wxUIActionSimulator sim;
+  sim.MouseMove(beside_board());
+  const xtest::Rect board = board_on_screen();
+  const xtest::Capture flat = steady_board();
+  guitest::GridMenuDriver driver([](wxMenu*) { guitest::close_grid_menu(); });
+  guitest::click_candidate(pair.row, pair.col_b, pair.digit, wxMOUSE_BTN_RIGHT, 0, true);
+  EXPECT_TRUE(pump_until([] { return g_view3d == 1; }, 5000));
+  // Longer than the double-click time: a pop-up that waited would be open.
+  settle(2 * wxSystemSettings::GetMetric(wxSYS_DCLICK_MSEC) + 300);
+  EXPECT_FALSE(driver.ran());
+  EXPECT_FALSE(right_press_waiting());
+  xtest::Capture cube_view = guitest::capture(board);
+  const double differing = guitest::fraction_differing(flat, cube_view, 40);
+  EXPECT_GT(differing, 0.05);
+  if (differing <= 0.05 || g_view3d != 1) {
+    guitest::save_capture(flat, "flat");
+    guitest::save_capture(cube_view, "3d");
+  }
+}
+
+// Super (the logo key) counts as Alt for the mouse: clicking the same digit
+// in another cell of the box and of the row builds the box set, not the row
+// set.
+TEST(Mouse, SuperWithAClickBuildsTheBoxSetAsAltDoes) {
+  Started run;
+  ASSERT_TRUE(run.start());
+  ASSERT_TRUE(guitest::load_grid(guitest::kTestPuzzle));
+  ASSERT_TRUE(g_logic_mode & MODE_TRUTHS);
+  const std::vector<uint8_t> cube = cube_now();
+  // Two open candidates of one digit in one row and one box.
+  RowPair pair;
+  for (int r = 0; r < 9 && pair.row < 0; r++)
+    for (int d = 0; d < 9 && pair.row < 0; d++)
+      for (int a = 0; a < 9 && pair.row < 0; a++)
+        for (int b = a + 1; b < 9; b++)
+          if (a / 3 == b / 3 && open_in_empty_cell(cube, r, a, d) && open_in_empty_cell(cube, r, b, d)) {
+            pair = {r, d, a, b};
+            break;
+          }
+  ASSERT_GE(pair.row, 0) << "no row with two open candidates of one digit in one box";
+  const int box_set = 243 + (pair.row / 3 * 3 + pair.col_a / 3) * 9 + pair.digit;
+  const int row_set = pair.row * 9 + pair.digit;
+
+  struct Modifier {
+    const char* name;
+    int wx_modifiers;        // held through the simulator
+    const char* xdotool_key;  // held through the X server's test extension
+  } modifiers[] = {{"Alt", wxMOD_ALT, nullptr}, {"Super", 0, "Super_L"}};
+  for (const Modifier& m : modifiers) {
+    SCOPED_TRACE(m.name);
+    // The same two clicks build the set and take it back again.
+    for (bool present : {true, false}) {
+      guitest::click_candidate(pair.row, pair.col_a, pair.digit, wxMOUSE_BTN_LEFT);
+      ASSERT_TRUE(pump_until([] { return marks_now() == 1; }, 3000));
+      if (m.xdotool_key != nullptr) {
+        ASSERT_EQ(std::system((std::string("xdotool keydown ") + m.xdotool_key).c_str()), 0);
+        ASSERT_TRUE(pump_until(super_key_held, 3000));
+      }
+      guitest::click_candidate(pair.row, pair.col_b, pair.digit, wxMOUSE_BTN_LEFT, m.wx_modifiers);
+      if (m.xdotool_key != nullptr) {
+        ASSERT_EQ(std::system((std::string("xdotool keyup ") + m.xdotool_key).c_str()), 0);
+        ASSERT_TRUE(pump_until([] { return !super_key_held(); }, 3000));
+      }
+      EXPECT_TRUE(pump_until([&] { return truth_present(box_set) == present; }, 3000));
+      EXPECT_FALSE(truth_present(row_set));
+      EXPECT_EQ(marks_now(), 0);
+    }
+  }
 }
 
 }  // namespace

@@ -5,7 +5,9 @@
 // resaves and deletes through their real dialogs.
 #include <gtest/gtest.h>
 
+#include <wx/clipbrd.h>
 #include <wx/combobox.h>
+#include <wx/dataobj.h>
 #include <wx/menu.h>
 #include <wx/textctrl.h>
 #include <wx/textdlg.h>
@@ -16,6 +18,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -30,6 +33,7 @@
 #include "engine/view/engine_main.h"
 #include "gui/main/commands.h"
 #include "gui/main/bmp_but.h"
+#include "gui/main/engine_park.h"
 #include "gui/main/handover.h"
 #include "gui/main/layout.h"
 #include "gui/main/menu_bar.h"
@@ -38,6 +42,7 @@
 #include "gui/main/sim_panel.h"
 #include "gui/main/toolbar.h"
 #include "tests/gui/app_harness.h"
+#include "tests/gui/board_clicks.h"
 #include "tests/gui/puzzle_fixture.h"
 
 namespace {
@@ -376,6 +381,19 @@ TEST(PuzzleFile, APatternSampleKeepsGridAndSettingsAndMarksShortTitles) {
   EXPECT_EQ(g_puzzle_index, 3);
   EXPECT_TRUE(grid_kept());
   EXPECT_EQ(g_defs.settings, settings);
+  // The current record is now the sample, the grid is not: a resave asks
+  // before it writes the grid over the sample.
+  {
+    auto& boxes = guitest::message_boxes();
+    const std::string file = guitest::read_file(run.file());
+    const size_t seen = boxes.seen.size();
+    boxes.answers = {wxID_NO};
+    command(ID_RESAVE);
+    boxes.answers.clear();
+    ASSERT_EQ(boxes.seen.size(), seen + 1);
+    EXPECT_EQ(boxes.seen.back().caption, kReplaceCaption);
+    EXPECT_TRUE(guitest::read_file(run.file()) == file) << "No wrote the file";
+  }
 
   // The saved pattern carries the settings of the save: loaded, its grid
   // holds no more than the current one, with fewer candidates.
@@ -503,6 +521,99 @@ TEST(PuzzleFile, ResavesCheckTheRecordAndAResaveLeavesNothingToAskAtTheClose) {
   g_main_frame->Close();
   EXPECT_TRUE(pump_until([&] { return run.app->frame_gone(); }, 10000));
   EXPECT_EQ(guitest::message_boxes().seen.size(), boxes);
+}
+
+// The values of the grid, one digit a cell ('0' empty); "" while the engine
+// is busy.
+std::string values_now() {
+  EnginePark query(EnginePark::kQuery);
+  if (!query) return "";
+  std::string digits(81, '0');
+  for (int cell = 0; cell < 81; cell++)
+    for (int d = 0; d < 9; d++)
+      if ((g_cube[cell * 9 + d] & CUBE_STATE_MASK) == CUBE_VALUE) digits[cell] = static_cast<char>('1' + d);
+  return digits;
+}
+
+// The engine idle, nothing left for it, and the grid's values as wanted.
+bool grid_settles(const std::function<bool(const std::string&)>& wanted) {
+  return pump_until(
+      [&] {
+        const std::string v = values_now();
+        return !v.empty() && g_request == 0 && g_command == 0 && g_stop != 0 && wanted(v);
+      },
+      30000);
+}
+
+// A pasted puzzle, or one from the maker, in the grid under the loaded
+// record's number and id: "Resave This Puzzle" asks before the record becomes
+// that puzzle. No writes nothing and logs nothing; Yes writes it, and the
+// next resave of it asks nothing.
+TEST(PuzzleFile, ResaveAsksBeforeAPastedOrMadePuzzleReplacesTheLoadedRecord) {
+  Started run({{"One", ""}, {"Two", ""}}, 1);
+  ASSERT_TRUE(run.start());
+  auto& boxes = guitest::message_boxes();
+  const auto paste = [&](const std::string& loaded) {
+    ASSERT_NE(loaded, guitest::kTestPuzzle);
+    ASSERT_TRUE(wxTheClipboard->Open());
+    wxTheClipboard->SetData(new wxTextDataObject(guitest::kTestPuzzle));
+    wxTheClipboard->Close();
+    boxes.answers = {wxID_OK};
+    command(ID_PASTE_GRID);
+    boxes.answers.clear();
+    ASSERT_TRUE(grid_settles([](const std::string& v) { return v == guitest::kTestPuzzle; }));
+  };
+  const auto make = [&](const std::string& loaded) {
+    g_maker_options = 0;  // the first rated puzzle reaches the target
+    guitest::send_button_click(ID_NEW_PUZZLE);
+    ASSERT_TRUE(grid_settles([&](const std::string& v) { return v != loaded; }));
+  };
+  struct Source {
+    const char* what;
+    std::function<void(const std::string&)> replace;
+  } sources[] = {{"paste", paste}, {"maker", make}};
+
+  for (const Source& source : sources) {
+    SCOPED_TRACE(source.what);
+    const std::string loaded = values_now();
+    ASSERT_EQ(loaded.size(), 81u);
+    source.replace(loaded);
+    if (HasFatalFailure()) return;
+    const std::string file = guitest::read_file(run.file());
+    const std::string log = log_contents();
+    const size_t seen = boxes.seen.size();
+
+    boxes.answers = {wxID_NO};
+    command(ID_RESAVE);
+    ASSERT_EQ(boxes.seen.size(), seen + 1);
+    const MessageBoxCall& asked = boxes.seen.back();
+    EXPECT_EQ(asked.caption, kReplaceCaption);
+    EXPECT_NE(asked.text.find("puzzle 2, \"Two\""), std::string::npos) << asked.text;
+    EXPECT_EQ(asked.style & (wxYES_NO | wxOK), wxYES_NO);
+    EXPECT_TRUE(guitest::read_file(run.file()) == file) << "No wrote the file";
+    EXPECT_EQ(log_contents(), log);
+
+    boxes.answers = {wxID_YES};
+    command(ID_RESAVE);
+    EXPECT_EQ(boxes.seen.size(), seen + 2);
+    EXPECT_FALSE(guitest::read_file(run.file()) == file) << "Yes did not write the file";
+    EXPECT_GT(log_contents().size(), log.size());
+    command(ID_RESAVE);
+    EXPECT_EQ(boxes.seen.size(), seen + 2);
+    EXPECT_EQ(guitest::list_rows()[1], "2  --> Two");
+    boxes.answers.clear();
+  }
+
+  // A load makes the grid its record again: a paste, then the load of the
+  // record, and the resave asks nothing.
+  const std::string loaded = values_now();
+  paste(loaded);
+  guitest::pick_list_row(1);
+  command(ID_LOAD_PUZZLE);
+  ASSERT_TRUE(grid_settles([&](const std::string& v) { return v == loaded; }));
+  const size_t seen = boxes.seen.size();
+  command(ID_RESAVE);
+  EXPECT_EQ(boxes.seen.size(), seen);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "engine/model/protocol.h"
 #include "engine/view/palette.h"
 #include "gui/main/grid_menu.h"
+#include "gui/main/input.h"
 #include "gui/main/sim_panel.h"
 #include "tests/gui/app_harness.h"
 
@@ -88,6 +89,9 @@ void click_at(const wxPoint& screen, int button, int modifiers, bool double_clic
   settle(40);
   hold_modifiers(sim, modifiers, false);
   settle(30);
+  // A right press that waits for a second one goes on once the double-click
+  // time has passed (its pop-up then opens and closes in that wait).
+  if (button == wxMOUSE_BTN_RIGHT && !double_click) pump_until([] { return !right_press_waiting(); }, 5000);
 }
 
 void click_candidate(int row, int col, int digit, int button, int modifiers, bool double_click) {
