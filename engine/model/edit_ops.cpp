@@ -360,15 +360,16 @@ int new_path(int clear) {
   return 1;
 }
 
-void clear_all_logic(int reeval) {
-  push_undo(1, 1);
+int clear_all_logic(int reeval) {
+  const int stored = push_undo(1, 1);
   clear_working_logic();
-  if (g_path_count == 0) return;
+  if (g_path_count == 0) return stored;
   if (reeval) g_command = CMD_REEVAL;
   point_at_path(g_cur_path);
   setbits_zero(*g_cur_truths);
   setbits_zero(*g_cur_links);
   std::memset(g_paths[g_cur_path].mask, 0, sizeof g_paths[g_cur_path].mask);
+  return stored;
 }
 
 void reset_edit_state() { clear_working_logic(); }

@@ -81,8 +81,10 @@ int ask_cover_groups();
 // its sets are emptied. 0 when the buffer is full.
 int new_path(int clear);
 // Clears the working pair, the results and every path mark; with a path in
-// the buffer also the current path's sets and mask (reeval: CMD_REEVAL).
-void clear_all_logic(int reeval);
+// the buffer also the current path's sets and mask (reeval: CMD_REEVAL). An
+// undo state is stored first; the result is push_undo's (1 stored, 0 the
+// state was the newest one already).
+int clear_all_logic(int reeval);
 // The working pair current and cleared, results and path marks cleared.
 void reset_edit_state();
 // Keeps only the current path, as path 0 (nothing with one path or none).

@@ -12,7 +12,9 @@ SharedWord<int> g_mouse_x{0};
 SharedWord<int> g_mouse_y{0};
 SharedWord<int> g_mouse_buttons{0};
 SharedWord<int> g_reload{0};
-SharedWord<int> g_load_kind{0};
+// The start-up load is a load of the current puzzle from its file, with its
+// settings block, as every later load from the file.
+SharedWord<int> g_load_kind{LOAD_PFILE};
 SharedWord<int> g_puzzle_index{0};
 SharedWord<int> g_board_pending{0};
 SharedWord<int> g_panel_dirty{0};

@@ -163,7 +163,9 @@ enum : int {
 };
 enum : int { PANEL_VALUES = 1, PANEL_LABELS = 2, PANEL_STATUS = 4 };
 // Load modes: the cube and title only; the cube, title and settings; the
-// backup file.
+// backup file. The cube-only mode is for load_puzzle's callers alone: the
+// loads of the load loop (g_load_kind) are LOAD_PFILE, from the start-up's
+// on, or LOAD_BACKUP.
 enum : int { LOAD_CUBE_ONLY = 0, LOAD_PFILE = 1, LOAD_BACKUP = 3 };
 
 // ---- Style word (g_style_flags) ---------------------------------------------

@@ -176,6 +176,14 @@ void cancel_undo() {
   recount();
 }
 
+void take_back_change(int stored) {
+  if (g_undo_pos == g_undo_first) return;
+  const int slot = ring(g_undo_pos - 1);
+  read_slot(slot);
+  g_state_serial = g_undo_serials[slot];
+  if (stored) cancel_undo();
+}
+
 void reset_undo(int update_gui) {
   g_undo_pos = g_undo_first = g_undo_top = 0;
   g_saved_pos = g_saved_first = g_saved_top = 0;

@@ -92,6 +92,13 @@ void redo_last();
 // Takes back the indexes of the last snapshot that was written (the slot's
 // content is not restored).
 void cancel_undo();
+// Takes back a change that began with push_undo(update_gui, 1), stored being
+// what that push returned: the model is read back from the newest snapshot
+// (the one the push wrote, or the equal state before it when it wrote none),
+// and the ring's indexes, counts and controls are as before the push, so that
+// no redo is offered that was not offered before. Nothing when the ring is
+// empty.
+void take_back_change(int stored);
 // Empties the ring; with update_gui both controls are disabled.
 void reset_undo(int update_gui);
 // 1 when the model equals the previous slot (the slot at pos when the ring is

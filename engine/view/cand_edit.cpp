@@ -9,6 +9,7 @@
 #include "engine/model/engine_state.h"
 #include "engine/model/grid.h"
 #include "engine/model/grid_eval.h"
+#include "engine/model/marks.h"
 #include "engine/model/protocol.h"
 #include "engine/model/undo.h"
 #include "engine/view/board.h"
@@ -129,15 +130,48 @@ bool follow_hover(Hovered& last, const Hovered& now) {
   return true;
 }
 
-enum class Exit { kStay, kLeave };
+// What the mode found at its start, for an abort to put back.
+struct Entry {
+  int stored = 0;  // the start stored an undo state
+  uint8_t cube[NCANDS];
+  uint8_t game_marks[81];
+  uint8_t solution[81];
+  uint8_t cell_colours[81];
+  uint32_t serial = 0;
+};
+
+void keep_entry(Entry& e) {
+  std::memcpy(e.cube, g_cube, sizeof e.cube);
+  std::memcpy(e.game_marks, g_game_marks, sizeof e.game_marks);
+  std::memcpy(e.solution, g_solution, sizeof e.solution);
+  std::memcpy(e.cell_colours, g_cell_colours, sizeof e.cell_colours);
+  e.serial = g_state_serial;
+}
+
+// An abort: the grid and the logic as the mode found them, and the undo ring
+// as before the mode's own undo state, so that Redo offers nothing new. The
+// logic comes back from the ring's newest state (equal to the state at the
+// start, whether the start stored it or found it stored); the grid comes
+// back exactly, with the marks the ring does not compare.
+void abort_edit(const Entry& e) {
+  take_back_change(e.stored);
+  std::memcpy(g_cube, e.cube, sizeof e.cube);
+  std::memcpy(g_game_marks, e.game_marks, sizeof e.game_marks);
+  std::memcpy(g_solution, e.solution, sizeof e.solution);
+  std::memcpy(g_cell_colours, e.cell_colours, sizeof e.cell_colours);
+  g_state_serial = e.serial;
+}
+
+enum class Exit { kStay, kLeave, kAbort };
 
 // The three ways out by command word; the word is cleared.
 Exit edit_command() {
   const int cmd = g_command;
   if (cmd & CMD_EDIT_ABORT) {
     g_command = 0;
-    restore_undo(1, 1);
-  } else if (cmd & CMD_EDIT_SAVE) {
+    return Exit::kAbort;
+  }
+  if (cmd & CMD_EDIT_SAVE) {
     g_command = 0;
     eval_grid(9);
   } else if (cmd & CMD_EDIT_ADD_CANDS) {
@@ -158,9 +192,8 @@ Exit edit_key(bool* busy) {
     switch_digit(ch - '1');
     return Exit::kStay;
   }
-  if (ch == KEY_ESC) {
-    restore_undo(1, 1);
-  } else if (ch == 's') {
+  if (ch == KEY_ESC) return Exit::kAbort;
+  if (ch == 's') {
     eval_grid(9);
   } else if (ch == 'S') {
     add_candidates();
@@ -230,11 +263,14 @@ void cand_edit_mode(int on) {
 void cand_edit(int clear) {
   g_edit_state_colours[0] = ((g_background >> 1) + g_background_dark) >> 1;
   cand_edit_mode(1);
+  Entry entry;
+  keep_entry(entry);
+  // The undo state of the change the mode makes (an abort takes it back).
   if (clear) {
-    clear_all_logic(0);  // stores the undo state that Esc goes back to
+    entry.stored = clear_all_logic(0);
     std::memset(g_cube, 0, sizeof g_cube);
   } else {
-    push_undo(1, 1);
+    entry.stored = push_undo(1, 1);
   }
   paint_cells(1);
   draw_all_cells(1);
@@ -256,7 +292,10 @@ void cand_edit(int clear) {
       right_click(now.col, now.row, now.cand);
       busy = true;
     }
-    if (edit_command() == Exit::kLeave || edit_key(&busy) == Exit::kLeave) break;
+    Exit exit = edit_command();
+    if (exit == Exit::kStay) exit = edit_key(&busy);
+    if (exit == Exit::kAbort) abort_edit(entry);
+    if (exit != Exit::kStay) break;
     // A whole board drawn again has lost the hover highlight: the next turn
     // draws it anew. A turn with nothing to do sleeps.
     if (busy)

@@ -4,8 +4,9 @@
 // or clears its cell, a digit key switches a whole digit on or off; the mode
 // is left by keeping the grid (Enter, "Save and Exit"), keeping it with every
 // candidate added back (Shift+Enter, "Add Candidates, Exit") or restoring it
-// (Esc, "Abort and Exit"). Every change is drawn on the board canvas and
-// handed to the GUI as a board image.
+// (Esc, "Abort and Exit"), which also leaves the undo ring as it was before
+// the mode. Every change is drawn on the board canvas and handed to the GUI
+// as a board image.
 //
 // Threads: cand_edit runs on the engine thread, outside the view loop, with
 // the model lock held; it lets the lock go while it waits for each board

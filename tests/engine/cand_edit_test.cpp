@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <ostream>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -452,6 +453,107 @@ TEST_F(CandEdit, DigitKeysSwitchADigitAndEscRestoresTheGridExactly) {
   ASSERT_TRUE(leave_and_rebuild([] { g_command = CMD_EDIT_ABORT; }));
   ASSERT_TRUE(parked([&] { return std::memcmp(before.data(), g_cube, NCANDS) == 0; }));
   EXPECT_GT(panel.drawn(), 6);
+}
+
+// The undo ring as the user sees it: its indexes, counts and the state of the
+// Undo and Redo controls.
+struct Ring {
+  int pos, first, top, depth, size, undo_on, redo_on;
+  bool operator==(const Ring&) const = default;
+};
+Ring ring_now() {
+  return {g_undo_pos, g_undo_first, g_undo_top, g_undo_depth, g_undo_size, g_undo_enabled, g_redo_enabled};
+}
+std::ostream& operator<<(std::ostream& os, const Ring& r) {
+  return os << "pos " << r.pos << " first " << r.first << " top " << r.top << " depth " << r.depth << " size "
+            << r.size << " undo " << r.undo_on << " redo " << r.redo_on;
+}
+
+// An abort leaves the grid and the undo ring as they were before the mode,
+// whether its start stored a snapshot or found the state stored already, and
+// a redo that was offered before is offered again and goes where it went.
+TEST_F(CandEdit, AnAbortLeavesTheUndoRingAsBefore) {
+  load_puzzle_cube();
+  Panel panel;
+  start();
+  auto first_open = [] {
+    for (int c = 0; c < NCANDS; c++)
+      if (g_cube[c] == CUBE_OPEN) return c;
+    return -1;
+  };
+  struct Case {
+    const char* name;
+    std::function<void()> prepare;  // run parked
+    int command;
+    bool by_key;
+  } cases[] = {
+      {"a change since the newest snapshot",
+       [&] {
+         push_undo(1, 1);
+         g_cube[first_open()] = CUBE_ELIMINATED;
+       },
+       CMD_QUICK_EDIT, true},
+      {"no change since the newest snapshot", [] { push_undo(1, 1); }, CMD_QUICK_EDIT, false},
+      {"a change undone, its redo offered",
+       [&] {
+         push_undo(1, 1);
+         g_cube[first_open()] = CUBE_ELIMINATED;
+         undo_last();
+       },
+       CMD_QUICK_EDIT, true},
+      {"a new grid",
+       [&] {
+         push_undo(1, 1);
+         g_cube[first_open()] = CUBE_ELIMINATED;
+       },
+       CMD_NEW_EDIT, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<uint8_t> before(NCANDS);
+    Ring ring{};
+    ASSERT_TRUE(parked([&] {
+      c.prepare();
+      std::memcpy(before.data(), g_cube, NCANDS);
+      ring = ring_now();
+      return true;
+    }));
+    ASSERT_TRUE(enter(c.command, panel));
+    g_key = '5';
+    ASSERT_TRUE(wait_parked([&] { return std::memcmp(before.data(), g_cube, NCANDS) != 0; }));
+    ASSERT_TRUE(leave_and_rebuild([&] {
+      if (c.by_key)
+        g_key = 27;
+      else
+        g_command = CMD_EDIT_ABORT;
+    }));
+    ASSERT_TRUE(parked([&] {
+      EXPECT_EQ(ring_now(), ring);
+      return std::memcmp(before.data(), g_cube, NCANDS) == 0;
+    }));
+    const GuiRecorder r = gui_record_snapshot();
+    const auto last_redo = std::find_if(r.calls.rbegin(), r.calls.rend(),
+                                        [](const std::string& s) { return s.rfind("enable_redo(", 0) == 0; });
+    ASSERT_NE(last_redo, r.calls.rend());
+    EXPECT_EQ(*last_redo, "enable_redo(" + std::to_string(ring.redo_on) + ")");
+
+    // Redo, as the key asks for it, also when its control is off.
+    std::vector<uint8_t> redone(NCANDS);
+    ASSERT_TRUE(parked([&] {
+      std::memcpy(redone.data(), g_undo_grids[g_undo_pos == g_undo_top ? g_undo_pos : (g_undo_pos + 1) % UNDO_STATES],
+                  NCANDS);
+      return true;
+    }));
+    const int rebuilt = rebuilds();
+    ASSERT_TRUE(wait_until([&] {
+      if (g_request == 0 && rebuilds() == rebuilt) g_request = REQ_REDO;
+      return rebuilds() > rebuilt && g_request == 0 && g_stop == 1;
+    }));
+    ASSERT_TRUE(parked([&] {
+      if (ring.redo_on) return std::memcmp(redone.data(), g_cube, NCANDS) == 0 && g_undo_pos == ring.pos + 1;
+      return std::memcmp(before.data(), g_cube, NCANDS) == 0 && ring_now() == ring;
+    }));
+  }
 }
 
 }  // namespace

@@ -1259,7 +1259,8 @@ TEST_F(PuzzleFiles, TheEngineLoadsTheCurrentPuzzleAndItsLogic) {
   g_cur_links = &g_swap_links;
   g_view_options = 0;
   g_puzzle_index = 1;
-  g_load_kind = LOAD_PFILE;
+  // The load kind as the program starts with it: the start-up load reads the
+  // whole record, as every later load from the file does.
   {
     std::lock_guard<std::mutex> lock(gui_record_mutex());
     gui_record().clear();
@@ -1279,6 +1280,8 @@ TEST_F(PuzzleFiles, TheEngineLoadsTheCurrentPuzzleAndItsLogic) {
     }
   }
   EXPECT_STREQ(g_puzzle_title, "b");
+  // The record's settings block: its givens replaced those in memory.
+  for (int r = 0; r < 9; r++) EXPECT_EQ(g_givens[r], 1000 + r) << r;
   // The first frame that showed the loaded puzzle ended its loaded state.
   EXPECT_EQ(g_just_loaded, 0);
   // The record's logic is the current logic: the working pair it filled went

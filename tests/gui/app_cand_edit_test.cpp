@@ -1,8 +1,9 @@
 // The candidate editing mode in the real program: the display panel answers
 // every board the mode hands over, the toolbar goes off and on again with it,
-// and the grid comes back whole from an abort.
+// and the grid and the undo ring come back whole from an abort.
 #include <gtest/gtest.h>
 #include <wx/frame.h>
+#include <wx/menu.h>
 
 #include <cstring>
 #include <memory>
@@ -15,6 +16,7 @@
 #include "engine/model/undo.h"
 #include "engine/view/cand_edit.h"
 #include "engine/view/palette.h"
+#include "gui/main/commands.h"
 #include "gui/main/bmp_but.h"
 #include "gui/main/handover.h"
 #include "gui/main/layout.h"
@@ -72,6 +74,8 @@ TEST(CandEdit, TheRealPanelAnswersEveryBoardOfTheEditingMode) {
   std::vector<uint8_t> before;
   ASSERT_TRUE(read_cube(&before));
   ASSERT_GT(toolbar_buttons_enabled(), 0);
+  const int depth = g_undo_depth;
+  ASSERT_EQ(g_redo_enabled, 0);
 
   // "Quick Edit Current Puzzle": the mode runs and the toolbar goes off. A
   // command stored just as the view loop starts again is cleared by it: the
@@ -112,6 +116,23 @@ TEST(CandEdit, TheRealPanelAnswersEveryBoardOfTheEditingMode) {
   }));
   std::vector<uint8_t> after;
   ASSERT_TRUE(pump_until([&] { return g_stop == 1 && read_cube(&after) && after == before; }));
+
+  // The undo ring as before the mode: nothing to redo, the same depth, and
+  // Redo off on the toolbar and in the menu.
+  EXPECT_EQ(g_redo_enabled, 0);
+  EXPECT_EQ(g_undo_depth, depth);
+  wxMenuBar* bar = g_main_frame->GetMenuBar();
+  ASSERT_NE(bar, nullptr);
+  EXPECT_TRUE(pump_until([&] { return !g_toolbar_buttons[TB_REDO]->IsEnabled() && !bar->IsEnabled(ID_REDO); }));
+  // A Redo given all the same (twice: a request stored as the engine enters
+  // its view loop is dropped by it) leaves the grid as it is.
+  for (int i = 0; i < 2; i++) {
+    guitest::send_menu_command(ID_REDO);
+    ASSERT_TRUE(pump_until([] { return g_request == 0 && g_stop == 1; }));
+  }
+  ASSERT_TRUE(pump_until([&] { return read_cube(&after); }));
+  EXPECT_EQ(after, before);
+  EXPECT_EQ(g_undo_depth, depth);
 }
 
 }  // namespace

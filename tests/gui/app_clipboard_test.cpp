@@ -13,8 +13,10 @@
 #include <vector>
 
 #include "engine/gui_api.h"
+#include "engine/model/grid.h"
 #include "engine/model/paths.h"
 #include "engine/model/protocol.h"
+#include "engine/model/undo.h"
 #include "engine/view/copy_texts.h"
 #include "gui/main/clipboard.h"
 #include "gui/main/commands.h"
@@ -108,6 +110,41 @@ TEST(Clipboard, EachCopyLandsOnTheSystemClipboardWithItsLogLine) {
       EXPECT_TRUE(pump_until([&] { return log_count(c.line) == lines + 1; }));
     }
   }
+}
+
+// A fresh home: the default puzzle file is made from the template, and its
+// first sample is the puzzle the start-up loads. That load reads the whole
+// record: the puzzle-and-grid copy opens with the stored givens, and Restore
+// Original Puzzle brings them back.
+TEST(Clipboard, TheStartUpLoadBringsThePuzzlesStoredGivens) {
+  guitest::Started run;
+  ASSERT_TRUE(run.start());
+  const std::string sample_1 = "400030000000600800000000001000050090080000600070200000000102700503000040900000000";
+  guitest::send_menu_command(ID_COPY_PM_AND_PUZZLE);
+  const std::string copied = clipboard_text();
+  EXPECT_EQ(copied.substr(0, copied.find("\r\n")).substr(0, 81), sample_1) << copied;
+
+  // An open candidate taken out as an edit takes it out, then the restore.
+  int taken = -1;
+  {
+    auto park = guitest::park_for_test();
+    ASSERT_TRUE(park);
+    for (int c = 0; c < NCANDS && taken < 0; c++)
+      if (g_cube[c] == CUBE_OPEN) taken = c;
+    ASSERT_GE(taken, 0);
+    push_undo(1, 1);
+    g_cube[taken] = CUBE_ELIMINATED;
+  }
+  const size_t loaded = log_count("Original Puzzle Loaded\n");
+  guitest::send_menu_command(ID_RESTORE_ORIGINAL);
+  EXPECT_TRUE(pump_until([&] { return log_count("Original Puzzle Loaded\n") == loaded + 1; }, 20000));
+  EXPECT_EQ(log_count("No valid stored puzzle\n"), 0u);
+  EXPECT_TRUE(pump_until(
+      [&] {
+        EnginePark query(EnginePark::kQuery);
+        return query && g_cube[taken] == CUBE_OPEN;
+      },
+      20000));
 }
 
 TEST(Clipboard, TheSetSolutionWithAnEmptyEditBufferFails) {

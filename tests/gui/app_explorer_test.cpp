@@ -188,7 +188,10 @@ TEST(ExplorerPuzzleFiles, SortedTreeCurrentFileListsAndOpener) {
     refresh_puzzle_list(2);
     post_reload(0, LOAD_PFILE);
   }
-  ASSERT_TRUE(pump_until([] { return is_last_pfile() != 0; }));
+  ASSERT_TRUE(pump_until([] {
+    EnginePark query(EnginePark::kQuery);
+    return query && is_last_pfile() != 0;
+  }));
   // The opener through the real menu item.
   {
     guitest::CommandArrivals arrivals;

@@ -115,7 +115,8 @@ TEST(ExplorerPuzzlesLibrary, ListsTheMethodsInOrderAndLoadsAFilesFirstPuzzle) {
   ASSERT_FALSE(records.empty());
   g_side_tree[0]->SelectItem(entry_item(0, file));
   ASSERT_TRUE(pump_until([&] {
-    return g_reload == 0 && g_stop != 0 && gui_handover().queued() == 0 &&
+    EnginePark query(EnginePark::kQuery);
+    return query && g_reload == 0 && g_stop != 0 && gui_handover().queued() == 0 &&
            std::strcmp(g_pfile_name, "01_X-Wing.sud") == 0 && records[0].title == g_puzzle_title;
   }));
   // The view evaluates the loaded working logic and names it as the title
