@@ -48,10 +48,14 @@ wxSize labelled_need(wxWindow* w, const std::vector<wxString>& alternatives) {
   return wxSize(best.x + std::max(0, widest(w, w->GetLabel(), alternatives).x - now), best.y);
 }
 
-constexpr int kMaxGap = 6;     // the least gap kept between grown neighbours
+constexpr int kMaxGap = 6;      // the most of a designed gap kept between neighbours
+constexpr int kTouchGap = 4;    // between neighbours designed touching or overlapping
 constexpr int kMaxMargin = 24;  // the most margin kept to the window's edge
 
-int gap(int designed) { return std::clamp(designed, 0, kMaxGap); }
+// The gap kept between neighbours: what they were designed with, at most
+// kMaxGap; designed touching or overlapping (a label's box wider than its
+// text in the font it was designed for), a few pixels.
+int gap(int designed) { return designed <= 0 ? kTouchGap : std::min(designed, kMaxGap); }
 
 // One row: the designed heights overlap by half the smaller one or more.
 bool rows_meet(const wxRect& a, const wxRect& b) {
@@ -187,6 +191,9 @@ bool ControlFit::fit() {
         for (size_t c = 0; c < live.size(); c++) {
           const wxRect& cd = live[c].item->design;
           if (holds(live[c], live[d])) v = std::max(v, ny[cd.y] + (dd.y - cd.y));
+          // Controls of one row keep their designed offsets: the row moves
+          // down as far as its lowest pushed member needs.
+          if (cd.y != y && rows_meet(cd, dd) && related(live[c], live[d])) v = std::max(v, ny[cd.y] + (y - cd.y));
           if (cd.y >= y || rows_meet(cd, dd) || !related(live[c], live[d])) continue;
           if (!columns_meet(nx[cd.x], need_of(c).x, nx[dd.x], need_of(d).x)) continue;
           v = std::max(v, ny[cd.y] + need_of(c).y + gap(dd.y - cd.GetBottom() - 1));
