@@ -62,6 +62,14 @@ bool rows_meet(const wxRect& a, const wxRect& b) {
   const int overlap = std::min(a.GetBottom(), b.GetBottom()) + 1 - std::max(a.y, b.y);
   return overlap > 0 && 2 * overlap >= std::min(a.height, b.height);
 }
+// One line of text: side by side in one row, heights alike (a tall control
+// beside several lines, a list or a group, belongs to none).
+bool one_line(const wxRect& a, const wxRect& b) {
+  const int low = std::min(a.height, b.height), high = std::max(a.height, b.height);
+  const bool side_by_side = a.GetRight() < b.x || b.GetRight() < a.x;
+  return side_by_side && rows_meet(a, b) && high <= 2 * low;
+}
+
 bool columns_meet(int ax, int aw, int bx, int bw) { return ax < bx + bw && bx < ax + aw; }
 
 }  // namespace
@@ -191,9 +199,9 @@ bool ControlFit::fit() {
         for (size_t c = 0; c < live.size(); c++) {
           const wxRect& cd = live[c].item->design;
           if (holds(live[c], live[d])) v = std::max(v, ny[cd.y] + (dd.y - cd.y));
-          // Controls of one row keep their designed offsets: the row moves
+          // Controls of one line keep their designed offsets: the line moves
           // down as far as its lowest pushed member needs.
-          if (cd.y != y && rows_meet(cd, dd) && related(live[c], live[d])) v = std::max(v, ny[cd.y] + (y - cd.y));
+          if (cd.y != y && one_line(cd, dd) && related(live[c], live[d])) v = std::max(v, ny[cd.y] + (y - cd.y));
           if (cd.y >= y || rows_meet(cd, dd) || !related(live[c], live[d])) continue;
           if (!columns_meet(nx[cd.x], need_of(c).x, nx[dd.x], need_of(d).x)) continue;
           v = std::max(v, ny[cd.y] + need_of(c).y + gap(dd.y - cd.GetBottom() - 1));
