@@ -9,7 +9,9 @@
 #include <wx/checkbox.h>
 #include <wx/menu.h>
 #include <wx/notebook.h>
+#include <wx/frame.h>
 #include <wx/panel.h>
+#include <wx/radiobox.h>
 #include <wx/radiobut.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
@@ -24,6 +26,7 @@
 #include "engine/gui_api.h"
 #include "engine/model/defs.h"
 #include "engine/model/protocol.h"
+#include "gui/main/control_fit.h"
 #include "gui/main/settings.h"
 #include "gui/main/sim_frame.h"
 #include "gui/main/tool_windows.h"
@@ -136,6 +139,48 @@ void expect_fits(wxWindow* top, const std::string& where) {
 
 bool idle_queue() {
   return pump_until([] { return true; });
+}
+
+// ---- The fit itself, on a small window ----------------------------------------------------
+
+// Fields stacked in a column beside a tall group and a box that holds two
+// more: each grows to GTK's height, but nothing moves further down than the
+// growth above it asks, and fitting again changes nothing.
+TEST(ControlFit, StackedFieldsBesideAGroupMoveOnlyAsFarAsTheyGrow) {
+  Started s;
+  ASSERT_TRUE(s.start());
+  auto* frame = new wxFrame(g_main_frame, wxID_ANY, "fit", wxDefaultPosition, wxSize(400, 300));
+  auto* caption = new wxStaticText(frame, wxID_ANY, "Limits:", wxPoint(20, 20), wxSize(-1, 13));
+  auto* first = new wxTextCtrl(frame, wxID_ANY, "999", wxPoint(55, 45), wxSize(50, 18));
+  auto* second = new wxTextCtrl(frame, wxID_ANY, "100", wxPoint(55, 67), wxSize(50, 18));
+  const wxString modes[4] = {"Mode 0", "Mode 1", "Mode 2", "Mode 3"};
+  auto* group = new wxRadioBox(frame, wxID_ANY, "Order:", wxPoint(200, 20), wxDefaultSize, 4, modes, 1);
+  new wxStaticBox(frame, wxID_ANY, "Range", wxPoint(285, 20), wxSize(100, 70));
+  auto* start = new wxTextCtrl(frame, wxID_ANY, "N11", wxPoint(340, 40), wxSize(30, 21));
+  auto* end = new wxTextCtrl(frame, wxID_ANY, "N99", wxPoint(340, 60), wxSize(30, 21));
+  ControlFit fit;
+  fit.capture(frame);
+  fit.apply();
+  frame->Show();
+  settle(300);
+  std::vector<wxRect> once;
+  for (wxWindow* c : frame->GetChildren()) once.push_back(c->GetRect());
+  expect_fits(frame, "small window");
+  EXPECT_EQ(caption->GetPosition().y, 20);
+  EXPECT_EQ(group->GetPosition().y, 20);
+  // The caption's growth fits in the gap designed under it.
+  EXPECT_GT(first->GetPosition().y, caption->GetRect().GetBottom());
+  EXPECT_EQ(first->GetPosition().y, 45);
+  EXPECT_GT(second->GetPosition().y, first->GetRect().GetBottom());
+  EXPECT_LE(second->GetPosition().y, first->GetRect().GetBottom() + 8);
+  EXPECT_GT(end->GetPosition().y, start->GetRect().GetBottom());
+  EXPECT_LE(end->GetPosition().y, start->GetRect().GetBottom() + 8);
+  EXPECT_LE(start->GetPosition().y, 45);
+  fit.apply();
+  settle(100);
+  size_t i = 0;
+  for (wxWindow* c : frame->GetChildren()) EXPECT_EQ(c->GetRect(), once[i++]) << describe(c);
+  frame->Destroy();
 }
 
 // ---- The main window ----------------------------------------------------------------------
