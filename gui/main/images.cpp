@@ -14,6 +14,7 @@
 #include "gui/main/app.h"
 #include "gui/main/engine_park.h"
 #include "gui/main/latin1.h"
+#include "gui/main/message_box.h"
 #include "gui/main/routing.h"
 #include "gui/main/sim_frame.h"
 #include "gui/main/text_dialog.h"
@@ -104,7 +105,12 @@ void save_grid_image(wxWindow* parent, int kind) {
   g_defs.image_index = static_cast<uint16_t>(g_defs.image_index + 1);
 }
 
-void ask_image_dir(wxWindow* parent) { choose_image_dir(parent, kNoImageDirMessage); }
+void ask_image_dir(wxWindow* parent) {
+  if (message_box(parent, wxString::FromUTF8(kNoImageDirMessage), kNoImageDirCaption,
+                  wxOK | wxCANCEL | wxICON_INFORMATION) != wxID_OK)
+    return;
+  choose_image_dir(parent, kImageDirMessage);
+}
 
 bool images_folder_ready(wxWindow* parent) {
   const auto exists = [] { return platform::path_exists(std::string(g_image_dir, strnlen(g_image_dir, sizeof g_image_dir))); };

@@ -24,6 +24,7 @@ inline constexpr char kImageNameMessage[] = "Image name:";
 inline constexpr char kImageNameCaption[] = "Save Image";
 inline constexpr char kImageDirMessage[] = "Select Image File Directory";
 inline constexpr char kNoImageDirMessage[] = "No Image Directory Set!\n\n Please choose a directory for images.";
+inline constexpr char kNoImageDirCaption[] = "Image Directory";
 inline constexpr char kImageIndexMessage[] = "Enter Image File Index.\n";
 inline constexpr char kImageIndexPrompt[] = "[0 to 9999]";
 inline constexpr char kImageIndexCaption[] = "Image File Index";
@@ -41,7 +42,10 @@ std::string image_name(const char* title, int index);
 // index goes up by one for every image handed to the export.
 void save_grid_image(wxWindow* parent, int kind);
 
-// The folder dialog for a missing images folder.
+// For a missing images folder: the question in a message box (GTK shows a
+// folder chooser's message as its title, where a text of several lines cannot
+// be read), then, on OK, the folder chooser with the one-line title of "Set
+// Image Directory".
 void ask_image_dir(wxWindow* parent);
 // True when the images folder exists, after asking for one when it does not.
 bool images_folder_ready(wxWindow* parent);

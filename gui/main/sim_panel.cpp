@@ -24,6 +24,7 @@
 #include "engine/view/view_control.h"
 #include "gui/main/app.h"
 #include "gui/main/colours.h"
+#include "gui/main/control_fit.h"
 #include "gui/main/handover.h"
 #include "gui/main/input.h"
 #include "gui/main/layout.h"
@@ -275,6 +276,14 @@ void SimPanel::set_counter_text(wxStaticText* counter, const wxString& text) {
   // The label repaints its part of the panel: that is the panel's own repaint.
   if (counter->IsShown()) own_.Union(counter->GetRect());
   counter->SetLabel(text);
+  // The designed width is the least: a longer text widens the counter into
+  // the space before its right neighbour (the values' column, the view).
+  const wxSize need = ControlFit::text_need(counter);
+  const wxSize have = counter->GetSize();
+  if (need.x > have.x || need.y > have.y) {
+    counter->SetSize(wxSize(std::max(need.x, have.x), std::max(need.y, have.y)));
+    if (counter->IsShown()) own_.Union(counter->GetRect());
+  }
 }
 
 void SimPanel::OnPaint(wxEvent& event) {

@@ -332,13 +332,11 @@ void D_POP5::OnPassDestroy(wxWindowDestroyEvent& event) { event.Skip(); }
 
 namespace {
 
-// Check boxes stand 13 x 13 at their place, or at the size GTK asks for where
-// its indicator needs more: a smaller allocation clips the indicator.
+// Check boxes are designed 13 x 13 at their place; the window's fit gives
+// them the size GTK asks for before they are shown (a smaller allocation
+// clips the indicator).
 wxCheckBox* make_check(wxWindow* parent, int id, int x, int y) {
-  auto* c = new wxCheckBox(parent, id, wxEmptyString, wxPoint(x, y), wxDefaultSize);
-  const wxSize best = c->GetBestSize();
-  c->SetSize(x, y, std::max(13, best.x), std::max(13, best.y));
-  return c;
+  return new wxCheckBox(parent, id, wxEmptyString, wxPoint(x, y), wxSize(13, 13));
 }
 
 constexpr long kTreeStyle = wxTR_HAS_BUTTONS | wxTR_LINES_AT_ROOT;
@@ -485,6 +483,9 @@ void D_POP5::CreateControls() {
   keep_button->Disable();
   SetBackgroundColour(colour_bgr(g_frame_colour));
   g_explorer_view_preset = 0;
+  // The places above are least places: the controls grow to their texts.
+  fit.capture(this);
+  fit.apply();
   Centre(wxBOTH);
   Refresh();
 }
@@ -544,8 +545,10 @@ void explorer_select_side(int side) {
 }
 
 void explorer_apply_mode() {
-  if (g_explorer_window != nullptr && g_explorer_window->browser_button != nullptr)
+  if (g_explorer_window != nullptr && g_explorer_window->browser_button != nullptr) {
     g_explorer_window->browser_button->Show(g_interface_level != 0);
+    g_explorer_window->fit.apply();
+  }
 }
 
 void ask_switch_explorer(wxWindow* parent, int mode) {

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "engine/model/shared_word.h"
+#include "gui/main/control_fit.h"
 #include "gui/tools/core/explorer_core.h"
 
 class wxButton;
@@ -52,6 +53,8 @@ class D_POP5 : public wxFrame {
   void OnClose(wxCloseEvent& event);
 
   wxButton* keep_button = nullptr;     // "Keep and Exit"
+  // The controls fitted to their texts, the window to them.
+  ControlFit fit;
   wxButton* browser_button = nullptr;  // "Set Browser"
 
  private:

@@ -183,6 +183,20 @@ void D_POP2::CreateControls() {
     new wxStaticText(this, wxID_ANY, t.text, wxPoint(t.x, 14), wxSize(t.width, 13), wxST_NO_AUTORESIZE, "message");
   for (const LegendBitmap& b : kLegendBitmaps)
     new wxStaticBitmap(this, wxID_ANY, g_logic_tree_bitmaps[b.image], wxPoint(b.x, 12), wxSize(16, 16), 0, "xx");
+
+  // The places above are least places: the controls grow to the texts they
+  // show with the font in use, the two buttons to their labels of every page.
+  fit_.capture(this);
+  std::vector<wxString> saves, restores;
+  for (int page = 0; page < static_cast<int>(g_logic_user_book->GetPageCount()); page++) {
+    LabelButtons(page);
+    saves.push_back(save_button->GetLabel());
+    restores.push_back(restore_button->GetLabel());
+  }
+  LabelButtons(0);
+  fit_.texts(save_button, saves);
+  fit_.texts(restore_button, restores);
+  fit_.apply();
   Refresh();
 }
 

@@ -11,6 +11,7 @@
 #include <wx/frame.h>
 #include <wx/panel.h>
 
+#include "gui/main/control_fit.h"
 #include "gui/tools/core/logic_prefs.h"
 
 class wxBookCtrlEvent;
@@ -63,6 +64,7 @@ class D_POP2 : public wxFrame {
   wxButton* restore_button = nullptr;
 
  private:
+  ControlFit fit_;
   wxDECLARE_EVENT_TABLE();
 };
 

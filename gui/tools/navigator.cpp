@@ -12,6 +12,7 @@
 #include <cstdio>
 
 #include "engine/gui_api.h"
+#include "engine/model/grid.h"
 #include "engine/model/notation.h"
 #include "engine/model/protocol.h"
 #include "engine/view/engine_main.h"
@@ -102,12 +103,6 @@ constexpr FieldPlace kRetraceFields[] = {
     {ID_NAV_RETRACE_KPERMS, "Logic size, kP", 115, 419, 55, 419, 50},
 };
 
-template <class Control>
-Control* fit_indicator(Control* c, int x, int y) {
-  const wxSize best = c->GetBestSize();
-  c->SetSize(x, y, std::max(13, best.x), std::max(13, best.y));
-  return c;
-}
 
 wxTextCtrl*& field_slot(int id) { return g_fields[id - ID_NAV_START]; }
 bool is_field(int id) { return id >= ID_NAV_START && id <= ID_NAV_SELECT_N; }
@@ -345,8 +340,8 @@ void D_POP6::CreateControls() {
   };
   auto check = [this, &text](int bit, int id) {
     const BoxPlace& p = kBoxPlaces[bit];
-    g_flag_boxes[bit] = fit_indicator(new wxCheckBox(this, id, wxEmptyString, wxPoint(p.x, p.y), wxDefaultSize),
-                                      p.x, p.y);
+    // Designed 13 x 13; the fit below gives it the size GTK asks for.
+    g_flag_boxes[bit] = new wxCheckBox(this, id, wxEmptyString, wxPoint(p.x, p.y), wxSize(13, 13));
     const char* label = bit == NAV_MARKS_SLOT ? "Use Marks" : g_nav_flag_labels[bit];
     if (p.label_x != 0) text(label, p.label_x, p.y);
   };
@@ -392,9 +387,8 @@ void D_POP6::CreateControls() {
   for (int bit : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}) check(bit, ID_NAV_FLAG);
   // The three radio buttons.
   for (int k = 0; k < NAV_FLAG_RADIOS; k++) {
-    g_flag_radios[k] = fit_indicator(new wxRadioButton(this, ID_NAV_FLAG, wxEmptyString, wxPoint(25, kRadioY[k]),
-                                                       wxDefaultSize, k == 0 ? wxRB_GROUP : 0),
-                                     25, kRadioY[k]);
+    g_flag_radios[k] = new wxRadioButton(this, ID_NAV_FLAG, wxEmptyString, wxPoint(25, kRadioY[k]), wxSize(13, 13),
+                                         k == 0 ? wxRB_GROUP : 0);
     text(g_nav_radio_labels[k], 45, kRadioY[k]);
   }
   button(ID_NAV_EXIT, "Exit", 300, 510, 60);
@@ -402,6 +396,19 @@ void D_POP6::CreateControls() {
 
   SetBackgroundColour(frame_colour());
   SettingsToControls();
+  // The places above are least places: the controls grow to the texts they
+  // show with the font in use, the fields to the widest number they hold.
+  fit_.capture(this);
+  std::vector<wxString> set_names;
+  // Every set's name and the one beyond them ("***").
+  for (int set = 0; set <= NSETS; set++) set_names.push_back(wxString::FromUTF8(nav_set_name(set).c_str()));
+  fit_.texts(field_slot(ID_NAV_START), set_names);
+  fit_.texts(field_slot(ID_NAV_END), set_names);
+  for (int id : {ID_NAV_MAX_MS, ID_NAV_MAX_LENGTH, ID_NAV_RETRACE_MS, ID_NAV_RETRACE_LENGTH})
+    fit_.texts(field_slot(id), {decimal(UINT16_MAX)});
+  for (int id : {ID_NAV_MAX_PERMS, ID_NAV_RETRACE_KPERMS}) fit_.texts(field_slot(id), {decimal(NAV_MAX_PERMS)});
+  for (int id : {ID_NAV_SELECT_1, ID_NAV_SELECT_N}) fit_.texts(field_slot(id), {decimal(NAV_NO_CANDIDATE), "-9"});
+  fit_.apply();
   Refresh();
   g_navigator_ready = 1;
 }

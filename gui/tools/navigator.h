@@ -16,6 +16,7 @@
 #include <wx/textctrl.h>
 
 #include "engine/model/shared_word.h"
+#include "gui/main/control_fit.h"
 #include "gui/tools/core/navigator_rules.h"
 
 class D_POP6;
@@ -71,6 +72,7 @@ class D_POP6 : public wxFrame {
   void OnFieldKillFocus(wxFocusEvent& event);
 
  private:
+  ControlFit fit_;
   wxDECLARE_EVENT_TABLE();
 };
 

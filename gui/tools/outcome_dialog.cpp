@@ -56,6 +56,9 @@ void D_POP8::CreateControls() {
   if (g_outcome_kind == 1 && g_solution_count == 0) button1->Enable(false);
   new wxStaticText(this, wxID_ANY, wxString::FromUTF8(t.message), wxPoint(20, 20), wxSize(150, 13),
                    wxST_NO_AUTORESIZE);
+  // The places above are least places: the controls grow to their texts.
+  fit_.capture(this);
+  fit_.apply();
   Refresh();
 }
 

@@ -7,6 +7,8 @@
 
 #include <wx/dialog.h>
 
+#include "gui/main/control_fit.h"
+
 class wxButton;
 
 inline constexpr int ID_OUTCOME_1 = 28672;
@@ -44,6 +46,7 @@ class D_POP8 : public wxDialog {
   wxButton* button2 = nullptr;  // 28673
 
  private:
+  ControlFit fit_;
   wxDECLARE_EVENT_TABLE();
 };
 

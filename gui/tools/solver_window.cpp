@@ -29,6 +29,7 @@
 #include "gui/main/settings.h"
 #include "gui/main/sim_frame.h"
 #include "gui/main/toolbar.h"
+#include "gui/tools/core/solver_report.h"
 #include "gui/tools/logic_pref_editor.h"
 #include "platform/files.h"
 #include "platform/model_lock.h"
@@ -79,25 +80,19 @@ wxStaticText* make_label(wxWindow* parent, const SolverLabel& l) {
   return t;
 }
 
-// Check boxes and radio buttons stand 13 x 13 at their place, or at the size
-// GTK asks for where its indicator needs more: a smaller allocation clips the
-// indicator and makes GTK warn.
-template <class Control>
-Control* fit_indicator(Control* c, int x, int y) {
-  const wxSize best = c->GetBestSize();
-  c->SetSize(x, y, std::max(13, best.x), std::max(13, best.y));
-  return c;
-}
-
+// Check boxes and radio buttons are designed 13 x 13 at their place; the
+// window's fit gives them the size GTK asks for before they are shown (a
+// smaller allocation clips the indicator and makes GTK warn).
 wxCheckBox* make_check(wxWindow* parent, int id, int x, int y) {
-  return fit_indicator(new wxCheckBox(parent, id, wxEmptyString, wxPoint(x, y), wxDefaultSize), x, y);
+  return new wxCheckBox(parent, id, wxEmptyString, wxPoint(x, y), wxSize(13, 13));
 }
 
 wxRadioButton* make_radio(wxWindow* parent, int x, int y, bool first_of_group) {
-  return fit_indicator(new wxRadioButton(parent, ID_SOLVER_RADIO, wxEmptyString, wxPoint(x, y), wxDefaultSize,
-                                         first_of_group ? wxRB_GROUP : 0),
-                       x, y);
+  return new wxRadioButton(parent, ID_SOLVER_RADIO, wxEmptyString, wxPoint(x, y), wxSize(13, 13),
+                           first_of_group ? wxRB_GROUP : 0);
 }
+
+wxString utf8(const std::string& s) { return wxString::FromUTF8(s.c_str()); }
 
 wxButton* make_button(wxWindow* parent, const SolverButton& b) {
   auto* button = new wxButton(parent, wxID_ANY, wxString::FromUTF8(b.text), at(b.place),
@@ -476,6 +471,28 @@ void D_POP::CreateControls() {
   SetMenuBar(g_solver_menu_bar);
   enable_favor_menu(methodflag);
 
+  // The places above are least places: the controls grow to the texts they
+  // show with the font in use, the widest of those they take at other times.
+  fit_.capture(this);
+  fit_.texts(find_button, {kFindIdleText, wxString::FromUTF8(kFindButton.text), kStopText});
+  fit_.texts(solve_button, {utf8(idle_solve_text(887)), utf8(report_solve_text(887, 887)),
+                            wxString::FromUTF8(kSolveButton.text), kStopText});
+  fit_.texts(score_box, {utf8(solver_score_text(888, 88, 88.88))});
+  fit_.texts(g_solver_found_label, {utf8(solver_found_text(88888))});
+  fit_.texts(g_solver_time_label, {utf8(solver_time_text(888.88)), utf8(solver_time_text(88888888.8))});
+  fit_.texts(linking_label, {"Linking Step 888"});
+  fit_.texts(step_counter, {"888/888"});
+  fit_.texts(path_counter, {"8888/8888"});
+  for (int k : {0, 1, 2, 4, 5}) {
+    std::vector<wxString> labels;
+    for (int m = 0; m < SOLVER_METHODS; m++)
+      if (const char* l = option_text(m, k).label) labels.push_back(wxString::FromUTF8(l));
+    fit_.texts(option_labels[k], labels);
+  }
+  for (const NumberField& f : kNumberFields)
+    fit_.texts(field_of(f.id), {wxString::Format("%d", std::max(f.high, f.high_method)),
+                                wxString::Format("%d", f.low), kNumberFieldStart});
+
   // 6. The step history starts afresh with the grid as step 0; the settings
   // into the controls; the toolbar's Apply button is unusable while the
   // window is open.
@@ -532,6 +549,7 @@ void D_POP::UpdateMethodLabels(int refresh) {
     }
   enable_favor_menu(method);
   ShowPermControls(method == 3 && !(g_defs.solver_options & SOLVER_OPT_AUTO) ? 1 : 0);
+  Refit();
   if (refresh) Refresh();
 }
 
@@ -555,13 +573,13 @@ void D_POP::UpdateEnabling() {
 void D_POP::SetLayout(int auto_mode) {
   const SolverLayout l = solver_layout(auto_mode);
   const wxRect list = solution_list->GetRect();
-  solution_list->SetSize(list.x, l.list_y, list.width, l.list_height);
+  fit_.place(solution_list, kSolutionListPlace.x, l.list_y, list.width, l.list_height);
   UpdateEnabling();
-  linking_label->Move(linking_label->GetPosition().x, l.linking_y);
-  for (wxButton* b : {find_button, apply_button, solve_button}) {
-    b->Move(b->GetPosition().x, l.buttons_y);
-    b->Refresh();
-  }
+  fit_.place(linking_label, kLinkingLabel.place.x, l.linking_y);
+  fit_.place(find_button, kFindButton.place.x, l.buttons_y);
+  fit_.place(apply_button, kApplyButton.place.x, l.buttons_y);
+  fit_.place(solve_button, kSolveButton.place.x, l.buttons_y);
+  for (wxButton* b : {find_button, apply_button, solve_button}) b->Refresh();
   ShowPermControls(auto_mode == 0 && methodflag == 3 ? 1 : 0);
   const bool manual = auto_mode == 0;
   show(rank0_box, manual);
@@ -572,7 +590,10 @@ void D_POP::SetLayout(int auto_mode) {
   for (wxCheckBox* b : cand_truth_boxes) show(b, manual);
   for (wxRadioButton* r : truth_type_radios) show(r, manual);
   for (wxCheckBox* b : truth_type_boxes) show(b, manual);
+  Refit();
 }
+
+void D_POP::Refit() { fit_.apply(); }
 
 void D_POP::ShowPermControls(int show_them) {
   if (show_them == g_solver_perm_shown) return;
@@ -581,6 +602,7 @@ void D_POP::ShowPermControls(int show_them) {
     show(g_solver_manual_labels[i], on);
   for (int id = ID_FIELD_MIN_PERMS; id <= ID_FIELD_FORWARD_WIDTH; id++) show(field_of(id), on);
   g_solver_perm_shown = show_them;
+  Refit();
 }
 
 void D_POP::SetSearchButtons(int idle, int can_apply) { SetSearchButtonsAt(idle, can_apply, shown_step_now()); }
@@ -843,6 +865,7 @@ void solver_window_apply_mode() {
   }
   show(w->method_radios[3], level > 2);
   show(w->method_labels[3], level > 2);
+  w->Refit();
 }
 
 void set_solve_label(int step) {

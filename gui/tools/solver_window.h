@@ -16,6 +16,7 @@
 #include <wx/frame.h>
 #include <wx/textctrl.h>
 
+#include "gui/main/control_fit.h"
 #include "gui/tools/core/solver_settings.h"
 
 class PictureButton;
@@ -112,6 +113,8 @@ class D_POP : public wxFrame {
   void SetSearchButtonsAt(int idle, int can_apply, int step_shown);
   // The Solve button's text for the report.
   void SetSolveLabel(int step, int step_shown);
+  // The shown controls fitted to their texts, the window to them.
+  void Refit();
 
   wxStaticText* step_counter = nullptr;
   wxStaticText* path_counter = nullptr;
@@ -148,6 +151,7 @@ class D_POP : public wxFrame {
   // truth-type choice is above 3 and the user has picked no button since,
   // the group shows its last button and the stored choice is kept.
   bool keep_truth_choice_ = false;
+  ControlFit fit_;
 
   wxDECLARE_EVENT_TABLE();
 };

@@ -245,16 +245,52 @@ TEST(Images, AMissingFolderIsAskedForFirstAndTheIndexDialogKeepsItsRange) {
   const std::string missing = run.home.file("no-such-folder");
   set_image_dir(missing);
 
-  // The real dialog, cancelled with Escape: nothing more happens.
+  // The real dialogs: the question in a message box, where its lines can be
+  // read, answered with Enter; then the folder chooser, whose title is one
+  // line (GTK shows a chooser's message as its title), cancelled with Escape:
+  // nothing more happens.
   {
-    guitest::BoxDriver escape("No Image Directory Set!", WXK_ESCAPE);
+    std::vector<std::string> chooser_titles;
+    bool question_gone = false;
+    wxTimer look;
+    look.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+      for (unsigned long w : xtest::find_windows(kImageDirMessage)) {
+        chooser_titles.push_back(xtest::window_title(w));
+        question_gone = xtest::find_windows(kNoImageDirCaption).empty();
+      }
+    });
+    look.Start(50);
+    guitest::BoxDriver ok(kNoImageDirCaption, WXK_RETURN);
+    guitest::BoxDriver escape(kImageDirMessage, WXK_ESCAPE);
+    // No window has the question as its title.
+    guitest::BoxDriver question_as_title("No Image Directory Set!", WXK_ESCAPE);
     guitest::send_menu_command(ID_SAVE_IMAGE);
+    look.Stop();
+    EXPECT_GT(ok.presses(), 0);
     EXPECT_GT(escape.presses(), 0);
+    EXPECT_EQ(question_as_title.presses(), 0);
+    ASSERT_FALSE(chooser_titles.empty());
+    for (const std::string& t : chooser_titles) EXPECT_EQ(t, kImageDirMessage);
+    EXPECT_TRUE(question_gone);
   }
+  ASSERT_FALSE(guitest::message_boxes().seen.empty());
+  EXPECT_EQ(guitest::message_boxes().seen.back().caption, kNoImageDirCaption);
+  EXPECT_EQ(guitest::message_boxes().seen.back().text, kNoImageDirMessage);
+  EXPECT_TRUE(exports().empty());
+  EXPECT_EQ(image_dir(), missing);
+
+  // Cancel in the question: no chooser.
   set_folder_dialog_hook(answer_folder);
+  guitest::message_boxes().answers.push_back(wxID_CANCEL);
+  guitest::send_menu_command(ID_SAVE_IMAGE);
+  EXPECT_TRUE(folders().messages.empty());
+  EXPECT_TRUE(exports().empty());
+
+  // OK, and the chooser cancelled.
+  guitest::message_boxes().answers.push_back(wxID_OK);
   folders().answers = {""};
   guitest::send_menu_command(ID_SAVE_IMAGE);
-  EXPECT_EQ(folders().messages, std::vector<std::string>{kNoImageDirMessage});
+  EXPECT_EQ(folders().messages, std::vector<std::string>{kImageDirMessage});
   EXPECT_TRUE(exports().empty());
   EXPECT_EQ(image_dir(), missing);
 
@@ -263,9 +299,10 @@ TEST(Images, AMissingFolderIsAskedForFirstAndTheIndexDialogKeepsItsRange) {
   fs::create_directories(shots);
   {
     folders().answers = {shots};
+    guitest::message_boxes().answers.push_back(wxID_OK);
     TextDialogDriver names(kImageNameCaption, std::string("first"));
     guitest::send_menu_command(ID_SAVE_IMAGE);
-    EXPECT_EQ(folders().messages.back(), kNoImageDirMessage);
+    EXPECT_EQ(folders().messages.back(), kImageDirMessage);
     EXPECT_TRUE(names.seen());
   }
   EXPECT_EQ(image_dir(), shots);

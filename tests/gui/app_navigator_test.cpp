@@ -112,7 +112,9 @@ TEST(Navigator, OpensOnceShowsTheEngineSettingsAndStoresEdits) {
   EXPECT_EQ(navigators(), 1);
   EXPECT_EQ(g_navigator_window, first);
   EXPECT_EQ(first->GetTitle(), "VOREL Chaotic Search Navigator");
-  EXPECT_EQ(first->GetSize(), wxSize(NAVIGATOR_WIDTH, NAVIGATOR_HEIGHT));
+  // The designed size is the least: the window grows to its controls' texts.
+  EXPECT_GE(first->GetSize().x, NAVIGATOR_WIDTH);
+  EXPECT_GE(first->GetSize().y, NAVIGATOR_HEIGHT);
 
   // The display at opening; showing stored nothing.
   EXPECT_EQ(text_of(ID_NAV_START), "N11");
@@ -406,15 +408,23 @@ TEST(OutcomeDialog, EachKindShowsItsTextsAndEndsWithTheButtonPressed) {
     bool checked = false;
     when_modal([&c, &checked, answer](D_POP8* d) {
       EXPECT_EQ(d->GetTitle(), c.title);
-      EXPECT_EQ(d->GetSize(), wxSize(OUTCOME_WIDTH, OUTCOME_HEIGHT));
+      // The designed size and places are the least: the buttons grow to
+      // their labels and stand in their row, left to right.
+      EXPECT_GE(d->GetSize().x, OUTCOME_WIDTH);
+      EXPECT_GE(d->GetSize().y, OUTCOME_HEIGHT);
       wxButton* buttons[3] = {d->button1, d->button2, d->button3};
       const int xs[3] = {25, 125, 225};
       for (int k = 0; k < 3; k++) {
         ASSERT_NE(buttons[k], nullptr);
         EXPECT_EQ(buttons[k]->GetLabel(), c.labels[k]);
         EXPECT_EQ(buttons[k]->GetId(), ID_OUTCOME_1 + k);
-        EXPECT_EQ(buttons[k]->GetPosition().x, xs[k]);
+        EXPECT_GE(buttons[k]->GetPosition().x, xs[k]);
+        EXPECT_EQ(buttons[k]->GetPosition().y, buttons[0]->GetPosition().y);
+        if (k > 0) {
+          EXPECT_GT(buttons[k]->GetPosition().x, buttons[k - 1]->GetRect().GetRight());
+        }
       }
+      EXPECT_EQ(buttons[0]->GetPosition().x, xs[0]);
       EXPECT_TRUE(d->button1->IsEnabled());
       checked = true;
       click(buttons[answer - 1]);

@@ -427,9 +427,9 @@ TEST(SolverWindowSimple, NoAutoBoxNoMethodsNoFavorMenuAndBackToTheSameMenuOnce) 
   ASSERT_NE(favor, nullptr);
   EXPECT_FALSE(favor->IsAttached());
   EXPECT_EQ(g_solver_settings_menu->FindItem(ID_LOGIC_PREFERENCES), nullptr);
-  // The automatic layout.
-  EXPECT_EQ(w->solution_list->GetPosition().y, 125);
-  EXPECT_EQ(w->find_button->GetPosition().y, 95);
+  // The automatic layout: the buttons above the list.
+  const int list_y = w->solution_list->GetPosition().y;
+  EXPECT_GT(list_y, w->find_button->GetRect().GetBottom());
   EXPECT_FALSE(w->rank0_box->IsShown());
 
   // Full, simple and full again: the same menu object comes back, once.
@@ -449,7 +449,7 @@ TEST(SolverWindowSimple, NoAutoBoxNoMethodsNoFavorMenuAndBackToTheSameMenuOnce) 
     EXPECT_EQ(g_solver_favor_menu, favor);
     EXPECT_FALSE(w->auto_box->IsShown());
     EXPECT_EQ(methodflag, 0);
-    EXPECT_EQ(w->solution_list->GetPosition().y, 125);
+    EXPECT_EQ(w->solution_list->GetPosition().y, list_y);
   }
   // Closed with the menu off the bar: the window deletes it.
   ASSERT_TRUE(close_window());
@@ -466,45 +466,72 @@ TEST(SolverWindowLayout, TheAutoBoxMovesTheListAndButtonsAndShowsTheManualContro
   D_POP* w = win();
   ASSERT_TRUE(w->auto_box->GetValue());
   settle(200);
-  // The band between the buttons' two places: the list in the automatic
-  // layout, the manual controls in the manual one.
-  const xtest::Rect client = guitest::screen_rect_of_client(w);
-  const xtest::Rect band{client.x + 25, client.y + 130, 450, 90};
-  const int list_pixels_auto = guitest::count_near(guitest::capture(band), kListRgb, 1);
-  EXPECT_GT(list_pixels_auto, 450 * 90 * 9 / 10);
+  // The places are fitted to the font: the list and the three buttons keep
+  // their columns, the buttons stand above the list, in the manual layout
+  // below the manual controls, and the bottom row below the list.
+  const wxRect auto_list = w->solution_list->GetRect();
+  const wxRect auto_find = w->find_button->GetRect();
+  EXPECT_EQ(auto_list.x, 20);
+  EXPECT_GE(auto_list.width, 467);
+  EXPECT_GE(auto_list.y, auto_find.GetBottom() + 1);
+  EXPECT_GE(auto_list.height, 345);
 
-  struct Case {
-    bool auto_on;
-    int list_y, list_height, buttons_y, linking_y;
-  } cases[] = {{false, 255, 215, 225, 237}, {true, 125, 345, 95, 107}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.auto_on ? "automatic" : "manual");
+  for (bool auto_on : {false, true}) {
+    SCOPED_TRACE(auto_on ? "automatic" : "manual");
     ASSERT_TRUE(click_check(w->auto_box));
-    EXPECT_EQ(w->auto_box->GetValue(), c.auto_on);
-    EXPECT_EQ((g_defs.solver_options & SOLVER_OPT_AUTO) != 0, c.auto_on);
-    EXPECT_EQ(w->solution_list->GetRect(), wxRect(20, c.list_y, 467, c.list_height));
+    EXPECT_EQ(w->auto_box->GetValue(), auto_on);
+    EXPECT_EQ((g_defs.solver_options & SOLVER_OPT_AUTO) != 0, auto_on);
+    settle(200);
+    const wxRect list = w->solution_list->GetRect();
+    EXPECT_EQ(list.x, auto_list.x);
+    EXPECT_EQ(list.width, auto_list.width);
+    EXPECT_GT(w->print_button->GetPosition().y, list.GetBottom());
+    EXPECT_GT(w->exit_button->GetPosition().y, list.GetBottom());
+    const wxRect find = w->find_button->GetRect();
+    EXPECT_GE(list.y, find.GetBottom() + 1);
     for (wxButton* b : {w->find_button, w->apply_button, w->solve_button})
-      EXPECT_EQ(b->GetPosition().y, c.buttons_y);
-    EXPECT_EQ(w->linking_label->GetPosition().y, c.linking_y);
-    EXPECT_EQ(w->rank0_box->IsShown(), !c.auto_on);
-    EXPECT_EQ(g_field_min_truths->IsShown(), !c.auto_on);
-    EXPECT_EQ(w->truth_type_radios[0]->IsShown(), !c.auto_on);
-    EXPECT_EQ(w->cand_truth_boxes[7]->IsShown(), !c.auto_on);
-    EXPECT_EQ(g_solver_manual_labels[0]->IsShown(), !c.auto_on);  // "Allow"
+      EXPECT_EQ(b->GetPosition().y, find.y);
+    EXPECT_LT(w->find_button->GetRect().GetRight(), w->apply_button->GetPosition().x);
+    EXPECT_LT(w->apply_button->GetRect().GetRight(), w->solve_button->GetPosition().x);
+    // The linking label stands in the buttons' row, left of them.
+    const wxRect link = w->linking_label->GetRect();
+    EXPECT_GE(link.y, find.y);
+    EXPECT_LE(link.y, find.GetBottom());
+    EXPECT_LT(link.GetRight(), find.x);
+    if (auto_on) {
+      EXPECT_EQ(list, auto_list);
+      EXPECT_EQ(find, auto_find);
+    } else {
+      EXPECT_GT(list.y, auto_list.y);
+      EXPECT_GT(find.y, w->cand_truth_boxes[7]->GetRect().GetBottom());
+      EXPECT_GT(find.y, w->truth_type_boxes[3]->GetRect().GetBottom());
+    }
+    EXPECT_EQ(w->rank0_box->IsShown(), !auto_on);
+    EXPECT_EQ(g_field_min_truths->IsShown(), !auto_on);
+    EXPECT_EQ(w->truth_type_radios[0]->IsShown(), !auto_on);
+    EXPECT_EQ(w->cand_truth_boxes[7]->IsShown(), !auto_on);
+    EXPECT_EQ(g_solver_manual_labels[0]->IsShown(), !auto_on);  // "Allow"
     // The permutation fields belong to method 3, which is not offered.
     EXPECT_FALSE(g_field_max_perms->IsShown());
     EXPECT_FALSE(g_solver_manual_labels[PERM_LABELS_FIRST]->IsShown());
-    EXPECT_EQ(w->solve_button->IsEnabled(), c.auto_on);
-    EXPECT_EQ(g_field_min_truths->IsEnabled(), !c.auto_on);
-    settle(200);
-    const xtest::Capture shot = guitest::capture(client);
-    guitest::save_capture(shot, c.auto_on ? "automatic" : "manual");
-    const int list_pixels = guitest::count_near(guitest::capture(band), kListRgb, 1);
-    if (c.auto_on)
-      EXPECT_GT(list_pixels, 450 * 90 * 9 / 10);
-    else
-      EXPECT_LT(list_pixels, 450 * 90 / 10);
+    EXPECT_EQ(w->solve_button->IsEnabled(), auto_on);
+    EXPECT_EQ(g_field_min_truths->IsEnabled(), !auto_on);
   }
+  // The band between the buttons' two places: the list in the automatic
+  // layout, the manual controls in the manual one.
+  ASSERT_TRUE(click_check(w->auto_box));
+  settle(200);
+  const int manual_find_y = w->find_button->GetPosition().y;
+  const xtest::Rect client = guitest::screen_rect_of_client(w);
+  const xtest::Rect band{client.x + 25, client.y + auto_list.y + 5, 450, manual_find_y - auto_list.y - 10};
+  ASSERT_GT(band.height, 40);
+  const int area = band.width * band.height;
+  guitest::save_capture(guitest::capture(client), "manual");
+  EXPECT_LT(guitest::count_near(guitest::capture(band), kListRgb, 1), area / 10);
+  ASSERT_TRUE(click_check(w->auto_box));
+  settle(200);
+  guitest::save_capture(guitest::capture(client), "automatic");
+  EXPECT_GT(guitest::count_near(guitest::capture(band), kListRgb, 1), area * 9 / 10);
 }
 
 // ---- Settings ----------------------------------------------------------------------------------------

@@ -74,6 +74,10 @@ std::string solver_time_text(double ms) {
 
 std::string solver_found_text(int found) { return format("Found: %d paths", found); }
 
+std::string solver_score_text(int total, int most, double average) {
+  return format("Total=%d   Most=%d  (%3.2f)", total, most, average);
+}
+
 bool format_solver_report(int kind, int print, SolverReport& r) {
   if (kind == 3 && g_batch_mode != 0) return false;
   r = SolverReport{};
@@ -180,7 +184,7 @@ bool format_solver_report(int kind, int print, SolverReport& r) {
 
   if (counted == 0) counted = 1;
   const double average = top_levels_average(histogram, 3);
-  r.score = format("Total=%d   Most=%d  (%3.2f)", truth_total, most, average);
+  r.score = solver_score_text(truth_total, most, average);
   if (print) {
     r.dump += format("\nSCORE: Truths: total=%d, longest=%d, top 3 avg.=%3.2f Perms: total=%d avg.=%3.2f\n",
                      truth_total, most, average, perm_total, static_cast<double>(perm_total) / counted);

@@ -75,6 +75,8 @@ int listed_path_index(int row);
 std::string solver_time_text(double ms);
 // "Found: %d paths".
 std::string solver_found_text(int found);
+// The score line: "Total=%d   Most=%d  (%3.2f)".
+std::string solver_score_text(int total, int most, double average);
 
 // The dump's header line that Print writes before the report.
 inline constexpr const char* kSolverPrintHeader = "\nTEZ solver solution:\n";

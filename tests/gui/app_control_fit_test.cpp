@@ -1,0 +1,346 @@
+// Every label, button, check box, radio button and text field of the main
+// window and of the tool windows, in their modes, is at least as large as GTK
+// needs to show its text with the font in use, and no control lies over a
+// sibling; the score of a solved puzzle can be read whole.
+#include <gtest/gtest.h>
+
+#include <wx/app.h>
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/menu.h>
+#include <wx/notebook.h>
+#include <wx/frame.h>
+#include <wx/panel.h>
+#include <wx/radiobox.h>
+#include <wx/radiobut.h>
+#include <wx/statbox.h>
+#include <wx/stattext.h>
+#include <wx/statusbr.h>
+#include <wx/textctrl.h>
+#include <wx/uiaction.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/gui_api.h"
+#include "engine/model/defs.h"
+#include "engine/model/protocol.h"
+#include "gui/main/control_fit.h"
+#include "gui/main/settings.h"
+#include "gui/main/sim_frame.h"
+#include "gui/main/tool_windows.h"
+#include "gui/tools/explorer_window.h"
+#include "gui/tools/logic_pref_editor.h"
+#include "gui/tools/navigator.h"
+#include "gui/tools/outcome_dialog.h"
+#include "gui/tools/solver_window.h"
+#include "tests/gui/app_harness.h"
+
+namespace {
+
+using guitest::pump_until;
+using guitest::Started;
+
+void settle(int ms) { pump_until([] { return false; }, ms); }
+
+std::string describe(const wxWindow* w) {
+  std::string label = w->GetLabel().utf8_string();
+  if (const auto* t = dynamic_cast<const wxTextCtrl*>(w)) label = t->GetValue().utf8_string();
+  return wxString(w->GetClassInfo()->GetClassName()).utf8_string() + " \"" + label + "\"";
+}
+
+std::string text_of(const wxRect& r) {
+  return "(" + std::to_string(r.x) + "," + std::to_string(r.y) + " " + std::to_string(r.width) + "x" +
+         std::to_string(r.height) + ")";
+}
+
+// A text field's size for its text: the width the library gives for the
+// text's extent; the height its best one (under GTK the height the library
+// gives with the width grows with the field's present height).
+wxSize field_need(wxTextCtrl* t, const wxString& text) {
+  return wxSize(t->GetSizeFromTextSize(t->GetTextExtent(text).x).x, t->GetBestSize().y);
+}
+
+// The size GTK needs for the control's text; (0, 0) for kinds not checked.
+wxSize needed_size(wxWindow* w) {
+  if (auto* t = dynamic_cast<wxTextCtrl*>(w)) {
+    if (t->IsMultiLine()) return wxSize(0, 0);
+    return field_need(t, t->GetValue());
+  }
+  if (dynamic_cast<wxStaticText*>(w) != nullptr || dynamic_cast<wxButton*>(w) != nullptr ||
+      dynamic_cast<wxCheckBox*>(w) != nullptr || dynamic_cast<wxRadioButton*>(w) != nullptr)
+    return w->GetBestSize();
+  return wxSize(0, 0);
+}
+
+bool holds_controls(const wxWindow* w) {
+  return w->IsTopLevel() || dynamic_cast<const wxPanel*>(w) != nullptr || dynamic_cast<const wxNotebook*>(w) != nullptr;
+}
+
+// The faults under parent: shown controls smaller than they need, shown
+// siblings that overlap. The status bar and the menu bar lie outside the
+// client area.
+void collect_faults(wxWindow* parent, const std::string& where, std::vector<std::string>& faults) {
+  std::vector<wxWindow*> shown;
+  for (wxWindow* c : parent->GetChildren()) {
+    if (!c->IsShown() || c->IsTopLevel() || dynamic_cast<wxStatusBar*>(c) != nullptr) continue;
+    if (dynamic_cast<wxMenuBar*>(c) != nullptr) continue;
+    shown.push_back(c);
+    const wxSize need = needed_size(c), have = c->GetSize();
+    if (need.x > have.x || need.y > have.y)
+      faults.push_back(where + ": " + describe(c) + " is " + std::to_string(have.x) + "x" + std::to_string(have.y) +
+                       ", needs " + std::to_string(need.x) + "x" + std::to_string(need.y));
+    if (holds_controls(c)) collect_faults(c, where, faults);
+  }
+  if (dynamic_cast<wxNotebook*>(parent) != nullptr) return;  // its pages share one place
+  for (size_t i = 0; i < shown.size(); i++)
+    for (size_t j = i + 1; j < shown.size(); j++) {
+      const wxRect a = shown[i]->GetRect(), b = shown[j]->GetRect();
+      // A static box frames the controls inside it.
+      if ((dynamic_cast<wxStaticBox*>(shown[i]) != nullptr && a.Contains(b)) ||
+          (dynamic_cast<wxStaticBox*>(shown[j]) != nullptr && b.Contains(a)))
+        continue;
+      if (a.Intersects(b))
+        faults.push_back(where + ": " + describe(shown[i]) + " " + text_of(a) + " overlaps " + describe(shown[j]) +
+                         " " + text_of(b));
+    }
+}
+
+std::vector<std::string> faults_of(wxWindow* top, const std::string& where) {
+  std::vector<std::string> faults;
+  collect_faults(top, where, faults);
+  // The controls lie inside the client area.
+  const wxSize client = top->GetClientSize();
+  for (wxWindow* c : top->GetChildren()) {
+    if (!c->IsShown() || c->IsTopLevel() || dynamic_cast<wxStatusBar*>(c) != nullptr ||
+        dynamic_cast<wxMenuBar*>(c) != nullptr)
+      continue;
+    const wxRect r = c->GetRect();
+    if (r.GetRight() >= client.x || r.GetBottom() >= client.y)
+      faults.push_back(where + ": " + describe(c) + " " + text_of(r) + " reaches out of the client area " +
+                       std::to_string(client.x) + "x" + std::to_string(client.y));
+  }
+  return faults;
+}
+
+std::string joined(const std::vector<std::string>& faults) {
+  std::string s;
+  for (const std::string& f : faults) s += "  " + f + "\n";
+  return s;
+}
+
+// Layouts are done once the events queued by the showing are handled.
+void expect_fits(wxWindow* top, const std::string& where) {
+  settle(200);
+  const std::vector<std::string> faults = faults_of(top, where);
+  EXPECT_TRUE(faults.empty()) << joined(faults);
+}
+
+bool idle_queue() {
+  return pump_until([] { return true; });
+}
+
+// ---- The fit itself, on a small window ----------------------------------------------------
+
+// Fields stacked in a column beside a tall group and a box that holds two
+// more: each grows to GTK's height, but nothing moves further down than the
+// growth above it asks, and fitting again changes nothing.
+TEST(ControlFit, StackedFieldsBesideAGroupMoveOnlyAsFarAsTheyGrow) {
+  Started s;
+  ASSERT_TRUE(s.start());
+  auto* frame = new wxFrame(g_main_frame, wxID_ANY, "fit", wxDefaultPosition, wxSize(400, 300));
+  auto* caption = new wxStaticText(frame, wxID_ANY, "Limits:", wxPoint(20, 20), wxSize(-1, 13));
+  auto* first = new wxTextCtrl(frame, wxID_ANY, "999", wxPoint(55, 45), wxSize(50, 18));
+  auto* second = new wxTextCtrl(frame, wxID_ANY, "100", wxPoint(55, 67), wxSize(50, 18));
+  const wxString modes[4] = {"Mode 0", "Mode 1", "Mode 2", "Mode 3"};
+  auto* group = new wxRadioBox(frame, wxID_ANY, "Order:", wxPoint(200, 20), wxDefaultSize, 4, modes, 1);
+  new wxStaticBox(frame, wxID_ANY, "Range", wxPoint(285, 20), wxSize(100, 70));
+  auto* start = new wxTextCtrl(frame, wxID_ANY, "N11", wxPoint(340, 40), wxSize(30, 21));
+  auto* end = new wxTextCtrl(frame, wxID_ANY, "N99", wxPoint(340, 60), wxSize(30, 21));
+  ControlFit fit;
+  fit.capture(frame);
+  fit.apply();
+  frame->Show();
+  settle(300);
+  std::vector<wxRect> once;
+  for (wxWindow* c : frame->GetChildren()) once.push_back(c->GetRect());
+  expect_fits(frame, "small window");
+  EXPECT_EQ(caption->GetPosition().y, 20);
+  EXPECT_EQ(group->GetPosition().y, 20);
+  // The caption's growth fits in the gap designed under it.
+  EXPECT_GT(first->GetPosition().y, caption->GetRect().GetBottom());
+  EXPECT_EQ(first->GetPosition().y, 45);
+  EXPECT_GT(second->GetPosition().y, first->GetRect().GetBottom());
+  EXPECT_LE(second->GetPosition().y, first->GetRect().GetBottom() + 8);
+  EXPECT_GT(end->GetPosition().y, start->GetRect().GetBottom());
+  EXPECT_LE(end->GetPosition().y, start->GetRect().GetBottom() + 8);
+  EXPECT_LE(start->GetPosition().y, 45);
+  fit.apply();
+  settle(100);
+  size_t i = 0;
+  for (wxWindow* c : frame->GetChildren()) EXPECT_EQ(c->GetRect(), once[i++]) << describe(c);
+  frame->Destroy();
+}
+
+// ---- The main window ----------------------------------------------------------------------
+
+TEST(ControlFit, TheMainWindowInEverySizeMode) {
+  Started s;
+  ASSERT_TRUE(s.start());
+  for (int compact = 0; compact < 2; compact++)
+    for (int id : {ID_GRID_504, ID_GRID_432, ID_GRID_396, ID_GRID_360}) {
+      guitest::send_menu_command(id, 1);
+      if (((g_defs.settings & 0x0800) != 0) != (compact != 0)) {
+        wxMaximizeEvent max(g_main_frame->GetId());
+        max.SetEventObject(g_main_frame);
+        g_main_frame->GetEventHandler()->ProcessEvent(max);
+      }
+      ASSERT_EQ((g_defs.settings & 0x0800) != 0, compact != 0);
+      expect_fits(g_main_frame, "main window, grid " + std::to_string(id) + (compact ? ", compact" : ", full"));
+    }
+}
+
+// ---- The step-solver window -----------------------------------------------------------------
+
+bool solver_up() { return solver_window_live() && g_solver_window->IsShown(); }
+
+bool open_solver() {
+  for (int attempt = 0; attempt < 20 && !g_solver_window_open; attempt++) guitest::send_menu_command(68);
+  return pump_until(solver_up);
+}
+
+void click_radio(wxRadioButton* r) {
+  r->SetValue(true);
+  wxCommandEvent ev(wxEVT_RADIOBUTTON, r->GetId());
+  ev.SetEventObject(r);
+  ev.SetInt(1);
+  r->GetEventHandler()->ProcessEvent(ev);
+}
+
+void click_check(wxCheckBox* c, bool on) {
+  c->SetValue(on);
+  wxCommandEvent ev(wxEVT_CHECKBOX, c->GetId());
+  ev.SetEventObject(c);
+  ev.SetInt(on ? 1 : 0);
+  c->GetEventHandler()->ProcessEvent(ev);
+}
+
+TEST(ControlFit, TheSolverWindowInItsModesAndMethods) {
+  Started s;
+  ASSERT_TRUE(s.start());
+  ASSERT_TRUE(open_solver());
+  D_POP* w = g_solver_window;
+  for (int automatic : {1, 0})
+    for (int method = 0; method < 3; method++) {
+      click_check(w->auto_box, automatic != 0);
+      click_radio(w->method_radios[method]);
+      ASSERT_EQ(methodflag, method);
+      expect_fits(w, "solver, method " + std::to_string(method) + (automatic ? ", auto" : ", manual"));
+    }
+  // The texts the buttons take while a search runs and for a later step.
+  w->SetSearchButtonsAt(0, 1, 12);
+  expect_fits(w, "solver, searching");
+  w->SetSearchButtonsAt(1, 1, 12);
+  expect_fits(w, "solver, step 13");
+  // The simple interface.
+  guitest::send_menu_command(ID_SIMPLE_INTERFACE, 1);
+  ASSERT_EQ(g_interface_level, 0);
+  ASSERT_TRUE(idle_queue());
+  expect_fits(w, "solver, simple interface");
+  w->Close();
+  ASSERT_TRUE(pump_until([] { return !g_solver_window_open; }));
+  ASSERT_TRUE(open_solver());
+  expect_fits(g_solver_window, "solver opened in the simple interface");
+  g_solver_window->Close();
+  ASSERT_TRUE(pump_until([] { return !g_solver_window_open; }));
+}
+
+TEST(ControlFit, TheScoreOfASolvedPuzzleShowsWhole) {
+  Started s({{"Easy one", ""}}, 0);
+  ASSERT_TRUE(s.start());
+  ASSERT_TRUE(open_solver());
+  D_POP* w = g_solver_window;
+  click_check(w->auto_box, true);
+  {
+    wxUIActionSimulator sim;
+    const wxRect r = w->solve_button->GetScreenRect();
+    sim.MouseMove(r.x + r.width / 2, r.y + r.height / 2);
+    settle(30);
+    sim.MouseClick();
+  }
+  ASSERT_TRUE(pump_until([w] { return w->score_box->GetValue().StartsWith("Total="); }, 60000));
+  ASSERT_TRUE(pump_until([] { return (g_solver_button_state & 1) != 0; }, 60000));
+  const wxString score = w->score_box->GetValue();
+  SCOPED_TRACE(score.utf8_string());
+  const wxSize need = field_need(w->score_box, score);
+  EXPECT_GE(w->score_box->GetSize().x, need.x);
+  EXPECT_GE(w->score_box->GetSize().y, need.y);
+  expect_fits(w, "solver, solved");
+  w->Close();
+  ASSERT_TRUE(pump_until([] { return !g_solver_window_open; }));
+}
+
+// ---- The explorer -------------------------------------------------------------------------------
+
+bool explorer_up() { return g_explorer_mode != 0 && g_explorer_window != nullptr && g_explorer_window->IsShown(); }
+
+TEST(ControlFit, TheExplorerInItsThreeModes) {
+  Started s;
+  ASSERT_TRUE(s.start());
+  for (int id : {ID_OPEN_EXPLORER, ID_OPEN_LIBRARY, ID_EDIT_LIBRARY}) {
+    guitest::send_menu_command(id);
+    ASSERT_TRUE(pump_until(explorer_up)) << id;
+    expect_fits(g_explorer_window, "explorer, mode " + std::to_string(+g_explorer_mode));
+    g_explorer_window->Close();
+    ASSERT_TRUE(pump_until([] { return g_explorer_mode == 0; })) << id;
+    settle(100);
+  }
+}
+
+// ---- The preference editor, the navigator, the outcome dialog ---------------------------------------
+
+TEST(ControlFit, ThePreferenceEditorAndTheNavigator) {
+  Started s;
+  ASSERT_TRUE(s.start());
+  ASSERT_TRUE(open_solver());
+  wxCommandEvent ev(wxEVT_MENU, ID_LOGIC_PREFERENCES);
+  ev.SetEventObject(g_solver_window);
+  g_solver_window->GetEventHandler()->ProcessEvent(ev);
+  ASSERT_TRUE(pump_until([] { return g_logic_editor_open && g_logic_editor_window != nullptr &&
+                                     g_logic_editor_window->IsShown(); }));
+  expect_fits(g_logic_editor_window, "preference editor");
+  open_navigator(g_main_frame);
+  ASSERT_TRUE(pump_until(
+      [] { return g_navigator_ready == 1 && g_navigator_window != nullptr && g_navigator_window->IsShown(); }));
+  expect_fits(g_navigator_window, "navigator");
+}
+
+// Runs act on the modal outcome dialog once it is up.
+void when_modal(const std::function<void(D_POP8*)>& act) {
+  wxTheApp->CallAfter([act] {
+    for (wxWindow* w : wxTopLevelWindows)
+      if (auto* d = dynamic_cast<D_POP8*>(w); d != nullptr && d->IsModal() && d->IsShown()) {
+        act(d);
+        return;
+      }
+    when_modal(act);
+  });
+}
+
+TEST(ControlFit, TheOutcomeDialogOfEachKind) {
+  Started s;
+  ASSERT_TRUE(s.start());
+  for (int kind = 0; kind <= 4; kind++) {
+    bool seen = false;
+    when_modal([kind, &seen](D_POP8* d) {
+      expect_fits(d, "outcome dialog, kind " + std::to_string(kind));
+      seen = true;
+      d->EndModal(1);
+    });
+    EXPECT_EQ(run_outcome_dialog(kind), 1);
+    EXPECT_TRUE(seen);
+  }
+}
+
+}  // namespace
