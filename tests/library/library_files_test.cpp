@@ -1,7 +1,9 @@
-// The sample library the build wrote: every file a valid puzzle file that the
-// store reads back with its titles, every stored logic named again as its
-// file's method, loads that write no id back, and the same bytes from a second
-// run of the generator.
+// The sample library: every file of the copy the build put into the home
+// folder a valid puzzle file that the store reads back with its titles, every
+// stored logic named again as its file's method, loads that write no id
+// back; the copy the same as the committed library, and the generator writing
+// the same bytes again for some of its methods. A method the puzzle sets give
+// no example of comes from the positions the engine's tests use.
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
@@ -19,6 +21,8 @@
 #include "engine/model/protocol.h"
 #include "engine/model/puzzle_file.h"
 #include "tests/engine/engine_fixture.h"
+#include "tests/engine/pattern_finders.h"
+#include "tests/engine/pattern_positions.h"
 #include "tools/library_logic.h"
 
 namespace {
@@ -44,6 +48,29 @@ int method_of_file(const std::string& relative) {
   for (size_t m = 0; m < list.size(); m++)
     if (relative == list[m].file) return static_cast<int>(m);
   return -1;
+}
+
+// The puzzle sets the committed library was written from, in their order.
+std::vector<std::string> library_sets() {
+  std::vector<std::string> out;
+  std::string all = VOREL_LIBRARY_SETS;
+  for (size_t at = 0; at <= all.size();) {
+    const size_t bar = std::min(all.find('|', at), all.size());
+    out.push_back(all.substr(at, bar - at));
+    at = bar + 1;
+  }
+  return out;
+}
+
+// Runs the generator for the methods of those files (all with none) over the
+// sets into the folder; its exit status.
+int run_generator(const std::vector<std::string>& only, const std::vector<std::string>& sets,
+                  const fs::path& folder) {
+  std::string command = std::string("\"") + VOREL_MAKE_LIBRARY + "\"";
+  for (const std::string& file : only) command += " --only \"" + file + "\"";
+  command += std::string(" \"") + VOREL_HOME_DIR + "/vorelbak.dfs\" \"" + folder.string() + "\"";
+  for (const std::string& set : sets) command += " \"" + set + "\"";
+  return std::system(command.c_str());
 }
 
 // A temporary folder of the test's own, removed at the end.
@@ -117,50 +144,103 @@ TEST_F(SampleLibrary, EveryFileReadsBackWithItsTitles) {
   EXPECT_GT(files, 0);
 }
 
-TEST_F(SampleLibrary, StoredLogicEvaluatesToItsFilesMethod) {
-  // Loads write into the file: a copy is loaded.
-  TempDir copy;
-  fs::copy(root(), copy.path, fs::copy_options::recursive);
-  int records = 0;
-  for (const std::string& relative : entries_of(copy.path)) {
-    const fs::path path = copy.path / relative;
+// Loads every record of every file below the folder (a copy: loads write into
+// the file) and names its working logic again: the record's title and the
+// file's method. The grid texts of the records, in file order.
+std::vector<std::string> check_stored_logic(const fs::path& folder) {
+  std::vector<std::string> grids;
+  for (const std::string& relative : entries_of(folder)) {
+    const fs::path path = folder / relative;
     if (fs::is_directory(path)) continue;
     const int method = method_of_file(relative);
     const std::string before = read_bytes(path);
-    use_file(path);
+    copy_field(g_pfile_dir, PFILE_DIR_SIZE, path.parent_path().c_str());
+    copy_field(g_pfile_name, PFILE_NAME_SIZE, path.filename().c_str());
     const int count = read_pfile_index();
     for (int i = 0; i < count; i++) {
       SCOPED_TRACE(relative + " #" + std::to_string(i + 1));
       char title[PFILE_TITLE_SIZE] = {};
-      ASSERT_EQ(load_puzzle(i, title, LOAD_PFILE), 1);
+      EXPECT_EQ(load_puzzle(i, title, LOAD_PFILE), 1);
+      grids.push_back(patterns::grid_text());
       library::rebuild_model();
       const std::string name = library::classify_sets(g_work_truths, g_work_links);
       EXPECT_EQ(name, title);
       EXPECT_EQ(library::method_of(name), method) << name;
-      records++;
     }
     // The loads wrote nothing but the header's case number: no record got
     // an id of its own.
     std::string after = read_bytes(path);
-    ASSERT_EQ(after.size(), before.size());
-    std::memcpy(after.data() + 4, before.data() + 4, 4);
+    EXPECT_EQ(after.size(), before.size());
+    if (after.size() >= 8) std::memcpy(after.data() + 4, before.data() + 4, 4);
     EXPECT_EQ(after, before);
   }
-  EXPECT_GT(records, 0);
+  return grids;
 }
 
-TEST_F(SampleLibrary, AnotherRunWritesTheSameBytes) {
-  TempDir again;
-  const std::string out = (again.path / "library").string();
-  const std::string command = std::string("\"") + VOREL_MAKE_LIBRARY + "\" \"" + VOREL_HOME_DIR +
-                              "/vorelbak.dfs\" \"" + VOREL_LIBRARY_PUZZLES + "\" \"" + out + "\"";
-  ASSERT_EQ(std::system(command.c_str()), 0) << command;
-  const std::vector<std::string> entries = entries_of(root());
-  ASSERT_EQ(entries_of(out), entries);
+TEST_F(SampleLibrary, StoredLogicEvaluatesToItsFilesMethod) {
+  TempDir copy;
+  fs::copy(root(), copy.path, fs::copy_options::recursive);
+  EXPECT_GT(check_stored_logic(copy.path).size(), 0u);
+}
+
+TEST_F(SampleLibrary, TheHomeFolderHoldsTheCommittedLibrary) {
+  const fs::path source(VOREL_LIBRARY_SOURCE);
+  const std::vector<std::string> entries = entries_of(source);
+  ASSERT_EQ(entries_of(root()), entries);
   for (const std::string& relative : entries) {
-    if (fs::is_directory(root() / relative)) continue;
-    EXPECT_TRUE(read_bytes(root() / relative) == read_bytes(fs::path(out) / relative)) << relative;
+    if (fs::is_directory(source / relative)) continue;
+    EXPECT_TRUE(read_bytes(source / relative) == read_bytes(root() / relative)) << relative;
   }
+}
+
+// Methods that have all their examples within the first puzzles of the sets
+// (so that the run stops there), one of them from single truths and one with
+// an example that only the solver's optional runs find: written alone, each
+// file has the committed bytes, and no other file is written.
+TEST_F(SampleLibrary, RegeneratingSomeMethodsGivesTheCommittedBytes) {
+  const std::vector<std::string> only = {"01_Basics/02_Hidden_Single.sud", "02_Subsets/02_Hidden_Pair.sud",
+                                         "07_ALS/05_AHS_Chain.sud"};
+  TempDir again;
+  const fs::path out = again.path / "library";
+  ASSERT_EQ(run_generator(only, library_sets(), out), 0);
+  std::vector<std::string> expected;
+  for (const std::string& file : only) {
+    ASSERT_TRUE(fs::exists(fs::path(VOREL_LIBRARY_SOURCE) / file)) << file;
+    expected.push_back(file);
+    expected.push_back(file.substr(0, file.find('/')));
+  }
+  std::sort(expected.begin(), expected.end());
+  ASSERT_EQ(entries_of(out), expected);
+  for (const std::string& file : only)
+    EXPECT_TRUE(read_bytes(fs::path(VOREL_LIBRARY_SOURCE) / file) == read_bytes(out / file)) << file;
+}
+
+// One puzzle of the hard set, whose own solves show no ALS-XY Wing: the
+// generator takes the method's examples from the tests' positions of that
+// puzzle, in the grids of those positions.
+TEST_F(SampleLibrary, AMissingMethodComesFromTheTestsPositions) {
+  const char* file = "07_ALS/02_ALS-XY_Wing.sud";
+  const int line = 4;
+  TempDir work;
+  // The set keeps the puzzle's line number: the positions name it by line.
+  const fs::path set = work.path / "magictour_top1465.txt";
+  {
+    std::ofstream out(set);
+    for (int i = 1; i < line; i++) out << "#\n";
+    out << patterns::puzzle_on_line("magictour_top1465.txt", line) << "\n";
+  }
+  const fs::path out = work.path / "library";
+  ASSERT_EQ(run_generator({file}, {set.string()}, out), 0);
+  ASSERT_TRUE(fs::exists(out / file));
+  const std::vector<std::string> grids = check_stored_logic(out);
+  ASSERT_FALSE(grids.empty());
+  std::set<std::string> positions;
+  for (const patterns::PatternCase& c : patterns::kFishPositions)
+    if (c.line == line) positions.insert(c.grid);
+  for (const patterns::PatternCase& c : patterns::kAlsPositions)
+    if (c.line == line) positions.insert(c.grid);
+  ASSERT_FALSE(positions.empty());
+  for (const std::string& grid : grids) EXPECT_EQ(positions.count(grid), 1u) << grid;
 }
 
 }  // namespace
