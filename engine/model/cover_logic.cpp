@@ -78,6 +78,15 @@ bool vset_applied() {
   return (g_vset_truths & 15) != 0 && g_vset_count != 0 && (g_logic_mode & MODE_APPLY_VS) != 0;
 }
 
+int stop_raised(void*) { return g_stop != 0; }
+
+// A search started while a long operation runs (g_stop 0) ends as soon as the
+// user stops it, however long it goes without a solution. One started while
+// the engine is idle (g_stop already 1) runs as it always did.
+void watch_stop(DlxContext* ctx) {
+  if (g_stop == 0) dlx_set_stop_poll(ctx, stop_raised, nullptr);
+}
+
 // A set number a row may be built from: the constraint sets and the virtual set.
 bool row_set(int s) { return s >= 0 && s <= VSET; }
 
@@ -243,10 +252,12 @@ int dlx_solutions(DlxContext* ctx, int mode) {
     col_can[col] = static_cast<int16_t>(k == NO_CAN || k >= MAX_CANS ? -1 : k);
   }
   const int words = g_can_words;
+  watch_stop(ctx);
   for (;;) {
     int n = 0;
     int* sol = dlx_next(ctx, &n);
     if (!sol) {
+      if (dlx_stopped(ctx)) return DLX_DONE;
       // Only stored permutations count: a logic all of whose solutions the
       // rules threw away has no permutation, just like one without solutions.
       if (g_dlx_sol_count > 0) {
@@ -599,6 +610,7 @@ int min_exact_cover(const int16_t* bases, int base_count, const int16_t* links, 
   }
   if (!failed) {
     g_dlx_depth_limit = base_count + extra;
+    watch_stop(ctx);
     int n = 0;
     while (dlx_next(ctx, &n)) {
       g_cover_count++;
@@ -681,6 +693,7 @@ int find_exact_covers(const CanSet& mask, const int16_t* sets, int count, const 
   }
   int total = 0;
   int n = 0;
+  watch_stop(ctx);
   while (int* sol = dlx_next(ctx, &n)) {
     g_cover_min_len = std::min(g_cover_min_len, n);
     bool uses_als = false;
@@ -757,6 +770,7 @@ int aur_footprints(const int16_t* sets, int count, int* truths, const CanSet& ar
   int found = 0, first = -1;
   bool uniform = true;
   int n = 0;
+  watch_stop(ctx);
   while (int* sol = dlx_next(ctx, &n)) {
     int inside = store_footprint(sol, n, area);
     if (first < 0)
@@ -811,6 +825,7 @@ int relaxed_footprints(const int16_t* sets, int count, int* truths, const AurSet
   int distinct = 0, found = 0, first = -1;
   bool uniform = true;
   int n = 0;
+  watch_stop(ctx);
   while (int* sol = dlx_next(ctx, &n)) {
     int inside = store_footprint(sol, n, area);
     found++;

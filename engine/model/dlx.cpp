@@ -246,6 +246,10 @@ void clear_declarations(DlxContext* ctx) {
   ctx->level_arg = nullptr;
   ctx->col_hook = nullptr;
   ctx->col_arg = nullptr;
+  ctx->stop_poll = nullptr;
+  ctx->stop_arg = nullptr;
+  ctx->poll_left = DLX_POLL_STEPS;
+  ctx->stopped = 0;
   ctx->row_mult_sum = 0;
   ctx->col_mult_sum = 0;
   ctx->bit_mode = 0;
@@ -283,6 +287,25 @@ int scan_floor(const DlxContext* ctx) {
 // Undoes the hook removals made on entering `level`.
 void restore_level(DlxContext* ctx, int level, int& top) {
   while (top > ctx->level_marks[level]) hook_restore(ctx->removals[--top]);
+}
+
+// Undoes, from `level` down, every choice above the forced ones and the hook
+// removals of each level (the linked search).
+void unwind(DlxContext* ctx, int level, int top) {
+  for (;;) {
+    restore_level(ctx, level, top);
+    if (level == ctx->forced) break;
+    level--;
+    untake(ctx->chosen_nodes[level]->col);
+  }
+}
+
+// Whether the stop poll ends the search now; counts the next steps afresh.
+bool stop_due(DlxContext* ctx) {
+  ctx->poll_left = DLX_POLL_STEPS;
+  if (!ctx->stop_poll || !ctx->stop_poll(ctx->stop_arg)) return false;
+  ctx->stopped = 1;
+  return true;
 }
 
 // ---- The search on bitsets -----------------------------------------------------------
@@ -462,6 +485,8 @@ struct BitSearch {
 
   try_node:
     for (;;) {
+      // The linked matrix is as the forced choices left it: nothing to undo.
+      if (--ctx->poll_left < 0 && stop_due(ctx)) return nullptr;
       const int32_t col = b.row_cols[n];
       chosen[level] = b.col_index[col];
       nodes[level] = n;
@@ -841,6 +866,7 @@ int* dlx_next(DlxContext* ctx, int* count) {
   if (!ctx->searching) {
     ctx->searching = 1;
     ctx->declaring = 0;
+    ctx->stopped = 0;
     ctx->scan_floor = scan_floor(ctx);
     ctx->bit_mode = start_bit_search(ctx);
   }
@@ -912,6 +938,7 @@ enter:
 
 try_node:
   for (;;) {
+    if (--ctx->poll_left < 0 && stop_due(ctx)) goto stop;
     chosen[level] = n->col->index;
     nodes[level] = n;
     t.row = nullptr;
@@ -952,6 +979,15 @@ backtrack:
   n = n->right;
   if (n == r) goto backtrack;
   goto try_node;
+
+stop:
+  unwind(ctx, level, top);
+  ctx->searching = 0;
+  if (forced == 0) ctx->declaring = 1;
+  ctx->tracked_count = t.count;
+  ctx->tracked_row = t.row;
+  ctx->in_next = 0;
+  return nullptr;
 }
 
 int dlx_abandon(DlxContext* ctx) {
@@ -961,14 +997,7 @@ int dlx_abandon(DlxContext* ctx) {
     // The bitset search leaves the linked matrix as it found it.
     ctx->bit_mode = 0;
   } else {
-    int level = ctx->last_level;
-    int top = ctx->removal_top;
-    for (;;) {
-      restore_level(ctx, level, top);
-      if (level == ctx->forced) break;
-      level--;
-      untake(ctx->chosen_nodes[level]->col);
-    }
+    unwind(ctx, ctx->last_level, ctx->removal_top);
   }
   ctx->searching = 0;
   if (ctx->forced == 0) ctx->declaring = 1;
@@ -1022,12 +1051,21 @@ int dlx_set_col_hook(DlxContext* ctx, DlxColHook fn, void* arg) {
   return 0;
 }
 
+int dlx_set_stop_poll(DlxContext* ctx, DlxStopPoll fn, void* arg) {
+  if (ctx->searching) return EBUSY;
+  ctx->stop_poll = fn;
+  ctx->stop_arg = arg;
+  ctx->poll_left = DLX_POLL_STEPS;
+  return 0;
+}
+
 // ---- Queries -----------------------------------------------------------------------------
 
 int dlx_row_count(const DlxContext* ctx) { return ctx->rows_declared; }
 int dlx_col_count(const DlxContext* ctx) { return ctx->cols_declared; }
 int dlx_can_declare(const DlxContext* ctx) { return ctx->declaring; }
 int dlx_idle(const DlxContext* ctx) { return ctx->searching ? 0 : 1; }
+int dlx_stopped(const DlxContext* ctx) { return ctx->stopped; }
 
 int dlx_row_declared(const DlxContext* ctx, int row) {
   if (row < 0 || row >= ctx->row_cap) return 0;

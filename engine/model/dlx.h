@@ -40,6 +40,14 @@ struct DlxHeader : DlxNode {
 
 using DlxLevelHook = int (*)(void* arg, int level, const int* chosen);
 using DlxColHook = int (*)(void* arg, int level, const int* chosen, int column);
+// Asked every DLX_POLL_STEPS choices the search tries: non-zero ends the
+// search at once.
+using DlxStopPoll = int (*)(void* arg);
+
+// A choice costs at most a few microseconds on the largest matrix a logic
+// makes, so a stop is seen within a fraction of a millisecond there, and the
+// poll itself costs nothing measurable.
+inline constexpr int DLX_POLL_STEPS = 256;
 
 // The search on bitsets (see dlx.cpp) takes a matrix of at most this many
 // rows and columns whose multiplicities are all 1 and that has no hook or
@@ -100,6 +108,10 @@ struct DlxContext {
   void* level_arg;
   DlxColHook col_hook;
   void* col_arg;
+  DlxStopPoll stop_poll;
+  void* stop_arg;
+  int poll_left;           // choices to try before the next poll
+  int stopped;             // the last search ended by the stop poll
   // Depth bookkeeping: a column of multiplicity m can be taken m times, so the
   // search can go deeper than the number of columns.
   int depth_cap;           // entries of chosen and chosen_nodes
@@ -130,6 +142,8 @@ int dlx_decl_entry(DlxContext* ctx, int row, int column);
 int dlx_force(DlxContext* ctx, int column);
 // The next solution: the forced columns followed by the chosen ones, *count
 // of them; null when the enumeration is over (the next call starts afresh).
+// A stop poll that answers non-zero also ends the enumeration: null, every
+// choice above the forced ones undone, and dlx_stopped says so.
 int* dlx_next(DlxContext* ctx, int* count);
 void dlx_free(DlxContext* ctx);
 
@@ -142,11 +156,15 @@ int dlx_declare_all(DlxContext* ctx, int decl_count, int entry_count, const uint
                     const uint32_t* entries);
 int dlx_set_level_hook(DlxContext* ctx, DlxLevelHook fn, void* arg);
 int dlx_set_col_hook(DlxContext* ctx, DlxColHook fn, void* arg);
+int dlx_set_stop_poll(DlxContext* ctx, DlxStopPoll fn, void* arg);
 
 int dlx_row_count(const DlxContext* ctx);
 int dlx_col_count(const DlxContext* ctx);
 int dlx_can_declare(const DlxContext* ctx);
 int dlx_idle(const DlxContext* ctx);
+// 1 when the last enumeration was ended by the stop poll (until the next
+// dlx_next starts another).
+int dlx_stopped(const DlxContext* ctx);
 int dlx_row_declared(const DlxContext* ctx, int row);
 int dlx_col_declared(const DlxContext* ctx, int column);
 int dlx_entry_declared(const DlxContext* ctx, int row, int column);

@@ -88,6 +88,111 @@ TEST_F(Dlx, RestartAfterNullAndAbandonGiveTheFirstSolutionAgain) {
   dlx_free(ctx);
 }
 
+// n + 1 pigeons into n holes, each pigeon and each hole exactly once: no
+// solution, found only after trying every way to seat n of the pigeons.
+Matrix pigeonhole(int n) {
+  Matrix m;
+  m.rows.assign(size_t(2 * n + 1), 1);  // pigeons 0 .. n, then holes
+  for (int p = 0; p <= n; p++)
+    for (int h = 0; h < n; h++) {
+      const int c = int(m.cols.size());
+      m.cols.push_back(1);
+      m.entries.push_back({p, c});
+      m.entries.push_back({n + 1 + h, c});
+    }
+  return m;
+}
+
+// The 4 x 4 grid of digits 1-4 (rows, columns and 2 x 2 boxes): 288 solutions.
+Matrix shidoku() {
+  Matrix m;
+  m.rows.assign(64, 1);  // cell, row-digit, column-digit, box-digit
+  for (int r = 0; r < 4; r++)
+    for (int c = 0; c < 4; c++)
+      for (int d = 0; d < 4; d++) {
+        const int k = int(m.cols.size());
+        m.cols.push_back(1);
+        for (int row : {r * 4 + c, 16 + r * 4 + d, 32 + c * 4 + d, 48 + (r / 2 * 2 + c / 2) * 4 + d})
+          m.entries.push_back({row, k});
+      }
+  return m;
+}
+
+// The same with one more row of multiplicity 2 over two columns of its own:
+// the same solutions (each with both new columns), on the linked search.
+Matrix with_pair_row(Matrix m) {
+  const int r = int(m.rows.size()), c = int(m.cols.size());
+  m.rows.push_back(2);
+  m.cols.push_back(1);
+  m.cols.push_back(1);
+  m.entries.push_back({r, c});
+  m.entries.push_back({r, c + 1});
+  return m;
+}
+
+// A stop poll that answers "stop" at its `stop_at`-th call (0: never).
+struct PollCount {
+  int calls = 0;
+  int stop_at = 0;
+  static int poll(void* arg) {
+    auto* p = static_cast<PollCount*>(arg);
+    return ++p->calls == p->stop_at ? 1 : 0;
+  }
+};
+
+// The poll is asked while the search tries its choices, not only when a
+// solution comes, so it ends a search that finds nothing for a long time; a
+// stopped search leaves the matrix as its forced choices left it, and a
+// poll that never stops changes nothing.
+TEST_F(Dlx, AStopPollEndsTheSearchAndLeavesTheMatrixWhole) {
+  struct Case {
+    const char* name;
+    Matrix m;
+    int forced;   // column forced first, -1 none
+    int stop_at;  // the poll's call that stops
+  } cases[] = {
+      {"no solution, bitset search", pigeonhole(7), -1, 5},
+      {"no solution, linked search", with_pair_row(pigeonhole(7)), -1, 5},
+      {"stopped among the solutions, bitset search", shidoku(), -1, 2},
+      {"stopped among the solutions, linked search", with_pair_row(shidoku()), -1, 2},
+      {"forced, bitset search", shidoku(), 0, 1},
+      {"forced, linked search", with_pair_row(shidoku()), 0, 1},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    DlxContext* ctx = build(c.m);
+    if (c.forced >= 0) {
+      ASSERT_EQ(dlx_force(ctx, c.forced), 0);
+    }
+    const std::vector<Solution> all = all_solutions(ctx);
+    EXPECT_FALSE(dlx_stopped(ctx));
+
+    PollCount never;
+    ASSERT_EQ(dlx_set_stop_poll(ctx, PollCount::poll, &never), 0);
+    EXPECT_EQ(all_solutions(ctx), all);
+    EXPECT_FALSE(dlx_stopped(ctx));
+    ASSERT_GT(never.calls, c.stop_at) << "the search is too short to stop";
+
+    PollCount stop;
+    stop.stop_at = c.stop_at;
+    ASSERT_EQ(dlx_set_stop_poll(ctx, PollCount::poll, &stop), 0);
+    const std::vector<Solution> before = all_solutions(ctx);
+    EXPECT_TRUE(dlx_stopped(ctx));
+    EXPECT_EQ(stop.calls, c.stop_at);
+    EXPECT_TRUE(dlx_idle(ctx));
+    EXPECT_EQ(dlx_can_declare(ctx), c.forced < 0 ? 1 : 0);
+    // What came before the stop begins the whole enumeration, and is not all of it.
+    EXPECT_TRUE(before.empty() || before.size() < all.size());
+    EXPECT_TRUE(std::equal(before.begin(), before.end(), all.begin()));
+
+    ASSERT_EQ(dlx_set_stop_poll(ctx, nullptr, nullptr), 0);
+    EXPECT_EQ(all_solutions(ctx), all);
+    EXPECT_FALSE(dlx_stopped(ctx));
+    EXPECT_EQ(dlx_forced_count(ctx), c.forced >= 0 ? 1 : 0);
+    dlx_free(ctx);
+  }
+}
+
 TEST_F(Dlx, ForcedColumnsLeadEverySolution) {
   // Rows 0, 1; column 0 covers row 0, columns 1 and 2 cover row 1, column 3 both.
   Matrix m{{1, 1}, {1, 1, 1, 1}, {{0, 0}, {1, 1}, {1, 2}, {0, 3}, {1, 3}}};
