@@ -6,11 +6,14 @@
 // candidates each (chains and loops of strong links).
 //
 // Each benchmark evaluates every puzzle of its sample once and reports the
-// median, the 99th percentile and the slowest evaluation. A logic whose link
-// reduction meets the ring's limit of 4194302 arrangements cannot give its
-// (empty) result before enumerating that far: such evaluations are counted
-// and timed apart (`capped`, `capped_max_ms`) and left out of the other
-// figures.
+// median, the 99th percentile and the slowest evaluation, in wall time
+// (`median_ms`, `p99_ms`, `max_ms`) and in the thread's CPU time
+// (`cpu_median_ms`, `cpu_p99_ms`, `cpu_max_ms`, steadier on a busy machine),
+// and which puzzle of the sample was the slowest (`slowest`, by CPU time).
+// Every evaluation counts, also those whose link reduction meets the ring's
+// limit of 4194302 arrangements ("DLX too big", no result): a user waits for
+// them as for any other. They are also counted apart (`capped`,
+// `capped_max_ms`).
 //
 // Samples: 100 puzzles spread over each set; the whole sets with
 // VOREL_BENCH_FULL=1; 20 puzzles in a smoke pass.
@@ -19,6 +22,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -72,6 +76,12 @@ std::vector<int16_t> truths_of(int kind) {
 
 const char* const kSets[] = {"magictour_top1465.txt", "forum_hardest_1106.txt"};
 
+double thread_cpu_ms() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
+}
+
 double percentile(std::vector<double> v, double q) {
   if (v.empty()) return 0;
   std::sort(v.begin(), v.end());
@@ -96,28 +106,30 @@ void BM_PathLogic(benchmark::State& state) {
     return;
   }
   g_logic_mode = 0;
-  std::vector<double> times, capped_times;
-  double truths_sum = 0;
+  std::vector<double> times, cpu_times, capped_times;
+  double truths_sum = 0, slowest = -1;
   int64_t failed = 0, marked = 0;
   for (auto _ : state) {
     double total = 0;
-    for (const std::string& puzzle : puzzles) {
-      oracle::load_puzzle(puzzle);
+    for (size_t i = 0; i < puzzles.size(); i++) {
+      oracle::load_puzzle(puzzles[i]);
       std::vector<int16_t> truths = truths_of(kind);
       oracle::make_path({std::vector<int>(truths.begin(), truths.end()), {}});
       g_stop = 0;
       gui_record().clear();
+      const double c0 = thread_cpu_ms();
       auto t0 = std::chrono::steady_clock::now();
       int r = path_logic(0, 0);
       auto t1 = std::chrono::steady_clock::now();
+      const double cpu = thread_cpu_ms() - c0;
       benchmark::DoNotOptimize(r);
       const double ms = std::chrono::duration<double, std::milli>(t1 - t0).count();
       total += ms;
-      if (gui_record().count_logged("DLX too big\n") > 0) {
-        capped_times.push_back(ms);
-        continue;
-      }
+      if (gui_record().count_logged("DLX too big\n") > 0) capped_times.push_back(ms);
+      if (cpu_times.empty() || cpu > *std::max_element(cpu_times.begin(), cpu_times.end()))
+        slowest = static_cast<double>(i);
       times.push_back(ms);
+      cpu_times.push_back(cpu);
       truths_sum += static_cast<double>(truths.size());
       if (r == PATH_FAILED) failed++;
       if (g_paths[0].flags & PF_MARKED_ONLY) marked++;
@@ -130,6 +142,10 @@ void BM_PathLogic(benchmark::State& state) {
   state.counters["median_ms"] = percentile(times, 0.5);
   state.counters["p99_ms"] = percentile(times, 0.99);
   state.counters["max_ms"] = times.empty() ? 0 : *std::max_element(times.begin(), times.end());
+  state.counters["cpu_median_ms"] = percentile(cpu_times, 0.5);
+  state.counters["cpu_p99_ms"] = percentile(cpu_times, 0.99);
+  state.counters["cpu_max_ms"] = cpu_times.empty() ? 0 : *std::max_element(cpu_times.begin(), cpu_times.end());
+  state.counters["slowest"] = slowest;
   state.counters["truths"] = n > 0 ? truths_sum / n : 0;
   state.counters["no_result"] = static_cast<double>(failed);
   state.counters["marked_only"] = static_cast<double>(marked);
