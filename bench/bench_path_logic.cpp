@@ -29,10 +29,12 @@
 #include "bench/support/puzzles.h"
 #include "engine/model/bit_tables.h"
 #include "engine/model/cans.h"
+#include "engine/model/clocks.h"
 #include "engine/model/grid.h"
 #include "engine/model/grid_eval.h"
 #include "engine/model/path_logic.h"
 #include "engine/model/paths.h"
+#include "engine/model/perms.h"
 #include "engine/model/protocol.h"
 #include "engine/view/engine_main.h"
 #include "tests/engine/logic_oracle.h"
@@ -95,6 +97,9 @@ void BM_PathLogic(benchmark::State& state) {
     install_engine_hooks();
     init_bit_tables();
     init_box_tables();
+    // As the engine thread starts: the clock measured while the permutation
+    // ring is mapped.
+    calibrate_clock(prepare_perm_ring);
     tables = true;
   }
   const char* file = kSets[state.range(0)];

@@ -664,8 +664,6 @@ struct EachMemo {
 };
 thread_local EachMemo t_memo;
 
-// The most words of one level's state (see bit_state_words).
-constexpr size_t kMaxStateWords = DLX_BIT_COLS / 64 + kRowWords + DLX_BIT_ROWS * 2 / 8;
 
 // Every bit of the key reaches the low bits, which pick the slot.
 inline uint64_t key_hash(const uint64_t* key, size_t n) {
@@ -687,7 +685,7 @@ struct BitEach {
   DlxBitsVisit visit;
   void* arg;
   int ended = 0;  // 0 a visit ended it, -1 the stop poll
-  uint64_t key[kMaxStateWords + 1] = {};
+  uint64_t key[W + kRowWords + 1] = {};
   size_t key_words = 0;
 
   uint32_t* bits_of(int level) { return m.unions.data() + size_t(level - ctx->forced) * size_t(pw); }
@@ -739,10 +737,13 @@ struct BitEach {
     return true;
   }
 
+  // The key of a level: its columns and rows, and the branch row. The counts
+  // need not be part of it: an unsatisfied row's count is the number of its
+  // columns still in the set, and no later step reads a satisfied row's.
   void make_key(const uint64_t* state, int32_t r) {
-    std::memcpy(key, state, sizeof(uint64_t) * s.words);
-    key[s.words] = uint64_t(uint32_t(r));
-    key_words = s.words + 1;
+    std::memcpy(key, state, sizeof(uint64_t) * (W + kRowWords));
+    key[W + kRowWords] = uint64_t(uint32_t(r));
+    key_words = W + kRowWords + 1;
   }
 
   uint32_t lookup() {
