@@ -30,6 +30,7 @@
 #include "engine/model/bit_tables.h"
 #include "engine/model/cans.h"
 #include "engine/model/clocks.h"
+#include "engine/model/cover_logic.h"
 #include "engine/model/grid.h"
 #include "engine/model/grid_eval.h"
 #include "engine/model/path_logic.h"
@@ -91,7 +92,7 @@ double percentile(std::vector<double> v, double q) {
   return v[std::min(i, v.size() - 1)];
 }
 
-void BM_PathLogic(benchmark::State& state) {
+void start_engine_tables() {
   static bool tables = false;
   if (!tables) {
     install_engine_hooks();
@@ -102,6 +103,10 @@ void BM_PathLogic(benchmark::State& state) {
     calibrate_clock(prepare_perm_ring);
     tables = true;
   }
+}
+
+void BM_PathLogic(benchmark::State& state) {
+  start_engine_tables();
   const char* file = kSets[state.range(0)];
   const int kind = static_cast<int>(state.range(1));
   state.SetLabel(file);
@@ -167,5 +172,48 @@ BENCHMARK(BM_PathLogic)
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
+
+// The slowest click of the sets above (magictour_top1465 #238, 12 cells: its
+// link reduction enumerates 4194303 arrangements and meets the ring's limit),
+// with the truth solvings' memoised enumeration (memo:1) and, as the
+// reference beside it, their one-by-one loop (memo:0). Thread CPU time per
+// evaluation; both give the same result.
+void BM_CappedClick(benchmark::State& state) {
+  if (bench::smoke()) {
+    state.SkipWithError("smoke pass: skipped (seconds of enumeration)");
+    return;
+  }
+  start_engine_tables();
+  const std::vector<std::string> puzzles = bench::load_puzzles("magictour_top1465.txt", 239);
+  if (puzzles.size() < 239) {
+    state.SkipWithError("puzzle set not found: skipped");
+    return;
+  }
+  g_logic_mode = 0;
+  g_solution_memo = static_cast<int>(state.range(0));
+  double cpu_total = 0;
+  int64_t evals = 0, capped = 0;
+  for (auto _ : state) {
+    oracle::load_puzzle(puzzles[238]);
+    std::vector<int16_t> truths = truths_of(12);
+    oracle::make_path({std::vector<int>(truths.begin(), truths.end()), {}});
+    g_stop = 0;
+    gui_record().clear();
+    const double c0 = thread_cpu_ms();
+    const int r = path_logic(0, 0);
+    const double cpu = thread_cpu_ms() - c0;
+    benchmark::DoNotOptimize(r);
+    state.SetIterationTime(cpu / 1000);
+    cpu_total += cpu;
+    evals++;
+    if (gui_record().count_logged("DLX too big\n") > 0) capped++;
+  }
+  g_solution_memo = 1;
+  g_stop = 1;
+  state.counters["cpu_ms"] = evals ? cpu_total / static_cast<double>(evals) : 0;
+  state.counters["capped"] = static_cast<double>(capped);
+}
+
+BENCHMARK(BM_CappedClick)->ArgName("memo")->Arg(1)->Arg(0)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
