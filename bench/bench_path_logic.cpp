@@ -6,11 +6,14 @@
 // candidates each (chains and loops of strong links).
 //
 // Each benchmark evaluates every puzzle of its sample once and reports the
-// median, the 99th percentile and the slowest evaluation. A logic whose link
-// reduction meets the ring's limit of 4194302 arrangements cannot give its
-// (empty) result before enumerating that far: such evaluations are counted
-// and timed apart (`capped`, `capped_max_ms`) and left out of the other
-// figures.
+// median, the 99th percentile and the slowest evaluation, in wall time
+// (`median_ms`, `p99_ms`, `max_ms`) and in the thread's CPU time
+// (`cpu_median_ms`, `cpu_p99_ms`, `cpu_max_ms`, steadier on a busy machine),
+// and which puzzle of the sample was the slowest (`slowest`, by CPU time).
+// Every evaluation counts, also those whose link reduction meets the ring's
+// limit of 4194302 arrangements ("DLX too big", no result): a user waits for
+// them as for any other. They are also counted apart (`capped`,
+// `capped_max_ms`).
 //
 // Samples: 100 puzzles spread over each set; the whole sets with
 // VOREL_BENCH_FULL=1; 20 puzzles in a smoke pass.
@@ -19,16 +22,20 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <vector>
 
 #include "bench/support/puzzles.h"
 #include "engine/model/bit_tables.h"
 #include "engine/model/cans.h"
+#include "engine/model/clocks.h"
+#include "engine/model/cover_logic.h"
 #include "engine/model/grid.h"
 #include "engine/model/grid_eval.h"
 #include "engine/model/path_logic.h"
 #include "engine/model/paths.h"
+#include "engine/model/perms.h"
 #include "engine/model/protocol.h"
 #include "engine/view/engine_main.h"
 #include "tests/engine/logic_oracle.h"
@@ -72,6 +79,12 @@ std::vector<int16_t> truths_of(int kind) {
 
 const char* const kSets[] = {"magictour_top1465.txt", "forum_hardest_1106.txt"};
 
+double thread_cpu_ms() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
+}
+
 double percentile(std::vector<double> v, double q) {
   if (v.empty()) return 0;
   std::sort(v.begin(), v.end());
@@ -79,14 +92,21 @@ double percentile(std::vector<double> v, double q) {
   return v[std::min(i, v.size() - 1)];
 }
 
-void BM_PathLogic(benchmark::State& state) {
+void start_engine_tables() {
   static bool tables = false;
   if (!tables) {
     install_engine_hooks();
     init_bit_tables();
     init_box_tables();
+    // As the engine thread starts: the clock measured while the permutation
+    // ring is mapped.
+    calibrate_clock(prepare_perm_ring);
     tables = true;
   }
+}
+
+void BM_PathLogic(benchmark::State& state) {
+  start_engine_tables();
   const char* file = kSets[state.range(0)];
   const int kind = static_cast<int>(state.range(1));
   state.SetLabel(file);
@@ -96,28 +116,30 @@ void BM_PathLogic(benchmark::State& state) {
     return;
   }
   g_logic_mode = 0;
-  std::vector<double> times, capped_times;
-  double truths_sum = 0;
+  std::vector<double> times, cpu_times, capped_times;
+  double truths_sum = 0, slowest = -1;
   int64_t failed = 0, marked = 0;
   for (auto _ : state) {
     double total = 0;
-    for (const std::string& puzzle : puzzles) {
-      oracle::load_puzzle(puzzle);
+    for (size_t i = 0; i < puzzles.size(); i++) {
+      oracle::load_puzzle(puzzles[i]);
       std::vector<int16_t> truths = truths_of(kind);
       oracle::make_path({std::vector<int>(truths.begin(), truths.end()), {}});
       g_stop = 0;
       gui_record().clear();
+      const double c0 = thread_cpu_ms();
       auto t0 = std::chrono::steady_clock::now();
       int r = path_logic(0, 0);
       auto t1 = std::chrono::steady_clock::now();
+      const double cpu = thread_cpu_ms() - c0;
       benchmark::DoNotOptimize(r);
       const double ms = std::chrono::duration<double, std::milli>(t1 - t0).count();
       total += ms;
-      if (gui_record().count_logged("DLX too big\n") > 0) {
-        capped_times.push_back(ms);
-        continue;
-      }
+      if (gui_record().count_logged("DLX too big\n") > 0) capped_times.push_back(ms);
+      if (cpu_times.empty() || cpu > *std::max_element(cpu_times.begin(), cpu_times.end()))
+        slowest = static_cast<double>(i);
       times.push_back(ms);
+      cpu_times.push_back(cpu);
       truths_sum += static_cast<double>(truths.size());
       if (r == PATH_FAILED) failed++;
       if (g_paths[0].flags & PF_MARKED_ONLY) marked++;
@@ -130,6 +152,10 @@ void BM_PathLogic(benchmark::State& state) {
   state.counters["median_ms"] = percentile(times, 0.5);
   state.counters["p99_ms"] = percentile(times, 0.99);
   state.counters["max_ms"] = times.empty() ? 0 : *std::max_element(times.begin(), times.end());
+  state.counters["cpu_median_ms"] = percentile(cpu_times, 0.5);
+  state.counters["cpu_p99_ms"] = percentile(cpu_times, 0.99);
+  state.counters["cpu_max_ms"] = cpu_times.empty() ? 0 : *std::max_element(cpu_times.begin(), cpu_times.end());
+  state.counters["slowest"] = slowest;
   state.counters["truths"] = n > 0 ? truths_sum / n : 0;
   state.counters["no_result"] = static_cast<double>(failed);
   state.counters["marked_only"] = static_cast<double>(marked);
@@ -146,5 +172,48 @@ BENCHMARK(BM_PathLogic)
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
+
+// The slowest click of the sets above (magictour_top1465 #238, 12 cells: its
+// link reduction enumerates 4194303 arrangements and meets the ring's limit),
+// with the truth solvings' memoised enumeration (memo:1) and, as the
+// reference beside it, their one-by-one loop (memo:0). Thread CPU time per
+// evaluation; both give the same result.
+void BM_CappedClick(benchmark::State& state) {
+  if (bench::smoke()) {
+    state.SkipWithError("smoke pass: skipped (seconds of enumeration)");
+    return;
+  }
+  start_engine_tables();
+  const std::vector<std::string> puzzles = bench::load_puzzles("magictour_top1465.txt", 239);
+  if (puzzles.size() < 239) {
+    state.SkipWithError("puzzle set not found: skipped");
+    return;
+  }
+  g_logic_mode = 0;
+  g_solution_memo = static_cast<int>(state.range(0));
+  double cpu_total = 0;
+  int64_t evals = 0, capped = 0;
+  for (auto _ : state) {
+    oracle::load_puzzle(puzzles[238]);
+    std::vector<int16_t> truths = truths_of(12);
+    oracle::make_path({std::vector<int>(truths.begin(), truths.end()), {}});
+    g_stop = 0;
+    gui_record().clear();
+    const double c0 = thread_cpu_ms();
+    const int r = path_logic(0, 0);
+    const double cpu = thread_cpu_ms() - c0;
+    benchmark::DoNotOptimize(r);
+    state.SetIterationTime(cpu / 1000);
+    cpu_total += cpu;
+    evals++;
+    if (gui_record().count_logged("DLX too big\n") > 0) capped++;
+  }
+  g_solution_memo = 1;
+  g_stop = 1;
+  state.counters["cpu_ms"] = evals ? cpu_total / static_cast<double>(evals) : 0;
+  state.counters["capped"] = static_cast<double>(capped);
+}
+
+BENCHMARK(BM_CappedClick)->ArgName("memo")->Arg(1)->Arg(0)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

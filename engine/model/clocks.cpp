@@ -28,10 +28,15 @@ uint64_t stopwatch_ticks(Stopwatch& w) {
 
 }  // namespace
 
-void calibrate_clock() {
+void calibrate_clock(bool (*work)()) {
   trace_clock_start();
   const uint64_t t0 = platform::now_ms();
-  while (platform::now_ms() - t0 < static_cast<uint64_t>(CALIBRATION_MS)) {
+  // The work stops a little before the end, so that a piece of it does not
+  // stretch the wait past 400 ms.
+  constexpr uint64_t kWorkMargin = 20;
+  for (uint64_t elapsed = 0; elapsed < static_cast<uint64_t>(CALIBRATION_MS);
+       elapsed = platform::now_ms() - t0) {
+    if (work && elapsed + kWorkMargin < static_cast<uint64_t>(CALIBRATION_MS) && !work()) work = nullptr;
   }
   const uint64_t ticks = trace_clock_ticks();
   uint32_t per_ms = static_cast<uint32_t>(ticks / CALIBRATION_MS);

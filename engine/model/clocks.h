@@ -14,8 +14,11 @@ extern uint32_t g_ticks_per_ms;  // time-stamp ticks per millisecond
 extern uint32_t g_ticks_per_us;  // g_ticks_per_ms / 1000
 
 // Measures the time-stamp counter against the millisecond clock over 400 ms
-// and logs "%5.3f GHz. CPU\n".
-void calibrate_clock();
+// and logs "%5.3f GHz. CPU\n". The wait is busy; between two readings of the
+// clock it calls `work` (when given) until that returns false or the end is
+// near, so the start can do something useful meanwhile: the measure is the
+// same.
+void calibrate_clock(bool (*work)() = nullptr);
 
 // ---- Stopwatches --------------------------------------------------------------
 // Each elapsed value is reading - start - TSC_READ_COST, unsigned 64-bit.

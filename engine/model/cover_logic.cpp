@@ -36,6 +36,7 @@ int g_aur_effect;
 
 int g_perm_count;
 int g_big_perm_count;
+int g_solution_memo = 1;
 
 int g_cover_count;
 int16_t* g_cover_starts[MAX_COVERS];
@@ -56,7 +57,7 @@ const EngineState kState{d_cans, d_cols, d_rows, d_sets, g_aur_effect, g_aur_hit
                           g_dlx_col_set, g_dlx_col_stamp, g_dlx_false_count, g_dlx_path,
                           g_dlx_set_row, g_dlx_sol_cans, g_dlx_sol_count, g_dlx_sol_len,
                           g_dlx_stamp, g_link_cans, g_logic_cans, g_perm_count, g_prune_link_cans,
-                          g_set_roles};
+                          g_set_roles, g_solution_memo};
 }  // namespace
 
 namespace {
@@ -76,6 +77,15 @@ CanSet and_of(const CanSet& a, const CanSet& b) {
 
 bool vset_applied() {
   return (g_vset_truths & 15) != 0 && g_vset_count != 0 && (g_logic_mode & MODE_APPLY_VS) != 0;
+}
+
+int stop_raised(void*) { return g_stop != 0; }
+
+// A search started while a long operation runs (g_stop 0) ends as soon as the
+// user stops it, however long it goes without a solution. One started while
+// the engine is idle (g_stop already 1) runs as it always did.
+void watch_stop(DlxContext* ctx) {
+  if (g_stop == 0) dlx_set_stop_poll(ctx, stop_raised, nullptr);
 }
 
 // A set number a row may be built from: the constraint sets and the virtual set.
@@ -216,6 +226,73 @@ int Bdlxadd(DlxContext* ctx, int set, int flags) {
 
 // ---- Solution loop ---------------------------------------------------------------
 
+namespace {
+
+// Steps 3-6 of the solution loop for one solution after another.
+struct SolutionSteps {
+  int mode;
+  bool aurs;
+  int aur_n;
+  bool vset;
+  int vset_need;
+  int words;
+  int result = DLX_DONE;  // when a step ends the loop
+
+  // One solution: its candidates and its number of columns. False when it
+  // ends the loop (result says how).
+  bool take(const CanSet& cans, int n) {
+    if (g_stop) {
+      result = DLX_DONE;
+      return false;
+    }
+    g_dlx_sol_len = n;
+    g_dlx_sol_cans = cans;
+    if (aurs) {
+      bool rejected = false;
+      for (int a = 0; a < aur_n && !rejected; a++) {
+        if (count_cans(and_of(cans, g_aur_masks[a])) > g_aur_sets[a].limit) rejected = true;
+      }
+      if (rejected) {
+        if (g_aur_hit_count < MAX_AUR_HITS) g_aur_hits[g_aur_hit_count++] = and_of(cans, g_logic_cans);
+        return true;
+      }
+    }
+    CanSet& out = g_perms[g_perm_head];
+    zero(out);
+    for (int w = 0; w < words; w++) out.w[w] = cans.w[w] & g_logic_cans.w[w];
+    if (vset && count_cans(and_of(out, g_set_cans[VSET])) < vset_need) return true;
+    g_perm_head = perm_next(g_perm_head);
+    if (g_dlx_check) {
+      uint32_t bad = 0;
+      for (int w = 0; w < words; w++) bad |= (cans.w[w] & g_check_elims.w[w]) | (g_check_assigns.w[w] & ~cans.w[w]);
+      if (bad) {
+        result = DLX_CONTRADICTED;
+        return false;
+      }
+    }
+    g_dlx_sol_count++;
+    if (g_dlx_sol_count > MAX_DLX_PERMS) {
+      result = DLX_TOO_MANY;
+      return false;
+    }
+    if ((mode & SSL_ACCEPT_BIG) && g_dlx_sol_count > BIG_PERMS) {
+      log_text("very big\n", 1);
+      result = DLX_TOO_MANY;
+      return false;
+    }
+    return true;
+  }
+
+  static int visit(void* arg, const uint32_t* bits, int n) {
+    auto* steps = static_cast<SolutionSteps*>(arg);
+    CanSet cans;
+    std::memcpy(cans.w, bits, sizeof cans.w);
+    return steps->take(cans, n) ? 0 : 1;
+  }
+};
+
+}  // namespace
+
 int dlx_solutions(DlxContext* ctx, int mode) {
   g_dlx_depth_limit = 0;
   g_aur_hit_count = 0;
@@ -228,10 +305,12 @@ int dlx_solutions(DlxContext* ctx, int mode) {
       if (dlx_force(ctx, g_dlx_cand_col[cand] + 1) != 0) return DLX_BAD_ASSUMPTION;
     }
   }
-  const bool aurs = g_aur_count > 0 && (g_logic_mode & MODE_APPLY_AURS) != 0;
-  const int aur_n = std::min(g_aur_count, MAX_AURS);
-  const bool vset = vset_applied();
-  const int vset_need = std::max(1, g_vset_truths & 15);
+  SolutionSteps steps{mode,
+                      g_aur_count > 0 && (g_logic_mode & MODE_APPLY_AURS) != 0,
+                      std::min(g_aur_count, MAX_AURS),
+                      vset_applied(),
+                      std::max(1, g_vset_truths & 15),
+                      g_can_words};
   // The can of each column, looked up once for the whole enumeration (-1 for
   // a slack column and a candidate without a can).
   int16_t col_can[DLX_COL_TABLE];
@@ -242,58 +321,38 @@ int dlx_solutions(DlxContext* ctx, int mode) {
     const int k = cand < 0 ? NO_CAN : g_can_index[cand];
     col_can[col] = static_cast<int16_t>(k == NO_CAN || k >= MAX_CANS ? -1 : k);
   }
-  const int words = g_can_words;
-  for (;;) {
-    int n = 0;
-    int* sol = dlx_next(ctx, &n);
-    if (!sol) {
-      // Only stored permutations count: a logic all of whose solutions the
-      // rules threw away has no permutation, just like one without solutions.
-      if (g_dlx_sol_count > 0) {
-        g_perm_count = g_dlx_sol_count;
-        if (g_dlx_path) g_dlx_path->perm_count = g_dlx_sol_count;
-        return DLX_DONE;
+  watch_stop(ctx);
+  const int each = g_solution_memo ? dlx_each_bits(ctx, col_can, CAN_WORDS, SolutionSteps::visit, &steps)
+                                   : DLX_EACH_REFUSED;
+  if (each == DLX_EACH_ENDED) return steps.result;
+  if (each == DLX_EACH_STOPPED) return DLX_DONE;
+  if (each == DLX_EACH_REFUSED) {
+    for (;;) {
+      int n = 0;
+      int* sol = dlx_next(ctx, &n);
+      if (!sol) {
+        if (dlx_stopped(ctx)) return DLX_DONE;
+        break;
       }
-      return DLX_NO_SOLUTION;
-    }
-    if (g_stop) return DLX_DONE;
-    CanSet cans;
-    zero(cans);
-    for (int i = 0; i < n; i++) {
-      const int col = sol[i];
-      if (col <= 0 || col >= cols) continue;
-      const int k = col_can[col];
-      if (k >= 0) can_add(cans, k);
-    }
-    g_dlx_sol_len = n;
-    g_dlx_sol_cans = cans;
-    if (aurs) {
-      bool rejected = false;
-      for (int a = 0; a < aur_n && !rejected; a++) {
-        if (count_cans(and_of(cans, g_aur_masks[a])) > g_aur_sets[a].limit) rejected = true;
+      CanSet cans;
+      zero(cans);
+      for (int i = 0; i < n; i++) {
+        const int col = sol[i];
+        if (col <= 0 || col >= cols) continue;
+        const int k = col_can[col];
+        if (k >= 0) can_add(cans, k);
       }
-      if (rejected) {
-        if (g_aur_hit_count < MAX_AUR_HITS) g_aur_hits[g_aur_hit_count++] = and_of(cans, g_logic_cans);
-        continue;
-      }
-    }
-    CanSet& out = g_perms[g_perm_head];
-    zero(out);
-    for (int w = 0; w < words; w++) out.w[w] = cans.w[w] & g_logic_cans.w[w];
-    if (vset && count_cans(and_of(out, g_set_cans[VSET])) < vset_need) continue;
-    g_perm_head = perm_next(g_perm_head);
-    if (g_dlx_check) {
-      uint32_t bad = 0;
-      for (int w = 0; w < words; w++) bad |= (cans.w[w] & g_check_elims.w[w]) | (g_check_assigns.w[w] & ~cans.w[w]);
-      if (bad) return DLX_CONTRADICTED;
-    }
-    g_dlx_sol_count++;
-    if (g_dlx_sol_count > MAX_DLX_PERMS) return DLX_TOO_MANY;
-    if ((mode & SSL_ACCEPT_BIG) && g_dlx_sol_count > BIG_PERMS) {
-      log_text("very big\n", 1);
-      return DLX_TOO_MANY;
+      if (!steps.take(cans, n)) return steps.result;
     }
   }
+  // Only stored permutations count: a logic all of whose solutions the rules
+  // threw away has no permutation, just like one without solutions.
+  if (g_dlx_sol_count > 0) {
+    g_perm_count = g_dlx_sol_count;
+    if (g_dlx_path) g_dlx_path->perm_count = g_dlx_sol_count;
+    return DLX_DONE;
+  }
+  return DLX_NO_SOLUTION;
 }
 
 // ---- Truth solving of a path -----------------------------------------------------------
@@ -599,6 +658,7 @@ int min_exact_cover(const int16_t* bases, int base_count, const int16_t* links, 
   }
   if (!failed) {
     g_dlx_depth_limit = base_count + extra;
+    watch_stop(ctx);
     int n = 0;
     while (dlx_next(ctx, &n)) {
       g_cover_count++;
@@ -681,6 +741,7 @@ int find_exact_covers(const CanSet& mask, const int16_t* sets, int count, const 
   }
   int total = 0;
   int n = 0;
+  watch_stop(ctx);
   while (int* sol = dlx_next(ctx, &n)) {
     g_cover_min_len = std::min(g_cover_min_len, n);
     bool uses_als = false;
@@ -757,6 +818,7 @@ int aur_footprints(const int16_t* sets, int count, int* truths, const CanSet& ar
   int found = 0, first = -1;
   bool uniform = true;
   int n = 0;
+  watch_stop(ctx);
   while (int* sol = dlx_next(ctx, &n)) {
     int inside = store_footprint(sol, n, area);
     if (first < 0)
@@ -811,6 +873,7 @@ int relaxed_footprints(const int16_t* sets, int count, int* truths, const AurSet
   int distinct = 0, found = 0, first = -1;
   bool uniform = true;
   int n = 0;
+  watch_stop(ctx);
   while (int* sol = dlx_next(ctx, &n)) {
     int inside = store_footprint(sol, n, area);
     found++;

@@ -98,6 +98,11 @@ extern int g_aur_hit_count;
 extern CanSet g_aur_hits[MAX_AUR_HITS];  // base cans of solutions an AUR set rejected
 extern int g_aur_effect;  // 1 the AURs changed the eliminations, 2 the assignments
 
+// 1: the truth solvings take their solutions from the memoised enumeration
+// (dlx_each_bits) where the matrix allows it; 0: one by one from dlx_next.
+// Both give the same solutions in the same order; 0 is the reference the
+// tests and benchmarks compare with.
+extern int g_solution_memo;
 extern int g_perm_count;      // permutations of the last successful truth solving
 extern int g_big_perm_count;  // where solve_set_list gave up in mode 0x20
 

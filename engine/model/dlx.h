@@ -40,6 +40,14 @@ struct DlxHeader : DlxNode {
 
 using DlxLevelHook = int (*)(void* arg, int level, const int* chosen);
 using DlxColHook = int (*)(void* arg, int level, const int* chosen, int column);
+// Asked every DLX_POLL_STEPS choices the search tries: non-zero ends the
+// search at once.
+using DlxStopPoll = int (*)(void* arg);
+
+// A choice costs at most a few microseconds on the largest matrix a logic
+// makes, so a stop is seen within a fraction of a millisecond there, and the
+// poll itself costs nothing measurable.
+inline constexpr int DLX_POLL_STEPS = 256;
 
 // The search on bitsets (see dlx.cpp) takes a matrix of at most this many
 // rows and columns whose multiplicities are all 1 and that has no hook or
@@ -100,6 +108,10 @@ struct DlxContext {
   void* level_arg;
   DlxColHook col_hook;
   void* col_arg;
+  DlxStopPoll stop_poll;
+  void* stop_arg;
+  int poll_left;           // choices to try before the next poll
+  int stopped;             // the last search ended by the stop poll
   // Depth bookkeeping: a column of multiplicity m can be taken m times, so the
   // search can go deeper than the number of columns.
   int depth_cap;           // entries of chosen and chosen_nodes
@@ -122,6 +134,10 @@ inline constexpr int DLX_MAX_DEPTH = 1 << 20;
 extern int g_dlx_rows;         // capacities given to the last dlx_new
 extern int g_dlx_cols;
 extern int g_dlx_depth_limit;  // non-zero: no branch with more choices than this
+// The most subtrees dlx_each_bits keeps (DLX_MEMO_NODES); past it the
+// search goes on without keeping more.
+inline constexpr int DLX_MEMO_NODES = 1 << 20;
+extern int g_dlx_memo_nodes;
 
 DlxContext* dlx_new(int rows, int columns);
 int dlx_decl_row(DlxContext* ctx, int row, int multiplicity);
@@ -130,8 +146,25 @@ int dlx_decl_entry(DlxContext* ctx, int row, int column);
 int dlx_force(DlxContext* ctx, int column);
 // The next solution: the forced columns followed by the chosen ones, *count
 // of them; null when the enumeration is over (the next call starts afresh).
+// A stop poll that answers non-zero also ends the enumeration: null, every
+// choice above the forced ones undone, and dlx_stopped says so.
 int* dlx_next(DlxContext* ctx, int* count);
 void dlx_free(DlxContext* ctx);
+
+// Hands every solution to `visit` in the order dlx_next gives them, as a
+// bitset of `words` 32-bit words: the bits of its columns (col_bit[column]
+// for every declared column, -1 or a bit beyond the words for none) and the
+// number of its columns. Finished subtrees are kept and handed over again
+// when the search meets their state once more, so a matrix with millions of
+// solutions costs little more than handing them over. It takes the matrices
+// the bitset search takes, when no search is under way; returns
+// DLX_EACH_REFUSED (nothing done: pull the solutions with dlx_next) for any
+// other. A visit that answers non-zero ends the enumeration, and so does the
+// stop poll; either way the context is idle again at the end.
+using DlxBitsVisit = int (*)(void* arg, const uint32_t* bits, int count);
+inline constexpr int DLX_EACH_WORDS = 16;
+enum : int { DLX_EACH_DONE = 1, DLX_EACH_ENDED = 0, DLX_EACH_STOPPED = -1, DLX_EACH_REFUSED = -2 };
+int dlx_each_bits(DlxContext* ctx, const int16_t* col_bit, int words, DlxBitsVisit visit, void* arg);
 
 int dlx_unforce(DlxContext* ctx);
 int dlx_reset(DlxContext* ctx);
@@ -142,11 +175,15 @@ int dlx_declare_all(DlxContext* ctx, int decl_count, int entry_count, const uint
                     const uint32_t* entries);
 int dlx_set_level_hook(DlxContext* ctx, DlxLevelHook fn, void* arg);
 int dlx_set_col_hook(DlxContext* ctx, DlxColHook fn, void* arg);
+int dlx_set_stop_poll(DlxContext* ctx, DlxStopPoll fn, void* arg);
 
 int dlx_row_count(const DlxContext* ctx);
 int dlx_col_count(const DlxContext* ctx);
 int dlx_can_declare(const DlxContext* ctx);
 int dlx_idle(const DlxContext* ctx);
+// 1 when the last enumeration was ended by the stop poll (until the next
+// dlx_next starts another).
+int dlx_stopped(const DlxContext* ctx);
 int dlx_row_declared(const DlxContext* ctx, int row);
 int dlx_col_declared(const DlxContext* ctx, int column);
 int dlx_entry_declared(const DlxContext* ctx, int row, int column);

@@ -10,6 +10,7 @@
 #include "engine/model/clocks.h"
 #include "engine/model/engine_state.h"
 #include "engine/model/trace_settings.h"
+#include "platform/memory.h"
 
 // Not part of the reset (engine_state.h): its entries count only between the
 // indexes below.
@@ -19,6 +20,27 @@ int g_perm_level;
 int g_perm_prev_level;
 int g_perm_wrap;
 int g_perm_ring_size = PERM_RING;
+
+namespace {
+// How much of the ring prepare_perm_ring has mapped; not part of the reset
+// (the mapping stays with the process).
+size_t g_ring_prepared = 0;
+bool g_ring_cannot_prepare = false;
+}  // namespace
+
+bool prepare_perm_ring() {
+  constexpr size_t kPiece = size_t(2) << 20;  // a few milliseconds of the system's work
+  char* const ring = reinterpret_cast<char*>(g_perms);
+  if (g_ring_prepared == 0 && !g_ring_cannot_prepare) platform::prefer_huge_pages(ring, sizeof g_perms);
+  if (g_ring_cannot_prepare || g_ring_prepared >= sizeof g_perms) return false;
+  const size_t n = std::min(kPiece, sizeof g_perms - g_ring_prepared);
+  if (!platform::populate_for_write(ring + g_ring_prepared, n)) {
+    g_ring_cannot_prepare = true;
+    return false;
+  }
+  g_ring_prepared += n;
+  return g_ring_prepared < sizeof g_perms;
+}
 
 int g_step_perms;
 int g_max_step_perms;

@@ -14,7 +14,9 @@
 
 inline constexpr int PERM_RING = 0x400000;  // entries of the ring (160 MiB)
 
-// Static and zero-initialised, so untouched pages cost no memory.
+// Static and zero-initialised, so untouched pages cost no memory - until the
+// engine thread prepares it (prepare_perm_ring) while it calibrates its clock
+// at start.
 extern CanSet g_perms[PERM_RING];
 extern int g_perm_head;        // next entry to write
 extern int g_perm_level;       // first entry of the current level
@@ -22,6 +24,14 @@ extern int g_perm_prev_level;  // first entry of the previous level
 extern int g_perm_wrap;        // where an index continues after the last entry
 // Entries of the ring in use: PERM_RING; tests lower it to exercise the wrap.
 extern int g_perm_ring_size;
+
+// Makes the next piece of the ring resident, in huge pages where the system
+// has them, without changing an entry; false once all of it is (or when the
+// system cannot). A logic whose truth solving fills the ring to its limit
+// writes 160 MiB: mapped on demand that costs the system more time than the
+// enumeration itself, so the engine maps the ring ahead, in the time its
+// start spends waiting anyway.
+bool prepare_perm_ring();
 
 inline int perm_next(int i) { return i < g_perm_ring_size - 1 ? i + 1 : g_perm_wrap; }
 inline int perm_prev(int i) { return i == g_perm_wrap ? g_perm_ring_size - 1 : i - 1; }

@@ -54,7 +54,8 @@ void engine_startup() {
   make_primes();
   init_box_tables();
   init_bit_tables();
-  calibrate_clock();
+  // The ring is mapped while the clock is measured (see prepare_perm_ring).
+  calibrate_clock(prepare_perm_ring);
   fill_rect(0, 0, CANVAS_W - 1, CANVAS_H - 1, g_background);
   if (g_start_file[0] != 0) log_printf(0, "cmd=%s\n", g_start_file);
   relayout_main_window(1);

@@ -47,10 +47,6 @@ const EngineState kState{g_click_button, g_click_highlight, g_drag_col,  g_drag_
 
 namespace {
 
-// Where the view window of the main canvas starts, as the presentation of the
-// view places it.
-constexpr int VIEW_WINDOW_X = 685;
-constexpr int VIEW_WINDOW_Y = 535;
 // Region corners: the panel point plus the layout base plus these.
 constexpr int REGION_OFFSET_X = 93;
 constexpr int REGION_OFFSET_Y = 104;

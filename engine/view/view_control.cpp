@@ -45,9 +45,6 @@ namespace {
 
 constexpr float PI_F = 3.14159265f;
 constexpr int MODIFIER_KEYS = MOD_SHIFT | MOD_ALT | MOD_CONTROL;
-// Where the view window and the saved board squares lie on the main canvas.
-constexpr int VIEW_WINDOW_X = 685;
-constexpr int VIEW_WINDOW_Y = 535;
 // Steps of the keys 'A' and 'S' through the edit buffer.
 constexpr int PATH_JUMP = 50;
 constexpr int KEY_ESC = 27;

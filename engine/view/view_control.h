@@ -16,6 +16,12 @@
 #include "engine/model/view_settings.h"
 #include "engine/view/board.h"
 
+// Where the view window and the saved board squares lie on the main canvas:
+// the presented view image starts here (with the layout's offsets, less the
+// board size), and the mouse maps panel points back through the same corner.
+inline constexpr int VIEW_WINDOW_X = 685;
+inline constexpr int VIEW_WINDOW_Y = 535;
+
 // ---- View state -------------------------------------------------------------
 // The view word g_view_flags, the angles g_view_rx, g_view_ry, g_view_rz and
 // the other view settings a puzzle keeps are in engine/model/view_settings.h.

@@ -88,6 +88,268 @@ TEST_F(Dlx, RestartAfterNullAndAbandonGiveTheFirstSolutionAgain) {
   dlx_free(ctx);
 }
 
+// n + 1 pigeons into n holes, each pigeon and each hole exactly once: no
+// solution, found only after trying every way to seat n of the pigeons.
+Matrix pigeonhole(int n) {
+  Matrix m;
+  m.rows.assign(size_t(2 * n + 1), 1);  // pigeons 0 .. n, then holes
+  for (int p = 0; p <= n; p++)
+    for (int h = 0; h < n; h++) {
+      const int c = int(m.cols.size());
+      m.cols.push_back(1);
+      m.entries.push_back({p, c});
+      m.entries.push_back({n + 1 + h, c});
+    }
+  return m;
+}
+
+// The 4 x 4 grid of digits 1-4 (rows, columns and 2 x 2 boxes): 288 solutions.
+Matrix shidoku() {
+  Matrix m;
+  m.rows.assign(64, 1);  // cell, row-digit, column-digit, box-digit
+  for (int r = 0; r < 4; r++)
+    for (int c = 0; c < 4; c++)
+      for (int d = 0; d < 4; d++) {
+        const int k = int(m.cols.size());
+        m.cols.push_back(1);
+        for (int row : {r * 4 + c, 16 + r * 4 + d, 32 + c * 4 + d, 48 + (r / 2 * 2 + c / 2) * 4 + d})
+          m.entries.push_back({row, k});
+      }
+  return m;
+}
+
+// The same with one more row of multiplicity 2 over two columns of its own:
+// the same solutions (each with both new columns), on the linked search.
+Matrix with_pair_row(Matrix m) {
+  const int r = int(m.rows.size()), c = int(m.cols.size());
+  m.rows.push_back(2);
+  m.cols.push_back(1);
+  m.cols.push_back(1);
+  m.entries.push_back({r, c});
+  m.entries.push_back({r, c + 1});
+  return m;
+}
+
+// A stop poll that answers "stop" at its `stop_at`-th call (0: never).
+struct PollCount {
+  int calls = 0;
+  int stop_at = 0;
+  static int poll(void* arg) {
+    auto* p = static_cast<PollCount*>(arg);
+    return ++p->calls == p->stop_at ? 1 : 0;
+  }
+};
+
+// The poll is asked while the search tries its choices, not only when a
+// solution comes, so it ends a search that finds nothing for a long time; a
+// stopped search leaves the matrix as its forced choices left it, and a
+// poll that never stops changes nothing.
+TEST_F(Dlx, AStopPollEndsTheSearchAndLeavesTheMatrixWhole) {
+  struct Case {
+    const char* name;
+    Matrix m;
+    int forced;   // column forced first, -1 none
+    int stop_at;  // the poll's call that stops
+  } cases[] = {
+      {"no solution, bitset search", pigeonhole(7), -1, 5},
+      {"no solution, linked search", with_pair_row(pigeonhole(7)), -1, 5},
+      {"stopped among the solutions, bitset search", shidoku(), -1, 2},
+      {"stopped among the solutions, linked search", with_pair_row(shidoku()), -1, 2},
+      {"forced, bitset search", shidoku(), 0, 1},
+      {"forced, linked search", with_pair_row(shidoku()), 0, 1},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    DlxContext* ctx = build(c.m);
+    if (c.forced >= 0) {
+      ASSERT_EQ(dlx_force(ctx, c.forced), 0);
+    }
+    const std::vector<Solution> all = all_solutions(ctx);
+    EXPECT_FALSE(dlx_stopped(ctx));
+
+    PollCount never;
+    ASSERT_EQ(dlx_set_stop_poll(ctx, PollCount::poll, &never), 0);
+    EXPECT_EQ(all_solutions(ctx), all);
+    EXPECT_FALSE(dlx_stopped(ctx));
+    ASSERT_GT(never.calls, c.stop_at) << "the search is too short to stop";
+
+    PollCount stop;
+    stop.stop_at = c.stop_at;
+    ASSERT_EQ(dlx_set_stop_poll(ctx, PollCount::poll, &stop), 0);
+    const std::vector<Solution> before = all_solutions(ctx);
+    EXPECT_TRUE(dlx_stopped(ctx));
+    EXPECT_EQ(stop.calls, c.stop_at);
+    EXPECT_TRUE(dlx_idle(ctx));
+    EXPECT_EQ(dlx_can_declare(ctx), c.forced < 0 ? 1 : 0);
+    // What came before the stop begins the whole enumeration, and is not all of it.
+    EXPECT_TRUE(before.empty() || before.size() < all.size());
+    EXPECT_TRUE(std::equal(before.begin(), before.end(), all.begin()));
+
+    ASSERT_EQ(dlx_set_stop_poll(ctx, nullptr, nullptr), 0);
+    EXPECT_EQ(all_solutions(ctx), all);
+    EXPECT_FALSE(dlx_stopped(ctx));
+    EXPECT_EQ(dlx_forced_count(ctx), c.forced >= 0 ? 1 : 0);
+    dlx_free(ctx);
+  }
+}
+
+// ---- Solutions as bitsets --------------------------------------------------------------
+
+// A solution as dlx_each_bits hands it over: the bits of its columns and
+// their number.
+struct BitSolution {
+  std::vector<uint32_t> bits;
+  int count;
+  bool operator==(const BitSolution&) const = default;
+};
+
+constexpr int kBitWords = 3;
+
+// Column c stands for bit c, or for none from bit 96 on and for every
+// seventh column (so that some solutions differ only in columns without a
+// bit, and some bits stand for two columns).
+std::vector<int16_t> bit_of_columns(int columns) {
+  std::vector<int16_t> out(static_cast<size_t>(columns));
+  for (int c = 0; c < columns; c++) out[size_t(c)] = int16_t(c % 7 == 6 || c >= 32 * kBitWords ? -1 : c % 90);
+  return out;
+}
+
+// The first `limit` solutions of dlx_next, as bitsets.
+std::vector<BitSolution> pulled_as_bits(DlxContext* ctx, const std::vector<int16_t>& bit, size_t limit) {
+  std::vector<BitSolution> out;
+  int n = 0;
+  while (out.size() < limit) {
+    int* s = dlx_next(ctx, &n);
+    if (!s) break;
+    BitSolution b{std::vector<uint32_t>(kBitWords, 0), n};
+    for (int i = 0; i < n; i++)
+      if (bit[size_t(s[i])] >= 0) b.bits[size_t(bit[size_t(s[i])] >> 5)] |= 1u << (bit[size_t(s[i])] & 31);
+    out.push_back(b);
+  }
+  if (out.size() == limit) dlx_abandon(ctx);
+  return out;
+}
+
+struct BitCollector {
+  std::vector<BitSolution> got;
+  size_t limit;
+  static int visit(void* arg, const uint32_t* bits, int count) {
+    auto* c = static_cast<BitCollector*>(arg);
+    c->got.push_back({std::vector<uint32_t>(bits, bits + kBitWords), count});
+    return c->got.size() >= c->limit ? 1 : 0;
+  }
+};
+
+// A random matrix of multiplicity 1 that the bitset search takes: `rows`
+// rows, entries with the given percentage, and a column of its own (a slack)
+// for some rows.
+Matrix random_bit_matrix(std::mt19937& rng, int rows, int columns, int percent) {
+  Matrix m;
+  m.rows.assign(size_t(rows), 1);
+  m.cols.assign(size_t(columns), 1);
+  for (int c = 0; c < columns; c++)
+    for (int r = 0; r < rows; r++)
+      if (int(rng() % 100) < percent) m.entries.push_back({r, c});
+  for (int r = 0; r < rows; r++) {
+    if (rng() % 3 != 0) continue;
+    m.cols.push_back(1);
+    m.entries.push_back({r, int(m.cols.size()) - 1});
+  }
+  return m;
+}
+
+// The memoised enumeration hands over exactly what dlx_next gives, in the
+// same order, also with forced columns, with slack columns that end a
+// solution, when a visit ends it early, and when its memo fills up.
+TEST_F(Dlx, BitEnumerationGivesTheSolutionsOfDlxNextInTheirOrder) {
+  std::mt19937 rng(4711);
+  struct Case {
+    std::string name;
+    Matrix m;
+    int forced;
+    size_t limit;  // solutions compared (the visit ends the enumeration there)
+    int memo_nodes;
+  };
+  std::vector<Case> cases = {
+      {"shidoku", shidoku(), -1, 1000, DLX_MEMO_NODES},
+      {"shidoku, forced", shidoku(), 5, 1000, DLX_MEMO_NODES},
+      {"shidoku, ended by the visit", shidoku(), -1, 100, DLX_MEMO_NODES},
+      {"pigeonhole: none", pigeonhole(7), -1, 10, DLX_MEMO_NODES},
+      {"shidoku, memo of 3 nodes", shidoku(), -1, 1000, 3},
+      {"no rows", {{}, {1, 1}, {}}, -1, 10, DLX_MEMO_NODES},
+  };
+  for (int i = 0; i < 60; i++) {
+    const int rows = 2 + int(rng() % 30), columns = 2 + int(rng() % 90);
+    cases.push_back({"random " + std::to_string(i), random_bit_matrix(rng, rows, columns, 4 + int(rng() % 12)),
+                     i % 4 == 0 ? 0 : -1, 200000, i % 5 == 0 ? 50 : DLX_MEMO_NODES});
+  }
+  size_t compared = 0, big = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<int16_t> bit = bit_of_columns(int(c.m.cols.size()));
+    DlxContext* ctx = build(c.m);
+    bool forced = c.forced >= 0 && dlx_force(ctx, c.forced) == 0;
+    const std::vector<BitSolution> expected = pulled_as_bits(ctx, bit, c.limit);
+    dlx_free(ctx);
+
+    ctx = build(c.m);
+    if (forced) {
+      ASSERT_EQ(dlx_force(ctx, c.forced), 0);
+    }
+    g_dlx_memo_nodes = c.memo_nodes;
+    BitCollector got{{}, c.limit};
+    const int r = dlx_each_bits(ctx, bit.data(), kBitWords, BitCollector::visit, &got);
+    g_dlx_memo_nodes = DLX_MEMO_NODES;
+    EXPECT_EQ(r, expected.size() == c.limit ? DLX_EACH_ENDED : DLX_EACH_DONE);
+    ASSERT_EQ(got.got.size(), expected.size());
+    EXPECT_TRUE(got.got == expected);
+    EXPECT_TRUE(dlx_idle(ctx));
+    // Pulled one by one afterwards: the matrix is as it was.
+    EXPECT_TRUE(pulled_as_bits(ctx, bit, c.limit) == expected);
+    dlx_free(ctx);
+    compared += expected.size();
+    if (expected.size() > 1000) big++;
+  }
+  EXPECT_GT(compared, 100000u);
+  EXPECT_GT(big, 5u);
+}
+
+// What it does not take it refuses before doing anything: a row of
+// multiplicity 2, a hook, a depth limit, too many bit words, a search under
+// way. The stop poll ends it as it ends dlx_next.
+TEST_F(Dlx, BitEnumerationRefusesWhatItCannotTakeAndStops) {
+  const std::vector<int16_t> bit = bit_of_columns(70);
+  BitCollector got{{}, 1000000};
+  {
+    DlxContext* ctx = build(with_pair_row(shidoku()));
+    EXPECT_EQ(dlx_each_bits(ctx, bit.data(), kBitWords, BitCollector::visit, &got), DLX_EACH_REFUSED);
+    dlx_free(ctx);
+  }
+  {
+    DlxContext* ctx = build(shidoku());
+    EXPECT_EQ(dlx_each_bits(ctx, bit.data(), DLX_EACH_WORDS + 1, BitCollector::visit, &got), DLX_EACH_REFUSED);
+    g_dlx_depth_limit = 20;
+    EXPECT_EQ(dlx_each_bits(ctx, bit.data(), kBitWords, BitCollector::visit, &got), DLX_EACH_REFUSED);
+    g_dlx_depth_limit = 0;
+    int n = 0;
+    ASSERT_NE(dlx_next(ctx, &n), nullptr);
+    EXPECT_EQ(dlx_each_bits(ctx, bit.data(), kBitWords, BitCollector::visit, &got), DLX_EACH_REFUSED);
+    EXPECT_EQ(dlx_abandon(ctx), 0);
+    EXPECT_TRUE(got.got.empty());
+
+    PollCount stop;
+    stop.stop_at = 2;
+    ASSERT_EQ(dlx_set_stop_poll(ctx, PollCount::poll, &stop), 0);
+    EXPECT_EQ(dlx_each_bits(ctx, bit.data(), kBitWords, BitCollector::visit, &got), DLX_EACH_STOPPED);
+    EXPECT_TRUE(dlx_stopped(ctx));
+    EXPECT_EQ(stop.calls, 2);
+    EXPECT_LT(got.got.size(), 288u);
+    EXPECT_TRUE(dlx_idle(ctx));
+    EXPECT_TRUE(dlx_can_declare(ctx));
+    dlx_free(ctx);
+  }
+}
+
 TEST_F(Dlx, ForcedColumnsLeadEverySolution) {
   // Rows 0, 1; column 0 covers row 0, columns 1 and 2 cover row 1, column 3 both.
   Matrix m{{1, 1}, {1, 1, 1, 1}, {{0, 0}, {1, 1}, {1, 2}, {0, 3}, {1, 3}}};

@@ -100,6 +100,39 @@ TEST_F(EngineClocks, CalibrationMeasuresFourHundredMillisecondsAndClamps) {
   }
 }
 
+// The start does useful work while it waits: the work runs between the
+// clock's readings until it is done or 20 ms are left, and the measure is
+// that of a plain wait.
+TEST_F(EngineClocks, CalibrationLendsItsWaitToWorkAndMeasuresAlike) {
+  static uint64_t last_call_ms;
+  static int calls, calls_left;
+  auto work = [] {
+    calls++;
+    last_call_ms = g_fake_ms.load();
+    return --calls_left > 0;
+  };
+  for (int pieces : {3, 1000}) {
+    SCOPED_TRACE(pieces);
+    calls = 0;
+    calls_left = pieces;
+    gui_record().clear();
+    program_tsc(5000, 5000 + TSC_READ_COST + 1200000000ull);
+    const uint64_t start_ms = g_fake_ms.load();
+    calibrate_clock(work);
+    EXPECT_EQ(g_ticks_per_ms, 3000000u);
+    ASSERT_EQ(gui_record().logs.size(), 1u);
+    EXPECT_EQ(gui_record().logs[0].text, "3.000 GHz. CPU\n");
+    EXPECT_GE(g_fake_ms.load() - start_ms, 400u);
+    if (pieces == 3) {
+      EXPECT_EQ(calls, 3);  // done: not asked again
+    } else {
+      // A reading every 10 ms: asked at every one until 20 ms before the end.
+      EXPECT_GE(calls, 30);
+      EXPECT_LT(last_call_ms - start_ms, 400u - 10u);
+    }
+  }
+}
+
 TEST_F(EngineClocks, CalibrationSurvivesACounterThatDidNotMove) {
   program_tsc(5000, 5000);
   calibrate_clock();

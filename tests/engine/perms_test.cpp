@@ -496,4 +496,32 @@ TEST_F(PermRing, CostsNoMemoryUntilUsed) {
       ::testing::ExitedWithCode(0), "");
 }
 
+// Prepares the whole ring in this process; true when every entry kept its
+// value and, where the system maps ahead, the ring came into memory.
+bool prepare_and_check() {
+  const int marked[] = {0, 1, PERM_RING / 3, PERM_RING / 2 + 7, PERM_RING - 1};
+  for (int i : marked)
+    for (int w = 0; w < CAN_WORDS; w++) g_perms[i].w[w] = uint32_t(i * 31 + w + 1);
+  const long before = resident_bytes();
+  int pieces = 1;
+  while (prepare_perm_ring() && pieces < 1000) pieces++;
+  const long after = resident_bytes();
+  bool ok = pieces < 1000 && !prepare_perm_ring();
+  for (int i : marked)
+    for (int w = 0; w < CAN_WORDS; w++) ok = ok && g_perms[i].w[w] == uint32_t(i * 31 + w + 1);
+  for (int w = 0; w < CAN_WORDS; w++) ok = ok && g_perms[PERM_RING / 4].w[w] == 0;
+  // One piece: the system cannot map ahead, and nothing changed.
+  if (pieces > 1) ok = ok && after - before > (150l << 20);
+  std::fprintf(stderr, "%d pieces, %ld -> %ld\n", pieces, before, after);
+  return ok;
+}
+
+// Preparing the ring maps it (where the system can) without changing an
+// entry, a piece at a time, and ends.
+TEST_F(PermRing, PreparingMapsTheRingAndKeepsItsEntries) {
+  // A fresh process, whose ring no earlier test prepared or touched.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(std::exit(prepare_and_check() ? 0 : 1), ::testing::ExitedWithCode(0), "");
+}
+
 }  // namespace

@@ -14,6 +14,7 @@
 // start-up. Evaluations still running after half a second are stopped as the user would
 // stop them.
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 
@@ -32,6 +33,15 @@ constexpr char kFileName[] = "frame.sud";
 
 uint64_t g_tsc = 0;
 uint64_t counting_tsc() { return ++g_tsc; }
+
+// When the user stops: after half a second, or after VOREL_FUZZ_STOP_MS.
+int stop_after_ms() {
+  static const int ms = [] {
+    const char* v = std::getenv("VOREL_FUZZ_STOP_MS");
+    return v && *v ? std::atoi(v) : 500;
+  }();
+  return ms;
+}
 
 int view_images() {
   std::lock_guard<std::mutex> lock(gui_record_mutex());
@@ -65,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   g_puzzle_index = 0;
   g_load_kind = backup ? LOAD_BACKUP : LOAD_PFILE;
 
-  fuzz::StopControl stop(500);
+  fuzz::StopControl stop(stop_after_ms());
   load_current_puzzle(true);
   rebuild_model(0);
   const int shown = view_images();

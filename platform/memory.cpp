@@ -1,0 +1,47 @@
+#include "platform/memory.h"
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdint>
+
+#ifndef MADV_POPULATE_WRITE
+#define MADV_POPULATE_WRITE 23  // Linux 5.14
+#endif
+
+namespace platform {
+
+namespace {
+
+constexpr uintptr_t kHugePage = uintptr_t(1) << 21;
+
+uintptr_t page_size() {
+  static const uintptr_t size = [] {
+    const long s = sysconf(_SC_PAGESIZE);
+    return s > 0 ? uintptr_t(s) : uintptr_t(4096);
+  }();
+  return size;
+}
+
+}  // namespace
+
+void prefer_huge_pages(void* p, size_t n) {
+#ifdef MADV_HUGEPAGE
+  const uintptr_t begin = (reinterpret_cast<uintptr_t>(p) + kHugePage - 1) & ~(kHugePage - 1);
+  const uintptr_t end = (reinterpret_cast<uintptr_t>(p) + n) & ~(kHugePage - 1);
+  if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#else
+  (void)p;
+  (void)n;
+#endif
+}
+
+bool populate_for_write(void* p, size_t n) {
+  if (n == 0) return true;
+  const uintptr_t page = page_size();
+  const uintptr_t begin = reinterpret_cast<uintptr_t>(p) & ~(page - 1);
+  const uintptr_t end = reinterpret_cast<uintptr_t>(p) + n;
+  return madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE) == 0;
+}
+
+}  // namespace platform
