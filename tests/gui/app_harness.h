@@ -22,13 +22,34 @@
 #include "tests/gui/puzzle_fixture.h"
 #include "tests/gui/x11_helpers.h"
 
+class wxDialog;
+class wxMenu;
+class wxTopLevelWindow;
 class wxWindow;
+typedef struct _GtkWidget GtkWidget;
 
 namespace guitest {
 
-// Pumps the GUI event loop until pred holds or timeout_ms pass; the only way
-// the tests wait on the GUI thread.
-bool pump_until(const std::function<bool()>& pred, int timeout_ms = 10000);
+// The one deadline of a test's step (a window shown, a dialog up, the engine
+// parked, a counter changed): generous, so that a busy machine makes a test
+// slower, never wrong. VOREL_GUI_DEADLINE_MS overrides it.
+int step_deadline_ms();
+
+// Pumps the GUI event loop until pred holds or timeout_ms pass (a negative
+// timeout: the step deadline); the only way the tests wait on the GUI thread.
+bool pump_until(const std::function<bool()>& pred, int timeout_ms = -1);
+
+// Every input event sent to the X server so far (the simulator's pointer
+// moves, clicks and keys) has reached the program and been handled: a round
+// trip to the server, then the event queue pumped until it is empty. A
+// handler that runs a modal loop (a pop-up menu, a dialog) returns first.
+void sync_input();
+
+// Pumps until the engine stands idle: it can be parked, no load, request or
+// frame is asked for, no board image waits, nothing it handed to the GUI
+// thread is still queued. Actions whose handlers park the engine for a
+// moment only start from there.
+bool wait_engine_idle(int timeout_ms = -1);
 
 // True while the main frame exists and is shown.
 bool frame_shown();
@@ -39,13 +60,13 @@ bool frame_shown();
 // shown), the engine idle with no load pending (g_reload 0, g_stop not 0),
 // its first frame shown and every call it handed to the GUI thread run. Each
 // stage may take up to timeout_ms; false when one does not come.
-bool wait_for_startup(int timeout_ms = 20000);
+bool wait_for_startup(int timeout_ms = -1);
 
 // Parks the engine as a GUI handler does (a query, refused quietly), trying
 // again with the events pumped in between for up to timeout_ms: on a busy
 // machine a frame that evaluates its path can outlast the handler's own
 // limit. The held park, or null.
-std::unique_ptr<EnginePark> park_for_test(int timeout_ms = 20000);
+std::unique_ptr<EnginePark> park_for_test(int timeout_ms = -1);
 
 // Standard error, collected into a file while the application runs (the log
 // goes there until the log window exists) and shown again at the end.
@@ -60,6 +81,32 @@ class StderrCapture {
   std::string path_;
 };
 
+// ---- Dialogs and menus on the screen ------------------------------------------------
+
+// The mapped top-level GTK window whose title begins with prefix (a message
+// box, a dialog of the library), or null.
+GtkWidget* mapped_toplevel_titled(const std::string& prefix);
+// True once the dialog runs modally (ShowModal's own loop) and is mapped:
+// only then may a test end it.
+bool shown_modally(wxDialog* dialog);
+// True while the top-level window has the keyboard (the pointer over it, on
+// a bare X server).
+bool has_keyboard(wxTopLevelWindow* window);
+// Moves the pointer over the window and waits until it has the keyboard;
+// then one key (wxMOD_* modifiers) goes to it.
+bool type_into(wxTopLevelWindow* window, int key, int modifiers = 0);
+
+// True once the GTK menu is on the screen and laid out: mapped, its items
+// allocated and its window at the same place on two looks in a row.
+bool menu_laid_out(GtkWidget* menu);
+// Moves the pointer over the item of the open GTK menu (a wx menu item's
+// widget) until the menu has selected it, taking the item's place afresh
+// after each move (a menu can still move while it opens); false when it is
+// not selected within the deadline.
+bool point_at_menu_item(GtkWidget* item);
+// point_at_menu_item, then a click on it.
+bool click_open_menu_item(GtkWidget* item);
+
 // Message boxes: each is recorded; the next queued answer (wxID_OK,
 // wxID_CANCEL, ...) answers it, or, with no answer queued, the box is shown
 // for real (and a test drives it).
@@ -69,10 +116,11 @@ struct MessageBoxes {
 };
 MessageBoxes& message_boxes();
 
-// Presses key (WXK_RETURN for OK, WXK_ESCAPE for Cancel) over the message box
-// whose title begins with caption, once it shows, while its own event loop
-// runs, and again until it has gone. The pointer is moved over it first:
-// under a bare X server the keyboard goes to the window under the pointer.
+// Presses key (WXK_RETURN for OK, WXK_ESCAPE for Cancel) once over the
+// message box whose title begins with caption, once it shows and has the
+// keyboard, while its own event loop runs; again only if it is still there
+// long after. The pointer is moved over it first: under a bare X server the
+// keyboard goes to the window under the pointer.
 class BoxDriver {
  public:
   BoxDriver(const std::string& caption, int key);
