@@ -76,8 +76,7 @@ void load_first_puzzle() {
       [] {
         EnginePark query(EnginePark::kQuery);
         return query && g_reload == 0 && std::strcmp(g_puzzle_title, "Sample 1") == 0;
-      },
-      20000));
+      }));
 }
 
 // Closes with the close box, answering its question with key when one comes;

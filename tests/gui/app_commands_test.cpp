@@ -74,10 +74,6 @@ struct Started : guitest::Started {
 void menu_event(int id) { guitest::send_menu_command(id); }
 void button_event(int id) { guitest::send_button_click(id); }
 
-void settle(int ms = 30) {
-  pump_until([] { return false; }, ms);
-}
-
 // ---- The words a command leaves ------------------------------------------------------------
 
 struct Words {
@@ -238,7 +234,7 @@ TEST(Commands, EveryRowLeavesItsWordsForTheEngineThroughItsControl) {
     }
     EXPECT_EQ(arrivals.count, before + 1);
     EXPECT_EQ(words(), row.after);
-    EXPECT_TRUE(pump_until(frame_has_focus, 2000));
+    EXPECT_TRUE(pump_until(frame_has_focus));
   }
   leave_idle();
 }
@@ -255,10 +251,11 @@ TEST(Commands, BeforeTheEngineRunsNothingChangesAndTheFocusStays) {
       SCOPED_TRACE(id);
       set_words(start);
       g_puzzle_combo->SetFocus();
-      ASSERT_TRUE(pump_until([] { return !guitest::main_frame_has_focus(); }, 2000));
+      ASSERT_TRUE(pump_until([] { return !guitest::main_frame_has_focus(); }));
       wxWindow* focus = wxWindow::FindFocus();
       (id == 66 || id == 240 || id == 241 || id == 242) ? button_event(id) : menu_event(id);
-      settle();
+      // Whatever the command queued has run.
+      guitest::sync_input();
       EXPECT_EQ(words(), start);
       EXPECT_EQ(wxWindow::FindFocus(), focus);
     }
@@ -545,7 +542,7 @@ TEST(Commands, GotoUrlHandsACheckedAddressToTheBrowserAsOneArgument) {
     guitest::CommandArrivals arrivals;
     ASSERT_TRUE(guitest::press_accelerator(arrivals, 'G', wxMOD_CONTROL));
   }
-  ASSERT_TRUE(pump_until([&] { return fs::exists(browser.record); }, 10000));
+  ASSERT_TRUE(pump_until([&] { return fs::exists(browser.record); }));
   EXPECT_EQ(browser.args(), std::vector<std::string>{"https://example.org/ab;$(touchx)"});
 
   // No browser chosen: the desktop's opener on PATH gets the address.
@@ -554,7 +551,7 @@ TEST(Commands, GotoUrlHandsACheckedAddressToTheBrowserAsOneArgument) {
   setenv("PATH", (opener.dir.string() + ":" + path).c_str(), 1);
   g_defs.settings &= static_cast<uint16_t>(~PREF_BROWSER);
   menu_event(ID_GOTO_URL);
-  ASSERT_TRUE(pump_until([&] { return fs::exists(opener.record); }, 10000));
+  ASSERT_TRUE(pump_until([&] { return fs::exists(opener.record); }));
   setenv("PATH", path.c_str(), 1);
   EXPECT_EQ(opener.args(), std::vector<std::string>{"https://example.org/ab;$(touchx)"});
   // A browser that cannot be started: 0.

@@ -168,8 +168,7 @@ bool load_row(int row, const std::string& title) {
       [&title] {
         EnginePark query(EnginePark::kQuery);
         return query && g_reload == 0 && title == g_puzzle_title;
-      },
-      20000);
+      });
 }
 
 int index_now() {
@@ -469,8 +468,9 @@ TEST(ExplorerPuzzlesEdit, TitleAndWebAddressEditsGotoUrlAndTheLimitsOfALargeFile
   {
     select_rows({1, 2});
     guitest::TextDialogDriver d(kInfoCaption, std::string("x"));
+    // A dialog would run modally inside the command.
     command(ID_LIST_EDIT_INFO);
-    pump_until([] { return false; }, 300);
+    guitest::sync_input();
     EXPECT_FALSE(d.seen());
   }
 

@@ -266,8 +266,7 @@ TEST(ExplorerPuzzleFiles, SortedTreeCurrentFileListsAndOpener) {
       [] {
         EnginePark query(EnginePark::kQuery);
         return query && g_reload == 0 && std::strcmp(g_puzzle_title, "Sample 3") == 0;
-      },
-      20000));
+      }));
 
   // The wheel moves the selection, loading only with Shift; it stops on the
   // closing row and on row 0.
@@ -303,7 +302,7 @@ TEST(ExplorerPuzzleFiles, SortedTreeCurrentFileListsAndOpener) {
   // GTK lays the rows out when the event loop runs. The centre of a row: the
   // middle of the pixels at which GTK itself places it.
   auto centre_of = [](int row) {
-    EXPECT_TRUE(pump_until([] { return g_explorer_list->GetTopItem() >= 0; }, 5000));
+    EXPECT_TRUE(pump_until([] { return g_explorer_list->GetTopItem() >= 0; }));
     EXPECT_TRUE(explorer_measure_rows());
     int first = -1, last = -1;
     for (int y = 0; y < g_explorer_list->GetClientSize().y; y++)
@@ -422,7 +421,7 @@ TEST(ExplorerPuzzleFiles, CloseRequestWithTheExplorerOpenEndsTheProgram) {
   close.SetEventObject(g_main_frame);
   close.SetCanVeto(true);
   g_main_frame->GetEventHandler()->ProcessEvent(close);
-  ASSERT_TRUE(pump_until([&s] { return s.app->frame_gone(); }, 10000));
+  ASSERT_TRUE(pump_until([&s] { return s.app->frame_gone(); }));
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2500));
   EXPECT_EQ(+g_explorer_mode, 0);
   s.app->finish();

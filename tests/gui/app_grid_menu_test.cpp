@@ -105,7 +105,7 @@ std::string cand_title(const Cand& x) {
 void drop_selection() {
   const wxPoint p = guitest::candidate_point(4, 0, 0);
   guitest::click_at(guitest::panel_to_screen(wxPoint(p.x - g_cell_pitch, p.y)), wxMOUSE_BTN_LEFT);
-  EXPECT_TRUE(pump_until([] { return marks_now() == 0; }, 3000));
+  EXPECT_TRUE(pump_until([] { return marks_now() == 0; }));
 }
 
 // What an open pop-up showed.
@@ -129,7 +129,7 @@ Shown popup_at(const Cand& x, int modifiers = 0) {
     guitest::close_grid_menu();
   });
   guitest::click_candidate(x.row, x.col, x.digit, wxMOUSE_BTN_RIGHT, modifiers);
-  pump_until([&] { return driver.ran() && g_shown_grid_menu == nullptr; }, 5000);
+  pump_until([&] { return driver.ran() && g_shown_grid_menu == nullptr; });
   return shown;
 }
 
@@ -177,7 +177,7 @@ TEST(GridMenu, TitlesAndItemsFollowTheClickAndTheMarks) {
   // Three marked candidates (Control grows the selection), the menu on one.
   const Cand two = open_candidate(cube, 1), three = open_candidate(cube, 2);
   for (const Cand& x : {lone, two, three}) guitest::click_candidate(x.row, x.col, x.digit, wxMOUSE_BTN_LEFT, wxMOD_CONTROL);
-  ASSERT_TRUE(pump_until([] { return marks_now() == 3; }, 3000));
+  ASSERT_TRUE(pump_until([] { return marks_now() == 3; }));
   s = popup_at(two);
   ASSERT_TRUE(s.opened);
   EXPECT_EQ(s.lines[0].label, "3 Candidates");
@@ -234,7 +234,7 @@ TEST(GridMenu, TitlesAndItemsFollowTheClickAndTheMarks) {
       guitest::close_grid_menu();
     });
     guitest::click_candidate(lone.row, lone.col, lone.digit, wxMOUSE_BTN_RIGHT, wxMOD_SHIFT);
-    pump_until([&] { return driver.ran() && g_shown_grid_menu == nullptr; }, 5000);
+    pump_until([&] { return driver.ran() && g_shown_grid_menu == nullptr; });
     EXPECT_EQ(items(add.sub_lines), closed_digits);
     drop_selection();
   }
@@ -434,7 +434,7 @@ TEST(GridMenu, SentEventsReachItsHandlers) {
   // A press inside the pop-up is logged and goes on.
   wxMouseEvent press(wxEVT_LEFT_DOWN);
   menu.ProcessEvent(press);
-  EXPECT_TRUE(pump_until([] { return log_count("MenuM butdown\n") == 1; }, 3000));
+  EXPECT_TRUE(pump_until([] { return log_count("MenuM butdown\n") == 1; }));
   EXPECT_TRUE(press.GetSkipped());
 
   // The commands outside the modal run park the engine themselves; every
@@ -466,7 +466,7 @@ TEST(GridMenu, SentEventsReachItsHandlers) {
       EXPECT_EQ(g_redraw, c.redraw);
     }
     EXPECT_EQ(g_last_popup_command, c.last);
-    EXPECT_TRUE(pump_until([&] { return log_count("Clear All Logic\n") == cleared + c.logged; }, 3000));
+    EXPECT_TRUE(pump_until([&] { return log_count("Clear All Logic\n") == cleared + c.logged; }));
     EXPECT_EQ(marks_now(), 0);
   }
 }

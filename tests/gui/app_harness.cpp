@@ -46,6 +46,7 @@
 #include "gui/main/sim_panel.h"
 #include "gui/main/toolbar.h"
 #include "platform/model_lock.h"
+#include "tests/gui/gtk_keyboard.h"
 
 namespace fs = std::filesystem;
 
@@ -74,15 +75,6 @@ void pump_once() {
   }
 }
 }  // namespace
-
-int step_deadline_ms() {
-  static const int deadline = [] {
-    const char* v = std::getenv("VOREL_GUI_DEADLINE_MS");
-    const int ms = v != nullptr ? std::atoi(v) : 0;
-    return ms > 0 ? ms : 60000;
-  }();
-  return deadline;
-}
 
 bool pump_until(const std::function<bool()>& pred, int timeout_ms) {
   if (timeout_ms < 0) timeout_ms = step_deadline_ms();
@@ -173,10 +165,7 @@ bool same_rect(const xtest::Rect& a, const xtest::Rect& b) {
   return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
 }
 
-bool gtk_window_has_keyboard(GtkWidget* w) {
-  return w != nullptr && GTK_IS_WINDOW(w) && gtk_widget_get_mapped(w) &&
-         gtk_window_has_toplevel_focus(GTK_WINDOW(w));
-}
+bool gtk_window_has_keyboard(GtkWidget* w) { return keys_reach(w); }
 
 // Moves the pointer into the top-level GTK window, to the screen point at or
 // (at the default) the middle of its top band, clear of its buttons, until
@@ -232,6 +221,13 @@ bool type_into(wxTopLevelWindow* window, int key, int modifiers) {
   sim.Char(key, modifiers);
   sync_input();
   return true;
+}
+
+bool laid_out(wxWindow* window) {
+  if (window == nullptr || window->m_widget == nullptr || !gtk_widget_get_mapped(window->m_widget)) return false;
+  const xtest::Rect r = gtk_screen_rect(window->m_widget);
+  const wxRect w = window->GetScreenRect();
+  return same_rect(r, {w.x, w.y, w.width, w.height});
 }
 
 bool menu_laid_out(GtkWidget* menu) {
@@ -402,7 +398,7 @@ AppRun::~AppRun() {
     if (g_main_frame != nullptr && !frame_gone()) {
       g_exit_confirmed = 1;
       g_main_frame->Close(true);
-      pump_until([this] { return frame_gone(); }, 10000);
+      pump_until([this] { return frame_gone(); });
     }
     finish();
   }
@@ -492,6 +488,23 @@ CommandArrivals::~CommandArrivals() {
 }
 
 
+InputArrivals::InputArrivals() { wxEvtHandler::AddFilter(this); }
+
+InputArrivals::~InputArrivals() { wxEvtHandler::RemoveFilter(this); }
+
+int InputArrivals::FilterEvent(wxEvent& event) {
+  const wxEventType t = event.GetEventType();
+  if (t == wxEVT_KEY_DOWN) key_downs++;
+  else if (t == wxEVT_CHAR) chars++;
+  else if (t == wxEVT_KEY_UP) key_ups++;
+  else if (t == wxEVT_LEFT_DOWN || t == wxEVT_RIGHT_DOWN || t == wxEVT_MIDDLE_DOWN || t == wxEVT_LEFT_DCLICK ||
+           t == wxEVT_RIGHT_DCLICK || t == wxEVT_MIDDLE_DCLICK)
+    button_downs++;
+  else if (t == wxEVT_LEFT_UP || t == wxEVT_RIGHT_UP || t == wxEVT_MIDDLE_UP) button_ups++;
+  else if (t == wxEVT_MOUSEWHEEL) wheels++;
+  return Event_Skip;
+}
+
 bool press_accelerator(CommandArrivals& arrivals, int key, int modifiers) {
   const wxRect panel = g_main_panel->GetScreenRect();
   if (!bring_keyboard(g_main_frame->m_widget, wxPoint(panel.x + panel.width / 2, panel.y + panel.height - 20)))
@@ -548,6 +561,30 @@ xtest::Capture capture(const xtest::Rect& r) {
   xtest::Capture c;
   xtest::capture_screen(r, c);
   return c;
+}
+
+bool frames_painted() {
+  return !view_image_slot().full() && !board_image_slot().full() && gui_handover().queued() == 0;
+}
+
+void paint_pending() {
+  for (wxWindow* w : wxTopLevelWindows)
+    if (w->IsShown()) w->Update();
+  gdk_display_sync(gdk_display_get_default());
+}
+
+xtest::Capture steady_capture(const xtest::Rect& r) {
+  wait_engine_idle();
+  xtest::Capture last, now;
+  pump_until([&] {
+    if (!frames_painted()) return false;
+    paint_pending();
+    now = capture(r);
+    const bool same = !last.rgb.empty() && fraction_differing(now, last, 0) == 0.0;
+    last = std::move(now);
+    return same;
+  });
+  return last;
 }
 
 Colour mean_colour(const xtest::Capture& c) {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <wx/event.h>
+#include <wx/eventfilter.h>
 
 #include <atomic>
 #include <deque>
@@ -20,6 +21,7 @@
 #include "gui/main/message_box.h"
 #include "tests/gui/home_copy.h"
 #include "tests/gui/puzzle_fixture.h"
+#include "tests/gui/step_deadline.h"
 #include "tests/gui/x11_helpers.h"
 
 class wxDialog;
@@ -29,11 +31,6 @@ class wxWindow;
 typedef struct _GtkWidget GtkWidget;
 
 namespace guitest {
-
-// The one deadline of a test's step (a window shown, a dialog up, the engine
-// parked, a counter changed): generous, so that a busy machine makes a test
-// slower, never wrong. VOREL_GUI_DEADLINE_MS overrides it.
-int step_deadline_ms();
 
 // Pumps the GUI event loop until pred holds or timeout_ms pass (a negative
 // timeout: the step deadline); the only way the tests wait on the GUI thread.
@@ -95,6 +92,11 @@ bool has_keyboard(wxTopLevelWindow* window);
 // Moves the pointer over the window and waits until it has the keyboard;
 // then one key (wxMOD_* modifiers) goes to it.
 bool type_into(wxTopLevelWindow* window, int key, int modifiers = 0);
+
+// True once the window is on the screen where wx placed it: mapped, and its
+// GTK allocation on the screen is wx's screen rectangle (a window moved or
+// resized in code is laid out by GTK later).
+bool laid_out(wxWindow* window);
 
 // True once the GTK menu is on the screen and laid out: mapped, its items
 // allocated and its window at the same place on two looks in a row.
@@ -225,6 +227,20 @@ class CommandArrivals : public wxEvtHandler {
   int count = 0;
 };
 
+// Counts the key and mouse-button events that reach the program, in front of
+// every handler, while it lives: once a pump has returned after the count
+// grew, the handlers of the event have run too.
+class InputArrivals : public wxEventFilter {
+ public:
+  InputArrivals();
+  ~InputArrivals() override;
+  InputArrivals(const InputArrivals&) = delete;
+  InputArrivals& operator=(const InputArrivals&) = delete;
+  int FilterEvent(wxEvent& event) override;
+  int key_downs = 0, chars = 0, key_ups = 0;
+  int button_downs = 0, button_ups = 0, wheels = 0;
+};
+
 // A key with its modifiers (wxMOD_*), typed with the pointer over the
 // display panel (a bare X server gives the keyboard to the window under the
 // pointer); true once a command arrived.
@@ -245,6 +261,15 @@ struct Colour {
 // The rectangle of a window on the screen (client area of a wx window).
 xtest::Rect screen_rect_of_client(wxWindow* window);
 xtest::Capture capture(const xtest::Rect& r);
+// Every frame the engine handed over has been painted (no view or board
+// image waits, nothing queued for the GUI thread).
+bool frames_painted();
+// Every window's pending repaint done now and on the server: a capture shows
+// what the program last drew.
+void paint_pending();
+// A capture of r once the engine stands idle with its frames painted, and
+// two captures in a row, each after the pending repaints, agree.
+xtest::Capture steady_capture(const xtest::Rect& r);
 Colour mean_colour(const xtest::Capture& c);
 // Pixels within tolerance (per channel) of colour 0xRRGGBB.
 int count_near(const xtest::Capture& c, int rgb, int tolerance);

@@ -241,7 +241,7 @@ TEST(HelpBook, TheHelpCommandsOpenTheBookOnceOnTheirTopicsAndTheProgramClosesOve
     ASSERT_NE(help_controller(), nullptr);
     if (first == nullptr) first = help_controller();
     EXPECT_EQ(help_controller(), first);
-    EXPECT_TRUE(pump_until([&] { return shows(t.page, t.anchor); }, 5000))
+    EXPECT_TRUE(pump_until([&] { return shows(t.page, t.anchor); }))
         << utf8(help_page()->GetOpenedPage()) << " # " << utf8(help_page()->GetOpenedAnchor());
     ASSERT_NE(help_controller()->GetFrame(), nullptr);
     EXPECT_TRUE(help_controller()->GetFrame()->IsShown());
@@ -255,20 +255,20 @@ TEST(HelpBook, TheHelpCommandsOpenTheBookOnceOnTheirTopicsAndTheProgramClosesOve
   {
     TextBoxDriver cancel(kHelpSearchCaption, nullptr);
     menu_command(ID_HELP_SEARCH);
-    EXPECT_TRUE(pump_until([&] { return cancel.done(); }, 5000));
+    EXPECT_TRUE(pump_until([&] { return cancel.done(); }));
     EXPECT_TRUE(shows("contents.htm", ""));
   }
   {
     TextBoxDriver empty(kHelpSearchCaption, "");
     menu_command(ID_HELP_SEARCH);
-    EXPECT_TRUE(pump_until([&] { return empty.done(); }, 5000));
+    EXPECT_TRUE(pump_until([&] { return empty.done(); }));
     EXPECT_TRUE(shows("contents.htm", ""));
   }
   {
     TextBoxDriver wing(kHelpSearchCaption, "wing");
     menu_command(ID_HELP_SEARCH);
-    EXPECT_TRUE(pump_until([&] { return wing.done(); }, 5000));
-    EXPECT_TRUE(pump_until([] { return shows("tutorials.htm", "tutorial1"); }, 5000))
+    EXPECT_TRUE(pump_until([&] { return wing.done(); }));
+    EXPECT_TRUE(pump_until([] { return shows("tutorials.htm", "tutorial1"); }))
         << utf8(help_page()->GetOpenedPage()) << " # " << utf8(help_page()->GetOpenedAnchor());
   }
   EXPECT_EQ(help_controller()->GetHelpWindow()->GetData()->GetBookRecArray().size(), 1u);
@@ -331,7 +331,7 @@ TEST(ContextHelp, AClickAfterTheCommandShowsTheClickedButtonsHelpInAPopUp) {
   EXPECT_TRUE(clicked);
 
   wxTipWindow* tip = nullptr;
-  ASSERT_TRUE(pump_until([&] { return (tip = tip_of(apply)) != nullptr && tip->IsShown(); }, 5000));
+  ASSERT_TRUE(pump_until([&] { return (tip = tip_of(apply)) != nullptr && tip->IsShown(); }));
   // On the screen: a box of text beside the button.
   xtest::Capture shot;
   EXPECT_TRUE(pump_until(
@@ -346,8 +346,7 @@ TEST(ContextHelp, AClickAfterTheCommandShowsTheClickedButtonsHelpInAPopUp) {
         // Text: a good share of the pixels differ from the box's background.
         const int plain = guitest::count_near(shot, background, 24);
         return m.r + m.g + m.b > 0 && plain < shot.width * shot.height * 97 / 100;
-      },
-      5000))
+      }))
       << "saved " << guitest::save_capture(shot, "tip");
   tip->Close();
 }
@@ -434,10 +433,13 @@ TEST(ColourDialog, TheColourCommandsThroughTheirDialog) {
       [&] {
         before = view_mean();
         return before.r + before.g + before.b > 0;
-      },
-      5000));
-  pump_until([] { return false; }, 300);
-  before = view_mean();
+      }));
+  // The view as the engine leaves it before the change.
+  {
+    const wxRect v = g_main_panel->view_rect();
+    const wxPoint at = g_main_panel->ClientToScreen(v.GetTopLeft());
+    before = guitest::mean_colour(guitest::steady_capture({at.x, at.y, v.width, v.height}));
+  }
   dialog.answer = wxID_OK;
   dialog.colour = wxColour(255, 0, 0);
   g_redraw = 0;
@@ -451,8 +453,7 @@ TEST(ColourDialog, TheColourCommandsThroughTheirDialog) {
       [&] {
         after = view_mean();
         return (after.r - after.g) - (before.r - before.g) > 30;
-      },
-      10000))
+      }))
       << "red-green before " << before.r - before.g << " after " << after.r - after.g;
 
   // The real dialog, titled by its command: Escape cancels it.

@@ -80,7 +80,7 @@ int key_reaching_engine(int key, int modifiers) {
   g_key = kNothing;
   sim.Char(key, modifiers);
   int got = -1;
-  pump_until([&] { return g_key != kNothing; }, 3000);
+  pump_until([&] { return g_key != kNothing; });
   if (g_key != kNothing) got = g_key;
   // The key-up arrives too before the next key.
   settle(20);
@@ -120,13 +120,13 @@ TEST(Keys, SimulatedKeysFillTheKeyMailboxWithTheProtocolsCodes) {
   // The modifier keys: a key-up clears the released key's bit.
   wxUIActionSimulator sim;
   sim.KeyDown(WXK_SHIFT);
-  EXPECT_TRUE(pump_until([] { return (g_modifiers & MOD_SHIFT) != 0; }, 3000));
+  EXPECT_TRUE(pump_until([] { return (g_modifiers & MOD_SHIFT) != 0; }));
   sim.KeyDown(WXK_CONTROL);
-  EXPECT_TRUE(pump_until([] { return g_modifiers == (MOD_SHIFT | MOD_CONTROL); }, 3000));
+  EXPECT_TRUE(pump_until([] { return g_modifiers == (MOD_SHIFT | MOD_CONTROL); }));
   sim.KeyUp(WXK_SHIFT);
-  EXPECT_TRUE(pump_until([] { return g_modifiers == MOD_CONTROL; }, 3000));
+  EXPECT_TRUE(pump_until([] { return g_modifiers == MOD_CONTROL; }));
   sim.KeyUp(WXK_CONTROL);
-  EXPECT_TRUE(pump_until([] { return g_modifiers == 0; }, 3000));
+  EXPECT_TRUE(pump_until([] { return g_modifiers == 0; }));
 
   // The grid pop-up's key-down reaches the same handler (GTK gives an open
   // menu's keys to no wx window: the event is sent).
@@ -172,24 +172,23 @@ TEST(Keys, WhileTheChainRecorderIsOnItTakesTypedLettersAndEnterWritesTheDumpFile
     ASSERT_TRUE(park);
     g_key = kNothing;
     for (int key : {'x', 'Y', '='}) sim.Char(key);
-    EXPECT_TRUE(pump_until([] { return std::string(g_chain_text) == "xy="; }, 3000)) << g_chain_text;
+    EXPECT_TRUE(pump_until([] { return std::string(g_chain_text) == "xy="; })) << g_chain_text;
     settle(30);
     EXPECT_EQ(g_key, kNothing);
     sim.Char('5');
-    EXPECT_TRUE(pump_until([] { return g_key == '5'; }, 3000));
+    EXPECT_TRUE(pump_until([] { return g_key == '5'; }));
     EXPECT_EQ(std::string(g_chain_text), "xy=");
     g_key = 0;
   }
   sim.Char(WXK_RETURN);
-  EXPECT_TRUE(pump_until([] { return g_chain_mode == 0; }, 3000));
+  EXPECT_TRUE(pump_until([] { return g_chain_mode == 0; }));
   std::string dump;
   EXPECT_TRUE(pump_until(
       [&] {
         std::ifstream in(run.home.path() + "/vdump.txt", std::ios::binary);
         dump.assign(std::istreambuf_iterator<char>(in), {});
         return !dump.empty();
-      },
-      3000));
+      }));
   EXPECT_EQ(dump, "xy=.\n\n");
   EXPECT_NE(log_contents().find("Chain sent to vdump.txt"), std::string::npos);
 }
@@ -270,7 +269,7 @@ wxPoint beside_board() {
 // Clicks beside the board, which drops the selection.
 void drop_selection() {
   guitest::click_at(beside_board(), wxMOUSE_BTN_LEFT);
-  EXPECT_TRUE(pump_until([] { return marks_now() == 0; }, 3000));
+  EXPECT_TRUE(pump_until([] { return marks_now() == 0; }));
 }
 
 TEST(Mouse, TheModifierKeysChooseTheEnginesOperation) {
@@ -287,14 +286,14 @@ TEST(Mouse, TheModifierKeysChooseTheEnginesOperation) {
   // Without modifiers: two candidates of one digit in a row make its truth,
   // and the same two clicks take it back.
   guitest::click_candidate(pair.row, pair.col_a, pair.digit, wxMOUSE_BTN_LEFT);
-  EXPECT_TRUE(pump_until([] { return marks_now() == 1; }, 3000));
+  EXPECT_TRUE(pump_until([] { return marks_now() == 1; }));
   guitest::click_candidate(pair.row, pair.col_b, pair.digit, wxMOUSE_BTN_LEFT);
-  EXPECT_TRUE(pump_until([&] { return truth_present(set); }, 3000));
+  EXPECT_TRUE(pump_until([&] { return truth_present(set); }));
   EXPECT_EQ(marks_now(), 0);
   EXPECT_EQ(log_count("Add Truth"), 1u);
   guitest::click_candidate(pair.row, pair.col_a, pair.digit, wxMOUSE_BTN_LEFT);
   guitest::click_candidate(pair.row, pair.col_b, pair.digit, wxMOUSE_BTN_LEFT);
-  EXPECT_TRUE(pump_until([&] { return !truth_present(set); }, 3000));
+  EXPECT_TRUE(pump_until([&] { return !truth_present(set); }));
 
   // The combinations that call nothing: no click reaches the engine.
   for (int mods : {wxMOD_SHIFT | wxMOD_CONTROL, wxMOD_SHIFT | wxMOD_ALT, wxMOD_SHIFT | wxMOD_ALT | wxMOD_CONTROL}) {
@@ -312,7 +311,7 @@ TEST(Mouse, TheModifierKeysChooseTheEnginesOperation) {
   // A left double click: without modifiers the link choice flips; with
   // Shift it is a single click again (the link choice stays).
   guitest::click_candidate(pair.row, pair.col_a, pair.digit, wxMOUSE_BTN_LEFT, 0, true);
-  EXPECT_TRUE(pump_until([] { return g_link_choice == 1; }, 3000));
+  EXPECT_TRUE(pump_until([] { return g_link_choice == 1; }));
   drop_selection();
   guitest::click_candidate(pair.row, pair.col_a, pair.digit, wxMOUSE_BTN_LEFT, wxMOD_SHIFT, true);
   settle(200);
@@ -321,7 +320,7 @@ TEST(Mouse, TheModifierKeysChooseTheEnginesOperation) {
   ASSERT_TRUE(parked([&] { button = g_click_button; }));
   EXPECT_EQ(button, 1);
   guitest::click_candidate(pair.row, pair.col_a, pair.digit, wxMOUSE_BTN_LEFT, 0, true);
-  EXPECT_TRUE(pump_until([] { return g_link_choice == 0; }, 3000));
+  EXPECT_TRUE(pump_until([] { return g_link_choice == 0; }));
   drop_selection();
 
   // Alt + Control: the press starts a drag, the release ends it.
@@ -333,7 +332,7 @@ TEST(Mouse, TheModifierKeysChooseTheEnginesOperation) {
     sim.KeyDown(WXK_CONTROL);
     settle(20);
     sim.MouseDown();
-    EXPECT_TRUE(pump_until([] { return g_drag_state == 1; }, 3000));
+    EXPECT_TRUE(pump_until([] { return g_drag_state == 1; }));
     int row = -1, col = -1, digit = -1;
     ASSERT_TRUE(parked([&] {
       row = g_drag_row;
@@ -344,7 +343,7 @@ TEST(Mouse, TheModifierKeysChooseTheEnginesOperation) {
     EXPECT_EQ(col, pair.col_a);
     EXPECT_EQ(digit, pair.digit);
     sim.MouseUp();
-    EXPECT_TRUE(pump_until([] { return g_drag_state != 1; }, 3000));
+    EXPECT_TRUE(pump_until([] { return g_drag_state != 1; }));
     sim.KeyUp(WXK_CONTROL);
     sim.KeyUp(WXK_ALT);
     settle(30);
@@ -352,9 +351,9 @@ TEST(Mouse, TheModifierKeysChooseTheEnginesOperation) {
 
   // A right double click switches to the 3D view and back.
   guitest::click_at(beside_board(), wxMOUSE_BTN_RIGHT, 0, true);
-  EXPECT_TRUE(pump_until([] { return g_view3d == 1; }, 3000));
+  EXPECT_TRUE(pump_until([] { return g_view3d == 1; }));
   guitest::click_at(beside_board(), wxMOUSE_BTN_RIGHT, 0, true);
-  EXPECT_TRUE(pump_until([] { return g_view3d == 0; }, 3000));
+  EXPECT_TRUE(pump_until([] { return g_view3d == 0; }));
 }
 
 TEST(Mouse, TheWheelStepsThePathsAndCandidateEditingTakesOnlyTheMailboxes) {
@@ -382,9 +381,9 @@ TEST(Mouse, TheWheelStepsThePathsAndCandidateEditingTakesOnlyTheMailboxes) {
   };
   // Wheel up is a step back, wheel down a step forward.
   ASSERT_EQ(std::system("xdotool click 4"), 0);
-  EXPECT_TRUE(pump_until([&] { return path_now() == current - 1; }, 5000));
+  EXPECT_TRUE(pump_until([&] { return path_now() == current - 1; }));
   ASSERT_EQ(std::system("xdotool click 5"), 0);
-  EXPECT_TRUE(pump_until([&] { return path_now() == current; }, 5000));
+  EXPECT_TRUE(pump_until([&] { return path_now() == current; }));
   EXPECT_EQ(g_mouse_x, 7);
   EXPECT_EQ(g_mouse_y, 9);
 
@@ -396,10 +395,10 @@ TEST(Mouse, TheWheelStepsThePathsAndCandidateEditingTakesOnlyTheMailboxes) {
   }));
   ASSERT_TRUE(parked([] { g_click_button = 0; }));
   g_puzzle_combo->SetFocus();
-  ASSERT_TRUE(pump_until([] { return !guitest::main_frame_has_focus(); }, 2000));
+  ASSERT_TRUE(pump_until([] { return !guitest::main_frame_has_focus(); }));
   const wxPoint at = guitest::candidate_point(2, 3, 4);
   guitest::click_at(guitest::panel_to_screen(at), wxMOUSE_BTN_LEFT);
-  EXPECT_TRUE(pump_until(guitest::main_frame_has_focus, 2000));
+  EXPECT_TRUE(pump_until(guitest::main_frame_has_focus));
   EXPECT_EQ(g_mouse_x, at.x);
   EXPECT_EQ(g_mouse_y, at.y);
   int button = -1;
@@ -407,7 +406,7 @@ TEST(Mouse, TheWheelStepsThePathsAndCandidateEditingTakesOnlyTheMailboxes) {
   EXPECT_EQ(button, 0);
   // Esc, typed: the mode ends.
   sim.Char(WXK_ESCAPE);
-  EXPECT_TRUE(pump_until([] { return g_cand_edit_on == 0; }, 5000));
+  EXPECT_TRUE(pump_until([] { return g_cand_edit_on == 0; }));
 }
 
 // ---- A logic built by clicking ------------------------------------------------------------
@@ -446,7 +445,7 @@ TEST(Mouse, ALogicBuiltByClicksChangesOnlyItsRowAndARightClickOpensThePopup) {
 
   guitest::click_candidate(pair.row, pair.col_a, pair.digit, wxMOUSE_BTN_LEFT);
   guitest::click_candidate(pair.row, pair.col_b, pair.digit, wxMOUSE_BTN_LEFT);
-  ASSERT_TRUE(pump_until([&] { return truth_present(pair.row * 9 + pair.digit); }, 3000));
+  ASSERT_TRUE(pump_until([&] { return truth_present(pair.row * 9 + pair.digit); }));
   sim.MouseMove(away);
   settle(100);
   const xtest::Capture after = steady_board();
@@ -491,7 +490,7 @@ TEST(Mouse, ALogicBuiltByClicksChangesOnlyItsRowAndARightClickOpensThePopup) {
     guitest::close_grid_menu();
   });
   guitest::click_candidate(other_row, other_col, other_digit, wxMOUSE_BTN_RIGHT);
-  EXPECT_TRUE(pump_until([&] { return driver.ran() && g_shown_grid_menu == nullptr; }, 5000));
+  EXPECT_TRUE(pump_until([&] { return driver.ran() && g_shown_grid_menu == nullptr; }));
   ASSERT_FALSE(lines.empty());
   char title[64];
   std::snprintf(title, sizeof title, "Candidate %dr%dc%d", other_digit + 1, other_row + 1, other_col + 1);
@@ -520,7 +519,7 @@ class LongOperation {
           platform::resume_engine_thread();
         }) {}
   ~LongOperation() { end(); }
-  bool running() { return pump_until([this] { return state_ != 0; }, 12000) && state_ == 1; }
+  bool running() { return pump_until([this] { return state_ != 0; }) && state_ == 1; }
   void end() {
     release_ = true;
     if (thread_.joinable()) thread_.join();
@@ -557,7 +556,7 @@ TEST(Mouse, AClickWhileALongOperationRunsStopsItUnlessTheSolverRunsAndSelectsNot
   EXPECT_EQ(log_count(ENGINE_BUSY_TEXT), busy);
   // With the engine idle the same click selects.
   guitest::click_candidate(pair.row, pair.col_b, pair.digit, wxMOUSE_BTN_LEFT);
-  EXPECT_TRUE(pump_until([] { return marks_now() == 1; }, 3000));
+  EXPECT_TRUE(pump_until([] { return marks_now() == 1; }));
 }
 
 // ---- The cursor -------------------------------------------------------------------------------------
@@ -637,9 +636,9 @@ TEST(Cursor, EachStateGivesThePanelItsCursor) {
   g_mouse_x = 150;
   g_mouse_y = 160;
   std::thread([] { update_cursor(1); }).join();
-  EXPECT_TRUE(pump_until([] { return g_panel_cursor == CURSOR_BUSY; }, 3000));
+  EXPECT_TRUE(pump_until([] { return g_panel_cursor == CURSOR_BUSY; }));
   EXPECT_EQ(g_busy_cursor, 1);
-  EXPECT_TRUE(pump_until([] { return wxGetMousePosition() == g_main_panel->ClientToScreen(wxPoint(150, 160)); }, 3000));
+  EXPECT_TRUE(pump_until([] { return wxGetMousePosition() == g_main_panel->ClientToScreen(wxPoint(150, 160)); }));
   update_cursor(0);
   EXPECT_EQ(g_panel_cursor, CURSOR_BUSY);
   update_cursor(2);
@@ -674,12 +673,12 @@ TEST(Marks, CommandsAndSettingsEmptyTheClickMarksAndTheAssumeMenuWorksOnThem) {
 
   // A command (a menu click) and a setting (a check item clicked twice).
   guitest::click_candidate(pair.row, pair.col_a, pair.digit, wxMOUSE_BTN_LEFT);
-  ASSERT_TRUE(pump_until([] { return marks_now() == 1; }, 3000));
+  ASSERT_TRUE(pump_until([] { return marks_now() == 1; }));
   ASSERT_TRUE(guitest::click_menu_item(arrivals, MENU_EXECUTE, ID_CLEAR_ALL_MARKS));
   EXPECT_EQ(marks_now(), 0);
   // (A click on the anchor again would only drop it: the other candidate.)
   guitest::click_candidate(pair.row, pair.col_b, pair.digit, wxMOUSE_BTN_LEFT);
-  ASSERT_TRUE(pump_until([] { return marks_now() == 1; }, 3000));
+  ASSERT_TRUE(pump_until([] { return marks_now() == 1; }));
   ASSERT_TRUE(guitest::click_menu_item(arrivals, MENU_SETTINGS, ID_SHOW_LEGEND));
   EXPECT_EQ(marks_now(), 0);
   ASSERT_TRUE(guitest::click_menu_item(arrivals, MENU_SETTINGS, ID_SHOW_LEGEND));
@@ -689,19 +688,19 @@ TEST(Marks, CommandsAndSettingsEmptyTheClickMarksAndTheAssumeMenuWorksOnThem) {
   const int a = cand_index(pair.row, pair.col_a, pair.digit), b = cand_index(pair.row, pair.col_b, pair.digit);
   guitest::click_candidate(pair.row, pair.col_a, pair.digit, wxMOUSE_BTN_LEFT, wxMOD_CONTROL);
   guitest::click_candidate(pair.row, pair.col_b, pair.digit, wxMOUSE_BTN_LEFT, wxMOD_CONTROL);
-  ASSERT_TRUE(pump_until([] { return marks_now() == 2; }, 3000));
+  ASSERT_TRUE(pump_until([] { return marks_now() == 2; }));
   ASSERT_TRUE(guitest::click_menu_item(arrivals, MENU_ASSUME, ID_ASSUME_TRUE));
-  EXPECT_TRUE(pump_until([&] { return assumption_of(a) == 1 && assumption_of(b) == 1; }, 3000));
+  EXPECT_TRUE(pump_until([&] { return assumption_of(a) == 1 && assumption_of(b) == 1; }));
   EXPECT_EQ(marks_now(), 0);
   EXPECT_TRUE(g_menu_bar->FindItem(ID_REMOVE_ASSUMPTIONS)->IsEnabled());
   ASSERT_TRUE(guitest::click_menu_item(arrivals, MENU_ASSUME, ID_REMOVE_ASSUMPTIONS));
-  EXPECT_TRUE(pump_until([&] { return assumption_of(a) == 0 && assumption_of(b) == 0; }, 3000));
+  EXPECT_TRUE(pump_until([&] { return assumption_of(a) == 0 && assumption_of(b) == 0; }));
   EXPECT_FALSE(g_menu_bar->FindItem(ID_REMOVE_ASSUMPTIONS)->IsEnabled());
   // Assumed false, one at a time.
   guitest::click_candidate(pair.row, pair.col_a, pair.digit, wxMOUSE_BTN_LEFT);
-  ASSERT_TRUE(pump_until([] { return marks_now() == 1; }, 3000));
+  ASSERT_TRUE(pump_until([] { return marks_now() == 1; }));
   ASSERT_TRUE(guitest::click_menu_item(arrivals, MENU_ASSUME, ID_ASSUME_FALSE));
-  EXPECT_TRUE(pump_until([&] { return assumption_of(a) == -1; }, 3000));
+  EXPECT_TRUE(pump_until([&] { return assumption_of(a) == -1; }));
   EXPECT_EQ(assumption_of(b), 0);
 }
 

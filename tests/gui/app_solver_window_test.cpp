@@ -119,11 +119,11 @@ void click(wxWindow* w) {
 bool click_check(wxCheckBox* box) {
   const bool before = box->GetValue();
   click(box);
-  return pump_until([&] { return box->GetValue() != before; }, 5000);
+  return pump_until([&] { return box->GetValue() != before; });
 }
 bool click_radio(wxRadioButton* radio) {
   click(radio);
-  return pump_until([&] { return radio->GetValue(); }, 5000);
+  return pump_until([&] { return radio->GetValue(); });
 }
 
 // The widget rectangle of a GTK widget on the screen.
@@ -167,13 +167,13 @@ bool click_window_menu(int top, int id) {
   settle(30);
   sim.MouseClick();
   GtkWidget* w = item->GetMenuItem();
-  if (!pump_until([&] { return gtk_widget_get_mapped(w); }, 5000)) return false;
+  if (!pump_until([&] { return gtk_widget_get_mapped(w); })) return false;
   settle(50);
   const wxRect r = widget_rect(w);
   sim.MouseMove(r.x + r.width / 2, r.y + r.height / 2);
   settle(50);
   sim.MouseClick();
-  return pump_until([&] { return arrivals.count > 0 && !gtk_widget_get_mapped(w); }, 5000);
+  return pump_until([&] { return arrivals.count > 0 && !gtk_widget_get_mapped(w); });
 }
 
 // A menu item's event as GTK sends it after a click: the check turned over
@@ -322,13 +322,13 @@ size_t log_count(const std::string& line) { return count_of(log_contents(), line
 // which stores the field. True once the field lost the focus.
 bool type_into(STextCtrl* field, const std::string& text, wxWindow* next) {
   click(field);
-  if (!pump_until([field] { return wxWindow::FindFocus() == field; }, 5000)) return false;
+  if (!pump_until([field] { return wxWindow::FindFocus() == field; })) return false;
   field->SelectAll();
   wxUIActionSimulator sim;
   sim.Text(text.c_str());
-  if (!pump_until([field, &text] { return field->GetValue().utf8_string() == text; }, 5000)) return false;
+  if (!pump_until([field, &text] { return field->GetValue().utf8_string() == text; })) return false;
   click(next);
-  return pump_until([next] { return wxWindow::FindFocus() == next; }, 5000);
+  return pump_until([next] { return wxWindow::FindFocus() == next; });
 }
 
 // A field the window keeps hidden (the permutation fields belong to a
@@ -525,13 +525,13 @@ TEST(SolverSettingsFields, TypedNumbersAreLimitedByMethodStoredAndShown) {
     ASSERT_TRUE(click_radio(w->method_radios[c.method]));
     ASSERT_EQ(methodflag, c.method);
     ASSERT_TRUE(type_into(g_field_min_truths, c.typed, g_field_max_truths));
-    ASSERT_TRUE(pump_until([&] { return g_field_min_truths->GetValue().utf8_string() == c.shown; }, 5000))
+    ASSERT_TRUE(pump_until([&] { return g_field_min_truths->GetValue().utf8_string() == c.shown; }))
         << g_field_min_truths->GetValue().utf8_string();
     EXPECT_EQ(std::to_string(g_defs.min_truths), c.shown);
   }
   // No digits give 0.
   ASSERT_TRUE(type_into(g_field_max_truths, "abc", g_field_min_truths));
-  ASSERT_TRUE(pump_until([] { return g_field_max_truths->GetValue() == "0"; }, 5000));
+  ASSERT_TRUE(pump_until([] { return g_field_max_truths->GetValue() == "0"; }));
   EXPECT_EQ(g_defs.max_truths, 0);
   // The hidden permutation and width fields keep their limits too (their
   // focus-lost event sent: a hidden field takes no typing).
@@ -764,7 +764,7 @@ TEST(SolverWindowOpener, RefreshersAndTheMainFramesCloseWithTheWindowOpen) {
   guitest::message_boxes().answers.push_back(wxID_OK);
   const auto t0 = std::chrono::steady_clock::now();
   g_main_frame->Close();
-  ASSERT_TRUE(pump_until([&s] { return s.app->frame_gone(); }, 5000));
+  ASSERT_TRUE(pump_until([&s] { return s.app->frame_gone(); }));
   const auto ms =
       std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count();
   EXPECT_LT(ms, 2500);
@@ -827,7 +827,7 @@ TEST(SolverSettingsBusy, ChangesWhileALongOperationHoldsTheEngineAreRefusedAndSh
   D_POP* w = win();
   ASSERT_TRUE(manual_mode());
   ASSERT_TRUE(type_into(g_field_min_truths, "5", g_field_max_truths));
-  ASSERT_TRUE(pump_until([] { return g_defs.min_truths == 5; }, 5000));
+  ASSERT_TRUE(pump_until([] { return g_defs.min_truths == 5; }));
   const size_t busy_before = log_count("Engine busy: stop it first\n");
   const int32_t favor = g_defs.favor;
   const uint16_t options = g_defs.solver_options;
@@ -846,7 +846,7 @@ TEST(SolverSettingsBusy, ChangesWhileALongOperationHoldsTheEngineAreRefusedAndSh
     // A field: refused, and the stored value shown again.
     auto busy = [] { return log_count("Engine busy: stop it first\n"); };
     ASSERT_TRUE(type_into(g_field_min_truths, "9", g_field_max_truths));
-    ASSERT_TRUE(pump_until([] { return g_field_min_truths->GetValue() == "5"; }, 5000))
+    ASSERT_TRUE(pump_until([] { return g_field_min_truths->GetValue() == "5"; }))
         << g_field_min_truths->GetValue().utf8_string();
     EXPECT_EQ(g_defs.min_truths, 5);
     EXPECT_GT(busy(), busy_before);
@@ -854,7 +854,7 @@ TEST(SolverSettingsBusy, ChangesWhileALongOperationHoldsTheEngineAreRefusedAndSh
     const bool rank0 = w->rank0_box->GetValue();
     const size_t before_box = busy();
     click(w->rank0_box);
-    ASSERT_TRUE(pump_until([&] { return busy() > before_box; }, 5000));
+    ASSERT_TRUE(pump_until([&] { return busy() > before_box; }));
     settle(50);
     EXPECT_EQ(w->rank0_box->GetValue(), rank0);
     EXPECT_EQ(g_defs.solver_options, options);
@@ -867,7 +867,7 @@ TEST(SolverSettingsBusy, ChangesWhileALongOperationHoldsTheEngineAreRefusedAndSh
   }
   // The operation over: the same change goes through.
   ASSERT_TRUE(type_into(g_field_min_truths, "9", g_field_max_truths));
-  ASSERT_TRUE(pump_until([] { return g_defs.min_truths == 9; }, 5000));
+  ASSERT_TRUE(pump_until([] { return g_defs.min_truths == 9; }));
   EXPECT_EQ(g_field_min_truths->GetValue(), "9");
 }
 

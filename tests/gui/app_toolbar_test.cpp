@@ -338,7 +338,7 @@ struct Clicker {
     sim.MouseClick();
     if (modifiers & MOD_CONTROL) sim.KeyUp(WXK_CONTROL);
     if (modifiers & MOD_SHIFT) sim.KeyUp(WXK_SHIFT);
-    return pump_until([&] { return clicks > before; }, 5000);
+    return pump_until([&] { return clicks > before; });
   }
 };
 
@@ -528,8 +528,7 @@ TEST(Toolbar, TheButtonsOnTheScreenWithTheirWholePictures) {
         [&] {
           p = picture_on_screen(all[i], &shot);
           return p.opaque > 0 && p.matched == p.opaque && p.other_than_face > 0.1;
-        },
-        5000))
+        }))
         << p.matched << " of " << p.opaque << " picture pixels shown; saved "
         << guitest::save_capture(shot, "button" + std::to_string(i));
   }

@@ -119,7 +119,7 @@ TEST(GridTransform, TransposeGridFromTheMenuTransposesTheBoardAndUndoBringsItBac
 
   guitest::CommandArrivals arrivals;
   ASSERT_TRUE(guitest::click_menu_item(arrivals, MENU_EXECUTE, ID_TRANSPOSE));
-  ASSERT_TRUE(pump_until([&] { return states(cube_now()) == states(transposed(before)); }, 10000));
+  ASSERT_TRUE(pump_until([&] { return states(cube_now()) == states(transposed(before)); }));
   move_pointer_away();
   const xtest::Capture board_transposed = steady_board();
   // The grid's values stand elsewhere now.
@@ -127,7 +127,7 @@ TEST(GridTransform, TransposeGridFromTheMenuTransposesTheBoardAndUndoBringsItBac
       << guitest::save_capture(board_transposed, "transposed");
 
   ASSERT_TRUE(guitest::click_menu_item(arrivals, MENU_EXECUTE, ID_UNDO));
-  ASSERT_TRUE(pump_until([&] { return states(cube_now()) == states(before); }, 10000));
+  ASSERT_TRUE(pump_until([&] { return states(cube_now()) == states(before); }));
   move_pointer_away();
   const xtest::Capture board_undone = steady_board();
   EXPECT_LT(guitest::fraction_differing(board_before, board_undone, 16), 0.002)
@@ -161,7 +161,7 @@ TEST(RecordClipboard, ReopenBringsBackTheOriginalOrKeepsTheLastPuzzle) {
 
   reopen_puzzle(1);
   EXPECT_TRUE(title_ends_with("voreln.sud - puzzle 1")) << title();
-  EXPECT_TRUE(pump_until([&] { return states(cube_now()) == original; }, 10000));
+  EXPECT_TRUE(pump_until([&] { return states(cube_now()) == original; }));
   EXPECT_EQ(g_puzzle_index, 0);
   EXPECT_EQ(g_explorer_folder, 0);
   EXPECT_TRUE(pump_until([] { return g_reload == 0 && g_stop == 1; }));
@@ -225,7 +225,7 @@ TEST(RecordClipboard, ReopenAfterTheOriginalsFileWasDeletedBringsBackItsGridInTh
 
   reopen_puzzle(1);
   EXPECT_TRUE(title_ends_with("voreln.sud <in buffer>")) << title();
-  EXPECT_TRUE(pump_until([&] { return states(cube_now()) == original; }, 10000));
+  EXPECT_TRUE(pump_until([&] { return states(cube_now()) == original; }));
   EXPECT_EQ(g_puzzle_index, -1);
   EXPECT_EQ(count_restores(), restores);
 }

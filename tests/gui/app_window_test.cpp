@@ -331,8 +331,7 @@ TEST(Window, TheLogTheEnginesNotificationsAndTheSlider) {
             log_text(line, 2);
           }
           return done.load();
-        },
-        60000);
+        });
     engine.join();
     EXPECT_LE(most_queued, 1u);
     const auto lines = lines_of(log_contents());
@@ -604,7 +603,7 @@ TEST(Window, TheEnginesViewOnTheScreenInEverySizeMode) {
     ASSERT_TRUE(park);
     ASSERT_TRUE(images_painted());
     xtest::Capture shown, wanted;
-    EXPECT_TRUE(pump_until([&] { return view_mismatch(&shown, &wanted) < 0.002; }, 5000))
+    EXPECT_TRUE(pump_until([&] { return view_mismatch(&shown, &wanted) < 0.002; }))
         << "saved " << guitest::save_capture(shown, "view") << " and " << guitest::save_capture(wanted, "image");
     const guitest::Colour a = guitest::mean_colour(shown), b = guitest::mean_colour(wanted);
     EXPECT_NEAR(a.r, b.r, 1.0);
@@ -651,8 +650,7 @@ TEST(Window, TheEnginesViewOnTheScreenInEverySizeMode) {
         [&] {
           after = guitest::capture(whole);
           return guitest::fraction_differing(after, before, 6) < 0.001;
-        },
-        5000))
+        }))
         << "saved " << guitest::save_capture(after, "uncovered");
     // The system's repaint asks the engine for a frame.
     EXPECT_GT(g_main_panel->system_paints(), system_paints);
@@ -673,8 +671,7 @@ TEST(Window, TheEnginesViewOnTheScreenInEverySizeMode) {
             guitest::paint_over(strip, {r.x, r.y, r.width, r.height}, 0x306090);
           }
           return guitest::count_near(strip, 0x306090, 2) > 150 * 40 * 9 / 10;
-        },
-        5000))
+        }))
         << "saved " << guitest::save_capture(strip, "new-colour");
     EXPECT_EQ(g_main_frame->GetBackgroundColour(), wxColour(0x30, 0x60, 0x90));
     EXPECT_EQ(g_background, 0x306090);
@@ -695,7 +692,7 @@ TEST(Window, TheEnginesViewOnTheScreenInEverySizeMode) {
     g_defs.settings = static_cast<uint16_t>(((mode & 2) ? PREF_SIZE_A : 0) | ((mode & 1) ? PREF_SIZE_B : 0) |
                                             (compact ? PREF_COMPACT : 0));
     relayout_main_window(0);
-    ASSERT_TRUE(pump_until([&] { return g_main_frame->GetClientSize().x == m.frame_width; }, 5000));
+    ASSERT_TRUE(pump_until([&] { return g_main_frame->GetClientSize().x == m.frame_width; }));
     const int top = top_row_height();
     EXPECT_EQ(g_main_frame->GetClientSize(), wxSize(m.frame_width, top + m.frame_height - 100));
     EXPECT_EQ(g_main_panel->GetRect(), wxRect(0, top, m.frame_width - 1, m.frame_height - 100));
@@ -734,7 +731,7 @@ TEST(Window, TheEnginesViewOnTheScreenInEverySizeMode) {
     // The view image where the layout puts it, and a board image handed
     // through the callback where the formula puts it.
     EXPECT_EQ(g_main_panel->view_rect().GetTopLeft(), wxPoint(m.display_x, m.display_y));
-    EXPECT_TRUE(pump_until([] { return view_mismatch() < 0.002; }, 5000));
+    EXPECT_TRUE(pump_until([] { return view_mismatch() < 0.002; }));
     const int w = g_board_width;
     for (int k = 0; k < w * w; k++) {
       g_board_image[3 * k] = 255;
@@ -756,8 +753,7 @@ TEST(Window, TheEnginesViewOnTheScreenInEverySizeMode) {
           // Magenta inside, the left and top edges red, outside neither.
           return guitest::count_near(board, 0xff00ff, 0) == (w - 1) * (w - 1) &&
                  guitest::count_near(board, 0xff0000, 0) == 2 * w - 1;
-        },
-        5000))
+        }))
         << "saved " << guitest::save_capture(board, "board");
   }
 
