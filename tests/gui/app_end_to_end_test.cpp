@@ -475,8 +475,12 @@ TEST(EndToEnd, APuzzleWorkedThroughTheWholeMainWindowAndTheNextStartWhereItWasLe
   const xtest::Capture facing = shots.take("11-3d", view_rect());
   EXPECT_GT(drawing_changed(flat_view, facing), 0.05);
   {
+    // The frame drawn for the pointer's new place is on the screen.
+    const int views = g_main_panel->views_shown();
     wxUIActionSimulator sim;
     sim.MouseMove(beside + wxPoint(60, 30));
+    guitest::sync_input();
+    ASSERT_TRUE(pump_until([views] { return g_main_panel->views_shown() > views && guitest::frames_painted(); }));
   }
   const xtest::Capture turned = shots.take("11-3d-turned", view_rect());
   EXPECT_GT(drawing_changed(facing, turned), 0.5);

@@ -509,7 +509,7 @@ TEST(ExplorerFilesClosing, KeepAndExitKeepsTheLastLoadedPuzzle) {
   wxButton* keep = g_explorer_window->keep_button;
   ASSERT_TRUE(keep->IsEnabled());
   // A real click on the button.
-  ASSERT_TRUE(pump_until([keep] { return keep->IsShownOnScreen(); }));
+  ASSERT_TRUE(pump_until([keep] { return keep->IsShownOnScreen() && guitest::laid_out(keep); }));
   const wxRect r = keep->GetScreenRect();
   wxUIActionSimulator sim;
   sim.MouseMove(r.x + r.width / 2, r.y + r.height / 2);

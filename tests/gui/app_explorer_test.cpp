@@ -31,6 +31,7 @@
 #include "gui/main/menu_bar.h"
 #include "gui/main/sim_frame.h"
 #include "gui/tools/explorer_window.h"
+#include "platform/engine_thread.h"
 #include "tests/gui/app_harness.h"
 
 namespace {
@@ -416,13 +417,13 @@ TEST(ExplorerPuzzleFiles, CloseRequestWithTheExplorerOpenEndsTheProgram) {
   ASSERT_TRUE(pump_until(explorer_up));
   fs::remove(s.home.file("vorel.dfs"));
   g_exit_confirmed = 1;
-  const auto start = std::chrono::steady_clock::now();
   wxCloseEvent close(wxEVT_CLOSE_WINDOW, g_main_frame->GetId());
   close.SetEventObject(g_main_frame);
   close.SetCanVeto(true);
   g_main_frame->GetEventHandler()->ProcessEvent(close);
   ASSERT_TRUE(pump_until([&s] { return s.app->frame_gone(); }));
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2500));
+  // The engine stopped within the close's wait: it ended, not left behind.
+  EXPECT_FALSE(platform::engine_thread_alive());
   EXPECT_EQ(+g_explorer_mode, 0);
   s.app->finish();
   EXPECT_TRUE(fs::exists(s.home.file("vorel.dfs")));

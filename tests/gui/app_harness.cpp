@@ -34,7 +34,6 @@
 #include "engine/model/paths.h"
 #include "engine/model/protocol.h"
 #include "engine/model/view_settings.h"
-#include "engine/view/mouse.h"
 #include "engine/view/view_loop.h"
 #include "gui/main/app.h"
 #include "gui/main/bmp_but.h"
@@ -106,9 +105,9 @@ bool wait_engine_idle(int timeout_ms) {
       [] {
         if (g_stop == 0 || g_reload != 0 || g_request != 0 || gui_handover().queued() != 0) return false;
         if (!platform::model_try_lock()) return false;
+        // (A view that follows the pointer draws only when it moves.)
         const bool quiet = g_stop != 0 && g_reload == 0 && g_request == 0 && g_redraw == 0 && g_board_pending == 0 &&
-                           g_mouse_rotation == 0 && g_last_drawn_path == g_cur_path &&
-                           g_last_view_flags == g_view_flags;
+                           g_last_drawn_path == g_cur_path && g_last_view_flags == g_view_flags;
         platform::model_unlock();
         return quiet && gui_handover().queued() == 0;
       },
@@ -520,6 +519,7 @@ bool click_toolbar_button(CommandArrivals& arrivals, int id) {
   for (BmpBut* b : g_toolbar_buttons)
     if (b != nullptr && b->GetId() == id) button = b;
   if (button == nullptr || !button->IsEnabled()) return false;
+  if (!pump_until([button] { return laid_out(button); })) return false;
   wxUIActionSimulator sim;
   // The pointer leaves the toolbar first, so that no tooltip stands in the way.
   sim.MouseMove(1200, 1000);

@@ -54,7 +54,6 @@ using guitest::pump_until;
 // The program with the engine idle, its frame on the screen.
 using guitest::Started;
 
-using guitest::settle;
 
 // A click with the real pointer on a spot of the display panel beside the
 // board (the top-left corner of the panel, above the counters).
@@ -62,9 +61,9 @@ void click_panel_beside_board() {
   wxUIActionSimulator sim;
   const wxPoint at = g_main_panel->ClientToScreen(wxPoint(300, 8));
   sim.MouseMove(at);
-  settle(30);
+  guitest::sync_input();
   sim.MouseClick();
-  settle(30);
+  guitest::sync_input();
 }
 
 // Types one key over the panel with the engine parked, so that the engine
@@ -74,16 +73,18 @@ int key_reaching_engine(int key, int modifiers) {
   wxUIActionSimulator sim;
   const wxRect panel = g_main_panel->GetScreenRect();
   sim.MouseMove(panel.x + panel.width - 40, panel.y + 8);
+  guitest::sync_input();
   auto park = guitest::park_for_test();
   if (!park) return -1;
   constexpr int kNothing = 0x7fff;
   g_key = kNothing;
+  guitest::InputArrivals keys;
   sim.Char(key, modifiers);
-  int got = -1;
-  pump_until([&] { return g_key != kNothing; });
-  if (g_key != kNothing) got = g_key;
-  // The key-up arrives too before the next key.
-  settle(20);
+  // The key and each modifier have come up again: the key's events are all
+  // handled before the next key.
+  const int ups = 1 + ((modifiers & wxMOD_SHIFT) != 0) + ((modifiers & wxMOD_CONTROL) != 0) + ((modifiers & wxMOD_ALT) != 0);
+  pump_until([&] { return keys.key_ups >= ups; });
+  const int got = g_key != kNothing ? static_cast<int>(g_key) : -1;
   g_key = 0;
   return got;
 }
@@ -173,7 +174,7 @@ TEST(Keys, WhileTheChainRecorderIsOnItTakesTypedLettersAndEnterWritesTheDumpFile
     g_key = kNothing;
     for (int key : {'x', 'Y', '='}) sim.Char(key);
     EXPECT_TRUE(pump_until([] { return std::string(g_chain_text) == "xy="; })) << g_chain_text;
-    settle(30);
+    guitest::sync_input();
     EXPECT_EQ(g_key, kNothing);
     sim.Char('5');
     EXPECT_TRUE(pump_until([] { return g_key == '5'; }));
@@ -313,8 +314,8 @@ TEST(Mouse, TheModifierKeysChooseTheEnginesOperation) {
   guitest::click_candidate(pair.row, pair.col_a, pair.digit, wxMOUSE_BTN_LEFT, 0, true);
   EXPECT_TRUE(pump_until([] { return g_link_choice == 1; }));
   drop_selection();
+  // (The click's handler has run when the click returns.)
   guitest::click_candidate(pair.row, pair.col_a, pair.digit, wxMOUSE_BTN_LEFT, wxMOD_SHIFT, true);
-  settle(200);
   EXPECT_EQ(g_link_choice, 1);
   int button = -1;
   ASSERT_TRUE(parked([&] { button = g_click_button; }));
@@ -327,10 +328,10 @@ TEST(Mouse, TheModifierKeysChooseTheEnginesOperation) {
   {
     wxUIActionSimulator sim;
     sim.MouseMove(guitest::panel_to_screen(guitest::candidate_point(pair.row, pair.col_a, pair.digit)));
-    settle(30);
+    guitest::sync_input();
     sim.KeyDown(WXK_ALT);
     sim.KeyDown(WXK_CONTROL);
-    settle(20);
+    guitest::sync_input();
     sim.MouseDown();
     EXPECT_TRUE(pump_until([] { return g_drag_state == 1; }));
     int row = -1, col = -1, digit = -1;
@@ -346,7 +347,7 @@ TEST(Mouse, TheModifierKeysChooseTheEnginesOperation) {
     EXPECT_TRUE(pump_until([] { return g_drag_state != 1; }));
     sim.KeyUp(WXK_CONTROL);
     sim.KeyUp(WXK_ALT);
-    settle(30);
+    guitest::sync_input();
   }
 
   // A right double click switches to the 3D view and back.
@@ -370,7 +371,7 @@ TEST(Mouse, TheWheelStepsThePathsAndCandidateEditingTakesOnlyTheMailboxes) {
   const wxPoint over = beside_board();
   wxUIActionSimulator sim;
   sim.MouseMove(over);
-  settle(50);
+  guitest::sync_input();
   // The position the wheel must leave alone.
   g_mouse_x = 7;
   g_mouse_y = 9;
@@ -419,17 +420,8 @@ xtest::Rect board_on_screen() {
   return {p.x - 2, p.y - 2, side + 4, side + 4};
 }
 
-// The board once two captures a little apart agree.
-xtest::Capture steady_board() {
-  xtest::Capture last = guitest::capture(board_on_screen());
-  for (int i = 0; i < 40; i++) {
-    settle(150);
-    xtest::Capture now = guitest::capture(board_on_screen());
-    if (guitest::fraction_differing(now, last, 0) == 0.0) return now;
-    last = std::move(now);
-  }
-  return last;
-}
+// The board once the engine has drawn its last frame.
+xtest::Capture steady_board() { return guitest::steady_capture(board_on_screen()); }
 
 TEST(Mouse, ALogicBuiltByClicksChangesOnlyItsRowAndARightClickOpensThePopup) {
   Started run;
@@ -447,7 +439,7 @@ TEST(Mouse, ALogicBuiltByClicksChangesOnlyItsRowAndARightClickOpensThePopup) {
   guitest::click_candidate(pair.row, pair.col_b, pair.digit, wxMOUSE_BTN_LEFT);
   ASSERT_TRUE(pump_until([&] { return truth_present(pair.row * 9 + pair.digit); }));
   sim.MouseMove(away);
-  settle(100);
+  guitest::sync_input();
   const xtest::Capture after = steady_board();
 
   // Every pixel that changed lies in the row's band (the capture starts two

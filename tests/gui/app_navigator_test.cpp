@@ -33,6 +33,7 @@
 #include "gui/tools/navigator.h"
 #include "gui/tools/outcome_dialog.h"
 #include "gui/tools/solver_window.h"
+#include "platform/engine_thread.h"
 #include "platform/model_lock.h"
 #include "tests/gui/app_harness.h"
 #include "tests/gui/puzzle_fixture.h"
@@ -348,10 +349,10 @@ TEST(Navigator, TheMainFrameClosesWithTheToolWindowsOpenAndWritesThePreferences)
   ASSERT_TRUE(pump_until([] { return g_logic_editor_open && g_logic_editor_window != nullptr; }));
   // The window manager's close box: a close event the frame may veto.
   g_exit_confirmed = 1;
-  const auto begun = std::chrono::steady_clock::now();
   g_main_frame->Close(false);
   ASSERT_TRUE(pump_until([&s] { return s.app->frame_gone(); }));
-  EXPECT_LT(std::chrono::steady_clock::now() - begun, std::chrono::milliseconds(2500));
+  // The engine stopped within the close's wait: it ended, not left behind.
+  EXPECT_FALSE(platform::engine_thread_alive());
   EXPECT_EQ(g_navigator_open, 0);
   EXPECT_EQ(g_logic_editor_open, 0);
   s.app->finish();

@@ -40,6 +40,7 @@
 #include "gui/main/toolbar.h"
 #include "gui/main/tool_windows.h"
 #include "gui/tools/solver_window.h"
+#include "platform/engine_thread.h"
 #include "platform/model_lock.h"
 #include "tests/gui/app_harness.h"
 
@@ -56,7 +57,6 @@ size_t count_of(const std::string& text, const std::string& part) {
   return n;
 }
 
-void settle(int ms) { pump_until([] { return false; }, ms); }
 
 // The preference file of the home, changed before the program starts.
 void write_prefs(const HomeCopy& home, const std::function<void(Defs&)>& change) {
@@ -108,11 +108,13 @@ bool close_window() {
 
 // A real click in the middle of a control of the window.
 void click(wxWindow* w) {
+  EXPECT_TRUE(pump_until([w] { return guitest::laid_out(w); }));
   wxUIActionSimulator sim;
   const wxRect r = w->GetScreenRect();
   sim.MouseMove(r.x + r.width / 2, r.y + r.height / 2);
-  settle(30);
+  guitest::sync_input();
   sim.MouseClick();
+  guitest::sync_input();
 }
 
 // Clicks a check box or radio button and waits for its new state.
@@ -164,15 +166,11 @@ bool click_window_menu(int top, int id) {
   wxUIActionSimulator sim;
   const wxRect title = widget_rect(menu->m_owner);
   sim.MouseMove(title.x + title.width / 2, title.y + title.height / 2);
-  settle(30);
+  guitest::sync_input();
   sim.MouseClick();
   GtkWidget* w = item->GetMenuItem();
-  if (!pump_until([&] { return gtk_widget_get_mapped(w); })) return false;
-  settle(50);
-  const wxRect r = widget_rect(w);
-  sim.MouseMove(r.x + r.width / 2, r.y + r.height / 2);
-  settle(50);
-  sim.MouseClick();
+  if (!pump_until([&] { return guitest::menu_laid_out(menu->m_menu) && gtk_widget_get_mapped(w); })) return false;
+  if (!guitest::click_open_menu_item(w)) return false;
   return pump_until([&] { return arrivals.count > 0 && !gtk_widget_get_mapped(w); });
 }
 
@@ -290,8 +288,8 @@ TEST(SolverWindowOpening, FullInterfaceControlsMenusAndStoredSettings) {
   // The screen: the frame colour around the controls, the Find and Solve
   // buttons' colours, the list's background under the buttons (the
   // automatic layout), the arrow buttons' pictures.
-  settle(300);
-  xtest::Capture shot = guitest::capture(guitest::screen_rect_of_client(w));
+  ASSERT_TRUE(pump_until([w] { return guitest::laid_out(w->solution_list) && guitest::laid_out(w->solve_button); }));
+  xtest::Capture shot = guitest::steady_capture(guitest::screen_rect_of_client(w));
   guitest::save_capture(shot, "opened");
   const int pixels = shot.width * shot.height;
   ASSERT_GT(pixels, 0);
@@ -395,7 +393,8 @@ TEST(SolverWindowOpening, FirstListLineNotationOffAndOneWindowFromMenuAndButton)
   win()->Close();
   guitest::send_menu_command(68);
   ASSERT_TRUE(pump_until(window_up));
-  settle(100);
+  // The closed window's deletion, queued, has run.
+  guitest::sync_input();
   EXPECT_EQ(solver_windows(), 1);
   EXPECT_TRUE(window_up());
   EXPECT_NE(g_solver_favor_menu, nullptr);
@@ -465,12 +464,13 @@ TEST(SolverWindowLayout, TheAutoBoxMovesTheListAndButtonsAndShowsTheManualContro
   ASSERT_TRUE(open_by_menu());
   D_POP* w = win();
   ASSERT_TRUE(w->auto_box->GetValue());
-  settle(200);
+  const auto laid_out = [w] { return guitest::laid_out(w->solution_list) && guitest::laid_out(w->find_button); };
+  ASSERT_TRUE(pump_until(laid_out));
   // The band between the buttons' two places: the list in the automatic
   // layout, the manual controls in the manual one.
   const xtest::Rect client = guitest::screen_rect_of_client(w);
   const xtest::Rect band{client.x + 25, client.y + 130, 450, 90};
-  const int list_pixels_auto = guitest::count_near(guitest::capture(band), kListRgb, 1);
+  const int list_pixels_auto = guitest::count_near(guitest::steady_capture(band), kListRgb, 1);
   EXPECT_GT(list_pixels_auto, 450 * 90 * 9 / 10);
 
   struct Case {
@@ -496,10 +496,10 @@ TEST(SolverWindowLayout, TheAutoBoxMovesTheListAndButtonsAndShowsTheManualContro
     EXPECT_FALSE(g_solver_manual_labels[PERM_LABELS_FIRST]->IsShown());
     EXPECT_EQ(w->solve_button->IsEnabled(), c.auto_on);
     EXPECT_EQ(g_field_min_truths->IsEnabled(), !c.auto_on);
-    settle(200);
-    const xtest::Capture shot = guitest::capture(client);
+    ASSERT_TRUE(pump_until(laid_out));
+    const xtest::Capture shot = guitest::steady_capture(client);
     guitest::save_capture(shot, c.auto_on ? "automatic" : "manual");
-    const int list_pixels = guitest::count_near(guitest::capture(band), kListRgb, 1);
+    const int list_pixels = guitest::count_near(guitest::steady_capture(band), kListRgb, 1);
     if (c.auto_on)
       EXPECT_GT(list_pixels, 450 * 90 * 9 / 10);
     else
@@ -759,15 +759,12 @@ TEST(SolverWindowOpener, RefreshersAndTheMainFramesCloseWithTheWindowOpen) {
   EXPECT_EQ(text_of(win()->find_button), "Find in grid");
 
   // The main frame's close request, as a window manager's close box sends
-  // it: the engine stops, the window closes, the program ends within about 2
-  // seconds and the preferences are written.
+  // it: the engine stops within the close's wait (it ends, it is not left
+  // behind), the window closes and the preferences are written.
   guitest::message_boxes().answers.push_back(wxID_OK);
-  const auto t0 = std::chrono::steady_clock::now();
   g_main_frame->Close();
   ASSERT_TRUE(pump_until([&s] { return s.app->frame_gone(); }));
-  const auto ms =
-      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count();
-  EXPECT_LT(ms, 2500);
+  EXPECT_FALSE(platform::engine_thread_alive());
   EXPECT_EQ(g_solver_window_open, 0);
   EXPECT_EQ(solver_windows(), 0);
   s.app->finish();
@@ -797,16 +794,20 @@ TEST(SolverWindowThreads, EngineCallsFromItsThreadWhileTheWindowOpensAndCloses) 
       }
     });
     int opened = 0;
-    // Rounds until 25 or a minute has gone: on a loaded machine each failed
-    // park costs its whole wait.
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    for (int round = 0; round < 25 && (round < 10 || std::chrono::steady_clock::now() < until); round++) {
+    // 25 rounds with at least 10 windows opened, within the step deadline:
+    // on a loaded machine each refused park costs its whole wait.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(guitest::step_deadline_ms());
+    for (int round = 0; (round < 25 || opened < 10) && std::chrono::steady_clock::now() < until; round++) {
       // The opener parks the engine; against two threads that take the lock
       // it may meet the lock held past its limit, and then opens nothing.
       for (int attempt = 0; attempt < 20 && !g_solver_window_open; attempt++) guitest::send_menu_command(68);
-      if (!pump_until(window_up, 2000)) continue;
+      if (!g_solver_window_open) continue;
+      ASSERT_TRUE(pump_until(window_up));
       opened++;
-      settle(5 + round % 7);
+      // A few of the engine's calls, more in some rounds than in others,
+      // reach the open window before it closes.
+      const int reached = calls + round % 7;
+      pump_until([&] { return calls >= reached; });
       // Closed with the engine's calls queued behind it.
       win()->Close();
       ASSERT_TRUE(pump_until([] { return !g_solver_window_open && solver_windows() == 0; }));
@@ -855,7 +856,7 @@ TEST(SolverSettingsBusy, ChangesWhileALongOperationHoldsTheEngineAreRefusedAndSh
     const size_t before_box = busy();
     click(w->rank0_box);
     ASSERT_TRUE(pump_until([&] { return busy() > before_box; }));
-    settle(50);
+    guitest::sync_input();
     EXPECT_EQ(w->rank0_box->GetValue(), rank0);
     EXPECT_EQ(g_defs.solver_options, options);
     // A Favor item: its check goes back.

@@ -614,13 +614,24 @@ TEST(Window, TheEnginesViewOnTheScreenInEverySizeMode) {
     EXPECT_GT(guitest::count_near(corner, g_background, 3), 60 * 60 / 2) << guitest::save_capture(corner, "corner");
   }
 
-  // An idle engine presents no frames: the panel's own refreshes ask for
-  // none.
-  ASSERT_TRUE(pump_until([] { return g_redraw == 0 && !view_image_slot().full(); }));
+  // An idle engine presents no frames: the panel's own refresh after a new
+  // view asks for none (or every frame would ask for the next). The engine
+  // parked cannot take a request it was given: g_redraw shows it.
+  ASSERT_TRUE(guitest::wait_engine_idle());
   {
-    const int views = g_main_panel->views_shown();
-    pump_until([] { return false; }, 1000);
-    EXPECT_EQ(g_main_panel->views_shown(), views);
+    auto park = guitest::park_for_test();
+    ASSERT_TRUE(park);
+    ASSERT_EQ(g_redraw, 0);
+    const int system_paints = g_main_panel->system_paints();
+    std::vector<uint8_t> view(static_cast<size_t>(VIEW_IMAGE_W) * VIEW_IMAGE_H * 3);
+    for (int y = 0; y < VIEW_IMAGE_H; y++)
+      std::memcpy(&view[static_cast<size_t>(y) * VIEW_IMAGE_W * 3], g_view_image + static_cast<size_t>(y) * VIEW_IMAGE_STRIDE,
+                  static_cast<size_t>(VIEW_IMAGE_W) * 3);
+    g_main_panel->show_view(view.data(), VIEW_IMAGE_W, VIEW_IMAGE_H, wxPoint(g_display_x, g_display_y));
+    g_main_panel->Update();
+    guitest::sync_input();
+    EXPECT_EQ(g_redraw, 0);
+    EXPECT_EQ(g_main_panel->system_paints(), system_paints);
   }
 
   // Covered by another window and uncovered, the panel shows what it showed.

@@ -79,11 +79,14 @@ wxPoint panel_to_screen(const wxPoint& p) { return g_main_panel->ClientToScreen(
 namespace {
 
 // The last click made here: GTK takes a press near it within its
-// double-click time for the second one of a double click.
+// double-click time for the second one of a double click, and a press near a
+// double click within twice that time from its first press for the third of
+// a triple one (which ends the double click that follows it).
 struct LastClick {
   wxPoint at;
   Clock::time_point when;
   bool made = false;
+  bool double_click = false;
 };
 LastClick& last_click() {
   static LastClick last;
@@ -91,7 +94,8 @@ LastClick& last_click() {
 }
 
 // Waits until a press at the point starts a click of its own: away from
-// the last click, or GTK's double-click time after it.
+// the last click, or GTK's double-click time after it (twice that after a
+// double click).
 void wait_out_double_click(const wxPoint& at) {
   const LastClick& last = last_click();
   if (!last.made) return;
@@ -99,7 +103,7 @@ void wait_out_double_click(const wxPoint& at) {
   g_object_get(gtk_settings_get_default(), "gtk-double-click-time", &time_ms, "gtk-double-click-distance", &distance,
                nullptr);
   if (std::abs(at.x - last.at.x) > distance || std::abs(at.y - last.at.y) > distance) return;
-  const auto free_at = last.when + std::chrono::milliseconds(time_ms + 100);
+  const auto free_at = last.when + std::chrono::milliseconds((last.double_click ? 2 : 1) * time_ms + 100);
   pump_until([free_at] { return Clock::now() >= free_at; });
 }
 
@@ -118,7 +122,7 @@ void click_at(const wxPoint& screen, int button, int modifiers, bool double_clic
   hold_modifiers(sim, modifiers, false);
   // The clicks are on the server now: their time is what GTK compares.
   xtest::sync_server();
-  last_click() = {screen, Clock::now(), true};
+  last_click() = {screen, Clock::now(), true, double_click};
   sync_input();
 }
 
