@@ -373,3 +373,10 @@ int is_last_pfile() {
 }
 
 void forget_last() { havelastload = 0; }
+
+void detach_from_record() {
+  if (g_puzzle_index == -1) return;
+  g_puzzle_index = -1;
+  save_last(0);
+  refresh_puzzle_list(1);
+}

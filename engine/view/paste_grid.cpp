@@ -11,6 +11,7 @@
 #include "engine/model/paths.h"
 #include "engine/model/protocol.h"
 #include "engine/model/puzzle_file.h"
+#include "engine/model/record_clipboard.h"
 #include "engine/model/undo.h"
 #include "engine/view/board.h"
 #include "engine/view/path_display.h"
@@ -53,6 +54,8 @@ void filter_text(char* text, Keep keep) {
 // The model as after a new puzzle: one empty path, truth editing without the
 // automatic mode, no logic, a fresh undo entry.
 void reset_for_new_grid(bool game_marks) {
+  // The pasted grid is no record of the puzzle file.
+  detach_from_record();
   g_path_count = 1;
   g_cur_path = 0;
   g_grid_status = 0;
