@@ -372,7 +372,8 @@ class BrowserDialogDriver {
     if (done_) return;
     for (wxWindow* w : wxTopLevelWindows) {
       auto* dialog = dynamic_cast<wxTextEntryDialog*>(w);
-      if (dialog == nullptr || !dialog->IsShown() || dialog->GetTitle() != kBrowserCaption) continue;
+      // Only a dialog in its modal run can be ended.
+      if (dialog == nullptr || !guitest::shown_modally(dialog) || dialog->GetTitle() != kBrowserCaption) continue;
       wxTextCtrl* field = text_field(dialog);
       if (field == nullptr) return;
       proposed = field->GetValue().utf8_string();

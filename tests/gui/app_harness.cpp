@@ -214,8 +214,10 @@ bool has_keyboard(wxTopLevelWindow* window) {
   return window != nullptr && gtk_window_has_keyboard(window->m_widget);
 }
 
+bool keyboard_to(wxTopLevelWindow* window) { return window != nullptr && bring_keyboard(window->m_widget); }
+
 bool type_into(wxTopLevelWindow* window, int key, int modifiers) {
-  if (window == nullptr || !bring_keyboard(window->m_widget)) return false;
+  if (!keyboard_to(window)) return false;
   wxUIActionSimulator sim;
   sim.Char(key, modifiers);
   sync_input();

@@ -89,8 +89,10 @@ bool shown_modally(wxDialog* dialog);
 // True while the top-level window has the keyboard (the pointer over it, on
 // a bare X server).
 bool has_keyboard(wxTopLevelWindow* window);
-// Moves the pointer over the window and waits until it has the keyboard;
-// then one key (wxMOD_* modifiers) goes to it.
+// Moves the pointer over the window (the middle of its top band) and waits
+// until it has the keyboard; false when it does not get it in the deadline.
+bool keyboard_to(wxTopLevelWindow* window);
+// keyboard_to, then one key (wxMOD_* modifiers) goes to it and is handled.
 bool type_into(wxTopLevelWindow* window, int key, int modifiers = 0);
 
 // True once the window is on the screen where wx placed it: mapped, and its

@@ -4,6 +4,7 @@
 // the program closed while the help window is open; the context help's pop-up
 // for a clicked button; the colour commands through their dialog.
 #include <gtest/gtest.h>
+#include <wx/dialog.h>
 
 #include <wx/colordlg.h>
 #include <wx/filesys.h>
@@ -182,7 +183,7 @@ bool shows(const std::string& page, const std::string& anchor) {
 }
 
 // Types text and Enter (or only presses Escape when text is null) into the
-// text box whose title begins with caption, once it shows.
+// text box whose title begins with caption, once it runs modally.
 class TextBoxDriver {
  public:
   TextBoxDriver(std::string caption, const char* text) : caption_(std::move(caption)), text_(text) {
@@ -193,19 +194,20 @@ class TextBoxDriver {
 
  private:
   void tick() {
-    const auto windows = xtest::find_windows(caption_);
-    if (windows.empty()) {
+    wxDialog* box = nullptr;
+    for (wxWindow* w : wxTopLevelWindows)
+      if (auto* d = dynamic_cast<wxDialog*>(w); d != nullptr && d->IsShown() && utf8(d->GetTitle()).rfind(caption_, 0) == 0)
+        box = d;
+    if (box == nullptr) {
       if (typed_) {
         done_ = true;
         timer_.Stop();
       }
       return;
     }
-    if (typed_) return;
-    xtest::Rect r;
-    if (!xtest::window_rect(windows[0], r)) return;
+    // Once, into the box in its modal run, once it has the keyboard.
+    if (typed_ || !guitest::shown_modally(box) || !guitest::keyboard_to(box)) return;
     wxUIActionSimulator sim;
-    sim.MouseMove(r.x + r.width / 2, r.y + 20);
     if (text_ != nullptr) {
       sim.Text(text_);
       sim.Char(WXK_RETURN);
@@ -213,6 +215,7 @@ class TextBoxDriver {
       sim.Char(WXK_ESCAPE);
     }
     typed_ = true;
+    guitest::sync_input();
   }
   wxTimer timer_;
   std::string caption_;

@@ -296,7 +296,8 @@ TEST(Images, AMissingFolderIsAskedForFirstAndTheIndexDialogKeepsItsRange) {
     answer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
       for (wxWindow* w : wxTopLevelWindows) {
         auto* dialog = dynamic_cast<wxNumberEntryDialog*>(w);
-        if (dialog == nullptr || !dialog->IsShown() || seen) continue;
+        // Only a dialog in its modal run can be ended.
+        if (dialog == nullptr || !guitest::shown_modally(dialog) || seen) continue;
         seen = true;
         EXPECT_EQ(dialog->GetTitle(), kImageIndexCaption);
         for (wxWindow* child : dialog->GetChildren())
