@@ -438,25 +438,28 @@ TEST(GridMenu, SentEventsReachItsHandlers) {
   EXPECT_TRUE(press.GetSkipped());
 
   // The commands outside the modal run park the engine themselves; every
-  // one ends with the marks emptied.
+  // one ends with the marks emptied, and marks that go ask for a frame.
   struct Case {
     int id;
-    int logged;  // "Clear All Logic" lines added
-    int redraw;  // g_redraw after, -1 not looked at
-    int last;    // g_last_popup_command after
+    bool marked;  // a candidate marked before
+    int logged;   // "Clear All Logic" lines added
+    int redraw;   // g_redraw after, -1 not looked at
+    int last;     // g_last_popup_command after
   };
   const Case cases[] = {
-      {ID_GRID_CLEAR_LOGIC, 1, -1, ID_GRID_CLEAR_LOGIC},
-      {ID_GRID_REPEAT, 1, -1, ID_GRID_CLEAR_LOGIC},
-      {ID_GRID_REDRAW, 0, 1, ID_GRID_REDRAW},
+      {ID_GRID_CLEAR_LOGIC, true, 1, -1, ID_GRID_CLEAR_LOGIC},
+      {ID_GRID_REPEAT, true, 1, -1, ID_GRID_CLEAR_LOGIC},
+      {ID_GRID_REDRAW, true, 0, 1, ID_GRID_REDRAW},
       // An id without a row clears the redraw flag and runs nothing; the
       // repeat leaves the flag as it was.
-      {276, 0, 0, 276},
-      {ID_GRID_REPEAT, 0, 1, 276},
+      {276, false, 0, 0, 276},
+      {ID_GRID_REPEAT, false, 0, 1, 276},
+      // Marks emptied by it still go from the screen.
+      {276, true, 0, 1, 276},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.id);
-    ASSERT_TRUE(parked([] { g_marked_cands[100] = 1; }));
+    ASSERT_TRUE(parked([&c] { g_marked_cands[100] = c.marked ? 1 : 0; }));
     const size_t cleared = log_count("Clear All Logic\n");
     g_redraw = 1;
     if (c.id == ID_GRID_REDRAW) g_redraw = 0;

@@ -40,6 +40,7 @@
 #include "engine/model/puzzle_file.h"
 #include "engine/model/record_clipboard.h"
 #include "engine/model/search_state.h"
+#include "engine/view/mouse.h"
 #include "engine/view/view_control.h"
 #include "engine/view/view_loop.h"
 #include "gui/main/clipboard.h"
@@ -163,6 +164,13 @@ int soak_length() {
   return n > 0 ? n : 24;
 }
 
+// VOREL_SOAK_CHECK_EVERY=1 checks after every action (the same actions as
+// without it): it finds the action after which a check first fails.
+bool check_every_action() {
+  const char* v = std::getenv("VOREL_SOAK_CHECK_EVERY");
+  return v != nullptr && std::atoi(v) == 1;
+}
+
 // ---- The program, driven as a user drives it --------------------------------------------------------
 
 // Answers the program's message boxes as the soak's user does: a pasted
@@ -254,6 +262,11 @@ class Soak {
     for (int i = 0; i < times; i++) key(key_code, modifiers);
   }
 
+  void command(int id, const std::string& name) {
+    note(name);
+    guitest::send_menu_command(id);
+  }
+
   void toggle_solution() {
     note("Show Puzzle Solution");
     wxMenuItem* item = g_main_frame->GetMenuBar()->FindItem(ID_SHOW_SOLUTION);
@@ -262,15 +275,22 @@ class Soak {
     guitest::send_menu_command(ID_SHOW_SOLUTION, item->IsChecked() ? 1 : 0);
   }
 
-  // The solver window opened, a solve started from it, and either waited for
-  // or cut short by closing the window while it runs.
-  void solve_in_solver(bool close_while_running) {
-    note(std::string("solver: solve, ") + (close_while_running ? "closed while it runs" : "closed after"));
+  // The solver window opened and a solve started from it, then the window
+  // closed: once the solve is over, while it runs, or at once, before the
+  // engine may have taken it.
+  enum class SolverClose { kAfter, kWhileRunning, kAtOnce };
+  void solve_in_solver(SolverClose when) {
+    static const char* const kWhen[] = {"closed after", "closed while it runs", "closed at once"};
+    note(std::string("solver: solve, ") + kWhen[static_cast<int>(when)]);
     for (int attempt = 0; attempt < 20 && !g_solver_window_open; attempt++) guitest::send_menu_command(68);
     if (!g_solver_window_open) return;  // refused: the engine was busy
     ASSERT_TRUE(pump_until([] { return solver_window_live() && g_solver_window->IsShown(); }));
     click(g_solver_window->solve_button);
-    if (!close_while_running) {
+    if (when != SolverClose::kAtOnce) {
+      // The engine has taken the solve (unless the grid had nothing to solve).
+      pump_until([] { return g_command == 0; });
+    }
+    if (when == SolverClose::kAfter) {
       // The solve is over once the engine stands idle again.
       EXPECT_TRUE(pump_until([] { return g_command == 0 && g_stop != 0 && g_solving == 0; }));
     }
@@ -357,7 +377,7 @@ class Soak {
         keys(pick(2) ? 'Q' : 'M', wxMOD_CONTROL, 1, "Ctrl-Q/Ctrl-M");
         break;
       case 10:
-        solve_in_solver(pick(2) == 0);
+        solve_in_solver(static_cast<SolverClose>(pick(3)));
         break;
       case 11:
         explorer_visit(pick(kFilePuzzles), pick(3));
@@ -529,8 +549,12 @@ class Soak {
     auto park = guitest::park_for_test();
     ASSERT_TRUE(park);
     if (blinking || g_blink_used != 0) return;
-    EXPECT_TRUE(std::equal(last.begin(), last.end(), g_view_image))
-        << "a fresh frame differs from the one shown\n" << trail();
+    const bool same = std::equal(last.begin(), last.end(), g_view_image);
+    EXPECT_TRUE(same) << "a fresh frame differs from the one shown\n" << trail();
+    if (!same && std::getenv("VOREL_SOAK_TRAIL") != nullptr) {
+      guitest::save_capture(guitest::capture_of(last.data(), VIEW_IMAGE_STRIDE, {0, 0, VIEW_IMAGE_W, VIEW_IMAGE_H}), "last");
+      guitest::save_capture(guitest::capture_of(g_view_image, VIEW_IMAGE_STRIDE, {0, 0, VIEW_IMAGE_W, VIEW_IMAGE_H}), "fresh");
+    }
   }
 
   // True when a window of the program lies over the rectangle.
@@ -556,9 +580,13 @@ TEST(Soak, ASeededRandomSequenceOfUserActionsKeepsTheWindowConsistent) {
   std::fflush(stdout);
   Soak soak(seed);
   ASSERT_TRUE(soak.start());
+  // The bursts' lengths come from a generator of their own: the actions are
+  // the same whether or not every action is checked.
+  std::mt19937_64 bursts(seed ^ 0x5eed);
   for (int done = 0; done < length;) {
     // Bursts of one to six actions, the checks after each.
-    const int burst = 1 + soak.pick(6);
+    const int drawn = 1 + static_cast<int>(std::uniform_int_distribution<int>(0, 5)(bursts));
+    const int burst = check_every_action() ? 1 : drawn;
     for (int i = 0; i < burst && done < length; i++, done++) {
       soak.random_action();
       if (::testing::Test::HasFatalFailure()) break;
@@ -590,6 +618,19 @@ TEST(Soak, PastedAndMadePuzzlesBelongToNoRecordAndAreTheOriginalsRestored) {
   soak.settle_and_check("the made puzzle restored");
 }
 
+// A command that changes nothing else ("*Stop" with nothing running) still
+// empties the click marks: they go from the screen too.
+TEST(Soak, MarksEmptiedByACommandGoFromTheScreen) {
+  Soak soak(0);
+  ASSERT_TRUE(soak.start());
+  for (int col : {3, 5}) {
+    soak.click_board(4, col);
+    soak.settle_and_check("a cell marked");
+    soak.command(ID_STOP, "*Stop");
+    soak.settle_and_check("the marks emptied by the command");
+  }
+}
+
 // The burst once seen to leave the window inconsistent, as it came.
 TEST(Soak, TheRecordedBurstLeavesTheWindowConsistent) {
   Soak soak(0);
@@ -597,9 +638,9 @@ TEST(Soak, TheRecordedBurstLeavesTheWindowConsistent) {
   soak.paste(forum_hardest()[0]);
   soak.settle_and_check("the first paste");
   soak.paste(magictour()[1]);
-  soak.solve_in_solver(false);
+  soak.solve_in_solver(Soak::SolverClose::kAfter);
   soak.paste(magictour()[4]);
-  soak.solve_in_solver(true);
+  soak.solve_in_solver(Soak::SolverClose::kWhileRunning);
   soak.save_image_cancelled();
   soak.shift_wheel(25, 0);
   soak.shift_wheel(0, 15);
