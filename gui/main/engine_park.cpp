@@ -20,9 +20,12 @@ EnginePark::EnginePark(Kind kind) {
     const auto left =
         std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
     // g_stop is 0 while a long operation runs; the engine is parked only
-    // between operations, never in the middle of one that sleeps.
-    if (g_stop != 0 && platform::park_engine_thread(left > 0 ? static_cast<int>(left) : 0)) {
-      if (g_stop != 0) {
+    // between operations, never in the middle of one that sleeps. A load
+    // asked for and not yet taken (g_reload) is waited for too: until then
+    // the current puzzle's index names the puzzle to come while the grid
+    // still holds the one before it.
+    if (g_stop != 0 && g_reload == 0 && platform::park_engine_thread(left > 0 ? static_cast<int>(left) : 0)) {
+      if (g_stop != 0 && g_reload == 0) {
         held_ = parked_here_ = true;
         return;
       }

@@ -322,6 +322,26 @@ class Soak {
     EXPECT_TRUE(pump_until([] { return !explorer_live(); }));
   }
 
+  // Load of a row of the list asked for, and the explorer opened in the same
+  // turn of the event loop, before the engine may have taken the load.
+  void load_and_open_explorer(int row) {
+    note("load row " + std::to_string(row + 1) + ", the explorer opened at once");
+    guitest::pick_list_row(row);
+    guitest::send_menu_command(ID_LOAD_PUZZLE);
+    guitest::send_menu_command(ID_OPEN_EXPLORER);
+    if (explorer_live()) {
+      ASSERT_TRUE(pump_until([] { return explorer_live() && g_explorer_window->IsShown() && g_explorer_ready == 1; }));
+    }
+  }
+
+  // The explorer's close box (its puzzle restored).
+  void close_explorer() {
+    note("explorer: the close box");
+    if (!explorer_live()) return;
+    g_explorer_window->Close();
+    EXPECT_TRUE(pump_until([] { return !explorer_live(); }));
+  }
+
   // Long work (the puzzle maker, from its toolbar button) stopped by
   // "*Stop" once it runs.
   void stop_long_work() {
@@ -628,6 +648,23 @@ TEST(Soak, MarksEmptiedByACommandGoFromTheScreen) {
     soak.settle_and_check("a cell marked");
     soak.command(ID_STOP, "*Stop");
     soak.settle_and_check("the marks emptied by the command");
+  }
+}
+
+// The explorer opened at once after a load was asked for keeps the puzzle the
+// load brings, not the one still in the grid: closed again, it restores a
+// record with the puzzle of that record. (The pasted puzzle in the grid
+// before the load belongs to no record.)
+TEST(Soak, TheExplorerOpenedRightAfterALoadRestoresThatRecord) {
+  Soak soak(0);
+  ASSERT_TRUE(soak.start());
+  for (int row : {3, 6}) {
+    soak.paste(magictour()[row]);
+    soak.settle_and_check("a pasted puzzle");
+    soak.load_and_open_explorer(row);
+    soak.settle_and_check("the explorer open");
+    soak.close_explorer();
+    soak.settle_and_check("the explorer closed");
   }
 }
 
