@@ -206,8 +206,6 @@ class Soak {
     return true;
   }
 
-  std::string pfile() const { return run_.home.file(std::string("puzzle/") + DEFAULT_PFILE_NAME); }
-
   // What was done, for the report of a failure.
   std::string trail() const {
     std::string t;
@@ -379,7 +377,7 @@ class Soak {
         shift_wheel(pick(26), pick(16));
         break;
       case 4:
-        keys(pick(2) ? WXK_RIGHT : WXK_LEFT, 0, 1 + pick(30), "Right/Left");
+        pick(2) ? keys(WXK_RIGHT, 0, 1 + pick(30), "Right") : keys(WXK_LEFT, 0, 1 + pick(30), "Left");
         break;
       case 5:
         keys('Z', wxMOD_CONTROL, 1 + pick(3), "Ctrl-Z");
@@ -394,7 +392,7 @@ class Soak {
         keys(WXK_F4, 0, 1, "F4");
         break;
       case 9:
-        keys(pick(2) ? 'Q' : 'M', wxMOD_CONTROL, 1, "Ctrl-Q/Ctrl-M");
+        pick(2) ? keys('Q', wxMOD_CONTROL, 1, "Ctrl-Q") : keys('M', wxMOD_CONTROL, 1, "Ctrl-M");
         break;
       case 10:
         solve_in_solver(static_cast<SolverClose>(pick(3)));
