@@ -671,7 +671,7 @@ TEST(Soak, TheRecordedBurstLeavesTheWindowConsistent) {
   Soak soak(0);
   ASSERT_TRUE(soak.start());
   soak.paste(forum_hardest()[0]);
-  soak.settle_and_check("the first paste");
+  soak.solve_in_solver(Soak::SolverClose::kAfter);
   soak.paste(magictour()[1]);
   soak.solve_in_solver(Soak::SolverClose::kAfter);
   soak.paste(magictour()[4]);
