@@ -35,14 +35,24 @@ if [ ! -f "$build/CTestTestfile.cmake" ]; then
   exit 2
 fi
 
+# The busy processes and the running ctest with its tests are ended on every
+# way out: a finished or failed run, an error, Ctrl-C or a signal to this
+# script alone. ctest runs in the background in a process group of its own
+# (its pid is the group's id), so that the script takes a signal at once and
+# ends the tests with it.
 busy_pids=()
-stop_busy() {
+ctest_pid=""
+stop_all() {
   local pid
+  if [ -n "$ctest_pid" ]; then
+    kill -TERM -- "-$ctest_pid" 2>/dev/null || true
+    wait "$ctest_pid" 2>/dev/null || true
+  fi
   for pid in "${busy_pids[@]}"; do kill "$pid" 2>/dev/null || true; done
   for pid in "${busy_pids[@]}"; do wait "$pid" 2>/dev/null || true; done
   busy_pids=()
 }
-trap stop_busy EXIT
+trap stop_all EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM HUP
 
@@ -56,7 +66,12 @@ echo "stress-tests: $busy busy processes on $cores cores; $runs run(s) of the GU
 
 for run in $(seq 1 "$runs"); do
   echo "stress-tests: run $run of $runs (load average $(cut -d' ' -f1-3 /proc/loadavg))"
-  if ! ctest --test-dir "$build" -L gui -j "$jobs" --output-on-failure; then
+  setsid ctest --test-dir "$build" -L gui -j "$jobs" --output-on-failure &
+  ctest_pid=$!
+  status=0
+  wait "$ctest_pid" || status=$?
+  ctest_pid=""
+  if [ "$status" -ne 0 ]; then
     echo "stress-tests: run $run failed" >&2
     exit 1
   fi
