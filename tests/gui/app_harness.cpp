@@ -103,11 +103,13 @@ void sync_input() {
 bool wait_engine_idle(int timeout_ms) {
   return pump_until(
       [] {
-        if (g_stop == 0 || g_reload != 0 || g_request != 0 || gui_handover().queued() != 0) return false;
+        if (g_stop == 0 || g_reload != 0 || g_request != 0 || g_command != 0 || gui_handover().queued() != 0)
+          return false;
         if (!platform::model_try_lock()) return false;
         // (A view that follows the pointer draws only when it moves.)
-        const bool quiet = g_stop != 0 && g_reload == 0 && g_request == 0 && g_redraw == 0 && g_board_pending == 0 &&
-                           g_last_drawn_path == g_cur_path && g_last_view_flags == g_view_flags;
+        const bool quiet = g_stop != 0 && g_reload == 0 && g_request == 0 && g_command == 0 && g_redraw == 0 &&
+                           g_board_pending == 0 && g_last_drawn_path == g_cur_path &&
+                           g_last_view_flags == g_view_flags;
         platform::model_unlock();
         return quiet && gui_handover().queued() == 0;
       },

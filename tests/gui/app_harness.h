@@ -42,8 +42,8 @@ bool pump_until(const std::function<bool()>& pred, int timeout_ms = -1);
 // handler that runs a modal loop (a pop-up menu, a dialog) returns first.
 void sync_input();
 
-// Pumps until the engine stands idle: it can be parked, no load, request or
-// frame is asked for, no board image waits, nothing it handed to the GUI
+// Pumps until the engine stands idle: it can be parked, no load, request,
+// command or frame is asked for, no board image waits, nothing it handed to the GUI
 // thread is still queued. Actions whose handlers park the engine for a
 // moment only start from there.
 bool wait_engine_idle(int timeout_ms = -1);
