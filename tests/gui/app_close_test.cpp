@@ -258,7 +258,7 @@ TEST(CloseDeathTest, AnEngineThatDoesNotStopIsLeftBehindAfterThePreferencesAreWr
         if (!app.start() || !pump_until([] { return g_main_frame->IsShown(); })) _exit(3);
         std::atomic<bool> held{false};
         std::thread([&held] {
-          if (!platform::park_engine_thread(10000)) return;
+          if (!platform::park_engine_thread(guitest::step_deadline_ms())) return;
           held = true;
           for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
         }).detach();

@@ -500,7 +500,7 @@ class LongOperation {
  public:
   LongOperation()
       : thread_([this] {
-          if (!platform::park_engine_thread(10000)) {
+          if (!platform::park_engine_thread(guitest::step_deadline_ms())) {
             state_ = -1;
             return;
           }
