@@ -43,9 +43,9 @@ bool pump_until(const std::function<bool()>& pred, int timeout_ms = -1);
 void sync_input();
 
 // Pumps until the engine stands idle: it can be parked, no load, request,
-// command or frame is asked for, no board image waits, nothing it handed to the GUI
-// thread is still queued. Actions whose handlers park the engine for a
-// moment only start from there.
+// command or frame is asked for, no board image waits, nothing it handed to
+// the GUI thread is still queued. Actions whose handlers park the engine for
+// a moment only start from there.
 bool wait_engine_idle(int timeout_ms = -1);
 
 // True while the main frame exists and is shown.
@@ -86,8 +86,9 @@ GtkWidget* mapped_toplevel_titled(const std::string& prefix);
 // True once the dialog runs modally (ShowModal's own loop) and is mapped:
 // only then may a test end it.
 bool shown_modally(wxDialog* dialog);
-// True while the top-level window has the keyboard (the pointer over it, on
-// a bare X server).
+// True while a key typed now reaches the top-level window: it has the
+// toplevel focus, or it is modal (GTK's grab) and the X server gives the
+// keyboard to a window of this program.
 bool has_keyboard(wxTopLevelWindow* window);
 // Moves the pointer over the window (the middle of its top band) and waits
 // until it has the keyboard; false when it does not get it in the deadline.
