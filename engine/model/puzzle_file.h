@@ -199,6 +199,10 @@ int check_puzzle_id(const char* path, int index);
 
 void pack_givens();
 void unpack_givens();
+// The givens as 81 digits (row by row, 0 empty), and back: what moves the
+// grid moves its givens the same way.
+void givens_to_digits(uint8_t digits[81]);
+void givens_from_digits(const uint8_t digits[81]);
 // 81 digit characters and a NUL; the number of givens that are no longer a
 // value in the cube.
 int givens_text(char* buffer);

@@ -309,6 +309,23 @@ void pack_givens() {
   }
 }
 
+void givens_to_digits(uint8_t digits[81]) {
+  for (int r = 0; r < 9; r++)
+    for (int c = 0; c < 9; c++) digits[r * 9 + c] = static_cast<uint8_t>(given_digit(g_givens[r], c));
+}
+
+void givens_from_digits(const uint8_t digits[81]) {
+  for (int r = 0; r < 9; r++) {
+    int value = 0;
+    int place = 1;
+    for (int c = 0; c < 9; c++) {
+      value += digits[r * 9 + c] * place;
+      place *= 10;
+    }
+    g_givens[r] = value;
+  }
+}
+
 void unpack_givens() {
   for (int r = 0; r < 9; r++) {
     for (int c = 0; c < 9; c++) {

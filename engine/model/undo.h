@@ -3,7 +3,8 @@
 // can walk back and forth over the last states.
 //
 // A state holds the candidate cube, the per-cell game marks, solution digits
-// and cell colours, and the current path's flags, ordered truths and
+// and cell colours, the stored givens (g_givens, which follow the grid when it
+// is transposed or morphed), and the current path's flags, ordered truths and
 // truth/link bitsets. The ring has UNDO_STATES slots, indexes taken modulo
 // UNDO_STATES, so at most UNDO_STATES - 1 changes can be undone.
 //
@@ -33,6 +34,7 @@ extern uint8_t g_undo_grids[UNDO_STATES][NCANDS];
 extern uint8_t g_undo_game_marks[UNDO_STATES][81];
 extern uint8_t g_undo_solutions[UNDO_STATES][81];
 extern uint8_t g_undo_cell_colours[UNDO_STATES][81];
+extern int g_undo_givens[UNDO_STATES][9];
 extern uint32_t g_undo_path_flags[UNDO_STATES];
 extern int16_t g_undo_ordered[UNDO_STATES][UNDO_ORDERED_MAX];
 extern int16_t g_undo_ordered_counts[UNDO_STATES];

@@ -355,6 +355,27 @@ class Soak {
     guitest::send_menu_command(ID_SAVE_IMAGE_BORDER);
   }
 
+  // A Ctrl+Alt drag on the board from one cell to another: the grid's rows
+  // or columns follow it (a morph).
+  void morph_drag(int row_from, int col_from, int row_to, int col_to) {
+    note("Ctrl+Alt drag r" + std::to_string(row_from + 1) + "c" + std::to_string(col_from + 1) + " to r" +
+         std::to_string(row_to + 1) + "c" + std::to_string(col_to + 1));
+    wxUIActionSimulator sim;
+    sim.MouseMove(panel_point_of(row_from, col_from));
+    guitest::sync_input();
+    sim.KeyDown(WXK_ALT);
+    sim.KeyDown(WXK_CONTROL);
+    guitest::sync_input();
+    sim.MouseDown();
+    guitest::sync_input();
+    sim.MouseMove(panel_point_of(row_to, col_to));
+    guitest::sync_input();
+    sim.MouseUp();
+    sim.KeyUp(WXK_CONTROL);
+    sim.KeyUp(WXK_ALT);
+    guitest::sync_input();
+  }
+
   // A left click on a candidate or a cell of the board.
   void click_board(int row, int col) {
     note("click r" + std::to_string(row + 1) + "c" + std::to_string(col + 1));
@@ -365,7 +386,7 @@ class Soak {
 
   // One action of the random sequence.
   void random_action() {
-    switch (pick(14)) {
+    switch (pick(15)) {
       case 0:
       case 1:
         paste(pick(2) == 0 ? forum_hardest()[pick(40)] : magictour()[pick(40)]);
@@ -405,6 +426,15 @@ class Soak {
         break;
       case 13:
         pick(3) ? click_board(pick(9), pick(9)) : toggle_solution();
+        break;
+      case 14:
+        if (pick(2) == 0) {
+          command(ID_TRANSPOSE, "Transpose Grid");
+        } else {
+          // Within a band or a stack, as a morph moves rows and columns.
+          const int band = 3 * pick(3), a = pick(3), b = (a + 1 + pick(2)) % 3, col = pick(9);
+          pick(2) ? morph_drag(band + a, col, band + b, col) : morph_drag(col, band + a, col, band + b);
+        }
         break;
     }
   }
@@ -664,6 +694,26 @@ TEST(Soak, TheExplorerOpenedRightAfterALoadRestoresThatRecord) {
     soak.close_explorer();
     soak.settle_and_check("the explorer closed");
   }
+}
+
+// A transposed or morphed grid takes its givens along: it is no record of
+// the puzzle file, "Restore Original Puzzle" brings back the grid as it
+// stands turned, and undo brings back the givens with the grid.
+TEST(Soak, ATransposedOrMorphedGridTakesItsGivensAlongAndIsNoRecord) {
+  Soak soak(0);
+  ASSERT_TRUE(soak.start());
+  soak.command(ID_TRANSPOSE, "Transpose Grid");
+  soak.settle_and_check("transposed");
+  soak.keys(WXK_F4, 0, 1, "F4");
+  soak.settle_and_check("the transposed puzzle restored");
+  soak.keys('Z', wxMOD_CONTROL, 2, "Ctrl-Z");
+  soak.settle_and_check("both undone");
+  soak.load_row(2);
+  soak.settle_and_check("a record loaded");
+  soak.morph_drag(0, 4, 1, 4);
+  soak.settle_and_check("rows 1 and 2 exchanged by a drag");
+  soak.keys(WXK_F4, 0, 1, "F4");
+  soak.settle_and_check("the morphed puzzle restored");
 }
 
 // The burst once seen to leave the window inconsistent, as it came.
