@@ -332,6 +332,30 @@ class Soak {
     }
   }
 
+  // A Ctrl+Alt drag over rows (or columns) row_from and row_to of a band,
+  // and right after it, before the engine may have exchanged them, the
+  // explorer opened, a puzzle of its list loaded and the explorer left with
+  // "Keep and Exit".
+  void drag_then_explorer(int row_from, int row_to, int list_row) {
+    morph_drag(row_from, 4, row_to, 4);
+    note("explorer opened at once: row " + std::to_string(list_row + 1) + ", Keep and Exit");
+    guitest::send_menu_command(ID_OPEN_EXPLORER);
+    if (!explorer_live()) return;
+    g_explorer_list->DeselectAll();
+    g_explorer_list->SetSelection(list_row);
+    wxCommandEvent e(wxEVT_LISTBOX_DCLICK, ID_EXPLORER_LIST);
+    e.SetEventObject(g_explorer_list);
+    g_explorer_window->GetEventHandler()->ProcessEvent(e);
+    ASSERT_TRUE(pump_until([] { return explorer_live() && g_explorer_window->IsShown() && g_explorer_ready == 1; }));
+    guitest::wait_engine_idle();
+    wxButton* keep = g_explorer_window->keep_button;
+    if (keep->IsEnabled())
+      click(keep);
+    else
+      g_explorer_window->Close();
+    EXPECT_TRUE(pump_until([] { return !explorer_live(); }));
+  }
+
   // The explorer's close box (its puzzle restored).
   void close_explorer() {
     note("explorer: the close box");
@@ -714,6 +738,19 @@ TEST(Soak, ATransposedOrMorphedGridTakesItsGivensAlongAndIsNoRecord) {
   soak.settle_and_check("rows 1 and 2 exchanged by a drag");
   soak.keys(WXK_F4, 0, 1, "F4");
   soak.settle_and_check("the morphed puzzle restored");
+}
+
+// The explorer opened right after a drag that exchanges rows: the exchange is
+// made on the puzzle the drag was made on, not on the one loaded next.
+TEST(Soak, TheExplorerOpenedRightAfterADragLoadsAPuzzleTheDragLeavesAlone) {
+  Soak soak(0);
+  ASSERT_TRUE(soak.start());
+  for (int row : {2, 6}) {
+    soak.load_row(4);
+    soak.settle_and_check("a record loaded");
+    soak.drag_then_explorer(3, 5, row);
+    soak.settle_and_check("rows 4 and 6 exchanged, then the explorer");
+  }
 }
 
 // The burst once seen to leave the window inconsistent, as it came.
