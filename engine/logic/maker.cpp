@@ -17,6 +17,8 @@
 #include "engine/model/path_logic.h"
 #include "engine/model/paths.h"
 #include "engine/model/protocol.h"
+#include "engine/model/puzzle_file.h"
+#include "engine/model/record_clipboard.h"
 #include "engine/model/undo.h"
 #include "platform/engine_thread.h"
 #include "platform/model_lock.h"
@@ -512,6 +514,10 @@ int make_puzzle() {
   if (run.minimal) make_minimal();
   g_grid_status = 0;
   eval_grid(1);
+  // The made puzzle is the one "Restore Original Puzzle" brings back, and no
+  // record of the puzzle file.
+  if (g_solution_count == 1) pack_givens();
+  detach_from_record();
   g_stop = 1;
   if (!run.batch) update_maker_icon();
   hook_flat_board_view(0);

@@ -41,6 +41,8 @@ inline constexpr int REC_SETTINGS = REC_CUBE + CUBE_BYTES;     // 857
 inline constexpr int BLOCK_URL = 272;                          // web address in the block
 inline constexpr int REC_URL = REC_SETTINGS + BLOCK_URL;       // 1129
 inline constexpr int BLOCK_VIEW_WORD = 28;                     // selector of partial loads
+inline constexpr int BLOCK_GIVENS_1_8 = 44;                    // the givens of rows 1-8 (g_givens)
+inline constexpr int BLOCK_GIVENS_9 = 120;                     // and of row 9
 // The backup file: the cube and the settings block.
 inline constexpr int BACKUP_SIZE = CUBE_BYTES + SETTINGS_BLOCK_SIZE;  // 1762
 
@@ -197,6 +199,10 @@ int check_puzzle_id(const char* path, int index);
 
 void pack_givens();
 void unpack_givens();
+// The givens as 81 digits (row by row, 0 empty), and back: what moves the
+// grid moves its givens the same way.
+void givens_to_digits(uint8_t digits[81]);
+void givens_from_digits(const uint8_t digits[81]);
 // 81 digit characters and a NUL; the number of givens that are no longer a
 // value in the cube.
 int givens_text(char* buffer);

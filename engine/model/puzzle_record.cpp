@@ -34,10 +34,10 @@ enum : int {
   B_KEPT_C = 38,
   B_KEPT_D = 40,
   B_TRUTH_SIZES = 42,
-  B_GIVENS_1_8 = 44,
+  B_GIVENS_1_8 = BLOCK_GIVENS_1_8,  // 44
   B_VSET_TRUTHS = 76,
   B_WORK_TRUTHS = 78,
-  B_GIVENS_9 = 120,
+  B_GIVENS_9 = BLOCK_GIVENS_9,  // 120
   B_OPACITY = 128,
   B_LOGIC_MODE = 132,
   B_FILTER = 136,
@@ -303,6 +303,23 @@ void pack_givens() {
     int place = 1;
     for (int c = 0; c < 9; c++) {
       value += cell_digit(r, c) * place;
+      place *= 10;
+    }
+    g_givens[r] = value;
+  }
+}
+
+void givens_to_digits(uint8_t digits[81]) {
+  for (int r = 0; r < 9; r++)
+    for (int c = 0; c < 9; c++) digits[r * 9 + c] = static_cast<uint8_t>(given_digit(g_givens[r], c));
+}
+
+void givens_from_digits(const uint8_t digits[81]) {
+  for (int r = 0; r < 9; r++) {
+    int value = 0;
+    int place = 1;
+    for (int c = 0; c < 9; c++) {
+      value += digits[r * 9 + c] * place;
       place *= 10;
     }
     g_givens[r] = value;

@@ -17,6 +17,7 @@
 #include "engine/model/grid.h"
 #include "engine/model/pfile_rewrite.h"
 #include "engine/model/protocol.h"
+#include "engine/model/undo.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 
@@ -373,3 +374,12 @@ int is_last_pfile() {
 }
 
 void forget_last() { havelastload = 0; }
+
+void detach_from_record() {
+  mark_givens_replaced();
+  if (g_puzzle_index == -1) return;
+  g_replaced_slot = g_puzzle_index.load();
+  g_puzzle_index = -1;
+  save_last(0);
+  refresh_puzzle_list(1);
+}

@@ -13,6 +13,7 @@ uint8_t g_undo_grids[UNDO_STATES][NCANDS];
 uint8_t g_undo_game_marks[UNDO_STATES][81];
 uint8_t g_undo_solutions[UNDO_STATES][81];
 uint8_t g_undo_cell_colours[UNDO_STATES][81];
+int g_undo_givens[UNDO_STATES][9];
 uint32_t g_undo_path_flags[UNDO_STATES];
 int16_t g_undo_ordered[UNDO_STATES][UNDO_ORDERED_MAX];
 int16_t g_undo_ordered_counts[UNDO_STATES];
@@ -28,6 +29,7 @@ SharedWord<int> g_redo_enabled{0};
 SharedWord<uint32_t> g_state_serial{1};
 SharedWord<uint32_t> g_stored_serial{1};
 SharedWord<int> g_givens_replaced{0};
+SharedWord<int> g_replaced_slot{-1};
 
 namespace {
 
@@ -41,11 +43,11 @@ uint32_t g_last_serial = 1;
 void next_serial() { g_state_serial = ++g_last_serial; }
 
 const EngineState kState{g_saved_pos, g_saved_top, g_saved_first, g_redo_enabled,
-                          g_undo_cell_colours, g_undo_depth, g_undo_enabled, g_undo_first,
+                          g_undo_cell_colours, g_undo_givens, g_undo_depth, g_undo_enabled, g_undo_first,
                           g_undo_game_marks, g_undo_grids, g_undo_ordered, g_undo_ordered_counts,
                           g_undo_path_flags, g_undo_pos, g_undo_setbits, g_undo_size,
                           g_undo_solutions, g_undo_top, g_state_serial, g_stored_serial,
-                          g_undo_serials, g_last_serial, g_givens_replaced};
+                          g_undo_serials, g_last_serial, g_givens_replaced, g_replaced_slot};
 
 constexpr int ring(int i) { return i & (UNDO_STATES - 1); }
 
@@ -74,6 +76,7 @@ void write_slot(int slot) {
   std::memcpy(g_undo_game_marks[slot], g_game_marks, 81);
   std::memcpy(g_undo_solutions[slot], g_solution, 81);
   std::memcpy(g_undo_cell_colours[slot], g_cell_colours, 81);
+  std::memcpy(g_undo_givens[slot], g_givens, sizeof g_givens);
   const LogicPath* p = current_record();
   if (p == nullptr) return;
   g_undo_path_flags[slot] = p->flags;
@@ -89,6 +92,7 @@ void write_slot(int slot) {
 void read_slot(int slot) {
   std::memcpy(g_solution, g_undo_solutions[slot], 81);
   std::memcpy(g_cell_colours, g_undo_cell_colours[slot], 81);
+  std::memcpy(g_givens, g_undo_givens[slot], sizeof g_givens);
   std::memcpy(g_game_marks, g_undo_game_marks[slot], 81);
   std::memcpy(g_cube, g_undo_grids[slot], NCANDS);
   LogicPath* p = current_record();

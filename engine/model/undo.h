@@ -3,7 +3,8 @@
 // can walk back and forth over the last states.
 //
 // A state holds the candidate cube, the per-cell game marks, solution digits
-// and cell colours, and the current path's flags, ordered truths and
+// and cell colours, the stored givens (g_givens, which follow the grid when it
+// is transposed or morphed), and the current path's flags, ordered truths and
 // truth/link bitsets. The ring has UNDO_STATES slots, indexes taken modulo
 // UNDO_STATES, so at most UNDO_STATES - 1 changes can be undone.
 //
@@ -33,6 +34,7 @@ extern uint8_t g_undo_grids[UNDO_STATES][NCANDS];
 extern uint8_t g_undo_game_marks[UNDO_STATES][81];
 extern uint8_t g_undo_solutions[UNDO_STATES][81];
 extern uint8_t g_undo_cell_colours[UNDO_STATES][81];
+extern int g_undo_givens[UNDO_STATES][9];
 extern uint32_t g_undo_path_flags[UNDO_STATES];
 extern int16_t g_undo_ordered[UNDO_STATES][UNDO_ORDERED_MAX];
 extern int16_t g_undo_ordered_counts[UNDO_STATES];
@@ -68,6 +70,10 @@ void mark_state_stored();
 // or stored (a pasted puzzle or grid, the puzzle maker, its random grid): the
 // grid is then another puzzle under the same index and id.
 extern SharedWord<int> g_givens_replaced;
+// The record the grid was detached from when its givens were replaced (the
+// grid is then no record of the file, g_puzzle_index -1), or -1: a resave may
+// still put the grid there, once the user has said so.
+extern SharedWord<int> g_replaced_slot;
 // A paste or the maker replaced the givens.
 void mark_givens_replaced();
 // 1 when the grid changed since it was last loaded or stored.

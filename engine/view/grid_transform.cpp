@@ -16,6 +16,8 @@
 #include "engine/model/marks.h"
 #include "engine/model/paths.h"
 #include "engine/model/protocol.h"
+#include "engine/model/puzzle_file.h"
+#include "engine/model/record_clipboard.h"
 #include "engine/model/search_state.h"
 #include "engine/model/undo.h"
 #include "engine/view/mouse.h"
@@ -53,10 +55,20 @@ void swap_corner_values(uint8_t (&values)[2], int a, int b) {
 
 int aur_records() { return std::clamp(g_aur_count, 0, MAX_AURS); }
 
+// The stored givens moved as the grid: move(digits) rearranges the 81.
+template <class Move>
+void move_givens(Move move) {
+  uint8_t digits[81];
+  givens_to_digits(digits);
+  move(digits);
+  givens_from_digits(digits);
+}
+
 void exchange_rows(int ra, int rb) {
   for (int c = 0; c < 9; c++)
     for (int d = 0; d < 9; d++) std::swap(g_cube[cand(ra, c, d)], g_cube[cand(rb, c, d)]);
   if (!g_step_replay) {
+    move_givens([ra, rb](uint8_t* g) { std::swap_ranges(g + ra * 9, g + ra * 9 + 9, g + rb * 9); });
     for (int c = 0; c < 9; c++) {
       std::swap(g_solution[ra * 9 + c], g_solution[rb * 9 + c]);  // row-major
       std::swap(g_cell_colours[c * 9 + ra], g_cell_colours[c * 9 + rb]);  // column-major
@@ -72,6 +84,9 @@ void exchange_cols(int ca, int cb) {
   for (int r = 0; r < 9; r++)
     for (int d = 0; d < 9; d++) std::swap(g_cube[cand(r, ca, d)], g_cube[cand(r, cb, d)]);
   if (!g_step_replay) {
+    move_givens([ca, cb](uint8_t* g) {
+      for (int r = 0; r < 9; r++) std::swap(g[r * 9 + ca], g[r * 9 + cb]);
+    });
     for (int r = 0; r < 9; r++) {
       std::swap(g_solution[r * 9 + ca], g_solution[r * 9 + cb]);
       std::swap(g_cell_colours[ca * 9 + r], g_cell_colours[cb * 9 + r]);
@@ -191,6 +206,10 @@ void transpose_grid() {
       AurSet& a = g_aur_sets[k];
       std::swap(a.rows, a.cols);
     }
+    move_givens([](uint8_t* g) {
+      for (int i = 0; i < 9; i++)
+        for (int j = i + 1; j < 9; j++) std::swap(g[i * 9 + j], g[j * 9 + i]);
+    });
   }
   for (int r = 0; r < 9; r++) {
     for (int d = 0; d < 9; d++) {
@@ -261,6 +280,8 @@ void morph_steps(int kind) {
 int morph_drag() {
   g_step_replay = 0;
   if (morph_grid(1) == 0) return 0;
+  // The moved grid is no record of the puzzle file.
+  detach_from_record();
   if (step_window_open()) morph_steps(0);
   if (g_path_count > 1 || step_window_open()) reset_undo(1);
   return 1;
@@ -270,6 +291,8 @@ int transpose_all() {
   g_step_replay = 0;
   if (!step_window_open()) push_undo(1, 1);
   transpose_grid();
+  // The transposed grid is no record of the puzzle file.
+  detach_from_record();
   if (step_window_open()) morph_steps(1);
   if (g_logic_mode & MODE_MORE_DETAIL) log_text("Tranpose grid\n", 1);
   if (g_path_count > 1 || step_window_open()) reset_undo(1);

@@ -495,6 +495,8 @@ void draw_rubber_band() {
 
 void clear_marks(int which) {
   if (!(which & 1)) return;
+  // The marks are on the screen: their going takes a frame.
+  if (count_marked_cells() != 0 || count_marked_cands() != 0) g_redraw = 1;
   std::memset(g_marked_cells, 0, sizeof g_marked_cells);
   std::memset(g_marked_cands, 0, sizeof g_marked_cands);
 }

@@ -11,6 +11,7 @@
 #include "engine/model/paths.h"
 #include "engine/model/protocol.h"
 #include "engine/model/puzzle_file.h"
+#include "engine/model/record_clipboard.h"
 #include "engine/model/undo.h"
 #include "engine/view/board.h"
 #include "engine/view/path_display.h"
@@ -54,7 +55,7 @@ void filter_text(char* text, Keep keep) {
 // automatic mode, no logic, a fresh undo entry. The grid is no longer the
 // record it was loaded from.
 void reset_for_new_grid(bool game_marks) {
-  mark_givens_replaced();
+  detach_from_record();
   g_path_count = 1;
   g_cur_path = 0;
   g_grid_status = 0;

@@ -6,6 +6,7 @@
 #include "engine/gui_api.h"
 #include "engine/model/protocol.h"
 #include "engine/view/engine_main.h"
+#include "engine/view/mouse.h"
 #include "platform/engine_thread.h"
 #include "platform/model_lock.h"
 
@@ -20,9 +21,15 @@ EnginePark::EnginePark(Kind kind) {
     const auto left =
         std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
     // g_stop is 0 while a long operation runs; the engine is parked only
-    // between operations, never in the middle of one that sleeps.
-    if (g_stop != 0 && platform::park_engine_thread(left > 0 ? static_cast<int>(left) : 0)) {
-      if (g_stop != 0) {
+    // between operations, never in the middle of one that sleeps. Work the
+    // GUI handed to the engine and it has not taken yet is waited for too:
+    // a load (g_reload: until then the current puzzle's index names the
+    // puzzle to come while the grid still holds the one before it) and the
+    // rows or columns of a released drag (the grid is exchanged at the
+    // engine's next turn, whatever puzzle it then holds).
+    const auto handed_over = [] { return g_reload != 0 || g_drag_state == 2; };
+    if (g_stop != 0 && !handed_over() && platform::park_engine_thread(left > 0 ? static_cast<int>(left) : 0)) {
+      if (g_stop != 0 && !handed_over()) {
         held_ = parked_here_ = true;
         return;
       }

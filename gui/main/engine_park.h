@@ -7,7 +7,9 @@
 // line "Engine busy: stop it first\n" (kind 3); a query is refused quietly and
 // the caller skips it. Either first waits, within the park's limit, for a
 // frame's path evaluation to end (the engine runs it as a long operation), so
-// that a click meeting one is not refused at once. A call made while the GUI
+// that a click meeting one is not refused at once, and for the work handed to
+// the engine (a load asked for, a released drag's exchange) to be taken, so
+// that the puzzle's index and the grid agree. A call made while the GUI
 // thread already holds the lock (from inside a handler that parked the engine,
 // such as the grid pop-up opened under a mouse handler's park) runs under that
 // hold: the platform layer refuses a second park on one thread.

@@ -109,7 +109,13 @@ bool save_title_parked(int (*target)(), const std::string& title) {
 
 int target_selected() { return g_puzzle_sel; }
 int target_new() { return g_puzzle_count; }
-int target_current() { return g_puzzle_index; }
+// The record a resave writes: the current one, or, while the grid holds a
+// pasted or made puzzle, the record it replaced in this file (-1: none).
+int target_current() {
+  if (g_puzzle_index >= 0) return g_puzzle_index;
+  if (g_givens_replaced != 0 && g_replaced_slot >= 0 && is_last_pfile() != 0) return g_replaced_slot;
+  return -1;
+}
 
 // A title save: the dialog with the proposed title, then the save.
 void title_save(wxWindow* parent, const char* caption, int (*target)()) {
@@ -177,7 +183,7 @@ void insert_save(wxWindow* parent, const char* caption, int offset) {
 // record holds another puzzle or the file cannot be opened; 1 when there is no
 // current record at all.
 int resave_check_parked() {
-  const int index = g_puzzle_index;
+  const int index = target_current();
   if (index < 0 || index >= g_puzzle_count) return 1;
   const int found = check_puzzle_id(nullptr, index);
   if (found == index) return 0;
@@ -220,8 +226,9 @@ void resave_plain(wxWindow* parent) {
         save_puzzle(g_puzzle_index, title.c_str());
         return;
       }
-      number = g_puzzle_index + 1;
-      const char* indexed = g_index_titles[g_puzzle_index];
+      const int index = target_current();
+      number = index + 1;
+      const char* indexed = g_index_titles[index];
       record_title = indexed != nullptr ? engine_text(indexed, PFILE_TITLE_SIZE)
                                         : engine_text(g_puzzle_title, sizeof g_puzzle_title);
     }
@@ -237,9 +244,10 @@ void resave_plain(wxWindow* parent) {
     EnginePark park;
     if (!park) return;
     check = resave_check_parked();
-    if (check == 0 && g_puzzle_index + 1 == number) {
+    if (check == 0 && target_current() + 1 == number) {
+      // The grid is that record's puzzle from now on.
       const std::string title = engine_text(g_puzzle_title, sizeof g_puzzle_title);
-      save_puzzle(g_puzzle_index, title.c_str());
+      save_title_parked(target_current, title);
       return;
     }
   }

@@ -2,6 +2,8 @@
 
 #include <wx/app.h>
 
+#include <optional>
+
 #include "engine/gui_api.h"
 #include "engine/logic/step_history.h"
 #include "engine/model/protocol.h"
@@ -21,6 +23,7 @@
 
 #include <wx/combobox.h>
 
+#include <optional>
 #include <cstring>
 
 long tool_window_style() { return wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX; }
@@ -71,8 +74,16 @@ void SimFrame::OnExplorer(wxCommandEvent& event) {
   // The backup and the window's reads of the puzzle store run with the engine
   // parked; while a long operation runs nothing opens (the busy line is
   // logged).
-  EnginePark park;
-  if (!park) return;
+  std::optional<EnginePark> park;
+  park.emplace();
+  if (!*park) return;
+  // The work the engine took while the park waited (a load, a drag's
+  // exchange) may have left the grid without a puzzle of the file.
+  if (g_puzzle_index == -1) {
+    park.reset();
+    message_box(this, "Please save the current puzzle first", "Explorer", wxOK | wxICON_ERROR);
+    return;
+  }
   // 3. The start state of the mode.
   const char* left = mode == 2 ? g_library_dir : g_explorer_start_dir;
   const char* right = mode == 1 ? g_explorer_start_dir : g_library_dir;

@@ -102,7 +102,7 @@ TEST(CandEdit, TheRealPanelAnswersEveryBoardOfTheEditingMode) {
     ASSERT_TRUE(pump_until([] { return digit5_state() == CUBE_OPEN; }));
   }
   // The board on the screen shows the open candidates in their colour.
-  EXPECT_TRUE(pump_until([] { return open_pixels_on_screen() > 0; }, 5000));
+  EXPECT_TRUE(pump_until([] { return open_pixels_on_screen() > 0; }));
 
   // Esc: the grid as it was, the toolbar back (every button of the mask;
   // Apply and Undo as the result and the undo ring leave them).

@@ -137,7 +137,7 @@ TEST(Clipboard, TheStartUpLoadBringsThePuzzlesStoredGivens) {
   }
   const size_t loaded = log_count("Original Puzzle Loaded\n");
   guitest::send_menu_command(ID_RESTORE_ORIGINAL);
-  EXPECT_TRUE(pump_until([&] { return log_count("Original Puzzle Loaded\n") == loaded + 1; }, 20000));
+  EXPECT_TRUE(pump_until([&] { return log_count("Original Puzzle Loaded\n") == loaded + 1; }));
   EXPECT_EQ(log_count("No valid stored puzzle\n"), 0u);
   EXPECT_TRUE(pump_until(
       [&] {

@@ -76,8 +76,7 @@ void load_first_puzzle() {
       [] {
         EnginePark query(EnginePark::kQuery);
         return query && g_reload == 0 && std::strcmp(g_puzzle_title, "Sample 1") == 0;
-      },
-      20000));
+      }));
 }
 
 // Closes with the close box, answering its question with key when one comes;
@@ -240,7 +239,8 @@ TEST(Close, TheEnginesCloseRequestClosesWithoutAQuestion) {
 }
 
 // The engine waits for the GUI thread (to show the frame) when the close comes:
-// its wait is cancelled, it leaves, and the close ends in time.
+// its wait is cancelled and it leaves within the close's wait (it has ended,
+// not been left behind).
 TEST(Close, ACloseWhileTheEngineWaitsForTheGuiEndsInTime) {
   HomeCopy home;
   guitest::StderrCapture err;
@@ -248,14 +248,12 @@ TEST(Close, ACloseWhileTheEngineWaitsForTheGuiEndsInTime) {
   ASSERT_TRUE(app.start());
   // No events are pumped: the engine's call stays unanswered.
   const auto t0 = Clock::now();
-  while (gui_handover().waiting() == 0 && ms_since(t0) < 10000)
+  while (gui_handover().waiting() == 0 && ms_since(t0) < guitest::step_deadline_ms())
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   ASSERT_EQ(gui_handover().waiting(), 1u);
   EXPECT_FALSE(g_main_frame->IsShown());
-  const auto t1 = Clock::now();
   g_main_frame->Close();
   ASSERT_TRUE(pump_until([&] { return app.frame_gone(); }));
-  EXPECT_LT(ms_since(t1), 2500);
   EXPECT_FALSE(platform::engine_thread_alive());
   app.finish();
   EXPECT_EQ(file_size(home.file("vorel.dfs")), static_cast<size_t>(DEFS_SIZE));
@@ -263,17 +261,17 @@ TEST(Close, ACloseWhileTheEngineWaitsForTheGuiEndsInTime) {
 
 // An engine that does not stop within the close's 2 seconds (here it cannot
 // come back from its release point: a thread keeps it parked) is left behind:
-// the preferences are written and the process ends at once, with code 0.
+// the preferences are written and the process ends, with code 0 (were it to
+// wait for the engine, ctest's timeout would end the test).
 TEST(CloseDeathTest, AnEngineThatDoesNotStopIsLeftBehindAfterThePreferencesAreWritten) {
   HomeCopy home;
-  const auto t0 = Clock::now();
   EXPECT_EXIT(
       {
         AppRun app(home.path());
         if (!app.start() || !pump_until([] { return g_main_frame->IsShown(); })) _exit(3);
         std::atomic<bool> held{false};
         std::thread([&held] {
-          if (!platform::park_engine_thread(10000)) return;
+          if (!platform::park_engine_thread(guitest::step_deadline_ms())) return;
           held = true;
           for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
         }).detach();
@@ -282,7 +280,6 @@ TEST(CloseDeathTest, AnEngineThatDoesNotStopIsLeftBehindAfterThePreferencesAreWr
         _exit(5);  // the close does not come back
       },
       ::testing::ExitedWithCode(0), "");
-  EXPECT_LT(ms_since(t0), 15000);
   EXPECT_EQ(file_size(home.file("vorel.dfs")), static_cast<size_t>(DEFS_SIZE));
 }
 

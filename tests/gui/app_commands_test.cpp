@@ -82,10 +82,6 @@ struct Started : guitest::Started {
 void menu_event(int id) { guitest::send_menu_command(id); }
 void button_event(int id) { guitest::send_button_click(id); }
 
-void settle(int ms = 30) {
-  pump_until([] { return false; }, ms);
-}
-
 // ---- The words a command leaves ------------------------------------------------------------
 
 struct Words {
@@ -246,7 +242,7 @@ TEST(Commands, EveryRowLeavesItsWordsForTheEngineThroughItsControl) {
     }
     EXPECT_EQ(arrivals.count, before + 1);
     EXPECT_EQ(words(), row.after);
-    EXPECT_TRUE(pump_until(frame_has_focus, 2000));
+    EXPECT_TRUE(pump_until(frame_has_focus));
   }
   leave_idle();
 }
@@ -263,10 +259,11 @@ TEST(Commands, BeforeTheEngineRunsNothingChangesAndTheFocusStays) {
       SCOPED_TRACE(id);
       set_words(start);
       g_puzzle_combo->SetFocus();
-      ASSERT_TRUE(pump_until([] { return !guitest::main_frame_has_focus(); }, 2000));
+      ASSERT_TRUE(pump_until([] { return !guitest::main_frame_has_focus(); }));
       wxWindow* focus = wxWindow::FindFocus();
       (id == 66 || id == 240 || id == 241 || id == 242) ? button_event(id) : menu_event(id);
-      settle();
+      // Whatever the command queued has run.
+      guitest::sync_input();
       EXPECT_EQ(words(), start);
       EXPECT_EQ(wxWindow::FindFocus(), focus);
     }
@@ -383,7 +380,8 @@ class BrowserDialogDriver {
     if (done_) return;
     for (wxWindow* w : wxTopLevelWindows) {
       auto* dialog = dynamic_cast<wxTextEntryDialog*>(w);
-      if (dialog == nullptr || !dialog->IsShown() || dialog->GetTitle() != kBrowserCaption) continue;
+      // Only a dialog in its modal run can be ended.
+      if (dialog == nullptr || !guitest::shown_modally(dialog) || dialog->GetTitle() != kBrowserCaption) continue;
       wxTextCtrl* field = text_field(dialog);
       if (field == nullptr) return;
       proposed = field->GetValue().utf8_string();
@@ -553,7 +551,7 @@ TEST(Commands, GotoUrlHandsACheckedAddressToTheBrowserAsOneArgument) {
     guitest::CommandArrivals arrivals;
     ASSERT_TRUE(guitest::press_accelerator(arrivals, 'G', wxMOD_CONTROL));
   }
-  ASSERT_TRUE(pump_until([&] { return fs::exists(browser.record); }, 10000));
+  ASSERT_TRUE(pump_until([&] { return fs::exists(browser.record); }));
   EXPECT_EQ(browser.args(), std::vector<std::string>{"https://example.org/ab;$(touchx)"});
 
   // No browser chosen: the desktop's opener on PATH gets the address.
@@ -562,7 +560,7 @@ TEST(Commands, GotoUrlHandsACheckedAddressToTheBrowserAsOneArgument) {
   setenv("PATH", (opener.dir.string() + ":" + path).c_str(), 1);
   g_defs.settings &= static_cast<uint16_t>(~PREF_BROWSER);
   menu_event(ID_GOTO_URL);
-  ASSERT_TRUE(pump_until([&] { return fs::exists(opener.record); }, 10000));
+  ASSERT_TRUE(pump_until([&] { return fs::exists(opener.record); }));
   setenv("PATH", path.c_str(), 1);
   EXPECT_EQ(opener.args(), std::vector<std::string>{"https://example.org/ab;$(touchx)"});
   // A browser that cannot be started: 0.
@@ -632,7 +630,7 @@ TEST(Commands, ApplyDuringALongSearchStopsItAndWritesTheResultIn) {
     g_trace_kind = 1;
     g_command = CMD_CHAOS;
   }
-  ASSERT_TRUE(pump_until([&] { return g_stop == 0 && log_count("Chaos ") > searches; }, 20000));
+  ASSERT_TRUE(pump_until([&] { return g_stop == 0 && log_count("Chaos ") > searches; }));
   const size_t busy = log_count(ENGINE_BUSY_TEXT);
   const size_t done = log_count("done\n");
   button_event(ID_APPLY);

@@ -42,7 +42,20 @@ namespace {
 using guitest::pump_until;
 using guitest::Started;
 
-void settle(int ms) { pump_until([] { return false; }, ms); }
+// Every control shown on the screen stands where the program put it: GTK
+// has laid out what the last changes asked for.
+bool shown_laid_out(wxWindow* top) {
+  for (wxWindow* c : top->GetChildren()) {
+    if (!c->IsShownOnScreen() || c->IsTopLevel()) continue;
+    if (!guitest::laid_out(c) || !shown_laid_out(c)) return false;
+  }
+  return true;
+}
+
+void wait_laid_out(wxWindow* top) {
+  guitest::sync_input();
+  EXPECT_TRUE(pump_until([top] { return shown_laid_out(top); })) << "not laid out";
+}
 
 std::string describe(const wxWindow* w) {
   std::string label = w->GetLabel().utf8_string();
@@ -130,9 +143,8 @@ std::string joined(const std::vector<std::string>& faults) {
   return s;
 }
 
-// Layouts are done once the events queued by the showing are handled.
 void expect_fits(wxWindow* top, const std::string& where) {
-  settle(200);
+  wait_laid_out(top);
   const std::vector<std::string> faults = faults_of(top, where);
   EXPECT_TRUE(faults.empty()) << joined(faults);
 }
@@ -162,7 +174,7 @@ TEST(ControlFit, StackedFieldsBesideAGroupMoveOnlyAsFarAsTheyGrow) {
   fit.capture(frame);
   fit.apply();
   frame->Show();
-  settle(300);
+  wait_laid_out(frame);
   std::vector<wxRect> once;
   for (wxWindow* c : frame->GetChildren()) once.push_back(c->GetRect());
   expect_fits(frame, "small window");
@@ -177,7 +189,7 @@ TEST(ControlFit, StackedFieldsBesideAGroupMoveOnlyAsFarAsTheyGrow) {
   EXPECT_LE(end->GetPosition().y, start->GetRect().GetBottom() + 8);
   EXPECT_LE(start->GetPosition().y, 45);
   fit.apply();
-  settle(100);
+  wait_laid_out(frame);
   size_t i = 0;
   for (wxWindow* c : frame->GetChildren()) EXPECT_EQ(c->GetRect(), once[i++]) << describe(c);
   frame->Destroy();
@@ -266,7 +278,7 @@ TEST(ControlFit, TheScoreOfASolvedPuzzleShowsWhole) {
     wxUIActionSimulator sim;
     const wxRect r = w->solve_button->GetScreenRect();
     sim.MouseMove(r.x + r.width / 2, r.y + r.height / 2);
-    settle(30);
+    guitest::sync_input();
     sim.MouseClick();
   }
   ASSERT_TRUE(pump_until([w] { return w->score_box->GetValue().StartsWith("Total="); }, 60000));
@@ -294,7 +306,7 @@ TEST(ControlFit, TheExplorerInItsThreeModes) {
     expect_fits(g_explorer_window, "explorer, mode " + std::to_string(+g_explorer_mode));
     g_explorer_window->Close();
     ASSERT_TRUE(pump_until([] { return g_explorer_mode == 0; })) << id;
-    settle(100);
+    ASSERT_TRUE(idle_queue());
   }
 }
 

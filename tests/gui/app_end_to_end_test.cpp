@@ -69,7 +69,6 @@ using guitest::frame_shown;
 using guitest::HomeCopy;
 using guitest::log_contents;
 using guitest::pump_until;
-using guitest::settle;
 
 // The engine idle, nothing of its left for the GUI thread to do.
 bool engine_idle() { return g_reload == 0 && g_request == 0 && g_command == 0 && g_stop != 0; }
@@ -154,20 +153,13 @@ void pointer_away() {
   wxUIActionSimulator sim;
   const wxRect panel = g_main_panel->GetScreenRect();
   sim.MouseMove(panel.x + panel.width - 30, panel.y + panel.height - 30);
-  settle(30);
+  guitest::sync_input();
 }
 
-// A capture of r once two in a row agree (the engine has drawn its last frame).
+// A capture of r once the engine has drawn its last frame.
 xtest::Capture steady(const xtest::Rect& r) {
-  pump_until(settled, 20000);
-  xtest::Capture last = guitest::capture(r);
-  for (int i = 0; i < 40; i++) {
-    settle(120);
-    xtest::Capture now = guitest::capture(r);
-    if (guitest::fraction_differing(now, last, 0) == 0.0) return now;
-    last = std::move(now);
-  }
-  return last;
+  pump_until(settled);
+  return guitest::steady_capture(r);
 }
 
 // The screenshots of the steps, saved beside the test log when a step failed.
@@ -260,7 +252,7 @@ bool truth_present(int set) {
 
 // The first visible window whose title matches the pattern, by xdotool; 0
 // when none shows within the time.
-unsigned long xdotool_window(const std::string& pattern, int ms = 20000) {
+unsigned long xdotool_window(const std::string& pattern, int ms = guitest::step_deadline_ms()) {
   unsigned long id = 0;
   const auto t0 = std::chrono::steady_clock::now();
   while (id == 0 && std::chrono::steady_clock::now() - t0 < std::chrono::milliseconds(ms)) {
@@ -359,7 +351,7 @@ TEST(EndToEnd, APuzzleWorkedThroughTheWholeMainWindowAndTheNextStartWhereItWasLe
   // ---- Puzzle 2 from the list: the title, the list's mark and the view.
   guitest::pick_list_row(1);
   ASSERT_TRUE(guitest::click_toolbar_button(*arrivals, ID_LOAD_BUTTON));
-  ASSERT_TRUE(pump_until([] { return settled() && g_puzzle_index == 1; }, 20000));
+  ASSERT_TRUE(pump_until([] { return settled() && g_puzzle_index == 1; }));
   EXPECT_TRUE(g_main_frame->GetTitle().EndsWith(" - puzzle 2")) << g_main_frame->GetTitle();
   EXPECT_EQ(guitest::list_rows()[1].substr(0, 6), "2  -->");
   EXPECT_EQ(guitest::list_rows()[0].find("-->"), std::string::npos);
@@ -377,7 +369,7 @@ TEST(EndToEnd, APuzzleWorkedThroughTheWholeMainWindowAndTheNextStartWhereItWasLe
   const xtest::Capture no_logic = shots.take("03-no-logic", board_rect());
   guitest::click_candidate(p.row_a, p.col_a, p.digit, wxMOUSE_BTN_LEFT);
   guitest::click_candidate(p.row_b, p.col_b, p.digit, wxMOUSE_BTN_LEFT);
-  ASSERT_TRUE(pump_until([&] { return truth_present(p.set); }, 5000));
+  ASSERT_TRUE(pump_until([&] { return truth_present(p.set); }));
   pointer_away();
   const xtest::Capture with_truth = shots.take("04-truth", board_rect());
   EXPECT_GT(guitest::fraction_differing(no_logic, with_truth, 8), 0.001);
@@ -387,9 +379,8 @@ TEST(EndToEnd, APuzzleWorkedThroughTheWholeMainWindowAndTheNextStartWhereItWasLe
   const std::vector<std::string> counters_before = counter_texts();
   const size_t finds = log_contents().size();
   ASSERT_TRUE(guitest::click_menu_item(*arrivals, MENU_LOGIC_TOOLS, ID_ALL_ELIMS));
-  ASSERT_TRUE(pump_until([&] { return log_contents().find("Find All Eliminations\n", finds) != std::string::npos; },
-                         20000));
-  ASSERT_TRUE(pump_until(settled, 20000));
+  ASSERT_TRUE(pump_until([&] { return log_contents().find("Find All Eliminations\n", finds) != std::string::npos; }));
+  ASSERT_TRUE(pump_until(settled));
   int elims = 0;
   ASSERT_TRUE(parked([&] { elims = g_elim_count; }));
   EXPECT_GT(elims, 0);
@@ -401,15 +392,15 @@ TEST(EndToEnd, APuzzleWorkedThroughTheWholeMainWindowAndTheNextStartWhereItWasLe
   std::string named;
   ASSERT_TRUE(parked([&] { named = g_class_name; }));
   EXPECT_EQ(named, "Locked candidates, claiming");
-  EXPECT_TRUE(pump_until([&] { return counter_texts() != counters_before; }, 5000));
-  EXPECT_TRUE(pump_until([&] { return counter_text("Eliminations") == std::to_string(elims); }, 5000))
+  EXPECT_TRUE(pump_until([&] { return counter_texts() != counters_before; }));
+  EXPECT_TRUE(pump_until([&] { return counter_text("Eliminations") == std::to_string(elims); }))
       << counter_text("Eliminations");
   // The candidates shown eliminated are still in the model.
   EXPECT_EQ(open_cands(), open0);
 
   // ---- Apply from the toolbar: the eliminations leave the grid, Undo opens.
   ASSERT_TRUE(guitest::click_toolbar_button(*arrivals, ID_APPLY));
-  ASSERT_TRUE(pump_until([&] { return settled() && open_cands() != open0; }, 20000));
+  ASSERT_TRUE(pump_until([&] { return settled() && open_cands() != open0; }));
   const std::vector<bool> open1 = open_cands();
   int removed = 0;
   for (int i = 0; i < NCANDS; i++) {
@@ -420,7 +411,7 @@ TEST(EndToEnd, APuzzleWorkedThroughTheWholeMainWindowAndTheNextStartWhereItWasLe
   // None of the truth's own candidates went.
   EXPECT_TRUE(open1[cand_index(p.row_a, p.col_a, p.digit)]);
   EXPECT_TRUE(open1[cand_index(p.row_b, p.col_b, p.digit)]);
-  EXPECT_TRUE(pump_until([] { return button_enabled(TB_UNDO) && menu_enabled(ID_UNDO); }, 5000));
+  EXPECT_TRUE(pump_until([] { return button_enabled(TB_UNDO) && menu_enabled(ID_UNDO); }));
   pointer_away();
   const xtest::Capture applied = shots.take("06-applied", board_rect());
   EXPECT_GT(guitest::fraction_differing(found, applied, 8), 0.001);
@@ -446,8 +437,8 @@ TEST(EndToEnd, APuzzleWorkedThroughTheWholeMainWindowAndTheNextStartWhereItWasLe
       ASSERT_TRUE(guitest::click_toolbar_button(*arrivals, s.id));
     }
     const std::vector<bool>& want = s.undone ? open0 : open1;
-    EXPECT_TRUE(pump_until([&] { return settled() && open_cands() == want; }, 20000));
-    EXPECT_TRUE(pump_until([&] { return button_enabled(TB_REDO) == s.undone; }, 5000));
+    EXPECT_TRUE(pump_until([&] { return settled() && open_cands() == want; }));
+    EXPECT_TRUE(pump_until([&] { return button_enabled(TB_REDO) == s.undone; }));
     pointer_away();
     const xtest::Capture shot = shots.take(std::string("07-") + s.what, board_rect());
     // The board shows the grid of its state: the candidates Apply took away
@@ -478,19 +469,23 @@ TEST(EndToEnd, APuzzleWorkedThroughTheWholeMainWindowAndTheNextStartWhereItWasLe
   const wxPoint beside = guitest::panel_to_screen(wxPoint(left_of_board.x - g_cell_pitch, left_of_board.y));
   const xtest::Capture flat_view = steady(view_rect());
   guitest::click_at(beside, wxMOUSE_BTN_RIGHT, 0, true);
-  ASSERT_TRUE(pump_until([] { return g_view3d == 1; }, 5000));
+  ASSERT_TRUE(pump_until([] { return g_view3d == 1; }));
   // The cube faces the viewer at first: its frame and the board's labels
   // change; then it turns with the pointer.
   const xtest::Capture facing = shots.take("11-3d", view_rect());
   EXPECT_GT(drawing_changed(flat_view, facing), 0.05);
   {
+    // The frame drawn for the pointer's new place is on the screen.
+    const int views = g_main_panel->views_shown();
     wxUIActionSimulator sim;
     sim.MouseMove(beside + wxPoint(60, 30));
+    guitest::sync_input();
+    ASSERT_TRUE(pump_until([views] { return g_main_panel->views_shown() > views && guitest::frames_painted(); }));
   }
   const xtest::Capture turned = shots.take("11-3d-turned", view_rect());
   EXPECT_GT(drawing_changed(facing, turned), 0.5);
   guitest::click_at(beside, wxMOUSE_BTN_RIGHT, 0, true);
-  ASSERT_TRUE(pump_until([] { return g_view3d == 0; }, 5000));
+  ASSERT_TRUE(pump_until([] { return g_view3d == 0; }));
   pointer_away();
   const xtest::Capture flat = shots.take("12-flat", view_rect());
   EXPECT_LT(drawing_changed(flat_view, flat), 0.01);
@@ -502,8 +497,8 @@ TEST(EndToEnd, APuzzleWorkedThroughTheWholeMainWindowAndTheNextStartWhereItWasLe
   const wxSize frame_before = g_main_frame->GetClientSize();
   g_menu_bar->FindItem(size_id)->Check(true);
   guitest::send_menu_command(size_id, 1);
-  ASSERT_TRUE(pump_until([&] { return settled() && g_cell_pitch != pitch_before; }, 20000));
-  EXPECT_TRUE(pump_until([&] { return g_main_frame->GetClientSize() != frame_before; }, 5000));
+  ASSERT_TRUE(pump_until([&] { return settled() && g_cell_pitch != pitch_before; }));
+  EXPECT_TRUE(pump_until([&] { return g_main_frame->GetClientSize() != frame_before; }));
   EXPECT_EQ(g_main_frame->GetClientSize().x, g_size_modes[size_mode()].frame_width);
   pointer_away();
   const xtest::Capture resized = shots.take("13-grid-size", board_rect());
@@ -527,8 +522,7 @@ TEST(EndToEnd, APuzzleWorkedThroughTheWholeMainWindowAndTheNextStartWhereItWasLe
   pointer_away();
   const auto redness = [](const guitest::Colour& c) { return c.r - (c.g + c.b) / 2; };
   EXPECT_TRUE(pump_until([&] { return redness(guitest::mean_colour(guitest::capture(board_rect()))) >
-                                      redness(plain_board) + 20; },
-                         10000));
+                                      redness(plain_board) + 20; }));
   shots.take("14-colour", board_rect());
 
   // ---- Exit while the applied eliminations are unsaved: the question, and
@@ -561,7 +555,7 @@ TEST(EndToEnd, APuzzleWorkedThroughTheWholeMainWindowAndTheNextStartWhereItWasLe
 
   guitest::pick_list_row(0);
   ASSERT_TRUE(guitest::click_toolbar_button(*arrivals, ID_LOAD_BUTTON));
-  ASSERT_TRUE(pump_until([] { return settled() && g_puzzle_index == 0; }, 20000));
+  ASSERT_TRUE(pump_until([] { return settled() && g_puzzle_index == 0; }));
   EXPECT_EQ(grid_digits(), first_digits);
   pointer_away();
   const xtest::Capture other = shots.take("15-puzzle-1", board_rect());
@@ -572,7 +566,7 @@ TEST(EndToEnd, APuzzleWorkedThroughTheWholeMainWindowAndTheNextStartWhereItWasLe
   ASSERT_EQ(boxes.seen.size(), seen + 1);
   EXPECT_EQ(boxes.seen.back().caption, kPasteCaption);
   boxes.answers.clear();
-  EXPECT_TRUE(pump_until([&] { return settled() && grid_digits() == second_digits; }, 20000)) << grid_digits();
+  EXPECT_TRUE(pump_until([&] { return settled() && grid_digits() == second_digits; })) << grid_digits();
   pointer_away();
   const xtest::Capture pasted = shots.take("16-pasted", board_rect());
   EXPECT_GT(guitest::fraction_differing(other, pasted, 40), 0.002);
@@ -585,7 +579,7 @@ TEST(EndToEnd, APuzzleWorkedThroughTheWholeMainWindowAndTheNextStartWhereItWasLe
     ASSERT_TRUE(guitest::press_accelerator(*arrivals, 'A', wxMOD_CONTROL));
     ASSERT_TRUE(driver.seen());
   }
-  ASSERT_TRUE(pump_until(settled, 20000));
+  ASSERT_TRUE(pump_until(settled));
   ASSERT_EQ(g_puzzle_combo->GetCount(), rows_before + 1);
   const int new_index = static_cast<int>(rows_before) - 1;
   EXPECT_EQ(g_puzzle_index, new_index);
@@ -597,7 +591,7 @@ TEST(EndToEnd, APuzzleWorkedThroughTheWholeMainWindowAndTheNextStartWhereItWasLe
 
   // ---- The frame moved, then Exit: no question after the save.
   g_main_frame->Move(kFrameX, kFrameY);
-  ASSERT_TRUE(pump_until([] { return g_main_frame->GetPosition() == wxPoint(kFrameX, kFrameY); }, 5000));
+  ASSERT_TRUE(pump_until([] { return g_main_frame->GetPosition() == wxPoint(kFrameX, kFrameY); }));
   pointer_away();
   const std::vector<unsigned long> own_frames = xtest::find_windows("VOREL Master");
   ASSERT_EQ(own_frames.size(), 1u);
@@ -611,7 +605,7 @@ TEST(EndToEnd, APuzzleWorkedThroughTheWholeMainWindowAndTheNextStartWhereItWasLe
   arrivals.reset();
   guitest::send_menu_command(ID_EXIT);
   EXPECT_EQ(boxes.seen.size(), seen);
-  ASSERT_TRUE(pump_until([&] { return app->frame_gone(); }, 15000));
+  ASSERT_TRUE(pump_until([&] { return app->frame_gone(); }));
   app->finish();
   const std::string dfs = guitest::read_file(home.file("vorel.dfs"));
   ASSERT_EQ(dfs.size(), static_cast<size_t>(DEFS_SIZE));
@@ -640,11 +634,11 @@ TEST(EndToEnd, APuzzleWorkedThroughTheWholeMainWindowAndTheNextStartWhereItWasLe
         differing = guitest::fraction_differing(last_board, next, 24);
         return differing < 0.01;
       },
-      20000))
+      guitest::step_deadline_ms()))
       << differing << ", saved " << save_ppm(next, "18-next-start");
   // A bare X server gives the keys to the window under the pointer.
   xtest::shell("xdotool mousemove --window " + std::to_string(frame) + " 200 200 key alt+x");
-  EXPECT_EQ(wait_exit(pid, 15000), 0) << guitest::read_file(home.file("err2.txt"));
+  EXPECT_EQ(wait_exit(pid, guitest::step_deadline_ms()), 0) << guitest::read_file(home.file("err2.txt"));
   const std::string again = guitest::read_file(home.file("vorel.dfs"));
   ASSERT_EQ(again.size(), static_cast<size_t>(DEFS_SIZE));
   EXPECT_EQ(stored_position(again), std::make_pair(kFrameX, kFrameY));
@@ -672,11 +666,11 @@ TEST(EndToEnd, AFreshHomeStartsVisibleAndAltXEndsItWithCodeZeroAndItsPreferences
         for (size_t i = 0; i + 2 < shot.rgb.size(); i += 3) dark += shot.rgb[i] < 100 && shot.rgb[i + 1] < 100;
         return dark > 2000;
       },
-      20000))
+      guitest::step_deadline_ms()))
       << save_ppm(shot, "fresh-start");
   // Nothing changed: Alt-X ends it without a question.
   xtest::shell("xdotool mousemove --window " + std::to_string(frame) + " 200 200 key alt+x");
-  EXPECT_EQ(wait_exit(pid, 15000), 0) << guitest::read_file(home.file("err.txt"));
+  EXPECT_EQ(wait_exit(pid, guitest::step_deadline_ms()), 0) << guitest::read_file(home.file("err.txt"));
   EXPECT_EQ(guitest::read_file(home.file("vorel.dfs")).size(), static_cast<size_t>(DEFS_SIZE));
 }
 

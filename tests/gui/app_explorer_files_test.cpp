@@ -155,8 +155,7 @@ bool load_from(const std::string& relative, int n) {
       [n] {
         EnginePark query(EnginePark::kQuery);
         return query && g_reload == 0 && g_puzzle_index == n && is_last_pfile() != 0;
-      },
-      20000);
+      });
 }
 
 std::vector<std::string> folder_names(const std::string& dir) {
@@ -583,11 +582,11 @@ TEST(ExplorerFilesClosing, KeepAndExitKeepsTheLastLoadedPuzzle) {
   wxButton* keep = g_explorer_window->keep_button;
   ASSERT_TRUE(keep->IsEnabled());
   // A real click on the button.
-  ASSERT_TRUE(pump_until([keep] { return keep->IsShownOnScreen(); }));
+  ASSERT_TRUE(pump_until([keep] { return keep->IsShownOnScreen() && guitest::laid_out(keep); }));
   const wxRect r = keep->GetScreenRect();
   wxUIActionSimulator sim;
   sim.MouseMove(r.x + r.width / 2, r.y + r.height / 2);
-  pump_until([] { return false; }, 200);
+  guitest::sync_input();
   sim.MouseClick();
   ASSERT_TRUE(pump_until([] { return !explorer_live(); }));
   EXPECT_EQ(+g_puzzle_index, 2);
@@ -597,7 +596,7 @@ TEST(ExplorerFilesClosing, KeepAndExitKeepsTheLastLoadedPuzzle) {
   EXPECT_TRUE(pump_until([] {
     EnginePark query(EnginePark::kQuery);
     return query && g_reload == 0 && std::strcmp(g_puzzle_title, "Three") == 0;
-  }, 20000));
+  }));
 }
 
 TEST(ExplorerFilesClosing, ProgramExitWithACutWaitingPutsItBack) {

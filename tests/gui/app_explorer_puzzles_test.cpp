@@ -151,8 +151,17 @@ std::vector<int> range(int from, int to) {
   return r;
 }
 
-// The list menu's item, as its pop-up sends it.
+// The list menu's item, as its pop-up sends it. The user's choice comes
+// with the engine at rest: the command's park waits only a moment for a frame
+// the engine draws (a long operation holds the engine on purpose: the
+// commands sent then are refused).
+void command_now(int id) {
+  wxCommandEvent e(wxEVT_MENU, id);
+  e.SetEventObject(g_explorer_window);
+  g_explorer_window->GetEventHandler()->ProcessEvent(e);
+}
 void command(int id) {
+  guitest::wait_engine_idle();
   wxCommandEvent e(wxEVT_MENU, id);
   e.SetEventObject(g_explorer_window);
   g_explorer_window->GetEventHandler()->ProcessEvent(e);
@@ -168,8 +177,7 @@ bool load_row(int row, const std::string& title) {
       [&title] {
         EnginePark query(EnginePark::kQuery);
         return query && g_reload == 0 && title == g_puzzle_title;
-      },
-      20000);
+      });
 }
 
 int index_now() {
@@ -375,7 +383,7 @@ TEST(ExplorerPuzzlesMove, CutWhoseCopyFailsKeepsThePuzzlesAndABusyEngineRefusesE
     const std::vector<std::string> shown = rows();
     for (int id : {ID_LIST_CUT, ID_LIST_DELETE, ID_LIST_PASTE_AFTER}) {
       select_rows({5});
-      command(id);
+      command_now(id);
     }
     EXPECT_GE(log_count("Engine busy: stop it first\n"), busy + 3);
     EXPECT_TRUE(guitest::read_file(s.pfile()) == before) << "the puzzle file changed";
@@ -494,8 +502,9 @@ TEST(ExplorerPuzzlesEdit, TitleAndWebAddressEditsGotoUrlAndTheLimitsOfALargeFile
   {
     select_rows({1, 2});
     guitest::TextDialogDriver d(kInfoCaption, std::string("x"));
+    // A dialog would run modally inside the command.
     command(ID_LIST_EDIT_INFO);
-    pump_until([] { return false; }, 300);
+    guitest::sync_input();
     EXPECT_FALSE(d.seen());
   }
 

@@ -31,6 +31,7 @@
 #include "gui/main/menu_bar.h"
 #include "gui/main/sim_frame.h"
 #include "gui/tools/explorer_window.h"
+#include "platform/engine_thread.h"
 #include "tests/gui/app_harness.h"
 
 namespace {
@@ -269,8 +270,7 @@ TEST(ExplorerPuzzleFiles, SortedTreeCurrentFileListsAndOpener) {
       [] {
         EnginePark query(EnginePark::kQuery);
         return query && g_reload == 0 && std::strcmp(g_puzzle_title, "Sample 3") == 0;
-      },
-      20000));
+      }));
 
   // The wheel moves the selection, loading only with Shift; it stops on the
   // closing row and on row 0.
@@ -306,7 +306,7 @@ TEST(ExplorerPuzzleFiles, SortedTreeCurrentFileListsAndOpener) {
   // GTK lays the rows out when the event loop runs. The centre of a row: the
   // middle of the pixels at which GTK itself places it.
   auto centre_of = [](int row) {
-    EXPECT_TRUE(pump_until([] { return g_explorer_list->GetTopItem() >= 0; }, 5000));
+    EXPECT_TRUE(pump_until([] { return g_explorer_list->GetTopItem() >= 0; }));
     EXPECT_TRUE(explorer_measure_rows());
     int first = -1, last = -1;
     for (int y = 0; y < g_explorer_list->GetClientSize().y; y++)
@@ -420,13 +420,13 @@ TEST(ExplorerPuzzleFiles, CloseRequestWithTheExplorerOpenEndsTheProgram) {
   ASSERT_TRUE(pump_until(explorer_up));
   fs::remove(s.home.file("vorel.dfs"));
   g_exit_confirmed = 1;
-  const auto start = std::chrono::steady_clock::now();
   wxCloseEvent close(wxEVT_CLOSE_WINDOW, g_main_frame->GetId());
   close.SetEventObject(g_main_frame);
   close.SetCanVeto(true);
   g_main_frame->GetEventHandler()->ProcessEvent(close);
-  ASSERT_TRUE(pump_until([&s] { return s.app->frame_gone(); }, 10000));
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2500));
+  ASSERT_TRUE(pump_until([&s] { return s.app->frame_gone(); }));
+  // The engine stopped within the close's wait: it ended, not left behind.
+  EXPECT_FALSE(platform::engine_thread_alive());
   EXPECT_EQ(+g_explorer_mode, 0);
   s.app->finish();
   EXPECT_TRUE(fs::exists(s.home.file("vorel.dfs")));

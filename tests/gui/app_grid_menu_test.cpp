@@ -21,9 +21,12 @@
 #include "engine/view/mouse.h"
 #include "engine/view/palette.h"
 #include "gui/main/grid_menu.h"
+#include "gui/main/handover.h"
 #include "gui/main/menu_bar.h"
 #include "gui/main/sim_frame.h"
 #include "gui/main/sim_panel.h"
+#include "platform/gui_handover.h"
+#include "platform/model_lock.h"
 #include "tests/gui/app_harness.h"
 #include "tests/gui/board_clicks.h"
 
@@ -34,7 +37,6 @@ using guitest::HomeCopy;
 using guitest::log_contents;
 using guitest::MenuLine;
 using guitest::pump_until;
-using guitest::settle;
 
 // The program with the test puzzle, the engine idle, its frame on the screen.
 struct Started : guitest::Started {
@@ -103,7 +105,7 @@ std::string cand_title(const Cand& x) {
 void drop_selection() {
   const wxPoint p = guitest::candidate_point(4, 0, 0);
   guitest::click_at(guitest::panel_to_screen(wxPoint(p.x - g_cell_pitch, p.y)), wxMOUSE_BTN_LEFT);
-  EXPECT_TRUE(pump_until([] { return marks_now() == 0; }, 3000));
+  EXPECT_TRUE(pump_until([] { return marks_now() == 0; }));
 }
 
 // What an open pop-up showed.
@@ -127,7 +129,7 @@ Shown popup_at(const Cand& x, int modifiers = 0) {
     guitest::close_grid_menu();
   });
   guitest::click_candidate(x.row, x.col, x.digit, wxMOUSE_BTN_RIGHT, modifiers);
-  pump_until([&] { return driver.ran() && g_shown_grid_menu == nullptr; }, 5000);
+  pump_until([&] { return driver.ran() && g_shown_grid_menu == nullptr; });
   return shown;
 }
 
@@ -175,7 +177,7 @@ TEST(GridMenu, TitlesAndItemsFollowTheClickAndTheMarks) {
   // Three marked candidates (Control grows the selection), the menu on one.
   const Cand two = open_candidate(cube, 1), three = open_candidate(cube, 2);
   for (const Cand& x : {lone, two, three}) guitest::click_candidate(x.row, x.col, x.digit, wxMOUSE_BTN_LEFT, wxMOD_CONTROL);
-  ASSERT_TRUE(pump_until([] { return marks_now() == 3; }, 3000));
+  ASSERT_TRUE(pump_until([] { return marks_now() == 3; }));
   s = popup_at(two);
   ASSERT_TRUE(s.opened);
   EXPECT_EQ(s.lines[0].label, "3 Candidates");
@@ -232,7 +234,7 @@ TEST(GridMenu, TitlesAndItemsFollowTheClickAndTheMarks) {
       guitest::close_grid_menu();
     });
     guitest::click_candidate(lone.row, lone.col, lone.digit, wxMOUSE_BTN_RIGHT, wxMOD_SHIFT);
-    pump_until([&] { return driver.ran() && g_shown_grid_menu == nullptr; }, 5000);
+    pump_until([&] { return driver.ran() && g_shown_grid_menu == nullptr; });
     EXPECT_EQ(items(add.sub_lines), closed_digits);
     drop_selection();
   }
@@ -299,14 +301,15 @@ TEST(GridMenu, TitlesAndItemsFollowTheClickAndTheMarks) {
 wxMenu* open_sub_menu(wxMenu* menu, const wxString& label) {
   for (wxMenuItem* item : menu->GetMenuItems()) {
     if (item->GetItemLabelText() != label || item->GetSubMenu() == nullptr) continue;
-    const wxRect r = guitest::item_screen_rect(menu, item->GetId() == ID_SUBMENU_ENTRY ? ID_SUBMENU_ENTRY : item->GetId());
-    wxUIActionSimulator sim;
-    sim.MouseMove(r.x + r.width / 3, r.y + r.height / 2);
     wxMenu* sub = item->GetSubMenu();
-    return pump_until([sub] { return guitest::menu_shown(sub); }, 3000) ? sub : nullptr;
+    if (!guitest::point_at_menu_item(item->GetMenuItem())) return nullptr;
+    return pump_until([sub] { return guitest::menu_laid_out(sub->m_menu); }) ? sub : nullptr;
   }
   return nullptr;
 }
+
+// Every frame the engine handed over has been painted.
+bool frames_painted() { return !view_image_slot().full() && gui_handover().queued() == 0; }
 
 TEST(GridMenu, ACommandChosenInTheOpenMenuRunsWhileTheEngineStandsStill) {
   Started run;
@@ -319,24 +322,33 @@ TEST(GridMenu, ACommandChosenInTheOpenMenuRunsWhileTheEngineStandsStill) {
   // "Clear Candidate": no frame while the menu is open, though one is asked
   // for; the candidate goes, the marks go, frames come again.
   int views_at_open = -1, views_before_choice = -1;
+  bool engine_held = false, redraw_waits = false;
   guitest::GridMenuDriver clear([&](wxMenu* menu) {
     // A frame the engine handed over before the click may still be painted.
-    settle(300);
+    pump_until(frames_painted);
     views_at_open = g_main_panel->views_shown();
+    // The engine stands at its release point: the menu's run holds it. A
+    // frame asked for now is not drawn while the menu is open; everything
+    // the GUI had to do is done before the choice.
+    engine_held = platform::model_held();
     g_redraw = 1;
-    settle(500);
+    guitest::sync_input();
+    pump_until(frames_painted);
     views_before_choice = g_main_panel->views_shown();
+    redraw_waits = g_redraw == 1;
     guitest::choose_menu_item(menu, ID_GRID_CLEAR_CAND);
   });
   guitest::click_candidate(x.row, x.col, x.digit, wxMOUSE_BTN_RIGHT);
-  ASSERT_TRUE(pump_until([&] { return clear.ran() && g_shown_grid_menu == nullptr; }, 8000));
+  ASSERT_TRUE(pump_until([&] { return clear.ran() && g_shown_grid_menu == nullptr; }));
+  EXPECT_TRUE(engine_held);
+  EXPECT_TRUE(redraw_waits);
   EXPECT_EQ(views_before_choice, views_at_open);
   EXPECT_EQ(g_last_popup_command, ID_GRID_CLEAR_CAND);
   EXPECT_EQ(cube_now()[cand_index(x.row, x.col, x.digit)] & CUBE_STATE_MASK, CUBE_ELIMINATED);
   EXPECT_EQ(marks_now(), 0);
   const int views_after = g_main_panel->views_shown();
   g_redraw = 1;
-  EXPECT_TRUE(pump_until([&] { return g_main_panel->views_shown() > views_after; }, 5000));
+  EXPECT_TRUE(pump_until([&] { return g_main_panel->views_shown() > views_after; }));
 
   // "Set Digit" from its sub-menu places a value in the cell.
   const Cand y = open_candidate(cube, 2);
@@ -345,9 +357,9 @@ TEST(GridMenu, ACommandChosenInTheOpenMenuRunsWhileTheEngineStandsStill) {
       guitest::choose_menu_item(sub, ID_GRID_SET_DIGIT + y.digit);
   });
   guitest::click_candidate(y.row, y.col, y.digit, wxMOUSE_BTN_RIGHT, wxMOD_SHIFT);
-  ASSERT_TRUE(pump_until([&] { return set.ran() && g_shown_grid_menu == nullptr; }, 8000));
+  ASSERT_TRUE(pump_until([&] { return set.ran() && g_shown_grid_menu == nullptr; }));
   EXPECT_EQ(g_last_popup_command, ID_GRID_SET_DIGIT + y.digit);
-  EXPECT_TRUE(pump_until([&] { return (cube_now()[cand_index(y.row, y.col, y.digit)] & CUBE_STATE_MASK) == CUBE_VALUE; }, 3000));
+  EXPECT_TRUE(pump_until([&] { return (cube_now()[cand_index(y.row, y.col, y.digit)] & CUBE_STATE_MASK) == CUBE_VALUE; }));
   EXPECT_EQ(marks_now(), 0);
 
   // A hatch colour from the plain sub-menu colours the cell's row.
@@ -356,7 +368,7 @@ TEST(GridMenu, ACommandChosenInTheOpenMenuRunsWhileTheEngineStandsStill) {
     if (wxMenu* sub = open_sub_menu(menu, "Mark Hatch"); sub != nullptr) guitest::choose_menu_item(sub, ID_GRID_HATCH + 1);
   });
   guitest::click_candidate(z.row, z.col, z.digit, wxMOUSE_BTN_RIGHT, wxMOD_SHIFT);
-  ASSERT_TRUE(pump_until([&] { return hatch.ran() && g_shown_grid_menu == nullptr; }, 8000));
+  ASSERT_TRUE(pump_until([&] { return hatch.ran() && g_shown_grid_menu == nullptr; }));
   EXPECT_EQ(g_last_popup_command, ID_GRID_HATCH + 1);
   int coloured = 0;
   ASSERT_TRUE(parked([&] {
@@ -381,23 +393,28 @@ TEST(GridMenu, TheOpenHatchSubMenuShowsItsFiveColoursBesideTheFiveMarkColours) {
   ASSERT_TRUE(run.start());
   const Cand x = open_candidate(cube_now(), 0);
   ASSERT_GE(x.row, 0);
+  std::vector<int> colours;
+  for (int i = 1; i <= 5; i++) colours.push_back(g_digit_light[i]);
+  for (int i = 1; i <= 5; i++) colours.push_back(g_digit_colours[i]);
   xtest::Capture shot;
   bool sub_shown = false;
   guitest::GridMenuDriver driver([&](wxMenu* menu) {
     wxMenu* sub = open_sub_menu(menu, "Mark Hatch");
     sub_shown = sub != nullptr;
-    settle(300);
-    // Both menus lie within the frame's reach: the screen around the pop-up.
-    const wxRect a = guitest::item_screen_rect(menu, ID_GRID_MARK_CELL);
-    shot = guitest::capture({std::max(0, a.x - 50), std::max(0, a.y - 400), 700, 700});
+    // Both menus lie within the frame's reach: the screen around the pop-up,
+    // taken until both are painted.
+    pump_until([&] {
+      const wxRect a = guitest::item_screen_rect(menu, ID_GRID_MARK_CELL);
+      shot = guitest::capture({std::max(0, a.x - 50), std::max(0, a.y - 400), 700, 700});
+      for (int c : colours)
+        if (guitest::count_near(shot, c, 2) < 100) return false;
+      return true;
+    });
     guitest::close_grid_menu();
   });
   guitest::click_candidate(x.row, x.col, x.digit, wxMOUSE_BTN_RIGHT, wxMOD_SHIFT);
-  ASSERT_TRUE(pump_until([&] { return driver.ran() && g_shown_grid_menu == nullptr; }, 8000));
+  ASSERT_TRUE(pump_until([&] { return driver.ran() && g_shown_grid_menu == nullptr; }));
   ASSERT_TRUE(sub_shown);
-  std::vector<int> colours;
-  for (int i = 1; i <= 5; i++) colours.push_back(g_digit_light[i]);
-  for (int i = 1; i <= 5; i++) colours.push_back(g_digit_colours[i]);
   bool all = true;
   for (size_t i = 0; i < colours.size(); i++) {
     const int n = guitest::count_near(shot, colours[i], 2);
@@ -417,29 +434,32 @@ TEST(GridMenu, SentEventsReachItsHandlers) {
   // A press inside the pop-up is logged and goes on.
   wxMouseEvent press(wxEVT_LEFT_DOWN);
   menu.ProcessEvent(press);
-  EXPECT_TRUE(pump_until([] { return log_count("MenuM butdown\n") == 1; }, 3000));
+  EXPECT_TRUE(pump_until([] { return log_count("MenuM butdown\n") == 1; }));
   EXPECT_TRUE(press.GetSkipped());
 
   // The commands outside the modal run park the engine themselves; every
-  // one ends with the marks emptied.
+  // one ends with the marks emptied, and marks that go ask for a frame.
   struct Case {
     int id;
-    int logged;  // "Clear All Logic" lines added
-    int redraw;  // g_redraw after, -1 not looked at
-    int last;    // g_last_popup_command after
+    bool marked;  // a candidate marked before
+    int logged;   // "Clear All Logic" lines added
+    int redraw;   // g_redraw after, -1 not looked at
+    int last;     // g_last_popup_command after
   };
   const Case cases[] = {
-      {ID_GRID_CLEAR_LOGIC, 1, -1, ID_GRID_CLEAR_LOGIC},
-      {ID_GRID_REPEAT, 1, -1, ID_GRID_CLEAR_LOGIC},
-      {ID_GRID_REDRAW, 0, 1, ID_GRID_REDRAW},
+      {ID_GRID_CLEAR_LOGIC, true, 1, -1, ID_GRID_CLEAR_LOGIC},
+      {ID_GRID_REPEAT, true, 1, -1, ID_GRID_CLEAR_LOGIC},
+      {ID_GRID_REDRAW, true, 0, 1, ID_GRID_REDRAW},
       // An id without a row clears the redraw flag and runs nothing; the
       // repeat leaves the flag as it was.
-      {276, 0, 0, 276},
-      {ID_GRID_REPEAT, 0, 1, 276},
+      {276, false, 0, 0, 276},
+      {ID_GRID_REPEAT, false, 0, 1, 276},
+      // Marks emptied by it still go from the screen.
+      {276, true, 0, 1, 276},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.id);
-    ASSERT_TRUE(parked([] { g_marked_cands[100] = 1; }));
+    ASSERT_TRUE(parked([&c] { g_marked_cands[100] = c.marked ? 1 : 0; }));
     const size_t cleared = log_count("Clear All Logic\n");
     g_redraw = 1;
     if (c.id == ID_GRID_REDRAW) g_redraw = 0;
@@ -449,7 +469,7 @@ TEST(GridMenu, SentEventsReachItsHandlers) {
       EXPECT_EQ(g_redraw, c.redraw);
     }
     EXPECT_EQ(g_last_popup_command, c.last);
-    EXPECT_TRUE(pump_until([&] { return log_count("Clear All Logic\n") == cleared + c.logged; }, 3000));
+    EXPECT_TRUE(pump_until([&] { return log_count("Clear All Logic\n") == cleared + c.logged; }));
     EXPECT_EQ(marks_now(), 0);
   }
 }

@@ -6,15 +6,18 @@
 #include <unistd.h>
 
 #include <wx/app.h>
-#include <wx/combobox.h>
 #include <wx/apptrait.h>
+#include <wx/combobox.h>
+#include <wx/dialog.h>
 #include <wx/evtloop.h>
 #include <wx/frame.h>
 #include <wx/image.h>
 #include <wx/menu.h>
 #include <wx/textctrl.h>
 #include <wx/timer.h>
+#include <wx/toplevel.h>
 #include <wx/uiaction.h>
+#include <wx/utils.h>
 #include <wx/window.h>
 
 #include <algorithm>
@@ -25,9 +28,13 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <thread>
 
+#include "engine/model/paths.h"
 #include "engine/model/protocol.h"
+#include "engine/model/view_settings.h"
+#include "engine/view/view_loop.h"
 #include "gui/main/app.h"
 #include "gui/main/bmp_but.h"
 #include "gui/main/handover.h"
@@ -38,6 +45,7 @@
 #include "gui/main/sim_panel.h"
 #include "gui/main/toolbar.h"
 #include "platform/model_lock.h"
+#include "tests/gui/gtk_keyboard.h"
 
 namespace fs = std::filesystem;
 
@@ -68,6 +76,7 @@ void pump_once() {
 }  // namespace
 
 bool pump_until(const std::function<bool()>& pred, int timeout_ms) {
+  if (timeout_ms < 0) timeout_ms = step_deadline_ms();
   const auto t0 = std::chrono::steady_clock::now();
   for (;;) {
     pump_once();
@@ -75,6 +84,36 @@ bool pump_until(const std::function<bool()>& pred, int timeout_ms) {
     if (std::chrono::steady_clock::now() - t0 > std::chrono::milliseconds(timeout_ms)) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
+}
+
+void sync_input() {
+  // The simulator's requests went out on a connection of their own; one
+  // round trip on that of this test makes the server handle what it has
+  // read, a second one on GDK's brings every event it made into GDK's queue.
+  xtest::sync_server();
+  gdk_display_sync(gdk_display_get_default());
+  const auto t0 = std::chrono::steady_clock::now();
+  wxEventLoopBase* loop = wxEventLoopBase::GetActive();
+  while (loop != nullptr && loop->Pending() &&
+         std::chrono::steady_clock::now() - t0 < std::chrono::milliseconds(step_deadline_ms()))
+    loop->Dispatch();
+  pump_once();
+}
+
+bool wait_engine_idle(int timeout_ms) {
+  return pump_until(
+      [] {
+        if (g_stop == 0 || g_reload != 0 || g_request != 0 || g_command != 0 || gui_handover().queued() != 0)
+          return false;
+        if (!platform::model_try_lock()) return false;
+        // (A view that follows the pointer draws only when it moves.)
+        const bool quiet = g_stop != 0 && g_reload == 0 && g_request == 0 && g_command == 0 && g_redraw == 0 &&
+                           g_board_pending == 0 && g_last_drawn_path == g_cur_path &&
+                           g_last_view_flags == g_view_flags;
+        platform::model_unlock();
+        return quiet && gui_handover().queued() == 0;
+      },
+      timeout_ms);
 }
 
 bool frame_shown() { return g_main_frame != nullptr && g_main_frame->IsShown(); }
@@ -104,6 +143,135 @@ std::unique_ptr<EnginePark> park_for_test(int timeout_ms) {
       },
       timeout_ms);
   return park;
+}
+
+// ---- Dialogs and menus on the screen ------------------------------------------------
+
+namespace {
+
+xtest::Rect gtk_screen_rect(GtkWidget* w) {
+  GtkAllocation a;
+  gtk_widget_get_allocation(w, &a);
+  GdkWindow* window = gtk_widget_get_window(w);
+  int x = 0, y = 0;
+  if (window != nullptr) gdk_window_get_origin(window, &x, &y);
+  if (!gtk_widget_get_has_window(w)) {
+    x += a.x;
+    y += a.y;
+  }
+  return {x, y, a.width, a.height};
+}
+
+bool same_rect(const xtest::Rect& a, const xtest::Rect& b) {
+  return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
+}
+
+bool gtk_window_has_keyboard(GtkWidget* w) { return keys_reach(w); }
+
+// Moves the pointer into the top-level GTK window, to the screen point at or
+// (at the default) the middle of its top band, clear of its buttons, until
+// the window has the keyboard.
+bool bring_keyboard(GtkWidget* top, wxPoint at_point = wxDefaultPosition) {
+  wxUIActionSimulator sim;
+  if (at_point != wxDefaultPosition && wxGetMousePosition() != at_point) {
+    sim.MouseMove(at_point);
+    sync_input();
+  }
+  return pump_until([&] {
+    if (top == nullptr || !gtk_widget_get_mapped(top)) return false;
+    if (gtk_window_has_keyboard(top)) return true;
+    const xtest::Rect r = gtk_screen_rect(top);
+    if (r.width <= 0 || r.height <= 0) return false;
+    const wxPoint want =
+        at_point != wxDefaultPosition ? at_point : wxPoint(r.x + r.width / 2, r.y + std::min(10, r.height / 2));
+    const wxPoint at = wxGetMousePosition();
+    // Off the spot and back when the pointer is there already: a window
+    // mapped under a still pointer is not told that it has come.
+    if (at == want) sim.MouseMove(want.x + 1, want.y);
+    sim.MouseMove(want);
+    sync_input();
+    return gtk_window_has_keyboard(top);
+  });
+}
+
+}  // namespace
+
+GtkWidget* mapped_toplevel_titled(const std::string& prefix) {
+  GList* all = gtk_window_list_toplevels();
+  GtkWidget* found = nullptr;
+  for (GList* l = all; l != nullptr && found == nullptr; l = l->next) {
+    GtkWidget* w = GTK_WIDGET(l->data);
+    const char* title = gtk_window_get_title(GTK_WINDOW(w));
+    if (title != nullptr && std::string(title).rfind(prefix, 0) == 0 && gtk_widget_get_mapped(w)) found = w;
+  }
+  g_list_free(all);
+  return found;
+}
+
+bool shown_modally(wxDialog* dialog) {
+  return dialog != nullptr && dialog->IsModal() && dialog->m_widget != nullptr && gtk_widget_get_mapped(dialog->m_widget);
+}
+
+bool has_keyboard(wxTopLevelWindow* window) {
+  return window != nullptr && gtk_window_has_keyboard(window->m_widget);
+}
+
+bool keyboard_to(wxTopLevelWindow* window) { return window != nullptr && bring_keyboard(window->m_widget); }
+
+bool type_into(wxTopLevelWindow* window, int key, int modifiers) {
+  if (!keyboard_to(window)) return false;
+  wxUIActionSimulator sim;
+  sim.Char(key, modifiers);
+  sync_input();
+  return true;
+}
+
+bool laid_out(wxWindow* window) {
+  if (window == nullptr || window->m_widget == nullptr || !gtk_widget_get_mapped(window->m_widget)) return false;
+  const xtest::Rect r = gtk_screen_rect(window->m_widget);
+  const wxRect w = window->GetScreenRect();
+  return same_rect(r, {w.x, w.y, w.width, w.height});
+}
+
+bool menu_laid_out(GtkWidget* menu) {
+  const auto look = [menu](xtest::Rect& r) {
+    if (menu == nullptr || !gtk_widget_get_mapped(menu)) return false;
+    GdkWindow* window = gtk_widget_get_window(gtk_widget_get_toplevel(menu));
+    if (window == nullptr || !gdk_window_is_viewable(window)) return false;
+    r = gtk_screen_rect(menu);
+    return r.width > 1 && r.height > 1;
+  };
+  xtest::Rect first, second;
+  if (!look(first)) return false;
+  sync_input();
+  return look(second) && same_rect(first, second);
+}
+
+bool point_at_menu_item(GtkWidget* item) {
+  if (item == nullptr) return false;
+  GtkWidget* shell = gtk_widget_get_parent(item);
+  if (shell == nullptr || !GTK_IS_MENU_SHELL(shell)) return false;
+  wxUIActionSimulator sim;
+  int nudge = 0;
+  return pump_until([&] {
+    if (!menu_laid_out(shell) || !gtk_widget_get_mapped(item)) return false;
+    if (gtk_menu_shell_get_selected_item(GTK_MENU_SHELL(shell)) == item) return true;
+    const xtest::Rect r = gtk_screen_rect(item);
+    // A pointer that does not move makes no motion: each try lands on a
+    // spot of its own near the middle.
+    nudge = (nudge + 1) % 3;
+    sim.MouseMove(r.x + r.width / 2 + nudge, r.y + r.height / 2);
+    sync_input();
+    return gtk_menu_shell_get_selected_item(GTK_MENU_SHELL(shell)) == item;
+  });
+}
+
+bool click_open_menu_item(GtkWidget* item) {
+  if (!point_at_menu_item(item)) return false;
+  wxUIActionSimulator sim;
+  sim.MouseClick();
+  sync_input();
+  return true;
 }
 
 // ---- Standard error ------------------------------------------------------------------------
@@ -149,18 +317,25 @@ MessageBoxes& message_boxes() {
 BoxDriver::BoxDriver(const std::string& caption, int key) {
   auto* timer = new wxTimer;
   timer_ = timer;
-  timer->Bind(wxEVT_TIMER, [this, caption, key](wxTimerEvent&) {
-    const auto windows = xtest::find_windows(caption);
-    if (windows.empty()) {
+  auto pressed_at = std::make_shared<std::chrono::steady_clock::time_point>();
+  timer->Bind(wxEVT_TIMER, [this, caption, key, pressed_at](wxTimerEvent&) {
+    GtkWidget* box = mapped_toplevel_titled(caption);
+    if (box == nullptr) {
       if (presses_ > 0) static_cast<wxTimer*>(timer_)->Stop();
       return;
     }
-    xtest::Rect r;
-    if (!xtest::window_rect(windows[0], r)) return;
+    // One key per box: a second one would go to the window under the
+    // pointer once the box has gone. Only a box still there long after its
+    // key gets another.
+    if (presses_ > 0 &&
+        std::chrono::steady_clock::now() - *pressed_at < std::chrono::milliseconds(step_deadline_ms() / 4))
+      return;
+    if (!bring_keyboard(box)) return;
     wxUIActionSimulator sim;
-    sim.MouseMove(r.x + r.width / 2, r.y + r.height / 2);
     sim.Char(key);
     presses_++;
+    *pressed_at = std::chrono::steady_clock::now();
+    sync_input();
   });
   timer->Start(100);
 }
@@ -226,7 +401,7 @@ AppRun::~AppRun() {
     if (g_main_frame != nullptr && !frame_gone()) {
       g_exit_confirmed = 1;
       g_main_frame->Close(true);
-      pump_until([this] { return frame_gone(); }, 10000);
+      pump_until([this] { return frame_gone(); });
     }
     finish();
   }
@@ -315,35 +490,32 @@ CommandArrivals::~CommandArrivals() {
   if (g_main_frame != nullptr && g_main_frame->GetEventHandler() == this) g_main_frame->PopEventHandler(false);
 }
 
-namespace {
 
-void settle(int ms) {
-  pump_until([] { return false; }, ms);
+InputArrivals::InputArrivals() { wxEvtHandler::AddFilter(this); }
+
+InputArrivals::~InputArrivals() { wxEvtHandler::RemoveFilter(this); }
+
+int InputArrivals::FilterEvent(wxEvent& event) {
+  const wxEventType t = event.GetEventType();
+  if (t == wxEVT_KEY_DOWN) key_downs++;
+  else if (t == wxEVT_CHAR) chars++;
+  else if (t == wxEVT_KEY_UP) key_ups++;
+  else if (t == wxEVT_LEFT_DOWN || t == wxEVT_RIGHT_DOWN || t == wxEVT_MIDDLE_DOWN || t == wxEVT_LEFT_DCLICK ||
+           t == wxEVT_RIGHT_DCLICK || t == wxEVT_MIDDLE_DCLICK)
+    button_downs++;
+  else if (t == wxEVT_LEFT_UP || t == wxEVT_RIGHT_UP || t == wxEVT_MIDDLE_UP) button_ups++;
+  else if (t == wxEVT_MOUSEWHEEL) wheels++;
+  return Event_Skip;
 }
-
-xtest::Rect widget_rect(GtkWidget* w) {
-  GtkAllocation a;
-  gtk_widget_get_allocation(w, &a);
-  GdkWindow* window = gtk_widget_get_window(w);
-  int x = 0, y = 0;
-  if (window != nullptr) gdk_window_get_origin(window, &x, &y);
-  if (!gtk_widget_get_has_window(w)) {
-    x += a.x;
-    y += a.y;
-  }
-  return {x, y, a.width, a.height};
-}
-
-}  // namespace
 
 bool press_accelerator(CommandArrivals& arrivals, int key, int modifiers) {
-  wxUIActionSimulator sim;
   const wxRect panel = g_main_panel->GetScreenRect();
-  sim.MouseMove(panel.x + panel.width / 2, panel.y + panel.height - 20);
-  settle(30);
+  if (!bring_keyboard(g_main_frame->m_widget, wxPoint(panel.x + panel.width / 2, panel.y + panel.height - 20)))
+    return false;
   const int before = arrivals.count;
+  wxUIActionSimulator sim;
   sim.Char(key, modifiers);
-  return pump_until([&] { return arrivals.count > before; }, 5000);
+  return pump_until([&] { return arrivals.count > before; });
 }
 
 bool click_toolbar_button(CommandArrivals& arrivals, int id) {
@@ -351,16 +523,17 @@ bool click_toolbar_button(CommandArrivals& arrivals, int id) {
   for (BmpBut* b : g_toolbar_buttons)
     if (b != nullptr && b->GetId() == id) button = b;
   if (button == nullptr || !button->IsEnabled()) return false;
+  if (!pump_until([button] { return laid_out(button); })) return false;
   wxUIActionSimulator sim;
   // The pointer leaves the toolbar first, so that no tooltip stands in the way.
   sim.MouseMove(1200, 1000);
-  settle(20);
+  sync_input();
   const wxRect r = button->GetScreenRect();
   sim.MouseMove(r.x + r.width / 2, r.y + r.height / 2);
-  settle(20);
+  sync_input();
   const int before = arrivals.count;
   sim.MouseClick();
-  return pump_until([&] { return arrivals.count > before; }, 5000);
+  return pump_until([&] { return arrivals.count > before; });
 }
 
 bool click_menu_item(CommandArrivals& arrivals, int top, int id) {
@@ -368,19 +541,16 @@ bool click_menu_item(CommandArrivals& arrivals, int top, int id) {
   wxMenuItem* item = menu->FindItem(id);
   if (item == nullptr) return false;
   wxUIActionSimulator sim;
-  const xtest::Rect title = widget_rect(menu->m_owner);
+  const xtest::Rect title = gtk_screen_rect(menu->m_owner);
   sim.MouseMove(title.x + title.width / 2, title.y + title.height / 2);
-  settle(30);
+  sync_input();
   sim.MouseClick();
   GtkWidget* w = item->GetMenuItem();
-  if (!pump_until([&] { return g_menu_open == 1 && gtk_widget_get_mapped(w); }, 5000)) return false;
-  settle(50);
-  const xtest::Rect r = widget_rect(w);
-  sim.MouseMove(r.x + r.width / 2, r.y + r.height / 2);
-  settle(50);
+  if (!pump_until([&] { return g_menu_open == 1 && menu_laid_out(menu->m_menu) && gtk_widget_get_mapped(w); }))
+    return false;
   const int before = arrivals.count;
-  sim.MouseClick();
-  return pump_until([&] { return arrivals.count > before && g_menu_open == 0; }, 5000);
+  if (!click_open_menu_item(w)) return false;
+  return pump_until([&] { return arrivals.count > before && g_menu_open == 0; });
 }
 
 // ---- Screenshots ---------------------------------------------------------------------------------
@@ -395,6 +565,30 @@ xtest::Capture capture(const xtest::Rect& r) {
   xtest::Capture c;
   xtest::capture_screen(r, c);
   return c;
+}
+
+bool frames_painted() {
+  return !view_image_slot().full() && !board_image_slot().full() && gui_handover().queued() == 0;
+}
+
+void paint_pending() {
+  for (wxWindow* w : wxTopLevelWindows)
+    if (w->IsShown()) w->Update();
+  gdk_display_sync(gdk_display_get_default());
+}
+
+xtest::Capture steady_capture(const xtest::Rect& r) {
+  wait_engine_idle();
+  xtest::Capture last, now;
+  pump_until([&] {
+    if (!frames_painted()) return false;
+    paint_pending();
+    now = capture(r);
+    const bool same = !last.rgb.empty() && fraction_differing(now, last, 0) == 0.0;
+    last = std::move(now);
+    return same;
+  });
+  return last;
 }
 
 Colour mean_colour(const xtest::Capture& c) {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <wx/event.h>
+#include <wx/eventfilter.h>
 
 #include <atomic>
 #include <deque>
@@ -20,15 +21,32 @@
 #include "gui/main/message_box.h"
 #include "tests/gui/home_copy.h"
 #include "tests/gui/puzzle_fixture.h"
+#include "tests/gui/step_deadline.h"
 #include "tests/gui/x11_helpers.h"
 
+class wxDialog;
+class wxMenu;
+class wxTopLevelWindow;
 class wxWindow;
+typedef struct _GtkWidget GtkWidget;
 
 namespace guitest {
 
-// Pumps the GUI event loop until pred holds or timeout_ms pass; the only way
-// the tests wait on the GUI thread.
-bool pump_until(const std::function<bool()>& pred, int timeout_ms = 10000);
+// Pumps the GUI event loop until pred holds or timeout_ms pass (a negative
+// timeout: the step deadline); the only way the tests wait on the GUI thread.
+bool pump_until(const std::function<bool()>& pred, int timeout_ms = -1);
+
+// Every input event sent to the X server so far (the simulator's pointer
+// moves, clicks and keys) has reached the program and been handled: a round
+// trip to the server, then the event queue pumped until it is empty. A
+// handler that runs a modal loop (a pop-up menu, a dialog) returns first.
+void sync_input();
+
+// Pumps until the engine stands idle: it can be parked, no load, request,
+// command or frame is asked for, no board image waits, nothing it handed to
+// the GUI thread is still queued. Actions whose handlers park the engine for
+// a moment only start from there.
+bool wait_engine_idle(int timeout_ms = -1);
 
 // True while the main frame exists and is shown.
 bool frame_shown();
@@ -39,13 +57,13 @@ bool frame_shown();
 // shown), the engine idle with no load pending (g_reload 0, g_stop not 0),
 // its first frame shown and every call it handed to the GUI thread run. Each
 // stage may take up to timeout_ms; false when one does not come.
-bool wait_for_startup(int timeout_ms = 20000);
+bool wait_for_startup(int timeout_ms = -1);
 
 // Parks the engine as a GUI handler does (a query, refused quietly), trying
 // again with the events pumped in between for up to timeout_ms: on a busy
 // machine a frame that evaluates its path can outlast the handler's own
 // limit. The held park, or null.
-std::unique_ptr<EnginePark> park_for_test(int timeout_ms = 20000);
+std::unique_ptr<EnginePark> park_for_test(int timeout_ms = -1);
 
 // Standard error, collected into a file while the application runs (the log
 // goes there until the log window exists) and shown again at the end.
@@ -60,6 +78,40 @@ class StderrCapture {
   std::string path_;
 };
 
+// ---- Dialogs and menus on the screen ------------------------------------------------
+
+// The mapped top-level GTK window whose title begins with prefix (a message
+// box, a dialog of the library), or null.
+GtkWidget* mapped_toplevel_titled(const std::string& prefix);
+// True once the dialog runs modally (ShowModal's own loop) and is mapped:
+// only then may a test end it.
+bool shown_modally(wxDialog* dialog);
+// True while a key typed now reaches the top-level window: it has the
+// toplevel focus, or it is modal (GTK's grab) and the X server gives the
+// keyboard to a window of this program.
+bool has_keyboard(wxTopLevelWindow* window);
+// Moves the pointer over the window (the middle of its top band) and waits
+// until it has the keyboard; false when it does not get it in the deadline.
+bool keyboard_to(wxTopLevelWindow* window);
+// keyboard_to, then one key (wxMOD_* modifiers) goes to it and is handled.
+bool type_into(wxTopLevelWindow* window, int key, int modifiers = 0);
+
+// True once the window is on the screen where wx placed it: mapped, and its
+// GTK allocation on the screen is wx's screen rectangle (a window moved or
+// resized in code is laid out by GTK later).
+bool laid_out(wxWindow* window);
+
+// True once the GTK menu is on the screen and laid out: mapped, its items
+// allocated and its window at the same place on two looks in a row.
+bool menu_laid_out(GtkWidget* menu);
+// Moves the pointer over the item of the open GTK menu (a wx menu item's
+// widget) until the menu has selected it, taking the item's place afresh
+// after each move (a menu can still move while it opens); false when it is
+// not selected within the deadline.
+bool point_at_menu_item(GtkWidget* item);
+// point_at_menu_item, then a click on it.
+bool click_open_menu_item(GtkWidget* item);
+
 // Message boxes: each is recorded; the next queued answer (wxID_OK,
 // wxID_CANCEL, ...) answers it, or, with no answer queued, the box is shown
 // for real (and a test drives it).
@@ -69,10 +121,11 @@ struct MessageBoxes {
 };
 MessageBoxes& message_boxes();
 
-// Presses key (WXK_RETURN for OK, WXK_ESCAPE for Cancel) over the message box
-// whose title begins with caption, once it shows, while its own event loop
-// runs, and again until it has gone. The pointer is moved over it first:
-// under a bare X server the keyboard goes to the window under the pointer.
+// Presses key (WXK_RETURN for OK, WXK_ESCAPE for Cancel) once over the
+// message box whose title begins with caption, once it shows and has the
+// keyboard, while its own event loop runs; again only if it is still there
+// long after. The pointer is moved over it first: under a bare X server the
+// keyboard goes to the window under the pointer.
 class BoxDriver {
  public:
   BoxDriver(const std::string& caption, int key);
@@ -177,6 +230,20 @@ class CommandArrivals : public wxEvtHandler {
   int count = 0;
 };
 
+// Counts the key and mouse-button events that reach the program, in front of
+// every handler, while it lives: once a pump has returned after the count
+// grew, the handlers of the event have run too.
+class InputArrivals : public wxEventFilter {
+ public:
+  InputArrivals();
+  ~InputArrivals() override;
+  InputArrivals(const InputArrivals&) = delete;
+  InputArrivals& operator=(const InputArrivals&) = delete;
+  int FilterEvent(wxEvent& event) override;
+  int key_downs = 0, chars = 0, key_ups = 0;
+  int button_downs = 0, button_ups = 0, wheels = 0;
+};
+
 // A key with its modifiers (wxMOD_*), typed with the pointer over the
 // display panel (a bare X server gives the keyboard to the window under the
 // pointer); true once a command arrived.
@@ -197,6 +264,15 @@ struct Colour {
 // The rectangle of a window on the screen (client area of a wx window).
 xtest::Rect screen_rect_of_client(wxWindow* window);
 xtest::Capture capture(const xtest::Rect& r);
+// Every frame the engine handed over has been painted (no view or board
+// image waits, nothing queued for the GUI thread).
+bool frames_painted();
+// Every window's pending repaint done now and on the server: a capture shows
+// what the program last drew.
+void paint_pending();
+// A capture of r once the engine stands idle with its frames painted, and
+// two captures in a row, each after the pending repaints, agree.
+xtest::Capture steady_capture(const xtest::Rect& r);
 Colour mean_colour(const xtest::Capture& c);
 // Pixels within tolerance (per channel) of colour 0xRRGGBB.
 int count_near(const xtest::Capture& c, int rgb, int tolerance);

@@ -4,6 +4,7 @@
 // the program closed while the help window is open; the context help's pop-up
 // for a clicked button; the colour commands through their dialog.
 #include <gtest/gtest.h>
+#include <wx/dialog.h>
 
 #include <wx/colordlg.h>
 #include <wx/filesys.h>
@@ -182,7 +183,7 @@ bool shows(const std::string& page, const std::string& anchor) {
 }
 
 // Types text and Enter (or only presses Escape when text is null) into the
-// text box whose title begins with caption, once it shows.
+// text box whose title begins with caption, once it runs modally.
 class TextBoxDriver {
  public:
   TextBoxDriver(std::string caption, const char* text) : caption_(std::move(caption)), text_(text) {
@@ -193,19 +194,20 @@ class TextBoxDriver {
 
  private:
   void tick() {
-    const auto windows = xtest::find_windows(caption_);
-    if (windows.empty()) {
+    wxDialog* box = nullptr;
+    for (wxWindow* w : wxTopLevelWindows)
+      if (auto* d = dynamic_cast<wxDialog*>(w); d != nullptr && d->IsShown() && utf8(d->GetTitle()).rfind(caption_, 0) == 0)
+        box = d;
+    if (box == nullptr) {
       if (typed_) {
         done_ = true;
         timer_.Stop();
       }
       return;
     }
-    if (typed_) return;
-    xtest::Rect r;
-    if (!xtest::window_rect(windows[0], r)) return;
+    // Once, into the box in its modal run, once it has the keyboard.
+    if (typed_ || !guitest::shown_modally(box) || !guitest::keyboard_to(box)) return;
     wxUIActionSimulator sim;
-    sim.MouseMove(r.x + r.width / 2, r.y + 20);
     if (text_ != nullptr) {
       sim.Text(text_);
       sim.Char(WXK_RETURN);
@@ -213,6 +215,7 @@ class TextBoxDriver {
       sim.Char(WXK_ESCAPE);
     }
     typed_ = true;
+    guitest::sync_input();
   }
   wxTimer timer_;
   std::string caption_;
@@ -241,7 +244,7 @@ TEST(HelpBook, TheHelpCommandsOpenTheBookOnceOnTheirTopicsAndTheProgramClosesOve
     ASSERT_NE(help_controller(), nullptr);
     if (first == nullptr) first = help_controller();
     EXPECT_EQ(help_controller(), first);
-    EXPECT_TRUE(pump_until([&] { return shows(t.page, t.anchor); }, 5000))
+    EXPECT_TRUE(pump_until([&] { return shows(t.page, t.anchor); }))
         << utf8(help_page()->GetOpenedPage()) << " # " << utf8(help_page()->GetOpenedAnchor());
     ASSERT_NE(help_controller()->GetFrame(), nullptr);
     EXPECT_TRUE(help_controller()->GetFrame()->IsShown());
@@ -255,20 +258,20 @@ TEST(HelpBook, TheHelpCommandsOpenTheBookOnceOnTheirTopicsAndTheProgramClosesOve
   {
     TextBoxDriver cancel(kHelpSearchCaption, nullptr);
     menu_command(ID_HELP_SEARCH);
-    EXPECT_TRUE(pump_until([&] { return cancel.done(); }, 5000));
+    EXPECT_TRUE(pump_until([&] { return cancel.done(); }));
     EXPECT_TRUE(shows("contents.htm", ""));
   }
   {
     TextBoxDriver empty(kHelpSearchCaption, "");
     menu_command(ID_HELP_SEARCH);
-    EXPECT_TRUE(pump_until([&] { return empty.done(); }, 5000));
+    EXPECT_TRUE(pump_until([&] { return empty.done(); }));
     EXPECT_TRUE(shows("contents.htm", ""));
   }
   {
     TextBoxDriver wing(kHelpSearchCaption, "wing");
     menu_command(ID_HELP_SEARCH);
-    EXPECT_TRUE(pump_until([&] { return wing.done(); }, 5000));
-    EXPECT_TRUE(pump_until([] { return shows("tutorials.htm", "tutorial1"); }, 5000))
+    EXPECT_TRUE(pump_until([&] { return wing.done(); }));
+    EXPECT_TRUE(pump_until([] { return shows("tutorials.htm", "tutorial1"); }))
         << utf8(help_page()->GetOpenedPage()) << " # " << utf8(help_page()->GetOpenedAnchor());
   }
   EXPECT_EQ(help_controller()->GetHelpWindow()->GetData()->GetBookRecArray().size(), 1u);
@@ -331,7 +334,7 @@ TEST(ContextHelp, AClickAfterTheCommandShowsTheClickedButtonsHelpInAPopUp) {
   EXPECT_TRUE(clicked);
 
   wxTipWindow* tip = nullptr;
-  ASSERT_TRUE(pump_until([&] { return (tip = tip_of(apply)) != nullptr && tip->IsShown(); }, 5000));
+  ASSERT_TRUE(pump_until([&] { return (tip = tip_of(apply)) != nullptr && tip->IsShown(); }));
   // On the screen: a box of text beside the button.
   xtest::Capture shot;
   EXPECT_TRUE(pump_until(
@@ -346,8 +349,7 @@ TEST(ContextHelp, AClickAfterTheCommandShowsTheClickedButtonsHelpInAPopUp) {
         // Text: a good share of the pixels differ from the box's background.
         const int plain = guitest::count_near(shot, background, 24);
         return m.r + m.g + m.b > 0 && plain < shot.width * shot.height * 97 / 100;
-      },
-      5000))
+      }))
       << "saved " << guitest::save_capture(shot, "tip");
   tip->Close();
 }
@@ -434,10 +436,13 @@ TEST(ColourDialog, TheColourCommandsThroughTheirDialog) {
       [&] {
         before = view_mean();
         return before.r + before.g + before.b > 0;
-      },
-      5000));
-  pump_until([] { return false; }, 300);
-  before = view_mean();
+      }));
+  // The view as the engine leaves it before the change.
+  {
+    const wxRect v = g_main_panel->view_rect();
+    const wxPoint at = g_main_panel->ClientToScreen(v.GetTopLeft());
+    before = guitest::mean_colour(guitest::steady_capture({at.x, at.y, v.width, v.height}));
+  }
   dialog.answer = wxID_OK;
   dialog.colour = wxColour(255, 0, 0);
   g_redraw = 0;
@@ -451,8 +456,7 @@ TEST(ColourDialog, TheColourCommandsThroughTheirDialog) {
       [&] {
         after = view_mean();
         return (after.r - after.g) - (before.r - before.g) > 30;
-      },
-      10000))
+      }))
       << "red-green before " << before.r - before.g << " after " << after.r - after.g;
 
   // The real dialog, titled by its command: Escape cancels it.

@@ -83,7 +83,7 @@ size_t count_of(const std::string& text, const std::string& part) {
 bool engine_draws_on() {
   const int views = g_main_panel->views_shown();
   g_redraw = 1;
-  return pump_until([views] { return g_main_panel->views_shown() > views; }, 10000);
+  return pump_until([views] { return g_main_panel->views_shown() > views; });
 }
 
 TEST(ImageExport, SaveGridImageWritesThePngTheTagAndAsksBeforeOverwriting) {

@@ -179,9 +179,9 @@ TEST(Images, TheNameDialogHandsTheNameToTheExportAndTheIndexCountsTheSaves) {
     wxUIActionSimulator sim;
     const wxRect p = g_main_panel->GetScreenRect();
     sim.MouseMove(p.x + 300, p.y + 300);
-    pump_until([] { return false; }, 50);
+    guitest::sync_input();
     sim.MouseClick(wxMOUSE_BTN_RIGHT);
-    ASSERT_TRUE(pump_until([&] { return driver.seen() && exports().size() == 6; }, 10000));
+    ASSERT_TRUE(pump_until([&] { return driver.seen() && exports().size() == 6; }));
   }
   EXPECT_EQ(exports().back().kind, 1);
   EXPECT_EQ(g_region_mode, 0);
@@ -197,10 +197,13 @@ TEST(Images, FrameCaptureSavesWithoutAskingAndRestartsTheNumbering) {
     wxUIActionSimulator sim;
     const wxRect p = g_main_panel->GetScreenRect();
     sim.MouseMove(p.x + p.width / 2, p.y + p.height - 20);
-    pump_until([] { return false; }, 30);
+    guitest::sync_input();
+    // The export, if any, is made by the key's own handler.
+    guitest::InputArrivals keys;
     const size_t before = exports().size();
     sim.Char('.');
-    return pump_until([&] { return exports().size() > before; }, 3000);
+    EXPECT_TRUE(pump_until([&] { return keys.key_ups > 0; }));
+    return exports().size() > before;
   };
   // Off: '.' is an ordinary key.
   g_frame_capture = 0;
@@ -330,7 +333,8 @@ TEST(Images, AMissingFolderIsAskedForFirstAndTheIndexDialogKeepsItsRange) {
     answer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
       for (wxWindow* w : wxTopLevelWindows) {
         auto* dialog = dynamic_cast<wxNumberEntryDialog*>(w);
-        if (dialog == nullptr || !dialog->IsShown() || seen) continue;
+        // Only a dialog in its modal run can be ended.
+        if (dialog == nullptr || !guitest::shown_modally(dialog) || seen) continue;
         seen = true;
         EXPECT_EQ(dialog->GetTitle(), kImageIndexCaption);
         for (wxWindow* child : dialog->GetChildren())
@@ -401,13 +405,13 @@ TEST(EngineDialogs, ShiftHeldAtStartAsksForTheCaseNumberOnlyThen) {
   TextDialogDriver driver(kCaseNumberCaption, std::string("5"));
   driver.on_seen = [&sim] { sim.KeyUp(WXK_SHIFT); };
   ASSERT_TRUE(app.init());
-  ASSERT_TRUE(pump_until([&] { return driver.seen(); }, 20000));
+  ASSERT_TRUE(pump_until([&] { return driver.seen(); }));
   ASSERT_TRUE(guitest::wait_for_startup());
   EXPECT_EQ(driver.proposed, "0");
   EXPECT_EQ(driver.message, kCaseNumberMessage);
   // Case 5 of a file of 3: the first puzzle.
   EXPECT_TRUE(pump_until([] { return log_contents().find("loading case 0\n") != std::string::npos; }));
-  EXPECT_TRUE(pump_until([] { return current_title() == "One"; }, 20000));
+  EXPECT_TRUE(pump_until([] { return current_title() == "One"; }));
   EXPECT_EQ(g_puzzle_index, 0);
   EXPECT_EQ(g_puzzle_combo->GetSelection(), 0);
 
@@ -420,7 +424,7 @@ TEST(EngineDialogs, ShiftHeldAtStartAsksForTheCaseNumberOnlyThen) {
       ASSERT_TRUE(park);
       go_next(1);
     }
-    EXPECT_TRUE(pump_until([] { return current_title() == "Two"; }, 20000));
+    EXPECT_TRUE(pump_until([] { return current_title() == "Two"; }));
     EXPECT_FALSE(later.seen());
     g_modifiers = 0;
   }

@@ -55,7 +55,6 @@ using guitest::pump_until;
 // The program with the engine idle, its frame on the screen.
 using guitest::Started;
 
-using guitest::settle;
 
 // A click with the real pointer on a spot of the display panel beside the
 // board (the top-left corner of the panel, above the counters).
@@ -63,9 +62,9 @@ void click_panel_beside_board() {
   wxUIActionSimulator sim;
   const wxPoint at = g_main_panel->ClientToScreen(wxPoint(300, 8));
   sim.MouseMove(at);
-  settle(30);
+  guitest::sync_input();
   sim.MouseClick();
-  settle(30);
+  guitest::sync_input();
 }
 
 // Types one key over the panel with the engine parked, so that the engine
@@ -75,16 +74,18 @@ int key_reaching_engine(int key, int modifiers) {
   wxUIActionSimulator sim;
   const wxRect panel = g_main_panel->GetScreenRect();
   sim.MouseMove(panel.x + panel.width - 40, panel.y + 8);
+  guitest::sync_input();
   auto park = guitest::park_for_test();
   if (!park) return -1;
   constexpr int kNothing = 0x7fff;
   g_key = kNothing;
+  guitest::InputArrivals keys;
   sim.Char(key, modifiers);
-  int got = -1;
-  pump_until([&] { return g_key != kNothing; }, 3000);
-  if (g_key != kNothing) got = g_key;
-  // The key-up arrives too before the next key.
-  settle(20);
+  // The key and each modifier have come up again: the key's events are all
+  // handled before the next key.
+  const int ups = 1 + ((modifiers & wxMOD_SHIFT) != 0) + ((modifiers & wxMOD_CONTROL) != 0) + ((modifiers & wxMOD_ALT) != 0);
+  pump_until([&] { return keys.key_ups >= ups; });
+  const int got = g_key != kNothing ? static_cast<int>(g_key) : -1;
   g_key = 0;
   return got;
 }
@@ -121,13 +122,13 @@ TEST(Keys, SimulatedKeysFillTheKeyMailboxWithTheProtocolsCodes) {
   // The modifier keys: a key-up clears the released key's bit.
   wxUIActionSimulator sim;
   sim.KeyDown(WXK_SHIFT);
-  EXPECT_TRUE(pump_until([] { return (g_modifiers & MOD_SHIFT) != 0; }, 3000));
+  EXPECT_TRUE(pump_until([] { return (g_modifiers & MOD_SHIFT) != 0; }));
   sim.KeyDown(WXK_CONTROL);
-  EXPECT_TRUE(pump_until([] { return g_modifiers == (MOD_SHIFT | MOD_CONTROL); }, 3000));
+  EXPECT_TRUE(pump_until([] { return g_modifiers == (MOD_SHIFT | MOD_CONTROL); }));
   sim.KeyUp(WXK_SHIFT);
-  EXPECT_TRUE(pump_until([] { return g_modifiers == MOD_CONTROL; }, 3000));
+  EXPECT_TRUE(pump_until([] { return g_modifiers == MOD_CONTROL; }));
   sim.KeyUp(WXK_CONTROL);
-  EXPECT_TRUE(pump_until([] { return g_modifiers == 0; }, 3000));
+  EXPECT_TRUE(pump_until([] { return g_modifiers == 0; }));
 
   // The grid pop-up's key-down reaches the same handler (GTK gives an open
   // menu's keys to no wx window: the event is sent).
@@ -173,24 +174,23 @@ TEST(Keys, WhileTheChainRecorderIsOnItTakesTypedLettersAndEnterWritesTheDumpFile
     ASSERT_TRUE(park);
     g_key = kNothing;
     for (int key : {'x', 'Y', '='}) sim.Char(key);
-    EXPECT_TRUE(pump_until([] { return std::string(g_chain_text) == "xy="; }, 3000)) << g_chain_text;
-    settle(30);
+    EXPECT_TRUE(pump_until([] { return std::string(g_chain_text) == "xy="; })) << g_chain_text;
+    guitest::sync_input();
     EXPECT_EQ(g_key, kNothing);
     sim.Char('5');
-    EXPECT_TRUE(pump_until([] { return g_key == '5'; }, 3000));
+    EXPECT_TRUE(pump_until([] { return g_key == '5'; }));
     EXPECT_EQ(std::string(g_chain_text), "xy=");
     g_key = 0;
   }
   sim.Char(WXK_RETURN);
-  EXPECT_TRUE(pump_until([] { return g_chain_mode == 0; }, 3000));
+  EXPECT_TRUE(pump_until([] { return g_chain_mode == 0; }));
   std::string dump;
   EXPECT_TRUE(pump_until(
       [&] {
         std::ifstream in(run.home.path() + "/vdump.txt", std::ios::binary);
         dump.assign(std::istreambuf_iterator<char>(in), {});
         return !dump.empty();
-      },
-      3000));
+      }));
   EXPECT_EQ(dump, "xy=.\n\n");
   EXPECT_NE(log_contents().find("Chain sent to vdump.txt"), std::string::npos);
 }
@@ -271,7 +271,7 @@ wxPoint beside_board() {
 // Clicks beside the board, which drops the selection.
 void drop_selection() {
   guitest::click_at(beside_board(), wxMOUSE_BTN_LEFT);
-  EXPECT_TRUE(pump_until([] { return marks_now() == 0; }, 3000));
+  EXPECT_TRUE(pump_until([] { return marks_now() == 0; }));
 }
 
 TEST(Mouse, TheModifierKeysChooseTheEnginesOperation) {
@@ -288,14 +288,14 @@ TEST(Mouse, TheModifierKeysChooseTheEnginesOperation) {
   // Without modifiers: two candidates of one digit in a row make its truth,
   // and the same two clicks take it back.
   guitest::click_candidate(pair.row, pair.col_a, pair.digit, wxMOUSE_BTN_LEFT);
-  EXPECT_TRUE(pump_until([] { return marks_now() == 1; }, 3000));
+  EXPECT_TRUE(pump_until([] { return marks_now() == 1; }));
   guitest::click_candidate(pair.row, pair.col_b, pair.digit, wxMOUSE_BTN_LEFT);
-  EXPECT_TRUE(pump_until([&] { return truth_present(set); }, 3000));
+  EXPECT_TRUE(pump_until([&] { return truth_present(set); }));
   EXPECT_EQ(marks_now(), 0);
   EXPECT_EQ(log_count("Add Truth"), 1u);
   guitest::click_candidate(pair.row, pair.col_a, pair.digit, wxMOUSE_BTN_LEFT);
   guitest::click_candidate(pair.row, pair.col_b, pair.digit, wxMOUSE_BTN_LEFT);
-  EXPECT_TRUE(pump_until([&] { return !truth_present(set); }, 3000));
+  EXPECT_TRUE(pump_until([&] { return !truth_present(set); }));
 
   // The combinations that call nothing: no click reaches the engine.
   for (int mods : {wxMOD_SHIFT | wxMOD_CONTROL, wxMOD_SHIFT | wxMOD_ALT, wxMOD_SHIFT | wxMOD_ALT | wxMOD_CONTROL}) {
@@ -313,28 +313,28 @@ TEST(Mouse, TheModifierKeysChooseTheEnginesOperation) {
   // A left double click: without modifiers the link choice flips; with
   // Shift it is a single click again (the link choice stays).
   guitest::click_candidate(pair.row, pair.col_a, pair.digit, wxMOUSE_BTN_LEFT, 0, true);
-  EXPECT_TRUE(pump_until([] { return g_link_choice == 1; }, 3000));
+  EXPECT_TRUE(pump_until([] { return g_link_choice == 1; }));
   drop_selection();
+  // (The click's handler has run when the click returns.)
   guitest::click_candidate(pair.row, pair.col_a, pair.digit, wxMOUSE_BTN_LEFT, wxMOD_SHIFT, true);
-  settle(200);
   EXPECT_EQ(g_link_choice, 1);
   int button = -1;
   ASSERT_TRUE(parked([&] { button = g_click_button; }));
   EXPECT_EQ(button, 1);
   guitest::click_candidate(pair.row, pair.col_a, pair.digit, wxMOUSE_BTN_LEFT, 0, true);
-  EXPECT_TRUE(pump_until([] { return g_link_choice == 0; }, 3000));
+  EXPECT_TRUE(pump_until([] { return g_link_choice == 0; }));
   drop_selection();
 
   // Alt + Control: the press starts a drag, the release ends it.
   {
     wxUIActionSimulator sim;
     sim.MouseMove(guitest::panel_to_screen(guitest::candidate_point(pair.row, pair.col_a, pair.digit)));
-    settle(30);
+    guitest::sync_input();
     sim.KeyDown(WXK_ALT);
     sim.KeyDown(WXK_CONTROL);
-    settle(20);
+    guitest::sync_input();
     sim.MouseDown();
-    EXPECT_TRUE(pump_until([] { return g_drag_state == 1; }, 3000));
+    EXPECT_TRUE(pump_until([] { return g_drag_state == 1; }));
     int row = -1, col = -1, digit = -1;
     ASSERT_TRUE(parked([&] {
       row = g_drag_row;
@@ -345,17 +345,17 @@ TEST(Mouse, TheModifierKeysChooseTheEnginesOperation) {
     EXPECT_EQ(col, pair.col_a);
     EXPECT_EQ(digit, pair.digit);
     sim.MouseUp();
-    EXPECT_TRUE(pump_until([] { return g_drag_state != 1; }, 3000));
+    EXPECT_TRUE(pump_until([] { return g_drag_state != 1; }));
     sim.KeyUp(WXK_CONTROL);
     sim.KeyUp(WXK_ALT);
-    settle(30);
+    guitest::sync_input();
   }
 
   // A right double click switches to the 3D view and back.
   guitest::click_at(beside_board(), wxMOUSE_BTN_RIGHT, 0, true);
-  EXPECT_TRUE(pump_until([] { return g_view3d == 1; }, 3000));
+  EXPECT_TRUE(pump_until([] { return g_view3d == 1; }));
   guitest::click_at(beside_board(), wxMOUSE_BTN_RIGHT, 0, true);
-  EXPECT_TRUE(pump_until([] { return g_view3d == 0; }, 3000));
+  EXPECT_TRUE(pump_until([] { return g_view3d == 0; }));
 }
 
 TEST(Mouse, TheWheelStepsThePathsAndCandidateEditingTakesOnlyTheMailboxes) {
@@ -372,7 +372,7 @@ TEST(Mouse, TheWheelStepsThePathsAndCandidateEditingTakesOnlyTheMailboxes) {
   const wxPoint over = beside_board();
   wxUIActionSimulator sim;
   sim.MouseMove(over);
-  settle(50);
+  guitest::sync_input();
   // The position the wheel must leave alone.
   g_mouse_x = 7;
   g_mouse_y = 9;
@@ -383,9 +383,9 @@ TEST(Mouse, TheWheelStepsThePathsAndCandidateEditingTakesOnlyTheMailboxes) {
   };
   // Wheel up is a step back, wheel down a step forward.
   ASSERT_EQ(std::system("xdotool click 4"), 0);
-  EXPECT_TRUE(pump_until([&] { return path_now() == current - 1; }, 5000));
+  EXPECT_TRUE(pump_until([&] { return path_now() == current - 1; }));
   ASSERT_EQ(std::system("xdotool click 5"), 0);
-  EXPECT_TRUE(pump_until([&] { return path_now() == current; }, 5000));
+  EXPECT_TRUE(pump_until([&] { return path_now() == current; }));
   EXPECT_EQ(g_mouse_x, 7);
   EXPECT_EQ(g_mouse_y, 9);
 
@@ -397,10 +397,10 @@ TEST(Mouse, TheWheelStepsThePathsAndCandidateEditingTakesOnlyTheMailboxes) {
   }));
   ASSERT_TRUE(parked([] { g_click_button = 0; }));
   g_puzzle_combo->SetFocus();
-  ASSERT_TRUE(pump_until([] { return !guitest::main_frame_has_focus(); }, 2000));
+  ASSERT_TRUE(pump_until([] { return !guitest::main_frame_has_focus(); }));
   const wxPoint at = guitest::candidate_point(2, 3, 4);
   guitest::click_at(guitest::panel_to_screen(at), wxMOUSE_BTN_LEFT);
-  EXPECT_TRUE(pump_until(guitest::main_frame_has_focus, 2000));
+  EXPECT_TRUE(pump_until(guitest::main_frame_has_focus));
   EXPECT_EQ(g_mouse_x, at.x);
   EXPECT_EQ(g_mouse_y, at.y);
   int button = -1;
@@ -408,7 +408,7 @@ TEST(Mouse, TheWheelStepsThePathsAndCandidateEditingTakesOnlyTheMailboxes) {
   EXPECT_EQ(button, 0);
   // Esc, typed: the mode ends.
   sim.Char(WXK_ESCAPE);
-  EXPECT_TRUE(pump_until([] { return g_cand_edit_on == 0; }, 5000));
+  EXPECT_TRUE(pump_until([] { return g_cand_edit_on == 0; }));
 }
 
 // ---- A logic built by clicking ------------------------------------------------------------
@@ -421,17 +421,8 @@ xtest::Rect board_on_screen() {
   return {p.x - 2, p.y - 2, side + 4, side + 4};
 }
 
-// The board once two captures a little apart agree.
-xtest::Capture steady_board() {
-  xtest::Capture last = guitest::capture(board_on_screen());
-  for (int i = 0; i < 40; i++) {
-    settle(150);
-    xtest::Capture now = guitest::capture(board_on_screen());
-    if (guitest::fraction_differing(now, last, 0) == 0.0) return now;
-    last = std::move(now);
-  }
-  return last;
-}
+// The board once the engine has drawn its last frame.
+xtest::Capture steady_board() { return guitest::steady_capture(board_on_screen()); }
 
 TEST(Mouse, ALogicBuiltByClicksChangesOnlyItsRowAndARightClickOpensThePopup) {
   Started run;
@@ -447,9 +438,9 @@ TEST(Mouse, ALogicBuiltByClicksChangesOnlyItsRowAndARightClickOpensThePopup) {
 
   guitest::click_candidate(pair.row, pair.col_a, pair.digit, wxMOUSE_BTN_LEFT);
   guitest::click_candidate(pair.row, pair.col_b, pair.digit, wxMOUSE_BTN_LEFT);
-  ASSERT_TRUE(pump_until([&] { return truth_present(pair.row * 9 + pair.digit); }, 3000));
+  ASSERT_TRUE(pump_until([&] { return truth_present(pair.row * 9 + pair.digit); }));
   sim.MouseMove(away);
-  settle(100);
+  guitest::sync_input();
   const xtest::Capture after = steady_board();
 
   // Every pixel that changed lies in the row's band (the capture starts two
@@ -492,7 +483,7 @@ TEST(Mouse, ALogicBuiltByClicksChangesOnlyItsRowAndARightClickOpensThePopup) {
     guitest::close_grid_menu();
   });
   guitest::click_candidate(other_row, other_col, other_digit, wxMOUSE_BTN_RIGHT);
-  EXPECT_TRUE(pump_until([&] { return driver.ran() && g_shown_grid_menu == nullptr; }, 5000));
+  EXPECT_TRUE(pump_until([&] { return driver.ran() && g_shown_grid_menu == nullptr; }));
   ASSERT_FALSE(lines.empty());
   char title[64];
   std::snprintf(title, sizeof title, "Candidate %dr%dc%d", other_digit + 1, other_row + 1, other_col + 1);
@@ -510,7 +501,7 @@ class LongOperation {
  public:
   LongOperation()
       : thread_([this] {
-          if (!platform::park_engine_thread(10000)) {
+          if (!platform::park_engine_thread(guitest::step_deadline_ms())) {
             state_ = -1;
             return;
           }
@@ -521,7 +512,7 @@ class LongOperation {
           platform::resume_engine_thread();
         }) {}
   ~LongOperation() { end(); }
-  bool running() { return pump_until([this] { return state_ != 0; }, 12000) && state_ == 1; }
+  bool running() { return pump_until([this] { return state_ != 0; }) && state_ == 1; }
   void end() {
     release_ = true;
     if (thread_.joinable()) thread_.join();
@@ -558,7 +549,7 @@ TEST(Mouse, AClickWhileALongOperationRunsStopsItUnlessTheSolverRunsAndSelectsNot
   EXPECT_EQ(log_count(ENGINE_BUSY_TEXT), busy);
   // With the engine idle the same click selects.
   guitest::click_candidate(pair.row, pair.col_b, pair.digit, wxMOUSE_BTN_LEFT);
-  EXPECT_TRUE(pump_until([] { return marks_now() == 1; }, 3000));
+  EXPECT_TRUE(pump_until([] { return marks_now() == 1; }));
 }
 
 // ---- The cursor -------------------------------------------------------------------------------------
@@ -638,9 +629,9 @@ TEST(Cursor, EachStateGivesThePanelItsCursor) {
   g_mouse_x = 150;
   g_mouse_y = 160;
   std::thread([] { update_cursor(1); }).join();
-  EXPECT_TRUE(pump_until([] { return g_panel_cursor == CURSOR_BUSY; }, 3000));
+  EXPECT_TRUE(pump_until([] { return g_panel_cursor == CURSOR_BUSY; }));
   EXPECT_EQ(g_busy_cursor, 1);
-  EXPECT_TRUE(pump_until([] { return wxGetMousePosition() == g_main_panel->ClientToScreen(wxPoint(150, 160)); }, 3000));
+  EXPECT_TRUE(pump_until([] { return wxGetMousePosition() == g_main_panel->ClientToScreen(wxPoint(150, 160)); }));
   update_cursor(0);
   EXPECT_EQ(g_panel_cursor, CURSOR_BUSY);
   update_cursor(2);
@@ -675,12 +666,12 @@ TEST(Marks, CommandsAndSettingsEmptyTheClickMarksAndTheAssumeMenuWorksOnThem) {
 
   // A command (a menu click) and a setting (a check item clicked twice).
   guitest::click_candidate(pair.row, pair.col_a, pair.digit, wxMOUSE_BTN_LEFT);
-  ASSERT_TRUE(pump_until([] { return marks_now() == 1; }, 3000));
+  ASSERT_TRUE(pump_until([] { return marks_now() == 1; }));
   ASSERT_TRUE(guitest::click_menu_item(arrivals, MENU_EXECUTE, ID_CLEAR_ALL_MARKS));
   EXPECT_EQ(marks_now(), 0);
   // (A click on the anchor again would only drop it: the other candidate.)
   guitest::click_candidate(pair.row, pair.col_b, pair.digit, wxMOUSE_BTN_LEFT);
-  ASSERT_TRUE(pump_until([] { return marks_now() == 1; }, 3000));
+  ASSERT_TRUE(pump_until([] { return marks_now() == 1; }));
   ASSERT_TRUE(guitest::click_menu_item(arrivals, MENU_SETTINGS, ID_SHOW_LEGEND));
   EXPECT_EQ(marks_now(), 0);
   ASSERT_TRUE(guitest::click_menu_item(arrivals, MENU_SETTINGS, ID_SHOW_LEGEND));
@@ -690,19 +681,19 @@ TEST(Marks, CommandsAndSettingsEmptyTheClickMarksAndTheAssumeMenuWorksOnThem) {
   const int a = cand_index(pair.row, pair.col_a, pair.digit), b = cand_index(pair.row, pair.col_b, pair.digit);
   guitest::click_candidate(pair.row, pair.col_a, pair.digit, wxMOUSE_BTN_LEFT, wxMOD_CONTROL);
   guitest::click_candidate(pair.row, pair.col_b, pair.digit, wxMOUSE_BTN_LEFT, wxMOD_CONTROL);
-  ASSERT_TRUE(pump_until([] { return marks_now() == 2; }, 3000));
+  ASSERT_TRUE(pump_until([] { return marks_now() == 2; }));
   ASSERT_TRUE(guitest::click_menu_item(arrivals, MENU_ASSUME, ID_ASSUME_TRUE));
-  EXPECT_TRUE(pump_until([&] { return assumption_of(a) == 1 && assumption_of(b) == 1; }, 3000));
+  EXPECT_TRUE(pump_until([&] { return assumption_of(a) == 1 && assumption_of(b) == 1; }));
   EXPECT_EQ(marks_now(), 0);
   EXPECT_TRUE(g_menu_bar->FindItem(ID_REMOVE_ASSUMPTIONS)->IsEnabled());
   ASSERT_TRUE(guitest::click_menu_item(arrivals, MENU_ASSUME, ID_REMOVE_ASSUMPTIONS));
-  EXPECT_TRUE(pump_until([&] { return assumption_of(a) == 0 && assumption_of(b) == 0; }, 3000));
+  EXPECT_TRUE(pump_until([&] { return assumption_of(a) == 0 && assumption_of(b) == 0; }));
   EXPECT_FALSE(g_menu_bar->FindItem(ID_REMOVE_ASSUMPTIONS)->IsEnabled());
   // Assumed false, one at a time.
   guitest::click_candidate(pair.row, pair.col_a, pair.digit, wxMOUSE_BTN_LEFT);
-  ASSERT_TRUE(pump_until([] { return marks_now() == 1; }, 3000));
+  ASSERT_TRUE(pump_until([] { return marks_now() == 1; }));
   ASSERT_TRUE(guitest::click_menu_item(arrivals, MENU_ASSUME, ID_ASSUME_FALSE));
-  EXPECT_TRUE(pump_until([&] { return assumption_of(a) == -1; }, 3000));
+  EXPECT_TRUE(pump_until([&] { return assumption_of(a) == -1; }));
   EXPECT_EQ(assumption_of(b), 0);
 }
 
@@ -727,7 +718,7 @@ TEST(Mouse, ARightDoubleClickOnTheBoardShowsThe3DViewAndNoPopup) {
       guitest::close_grid_menu();
     });
     guitest::click_candidate(pair.row, pair.col_a, pair.digit, wxMOUSE_BTN_RIGHT);
-    EXPECT_TRUE(pump_until([&] { return driver.ran() && g_shown_grid_menu == nullptr; }, 5000));
+    EXPECT_TRUE(pump_until([&] { return driver.ran() && g_shown_grid_menu == nullptr; }));
   }
   ASSERT_FALSE(lines.empty());
   char title[64];
@@ -741,12 +732,22 @@ TEST(Mouse, ARightDoubleClickOnTheBoardShowsThe3DViewAndNoPopup) {
   const xtest::Capture flat = steady_board();
   guitest::GridMenuDriver driver([](wxMenu*) { guitest::close_grid_menu(); });
   guitest::click_candidate(pair.row, pair.col_b, pair.digit, wxMOUSE_BTN_RIGHT, 0, true);
-  EXPECT_TRUE(pump_until([] { return g_view3d == 1; }, 5000));
-  // Longer than the double-click time: a pop-up that waited would be open.
-  settle(2 * wxSystemSettings::GetMetric(wxSYS_DCLICK_MSEC) + 300);
-  EXPECT_FALSE(driver.ran());
+  // The switch is made; the cube then turns with the pointer (flat while it
+  // stands near the board's middle), so it is moved towards a corner.
+  EXPECT_TRUE(pump_until([] { return (g_view_flags_req & VIEW_FLAT_ONLY) == 0 && g_mouse_rotation == 1; }));
+  // The second press ended the wait of the first: no pop-up can follow.
   EXPECT_FALSE(right_press_waiting());
-  xtest::Capture cube_view = guitest::capture(board);
+  EXPECT_FALSE(driver.ran());
+  // The first frame of the cube drawn, then the pointer moved: the next
+  // frames turn it.
+  ASSERT_TRUE(guitest::wait_engine_idle());
+  sim.MouseMove(board.x + board.width / 8, board.y + board.height / 8);
+  guitest::sync_input();
+  EXPECT_TRUE(pump_until([&] {
+    guitest::paint_pending();
+    return g_view3d == 1 && guitest::fraction_differing(flat, guitest::capture(board), 40) > 0.05;
+  }));
+  xtest::Capture cube_view = guitest::steady_capture(board);
   const double differing = guitest::fraction_differing(flat, cube_view, 40);
   EXPECT_GT(differing, 0.05);
   if (differing <= 0.05 || g_view3d != 1) {
@@ -788,17 +789,17 @@ TEST(Mouse, SuperWithAClickBuildsTheBoxSetAsAltDoes) {
     // The same two clicks build the set and take it back again.
     for (bool present : {true, false}) {
       guitest::click_candidate(pair.row, pair.col_a, pair.digit, wxMOUSE_BTN_LEFT);
-      ASSERT_TRUE(pump_until([] { return marks_now() == 1; }, 3000));
+      ASSERT_TRUE(pump_until([] { return marks_now() == 1; }));
       if (m.xdotool_key != nullptr) {
         ASSERT_EQ(std::system((std::string("xdotool keydown ") + m.xdotool_key).c_str()), 0);
-        ASSERT_TRUE(pump_until(super_key_held, 3000));
+        ASSERT_TRUE(pump_until(super_key_held));
       }
       guitest::click_candidate(pair.row, pair.col_b, pair.digit, wxMOUSE_BTN_LEFT, m.wx_modifiers);
       if (m.xdotool_key != nullptr) {
         ASSERT_EQ(std::system((std::string("xdotool keyup ") + m.xdotool_key).c_str()), 0);
-        ASSERT_TRUE(pump_until([] { return !super_key_held(); }, 3000));
+        ASSERT_TRUE(pump_until([] { return !super_key_held(); }));
       }
-      EXPECT_TRUE(pump_until([&] { return truth_present(box_set) == present; }, 3000));
+      EXPECT_TRUE(pump_until([&] { return truth_present(box_set) == present; }));
       EXPECT_FALSE(truth_present(row_set));
       EXPECT_EQ(marks_now(), 0);
     }

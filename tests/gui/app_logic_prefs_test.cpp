@@ -148,8 +148,9 @@ TEST(LogicPrefsEditor, OpensOnceWithFourFreshTreesAndLabelsForUser1) {
   ASSERT_TRUE(s.open_solver());
   ASSERT_TRUE(open_editor());
   D_POP2* first = g_logic_editor_window;
+  // The opener runs in the command; what it queued has run too.
   menu_3341();
-  guitest::pump_until([] { return false; }, 200);
+  guitest::sync_input();
   EXPECT_EQ(editors(), 1);
   EXPECT_EQ(g_logic_editor_window, first);
   EXPECT_EQ(first->GetTitle(), "Logic Preference Editor");

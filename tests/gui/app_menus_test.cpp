@@ -553,18 +553,22 @@ bool menu_on_screen(const wxMenu* menu, xtest::Rect& r) {
   return r.width > 1 && r.height > 1;
 }
 
+// Opens the top menu by a click on its title; returns once the menu is on
+// the screen and laid out, so that keys go to it.
 void click_title(int pos) {
-  const xtest::Rect r = widget_rect(g_menu_bar->GetMenu(pos)->m_owner);
+  wxMenu* menu = g_menu_bar->GetMenu(pos);
+  const xtest::Rect r = widget_rect(menu->m_owner);
   wxUIActionSimulator sim;
   sim.MouseMove(r.x + r.width / 2, r.y + r.height / 2);
-  pump_until([] { return false; }, 30);
+  guitest::sync_input();
   sim.MouseClick();
+  EXPECT_TRUE(pump_until([menu] { return g_menu_open == 1 && guitest::menu_laid_out(menu->m_menu); }));
 }
 
 void press(int key, int modifiers = wxMOD_NONE) {
   wxUIActionSimulator sim;
   sim.Char(key, modifiers);
-  pump_until([] { return false; }, 30);
+  guitest::sync_input();
 }
 
 // Whether the picture stands whole somewhere in the capture.
@@ -602,7 +606,7 @@ TEST(MenuBar, MenusOpenedByClicksItemsChosenByKeysAndAccelerators) {
   // The Help menu opened by a click on its title; the keys walk it, the
   // status bar shows each highlighted item's help in its one field.
   click_title(MENU_HELP);
-  ASSERT_TRUE(pump_until(menu_open, 5000));
+  ASSERT_TRUE(pump_until(menu_open));
   press(WXK_DOWN);
   EXPECT_TRUE(pump_until([] {
     return g_status_bar->GetFieldsCount() == 1 &&
@@ -625,9 +629,9 @@ TEST(MenuBar, MenusOpenedByClicksItemsChosenByKeysAndAccelerators) {
   // A sub-menu by keys: Settings, Grid Size, the compact layout item.
   recorder.ids.clear();
   click_title(MENU_SETTINGS);
-  ASSERT_TRUE(pump_until(menu_open, 5000));
+  ASSERT_TRUE(pump_until(menu_open));
   auto status_is = [](const char* help) {
-    return pump_until([help] { return g_status_bar->GetStatusText(0) == wxString::FromUTF8(help); }, 3000);
+    return pump_until([help] { return g_status_bar->GetStatusText(0) == wxString::FromUTF8(help); });
   };
   press(WXK_DOWN);
   ASSERT_TRUE(status_is("Settings that control the puzzle maker."));
@@ -653,7 +657,7 @@ TEST(MenuBar, MenusOpenedByClicksItemsChosenByKeysAndAccelerators) {
     wxUIActionSimulator sim;
     const wxRect panel = g_main_panel->GetScreenRect();
     sim.MouseMove(panel.x + panel.width / 2, panel.y + panel.height - 20);
-    pump_until([] { return false; }, 50);
+    guitest::sync_input();
     for (const Accel& a : kAccels) {
       SCOPED_TRACE(a.id);
       recorder.ids.clear();
@@ -662,29 +666,31 @@ TEST(MenuBar, MenusOpenedByClicksItemsChosenByKeysAndAccelerators) {
       if (a.flags & wxACCEL_ALT) modifiers |= wxMOD_ALT;
       if (a.flags & wxACCEL_SHIFT) modifiers |= wxMOD_SHIFT;
       sim.Char(a.key, modifiers);
-      EXPECT_TRUE(pump_until([&] { return !recorder.ids.empty(); }, 3000));
+      EXPECT_TRUE(pump_until([&] { return !recorder.ids.empty(); }));
       EXPECT_EQ(recorder.ids, std::vector<int>{a.id});
     }
     // Not while the item or its top menu is disabled, as a click could not
     // reach it either.
     recorder.ids.clear();
+    guitest::InputArrivals keys;
     enable_menu_item(188, false);
     sim.Char('O', wxMOD_CONTROL);
     enable_top_menus(4095, 3076);  // the candidate editor's mask: Execute off
     sim.Char('Z', wxMOD_CONTROL);
     sim.Char(WXK_F12);
     sim.Char('Q', wxMOD_CONTROL);
-    pump_until([] { return false; }, 500);
+    // Every key and modifier has come up again: seven releases.
+    EXPECT_TRUE(pump_until([&] { return keys.key_ups >= 7; })) << keys.key_ups;
     EXPECT_TRUE(recorder.ids.empty()) << recorder.ids.size();
     enable_top_menus(4095, 4095);
     enable_menu_item(188, true);
     sim.Char('O', wxMOD_CONTROL);
-    EXPECT_TRUE(pump_until([&] { return recorder.ids == std::vector<int>{188}; }, 3000));
+    EXPECT_TRUE(pump_until([&] { return recorder.ids == std::vector<int>{188}; }));
   }
 
   // The VOREL menu on the screen: the three pictures beside their labels.
   click_title(MENU_VOREL);
-  ASSERT_TRUE(pump_until(menu_open, 5000));
+  ASSERT_TRUE(pump_until(menu_open));
   xtest::Rect r;
   xtest::Capture shot;
   const wxMenu* vorel = g_menu_bar->GetMenu(MENU_VOREL);
@@ -694,8 +700,7 @@ TEST(MenuBar, MenusOpenedByClicksItemsChosenByKeysAndAccelerators) {
         shot = guitest::capture(r);
         return !shot.rgb.empty() && picture_in(shot, g_bitmaps[59]) && picture_in(shot, g_bitmaps[68]) &&
                picture_in(shot, g_bitmaps[58]);
-      },
-      5000))
+      }))
       << "saved " << guitest::save_capture(shot, "vorel-menu");
   // Each on its own colour (with its label in bold).
   for (int rgb : {0xffcccc, 0xccffcc, 0xccccff}) {

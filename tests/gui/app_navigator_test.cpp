@@ -33,6 +33,7 @@
 #include "gui/tools/navigator.h"
 #include "gui/tools/outcome_dialog.h"
 #include "gui/tools/solver_window.h"
+#include "platform/engine_thread.h"
 #include "platform/model_lock.h"
 #include "tests/gui/app_harness.h"
 #include "tests/gui/puzzle_fixture.h"
@@ -108,7 +109,7 @@ TEST(Navigator, OpensOnceShowsTheEngineSettingsAndStoresEdits) {
   ASSERT_TRUE(open());
   D_POP6* first = g_navigator_window;
   open_navigator(g_main_frame);
-  pump_until([] { return false; }, 200);
+  guitest::sync_input();
   EXPECT_EQ(navigators(), 1);
   EXPECT_EQ(g_navigator_window, first);
   EXPECT_EQ(first->GetTitle(), "VOREL Chaotic Search Navigator");
@@ -233,7 +234,7 @@ TEST(Navigator, RunButtonsPostTheirKindOrOnlyStopARun) {
 TEST(Navigator, ScanTraceRunsTheSearchOverTheTypedRangeAndASecondPressStopsIt) {
   Started s({{"Scan", ""}}, 0);
   ASSERT_TRUE(s.start());
-  ASSERT_TRUE(pump_until([] { return g_reload == 0 && g_stop != 0 && g_command == 0; }, 20000));
+  ASSERT_TRUE(pump_until([] { return g_reload == 0 && g_stop != 0 && g_command == 0; }));
   ASSERT_TRUE(pump_until([] { return gui_handover().queued() == 0; }));
   ASSERT_TRUE(open());
   const auto done_lines = [] { return count_of(log_contents(), "done\n"); };
@@ -251,7 +252,7 @@ TEST(Navigator, ScanTraceRunsTheSearchOverTheTypedRangeAndASecondPressStopsIt) {
   size_t done = done_lines();
   press(ID_NAV_SCAN);
   EXPECT_EQ(g_trace_kind, 1);
-  ASSERT_TRUE(pump_until([&] { return done_lines() == done + 1; }, 60000));
+  ASSERT_TRUE(pump_until([&] { return done_lines() == done + 1; }));
   EXPECT_TRUE(pump_until([] { return g_stop != 0 && g_command == 0; }));
   EXPECT_EQ(g_trace_limits.range_start, 0);
 
@@ -260,7 +261,7 @@ TEST(Navigator, ScanTraceRunsTheSearchOverTheTypedRangeAndASecondPressStopsIt) {
   EXPECT_EQ(g_trace_limits.range_end, 242);
   done = done_lines();
   press(ID_NAV_SCAN);
-  ASSERT_TRUE(pump_until([] { return g_stop == 0; }, 20000));
+  ASSERT_TRUE(pump_until([] { return g_stop == 0; }));
   // The engine clears the stop word again as the search itself begins: a
   // press in the steps before it is pressed again.
   int stops = 0;
@@ -272,12 +273,12 @@ TEST(Navigator, ScanTraceRunsTheSearchOverTheTypedRangeAndASecondPressStopsIt) {
           stops++;
         }
         return done_lines() == done + 1;
-      },
-      20000));
+      }));
   EXPECT_GE(stops, 1);
   // The stop posted no new run.
   EXPECT_TRUE(pump_until([] { return g_command == 0; }));
-  pump_until([] { return false; }, 300);
+  // A run posted after all would hold the engine until its line.
+  EXPECT_TRUE(guitest::wait_engine_idle());
   EXPECT_EQ(done_lines(), done + 1);
   EXPECT_NE(g_stop, 0);
 }
@@ -327,7 +328,8 @@ TEST(Navigator, EditsDuringARunAreRefusedOncePerFieldAndTheEngineRefreshShowsWit
   ASSERT_TRUE(pump_until([] { return text_of(ID_NAV_MAX_MS) == "1234"; }));
   EXPECT_EQ(text_of(ID_NAV_END), "R99");
   EXPECT_EQ(text_of(ID_NAV_RETRACE_KPERMS), "3500000");
-  pump_until([] { return false; }, 100);
+  // The fields' change events have run.
+  guitest::sync_input();
   EXPECT_EQ(g_trace_limits.retrace_max_kperms, 3500000u);
   EXPECT_EQ(g_trace_limits.max_ms, 1234);
 }
@@ -349,10 +351,10 @@ TEST(Navigator, TheMainFrameClosesWithTheToolWindowsOpenAndWritesThePreferences)
   ASSERT_TRUE(pump_until([] { return g_logic_editor_open && g_logic_editor_window != nullptr; }));
   // The window manager's close box: a close event the frame may veto.
   g_exit_confirmed = 1;
-  const auto begun = std::chrono::steady_clock::now();
   g_main_frame->Close(false);
-  ASSERT_TRUE(pump_until([&s] { return s.app->frame_gone(); }, 5000));
-  EXPECT_LT(std::chrono::steady_clock::now() - begun, std::chrono::milliseconds(2500));
+  ASSERT_TRUE(pump_until([&s] { return s.app->frame_gone(); }));
+  // The engine stopped within the close's wait: it ended, not left behind.
+  EXPECT_FALSE(platform::engine_thread_alive());
   EXPECT_EQ(g_navigator_open, 0);
   EXPECT_EQ(g_logic_editor_open, 0);
   s.app->finish();

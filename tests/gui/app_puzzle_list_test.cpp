@@ -4,6 +4,7 @@
 // toolbar, loading from the list, the saves, inserts, pattern samples,
 // resaves and deletes through their real dialogs.
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 
 #include <wx/clipbrd.h>
 #include <wx/combobox.h>
@@ -75,7 +76,7 @@ void command(int id) { guitest::send_menu_command(id); }
 
 // The engine has taken a posted load and shows the puzzle.
 bool loaded(const std::string& title) {
-  return pump_until([&] { return g_reload == 0 && current_title() == title; }, 20000);
+  return pump_until([&] { return g_reload == 0 && current_title() == title; });
 }
 
 int file_count() {
@@ -108,8 +109,7 @@ TEST(PuzzleList, RowsMarkTheCurrentPuzzleItsWebAddressAndTheNewCaseRowAndALoadMo
 
   // The Load button loads it: the mark moves, the colour comes back, and the
   // view changes with the puzzle.
-  guitest::pump_until([] { return false; }, 300);
-  const xtest::Capture before = guitest::capture(guitest::screen_rect_of_client(g_main_panel));
+  const xtest::Capture before = guitest::steady_capture(guitest::screen_rect_of_client(g_main_panel));
   {
     guitest::CommandArrivals arrivals;
     ASSERT_TRUE(guitest::click_toolbar_button(arrivals, ID_LOAD_BUTTON));
@@ -124,8 +124,7 @@ TEST(PuzzleList, RowsMarkTheCurrentPuzzleItsWebAddressAndTheNewCaseRowAndALoadMo
       [&] {
         const xtest::Capture after = guitest::capture(guitest::screen_rect_of_client(g_main_panel));
         return guitest::fraction_differing(before, after, 40) > 0.002;
-      },
-      10000));
+      }));
   EXPECT_TRUE(guitest::main_frame_has_focus());
 
   // The new-case row loads nothing.
@@ -143,8 +142,7 @@ TEST(PuzzleList, TheTwoColoursShowOnTheScreen) {
         [rgb] {
           const xtest::Capture c = guitest::capture(guitest::screen_rect_of_client(g_puzzle_combo));
           return guitest::count_near(c, rgb, 3) > static_cast<int>(c.rgb.size() / 3 / 4);
-        },
-        5000);
+        });
   };
   EXPECT_TRUE(shows(0xEEEEEE));
   guitest::pick_list_row(1);
@@ -185,23 +183,43 @@ TEST(PuzzleList, AFileOf2000PuzzlesListsThemAllAndTheNewCaseRow) {
 
 // Opens the list's drop-down with a real click and closes it again with
 // Escape; the list stays widened until the mouse moves over the panel.
+bool popup_shown() {
+  gboolean shown = FALSE;
+  g_object_get(g_puzzle_combo->m_widget, "popup-shown", &shown, nullptr);
+  return shown != FALSE;
+}
+
 void drop_down_and_close() {
+  ASSERT_TRUE(pump_until([] { return guitest::laid_out(g_puzzle_combo); }));
   wxUIActionSimulator sim;
   const wxRect r = g_puzzle_combo->GetScreenRect();
   sim.MouseMove(r.x + r.width - 8, r.y + r.height / 2);
-  pump_until([] { return false; }, 50);
+  guitest::sync_input();
   sim.MouseClick();
-  ASSERT_TRUE(pump_until([] { return g_list_widened != 0; }, 5000));
-  pump_until([] { return false; }, 200);
+  ASSERT_TRUE(pump_until([] { return g_list_widened != 0 && popup_shown(); }));
+  // The drop-down has the keyboard once its menu is on the screen.
+  GtkWidget* popup = nullptr;
+  ASSERT_TRUE(pump_until([&popup] {
+    GList* all = gtk_window_list_toplevels();
+    for (GList* l = all; l != nullptr; l = l->next) {
+      GtkWidget* w = GTK_WIDGET(l->data);
+      if (gtk_window_get_window_type(GTK_WINDOW(w)) == GTK_WINDOW_POPUP && gtk_widget_get_mapped(w) &&
+          GTK_IS_MENU(gtk_bin_get_child(GTK_BIN(w))))
+        popup = gtk_bin_get_child(GTK_BIN(w));
+    }
+    g_list_free(all);
+    return popup != nullptr && guitest::menu_laid_out(popup);
+  }));
   sim.Char(WXK_ESCAPE);
-  pump_until([] { return false; }, 200);
+  ASSERT_TRUE(pump_until([] { return !popup_shown(); }));
+  guitest::sync_input();
 }
 
 void move_over_panel() {
   wxUIActionSimulator sim;
   const wxRect p = g_main_panel->GetScreenRect();
   sim.MouseMove(p.x + p.width / 2, p.y + p.height / 2);
-  pump_until([] { return false; }, 50);
+  guitest::sync_input();
   sim.MouseMove(p.x + p.width / 2 + 5, p.y + p.height / 2 + 5);
 }
 
@@ -230,7 +248,7 @@ TEST(PuzzleList, TheDropDownWidensTheListOverTheToolbarWithItsRightEdgeFixed) {
     SCOPED_TRACE(c.settings);
     g_defs.settings = static_cast<uint16_t>((g_defs.settings & ~(PREF_SIZE_A | PREF_SIZE_B | PREF_COMPACT)) | c.settings);
     relayout_main_window(0);
-    pump_until([] { return false; }, 200);
+    ASSERT_TRUE(pump_until([] { return guitest::laid_out(g_puzzle_combo); }));
     guitest::pick_list_row(1);
     const wxRect narrow = g_puzzle_combo->GetRect();
     ASSERT_TRUE(hidden_buttons().empty());
@@ -244,7 +262,7 @@ TEST(PuzzleList, TheDropDownWidensTheListOverTheToolbarWithItsRightEdgeFixed) {
     EXPECT_EQ(g_puzzle_combo->GetSelection(), 1);
 
     move_over_panel();
-    ASSERT_TRUE(pump_until([] { return g_list_widened == 0; }, 5000));
+    ASSERT_TRUE(pump_until([] { return g_list_widened == 0; }));
     EXPECT_TRUE(hidden_buttons().empty());
     EXPECT_EQ(g_puzzle_combo->GetRect(), narrow);
     EXPECT_EQ(g_puzzle_combo->GetSelection(), 1);
@@ -519,7 +537,7 @@ TEST(PuzzleFile, ResavesCheckTheRecordAndAResaveLeavesNothingToAskAtTheClose) {
   // Closing asks nothing after the resave (no change since).
   const size_t boxes = guitest::message_boxes().seen.size();
   g_main_frame->Close();
-  EXPECT_TRUE(pump_until([&] { return run.app->frame_gone(); }, 10000));
+  EXPECT_TRUE(pump_until([&] { return run.app->frame_gone(); }));
   EXPECT_EQ(guitest::message_boxes().seen.size(), boxes);
 }
 

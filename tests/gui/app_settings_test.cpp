@@ -253,7 +253,7 @@ TEST(Settings, EveryCheckItemSetsAndClearsItsBitWithItsReevaluation) {
       EXPECT_EQ(word(c.word), on ? before | c.bit : before & ~c.bit);
       EXPECT_EQ(g_command, c.reeval ? CMD_REEVAL : 0);
       EXPECT_EQ(g_redraw, 1);
-      EXPECT_TRUE(pump_until(guitest::main_frame_has_focus, 2000));
+      EXPECT_TRUE(pump_until(guitest::main_frame_has_focus));
     }
   }
   // 41 and 198 have no row: the common path alone.
@@ -357,13 +357,13 @@ TEST(Settings, TheFourGridSizesChangeTheBoardOnTheScreen) {
     click_radio(s.id);
     EXPECT_EQ(g_defs.settings & (PREF_SIZE_A | PREF_SIZE_B), s.bits);
     const SizeMode& m = g_size_modes[size_mode()];
-    EXPECT_TRUE(pump_until([&] { return g_main_frame->GetClientSize().x == m.frame_width; }, 5000));
+    EXPECT_TRUE(pump_until([&] { return g_main_frame->GetClientSize().x == m.frame_width; }));
     // The engine draws the board at its new size: its box lines as wide as
     // the board.
-    ASSERT_TRUE(pump_until([&] { return g_main_panel->views_shown() > views; }, 10000));
+    ASSERT_TRUE(pump_until([&] { return g_main_panel->views_shown() > views; }));
     const int board = 36 * g_cell_sizes[(s.bits & PREF_SIZE_A ? 2 : 0) + (s.bits & PREF_SIZE_B ? 1 : 0)];
     int width = 0;
-    EXPECT_TRUE(pump_until([&] { return std::abs((width = board_width_on_screen()) - board) <= 3; }, 5000))
+    EXPECT_TRUE(pump_until([&] { return std::abs((width = board_width_on_screen()) - board) <= 3; }))
         << width << " for " << board << ", saved "
         << guitest::save_capture(guitest::capture(guitest::screen_rect_of_client(g_main_panel)),
                                  "grid-" + std::to_string(s.id));
@@ -887,9 +887,9 @@ TEST(Settings, AfterTheDefaultsUndoKeepsItsEnableAndApplyStaysOffOnTheScreen) {
       }
     return total > 0 && same * 10 >= total * 9;
   };
-  EXPECT_TRUE(pump_until([&] { return looks(TB_UNDO, g_toolbar_table[TB_UNDO].normal); }, 5000));
+  EXPECT_TRUE(pump_until([&] { return looks(TB_UNDO, g_toolbar_table[TB_UNDO].normal); }));
   EXPECT_FALSE(looks(TB_UNDO, g_toolbar_table[TB_UNDO].disabled));
-  EXPECT_TRUE(pump_until([&] { return looks(TB_APPLY, g_toolbar_table[TB_APPLY].disabled); }, 5000));
+  EXPECT_TRUE(pump_until([&] { return looks(TB_APPLY, g_toolbar_table[TB_APPLY].disabled); }));
 }
 
 // ---- Hide/Show -----------------------------------------------------------------------------------------
@@ -906,8 +906,7 @@ bool load_first_puzzle() {
       [] {
         EnginePark query(EnginePark::kQuery);
         return query && g_reload == 0 && g_puzzle_title[0] != 0;
-      },
-      20000);
+      });
 }
 
 // Pixels of the panel in the ink of the plain candidates as the board shows
@@ -927,13 +926,13 @@ TEST(Settings, HideShowHidesBothAndTheMenuItemTheCandidatesAlone) {
   g_style_flags = style & ~(STYLE_HIDE_CANDS | STYLE_HIDE_LOGIC);
   g_redraw = 1;
   int shown = 0;
-  ASSERT_TRUE(pump_until([&] { return (shown = candidate_pixels()) > 2000; }, 10000))
+  ASSERT_TRUE(pump_until([&] { return (shown = candidate_pixels()) > 2000; }))
       << shown << " saved "
       << guitest::save_capture(guitest::capture(guitest::screen_rect_of_client(g_main_panel)), "shown");
   ASSERT_TRUE(guitest::click_menu_item(arrivals, MENU_LOGIC_VIEW, ID_HIDE_CANDIDATES));
   EXPECT_EQ(g_style_flags & (STYLE_HIDE_CANDS | STYLE_HIDE_LOGIC), STYLE_HIDE_CANDS);
   int hidden = 0;
-  EXPECT_TRUE(pump_until([&] { return (hidden = candidate_pixels()) < shown / 4; }, 10000))
+  EXPECT_TRUE(pump_until([&] { return (hidden = candidate_pixels()) < shown / 4; }))
       << shown << " " << hidden << " saved "
       << guitest::save_capture(guitest::capture(guitest::screen_rect_of_client(g_main_panel)), "hidden");
   ASSERT_TRUE(handed_over());

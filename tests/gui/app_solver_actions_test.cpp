@@ -43,7 +43,6 @@ using guitest::HomeCopy;
 using guitest::log_contents;
 using guitest::pump_until;
 
-void settle(int ms) { pump_until([] { return false; }, ms); }
 D_POP* win() { return g_solver_window; }
 bool window_up() { return solver_window_live() && win()->IsShown(); }
 std::string text_of(const wxWindow* w) { return w->GetLabel().utf8_string(); }
@@ -70,11 +69,14 @@ bool close_window() {
 }
 
 void click(wxWindow* w) {
+  EXPECT_TRUE(pump_until([w] { return guitest::laid_out(w); }));
   wxUIActionSimulator sim;
   const wxRect r = w->GetScreenRect();
   sim.MouseMove(r.x + r.width / 2, r.y + r.height / 2);
-  settle(30);
+  guitest::sync_input();
   sim.MouseClick();
+  // The release has been handled: the button's command has run.
+  guitest::sync_input();
 }
 
 void key(int code) {
@@ -134,7 +136,6 @@ TEST(SolverActionsButtons, SolveTwiceStartsThenStopsAndASolvedGridDoesNothing) {
   g_placed_count = 81;
   for (wxButton* b : {win()->find_button, win()->solve_button}) {
     click(b);
-    settle(100);
     EXPECT_EQ(g_command, 0);
     EXPECT_EQ(text_of(win()->find_button), "Find in grid");
   }
@@ -238,7 +239,7 @@ TEST(SolverActionsList, PositionsClicksKeysAndTheLastLine) {
     up.SetId(ID_SOLUTION_LIST);
     win()->solution_list->SetInsertionPoint(g_step_line_starts[1] + 3);
     win()->solution_list->GetEventHandler()->ProcessEvent(up);
-    settle(50);
+    guitest::sync_input();
   };
   g_solution_list_step = -1;
   g_step_selection_pending = 0;
@@ -295,7 +296,6 @@ TEST(SolverActionsBusy, StepArrowsAndApplyPathDuringARunAreRefused) {
   wxCommandEvent next(wxEVT_BUTTON, ID_SOLVER_STEP_NEXT);
   win()->GetEventHandler()->ProcessEvent(next);
   click(win()->apply_button);
-  settle(100);
   g_solving = 0;
   EXPECT_NE(log_contents().find("Engine busy: stop it first\n", busy_before), std::string::npos);
   {
@@ -370,16 +370,20 @@ TEST(SolverActionsThreads, ReportsFromTheEngineThreadAreCoalescedAndNeverOutlive
     for (int round = 0; round < 20; round++) {
       if (!open_window()) continue;
       opened++;
-      settle(5 + round % 7);
+      // A few reports, more in some rounds than in others, reach the open
+      // window before it closes.
+      const int reports = calls + round % 7;
+      pump_until([&] { return calls >= reports; });
       win()->Close();
       ASSERT_TRUE(pump_until([] { return !g_solver_window_open && solver_windows() == 0; }));
     }
     EXPECT_GE(opened, 8);
     ASSERT_TRUE(open_window());
-    settle(50);
+    const int reports = calls + 3;
+    ASSERT_TRUE(pump_until([&] { return calls >= reports; }));
   }
   ASSERT_TRUE(idle_queue());
-  settle(50);
+  guitest::sync_input();
   // The engine stopped: the list shows its newest report.
   ASSERT_TRUE(window_up());
   SolverReport expected;

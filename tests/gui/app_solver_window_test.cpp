@@ -40,6 +40,7 @@
 #include "gui/main/toolbar.h"
 #include "gui/main/tool_windows.h"
 #include "gui/tools/solver_window.h"
+#include "platform/engine_thread.h"
 #include "platform/model_lock.h"
 #include "tests/gui/app_harness.h"
 
@@ -56,7 +57,6 @@ size_t count_of(const std::string& text, const std::string& part) {
   return n;
 }
 
-void settle(int ms) { pump_until([] { return false; }, ms); }
 
 // The preference file of the home, changed before the program starts.
 void write_prefs(const HomeCopy& home, const std::function<void(Defs&)>& change) {
@@ -108,22 +108,24 @@ bool close_window() {
 
 // A real click in the middle of a control of the window.
 void click(wxWindow* w) {
+  EXPECT_TRUE(pump_until([w] { return guitest::laid_out(w); }));
   wxUIActionSimulator sim;
   const wxRect r = w->GetScreenRect();
   sim.MouseMove(r.x + r.width / 2, r.y + r.height / 2);
-  settle(30);
+  guitest::sync_input();
   sim.MouseClick();
+  guitest::sync_input();
 }
 
 // Clicks a check box or radio button and waits for its new state.
 bool click_check(wxCheckBox* box) {
   const bool before = box->GetValue();
   click(box);
-  return pump_until([&] { return box->GetValue() != before; }, 5000);
+  return pump_until([&] { return box->GetValue() != before; });
 }
 bool click_radio(wxRadioButton* radio) {
   click(radio);
-  return pump_until([&] { return radio->GetValue(); }, 5000);
+  return pump_until([&] { return radio->GetValue(); });
 }
 
 // The widget rectangle of a GTK widget on the screen.
@@ -164,16 +166,12 @@ bool click_window_menu(int top, int id) {
   wxUIActionSimulator sim;
   const wxRect title = widget_rect(menu->m_owner);
   sim.MouseMove(title.x + title.width / 2, title.y + title.height / 2);
-  settle(30);
+  guitest::sync_input();
   sim.MouseClick();
   GtkWidget* w = item->GetMenuItem();
-  if (!pump_until([&] { return gtk_widget_get_mapped(w); }, 5000)) return false;
-  settle(50);
-  const wxRect r = widget_rect(w);
-  sim.MouseMove(r.x + r.width / 2, r.y + r.height / 2);
-  settle(50);
-  sim.MouseClick();
-  return pump_until([&] { return arrivals.count > 0 && !gtk_widget_get_mapped(w); }, 5000);
+  if (!pump_until([&] { return guitest::menu_laid_out(menu->m_menu) && gtk_widget_get_mapped(w); })) return false;
+  if (!guitest::click_open_menu_item(w)) return false;
+  return pump_until([&] { return arrivals.count > 0 && !gtk_widget_get_mapped(w); });
 }
 
 // A menu item's event as GTK sends it after a click: the check turned over
@@ -290,8 +288,8 @@ TEST(SolverWindowOpening, FullInterfaceControlsMenusAndStoredSettings) {
   // The screen: the frame colour around the controls, the Find and Solve
   // buttons' colours, the list's background under the buttons (the
   // automatic layout), the arrow buttons' pictures.
-  settle(300);
-  xtest::Capture shot = guitest::capture(guitest::screen_rect_of_client(w));
+  ASSERT_TRUE(pump_until([w] { return guitest::laid_out(w->solution_list) && guitest::laid_out(w->solve_button); }));
+  xtest::Capture shot = guitest::steady_capture(guitest::screen_rect_of_client(w));
   guitest::save_capture(shot, "opened");
   const int pixels = shot.width * shot.height;
   ASSERT_GT(pixels, 0);
@@ -322,13 +320,13 @@ size_t log_count(const std::string& line) { return count_of(log_contents(), line
 // which stores the field. True once the field lost the focus.
 bool type_into(STextCtrl* field, const std::string& text, wxWindow* next) {
   click(field);
-  if (!pump_until([field] { return wxWindow::FindFocus() == field; }, 5000)) return false;
+  if (!pump_until([field] { return wxWindow::FindFocus() == field; })) return false;
   field->SelectAll();
   wxUIActionSimulator sim;
   sim.Text(text.c_str());
-  if (!pump_until([field, &text] { return field->GetValue().utf8_string() == text; }, 5000)) return false;
+  if (!pump_until([field, &text] { return field->GetValue().utf8_string() == text; })) return false;
   click(next);
-  return pump_until([next] { return wxWindow::FindFocus() == next; }, 5000);
+  return pump_until([next] { return wxWindow::FindFocus() == next; });
 }
 
 // A field the window keeps hidden (the permutation fields belong to a
@@ -395,7 +393,8 @@ TEST(SolverWindowOpening, FirstListLineNotationOffAndOneWindowFromMenuAndButton)
   win()->Close();
   guitest::send_menu_command(68);
   ASSERT_TRUE(pump_until(window_up));
-  settle(100);
+  // The closed window's deletion, queued, has run.
+  guitest::sync_input();
   EXPECT_EQ(solver_windows(), 1);
   EXPECT_TRUE(window_up());
   EXPECT_NE(g_solver_favor_menu, nullptr);
@@ -465,7 +464,11 @@ TEST(SolverWindowLayout, TheAutoBoxMovesTheListAndButtonsAndShowsTheManualContro
   ASSERT_TRUE(open_by_menu());
   D_POP* w = win();
   ASSERT_TRUE(w->auto_box->GetValue());
-  settle(200);
+  const auto laid_out = [w] {
+    return guitest::laid_out(w->solution_list) && guitest::laid_out(w->find_button) &&
+           guitest::laid_out(w->print_button);
+  };
+  ASSERT_TRUE(pump_until(laid_out));
   // The places are fitted to the font: the list and the three buttons keep
   // their columns, the buttons stand above the list, in the manual layout
   // below the manual controls, and the bottom row below the list.
@@ -481,7 +484,7 @@ TEST(SolverWindowLayout, TheAutoBoxMovesTheListAndButtonsAndShowsTheManualContro
     ASSERT_TRUE(click_check(w->auto_box));
     EXPECT_EQ(w->auto_box->GetValue(), auto_on);
     EXPECT_EQ((g_defs.solver_options & SOLVER_OPT_AUTO) != 0, auto_on);
-    settle(200);
+    ASSERT_TRUE(pump_until(laid_out));
     const wxRect list = w->solution_list->GetRect();
     EXPECT_EQ(list.x, auto_list.x);
     EXPECT_EQ(list.width, auto_list.width);
@@ -520,18 +523,18 @@ TEST(SolverWindowLayout, TheAutoBoxMovesTheListAndButtonsAndShowsTheManualContro
   // The band between the buttons' two places: the list in the automatic
   // layout, the manual controls in the manual one.
   ASSERT_TRUE(click_check(w->auto_box));
-  settle(200);
+  ASSERT_TRUE(pump_until(laid_out));
   const int manual_find_y = w->find_button->GetPosition().y;
   const xtest::Rect client = guitest::screen_rect_of_client(w);
   const xtest::Rect band{client.x + 25, client.y + auto_list.y + 5, 450, manual_find_y - auto_list.y - 10};
   ASSERT_GT(band.height, 40);
   const int area = band.width * band.height;
-  guitest::save_capture(guitest::capture(client), "manual");
-  EXPECT_LT(guitest::count_near(guitest::capture(band), kListRgb, 1), area / 10);
+  guitest::save_capture(guitest::steady_capture(client), "manual");
+  EXPECT_LT(guitest::count_near(guitest::steady_capture(band), kListRgb, 1), area / 10);
   ASSERT_TRUE(click_check(w->auto_box));
-  settle(200);
-  guitest::save_capture(guitest::capture(client), "automatic");
-  EXPECT_GT(guitest::count_near(guitest::capture(band), kListRgb, 1), area * 9 / 10);
+  ASSERT_TRUE(pump_until(laid_out));
+  guitest::save_capture(guitest::steady_capture(client), "automatic");
+  EXPECT_GT(guitest::count_near(guitest::steady_capture(band), kListRgb, 1), area * 9 / 10);
 }
 
 // ---- Settings ----------------------------------------------------------------------------------------
@@ -552,13 +555,13 @@ TEST(SolverSettingsFields, TypedNumbersAreLimitedByMethodStoredAndShown) {
     ASSERT_TRUE(click_radio(w->method_radios[c.method]));
     ASSERT_EQ(methodflag, c.method);
     ASSERT_TRUE(type_into(g_field_min_truths, c.typed, g_field_max_truths));
-    ASSERT_TRUE(pump_until([&] { return g_field_min_truths->GetValue().utf8_string() == c.shown; }, 5000))
+    ASSERT_TRUE(pump_until([&] { return g_field_min_truths->GetValue().utf8_string() == c.shown; }))
         << g_field_min_truths->GetValue().utf8_string();
     EXPECT_EQ(std::to_string(g_defs.min_truths), c.shown);
   }
   // No digits give 0.
   ASSERT_TRUE(type_into(g_field_max_truths, "abc", g_field_min_truths));
-  ASSERT_TRUE(pump_until([] { return g_field_max_truths->GetValue() == "0"; }, 5000));
+  ASSERT_TRUE(pump_until([] { return g_field_max_truths->GetValue() == "0"; }));
   EXPECT_EQ(g_defs.max_truths, 0);
   // The hidden permutation and width fields keep their limits too (their
   // focus-lost event sent: a hidden field takes no typing).
@@ -786,15 +789,12 @@ TEST(SolverWindowOpener, RefreshersAndTheMainFramesCloseWithTheWindowOpen) {
   EXPECT_EQ(text_of(win()->find_button), "Find in grid");
 
   // The main frame's close request, as a window manager's close box sends
-  // it: the engine stops, the window closes, the program ends within about 2
-  // seconds and the preferences are written.
+  // it: the engine stops within the close's wait (it ends, it is not left
+  // behind), the window closes and the preferences are written.
   guitest::message_boxes().answers.push_back(wxID_OK);
-  const auto t0 = std::chrono::steady_clock::now();
   g_main_frame->Close();
-  ASSERT_TRUE(pump_until([&s] { return s.app->frame_gone(); }, 5000));
-  const auto ms =
-      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count();
-  EXPECT_LT(ms, 2500);
+  ASSERT_TRUE(pump_until([&s] { return s.app->frame_gone(); }));
+  EXPECT_FALSE(platform::engine_thread_alive());
   EXPECT_EQ(g_solver_window_open, 0);
   EXPECT_EQ(solver_windows(), 0);
   s.app->finish();
@@ -824,16 +824,20 @@ TEST(SolverWindowThreads, EngineCallsFromItsThreadWhileTheWindowOpensAndCloses) 
       }
     });
     int opened = 0;
-    // Rounds until 25 or a minute has gone: on a loaded machine each failed
-    // park costs its whole wait.
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    for (int round = 0; round < 25 && (round < 10 || std::chrono::steady_clock::now() < until); round++) {
+    // 25 rounds with at least 10 windows opened, within the step deadline:
+    // on a loaded machine each refused park costs its whole wait.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(guitest::step_deadline_ms());
+    for (int round = 0; (round < 25 || opened < 10) && std::chrono::steady_clock::now() < until; round++) {
       // The opener parks the engine; against two threads that take the lock
       // it may meet the lock held past its limit, and then opens nothing.
       for (int attempt = 0; attempt < 20 && !g_solver_window_open; attempt++) guitest::send_menu_command(68);
-      if (!pump_until(window_up, 2000)) continue;
+      if (!g_solver_window_open) continue;
+      ASSERT_TRUE(pump_until(window_up));
       opened++;
-      settle(5 + round % 7);
+      // A few of the engine's calls, more in some rounds than in others,
+      // reach the open window before it closes.
+      const int reached = calls + round % 7;
+      pump_until([&] { return calls >= reached; });
       // Closed with the engine's calls queued behind it.
       win()->Close();
       ASSERT_TRUE(pump_until([] { return !g_solver_window_open && solver_windows() == 0; }));
@@ -854,7 +858,7 @@ TEST(SolverSettingsBusy, ChangesWhileALongOperationHoldsTheEngineAreRefusedAndSh
   D_POP* w = win();
   ASSERT_TRUE(manual_mode());
   ASSERT_TRUE(type_into(g_field_min_truths, "5", g_field_max_truths));
-  ASSERT_TRUE(pump_until([] { return g_defs.min_truths == 5; }, 5000));
+  ASSERT_TRUE(pump_until([] { return g_defs.min_truths == 5; }));
   const size_t busy_before = log_count("Engine busy: stop it first\n");
   const int32_t favor = g_defs.favor;
   const uint16_t options = g_defs.solver_options;
@@ -873,7 +877,7 @@ TEST(SolverSettingsBusy, ChangesWhileALongOperationHoldsTheEngineAreRefusedAndSh
     // A field: refused, and the stored value shown again.
     auto busy = [] { return log_count("Engine busy: stop it first\n"); };
     ASSERT_TRUE(type_into(g_field_min_truths, "9", g_field_max_truths));
-    ASSERT_TRUE(pump_until([] { return g_field_min_truths->GetValue() == "5"; }, 5000))
+    ASSERT_TRUE(pump_until([] { return g_field_min_truths->GetValue() == "5"; }))
         << g_field_min_truths->GetValue().utf8_string();
     EXPECT_EQ(g_defs.min_truths, 5);
     EXPECT_GT(busy(), busy_before);
@@ -881,8 +885,8 @@ TEST(SolverSettingsBusy, ChangesWhileALongOperationHoldsTheEngineAreRefusedAndSh
     const bool rank0 = w->rank0_box->GetValue();
     const size_t before_box = busy();
     click(w->rank0_box);
-    ASSERT_TRUE(pump_until([&] { return busy() > before_box; }, 5000));
-    settle(50);
+    ASSERT_TRUE(pump_until([&] { return busy() > before_box; }));
+    guitest::sync_input();
     EXPECT_EQ(w->rank0_box->GetValue(), rank0);
     EXPECT_EQ(g_defs.solver_options, options);
     // A Favor item: its check goes back.
@@ -894,7 +898,7 @@ TEST(SolverSettingsBusy, ChangesWhileALongOperationHoldsTheEngineAreRefusedAndSh
   }
   // The operation over: the same change goes through.
   ASSERT_TRUE(type_into(g_field_min_truths, "9", g_field_max_truths));
-  ASSERT_TRUE(pump_until([] { return g_defs.min_truths == 9; }, 5000));
+  ASSERT_TRUE(pump_until([] { return g_defs.min_truths == 9; }));
   EXPECT_EQ(g_field_min_truths->GetValue(), "9");
 }
 

@@ -149,8 +149,7 @@ TEST(Startup, OnInitSetsUpTheProgramAndTheEngineServesItThroughTheGuiThread) {
           guitest::paint_over(shot, {r.x, r.y, r.width, r.height}, face);
         }
         return guitest::count_near(shot, face, 2) > shot.width * shot.height * 9 / 10;
-      },
-      5000);
+      });
   EXPECT_TRUE(coloured) << "saved " << guitest::save_capture(shot, "frame");
 
   // The About box, driven for real.
@@ -170,7 +169,8 @@ TEST(Startup, OnInitSetsUpTheProgramAndTheEngineServesItThroughTheGuiThread) {
   EXPECT_EQ(engine_thread_control(0), -1);
   EXPECT_EQ(engine_thread_control(5), -1);
   EXPECT_TRUE(platform::engine_thread_alive());
-  ASSERT_TRUE(pump_until([] { return g_stop != 0; }));
+  // The park waits a limited time: it starts with no frame under way.
+  ASSERT_TRUE(guitest::wait_engine_idle());
   ASSERT_EQ(engine_thread_control(3), 0);
   EXPECT_TRUE(platform::model_held());
   EXPECT_EQ(engine_thread_control(4), 0);
@@ -239,6 +239,7 @@ TEST(Startup, OnInitSetsUpTheProgramAndTheEngineServesItThroughTheGuiThread) {
     EXPECT_TRUE(platform::model_held());
   }
   EXPECT_FALSE(platform::model_held());
+  ASSERT_TRUE(guitest::wait_engine_idle());
   {
     g_stop = 0;  // as while a frame evaluates its path
     std::thread([] {
@@ -280,14 +281,13 @@ TEST(Startup, OnInitSetsUpTheProgramAndTheEngineServesItThroughTheGuiThread) {
 
   // The close box while the engine works: the maker has put a grid of its
   // own in place of the loaded one, so the question of unsaved changes comes;
-  // answered OK, the engine stops within its time, the frame goes, the
-  // preferences are written with the frame's position.
+  // answered OK, the engine stops within the close's wait (it has ended, not
+  // been left behind), the frame goes, the preferences are written with the
+  // frame's position.
   g_defs.frame_x = 77;
   guitest::message_boxes().answers.push_back(wxID_OK);
-  const auto t1 = Clock::now();
   g_main_frame->Close();
   ASSERT_TRUE(pump_until([&] { return app.frame_gone(); }));
-  EXPECT_LT(ms_since(t1), 2500);
   ASSERT_EQ(guitest::message_boxes().seen.size(), 2u);  // the About box, then the question
   EXPECT_EQ(guitest::message_boxes().seen[1].caption, kExitCaption);
   EXPECT_FALSE(platform::engine_thread_alive());

@@ -326,19 +326,20 @@ struct Clicker {
   // keys held; waits until the button's click was handled. The pointer first
   // leaves the toolbar, so that no tooltip stands in the way.
   bool click(wxWindow* button, int modifiers = 0) {
+    if (!pump_until([button] { return guitest::laid_out(button); })) return false;
     wxUIActionSimulator sim;
     sim.MouseMove(1200, 1000);
-    pump_until([] { return false; }, 20);
+    guitest::sync_input();
     const wxRect r = button->GetScreenRect();
     sim.MouseMove(r.x + r.width / 2, r.y + r.height / 2);
-    pump_until([] { return false; }, 20);
+    guitest::sync_input();
     if (modifiers & MOD_SHIFT) sim.KeyDown(WXK_SHIFT);
     if (modifiers & MOD_CONTROL) sim.KeyDown(WXK_CONTROL);
     const int before = clicks;
     sim.MouseClick();
     if (modifiers & MOD_CONTROL) sim.KeyUp(WXK_CONTROL);
     if (modifiers & MOD_SHIFT) sim.KeyUp(WXK_SHIFT);
-    return pump_until([&] { return clicks > before; }, 5000);
+    return pump_until([&] { return clicks > before; });
   }
 };
 
@@ -459,8 +460,10 @@ TEST(Toolbar, RealClicksSelectDigitsFiltersPathsAndPuzzles) {
   wxUIActionSimulator sim;
   const wxRect undo = tb[TB_UNDO]->GetScreenRect();
   sim.MouseMove(undo.x + 10, undo.y + 10);
+  guitest::sync_input();
+  // (A disabled button takes no mouse events: none reaches a handler.)
   sim.MouseClick();
-  pump_until([] { return false; }, 300);
+  guitest::sync_input();
   EXPECT_EQ(c.clicks, before);
 }
 
@@ -528,8 +531,7 @@ TEST(Toolbar, TheButtonsOnTheScreenWithTheirWholePictures) {
         [&] {
           p = picture_on_screen(all[i], &shot);
           return p.opaque > 0 && p.matched == p.opaque && p.other_than_face > 0.1;
-        },
-        5000))
+        }))
         << p.matched << " of " << p.opaque << " picture pixels shown; saved "
         << guitest::save_capture(shot, "button" + std::to_string(i));
   }

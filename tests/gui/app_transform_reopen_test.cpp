@@ -34,7 +34,6 @@ using guitest::AppRun;
 using guitest::HomeCopy;
 using guitest::log_contents;
 using guitest::pump_until;
-using guitest::settle;
 
 // The program with the engine idle, its frame on the screen.
 using guitest::Started;
@@ -77,22 +76,13 @@ xtest::Rect board_on_screen() {
   return {a.x - sixth - 1, a.y - sixth - 1, b.x - a.x + 2 * sixth + 2, b.y - a.y + 2 * sixth + 2};
 }
 
-// The board once two captures a little apart agree.
-xtest::Capture steady_board() {
-  xtest::Capture last = guitest::capture(board_on_screen());
-  for (int i = 0; i < 40; i++) {
-    settle(150);
-    xtest::Capture now = guitest::capture(board_on_screen());
-    if (guitest::fraction_differing(now, last, 0) == 0.0) return now;
-    last = std::move(now);
-  }
-  return last;
-}
+// The board once the engine has drawn its last frame.
+xtest::Capture steady_board() { return guitest::steady_capture(board_on_screen()); }
 
 void move_pointer_away() {
   wxUIActionSimulator sim;
   sim.MouseMove(g_main_panel->ClientToScreen(wxPoint(300, 8)));
-  settle(50);
+  guitest::sync_input();
 }
 
 // Loads record index of the current file through the engine and waits for
@@ -119,7 +109,7 @@ TEST(GridTransform, TransposeGridFromTheMenuTransposesTheBoardAndUndoBringsItBac
 
   guitest::CommandArrivals arrivals;
   ASSERT_TRUE(guitest::click_menu_item(arrivals, MENU_EXECUTE, ID_TRANSPOSE));
-  ASSERT_TRUE(pump_until([&] { return states(cube_now()) == states(transposed(before)); }, 10000));
+  ASSERT_TRUE(pump_until([&] { return states(cube_now()) == states(transposed(before)); }));
   move_pointer_away();
   const xtest::Capture board_transposed = steady_board();
   // The grid's values stand elsewhere now.
@@ -127,7 +117,7 @@ TEST(GridTransform, TransposeGridFromTheMenuTransposesTheBoardAndUndoBringsItBac
       << guitest::save_capture(board_transposed, "transposed");
 
   ASSERT_TRUE(guitest::click_menu_item(arrivals, MENU_EXECUTE, ID_UNDO));
-  ASSERT_TRUE(pump_until([&] { return states(cube_now()) == states(before); }, 10000));
+  ASSERT_TRUE(pump_until([&] { return states(cube_now()) == states(before); }));
   move_pointer_away();
   const xtest::Capture board_undone = steady_board();
   EXPECT_LT(guitest::fraction_differing(board_before, board_undone, 16), 0.002)
@@ -161,7 +151,7 @@ TEST(RecordClipboard, ReopenBringsBackTheOriginalOrKeepsTheLastPuzzle) {
 
   reopen_puzzle(1);
   EXPECT_TRUE(title_ends_with("voreln.sud - puzzle 1")) << title();
-  EXPECT_TRUE(pump_until([&] { return states(cube_now()) == original; }, 10000));
+  EXPECT_TRUE(pump_until([&] { return states(cube_now()) == original; }));
   EXPECT_EQ(g_puzzle_index, 0);
   EXPECT_EQ(g_explorer_folder, 0);
   EXPECT_TRUE(pump_until([] { return g_reload == 0 && g_stop == 1; }));
@@ -173,7 +163,8 @@ TEST(RecordClipboard, ReopenBringsBackTheOriginalOrKeepsTheLastPuzzle) {
   ASSERT_NE(second, original);
   reopen_puzzle(1);
   EXPECT_TRUE(pump_until([] { return log_contents().find("haveorgiload(0)") != std::string::npos; }));
-  settle(300);
+  // A load asked for after all would have run by the time the engine idles.
+  EXPECT_TRUE(guitest::wait_engine_idle());
   EXPECT_EQ(g_reload, 0);
   EXPECT_EQ(states(cube_now()), second);
 
@@ -182,7 +173,7 @@ TEST(RecordClipboard, ReopenBringsBackTheOriginalOrKeepsTheLastPuzzle) {
   const std::vector<uint8_t> last = states(cube_now());
   reopen_puzzle(0);
   EXPECT_TRUE(title_ends_with("voreln.sud - puzzle 4")) << title();
-  settle(300);
+  EXPECT_TRUE(guitest::wait_engine_idle());
   EXPECT_EQ(states(cube_now()), last);
   EXPECT_EQ(g_puzzle_index, 3);
 }
@@ -225,7 +216,7 @@ TEST(RecordClipboard, ReopenAfterTheOriginalsFileWasDeletedBringsBackItsGridInTh
 
   reopen_puzzle(1);
   EXPECT_TRUE(title_ends_with("voreln.sud <in buffer>")) << title();
-  EXPECT_TRUE(pump_until([&] { return states(cube_now()) == original; }, 10000));
+  EXPECT_TRUE(pump_until([&] { return states(cube_now()) == original; }));
   EXPECT_EQ(g_puzzle_index, -1);
   EXPECT_EQ(count_restores(), restores);
 }

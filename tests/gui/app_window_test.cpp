@@ -331,8 +331,7 @@ TEST(Window, TheLogTheEnginesNotificationsAndTheSlider) {
             log_text(line, 2);
           }
           return done.load();
-        },
-        60000);
+        });
     engine.join();
     EXPECT_LE(most_queued, 1u);
     const auto lines = lines_of(log_contents());
@@ -604,7 +603,7 @@ TEST(Window, TheEnginesViewOnTheScreenInEverySizeMode) {
     ASSERT_TRUE(park);
     ASSERT_TRUE(images_painted());
     xtest::Capture shown, wanted;
-    EXPECT_TRUE(pump_until([&] { return view_mismatch(&shown, &wanted) < 0.002; }, 5000))
+    EXPECT_TRUE(pump_until([&] { return view_mismatch(&shown, &wanted) < 0.002; }))
         << "saved " << guitest::save_capture(shown, "view") << " and " << guitest::save_capture(wanted, "image");
     const guitest::Colour a = guitest::mean_colour(shown), b = guitest::mean_colour(wanted);
     EXPECT_NEAR(a.r, b.r, 1.0);
@@ -615,13 +614,24 @@ TEST(Window, TheEnginesViewOnTheScreenInEverySizeMode) {
     EXPECT_GT(guitest::count_near(corner, g_background, 3), 60 * 60 / 2) << guitest::save_capture(corner, "corner");
   }
 
-  // An idle engine presents no frames: the panel's own refreshes ask for
-  // none.
-  ASSERT_TRUE(pump_until([] { return g_redraw == 0 && !view_image_slot().full(); }));
+  // An idle engine presents no frames: the panel's own refresh after a new
+  // view asks for none (or every frame would ask for the next). The engine
+  // parked cannot take a request it was given: g_redraw shows it.
+  ASSERT_TRUE(guitest::wait_engine_idle());
   {
-    const int views = g_main_panel->views_shown();
-    pump_until([] { return false; }, 1000);
-    EXPECT_EQ(g_main_panel->views_shown(), views);
+    auto park = guitest::park_for_test();
+    ASSERT_TRUE(park);
+    ASSERT_EQ(g_redraw, 0);
+    const int system_paints = g_main_panel->system_paints();
+    std::vector<uint8_t> view(static_cast<size_t>(VIEW_IMAGE_W) * VIEW_IMAGE_H * 3);
+    for (int y = 0; y < VIEW_IMAGE_H; y++)
+      std::memcpy(&view[static_cast<size_t>(y) * VIEW_IMAGE_W * 3], g_view_image + static_cast<size_t>(y) * VIEW_IMAGE_STRIDE,
+                  static_cast<size_t>(VIEW_IMAGE_W) * 3);
+    g_main_panel->show_view(view.data(), VIEW_IMAGE_W, VIEW_IMAGE_H, wxPoint(g_display_x, g_display_y));
+    g_main_panel->Update();
+    guitest::sync_input();
+    EXPECT_EQ(g_redraw, 0);
+    EXPECT_EQ(g_main_panel->system_paints(), system_paints);
   }
 
   // Covered by another window and uncovered, the panel shows what it showed.
@@ -651,8 +661,7 @@ TEST(Window, TheEnginesViewOnTheScreenInEverySizeMode) {
         [&] {
           after = guitest::capture(whole);
           return guitest::fraction_differing(after, before, 6) < 0.001;
-        },
-        5000))
+        }))
         << "saved " << guitest::save_capture(after, "uncovered");
     // The system's repaint asks the engine for a frame.
     EXPECT_GT(g_main_panel->system_paints(), system_paints);
@@ -673,8 +682,7 @@ TEST(Window, TheEnginesViewOnTheScreenInEverySizeMode) {
             guitest::paint_over(strip, {r.x, r.y, r.width, r.height}, 0x306090);
           }
           return guitest::count_near(strip, 0x306090, 2) > 150 * 40 * 9 / 10;
-        },
-        5000))
+        }))
         << "saved " << guitest::save_capture(strip, "new-colour");
     EXPECT_EQ(g_main_frame->GetBackgroundColour(), wxColour(0x30, 0x60, 0x90));
     EXPECT_EQ(g_background, 0x306090);
@@ -695,7 +703,7 @@ TEST(Window, TheEnginesViewOnTheScreenInEverySizeMode) {
     g_defs.settings = static_cast<uint16_t>(((mode & 2) ? PREF_SIZE_A : 0) | ((mode & 1) ? PREF_SIZE_B : 0) |
                                             (compact ? PREF_COMPACT : 0));
     relayout_main_window(0);
-    ASSERT_TRUE(pump_until([&] { return g_main_frame->GetClientSize().x == m.frame_width; }, 5000));
+    ASSERT_TRUE(pump_until([&] { return g_main_frame->GetClientSize().x == m.frame_width; }));
     const int top = top_row_height();
     EXPECT_EQ(g_main_frame->GetClientSize(), wxSize(m.frame_width, top + m.frame_height - 100));
     EXPECT_EQ(g_main_panel->GetRect(), wxRect(0, top, m.frame_width - 1, m.frame_height - 100));
@@ -734,7 +742,7 @@ TEST(Window, TheEnginesViewOnTheScreenInEverySizeMode) {
     // The view image where the layout puts it, and a board image handed
     // through the callback where the formula puts it.
     EXPECT_EQ(g_main_panel->view_rect().GetTopLeft(), wxPoint(m.display_x, m.display_y));
-    EXPECT_TRUE(pump_until([] { return view_mismatch() < 0.002; }, 5000));
+    EXPECT_TRUE(pump_until([] { return view_mismatch() < 0.002; }));
     const int w = g_board_width;
     for (int k = 0; k < w * w; k++) {
       g_board_image[3 * k] = 255;
@@ -756,8 +764,7 @@ TEST(Window, TheEnginesViewOnTheScreenInEverySizeMode) {
           // Magenta inside, the left and top edges red, outside neither.
           return guitest::count_near(board, 0xff00ff, 0) == (w - 1) * (w - 1) &&
                  guitest::count_near(board, 0xff0000, 0) == 2 * w - 1;
-        },
-        5000))
+        }))
         << "saved " << guitest::save_capture(board, "board");
   }
 

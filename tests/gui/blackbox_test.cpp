@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "tests/gui/home_copy.h"
+#include "tests/gui/step_deadline.h"
 #include "tests/gui/x11_helpers.h"
 
 namespace fs = std::filesystem;
@@ -29,8 +30,6 @@ using guitest::HomeCopy;
 using guitest::read_file;
 using Clock = std::chrono::steady_clock;
 
-constexpr int kWindowWaitMs = 20000;
-constexpr int kExitWaitMs = 15000;
 
 // Polls pred every 20 ms until it holds or ms pass.
 template <class Pred>
@@ -53,7 +52,7 @@ unsigned long wait_for_window(const std::string& pattern) {
         if (!ids.empty()) id = ids.front();
         return id != 0;
       },
-      kWindowWaitMs);
+      guitest::step_deadline_ms());
   return id;
 }
 
@@ -105,7 +104,7 @@ Program start_program(const std::string& exe, const std::vector<std::string>& ar
 }
 
 // The exit code, or -1 when it did not end in time (it is then killed).
-int wait_exit(Program& p, int ms = kExitWaitMs) {
+int wait_exit(Program& p, int ms = guitest::step_deadline_ms()) {
   int status = 0;
   const bool ended = wait_until([&] { return waitpid(p.pid, &status, WNOHANG) == p.pid; }, ms);
   if (!ended) {

@@ -7,6 +7,8 @@
 #include <wx/uiaction.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <memory>
 
 #include "engine/gui_api.h"
 #include "engine/model/grid.h"
@@ -21,6 +23,8 @@
 namespace guitest {
 
 namespace {
+
+using Clock = std::chrono::steady_clock;
 
 // The inset of the flat board in the engine's canvas.
 constexpr int kBoardInset = 60;
@@ -56,7 +60,7 @@ bool load_grid(const char* digits) {
       if (SUD[i / 9][i % 9] != 0) eliminate_peers(cand_index(i / 9, i % 9, SUD[i / 9][i % 9] - 1));
     g_request = REQ_REBUILD;
   }
-  return pump_until([] { return g_request == 0 && g_stop == 1; }, 10000);
+  return pump_until([] { return g_request == 0 && g_stop == 1; });
 }
 
 void settle(int ms) {
@@ -73,25 +77,57 @@ wxPoint candidate_point(int row, int col, int digit) {
 
 wxPoint panel_to_screen(const wxPoint& p) { return g_main_panel->ClientToScreen(p); }
 
+namespace {
+
+// The last click made here: GTK takes a press near it within its
+// double-click time for the second one of a double click, and a press near a
+// double click within twice that time from its first press for the third of
+// a triple one (which ends the double click that follows it).
+struct LastClick {
+  wxPoint at;
+  Clock::time_point when;
+  bool made = false;
+  bool double_click = false;
+};
+LastClick& last_click() {
+  static LastClick last;
+  return last;
+}
+
+// Waits until a press at the point starts a click of its own: away from
+// the last click, or GTK's double-click time after it (twice that after a
+// double click).
+void wait_out_double_click(const wxPoint& at) {
+  const LastClick& last = last_click();
+  if (!last.made) return;
+  gint time_ms = 400, distance = 5;
+  g_object_get(gtk_settings_get_default(), "gtk-double-click-time", &time_ms, "gtk-double-click-distance", &distance,
+               nullptr);
+  if (std::abs(at.x - last.at.x) > distance || std::abs(at.y - last.at.y) > distance) return;
+  const auto free_at = last.when + std::chrono::milliseconds((last.double_click ? 2 : 1) * time_ms + 100);
+  pump_until([free_at] { return Clock::now() >= free_at; });
+}
+
+}  // namespace
+
 void click_at(const wxPoint& screen, int button, int modifiers, bool double_click) {
-  // A double click starts only after GTK's double-click time since the last
-  // click: sooner, its first press would end the last click as a triple one.
-  if (double_click) settle(600);
+  wait_out_double_click(screen);
   wxUIActionSimulator sim;
   sim.MouseMove(screen);
-  settle(30);
+  sync_input();
   hold_modifiers(sim, modifiers, true);
-  settle(20);
   if (double_click)
     sim.MouseDblClick(button);
   else
     sim.MouseClick(button);
-  settle(40);
   hold_modifiers(sim, modifiers, false);
-  settle(30);
+  // The clicks are on the server now: their time is what GTK compares.
+  xtest::sync_server();
+  last_click() = {screen, Clock::now(), true, double_click};
+  sync_input();
   // A right press that waits for a second one goes on once the double-click
   // time has passed (its pop-up then opens and closes in that wait).
-  if (button == wxMOUSE_BTN_RIGHT && !double_click) pump_until([] { return !right_press_waiting(); }, 5000);
+  if (button == wxMOUSE_BTN_RIGHT && !double_click) pump_until([] { return !right_press_waiting(); });
 }
 
 void click_candidate(int row, int col, int digit, int button, int modifiers, bool double_click) {
@@ -142,17 +178,13 @@ wxRect item_screen_rect(wxMenu* menu, int id) {
 
 // ---- The pop-up's driver ------------------------------------------------------------
 
-namespace {
-using Clock = std::chrono::steady_clock;
-}  // namespace
-
 GridMenuDriver::GridMenuDriver(std::function<void(wxMenu* menu)> act) : act_(std::move(act)) {
   auto* timer = new wxTimer;
   timer_ = timer;
   auto acted = std::make_shared<Clock::time_point>();
   timer->Bind(wxEVT_TIMER, [this, acted](wxTimerEvent&) {
     SxMenu* menu = g_shown_grid_menu;
-    if (menu == nullptr || !menu_shown(menu)) return;
+    if (menu == nullptr || !menu_laid_out(menu->m_menu)) return;
     if (!ran_) {
       ran_ = true;
       *acted = Clock::now();
@@ -161,30 +193,40 @@ GridMenuDriver::GridMenuDriver(std::function<void(wxMenu* menu)> act) : act_(std
     }
     // A pop-up that the act left open is closed, so that a failing test
     // does not hang in it.
-    if (Clock::now() - *acted > std::chrono::seconds(3)) close_grid_menu();
+    if (Clock::now() - *acted > std::chrono::milliseconds(step_deadline_ms() / 4)) close_grid_menu();
   });
   timer->Start(50);
 }
 
 GridMenuDriver::~GridMenuDriver() { delete static_cast<wxTimer*>(timer_); }
 
+namespace {
+// The menus of the pop-up (itself and its sub-menus) on the screen.
+int open_levels(wxMenu* menu) {
+  if (!menu_shown(menu)) return 0;
+  int n = 1;
+  for (wxMenuItem* item : menu->GetMenuItems())
+    if (item->GetSubMenu() != nullptr) n += open_levels(item->GetSubMenu());
+  return n;
+}
+}  // namespace
+
 void close_grid_menu() {
   wxUIActionSimulator sim;
   // GTK's menus take Escape only without modifier keys.
   hold_modifiers(sim, wxMOD_SHIFT | wxMOD_ALT | wxMOD_CONTROL, false);
+  // Each Escape closes one menu, the innermost.
   for (int i = 0; i < 5 && g_shown_grid_menu != nullptr && menu_shown(g_shown_grid_menu); i++) {
+    const int levels = open_levels(g_shown_grid_menu);
     sim.Char(WXK_ESCAPE);
-    pump_until([] { return g_shown_grid_menu == nullptr || !menu_shown(g_shown_grid_menu); }, 1000);
+    pump_until([levels] { return g_shown_grid_menu == nullptr || open_levels(g_shown_grid_menu) < levels; });
   }
 }
 
 void choose_menu_item(wxMenu* menu, int id) {
-  const wxRect r = item_screen_rect(menu, id);
-  if (r.IsEmpty()) return;
-  wxUIActionSimulator sim;
-  sim.MouseMove(r.x + r.width / 2, r.y + r.height / 2);
-  settle(80);
-  sim.MouseClick();
+  wxMenuItem* item = menu->FindChildItem(id);
+  if (item == nullptr || item->GetMenuItem() == nullptr) return;
+  click_open_menu_item(item->GetMenuItem());
 }
 
 }  // namespace guitest

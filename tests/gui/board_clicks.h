@@ -30,12 +30,16 @@ wxPoint panel_to_screen(const wxPoint& p);
 // Moves the real pointer to the screen point, holds the modifier keys
 // (wxMOD_SHIFT, wxMOD_ALT, wxMOD_CONTROL), and presses and releases button
 // (wxMOUSE_BTN_LEFT or wxMOUSE_BTN_RIGHT) once, or twice as a double click.
-// Returns once the events were handled (a right press that opens the grid
-// pop-up returns after the pop-up has closed).
+// A press near the last click waits out GTK's double-click time first, so
+// that a single click never joins the click before it. Returns once the
+// events were handled (a right press that opens the grid pop-up returns
+// after the pop-up has closed).
 void click_at(const wxPoint& screen, int button, int modifiers = 0, bool double_click = false);
 void click_candidate(int row, int col, int digit, int button, int modifiers = 0, bool double_click = false);
 
-// Pumps the events for ms milliseconds.
+// Pumps the events for ms milliseconds. A test step waits for the condition
+// it needs instead (sync_input, wait_engine_idle, pump_until with the step
+// deadline); this stays for callers written before those.
 void settle(int ms);
 
 // One line of an open GTK menu, as it shows it.
@@ -54,9 +58,9 @@ bool menu_shown(wxMenu* menu);
 // The screen rectangle of the line with wx item id of menu.
 wxRect item_screen_rect(wxMenu* menu, int id);
 
-// Runs act once, from a timer, as soon as the grid pop-up is on the screen;
-// act runs inside the pop-up's modal run and must close it (choose an item or
-// press Escape). ran() tells whether it ran.
+// Runs act once, from a timer, as soon as the grid pop-up is on the screen
+// and laid out; act runs inside the pop-up's modal run and must close it
+// (choose an item or press Escape). ran() tells whether it ran.
 class GridMenuDriver {
  public:
   explicit GridMenuDriver(std::function<void(wxMenu* menu)> act);
@@ -71,10 +75,12 @@ class GridMenuDriver {
   std::function<void(wxMenu*)> act_;
 };
 
-// Inside a driver's act: presses Escape until the pop-up has closed.
+// Inside a driver's act: presses Escape, once per open menu level, until the
+// pop-up has closed.
 void close_grid_menu();
 // Inside a driver's act: a real click on the item with the id of menu (the
-// pop-up or one of its open sub-menus).
+// pop-up or one of its open sub-menus), once the menu has selected it under
+// the pointer.
 void choose_menu_item(wxMenu* menu, int id);
 
 }  // namespace guitest

@@ -7,10 +7,13 @@
 #include <wx/textdlg.h>
 #include <wx/uiaction.h>
 
+#include <chrono>
 #include <filesystem>
 
 #include "engine/model/grid.h"
+#include "engine/model/protocol.h"
 #include "engine/model/puzzle_file.h"
+#include "tests/gui/app_harness.h"
 
 namespace guitest {
 
@@ -82,7 +85,9 @@ TextDialogDriver::TextDialogDriver(std::string caption, const std::string& answe
 void TextDialogDriver::tick() {
   for (wxWindow* w : wxTopLevelWindows) {
     auto* dialog = dynamic_cast<wxTextEntryDialog*>(w);
-    if (dialog == nullptr || !dialog->IsShown() || dialog->GetTitle() != wxString::FromUTF8(caption_)) continue;
+    if (dialog == nullptr || dialog->GetTitle() != wxString::FromUTF8(caption_)) continue;
+    // Only a dialog in its modal run can be ended.
+    if (!shown_modally(dialog)) return;
     wxTextCtrl* field = text_field(dialog);
     if (field == nullptr) return;
     if (!seen_) {
@@ -92,11 +97,19 @@ void TextDialogDriver::tick() {
       if (on_seen) on_seen();
       if (answer_) field->ChangeValue(*answer_);
       field->SetFocus();
+    } else if (Clock::now() - pressed_at_ < std::chrono::milliseconds(step_deadline_ms() / 4)) {
+      // One key per dialog: a second one would reach the next window.
+      return;
     }
-    wxUIActionSimulator sim;
+    // What the answer sets off parks the engine for a moment: the frames
+    // that the pointer's move over the dialog asks for are over first
+    // (unless the engine itself waits for the answer, in a long operation).
     const wxRect r = dialog->GetScreenRect();
+    wxUIActionSimulator sim;
     sim.MouseMove(r.x + r.width / 2, r.y + 10);
-    sim.Char(answer_ ? WXK_RETURN : WXK_ESCAPE);
+    sync_input();
+    if (g_stop != 0) wait_engine_idle();
+    if (type_into(dialog, answer_ ? WXK_RETURN : WXK_ESCAPE)) pressed_at_ = Clock::now();
     return;
   }
   if (seen_) timer_.Stop();

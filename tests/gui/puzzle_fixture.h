@@ -5,6 +5,7 @@
 #include <wx/string.h>
 #include <wx/timer.h>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
@@ -25,10 +26,11 @@ struct Puzzle {
 // Runs before the program starts.
 void write_puzzle_file(const std::string& home, const std::vector<Puzzle>& puzzles, int current);
 
-// Answers the text dialog with the caption once it shows: notes what it
-// proposes and its message, puts the answer in its field and presses Enter
-// (OK), or Escape without an answer, with the pointer over the dialog (a bare
-// X server gives the keys to the window under the pointer).
+// Answers the text dialog with the caption once it runs modally: notes what
+// it proposes and its message, puts the answer in its field and presses
+// Enter (OK), or Escape without an answer, once, with the pointer over the
+// dialog (a bare X server gives the keys to the window under the pointer) and
+// the engine idle.
 class TextDialogDriver {
  public:
   TextDialogDriver(std::string caption, std::optional<wxString> answer);
@@ -45,6 +47,8 @@ class TextDialogDriver {
   std::string caption_;
   std::optional<wxString> answer_;
   bool seen_ = false;
+  std::chrono::steady_clock::time_point pressed_at_;
+  using Clock = std::chrono::steady_clock;
 };
 
 }  // namespace guitest

@@ -55,6 +55,11 @@ void walk(Display* d, Window w, const std::function<void(Window)>& visit) {
 
 }  // namespace
 
+void sync_server() {
+  DisplayPtr d = open_display();
+  if (d) XSync(d.get(), False);
+}
+
 std::vector<unsigned long> find_windows(const std::string& prefix) {
   std::vector<unsigned long> found;
   DisplayPtr d = open_display();

@@ -9,6 +9,10 @@
 
 namespace xtest {
 
+// A round trip to the server on a connection of this process's own: the
+// server has handled what it read before.
+void sync_server();
+
 // The mapped windows whose title (WM_NAME or _NET_WM_NAME) begins with prefix.
 std::vector<unsigned long> find_windows(const std::string& prefix);
 std::string window_title(unsigned long window);
