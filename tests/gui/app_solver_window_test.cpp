@@ -858,7 +858,10 @@ TEST(SolverSettingsBusy, ChangesWhileALongOperationHoldsTheEngineAreRefusedAndSh
   D_POP* w = win();
   ASSERT_TRUE(manual_mode());
   ASSERT_TRUE(type_into(g_field_min_truths, "5", g_field_max_truths));
-  ASSERT_TRUE(pump_until([] { return g_defs.min_truths == 5; }));
+  ASSERT_TRUE(pump_until([] {
+    EnginePark query(EnginePark::kQuery);
+    return query && g_defs.min_truths == 5;
+  }));
   const size_t busy_before = log_count("Engine busy: stop it first\n");
   const int32_t favor = g_defs.favor;
   const uint16_t options = g_defs.solver_options;
@@ -898,7 +901,10 @@ TEST(SolverSettingsBusy, ChangesWhileALongOperationHoldsTheEngineAreRefusedAndSh
   }
   // The operation over: the same change goes through.
   ASSERT_TRUE(type_into(g_field_min_truths, "9", g_field_max_truths));
-  ASSERT_TRUE(pump_until([] { return g_defs.min_truths == 9; }));
+  ASSERT_TRUE(pump_until([] {
+    EnginePark query(EnginePark::kQuery);
+    return query && g_defs.min_truths == 9;
+  }));
   EXPECT_EQ(g_field_min_truths->GetValue(), "9");
 }
 
