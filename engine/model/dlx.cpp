@@ -1138,6 +1138,20 @@ int dlx_unforce(DlxContext* ctx) {
 
 // ---- Search ------------------------------------------------------------------------------
 
+namespace {
+
+// The search is over (no more solutions, or stopped with its choices undone):
+// the context takes declarations again once nothing is forced.
+void end_search(DlxContext* ctx, int forced, const Tracked& t) {
+  ctx->searching = 0;
+  if (forced == 0) ctx->declaring = 1;
+  ctx->tracked_count = t.count;
+  ctx->tracked_row = t.row;
+  ctx->in_next = 0;
+}
+
+}  // namespace
+
 int* dlx_next(DlxContext* ctx, int* count) {
   if (ctx->in_next) return nullptr;
   ctx->in_next = 1;
@@ -1243,11 +1257,7 @@ try_node:
 backtrack:
   restore_level(ctx, level, top);
   if (level == forced) {
-    ctx->searching = 0;
-    if (forced == 0) ctx->declaring = 1;
-    ctx->tracked_count = t.count;
-    ctx->tracked_row = t.row;
-    ctx->in_next = 0;
+    end_search(ctx, forced, t);
     return nullptr;
   }
   level--;
@@ -1260,11 +1270,7 @@ backtrack:
 
 stop:
   unwind(ctx, level, top);
-  ctx->searching = 0;
-  if (forced == 0) ctx->declaring = 1;
-  ctx->tracked_count = t.count;
-  ctx->tracked_row = t.row;
-  ctx->in_next = 0;
+  end_search(ctx, forced, t);
   return nullptr;
 }
 

@@ -661,16 +661,9 @@ TEST(Commands, ApplyDuringALongSearchStopsItAndWritesTheResultIn) {
   const std::vector<uint8_t> cube(g_cube, g_cube + NCANDS);
   const int depth = g_undo_depth;
   {
-    std::atomic<bool> holding{false};
-    guitest::EngineStandIn engine([&holding](std::atomic<bool>& stop) {
-      platform::model_lock();
-      g_stop = 0;
-      holding = true;
-      while (!stop) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-      g_stop = 1;
-      platform::model_unlock();
-    });
-    ASSERT_TRUE(pump_until([&holding] { return holding.load(); }));
+    // A long operation: the lock held and g_stop 0 until it ends.
+    guitest::LongOperation operation;
+    ASSERT_TRUE(operation.started());
     button_event(ID_APPLY);
     EXPECT_EQ(log_count(ENGINE_BUSY_TEXT), busy + 1);
     EXPECT_EQ(g_undo_depth, depth);

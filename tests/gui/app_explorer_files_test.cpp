@@ -564,6 +564,8 @@ TEST(ExplorerFilesClosing, CloseRequestRestoresTheOpeningPuzzleAndEmptiesTheBuff
   // A close request, as the window manager's close box sends it.
   EXPECT_TRUE(g_explorer_window->Close());
   ASSERT_TRUE(pump_until([] { return !explorer_live(); }));
+  // The restore is a load: the title comes with it.
+  ASSERT_TRUE(guitest::wait_engine_idle());
   EXPECT_EQ(+g_puzzle_index, 0);
   EXPECT_TRUE(g_puzzle_combo->IsEnabled());
   EXPECT_TRUE(save_commands_enabled());
@@ -626,26 +628,14 @@ TEST(ExplorerFilesBusy, CommandsAndClosingAreRefusedWhileALongOperationRuns) {
   ASSERT_TRUE(s.start());
   const LogMark mark;
   {
-    // A long operation: the model lock held on an engine thread, g_stop 0.
-    std::atomic<bool> holding{false}, stop{false};
-    std::thread engine([&] {
-      platform::set_engine_thread(true);
-      platform::model_lock();
-      g_stop = 0;
-      holding = true;
-      while (!stop) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-      g_stop = 1;
-      platform::model_unlock();
-      platform::set_engine_thread(false);
-    });
-    ASSERT_TRUE(pump_until([&holding] { return holding.load(); }));
+    // A long operation: the lock held and g_stop 0 until it ends.
+    guitest::LongOperation operation;
+    ASSERT_TRUE(operation.started());
     tree_command(ID_TREE_CUT, "a.sud");
     tree_command(ID_TREE_DELETE, "a.sud");
     named_command(ID_TREE_NEW_DIR, "", "New Puzzle File", wxString("q"));
     EXPECT_FALSE(g_explorer_window->Close());
     EXPECT_TRUE(explorer_live());
-    stop = true;
-    engine.join();
   }
   EXPECT_EQ(count_of(mark.since(), "Engine busy: stop it first\n"), 4u);
   EXPECT_TRUE(fs::exists(s.puzzle("a.sud")));

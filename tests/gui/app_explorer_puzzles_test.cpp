@@ -191,28 +191,6 @@ wxTreeItemId entry_item(int s, const std::string& relative) {
   return wxTreeItemId();
 }
 
-// A long operation: the engine's lock held (and g_stop 0) until it ends.
-struct LongOperation {
-  std::atomic<bool> stop{false}, holding{false};
-  std::thread thread;
-  LongOperation() {
-    thread = std::thread([this] {
-      platform::set_engine_thread(true);
-      platform::model_lock();
-      g_stop = 0;
-      holding = true;
-      while (!stop) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-      g_stop = 1;
-      platform::model_unlock();
-      platform::set_engine_thread(false);
-    });
-  }
-  ~LongOperation() {
-    stop = true;
-    thread.join();
-  }
-};
-
 std::vector<guitest::Puzzle> ten(const char* prefix) {
   std::vector<guitest::Puzzle> p;
   for (int i = 1; i <= 10; i++) p.push_back({prefix + std::to_string(i), ""});
@@ -377,8 +355,8 @@ TEST(ExplorerPuzzlesMove, CutWhoseCopyFailsKeepsThePuzzlesAndABusyEngineRefusesE
   // While a long operation holds the engine every change is refused with
   // the busy line, and nothing changes.
   {
-    LongOperation op;
-    ASSERT_TRUE(pump_until([&op] { return op.holding.load(); }));
+    guitest::LongOperation op;
+    ASSERT_TRUE(op.started());
     const size_t busy = log_count("Engine busy: stop it first\n");
     const std::vector<std::string> shown = rows();
     for (int id : {ID_LIST_CUT, ID_LIST_DELETE, ID_LIST_PASTE_AFTER}) {

@@ -147,8 +147,6 @@ std::unique_ptr<EnginePark> park_for_test(int timeout_ms) {
 
 // ---- Dialogs and menus on the screen ------------------------------------------------
 
-namespace {
-
 xtest::Rect gtk_screen_rect(GtkWidget* w) {
   GtkAllocation a;
   gtk_widget_get_allocation(w, &a);
@@ -161,6 +159,8 @@ xtest::Rect gtk_screen_rect(GtkWidget* w) {
   }
   return {x, y, a.width, a.height};
 }
+
+namespace {
 
 bool same_rect(const xtest::Rect& a, const xtest::Rect& b) {
   return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
@@ -452,6 +452,20 @@ EngineStandIn::~EngineStandIn() {
   if (thread.joinable()) thread.join();
 }
 
+LongOperation::LongOperation()
+    : engine([this](std::atomic<bool>& stop) {
+        platform::model_lock();
+        g_stop = 0;
+        holding = true;
+        while (!stop) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        g_stop = 1;
+        platform::model_unlock();
+      }) {}
+
+bool LongOperation::started() {
+  return pump_until([this] { return holding.load(); });
+}
+
 std::string log_contents() {
   flush_log_queue();
   if (g_main_panel == nullptr || g_main_panel->log_ctrl == nullptr) return "";
@@ -516,6 +530,17 @@ bool press_accelerator(CommandArrivals& arrivals, int key, int modifiers) {
   wxUIActionSimulator sim;
   sim.Char(key, modifiers);
   return pump_until([&] { return arrivals.count > before; });
+}
+
+bool click_middle(wxWindow* w) {
+  if (!pump_until([w] { return laid_out(w); })) return false;
+  wxUIActionSimulator sim;
+  const wxRect r = w->GetScreenRect();
+  sim.MouseMove(r.x + r.width / 2, r.y + r.height / 2);
+  sync_input();
+  sim.MouseClick();
+  sync_input();
+  return true;
 }
 
 bool click_toolbar_button(CommandArrivals& arrivals, int id) {

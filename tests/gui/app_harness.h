@@ -101,6 +101,9 @@ bool type_into(wxTopLevelWindow* window, int key, int modifiers = 0);
 // resized in code is laid out by GTK later).
 bool laid_out(wxWindow* window);
 
+// A GTK widget's allocation on the screen.
+xtest::Rect gtk_screen_rect(GtkWidget* w);
+
 // True once the GTK menu is on the screen and laid out: mapped, its items
 // allocated and its window at the same place on two looks in a row.
 bool menu_laid_out(GtkWidget* menu);
@@ -206,6 +209,16 @@ struct EngineStandIn {
   EngineStandIn& operator=(const EngineStandIn&) = delete;
 };
 
+// A long operation on a thread standing in for the engine: it holds the
+// model lock with g_stop 0 until the object goes.
+struct LongOperation {
+  std::atomic<bool> holding{false};
+  EngineStandIn engine;
+  LongOperation();
+  // Pumps until the lock is held; false when not within the step deadline.
+  bool started();
+};
+
 // The log control's text (UTF-8), once the lines that other threads queued
 // are written; "" before the log exists.
 std::string log_contents();
@@ -250,6 +263,10 @@ class InputArrivals : public wxEventFilter {
 bool press_accelerator(CommandArrivals& arrivals, int key, int modifiers);
 // A click with the real pointer in the middle of the toolbar button with the
 // id; false when it is disabled or no command arrived.
+// A real click in the middle of a control once it is laid out, handled when
+// this returns (a button's command has run); false when it is not laid out
+// within the step deadline.
+bool click_middle(wxWindow* w);
 bool click_toolbar_button(CommandArrivals& arrivals, int id);
 // A real click on item id of top menu top (its place on the bar): the menu
 // opened by a click on its title, the item clicked where GTK shows it; true

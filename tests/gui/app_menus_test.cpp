@@ -527,20 +527,6 @@ struct MenuRecorder : wxEvtHandler {
   }
 };
 
-// A widget's rectangle on the screen.
-xtest::Rect widget_rect(GtkWidget* w) {
-  GtkAllocation a;
-  gtk_widget_get_allocation(w, &a);
-  GdkWindow* window = gtk_widget_get_window(w);
-  int x = 0, y = 0;
-  if (window != nullptr) gdk_window_get_origin(window, &x, &y);
-  if (!gtk_widget_get_has_window(w)) {
-    x += a.x;
-    y += a.y;
-  }
-  return {x, y, a.width, a.height};
-}
-
 // The open menu's window on the screen.
 bool menu_on_screen(const wxMenu* menu, xtest::Rect& r) {
   GtkWidget* top = gtk_widget_get_toplevel(menu->m_menu);
@@ -557,7 +543,7 @@ bool menu_on_screen(const wxMenu* menu, xtest::Rect& r) {
 // the screen and laid out, so that keys go to it.
 void click_title(int pos) {
   wxMenu* menu = g_menu_bar->GetMenu(pos);
-  const xtest::Rect r = widget_rect(menu->m_owner);
+  const xtest::Rect r = guitest::gtk_screen_rect(menu->m_owner);
   wxUIActionSimulator sim;
   sim.MouseMove(r.x + r.width / 2, r.y + r.height / 2);
   guitest::sync_input();

@@ -288,16 +288,9 @@ TEST(Navigator, EditsDuringARunAreRefusedOncePerFieldAndTheEngineRefreshShowsWit
   ASSERT_TRUE(s.start());
   ASSERT_TRUE(open());
   {
-    std::atomic<bool> holding{false};
-    EngineStandIn engine([&holding](std::atomic<bool>& stop) {
-      platform::model_lock();
-      g_stop = 0;
-      holding = true;
-      while (!stop) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-      g_stop = 1;
-      platform::model_unlock();
-    });
-    ASSERT_TRUE(pump_until([&holding] { return holding.load(); }));
+    // A long operation: the lock held and g_stop 0 until it ends.
+    guitest::LongOperation operation;
+    ASSERT_TRUE(operation.started());
     const size_t before = busy_lines();
     type(ID_NAV_MAX_MS, "1234");
     EXPECT_EQ(busy_lines(), before + 1);

@@ -495,15 +495,7 @@ class Soak {
     guitest::sync_input();
   }
 
-  void click(wxWindow* w) {
-    if (!pump_until([w] { return guitest::laid_out(w); })) return;
-    wxUIActionSimulator sim;
-    const wxRect r = w->GetScreenRect();
-    sim.MouseMove(r.x + r.width / 2, r.y + r.height / 2);
-    guitest::sync_input();
-    sim.MouseClick();
-    guitest::sync_input();
-  }
+  void click(wxWindow* w) { guitest::click_middle(w); }
 
   wxPoint panel_point_of(int row, int col) {
     const wxPoint p = guitest::candidate_point(row, col, 4);

@@ -68,16 +68,7 @@ bool close_window() {
   return pump_until([] { return !g_solver_window_open && solver_windows() == 0; });
 }
 
-void click(wxWindow* w) {
-  EXPECT_TRUE(pump_until([w] { return guitest::laid_out(w); }));
-  wxUIActionSimulator sim;
-  const wxRect r = w->GetScreenRect();
-  sim.MouseMove(r.x + r.width / 2, r.y + r.height / 2);
-  guitest::sync_input();
-  sim.MouseClick();
-  // The release has been handled: the button's command has run.
-  guitest::sync_input();
-}
+void click(wxWindow* w) { EXPECT_TRUE(guitest::click_middle(w)); }
 
 void key(int code) {
   wxKeyEvent e(wxEVT_KEY_DOWN);

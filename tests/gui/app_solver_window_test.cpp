@@ -57,7 +57,6 @@ size_t count_of(const std::string& text, const std::string& part) {
   return n;
 }
 
-
 // The preference file of the home, changed before the program starts.
 void write_prefs(const HomeCopy& home, const std::function<void(Defs&)>& change) {
   const std::string bytes = guitest::read_file(home.file("vorelbak.dfs"));
@@ -107,15 +106,7 @@ bool close_window() {
 }
 
 // A real click in the middle of a control of the window.
-void click(wxWindow* w) {
-  EXPECT_TRUE(pump_until([w] { return guitest::laid_out(w); }));
-  wxUIActionSimulator sim;
-  const wxRect r = w->GetScreenRect();
-  sim.MouseMove(r.x + r.width / 2, r.y + r.height / 2);
-  guitest::sync_input();
-  sim.MouseClick();
-  guitest::sync_input();
-}
+void click(wxWindow* w) { EXPECT_TRUE(guitest::click_middle(w)); }
 
 // Clicks a check box or radio button and waits for its new state.
 bool click_check(wxCheckBox* box) {
@@ -126,20 +117,6 @@ bool click_check(wxCheckBox* box) {
 bool click_radio(wxRadioButton* radio) {
   click(radio);
   return pump_until([&] { return radio->GetValue(); });
-}
-
-// The widget rectangle of a GTK widget on the screen.
-wxRect widget_rect(GtkWidget* w) {
-  GtkAllocation a;
-  gtk_widget_get_allocation(w, &a);
-  GdkWindow* window = gtk_widget_get_window(w);
-  int x = 0, y = 0;
-  if (window != nullptr) gdk_window_get_origin(window, &x, &y);
-  if (!gtk_widget_get_has_window(w)) {
-    x += a.x;
-    y += a.y;
-  }
-  return wxRect(x, y, a.width, a.height);
 }
 
 // Counts the menu commands that reach the window (and lets them go on).
@@ -164,7 +141,7 @@ bool click_window_menu(int top, int id) {
   if (item == nullptr) return false;
   WindowArrivals arrivals;
   wxUIActionSimulator sim;
-  const wxRect title = widget_rect(menu->m_owner);
+  const xtest::Rect title = guitest::gtk_screen_rect(menu->m_owner);
   sim.MouseMove(title.x + title.width / 2, title.y + title.height / 2);
   guitest::sync_input();
   sim.MouseClick();
@@ -867,16 +844,8 @@ TEST(SolverSettingsBusy, ChangesWhileALongOperationHoldsTheEngineAreRefusedAndSh
   const uint16_t options = g_defs.solver_options;
   {
     // A long operation: the lock held and g_stop 0 until it ends.
-    std::atomic<bool> holding{false};
-    EngineStandIn engine([&holding](std::atomic<bool>& stop) {
-      platform::model_lock();
-      g_stop = 0;
-      holding = true;
-      while (!stop) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-      g_stop = 1;
-      platform::model_unlock();
-    });
-    ASSERT_TRUE(pump_until([&holding] { return holding.load(); }));
+    guitest::LongOperation operation;
+    ASSERT_TRUE(operation.started());
     // A field: refused, and the stored value shown again.
     auto busy = [] { return log_count("Engine busy: stop it first\n"); };
     ASSERT_TRUE(type_into(g_field_min_truths, "9", g_field_max_truths));

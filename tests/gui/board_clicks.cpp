@@ -29,19 +29,6 @@ using Clock = std::chrono::steady_clock;
 // The inset of the flat board in the engine's canvas.
 constexpr int kBoardInset = 60;
 
-xtest::Rect gtk_widget_screen_rect(GtkWidget* w) {
-  GtkAllocation a;
-  gtk_widget_get_allocation(w, &a);
-  GdkWindow* window = gtk_widget_get_window(w);
-  int x = 0, y = 0;
-  if (window != nullptr) gdk_window_get_origin(window, &x, &y);
-  if (!gtk_widget_get_has_window(w)) {
-    x += a.x;
-    y += a.y;
-  }
-  return {x, y, a.width, a.height};
-}
-
 void hold_modifiers(wxUIActionSimulator& sim, int modifiers, bool down) {
   static const int kKeys[][2] = {{wxMOD_SHIFT, WXK_SHIFT}, {wxMOD_ALT, WXK_ALT}, {wxMOD_CONTROL, WXK_CONTROL}};
   for (const auto& k : kKeys)
@@ -172,7 +159,7 @@ bool menu_shown(wxMenu* menu) { return menu != nullptr && menu->m_menu != nullpt
 wxRect item_screen_rect(wxMenu* menu, int id) {
   wxMenuItem* item = menu->FindChildItem(id);
   if (item == nullptr || item->GetMenuItem() == nullptr) return wxRect();
-  const xtest::Rect r = gtk_widget_screen_rect(item->GetMenuItem());
+  const xtest::Rect r = guitest::gtk_screen_rect(item->GetMenuItem());
   return wxRect(r.x, r.y, r.width, r.height);
 }
 
