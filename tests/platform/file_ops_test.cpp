@@ -40,6 +40,26 @@ class FileOpsTest : public TrashSandboxTest {
     fs::create_directories(dir + "/empty");
     fs::create_symlink("a.sud", dir + "/link");
   }
+
+  // A case's entry: the nested folder F<n> or the file f<n>.sud, made at
+  // dir + at, and where it goes: the trash or dir/to (made).
+  struct CaseEntry {
+    std::string name, src, dst;
+  };
+  CaseEntry case_entry(const std::string& dir, const std::string& at, int n, bool folder, bool trash) {
+    CaseEntry e;
+    e.name = folder ? "F" + std::to_string(n) : "f" + std::to_string(n) + ".sud";
+    e.src = dir + at + e.name;
+    e.dst = trash ? trash_ + "/files/" + e.name : dir + "/to/" + e.name;
+    if (folder) {
+      make_nested(e.src);
+    } else {
+      write(e.src, std::string(3000, 'f'));
+    }
+    fs::create_directories(dir + "/to");
+    return e;
+  }
+
   // Names in a folder that an operation left behind besides the expected.
   static std::vector<std::string> names(const std::string& dir) {
     std::vector<std::string> out;
@@ -359,15 +379,8 @@ TEST_F(FileOpsAcrossFileSystems, ASourceThisUserCannotRemoveWholeIsRefusedBefore
     for (const bool trash : {false, true}) {
       SCOPED_TRACE(std::string(c.what) + (trash ? ", into the trash" : ", moved"));
       const std::string dir = p("case" + std::to_string(++n));
-      const std::string name = c.folder ? "F" + std::to_string(n) : "f" + std::to_string(n) + ".sud";
-      const std::string src = dir + "/from/" + name;
-      const std::string dst = trash ? trash_ + "/files/" + name : dir + "/to/" + name;
-      if (c.folder) {
-        make_nested(src);
-      } else {
-        write(src, std::string(3000, 'f'));
-      }
-      fs::create_directories(dir + "/to");
+      const CaseEntry e = case_entry(dir, "/from/", n, c.folder, trash);
+      const std::string &src = e.src, &dst = e.dst;
       fs::create_directories(trash_ + "/files");
       fs::create_directories(trash_ + "/info");
       std::vector<std::string> foreign;
@@ -425,15 +438,8 @@ TEST_F(FileOpsAcrossFileSystems, ARemovalThatStopsPartWayKeepsTheWholeCopyAndSay
     for (const bool trash : {false, true}) {
       SCOPED_TRACE(std::string(c.what) + (trash ? ", into the trash" : ", moved"));
       const std::string dir = p("case" + std::to_string(++n));
-      const std::string name = c.folder ? "F" + std::to_string(n) : "f" + std::to_string(n) + ".sud";
-      const std::string src = dir + "/" + name;
-      const std::string dst = trash ? trash_ + "/files/" + name : dir + "/to/" + name;
-      if (c.folder) {
-        make_nested(src);
-      } else {
-        write(src, std::string(3000, 'f'));
-      }
-      fs::create_directories(dir + "/to");
+      const CaseEntry e = case_entry(dir, "/", n, c.folder, trash);
+      const std::string &name = e.name, &src = e.src, &dst = e.dst;
       const auto before = content(src);
       platform::inject_failure(FileCall::renameat2, EXDEV, 0, 1);
       platform::inject_failure(c.call, EACCES, c.after, 1);
