@@ -375,11 +375,18 @@ int is_last_pfile() {
 
 void forget_last() { havelastload = 0; }
 
+void save_last_index() {
+  if (havelastload)
+    save_last(0);
+  else
+    set_main_title(g_pfile_dir, g_pfile_name, g_puzzle_index);
+}
+
 void detach_from_record() {
   mark_givens_replaced();
   if (g_puzzle_index == -1) return;
   g_replaced_slot = g_puzzle_index.load();
   g_puzzle_index = -1;
-  save_last(0);
+  save_last_index();
   refresh_puzzle_list(1);
 }

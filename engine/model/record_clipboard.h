@@ -78,8 +78,12 @@ int reload_last_puzzle();
 // 1 when a last puzzle is remembered and its file is the current puzzle file.
 int is_last_pfile();
 void forget_last();
+// The current index changed: save_last(0) where a last puzzle is
+// remembered; where none is (none loaded yet, or a reload found its record
+// gone) the title still follows g_puzzle_index.
+void save_last_index();
 // The grid has taken a puzzle of no record (pasted or made): it lives in the
-// buffer now. g_puzzle_index becomes -1, remembered by save_last(0), so the
+// buffer now. g_puzzle_index becomes -1, remembered by save_last_index, so the
 // title and the puzzle list say so; the selection stays. The record it was
 // is kept in g_replaced_slot, for a resave that asks first.
 void detach_from_record();

@@ -300,7 +300,7 @@ void delete_selected(wxWindow* parent) {
     g_puzzle_index = -1;
     enable_resave_menu(0);
   }
-  if (g_puzzle_index != old_index) save_last(0);
+  if (g_puzzle_index != old_index) save_last_index();
   refresh_puzzle_list(0);
   select_row(g_puzzle_sel);
 }

@@ -105,7 +105,7 @@ bool holds_current_puzzle(const std::string& path, bool folder) {
 // The current puzzle stays in the edit buffer without its file.
 void detach_current_puzzle(bool notice) {
   g_puzzle_index = -1;
-  save_last(0);
+  save_last_index();
   if (notice) log_text(kDetachedNotice, 4);
 }
 

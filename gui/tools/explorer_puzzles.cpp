@@ -144,7 +144,7 @@ void delete_selected_puzzles() {
   if (follow == -2) return;
   g_puzzle_index = follow;
   if (follow != -1) g_puzzle_sel = follow;
-  save_last(0);
+  save_last_index();
   after_change(4);
 }
 
@@ -170,7 +170,7 @@ void paste_puzzles(int after) {
     g_puzzle_index = position;
   else if (g_puzzle_index >= position)
     g_puzzle_index = g_puzzle_index + pasted;
-  save_last(0);
+  save_last_index();
   after_change(5);
 }
 

@@ -20,6 +20,7 @@
 #include "engine/model/grid.h"
 #include "engine/model/protocol.h"
 #include "engine/model/puzzle_file.h"
+#include "engine/model/undo.h"
 #include "engine/view/engine_main.h"
 #include "platform/clock.h"
 #include "platform/files.h"
@@ -470,6 +471,25 @@ TEST_F(RecordClipboard, TheLastPuzzleIsRememberedAndRetitled) {
   forget_last();
   EXPECT_EQ(is_last_pfile(), 0);
   EXPECT_EQ(reload_last_puzzle(), 0);
+}
+
+// A grid that leaves its record says so in the title, whether or not a last
+// puzzle is remembered (a reload that found no record forgets it).
+TEST_F(RecordClipboard, ADetachedGridIsRetitledWithOrWithoutALastPuzzle) {
+  make_file(4);
+  for (const bool remembered : {false, true}) {
+    SCOPED_TRACE(remembered ? "remembered" : "none remembered");
+    g_puzzle_index = 2;
+    g_puzzle_sel = 2;
+    if (remembered) save_last(1);
+    gui_record().clear();
+    detach_from_record();
+    EXPECT_EQ(g_puzzle_index, -1);
+    EXPECT_EQ(g_replaced_slot, 2);
+    EXPECT_EQ(g_givens_replaced, 1);
+    EXPECT_TRUE(gui_record_snapshot().called("set_main_title(" + files_.string() + ",test.sud,-1)"));
+    EXPECT_FALSE(gui_record_snapshot().logged("Save last:can't do that\n"));
+  }
 }
 
 // ---- The engine's load of the backup -----------------------------------------------------
