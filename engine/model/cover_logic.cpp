@@ -48,6 +48,7 @@ uint8_t g_set_roles[NSETS];
 CanSet g_logic_cans;
 CanSet g_link_cans;
 CanSet g_prune_link_cans;
+int g_stop_owned = 0;
 
 namespace {
 const EngineState kState{d_cans, d_cols, d_rows, d_sets, g_aur_effect, g_aur_hit_count, g_aur_hits,
@@ -57,7 +58,7 @@ const EngineState kState{d_cans, d_cols, d_rows, d_sets, g_aur_effect, g_aur_hit
                           g_dlx_col_set, g_dlx_col_stamp, g_dlx_false_count, g_dlx_path,
                           g_dlx_set_row, g_dlx_sol_cans, g_dlx_sol_count, g_dlx_sol_len,
                           g_dlx_stamp, g_link_cans, g_logic_cans, g_perm_count, g_prune_link_cans,
-                          g_set_roles, g_solution_memo};
+                          g_set_roles, g_solution_memo, g_stop_owned};
 }  // namespace
 
 namespace {
@@ -82,10 +83,12 @@ bool vset_applied() {
 int stop_raised(void*) { return g_stop != 0; }
 
 // A search started while a long operation runs (g_stop 0) ends as soon as the
-// user stops it, however long it goes without a solution. One started while
-// the engine is idle (g_stop already 1) runs as it always did.
+// user stops it, however long it goes without a solution; so does one that
+// starts after the stop, while the operation that cleared the stop word is
+// still under way. One started while the engine is idle (g_stop already 1)
+// runs as it always did.
 void watch_stop(DlxContext* ctx) {
-  if (g_stop == 0) dlx_set_stop_poll(ctx, stop_raised, nullptr);
+  if (g_stop == 0 || g_stop_owned > 0) dlx_set_stop_poll(ctx, stop_raised, nullptr);
 }
 
 // A set number a row may be built from: the constraint sets and the virtual set.

@@ -118,6 +118,16 @@ extern CanSet g_logic_cans;       // cans of the truths of the logic being solve
 extern CanSet g_link_cans;        // cans of its selected links
 extern CanSet g_prune_link_cans;  // large paths: cans of the selected links
 
+// Above 0 while an operation that cleared g_stop runs its searches: a stop
+// raised before one of them starts ends it too (engine thread only).
+extern int g_stop_owned;
+struct StopOwner {
+  StopOwner() { g_stop_owned++; }
+  ~StopOwner() { g_stop_owned--; }
+  StopOwner(const StopOwner&) = delete;
+  StopOwner& operator=(const StopOwner&) = delete;
+};
+
 // ---- Operations ------------------------------------------------------------------------
 // Adds set as row d_sets + 1: flags ADD_BASE_ROW or ADD_LINK_ROW. 0, or 1 on a
 // limit or a refused declaration.
