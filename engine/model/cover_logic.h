@@ -121,11 +121,15 @@ extern CanSet g_prune_link_cans;  // large paths: cans of the selected links
 // Above 0 while an operation that cleared g_stop runs its searches: a stop
 // raised before one of them starts ends it too (engine thread only).
 extern int g_stop_owned;
+// Owns the stop word while it lives, when own is true.
 struct StopOwner {
-  StopOwner() { g_stop_owned++; }
-  ~StopOwner() { g_stop_owned--; }
+  explicit StopOwner(bool own) : own_(own) { g_stop_owned += own_ ? 1 : 0; }
+  ~StopOwner() { g_stop_owned -= own_ ? 1 : 0; }
   StopOwner(const StopOwner&) = delete;
   StopOwner& operator=(const StopOwner&) = delete;
+
+ private:
+  bool own_;
 };
 
 // ---- Operations ------------------------------------------------------------------------

@@ -353,15 +353,10 @@ void reset_path_result(int path) {
 }
 
 int eval_path(int path, int flags) {
-  if (flags == 0) {
-    reset_path_result(path);
-    clear_set_flags(SF_ALL_PERMS);
-    return solve_path(path, flags);
-  }
-  // The evaluation owns the stop word from here: a stop raised while it sets
-  // up its searches ends them.
-  g_stop = 0;
-  const StopOwner owner;
+  // With flags the evaluation clears the stop word and owns it from here: a
+  // stop raised while it sets up its searches ends them.
+  if (flags) g_stop = 0;
+  const StopOwner owner(flags != 0);
   reset_path_result(path);
   clear_set_flags(SF_ALL_PERMS);
   return solve_path(path, flags);

@@ -67,8 +67,8 @@ extern SharedWord<uint32_t> g_stored_serial;
 // g_givens_replaced.
 void mark_state_stored();
 // 1 once the grid's givens came from elsewhere than the record last loaded
-// or stored (a pasted puzzle or grid, the puzzle maker, its random grid): the
-// grid is then another puzzle under the same index and id.
+// or stored (a pasted puzzle or grid, the puzzle maker, its random grid, a
+// transposed or morphed grid): the grid is another puzzle than that record.
 extern SharedWord<int> g_givens_replaced;
 // The record the grid was detached from when its givens were replaced (the
 // grid is then no record of the file, g_puzzle_index -1), or -1: a resave may
