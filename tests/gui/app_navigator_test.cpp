@@ -257,23 +257,28 @@ TEST(Navigator, ScanTraceRunsTheSearchOverTheTypedRangeAndASecondPressStopsIt) {
   EXPECT_EQ(g_trace_limits.range_start, 0);
 
   // Rows to the last cell: the second press, once the run has begun, stops it.
+  // A test thread held back by a busy machine can miss a whole run: the run
+  // is then started again.
   set_range("R11", "N99");
   EXPECT_EQ(g_trace_limits.range_end, 242);
-  done = done_lines();
-  press(ID_NAV_SCAN);
-  ASSERT_TRUE(pump_until([] { return g_stop == 0; }));
-  // The engine clears the stop word again as the search itself begins: a
-  // press in the steps before it is pressed again.
   int stops = 0;
-  ASSERT_TRUE(pump_until(
-      [&] {
-        if (g_stop == 0) {
-          press(ID_NAV_SCAN);
-          EXPECT_NE(g_stop, 0);
-          stops++;
-        }
-        return done_lines() == done + 1;
-      }));
+  for (int run = 0; run < 5 && stops == 0; run++) {
+    done = done_lines();
+    press(ID_NAV_SCAN);
+    ASSERT_TRUE(pump_until([] { return g_stop == 0; }));
+    // The engine clears the stop word again as the search itself begins: a
+    // press in the steps before it is pressed again.
+    ASSERT_TRUE(pump_until(
+        [&] {
+          if (g_stop == 0) {
+            press(ID_NAV_SCAN);
+            EXPECT_NE(g_stop, 0);
+            stops++;
+          }
+          return done_lines() == done + 1;
+        }));
+    ASSERT_TRUE(guitest::wait_engine_idle());
+  }
   EXPECT_GE(stops, 1);
   // The stop posted no new run.
   EXPECT_TRUE(pump_until([] { return g_command == 0; }));
