@@ -8,6 +8,7 @@
 #include <wx/window.h>
 
 #include <cstdint>
+#include <deque>
 
 #include "engine/gui_api.h"
 #include "engine/model/chain_recorder.h"
@@ -71,6 +72,24 @@ int chain_key_code(const wxKeyEvent& event) {
   return protocol_key(code);
 }
 
+namespace {
+
+// Escape stops a long operation at once, as a click on the board or the
+// Stop item does: the engine takes the key from its mailbox only between
+// operations, where Escape has its own meanings (the cover groups left, a
+// candidate pick ended, the view rebuilt), and the key stays there for them.
+// The candidate editor reads Escape itself (it aborts the edit), and the step
+// solver, which clicks leave alone, stops too.
+void escape_stops_operation() {
+  if (g_cand_edit_on != 0 || g_stop != 0) return;
+  // A query: a frame's own evaluation that ends within the park's wait is
+  // no operation to stop.
+  if (EnginePark park(EnginePark::kQuery); park) return;
+  if (g_stop == 0) g_stop = 1;
+}
+
+}  // namespace
+
 void main_frame_key(wxKeyEvent& event) {
   note_route(Route::kKeyMailbox);
   int code;
@@ -94,6 +113,7 @@ void main_frame_key(wxKeyEvent& event) {
   // The modifiers first: the engine reads them once it has taken the key.
   g_modifiers = modifier_bits(event);
   g_key = code;
+  if (code == WXK_ESCAPE) escape_stops_operation();
   // With frame capture on, '.' saves the bordered grid as the next frame.
   if (g_frame_capture != 0 && code == '.') {
     auto* window = dynamic_cast<wxWindow*>(event.GetEventObject());
@@ -253,20 +273,28 @@ int double_click_ms() {
   return ms > 0 ? ms : 500;
 }
 
-// The right press that waits for a second one: where it was made and with
-// which modifier keys.
-struct WaitingPress {
-  bool waiting = false;
+// One mouse event as the mailboxes take it.
+struct MouseInput {
+  wxEventType type = wxEVT_NULL;
   int x = 0;
   int y = 0;
   int mods = 0;
+  int buttons = 0;
+  bool press = false;  // a press of either button, or a double click
 };
-WaitingPress g_waiting_press;
 
-void end_right_press_wait() {
-  g_waiting_press.waiting = false;
-  if (g_main_panel != nullptr) g_main_panel->stop_waiting_for_second_press();
-}
+// The panel's mouse events that have not reached the engine yet, oldest
+// first. A right press that waits for a second one stays at the front (its
+// place and buttons are in the mailboxes, its operation waits) and holds
+// back everything after it: the engine gets its release and motion only
+// after the press itself.
+struct MouseQueue {
+  std::deque<MouseInput> events;
+  bool front_waits = false;  // the front is a right press waiting for a second one
+  bool wait_over = false;    // its double-click time has passed
+  bool draining = false;     // drain() runs (an operation's modal loop may bring events)
+};
+MouseQueue g_mouse_queue;
 
 // A right press that may be the first of a double click: without modifier
 // keys, on the flat board (where it opens the grid pop-up, which would take
@@ -279,24 +307,94 @@ bool may_start_double_click(MouseOp op, int mods) {
   return col >= 0 && row >= 0;
 }
 
-}  // namespace
-
-bool right_press_waiting() { return g_waiting_press.waiting; }
-
-void right_press_time_up() {
-  if (!g_waiting_press.waiting) return;
-  const WaitingPress press = g_waiting_press;
-  g_waiting_press.waiting = false;
-  if (g_cand_edit_on != 0) return;
-  // The engine's click logic reads the press from the mailboxes.
-  g_mouse_x = press.x;
-  g_mouse_y = press.y;
-  g_modifiers = press.mods;
+// Steps 4-7 of the panel's mouse handling for one event: the mailboxes, then
+// the engine's operation. False when the event is a right press that now
+// waits for a second one (its operation not run).
+bool deliver(const MouseInput& in, bool may_wait) {
+  // 4.
+  g_mouse_x = in.x;
+  g_mouse_y = in.y;
+  g_modifiers = in.mods;
+  g_mouse_buttons = in.buttons;
+  // 5. The candidate editor reads the mailboxes itself.
+  if (g_cand_edit_on != 0) return true;
+  if (in.type == wxEVT_RIGHT_DOWN && g_region_mode != 0) {
+    // 6. A right press ends a region selection, whatever the modifiers,
+    // and saves the region.
+    g_region_mode = 0;
+    if (g_main_panel != nullptr) save_grid_image(g_main_panel, 1);
+    return true;
+  }
+  const MouseOp op = mouse_op(in.type, in.mods);
+  if (op == MouseOp::kNone) return true;
+  // 7. With the engine parked; while a long operation runs a click only
+  // stops it (not the step solver, which clicks leave alone) and selects
+  // nothing.
   if (EnginePark park(EnginePark::kQuery); park) {
-    run_mouse_op(MouseOp::kRightDown);
-  } else if (g_solving == 0) {
+    if (may_wait && g_main_panel != nullptr && may_start_double_click(op, in.mods)) return false;
+    run_mouse_op(op);
+  } else if (is_click(op) && g_solving == 0) {
     g_stop = 1;
   }
+  return true;
+}
+
+// Gives the queued events to the engine in order, up to a right press that
+// waits (and what it holds back). Once its time is over the waiting press
+// goes first and the events behind it follow; a later press ends the wait
+// instead (a right double click, or a new click): the waiting press never
+// reaches the engine, and neither do the release and motion held behind it,
+// but a held release of a press the engine did get (the left button, down
+// across the wait) still reaches its operation.
+void drain() {
+  MouseQueue& q = g_mouse_queue;
+  // An operation's modal loop (the grid pop-up) may bring new events: they
+  // wait behind the ones taken now.
+  if (q.draining) return;
+  q.draining = true;
+  while (!q.events.empty()) {
+    if (q.front_waits) {
+      if (q.wait_over) {
+        const MouseInput press = q.events.front();
+        q.events.pop_front();
+        q.front_waits = false;
+        deliver(press, false);
+        continue;
+      }
+      size_t next_press = 1;
+      while (next_press < q.events.size() && !q.events[next_press].press) next_press++;
+      // Nothing but releases and motion behind it: they wait with it.
+      if (next_press == q.events.size()) break;
+      q.front_waits = false;
+      if (g_main_panel != nullptr) g_main_panel->stop_waiting_for_second_press();
+      q.events.pop_front();
+      for (size_t i = 1; i < next_press; i++) {
+        const MouseInput held = q.events.front();
+        q.events.pop_front();
+        if (mouse_op(held.type, held.mods) != MouseOp::kNone) deliver(held, false);
+      }
+      continue;
+    }
+    const MouseInput in = q.events.front();
+    if (deliver(in, true)) {
+      q.events.pop_front();
+    } else {
+      q.front_waits = true;
+      q.wait_over = false;
+      g_main_panel->wait_for_second_press(double_click_ms());
+    }
+  }
+  q.draining = false;
+}
+
+}  // namespace
+
+bool right_press_waiting() { return g_mouse_queue.front_waits && !g_mouse_queue.wait_over; }
+
+void right_press_time_up() {
+  if (!right_press_waiting()) return;
+  g_mouse_queue.wait_over = true;
+  drain();
 }
 
 void mouse_wheel_event(wxMouseEvent& event) {
@@ -329,43 +427,19 @@ void SimPanel::OnMouse(wxMouseEvent& event) {
     mouse_wheel_event(event);
     return;
   }
-  // 4.
-  g_mouse_x = event.GetX();
-  g_mouse_y = event.GetY();
-  const int mods = mouse_modifier_bits(event);
-  g_modifiers = mods;
-  const int buttons = (left_held(event) ? MOUSE_LEFT : 0) | (right_held(event) ? MOUSE_RIGHT : 0);
-  g_mouse_buttons = buttons;
-
-  // Any other press ends the wait of a right press: a right double click
-  // instead of its pop-up, or a new click.
-  if (g_waiting_press.waiting && is_press(event)) end_right_press_wait();
-
-  // 5. The candidate editor reads the mailboxes itself.
-  if (g_cand_edit_on == 0) {
-    if (event.RightDown() && g_region_mode != 0) {
-      // 6. A right press ends a region selection, whatever the modifiers,
-      // and saves the region.
-      g_region_mode = 0;
-      save_grid_image(this, 1);
-    } else if (const MouseOp op = mouse_op(event.GetEventType(), mods); op != MouseOp::kNone) {
-      // 7. With the engine parked; while a long operation runs a click only
-      // stops it (not the step solver, which clicks leave alone) and
-      // selects nothing.
-      if (EnginePark park(EnginePark::kQuery); park) {
-        if (may_start_double_click(op, mods) && g_main_panel != nullptr) {
-          g_waiting_press = {true, g_mouse_x, g_mouse_y, mods};
-          g_main_panel->wait_for_second_press(double_click_ms());
-        } else {
-          run_mouse_op(op);
-        }
-      } else if (is_click(op) && g_solving == 0) {
-        g_stop = 1;
-      }
-    }
-  }
+  // 4-7, in the order of the events: behind a right press that waits for a
+  // second one the event waits too.
+  MouseInput in;
+  in.type = event.GetEventType();
+  in.x = event.GetX();
+  in.y = event.GetY();
+  in.mods = mouse_modifier_bits(event);
+  in.buttons = (left_held(event) ? MOUSE_LEFT : 0) | (right_held(event) ? MOUSE_RIGHT : 0);
+  in.press = is_press(event);
+  g_mouse_queue.events.push_back(in);
+  drain();
   // 8. The keys go to the main frame after a click.
-  if (buttons != 0 && g_main_frame != nullptr) g_main_frame->SetFocus();
+  if (in.buttons != 0 && g_main_frame != nullptr) g_main_frame->SetFocus();
 }
 
 // ---- The cursor -------------------------------------------------------------------------------

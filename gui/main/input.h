@@ -53,10 +53,14 @@ int mouse_modifier_bits(const wxKeyboardState& state);
 // A right press without modifier keys over the flat board waits for the
 // desktop's double-click time before it reaches the engine (and opens the
 // grid pop-up): a second right press within that time makes a double click,
-// which switches to the 3D view instead. True while a press waits.
+// which switches to the 3D view instead. The release and motion that come
+// meanwhile wait behind the press: the engine gets them after it, in order,
+// or, when a second press ends the wait, not at all. True while a press
+// waits.
 bool right_press_waiting();
-// The wait is over: the waiting press, with the place and modifier keys it
-// was made with, goes to the engine. Called by the panel's timer.
+// The wait is over: the waiting press, with the place, buttons and modifier
+// keys it was made with, goes to the engine, then the events held behind it.
+// Called by the panel's timer.
 void right_press_time_up();
 // The protocol's code of a wx key code: the arrows (also the keypad's) become
 // KEY_LEFT, KEY_UP, KEY_RIGHT, KEY_DOWN; every other code from KEY_SPECIAL on
@@ -69,7 +73,8 @@ int chain_key_code(const wxKeyEvent& event);
 // pop-up menu: a special key's key-down, or a character, fills the key
 // mailbox and the modifiers, and is consumed; the key-down of a key that
 // gives a character stores nothing and is passed on, so that its character
-// event follows.
+// event follows. Escape also stops a long operation that runs (outside the
+// candidate editor), as a click does.
 void main_frame_key(wxKeyEvent& event);
 
 // Binds main_frame_key to the key-down and character events of every window

@@ -1,6 +1,7 @@
 // Keys, mouse and the cursor in the real program: simulated input reaches the
 // engine's mailboxes and mouse operations as the user would give it.
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 #include <wx/combobox.h>
 #include <wx/frame.h>
 #include <wx/settings.h>
@@ -16,6 +17,7 @@
 #include <chrono>
 #include <thread>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -24,6 +26,7 @@
 #include "engine/model/marks.h"
 #include "engine/model/protocol.h"
 #include "gui/main/app.h"
+#include "gui/main/bmp_but.h"
 #include "gui/main/commands.h"
 #include "gui/main/grid_menu.h"
 #include "gui/main/input.h"
@@ -34,6 +37,7 @@
 #include "gui/main/sim_panel.h"
 #include "gui/main/toolbar.h"
 #include "engine/model/cans.h"
+#include "engine/model/defs.h"
 #include "engine/model/chain_recorder.h"
 #include "engine/model/paths.h"
 #include "engine/model/search_state.h"
@@ -193,6 +197,68 @@ TEST(Keys, WhileTheChainRecorderIsOnItTakesTypedLettersAndEnterWritesTheDumpFile
       }));
   EXPECT_EQ(dump, "xy=.\n\n");
   EXPECT_NE(log_contents().find("Chain sent to vdump.txt"), std::string::npos);
+}
+
+// ---- Escape and long operations ----------------------------------------------------------------
+
+// Types Escape with the real keyboard over the display panel; returns once
+// its events are handled.
+void type_escape() {
+  wxUIActionSimulator sim;
+  const wxRect panel = g_main_panel->GetScreenRect();
+  sim.MouseMove(panel.x + panel.width - 40, panel.y + 8);
+  guitest::sync_input();
+  guitest::InputArrivals keys;
+  sim.Char(WXK_ESCAPE);
+  pump_until([&] { return keys.key_ups >= 1; });
+}
+
+// "Make Harder and Harder" sets a target the maker never reaches: its run
+// goes on until something stops it. Escape does, as a click would.
+TEST(Keys, EscapeStopsTheMakersEndlessRun) {
+  Started run;
+  ASSERT_TRUE(run.start());
+  guitest::send_menu_command(ID_MAKER_HARDER, 1);
+  ASSERT_EQ(g_maker_options & 0xffff, 20u);
+  guitest::CommandArrivals arrivals;
+  ASSERT_TRUE(guitest::click_toolbar_button(arrivals, ID_NEW_PUZZLE));
+  // Running: the maker's button offers to accept its current puzzle.
+  BmpBut* maker = g_toolbar_buttons[TB_MAKER];
+  ASSERT_TRUE(pump_until([maker] { return g_stop == 0 && maker->GetToolTipText() == "Accept Current Puzzle"; }));
+  type_escape();
+  EXPECT_TRUE(guitest::wait_engine_idle());
+  // The key itself was taken by the engine once it was back in its view loop.
+  EXPECT_TRUE(pump_until([] { return g_key == 0; }));
+}
+
+// The rule against a stand-in operation: the step solver, which clicks
+// leave alone, stops; the candidate editor keeps Escape for itself (it aborts
+// the edit); in every case the key reaches the mailbox.
+TEST(Keys, EscapeStopsEveryLongOperationButTheCandidateEditorsKey) {
+  Started run;
+  ASSERT_TRUE(run.start());
+  click_panel_beside_board();
+  struct Case {
+    const char* name;
+    SharedWord<int>* flag;
+    bool stops;
+  } cases[] = {
+      {"a search", nullptr, true},
+      {"the step solver", &g_solving, true},
+      {"the candidate editor", &g_cand_edit_on, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    guitest::LongOperation operation;
+    ASSERT_TRUE(operation.started());
+    if (c.flag != nullptr) *c.flag = 1;
+    g_key = 0;
+    type_escape();
+    EXPECT_EQ(g_key, 27);
+    EXPECT_EQ(g_stop, c.stops ? 1 : 0);
+    if (c.flag != nullptr) *c.flag = 0;
+    g_key = 0;
+  }
 }
 
 // ---- The mouse --------------------------------------------------------------------------------
@@ -753,6 +819,110 @@ TEST(Mouse, ARightDoubleClickOnTheBoardShowsThe3DViewAndNoPopup) {
   if (differing <= 0.05 || g_view3d != 1) {
     guitest::save_capture(flat, "flat");
     guitest::save_capture(cube_view, "3d");
+  }
+}
+
+// The desktop's double-click time raised for a test, so that a press, a move
+// and a release made step by step surely fall within it; put back when the
+// object goes.
+class LongDoubleClickTime {
+ public:
+  explicit LongDoubleClickTime(int ms) {
+    g_object_get(gtk_settings_get_default(), "gtk-double-click-time", &saved_, nullptr);
+    g_object_set(gtk_settings_get_default(), "gtk-double-click-time", ms, nullptr);
+  }
+  ~LongDoubleClickTime() { g_object_set(gtk_settings_get_default(), "gtk-double-click-time", saved_, nullptr); }
+  LongDoubleClickTime(const LongDoubleClickTime&) = delete;
+  LongDoubleClickTime& operator=(const LongDoubleClickTime&) = delete;
+
+ private:
+  gint saved_ = 400;
+};
+
+struct MouseMailboxes {
+  int x = -1, y = -1, buttons = -1;
+  bool operator==(const MouseMailboxes& o) const { return x == o.x && y == o.y && buttons == o.buttons; }
+};
+
+MouseMailboxes mailboxes_now() { return {g_mouse_x, g_mouse_y, g_mouse_buttons}; }
+
+std::ostream& operator<<(std::ostream& out, const MouseMailboxes& m) {
+  return out << "(" << m.x << ", " << m.y << ") buttons " << m.buttons;
+}
+
+// A right press over the board waits for a possible second one; the release
+// and motion that come meanwhile reach the engine after the press, in
+// order: while the press's operation runs (its grid pop-up is open) the
+// mailboxes hold the press, afterwards the last event. A second press ends
+// the wait with no pop-up, and the release held behind the first press
+// never reaches the engine after it.
+TEST(Mouse, ARightPressThatWaitsReachesTheEngineBeforeItsReleaseAndMotion) {
+  Started run;
+  ASSERT_TRUE(run.start());
+  ASSERT_TRUE(guitest::load_grid(guitest::kTestPuzzle));
+  ASSERT_EQ(g_view3d, 0);
+  const std::vector<uint8_t> cube = cube_now();
+  const RowPair pair = find_row_pair(cube);
+  ASSERT_GE(pair.row, 0);
+  LongDoubleClickTime long_wait(3000);
+  const wxPoint press = guitest::candidate_point(pair.row, pair.col_a, pair.digit);
+  const wxPoint release = guitest::candidate_point(pair.row, pair.col_b, pair.digit);
+  const wxPoint rest = guitest::candidate_point((pair.row + 4) % 9, 4, 4);
+  wxUIActionSimulator sim;
+
+  std::vector<guitest::MenuLine> lines;
+  MouseMailboxes during;
+  {
+    guitest::GridMenuDriver driver([&](wxMenu* menu) {
+      during = mailboxes_now();
+      lines = guitest::shown_lines(menu);
+      guitest::close_grid_menu();
+    });
+    sim.MouseMove(guitest::panel_to_screen(press));
+    guitest::sync_input();
+    sim.MouseDown(wxMOUSE_BTN_RIGHT);
+    guitest::sync_input();
+    ASSERT_TRUE(right_press_waiting());
+    sim.MouseMove(guitest::panel_to_screen(release));
+    guitest::sync_input();
+    sim.MouseUp(wxMOUSE_BTN_RIGHT);
+    guitest::sync_input();
+    sim.MouseMove(guitest::panel_to_screen(rest));
+    guitest::sync_input();
+    // All three came while the press waited.
+    ASSERT_TRUE(right_press_waiting());
+    EXPECT_TRUE(pump_until([&] { return driver.ran() && g_shown_grid_menu == nullptr; }));
+  }
+  EXPECT_EQ(during, (MouseMailboxes{press.x, press.y, MOUSE_RIGHT}));
+  ASSERT_FALSE(lines.empty());
+  char title[64];
+  std::snprintf(title, sizeof title, "Candidate %dr%dc%d", pair.digit + 1, pair.row + 1, pair.col_a + 1);
+  EXPECT_EQ(lines[0].label, title);
+  const MouseMailboxes after{rest.x, rest.y, 0};
+  EXPECT_TRUE(pump_until([&] { return mailboxes_now() == after; })) << mailboxes_now();
+  drop_selection();
+
+  // A double click elsewhere, its second press held: the mailboxes hold
+  // that press, not the first press's release.
+  const wxPoint twice = guitest::candidate_point((pair.row + 2) % 9, 7, 0);
+  {
+    guitest::GridMenuDriver driver([](wxMenu*) { guitest::close_grid_menu(); });
+    sim.MouseMove(guitest::panel_to_screen(twice));
+    guitest::sync_input();
+    sim.MouseDown(wxMOUSE_BTN_RIGHT);
+    guitest::sync_input();
+    ASSERT_TRUE(right_press_waiting());
+    sim.MouseUp(wxMOUSE_BTN_RIGHT);
+    guitest::sync_input();
+    sim.MouseDown(wxMOUSE_BTN_RIGHT);
+    guitest::sync_input();
+    EXPECT_FALSE(right_press_waiting());
+    EXPECT_TRUE(pump_until([] { return (g_view_flags_req & VIEW_FLAT_ONLY) == 0; }));
+    EXPECT_EQ(mailboxes_now(), (MouseMailboxes{twice.x, twice.y, MOUSE_RIGHT}));
+    sim.MouseUp(wxMOUSE_BTN_RIGHT);
+    guitest::sync_input();
+    EXPECT_EQ(mailboxes_now(), (MouseMailboxes{twice.x, twice.y, 0}));
+    EXPECT_FALSE(driver.ran());
   }
 }
 
