@@ -338,7 +338,7 @@ TEST_F(PasteGrid, EveryCopyOfAStatePastesBackToThatState) {
   const std::vector<State> states = {
       {"fresh puzzle", [] {}},
       {"values placed", place},
-      {"an elimination applied", eliminate},
+      {"eliminations applied", eliminate},
       {"values placed, eliminations applied", [&] {
          place();
          eliminate();
@@ -402,7 +402,7 @@ TEST_F(PasteGrid, EveryCopyOfAStatePastesBackToThatState) {
         for (const Cell& c : want_cells) want_givens += static_cast<char>('0' + c.value);
       }
 
-      // Another puzzle's state and givens stand before the paste.
+      // An empty grid without givens stands before the paste.
       oracle::load_puzzle(std::string(81, '0'));
       for (int r = 0; r < 9; r++) g_givens[r] = 0;
       gui_record().clear();
@@ -410,18 +410,23 @@ TEST_F(PasteGrid, EveryCopyOfAStatePastesBackToThatState) {
       EXPECT_EQ(logs().find("Invalid"), std::string::npos) << logs();
       EXPECT_EQ(givens_now(), want_givens) << text;
       const std::vector<Cell> got = cells_now();
+      std::string wrong;
       for (int cell = 0; cell < 81; cell++) {
         const Cell& g = got[static_cast<size_t>(cell)];
         const Cell& w = want_cells[static_cast<size_t>(cell)];
-        EXPECT_TRUE(g == w) << "cell " << cell << ": value " << g.value << " open " << g.open << ", want value "
-                            << w.value << " open " << w.open << "\n"
-                            << text;
+        if (!(g == w))
+          wrong += " r" + std::to_string(cell / 9 + 1) + "c" + std::to_string(cell % 9 + 1) + " value " +
+                   std::to_string(g.value) + " open " + std::to_string(g.open) + " (want " + std::to_string(w.value) +
+                   ", " + std::to_string(w.open) + ")";
       }
+      EXPECT_EQ(wrong, "") << text;
     }
   }
 }
 
-
+// A line of exactly 81 cells, the first line with cells, ends its puzzle
+// block at its line end (a " original" after the cells is no cells); the
+// texts without such a line are read as before.
 TEST_F(PasteGrid, APuzzleLineEndsItsBlockAtItsLineEnd) {
   std::string zeros = kPuzzle;
   for (char& ch : zeros)
