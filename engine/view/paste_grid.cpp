@@ -213,6 +213,41 @@ void load_grid(bool layer, bool puzzle_loaded, const uint8_t* values) {
   }
 }
 
+// A line that is a whole puzzle: exactly 81 cells (digits, '0' or '.') with
+// more than 16 givens of more than six digits, optionally followed by
+// " original" (the stored givens above the grid in the grid-and-puzzle copy),
+// then a line end or the end of the text.
+struct PuzzleLine {
+  size_t cells_end = 0;  // after the 81st cell
+  size_t line_end = 0;   // the line end (or the end of the text)
+  unsigned digits = 0;   // bit d - 1 for each digit d used
+};
+
+// The puzzle line that starts at text[p] (len: the text's length); false when
+// the line is none.
+bool read_puzzle_line(const char* text, size_t p, size_t len, PuzzleLine& line) {
+  static constexpr char kOriginal[] = " original";
+  static constexpr size_t kOriginalLen = sizeof kOriginal - 1;
+  if (len - p < 81) return false;
+  int givens = 0;
+  unsigned used = 0;
+  for (size_t i = p; i < p + 81; i++) {
+    const unsigned char ch = at(text, i);
+    if (is_digit(ch)) {
+      givens++;
+      used |= 1u << (ch - '1');
+    } else if (ch != '0' && ch != '.') {
+      return false;
+    }
+  }
+  if (givens <= 16 || __builtin_popcount(used) <= 6) return false;
+  size_t e = p + 81;
+  if (len - e >= kOriginalLen && std::strncmp(text + e, kOriginal, kOriginalLen) == 0) e += kOriginalLen;
+  if (e != len && text[e] != '\n' && text[e] != '\r') return false;
+  line = {p + 81, e, used};
+  return true;
+}
+
 struct Block {
   char text[kBlockSize];
   unsigned digits;  // bit d - 1 for each digit d used
@@ -307,18 +342,29 @@ int paste_grid() {
     const size_t len = std::strlen(block);
     if (len < 81) break;
 
-    // First scan: up to the first blank line.
+    // First scan: up to the first blank line. The first line with cells,
+    // when it is a puzzle line, may end the puzzle block sooner: the
+    // grid-and-puzzle copy writes its puzzle lines and its grid without a
+    // blank line between.
     size_t p = 0;
     while (block[p] == '\n' || block[p] == '\r') p++;
     int empties = 0, digits = 0;
     unsigned used = 0;
     size_t end = len;
+    PuzzleLine line;
+    bool have_line = false, line_tried = false;
     for (; p < len; p++) {
       if (std::strncmp(block + p, "\n\n", 2) == 0 || std::strncmp(block + p, "\r\n\r\n", 4) == 0) {
         end = p;
         break;
       }
       const unsigned char ch = at(block, p);
+      const bool cell = ch == '0' || ch == '.' || is_digit(ch);
+      if (cell && !line_tried) {
+        line_tried = true;
+        const bool line_start = p == 0 || block[p - 1] == '\n' || block[p - 1] == '\r';
+        have_line = line_start && read_puzzle_line(block, p, len, line);
+      }
       if (ch == '0' || ch == '.') {
         empties++;
       } else if (is_digit(ch)) {
@@ -327,6 +373,14 @@ int paste_grid() {
       }
     }
     bool puzzle = empties + digits == 81 && __builtin_popcount(used) > 6 && digits > 16;
+    // A block that reads as a puzzle up to its blank line stays as it was,
+    // unless its puzzle line carries the " original" mark.
+    if (have_line && (!puzzle || line.line_end != line.cells_end)) {
+      puzzle = true;
+      used = line.digits;
+      end = line.line_end;
+      block[line.cells_end] = 0;
+    }
     bool rest = false;
     if (puzzle) {
       block[end] = 0;

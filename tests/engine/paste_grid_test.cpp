@@ -21,6 +21,7 @@
 #include "engine/model/puzzle_file.h"
 #include "engine/model/undo.h"
 #include "engine/view/copy_texts.h"
+#include "engine/view/grid_transform.h"
 #include "tests/engine/engine_fixture.h"
 #include "tests/engine/logic_oracle.h"
 #include "tests/support/gui_recorder.h"
@@ -296,6 +297,206 @@ TEST_F(PasteGrid, GridTextsPastedBackGiveTheSamePosition) {
   ASSERT_EQ(paste(text), 1);
   EXPECT_TRUE(logged("Input 1 puzzle \n")) << logs();
   EXPECT_EQ(values_line(), values);
+}
+
+// Every copy of the grid texts pasted back: the state's givens, values and
+// candidates come back as far as the copy carries them. The puzzle line
+// carries the values (they come back as the givens, with the candidates their
+// peers leave); the pencil-mark grid carries the cells (a cell with one open
+// candidate reads back as its value; unique, its values become the givens);
+// the grid with its puzzle line carries all three, the stored givens on its
+// "original" line once more cells are solved.
+TEST_F(PasteGrid, EveryCopyOfAStatePastesBackToThatState) {
+  struct State {
+    const char* name;
+    std::function<void()> make;
+  };
+  // A few empty cells solved, their digit gone from their peers.
+  const auto place = [] {
+    for (int cell : {0, 2, 3, 79}) {
+      ASSERT_EQ(kPuzzle[static_cast<size_t>(cell)], '.');
+      const int c = cell * 9 + kSolution[static_cast<size_t>(cell)] - '1';
+      for (int d = 0; d < 9; d++) g_cube[cell * 9 + d] = CUBE_ELIMINATED;
+      g_cube[c] = CUBE_VALUE;
+      eliminate_peers(c);
+    }
+  };
+  // Candidates that are not the solution's taken out of cells that keep two.
+  const auto eliminate = [] {
+    for (int cell = 0; cell < 81; cell += 4) {
+      int open = 0;
+      for (int d = 0; d < 9; d++) open += (g_cube[cell * 9 + d] & CUBE_OPEN) ? 1 : 0;
+      for (int d = 0; d < 9 && open > 2; d++) {
+        uint8_t& b = g_cube[cell * 9 + d];
+        if ((b & CUBE_OPEN) && d != kSolution[static_cast<size_t>(cell)] - '1') {
+          b = CUBE_ELIMINATED;
+          open--;
+        }
+      }
+    }
+  };
+  const std::vector<State> states = {
+      {"fresh puzzle", [] {}},
+      {"values placed", place},
+      {"eliminations applied", eliminate},
+      {"values placed, eliminations applied", [&] {
+         place();
+         eliminate();
+       }},
+      {"transposed", [] { transpose_grid(); }},
+      {"values placed, transposed", [&] {
+         place();
+         transpose_grid();
+       }},
+  };
+
+  struct Cell {
+    int value;      // 1-9, 0 none
+    unsigned open;  // bit d - 1 for each open candidate d
+    bool operator==(const Cell& o) const { return value == o.value && open == o.open; }
+  };
+  const auto cells_now = [] {
+    std::vector<Cell> out(81);
+    for (int c = 0; c < NCANDS; c++) {
+      const uint8_t b = g_cube[c] & CUBE_STATE_MASK;
+      if (b == CUBE_VALUE) out[static_cast<size_t>(c / 9)].value = c % 9 + 1;
+      if (b == CUBE_OPEN) out[static_cast<size_t>(c / 9)].open |= 1u << (c % 9);
+    }
+    return out;
+  };
+  const auto givens_now = [] {
+    char text[128] = {};
+    givens_text(text);
+    return std::string(text, 81);
+  };
+
+  for (const State& state : states) {
+    for (int type = 1; type <= 3; type++) {
+      SCOPED_TRACE(std::string(state.name) + ", copy type " + std::to_string(type));
+      SetUp();
+      oracle::load_puzzle(kPuzzle);
+      pack_givens();
+      state.make();
+      oracle::rebuild();
+      const std::vector<Cell> cells = cells_now();
+      const std::string givens = givens_now();
+      const std::string values = values_line();
+      char text[GRID_TEXT_SIZE];
+      grid_text(text, type);
+      if (type == 3) {
+        // The "original" line stands exactly when more than the givens are solved.
+        EXPECT_EQ(std::string(text).find(" original\r\n") != std::string::npos, values != givens) << text;
+      }
+
+      // What the copy carries.
+      std::vector<Cell> want_cells = cells;
+      std::string want_givens = givens;
+      if (type == 1) {
+        oracle::load_puzzle(values);
+        want_cells = cells_now();
+        want_givens = values;
+      } else if (type == 2) {
+        for (Cell& c : want_cells)
+          if (c.value == 0 && __builtin_popcount(c.open) == 1) c = {__builtin_ctz(c.open) + 1, 0};
+        want_givens.clear();
+        for (const Cell& c : want_cells) want_givens += static_cast<char>('0' + c.value);
+      }
+
+      // An empty grid without givens stands before the paste.
+      oracle::load_puzzle(std::string(81, '0'));
+      for (int r = 0; r < 9; r++) g_givens[r] = 0;
+      gui_record().clear();
+      ASSERT_EQ(paste(text), 1) << text;
+      EXPECT_EQ(logs().find("Invalid"), std::string::npos) << logs();
+      EXPECT_EQ(givens_now(), want_givens) << text;
+      const std::vector<Cell> got = cells_now();
+      std::string wrong;
+      for (int cell = 0; cell < 81; cell++) {
+        const Cell& g = got[static_cast<size_t>(cell)];
+        const Cell& w = want_cells[static_cast<size_t>(cell)];
+        if (!(g == w))
+          wrong += " r" + std::to_string(cell / 9 + 1) + "c" + std::to_string(cell % 9 + 1) + " value " +
+                   std::to_string(g.value) + " open " + std::to_string(g.open) + " (want " + std::to_string(w.value) +
+                   ", " + std::to_string(w.open) + ")";
+      }
+      EXPECT_EQ(wrong, "") << text;
+    }
+  }
+}
+
+// A line of exactly 81 cells, the first line with cells, ends its puzzle
+// block at its line end (a " original" after the cells is no cells); the
+// texts without such a line are read as before.
+TEST_F(PasteGrid, APuzzleLineEndsItsBlockAtItsLineEnd) {
+  std::string zeros = kPuzzle;
+  for (char& ch : zeros)
+    if (ch == '.') ch = '0';
+  std::vector<std::string> pm(81, "123456789");
+  pm[0] = "7";
+  pm[2] = "19";
+  const std::string grid = grid_of(pm);
+  const std::string separator_line = "+" + std::string(100, '-') + "+";
+  const auto givens_are = [](const std::string& line) {
+    return [line] {
+      char givens[128] = {};
+      givens_text(givens);
+      std::string want = line;
+      for (char& ch : want)
+        if (ch == '.') ch = '0';
+      EXPECT_EQ(std::string(givens, 81), want);
+    };
+  };
+  // The grid is the state: its value stands as a value without a puzzle, as
+  // an open candidate under one.
+  const auto grid_loaded = [](bool under_puzzle) {
+    return [under_puzzle] {
+      EXPECT_EQ(cell_state(0), under_puzzle ? "7" : "=7");
+      EXPECT_EQ(cell_state(2), "19");
+      EXPECT_EQ(cell_state(3), "123456789");
+    };
+  };
+  struct Case {
+    const char* name;
+    std::string text;
+    const char* input_line;
+    std::function<void()> check;
+  };
+  const std::vector<Case> cases = {
+      // Ended by its line end.
+      {"puzzle line, then a grid", kPuzzle + "\n" + grid, "Input 1 puzzle , 1 grid\n", [&] {
+         givens_are(kPuzzle)();
+         grid_loaded(true)();
+       }},
+      {"puzzle line of zeros, then a grid (CR LF)", zeros + "\r\n" + grid, "Input 1 puzzle , 1 grid\n", [&] {
+         givens_are(kPuzzle)();
+         grid_loaded(true)();
+       }},
+      {"two puzzle lines", zeros + "\n" + kPuzzle, "Input 2 puzzles \n", givens_are(kPuzzle)},
+      {"givens marked original, alone", zeros + " original", "Input 1 puzzle \n", givens_are(kPuzzle)},
+      {"givens marked original, then a puzzle line", zeros + " original\n" + kPuzzle + "\n", "Input 2 puzzles \n",
+       givens_are(kPuzzle)},
+      // As before: a puzzle up to its blank line, or no puzzle line at all.
+      {"puzzle line and layout up to a blank line, then a grid", kPuzzle + "\n" + separator_line + "\n\n" + grid,
+       "Input 1 puzzle , 1 grid\n", [&] {
+         givens_are(kPuzzle)();
+         grid_loaded(true)();
+         EXPECT_FALSE(logged("Bad Puzzle\n"));
+       }},
+      {"16 givens on the line, then a grid", first_givens(16) + "\n" + grid, "Input , 1 grid\n", nullptr},
+      {"82 cells on the line, then a grid", kPuzzle + ".\n" + grid, "Input , 1 grid\n", nullptr},
+      {"a cell after the mark", zeros + " original.\n" + grid, "Input , 1 grid\n", nullptr},
+      {"another word after the cells", zeros + " Original\n" + grid, "Input , 1 grid\n", nullptr},
+      {"a cell before the line", ".\n" + kPuzzle + "\n" + grid, "Input , 1 grid\n", nullptr},
+      {"blank first, then the grid alone", "\n\n" + grid, "Input , 1 grid\n", grid_loaded(false)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    for (int r = 0; r < 9; r++) g_givens[r] = 0;
+    paste(c.text);
+    EXPECT_TRUE(logged(c.input_line)) << logs();
+    if (c.check) c.check();
+  }
 }
 
 // ---- Malformed input -----------------------------------------------------------------------

@@ -14,15 +14,19 @@
 
 #include "engine/gui_api.h"
 #include "engine/model/grid.h"
+#include "engine/model/grid_eval.h"
 #include "engine/model/paths.h"
 #include "engine/model/protocol.h"
+#include "engine/model/puzzle_file.h"
 #include "engine/model/undo.h"
 #include "engine/view/copy_texts.h"
 #include "gui/main/clipboard.h"
 #include "gui/main/commands.h"
+#include "gui/main/grid_menu.h"
 #include "gui/main/sim_frame.h"
 #include "gui/main/sim_panel.h"
 #include "tests/gui/app_harness.h"
+#include "tests/gui/board_clicks.h"
 #include "tests/gui/puzzle_fixture.h"
 
 namespace {
@@ -145,6 +149,86 @@ TEST(Clipboard, TheStartUpLoadBringsThePuzzlesStoredGivens) {
         return query && g_cube[taken] == CUBE_OPEN;
       },
       20000));
+}
+
+// Ctrl-C (the grid-and-puzzle copy) and then Ctrl-V in the window give back
+// the puzzle as it stood: its givens, values and candidates; first on the
+// fresh home's Sample 1, then with a few cells solved through the grid's
+// pop-up, when the copy opens with the stored givens marked "original".
+TEST(Clipboard, CopyThenPasteByTheKeysGivesBackThePuzzle) {
+  guitest::Started run;
+  ASSERT_TRUE(run.start());
+  guitest::CommandArrivals arrivals;
+  auto& boxes = guitest::message_boxes();
+  struct State {
+    std::string givens;
+    std::vector<uint8_t> cells;  // each candidate's state: eliminated, value or open
+    bool operator==(const State& o) const { return givens == o.givens && cells == o.cells; }
+  };
+  const auto state_now = [] {
+    State s;
+    auto park = guitest::park_for_test();
+    if (!park) return s;
+    char givens[GRID_TEXT_SIZE] = {};
+    givens_text(givens);
+    s.givens.assign(givens, 81);
+    for (int c = 0; c < NCANDS; c++) s.cells.push_back(g_cube[c] & CUBE_STATE_MASK);
+    return s;
+  };
+  const auto copy_then_paste = [&](bool original) {
+    ASSERT_TRUE(guitest::wait_engine_idle());
+    const State before = state_now();
+    ASSERT_EQ(before.cells.size(), static_cast<size_t>(NCANDS));
+    const size_t copies = log_count("Copy PM grid & puzzle\n");
+    ASSERT_TRUE(guitest::press_accelerator(arrivals, 'C', wxMOD_CONTROL));
+    ASSERT_TRUE(pump_until([&] { return log_count("Copy PM grid & puzzle\n") == copies + 1; }));
+    const std::string copied = clipboard_text();
+    EXPECT_EQ(copied.find(" original\r\n") != std::string::npos, original) << copied;
+
+    const size_t inputs = log_count("Input "), invalid = log_count("Invalid grid\n");
+    const size_t shown = boxes.seen.size();
+    boxes.answers = {wxID_OK};
+    ASSERT_TRUE(guitest::press_accelerator(arrivals, 'V', wxMOD_CONTROL));
+    boxes.answers.clear();
+    ASSERT_EQ(boxes.seen.size(), shown + 1);
+    EXPECT_EQ(boxes.seen.back().caption, kPasteCaption);
+    ASSERT_TRUE(pump_until([&] { return log_count("Input ") == inputs + 1; }));
+    ASSERT_TRUE(guitest::wait_engine_idle());
+    EXPECT_EQ(log_count(original ? "Input 2 puzzles , 1 grid\n" : "Input 1 puzzle , 1 grid\n"), 1u) << log_contents();
+    EXPECT_EQ(log_count("Invalid grid\n"), invalid);
+    const State after = state_now();
+    EXPECT_EQ(after.givens, before.givens);
+    EXPECT_TRUE(after == before) << "copied:\n" << copied;
+  };
+
+  SCOPED_TRACE("Sample 1 as loaded");
+  copy_then_paste(false);
+
+  // Three cells solved by "Set Candidate" on their solution's digit.
+  std::vector<int> solution;
+  std::vector<uint8_t> cube;
+  {
+    auto park = guitest::park_for_test();
+    ASSERT_TRUE(park);
+    solution.assign(g_solution, g_solution + 81);
+    cube.assign(g_cube, g_cube + NCANDS);
+  }
+  int solved = 0;
+  for (int cell = 0; cell < 81 && solved < 3; cell++) {
+    const int digit = solution[static_cast<size_t>(cell)] - 1;
+    if (digit < 0 || (cube[static_cast<size_t>(cell * 9 + digit)] & CUBE_STATE_MASK) != CUBE_OPEN) continue;
+    guitest::GridMenuDriver set([](wxMenu* menu) { guitest::choose_menu_item(menu, ID_GRID_SET_CAND); });
+    guitest::click_candidate(cell / 9, cell % 9, digit, wxMOUSE_BTN_RIGHT);
+    ASSERT_TRUE(pump_until([&] { return set.ran() && g_shown_grid_menu == nullptr; }));
+    ASSERT_TRUE(pump_until([&] {
+      auto park = guitest::park_for_test();
+      return park && (g_cube[cell * 9 + digit] & CUBE_STATE_MASK) == CUBE_VALUE;
+    }));
+    solved++;
+  }
+  ASSERT_EQ(solved, 3);
+  SCOPED_TRACE("three more cells solved");
+  copy_then_paste(true);
 }
 
 TEST(Clipboard, TheSetSolutionWithAnEmptyEditBufferFails) {
