@@ -127,7 +127,7 @@ std::string set_solution_line(int path) {
   }
   if (nt == 0) return "";
   std::string text = set_solution_head(path, truths, nt, links, nl);
-  static char list[ELIM_TEXT_SIZE];
+  char list[ELIM_TEXT_SIZE];
   if (elim_list_text(g_result_flags, list, ELIM_LIST_ELIMS | ELIM_LIST_ASSIGNS, sizeof list) > 0) {
     std::string second = list;
     cut_last_comma(second);
