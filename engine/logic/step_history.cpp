@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "engine/gui_api.h"
 #include "engine/model/cans.h"
@@ -108,6 +109,64 @@ void status_counts(int path, int step) {
   s.placed = static_cast<int16_t>(g_placed_count);
   s.open_cands = static_cast<int16_t>(g_inode);
   s.perm_count = g_perm_count;
+}
+
+// The short set solution of the path's truths and links, as the copy writes
+// it, on one line: the set-list paste reads it back as the same logic. Empty
+// for a path without truths.
+std::string set_solution_line(int path) {
+  const SetBits& truth_bits = *path_truths(path);
+  const SetBits& link_bits = *path_links(path);
+  int16_t truths[NSETS], links[NSETS];
+  int nt = 0, nl = 0;
+  for (int s = 0; s < NSETS; s++) {
+    if (setbits_test(truth_bits, s))
+      truths[nt++] = static_cast<int16_t>(s);
+    else if (setbits_test(link_bits, s))
+      links[nl++] = static_cast<int16_t>(s);
+  }
+  if (nt == 0) return "";
+  std::string text = set_solution_head(path, truths, nt, links, nl);
+  char list[ELIM_TEXT_SIZE];
+  if (elim_list_text(g_result_flags, list, ELIM_LIST_ELIMS | ELIM_LIST_ASSIGNS, sizeof list) > 0) {
+    std::string second = list;
+    cut_last_comma(second);
+    text += second;
+  } else {
+    cut_last_comma(text);
+  }
+  // Each line break with the indent after it becomes one space.
+  std::string line;
+  for (size_t i = 0; i < text.size(); i++) {
+    if (text[i] == '\n' || text[i] == '\r') {
+      while (i + 1 < text.size() && (text[i + 1] == ' ' || text[i + 1] == '\n' || text[i + 1] == '\r')) i++;
+      if (!line.empty() && line.back() != ' ') line += ' ';
+      continue;
+    }
+    line += text[i];
+  }
+  while (!line.empty() && line.back() == ' ') line.pop_back();
+  return line;
+}
+
+// The chain text of a step of the path: "Single assignments" for a pass of
+// singles, nothing for the final grid, the chain a chain search wrote for the
+// path while the path still holds that chain's truths, else the set solution
+// of the path's own truths and links. A text left by another path is never
+// taken.
+void put_chain_text(char* field, size_t size, int path) {
+  const LogicPath& p = g_paths[path];
+  if (p.flags & PF_SINGLES_STEP) {
+    put_text(field, size, "Single assignments");
+    return;
+  }
+  field[0] = 0;
+  if ((p.flags & PF_FINAL_STEP) || path >= g_path_count) return;
+  if (const char* chain = own_chain_text(path)) {
+    put_text(field, size, chain);
+    return;
+  }
+  put_text(field, size, set_solution_line(path).c_str());
 }
 
 // The edit buffer restarts with one empty path.
@@ -244,7 +303,6 @@ void fill_step_status(int path, int step) {
   LogicPath& p = g_paths[path];
   StepStatus& s = g_step_status;
   put_status_line(s.status_line, sizeof s.status_line, p.base_count, g_class_name);
-  put_text(s.chain_text, sizeof s.chain_text, g_found_chain_text);
   if ((p.flags & PF_ORDERED) && !(p.flags & PF_HAS_ELIMS)) {
     std::memset(g_result_flags, 0, NCANDS);
     for (int i = 0; i < std::min(g_elim_count, MAX_ELIM_LIST); i++)
@@ -252,6 +310,7 @@ void fill_step_status(int path, int step) {
     for (int i = 0; i < std::min(g_assign_count, MAX_ASSIGN_LIST); i++)
       if (g_assign_list[i] >= 0 && g_assign_list[i] < NCANDS) g_result_flags[g_assign_list[i]] = RESULT_ASSIGN;
   }
+  put_chain_text(s.chain_text, sizeof s.chain_text, path);
   char text[ELIM_TEXT_SIZE];
   elim_list_text(g_result_flags, text, ELIM_LIST_ELIMS | ELIM_LIST_ASSIGNS, sizeof text);
   put_text(s.result_text, sizeof s.result_text, text);
@@ -288,7 +347,7 @@ void apply_path_step(int accumulated) {
   const LogicPath& p = g_paths[path];
   if (path < MAX_LISTED_PATHS) {
     put_status_line(s.status_line, sizeof s.status_line, p.base_count, g_path_names[path]);
-    put_text(s.chain_text, sizeof s.chain_text, g_path_chain_texts[path]);
+    put_chain_text(s.chain_text, sizeof s.chain_text, path);
     put_text(s.result_text, sizeof s.result_text, g_path_result_texts[path]);
   } else {
     std::snprintf(s.status_line, sizeof s.status_line, "%s[%d] *** ", method_name(), p.base_count);
@@ -311,9 +370,11 @@ void post_first_found_path(int path) {
   const int16_t truth_count = g_path_truth_counts[path];
   const bool listed = path < MAX_LISTED_PATHS;
   char chain_text[sizeof g_path_chain_texts[0]];
+  SetBits chain_sets{};
   char result_text[sizeof g_path_result_texts[0]];
   if (listed) {
     std::memcpy(chain_text, g_path_chain_texts[path], sizeof chain_text);
+    chain_sets = g_path_chain_sets[path];
     std::memcpy(result_text, g_path_result_texts[path], sizeof result_text);
   }
   uint8_t marks[NCANDS];
@@ -338,6 +399,7 @@ void post_first_found_path(int path) {
   g_path_truth_counts[0] = truth_count;
   if (listed) {
     std::memcpy(g_path_chain_texts[0], chain_text, sizeof chain_text);
+    g_path_chain_sets[0] = chain_sets;
     std::memcpy(g_path_result_texts[0], result_text, sizeof result_text);
   }
   std::memcpy(g_result_marks, marks, sizeof marks);

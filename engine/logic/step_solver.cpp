@@ -343,7 +343,6 @@ int solve_grid() {
     const int before = g_search_solved;
     if (!singles()) break;
     if (g_search_solved != before) {
-      std::snprintf(g_found_chain_text, sizeof g_found_chain_text, "Single assignments");
       if (!post_step("Singles...", PF_SINGLES_STEP, 0)) {
         history_full();
         break;
@@ -440,7 +439,6 @@ int solve_grid() {
       if (g_single_pending) {
         g_single_pending = 0;
         g_search_letter = ' ';
-        std::snprintf(g_found_chain_text, sizeof g_found_chain_text, "Single assignments");
         g_step_round = round + 1;
         if (!post_step("Singles...", PF_SINGLES_STEP, 0)) {
           history_full();

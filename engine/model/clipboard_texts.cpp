@@ -1,8 +1,16 @@
 #include "engine/model/clipboard_texts.h"
 
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 
+#include "engine/gui_api.h"
+#include "engine/model/aur_sets.h"
+#include "engine/model/cans.h"
 #include "engine/model/grid.h"
+#include "engine/model/notation.h"
+#include "engine/model/paths.h"
+#include "engine/model/puzzle_file.h"
 
 namespace {
 
@@ -109,6 +117,18 @@ int write_kind(uint8_t* copy, uint8_t bits, const char* relation, bool wrapping,
   return first_total < 0 ? 0 : first_total;
 }
 
+void appendf(std::string& s, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+void appendf(std::string& s, const char* fmt, ...) {
+  char buf[256];
+  va_list args;
+  va_start(args, fmt);
+  const int n = std::vsnprintf(buf, sizeof buf, fmt, args);
+  va_end(args);
+  if (n > 0) s.append(buf, static_cast<size_t>(n) < sizeof buf ? static_cast<size_t>(n) : sizeof buf - 1);
+}
+
+int clamp(int v, int lo, int hi) { return v < lo ? lo : v > hi ? hi : v; }
+
 }  // namespace
 
 int elim_list_text(const uint8_t* marks, char* out, int flags, size_t size) {
@@ -137,4 +157,79 @@ int elim_list_text(const uint8_t* marks, char* out, int flags, size_t size) {
   }
   if (wrapping) w.put('\n');
   return elims + assigns;
+}
+
+std::string set_solution_head(int path, const int16_t* truths, int ntruths, const int16_t* links, int nlinks) {
+  if (path < 0 || path >= PATH_SLOTS) return "";
+  const LogicPath& lp = g_paths[path];
+  ntruths = truths == nullptr ? 0 : clamp(ntruths, 0, MAX_LIST_SETS);
+  nlinks = links == nullptr ? 0 : clamp(nlinks, 0, MAX_LIST_SETS);
+
+  std::string head;
+  appendf(head, "E    [%d,%d] %d Candidates%s \n     %d Truths = ", g_placed_count, g_inode, lp.solve_counts[2],
+          nlinks < ntruths ? "" : ",", ntruths);
+  // The first four characters: the title of the puzzle selected in the list.
+  const int sel = g_puzzle_sel;
+  const char* title = sel >= 0 && sel < MAX_PUZZLES && sel < g_puzzle_count ? g_index_titles[sel] : nullptr;
+  bool ended = title == nullptr;
+  for (int i = 0; i < 4; i++) {
+    if (!ended && title[i] == 0) ended = true;
+    head[static_cast<size_t>(i)] = ended ? '.' : title[i];
+  }
+  char list[FSL_MAX_TEXT];
+  if (ntruths != 0) {
+    format_set_list(truths, ntruths, list, 0, 0);
+    head += list;
+  }
+  appendf(head, "%s%d Links = ", WRAP_TEXT, nlinks);
+  if (links != nullptr) {
+    format_set_list(links, nlinks, list, FSL_LINKS, 0);
+    head += list;
+  }
+
+  const int aurs = clamp(g_aur_count, 0, MAX_AURS);
+  if (aurs != 0) {
+    if (aurs > 1) {
+      appendf(head, "%s%d AURs = ", WRAP_TEXT, aurs);
+      for (int i = 0; i < aurs; i++) {
+        const AurSet& a = g_aur_sets[i];
+        appendf(head, "(%d%d)R%d%dC%d%d%c ", a.digits[0] + 1, a.digits[1] + 1, a.rows[0] + 1, a.rows[1] + 1,
+                a.cols[0] + 1, a.cols[1] + 1, i < aurs - 1 ? ',' : ' ');
+        if (i % 6 == 5) head += WRAP_TEXT;
+      }
+    } else if (g_aur_kind == 3) {
+      appendf(head, "%s%d Permiable XUG => ", WRAP_TEXT, aurs);
+    } else if (g_aur_kind == 2) {
+      appendf(head, "%s%d H/N MUG => ", WRAP_TEXT, aurs);
+    }
+    head += WRAP_TEXT;
+    head += "AUR points {aur ";
+    int points = 0;
+    for (int c = 0; c < NCANDS; c++) {
+      if (!(g_cube[c] & CUBE_OPEN) || !(g_cube[c] & CUBE_UR_NODE)) continue;
+      appendf(head, "%dr%dc%d ", c % 9 + 1, c / 81 + 1, (c / 9) % 9 + 1);
+      if (++points % 10 == 0) head += WRAP_TEXT;
+    }
+    head += "}";
+  }
+
+  const int elims = lp.elim_count, assigns = lp.assign_count;
+  if (elims != 0) {
+    appendf(head, "%s%d Elimination%s", WRAP_TEXT, elims, elims == 1 ? "" : "s");
+    if (assigns != 0) appendf(head, ", %d Assignment%s", assigns, assigns == 1 ? "" : "s");
+  } else if (assigns != 0) {
+    appendf(head, "%s%d Assignment%s", WRAP_TEXT, assigns, assigns == 1 ? "" : "s");
+  }
+  if (elims != 0 || assigns != 0) head += " --> ";
+  return head;
+}
+
+void cut_last_comma(std::string& text) {
+  const size_t stop = text.size() > 5 ? text.size() - 5 : 0;
+  for (size_t i = text.size(); i > stop; i--) {
+    if (text[i - 1] == ',') {
+      text.resize(i - 1);
+      return;
+    }
+  }
 }

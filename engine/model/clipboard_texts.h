@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 // elim_list_text flags.
 enum : int {
@@ -25,3 +26,18 @@ inline constexpr size_t ELIM_TEXT_SIZE = 16384;
 // (a buffer of ELIM_TEXT_SIZE holds any list whole). Returns the number of eliminations
 // plus the number of assignments listed.
 int elim_list_text(const uint8_t* marks, char* out, int flags, size_t size);
+
+// The head of the set solution of a path, as the copy writes it:
+// "E    [<placed>,<open>] <n> Candidates, " (its first four characters the
+// title of the puzzle selected in the list, '.' where it has none), then on
+// indented lines "<n> Truths = " with the truths as a brace list, "<n> Links = "
+// with the links in lower case (no list when links is null), the AUR sets and
+// the "{aur ...}" points when there are unique-rectangle sets, and the path's
+// elimination and assignment counts followed by " --> " when it has a result.
+// The comma after "Candidates" is left out when there are fewer links than
+// truths.
+std::string set_solution_head(int path, const int16_t* truths, int ntruths, const int16_t* links, int nlinks);
+
+// Cuts the last ',' among the last five characters of text, with everything
+// after it.
+void cut_last_comma(std::string& text);

@@ -373,6 +373,12 @@ int save_found_logic(int flags, int extra, int work, int value1, int value2) {
   g_cur_path = g_path_count - 1;
   int idx = g_cur_path;
   LogicPath& p = g_paths[idx];
+  // The chain's text goes with the record, and with the sets it was written
+  // for: a step of this path takes it, whatever the search found after it.
+  if (idx < MAX_LISTED_PATHS) {
+    std::snprintf(g_path_chain_texts[idx], sizeof g_path_chain_texts[idx], "%s", g_found_chain_text);
+    g_path_chain_sets[idx] = *path_truths(idx);
+  }
   // The record may have held another path before: no result, weight or
   // counts of that one stay with the found path.
   p.elim_count = p.assign_count = p.result_word = 0;
@@ -413,7 +419,6 @@ int save_found_logic(int flags, int extra, int work, int value1, int value2) {
 
   if (g_find_mode) {
     if (idx < MAX_LISTED_PATHS) {
-      std::snprintf(g_path_chain_texts[idx], sizeof g_path_chain_texts[idx], "%s", g_found_chain_text);
       // The compact text of the path's eliminations and assignments.
       static uint8_t results[NCANDS];
       std::memset(results, 0, sizeof results);

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "engine/model/paths.h"
 #include "engine/model/shared_word.h"
 
 inline constexpr int MAX_LISTED_PATHS = 100;  // found paths that keep their texts
@@ -27,6 +28,15 @@ extern int g_saved_count;    // paths saved by the current find or solve
 extern SharedWord<int> g_solving;
 extern int g_step_total;     // steps saved in the step history (a copy for the solver window)
 
-// Texts of the first MAX_LISTED_PATHS paths found in find mode.
+// Texts of the first MAX_LISTED_PATHS paths found: the chain text of a path
+// found by a chain search in any mode, with the chain's sets it was written
+// for (see own_chain_text), and the result text in find mode.
 extern char g_path_chain_texts[MAX_LISTED_PATHS][1600];
+extern SetBits g_path_chain_sets[MAX_LISTED_PATHS];
 extern char g_path_result_texts[MAX_LISTED_PATHS][150];
+
+// The chain text a chain search wrote for path, while the path still holds
+// exactly the truths of that chain; null for any other path (one stored by
+// other means in the same record, one whose truths changed since, one past
+// the first MAX_LISTED_PATHS).
+const char* own_chain_text(int path);

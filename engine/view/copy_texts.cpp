@@ -166,17 +166,6 @@ bool set_holds(int set, int cand) {
   return false;
 }
 
-// Cuts the last ',' among the last five characters, with everything after it.
-void cut_last_comma(std::string& s) {
-  const size_t stop = s.size() > 5 ? s.size() - 5 : 0;
-  for (size_t i = s.size(); i > stop; i--) {
-    if (s[i - 1] == ',') {
-      s.resize(i - 1);
-      return;
-    }
-  }
-}
-
 std::string column_name(int id) {
   if (id < 0 || id > kElimSet) return "***";
   return link_name_dig(static_cast<uint32_t>(id));
@@ -264,62 +253,7 @@ void copy_set_solution(int path, const int16_t* links, int nlinks, int long_form
   const int truths = clamp(lp.base_count, 0, MAX_LIST_SETS);
   const int16_t* base = path_base_list(path);
   nlinks = links == nullptr ? 0 : clamp(nlinks, 0, MAX_LIST_SETS);
-
-  std::string head;
-  appendf(head, "E    [%d,%d] %d Candidates%s \n     %d Truths = ", g_placed_count, g_inode, lp.solve_counts[2],
-          nlinks < truths ? "" : ",", truths);
-  // The first four characters: the title of the puzzle selected in the list.
-  const int sel = g_puzzle_sel;
-  const char* title = sel >= 0 && sel < MAX_PUZZLES && sel < g_puzzle_count ? g_index_titles[sel] : nullptr;
-  bool ended = title == nullptr;
-  for (int i = 0; i < 4; i++) {
-    if (!ended && title[i] == 0) ended = true;
-    head[i] = ended ? '.' : title[i];
-  }
-  char list[FSL_MAX_TEXT];
-  if (truths != 0) {
-    format_set_list(base, truths, list, 0, 0);
-    head += list;
-  }
-  appendf(head, "\n     %d Links = ", nlinks);
-  if (links != nullptr) {
-    format_set_list(links, nlinks, list, FSL_LINKS, 0);
-    head += list;
-  }
-
-  const int aurs = clamp(g_aur_count, 0, MAX_AURS);
-  if (aurs != 0) {
-    if (aurs > 1) {
-      appendf(head, "\n     %d AURs = ", aurs);
-      for (int i = 0; i < aurs; i++) {
-        const AurSet& a = g_aur_sets[i];
-        appendf(head, "(%d%d)R%d%dC%d%d%c ", a.digits[0] + 1, a.digits[1] + 1, a.rows[0] + 1, a.rows[1] + 1,
-                a.cols[0] + 1, a.cols[1] + 1, i < aurs - 1 ? ',' : ' ');
-        if (i % 6 == 5) head += kIndent;
-      }
-    } else if (g_aur_kind == 3) {
-      appendf(head, "\n     %d Permiable XUG => ", aurs);
-    } else if (g_aur_kind == 2) {
-      appendf(head, "\n     %d H/N MUG => ", aurs);
-    }
-    head += "\n     AUR points {aur ";
-    int points = 0;
-    for (int c = 0; c < NCANDS; c++) {
-      if (!(g_cube[c] & CUBE_OPEN) || !(g_cube[c] & CUBE_UR_NODE)) continue;
-      appendf(head, "%dr%dc%d ", c % 9 + 1, c / 81 + 1, (c / 9) % 9 + 1);
-      if (++points % 10 == 0) head += kIndent;
-    }
-    head += "}";
-  }
-
-  const int elims = lp.elim_count, assigns = lp.assign_count;
-  if (elims != 0) {
-    appendf(head, "\n     %d Elimination%s", elims, elims == 1 ? "" : "s");
-    if (assigns != 0) appendf(head, ", %d Assignment%s", assigns, assigns == 1 ? "" : "s");
-  } else if (assigns != 0) {
-    appendf(head, "\n     %d Assignment%s", assigns, assigns == 1 ? "" : "s");
-  }
-  if (elims != 0 || assigns != 0) head += " --> ";
+  std::string head = set_solution_head(path, base, truths, links, nlinks);
 
   std::string second;  // kept only when it holds an entry
   if (!long_form) {

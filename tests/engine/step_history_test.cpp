@@ -222,7 +222,10 @@ TEST_F(StepHistory, StatusLinesOfPostedAndAppliedSteps) {
   p.solve_counts[1] = 3;
   p.search_letter = 'x';
   name_logic("Whip[4]");
-  std::strcpy(g_found_chain_text, "r1c1 <> 5 = chain");
+  // The chain text the search wrote for the path's four truths.
+  for (int k = 0; k < 4; k++) setbits_set(*g_cur_truths, oracle::rset(k, 4));
+  std::strcpy(g_path_chain_texts[0], "r1c1 <> 5 = chain");
+  g_path_chain_sets[0] = *g_cur_truths;
   fill_step_status(0, 7);
   EXPECT_STREQ(g_step_status.status_line, "whip[4] Whip[4]. ");
   EXPECT_STREQ(g_step_status.chain_text, "r1c1 <> 5 = chain");
