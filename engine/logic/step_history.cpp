@@ -348,7 +348,12 @@ void apply_path_step(int accumulated) {
   if (path < MAX_LISTED_PATHS) {
     put_status_line(s.status_line, sizeof s.status_line, p.base_count, g_path_names[path]);
     put_chain_text(s.chain_text, sizeof s.chain_text, path);
-    put_text(s.result_text, sizeof s.result_text, g_path_result_texts[path]);
+    // The result is what this step applies: a listed path's stored text may
+    // be left from the search that found another path in its record.
+    char text[ELIM_TEXT_SIZE];
+    elim_list_text(accumulated ? g_result_marks : g_result_flags, text, ELIM_LIST_ELIMS | ELIM_LIST_ASSIGNS,
+                   sizeof text);
+    put_text(s.result_text, sizeof s.result_text, text);
   } else {
     std::snprintf(s.status_line, sizeof s.status_line, "%s[%d] *** ", method_name(), p.base_count);
     std::snprintf(s.chain_text, sizeof s.chain_text, " *** ");

@@ -189,8 +189,11 @@ TEST_F(StepChainText, AnAppliedPathOfTheUsersCarriesItsSetSolution) {
     *g_cur_links = s.links;
     const std::string drawn = evaluate();
     ASSERT_FALSE(drawn.empty());
+    // The record's result text is left from another path.
+    std::strcpy(g_path_result_texts[0], "r9c789<>5");
     apply_path_step(0);
 
+    EXPECT_STREQ(g_step_statuses[0].result_text, s.status.result_text);
     const std::string text = g_step_statuses[0].chain_text;
     ASSERT_TRUE(is_set_solution(text)) << text;
     EXPECT_EQ(text.find('\n'), std::string::npos) << text;

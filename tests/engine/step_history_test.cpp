@@ -262,17 +262,23 @@ TEST_F(StepHistory, StatusLinesOfPostedAndAppliedSteps) {
   EXPECT_EQ(g_step_total, 1);
   EXPECT_EQ(g_path_count, 1);
 
-  // A listed path takes its name and texts.
+  // A listed path takes its name and chain text; its result text is what it
+  // applies, not the text its record kept from another path.
   g_path_count = 3;
   g_cur_path = 2;
   g_paths[2].base_count = 2;
   std::strcpy(g_path_names[2], "X-Wing");
   std::strcpy(g_path_chain_texts[2], "chain of 2");
-  std::strcpy(g_path_result_texts[2], "r1c2<>3  ");
+  std::strcpy(g_path_result_texts[2], "r9c789<>5");
+  std::memset(g_result_flags, 0, NCANDS);
+  g_result_flags[g_can_cand[0]] = RESULT_ELIM;
+  char applied[ELIM_TEXT_SIZE];
+  elim_list_text(g_result_flags, applied, ELIM_LIST_ELIMS | ELIM_LIST_ASSIGNS, sizeof applied);
+  ASSERT_NE(std::string(applied).find("<>"), std::string::npos) << applied;
   apply_path_step(0);
   EXPECT_STREQ(g_step_statuses[1].status_line, "path[2] X-Wing. ");
   EXPECT_STREQ(g_step_statuses[1].chain_text, "chain of 2");
-  EXPECT_STREQ(g_step_statuses[1].result_text, "r1c2<>3  ");
+  EXPECT_STREQ(g_step_statuses[1].result_text, applied);
 }
 
 TEST_F(StepHistory, ResultsAreCommittedToTheGrid) {
