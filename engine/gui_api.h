@@ -17,8 +17,8 @@
 // LOG_INPLACE makes the line replace the line written just before it.
 void log_text(const char* text, int kind);
 // Queues a notification to the display panel: CB_BOARD_READY (value 3) or
-// CB_COUNTERS_CHANGED (PANEL_VALUES or PANEL_LABELS); any other code is logged
-// as "No callback=%d,%d!\n".
+// CB_COUNTERS_CHANGED (PANEL_VALUES, PANEL_LABELS or both: new labels always
+// come with their values); any other code is logged as "No callback=%d,%d!\n".
 void gui_callback(int code, int value);
 
 // printf-style front end of log_text (engine helper, not a GUI function).

@@ -308,8 +308,9 @@ double rate_current() {
 
 // ---- The run -----------------------------------------------------------------------------
 
+// The values of the maker's counters, whose labels the run shows.
 void show_panel_values() {
-  hook_set_panel_values(PANEL_MAKER);
+  hook_set_panel_values();
   gui_callback(CB_COUNTERS_CHANGED, PANEL_VALUES);
 }
 

@@ -78,9 +78,9 @@ void hook_set_panel_labels(int layout) {
     missing("set_panel_labels");
 }
 
-void hook_set_panel_values(int layout) {
+void hook_set_panel_values() {
   if (g_engine_hooks.set_panel_values)
-    g_engine_hooks.set_panel_values(layout);
+    g_engine_hooks.set_panel_values();
   else
     missing("set_panel_values");
 }

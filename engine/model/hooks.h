@@ -32,10 +32,11 @@ struct EngineHooks {
   void (*rebuild_model)() = nullptr;
   // The counter panel switched to the search counters with their values.
   void (*show_search_counters)() = nullptr;
-  // The counter panel's labels and values of a layout (0 logic, 1 search,
-  // 2 puzzle maker).
+  // The counter panel's labels of a layout (0 logic, 1 search, 2 puzzle
+  // maker), with their values; the values of the layout whose labels are
+  // shown.
   void (*set_panel_labels)(int layout) = nullptr;
-  void (*set_panel_values)(int layout) = nullptr;
+  void (*set_panel_values)() = nullptr;
   // The flat board view, with the drawing target the board canvas (board 1,
   // the board at its origin) or the main canvas (board 0, the board where
   // the view shows it).
@@ -65,7 +66,7 @@ void hook_post_first_found_path(int path);
 void hook_rebuild_model();
 void hook_show_search_counters();
 void hook_set_panel_labels(int layout);
-void hook_set_panel_values(int layout);
+void hook_set_panel_values();
 void hook_flat_board_view(int board);
 void hook_show_maker_board();
 void hook_draw_trace_graph(int index, int colour);

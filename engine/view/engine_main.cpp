@@ -59,8 +59,8 @@ void engine_startup() {
   fill_rect(0, 0, CANVAS_W - 1, CANVAS_H - 1, g_background);
   if (g_start_file[0] != 0) log_printf(0, "cmd=%s\n", g_start_file);
   relayout_main_window(1);
-  set_panel_labels(0);
-  set_panel_values(0);
+  set_panel_labels(PANEL_LAYOUT_LOGIC);
+  set_panel_values();
   enable_top_menus(0xfff, 0xfff);
   make_colour_ramps(3);
   // The random generator from the ticks since the calibration began.
@@ -77,7 +77,7 @@ void load_current_puzzle(bool first_load) {
   g_grid_status = 0;
   g_select_mode = 0;
   enable_top_menus(0xfff, 0xfff);
-  set_panel_labels(0);
+  set_panel_labels(PANEL_LAYOUT_LOGIC);
   reset_edit_buffer();
   // Only the first load after start-up asks for the puzzle number, while a
   // modifier key is held.
@@ -166,6 +166,7 @@ void rebuild_model(int carried_singles) {
   int placed = 0;
   if (g_game_errors == 0 && mask != 0 && g_solution_count != 0) placed = apply_singles(mask & 0xf);
 
+  bool searched = false;
   if (g_grid_status == GRID_SOLVED) {
     // Nothing is left to reason about: no path is shown.
     g_cur_path = 0;
@@ -177,7 +178,8 @@ void rebuild_model(int carried_singles) {
 
     switch (outer_command(g_command, g_just_loaded)) {
       case OUTER_CHAOS:
-        set_panel_labels(1);
+        searched = true;
+        set_panel_labels(PANEL_LAYOUT_SEARCH);
         start_chaos();
         reset_undo(1);
         break;
@@ -185,14 +187,15 @@ void rebuild_model(int carried_singles) {
       case OUTER_SOLVE:
       case OUTER_SOLVE2: {
         const int kind = outer_command(g_command, g_just_loaded);
-        set_panel_labels(1);
+        searched = true;
+        set_panel_labels(PANEL_LAYOUT_SEARCH);
         g_trace_kind = 0;
         step_solver(kind == OUTER_FIND ? 0 : kind == OUTER_SOLVE ? 1 : 2);
         solver_window_ready();
         break;
       }
       case OUTER_REEVAL:
-        set_panel_labels(0);
+        set_panel_labels(PANEL_LAYOUT_LOGIC);
         new_path_from_marks(g_cur_path, g_just_loaded);
         break;
       default:
@@ -202,7 +205,10 @@ void rebuild_model(int carried_singles) {
     if (g_path_count == 0) new_path(1);
   }
 
-  set_panel_values(0);
+  // A search's counters describe the grid it searched: every other rebuild
+  // (an edit, a paste, a load, a step chosen) shows the logic view's.
+  if (!searched) set_panel_labels(PANEL_LAYOUT_LOGIC);
+  set_panel_values();
   gui_callback(CB_COUNTERS_CHANGED, PANEL_VALUES);
   g_stop = 1;
   g_command = 0;
@@ -225,7 +231,7 @@ void install_engine_hooks() {
   g_engine_hooks.rebuild_model = make_model;
   g_engine_hooks.show_search_counters = [] {
     set_panel_labels(PANEL_LAYOUT_SEARCH);
-    set_panel_values(PANEL_LAYOUT_SEARCH);
+    set_panel_values();
   };
   g_engine_hooks.set_panel_labels = set_panel_labels;
   g_engine_hooks.set_panel_values = set_panel_values;
@@ -335,7 +341,7 @@ int view_result_action(int result, int* carried_singles) {
       clear_cur_sets(3);
       reset_edit_buffer();
       g_command = CMD_REEVAL;
-      set_panel_labels(0);
+      set_panel_labels(PANEL_LAYOUT_LOGIC);
       return LOOP_REBUILD;
     case VL_POLL:
       return LOOP_POLL;

@@ -40,6 +40,7 @@
 char g_panel_labels[PANEL_SLOTS][PANEL_TEXT_SIZE];
 char g_panel_values[PANEL_SLOTS][PANEL_TEXT_SIZE];
 int g_panel_layout = -1;
+int g_solver_seen_open = 0;
 char g_status_texts[STATUS_TEXT_COUNT][STATUS_TEXT_SIZE];
 const char* const g_filter_names[5] = {"Cell", "Hatch", "Hide", "Truth", "None"};
 const char* const g_legend_headers[2][2] = {{"Truths", "Links"}, {"Base Sets", "Cover Sets"}};
@@ -56,7 +57,7 @@ int g_perm_shown = 0;
 namespace {
 const EngineState kState{g_duplicate_count, g_evaluated_group, g_panel_labels, g_panel_layout,
                           g_panel_values, g_perm_shown, g_plane_mean, g_reject_count,
-                          g_search_count, g_status_texts, g_subpath_count};
+                          g_search_count, g_solver_seen_open, g_status_texts, g_subpath_count};
 }  // namespace
 
 namespace {
@@ -115,11 +116,16 @@ void set_panel_labels(int layout) {
   if (layout < 0 || layout > 2) return;
   g_panel_layout = layout;
   for (int i = 0; i < PANEL_SLOTS; i++) set_slot(g_panel_labels, i, LABELS[layout][i]);
+  // The values change with the labels: the GUI never shows one layout's
+  // values under another's labels.
+  set_panel_values();
   g_panel_dirty |= PANEL_LABELS;
-  gui_callback(CB_COUNTERS_CHANGED, PANEL_LABELS);
+  gui_callback(CB_COUNTERS_CHANGED, PANEL_LABELS | PANEL_VALUES);
 }
 
-void set_panel_values(int layout) {
+void set_panel_values() {
+  // The layout whose labels are shown; the logic view's before any are.
+  const int layout = g_panel_layout;
   char(*v)[PANEL_TEXT_SIZE] = g_panel_values;
   set_slot(v, 0, filter_name());
   int next = 2;
@@ -173,6 +179,12 @@ void set_panel_values(int layout) {
   }
   for (int i = next; i < PANEL_SLOTS; i++) v[i][0] = 0;
   g_panel_dirty |= PANEL_VALUES;
+}
+
+void follow_solver_window() {
+  const int open = g_solver_window_open != 0;
+  if (g_solver_seen_open && !open && g_panel_layout == PANEL_LAYOUT_SEARCH) set_panel_labels(PANEL_LAYOUT_LOGIC);
+  g_solver_seen_open = open;
 }
 
 // ---- Status texts ---------------------------------------------------------------------
@@ -357,7 +369,7 @@ void show_path(int path, int mode) {
     }
     if (g_logic_mode & (MODE_TRUTHS | MODE_CANDIDATES)) work_sets_from_lists(path);
     g_panel_dirty |= PANEL_STATUS;
-    set_panel_values(PANEL_LAYOUT_LOGIC);
+    set_panel_values();
     sync_menus(1);
   }
 

@@ -24,8 +24,12 @@ enum : int { PANEL_LAYOUT_LOGIC = 0, PANEL_LAYOUT_SEARCH = 1, PANEL_LAYOUT_MAKER
 // ---- Texts for the GUI -------------------------------------------------------------
 extern char g_panel_labels[PANEL_SLOTS][PANEL_TEXT_SIZE];
 extern char g_panel_values[PANEL_SLOTS][PANEL_TEXT_SIZE];
-// The label layout written last; -1 until the first.
+// The label layout written last; -1 until the first. The values written are
+// always this layout's.
 extern int g_panel_layout;
+// Whether the solver window was open at the last look of
+// follow_solver_window.
+extern int g_solver_seen_open;
 // Status-bar texts; the GUI shows the first three: the path number, rank and
 // permutation, and the truths and links.
 extern char g_status_texts[STATUS_TEXT_COUNT][STATUS_TEXT_SIZE];
@@ -61,10 +65,16 @@ void draw_legend();
 // the main canvas selected again, and the legend when the settings ask for it.
 void draw_board_canvas(int fill);
 // Writes the labels of a layout; nothing when it is the layout written last.
-// Otherwise raises PANEL_LABELS and tells the GUI at once.
+// Otherwise writes the layout's values with them, raises PANEL_LABELS and
+// PANEL_VALUES and tells the GUI of both at once.
 void set_panel_labels(int layout);
-// Writes the values of a layout and raises PANEL_VALUES (no callback).
-void set_panel_values(int layout);
+// Writes the values of the layout whose labels are shown (the logic view's
+// before any are) and raises PANEL_VALUES (no callback).
+void set_panel_values();
+// The search counters go with the solver window: when the window has closed
+// since the last call while they are shown, the logic view's labels and
+// values come back. Called at every turn of the view loop.
+void follow_solver_window();
 // The status texts of a path; links are the n link sets being drawn.
 void path_status_text(int path, const int16_t* links, int n);
 // g_plane_mean from the first count truths of the path and the n link entries.

@@ -117,6 +117,6 @@ void report_expansion(int value) {
   g_search_count = value;
   g_duplicate_count = g_required_count;
   g_reject_count = g_step_perms;
-  set_panel_values(0);
+  set_panel_values();
   gui_callback(CB_COUNTERS_CHANGED, PANEL_VALUES);
 }

@@ -332,6 +332,7 @@ void view_loop_enter(int mode, ViewTrackers& t) {
 }
 
 int view_loop_poll(ViewTrackers& t) {
+  follow_solver_window();
   // A click restarts the blink.
   if (g_click_pending.exchange(0) != 0) {
     g_blink = 1;

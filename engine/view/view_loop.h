@@ -75,8 +75,9 @@ struct ViewTrackers {
 // The entry: view state of a freshly loaded puzzle, tilt threshold, sizes;
 // in mode 0 the protocol words are cleared.
 void view_loop_enter(int mode, ViewTrackers& t);
-// Steps of one mode-0 turn before the change detection: blink, key, pick,
-// reload, command, request, style, pick, view flags, morph drag, path step.
+// Steps of one mode-0 turn before the change detection: the counters after a
+// closed solver window, blink, key, pick, reload, command, request, style,
+// pick, view flags, morph drag, path step.
 // A non-zero result ends the loop.
 int view_loop_poll(ViewTrackers& t);
 // The change detection: true when a frame is to be drawn.

@@ -34,6 +34,7 @@
 #include "tests/engine/maker_support.h"
 #include "tests/support/engine_waits.h"
 #include "tests/support/gui_recorder.h"
+#include "tests/support/panel_counters.h"
 
 namespace {
 
@@ -381,8 +382,9 @@ TEST_F(EngineLoop, PickCyclesAnAssumptionAndSinglesStoreAnUndoState) {
   EXPECT_FALSE(setbits_test(*path_links(0), 6));
   EXPECT_LE(maker_test::clue_count(maker_test::clues_of_cube()), 23);
   EXPECT_EQ(maker_test::plain_count(maker_test::clues_of_cube()), 1);
-  // The counters show the maker's labels while it runs, then the logic's.
-  const std::pair<int, int> labels{CB_COUNTERS_CHANGED, PANEL_LABELS};
+  // The counters show the maker's labels while it runs, then the logic's,
+  // each time with their values.
+  const std::pair<int, int> labels{CB_COUNTERS_CHANGED, PANEL_LABELS | PANEL_VALUES};
   const auto& cb = gui_record().callbacks;
   EXPECT_EQ(std::count(cb.begin(), cb.end(), labels), 2);
   EXPECT_EQ(g_panel_layout, 0);
@@ -522,11 +524,11 @@ TEST_F(EngineThreadBody, StartsRebuildsIdlesParksAndCloses) {
   }
   EXPECT_EQ(g_chequer_light, background & 0xfffffc);
   EXPECT_EQ(g_colour_ramp[127], 0xdd0000);
-  // The counters: the labels of the layout written last, the values of the
-  // rebuilt grid.
+  // The counters: the labels of the layout written last, with the values
+  // of the rebuilt grid that those labels name.
   ASSERT_TRUE(g_panel_layout == 0 || g_panel_layout == 1);
   EXPECT_STREQ(g_panel_labels[2], g_panel_layout == 1 ? "Searchs" : "Solutions");
-  EXPECT_EQ(std::string(g_panel_values[4]), std::to_string(g_inode));
+  EXPECT_EQ(counters::disagreements(counters::engine_labels(), counters::engine_values()), "");
 
   EXPECT_EQ(g_logic_mode & MODE_EDIT_MASK, MODE_TRUTHS);  // the cover-group mode ends
   EXPECT_NE(g_logic_mode & MODE_AUTO, 0u);

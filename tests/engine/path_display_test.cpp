@@ -287,7 +287,7 @@ TEST_F(PathDisplay, AnEmptyBufferShowsNothing) {
 
 // ---- Counters ----------------------------------------------------------------------
 
-TEST_F(PathDisplay, PanelLabelsOfEachLayoutAndOnlyOnChange) {
+TEST_F(PathDisplay, PanelLabelsOfEachLayoutWithTheirValuesAndOnlyOnChange) {
   struct Case {
     int layout;
     std::vector<std::string> labels;
@@ -299,15 +299,24 @@ TEST_F(PathDisplay, PanelLabelsOfEachLayoutAndOnlyOnChange) {
            "AURs found", "Cover Group", "Virtual Cand.", ""}},
   };
   g_panel_layout = -1;
+  g_search_count = 41;
+  g_maker_rounds = 42;
+  g_solution_count = 43;
+  // The value each layout shows in slot 2.
+  const char* const slot2[] = {"43", "41", "42"};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.layout);
     gui_record().clear();
     g_panel_dirty = 0;
+    for (auto& slot : g_panel_values) std::strcpy(slot, "junk");
     set_panel_labels(c.layout);
     for (int i = 0; i < PANEL_SLOTS; i++) EXPECT_EQ(g_panel_labels[i], c.labels[i]) << i;
     EXPECT_EQ(g_panel_layout, c.layout);
-    EXPECT_EQ(g_panel_dirty, PANEL_LABELS);
-    EXPECT_EQ(gui_record().callbacks, (std::vector<std::pair<int, int>>{{CB_COUNTERS_CHANGED, PANEL_LABELS}}));
+    // The values of the same layout come with the labels, in one message.
+    EXPECT_STREQ(g_panel_values[2], slot2[c.layout]);
+    EXPECT_EQ(g_panel_dirty, PANEL_LABELS | PANEL_VALUES);
+    EXPECT_EQ(gui_record().callbacks,
+              (std::vector<std::pair<int, int>>{{CB_COUNTERS_CHANGED, PANEL_LABELS | PANEL_VALUES}}));
     // The same layout again: nothing.
     gui_record().clear();
     g_panel_dirty = 0;
@@ -318,7 +327,6 @@ TEST_F(PathDisplay, PanelLabelsOfEachLayoutAndOnlyOnChange) {
 }
 
 TEST_F(PathDisplay, PanelValuesOfTheSearchAndMakerLayouts) {
-  for (auto& slot : g_panel_values) std::strcpy(slot, "junk");
   g_filter_digits = 2;
   g_search_count = 11;
   g_duplicate_count = 12;
@@ -328,7 +336,11 @@ TEST_F(PathDisplay, PanelValuesOfTheSearchAndMakerLayouts) {
   g_elim_count = 16;
   g_assign_count = 17;
   g_inode = 18;
-  set_panel_values(PANEL_LAYOUT_SEARCH);
+  set_panel_labels(PANEL_LAYOUT_SEARCH);
+  for (auto& slot : g_panel_values) std::strcpy(slot, "junk");
+  gui_record().clear();
+  g_panel_dirty = 0;
+  set_panel_values();
   const std::vector<std::string> search = {"Hide", "--", "11", "12", "13", "14", "15", "16", "17", "18", ""};
   for (int i = 0; i < PANEL_SLOTS; i++) EXPECT_EQ(g_panel_values[i], search[i]) << i;
   EXPECT_EQ(g_panel_dirty, PANEL_VALUES);
@@ -340,7 +352,9 @@ TEST_F(PathDisplay, PanelValuesOfTheSearchAndMakerLayouts) {
   g_maker_open = 190;
   g_nasa = 24;
   g_maker_best = 3.456;
-  set_panel_values(PANEL_LAYOUT_MAKER);
+  set_panel_labels(PANEL_LAYOUT_MAKER);
+  for (auto& slot : g_panel_values) std::strcpy(slot, "junk");
+  set_panel_values();
   const std::vector<std::string> maker = {"None", "--", "3", "2", "190", "24", "3.46", "", "", "", ""};
   for (int i = 0; i < PANEL_SLOTS; i++) EXPECT_EQ(g_panel_values[i], maker[i]) << i;
   g_path_count = 0;
@@ -381,7 +395,7 @@ TEST_F(PathDisplay, PanelValuesOfTheLogicViewAurAndCoverGroupTexts) {
     g_cover_group_count = c.groups;
     g_paths[0].shown_group = static_cast<int16_t>(c.shown_group);
     g_assign_count = 0;
-    set_panel_values(PANEL_LAYOUT_LOGIC);
+    set_panel_values();
     for (int i = 6; i < PANEL_SLOTS; i++) EXPECT_EQ(g_panel_values[i], c.tail[i - 6]) << i;
     const char* edit = (c.mode & MODE_AUTO)         ? edit_texts[1]
                        : (c.mode & MODE_TRUTHS)     ? edit_texts[0]

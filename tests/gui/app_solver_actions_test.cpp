@@ -26,10 +26,12 @@
 #include "gui/main/engine_park.h"
 #include "gui/main/handover.h"
 #include "gui/main/sim_frame.h"
+#include "gui/main/sim_panel.h"
 #include "gui/tools/core/solver_report.h"
 #include "gui/tools/solver_window.h"
 #include "platform/model_lock.h"
 #include "tests/gui/app_harness.h"
+#include "tests/support/panel_counters.h"
 
 // The step solver's list of found paths (its header's option names clash
 // with the window's own).
@@ -334,6 +336,72 @@ TEST(SolverActionsClose, WithoutASearchTheGridOfTheOpeningComesBackAfterASolveIt
     EXPECT_EQ(std::memcmp(g_cube, c.restored ? opening : changed, NCANDS), 0);
     std::memcpy(g_cube, opening, NCANDS);
   }
+}
+
+// ---- The main panel's counters -------------------------------------------------------------------
+
+struct ShownCounters {
+  std::vector<std::string> labels, values;
+};
+
+// The counters' labels and values as the main window's controls show them.
+ShownCounters shown_counters() {
+  ShownCounters s;
+  for (int i = 0; i < COUNTERS; i++) {
+    s.labels.push_back(g_counter_labels[i]->GetLabel().utf8_string());
+    s.values.push_back(g_counter_values[i]->GetLabel().utf8_string());
+  }
+  return s;
+}
+
+// Pumps until the engine stands idle and the window shows the labels of the
+// layout with the very texts the engine holds for its counters (every
+// message of the engine's has reached the controls).
+bool window_caught_up(int layout) {
+  return pump_until([layout] {
+    if (g_stop == 0 || g_command != 0 || g_request != 0 || g_reload != 0) return false;
+    const ShownCounters s = shown_counters();
+    if (counters::layout_of(s.labels) != layout) return false;
+    EnginePark park(EnginePark::kQuery);
+    return park && s.labels == counters::engine_labels() && s.values == counters::engine_values();
+  });
+}
+
+// Each label and value of the window beside the engine's variable that the
+// label names, read with the engine parked: the pairs that differ.
+std::string window_disagreements() {
+  const ShownCounters s = shown_counters();
+  auto park = guitest::park_for_test();
+  if (!park) return "the engine could not be parked";
+  return counters::disagreements(s.labels, s.values);
+}
+
+TEST(SolverActionsCounters, AfterASolveAndAfterTheWindowClosesEachCounterShowsTheVariableOfItsLabel) {
+  Started s;
+  ASSERT_TRUE(s.start());
+  ASSERT_TRUE(window_caught_up(counters::kLogic));
+  EXPECT_EQ(window_disagreements(), "");
+
+  // Solve from the window, with a real click; the engine takes the solve and
+  // ends it.
+  ASSERT_TRUE(open_window());
+  click(win()->solve_button);
+  ASSERT_TRUE(pump_until([] { return g_command == 0 && g_stop != 0 && g_solving == 0; }));
+  {
+    auto park = guitest::park_for_test();
+    ASSERT_TRUE(park);
+    EXPECT_GT(g_step_total, 0) << "no solve ran";
+  }
+  // The search counters, each under its own label.
+  ASSERT_TRUE(window_caught_up(counters::kSearch)) << "labels: " << shown_counters().labels[2];
+  EXPECT_EQ(window_disagreements(), "");
+
+  // The window closed with its Exit button: the logic view's labels come
+  // back, with the logic view's values.
+  click(win()->exit_button);
+  ASSERT_TRUE(pump_until([] { return !g_solver_window_open && solver_windows() == 0; }));
+  EXPECT_TRUE(window_caught_up(counters::kLogic)) << "labels: " << shown_counters().labels[2];
+  EXPECT_EQ(window_disagreements(), "");
 }
 
 using guitest::EngineStandIn;

@@ -1,0 +1,186 @@
+// The main panel's counters through the engine's cycles: whatever the engine
+// tells the GUI, the values are those of the labels it shows (a search's
+// counters under the search labels, the logic view's under its own), and the
+// logic view's labels come back once a search's figures no longer apply.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "engine/gui_api.h"
+#include "engine/logic/maker.h"
+#include "engine/logic/step_history.h"
+#include "engine/model/protocol.h"
+#include "engine/model/puzzle_file.h"
+#include "engine/view/engine_main.h"
+#include "engine/view/paste_grid.h"
+#include "engine/view/path_display.h"
+#include "engine/view/view_loop.h"
+#include "tests/engine/maker_support.h"
+#include "tests/engine/solver_support.h"
+#include "tests/support/gui_recorder.h"
+#include "tests/support/panel_counters.h"
+
+namespace {
+
+// A puzzle whose solve takes steps of many kinds.
+constexpr const char* kPuzzle = "4...3.......6..8..........1....5..9..8....6...7.2........1.27..5.3....4.9........";
+
+std::string engine_pairs() {
+  return counters::disagreements(counters::engine_labels(), counters::engine_values());
+}
+
+class PanelCounters : public solver::SolverFixture {
+ protected:
+  void SetUp() override {
+    SolverFixture::SetUp();
+    solver::load(kPuzzle);
+    g_puzzle_count = 0;  // a load keeps the cube ("Restore puzzle no.")
+    g_solver_window_open = 1;
+    // The state of an idle engine: a rebuild of the loaded grid.
+    g_command = CMD_REEVAL;
+    rebuild_model(0);
+    // Every time the engine tells the GUI that its counters changed, what it
+    // tells belongs together.
+    gui_record().on_callback = [this](int code, int) {
+      if (code != CB_COUNTERS_CHANGED) return;
+      told++;
+      const std::string d = engine_pairs();
+      if (!d.empty() && told_wrong.empty()) told_wrong = d;
+    };
+  }
+  void TearDown() override {
+    gui_record().on_callback = nullptr;
+    SolverFixture::TearDown();
+  }
+
+  // A solve as the solver window's Solve button starts it, and the first
+  // turns of the view loop after it.
+  void solve() {
+    g_command = CMD_SOLVE;
+    rebuild_model(0);
+    ASSERT_GT(g_step_total, 1) << solver::all_logs();
+    poll();
+  }
+  // One turn of the interactive view loop, entered afresh.
+  static int poll() {
+    ViewTrackers t;
+    view_loop_enter(VIEW_INTERACTIVE, t);
+    return view_loop_poll(t);
+  }
+
+  int told = 0;
+  std::string told_wrong;
+};
+
+TEST_F(PanelCounters, ASolveShowsTheSearchCountersUnderTheSearchLabels) {
+  ASSERT_EQ(counters::layout_of(counters::engine_labels()), counters::kLogic);
+  EXPECT_EQ(engine_pairs(), "");
+  // Search figures of their own, so that no value can stand in for another.
+  g_search_count = 71;
+  g_duplicate_count = 72;
+  g_reject_count = 73;
+  g_subpath_count = 74;
+  told = 0;
+  solve();
+  EXPECT_EQ(counters::layout_of(counters::engine_labels()), counters::kSearch);
+  EXPECT_EQ(engine_pairs(), "");
+  EXPECT_GT(told, 0);
+  EXPECT_EQ(told_wrong, "");
+  // While the window stays open the view loop keeps them.
+  poll();
+  EXPECT_EQ(counters::layout_of(counters::engine_labels()), counters::kSearch);
+  EXPECT_EQ(engine_pairs(), "");
+  EXPECT_EQ(g_panel_values[2], std::string("71"));
+}
+
+// After a solve, each way its figures stop applying brings the logic view's
+// labels back, with the logic view's values.
+TEST_F(PanelCounters, TheLogicViewComesBackWhenTheSearchFiguresNoLongerApply) {
+  struct Case {
+    const char* what;
+    void (*act)();
+  } cases[] = {
+      {"an edit (a rebuild)",
+       [] {
+         int carried = 0;
+         view_result_action(VL_REBUILD, &carried);
+         rebuild_model(carried);
+       }},
+      {"a quiet rebuild (a step chosen in the solver's list)",
+       [] {
+         g_request = REQ_REBUILD;
+         ViewTrackers t;
+         const int result = view_loop_poll(t);
+         int carried = 0;
+         view_result_action(result, &carried);
+         rebuild_model(carried);
+       }},
+      {"a pasted grid",
+       [] {
+         std::snprintf(g_paste_text, PASTE_TEXT_SIZE, "%s\n", kPuzzle);
+         int carried = 0;
+         view_result_action(VL_PASTE_GRID, &carried);
+         rebuild_model(carried);
+       }},
+      {"pasted sets",
+       [] {
+         std::snprintf(g_paste_text, PASTE_TEXT_SIZE, "%s", "{5R1} {1c1}");
+         int carried = 0;
+         view_result_action(VL_PASTE_SETS, &carried);
+         rebuild_model(carried);
+       }},
+      {"a load",
+       [] {
+         load_current_puzzle(false);
+         rebuild_model(0);
+       }},
+      {"the solver window closed",
+       [] {
+         g_solver_window_open = 0;
+         poll();
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    solve();
+    ASSERT_EQ(counters::layout_of(counters::engine_labels()), counters::kSearch);
+    g_search_count = 71;  // a figure the logic view has nowhere
+    told = 0;
+    c.act();
+    EXPECT_EQ(counters::layout_of(counters::engine_labels()), counters::kLogic);
+    EXPECT_EQ(engine_pairs(), "");
+    EXPECT_GT(told, 0) << "the GUI was not told";
+    EXPECT_EQ(told_wrong, "");
+    // And it stays so.
+    poll();
+    EXPECT_EQ(counters::layout_of(counters::engine_labels()), counters::kLogic);
+    EXPECT_EQ(engine_pairs(), "");
+  }
+  g_paste_text[0] = 0;
+}
+
+// The maker keeps its own counters while it runs; the logic view's follow.
+TEST_F(PanelCounters, TheMakerShowsItsOwnCountersWhileItRunsThenTheLogicView) {
+  solve();
+  g_maker_options = 0;
+  maker_test::seed_maker(5);
+  int maker_told = 0;
+  gui_record().on_callback = [&](int code, int) {
+    if (code != CB_COUNTERS_CHANGED) return;
+    if (counters::layout_of(counters::engine_labels()) == counters::kMaker) maker_told++;
+    const std::string d = engine_pairs();
+    if (!d.empty() && told_wrong.empty()) told_wrong = d;
+  };
+  int carried = 0;
+  view_result_action(VL_NEW_PUZZLE, &carried);
+  rebuild_model(carried);
+  EXPECT_GT(maker_told, 0);
+  EXPECT_EQ(told_wrong, "");
+  EXPECT_EQ(counters::layout_of(counters::engine_labels()), counters::kLogic);
+  EXPECT_EQ(engine_pairs(), "");
+}
+
+}  // namespace
