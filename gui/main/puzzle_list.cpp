@@ -113,8 +113,7 @@ int target_new() { return g_puzzle_count; }
 // pasted or made puzzle, the record it replaced in this file (-1: none).
 int target_current() {
   if (g_puzzle_index >= 0) return g_puzzle_index;
-  if (g_givens_replaced != 0 && g_replaced_slot >= 0 && is_last_pfile() != 0) return g_replaced_slot;
-  return -1;
+  return replaced_record();
 }
 
 // A title save: the dialog with the proposed title, then the save.
