@@ -706,7 +706,11 @@ TEST(PuzzleList, AfterAPasteThePreviousAndNextPuzzleStepFromTheRecordThePasteRep
     paste_test_puzzle();
     if (HasFatalFailure()) return;
     ASSERT_EQ(g_puzzle_index, -1);
-    EXPECT_EQ(guitest::list_rows()[s.from].substr(0, 4), std::to_string(s.from + 1) + "  *");
+    // The list says the grid is no record of the file.
+    EXPECT_TRUE(pump_until([&] {
+      const std::vector<std::string> rows = guitest::list_rows();
+      return rows.size() > static_cast<size_t>(s.from) && rows[s.from].rfind(std::to_string(s.from + 1) + "  *", 0) == 0;
+    }));
 
     if (std::string(s.way) == "arrow")
       ASSERT_TRUE(shift_click_toolbar_button(s.forward ? TB_NEXT_PATH : TB_PREV_PATH));
