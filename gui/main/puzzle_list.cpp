@@ -249,6 +249,17 @@ void resave_plain(wxWindow* parent) {
       save_title_parked(target_current, title);
       return;
     }
+    // The grid left the record while the question was open (another record
+    // loaded, the record gone from the file, another file opened): the answer
+    // was about a record the grid no longer stands for.
+    if (check >= 0) {
+      char line[160];
+      if (check == 0)
+        std::snprintf(line, sizeof line, kResaveGridMoved, number, target_current() + 1);
+      else
+        std::snprintf(line, sizeof line, kResaveGridDetached, number);
+      log_text(line, 3);
+    }
   }
   resave_allowed(parent, check);
 }

@@ -39,6 +39,7 @@
 #include "gui/main/engine_park.h"
 #include "gui/main/handover.h"
 #include "gui/main/layout.h"
+#include "gui/main/log.h"
 #include "gui/main/menu_bar.h"
 #include "gui/main/puzzle_list.h"
 #include "gui/main/sim_frame.h"
@@ -641,6 +642,80 @@ TEST(PuzzleFile, ResaveAsksBeforeAPastedOrMadePuzzleReplacesTheLoadedRecord) {
   const size_t seen = boxes.seen.size();
   command(ID_RESAVE);
   EXPECT_EQ(boxes.seen.size(), seen);
+}
+
+// Yes to the question of "Resave This Puzzle" writes nothing when, by the
+// time it is given, the grid no longer stands for the record asked about
+// (another record was loaded, or the record left the file); the log says so
+// in its error colour.
+TEST(PuzzleFile, AResaveWhoseRecordChangedWhileItsQuestionWasOpenWritesNothingAndLogsWhy) {
+  Started run({{"One", ""}, {"Two", ""}, {"Three", ""}}, 2);
+  ASSERT_TRUE(run.start());
+  auto& boxes = guitest::message_boxes();
+  struct Case {
+    const char* name;
+    std::vector<int> answers;  // the question's, then those of the boxes the change opens
+    std::function<void()> meanwhile;
+    const char* line;
+  } cases[] = {
+      {"another puzzle loaded",
+       {wxID_YES},
+       [] {
+         guitest::pick_list_row(0);
+         command(ID_LOAD_PUZZLE);
+       },
+       "Nothing written: puzzle 3 is no longer the grid's record (the grid is puzzle 1 now).\n"},
+      {"the record deleted",
+       {wxID_YES, wxID_OK},
+       [] {
+         guitest::pick_list_row(2);
+         command(ID_DELETE_PUZZLE);
+       },
+       "Nothing written: puzzle 3 is no longer the grid's record (the grid is no puzzle of the current file now).\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (g_puzzle_index != 2) {
+      guitest::pick_list_row(2);
+      command(ID_LOAD_PUZZLE);
+      ASSERT_TRUE(guitest::wait_engine_idle());
+      ASSERT_EQ(g_puzzle_index, 2);
+    }
+    paste_test_puzzle();
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(g_puzzle_index, -1);
+
+    std::string file;
+    bool changed = false;
+    boxes.answers.assign(c.answers.begin(), c.answers.end());
+    boxes.while_shown = [&](const MessageBoxCall& call) {
+      if (call.caption != kReplaceCaption || changed) return;
+      changed = true;
+      c.meanwhile();
+      ASSERT_TRUE(guitest::wait_engine_idle());
+      file = guitest::read_file(run.file());
+    };
+    const size_t seen = boxes.seen.size();
+    command(ID_RESAVE);
+    boxes.while_shown = nullptr;
+    EXPECT_TRUE(changed);
+    EXPECT_TRUE(boxes.answers.empty());
+    boxes.answers.clear();
+    ASSERT_GE(boxes.seen.size(), seen + 1);
+    EXPECT_EQ(boxes.seen[seen].caption, kReplaceCaption);
+    // No box after the answer: the log tells why.
+    EXPECT_EQ(boxes.seen.size(), seen + c.answers.size());
+    EXPECT_TRUE(guitest::read_file(run.file()) == file) << "the file was written";
+    const wxString log = g_main_panel->log_ctrl->GetValue();
+    const size_t at = log.rfind(c.line);
+    EXPECT_NE(at, wxString::npos) << log_contents();
+    wxTextAttr style;
+    if (at != wxString::npos) {
+      ASSERT_TRUE(g_main_panel->log_ctrl->GetStyle(static_cast<long>(at) + 1, style));
+      EXPECT_EQ(style.GetTextColour(), log_kind_colour(3));
+      EXPECT_NE(log_kind_colour(3), log_kind_colour(0));
+    }
+  }
 }
 
 // A real click on a toolbar button with Shift held.
