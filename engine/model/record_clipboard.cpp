@@ -390,3 +390,9 @@ void detach_from_record() {
   save_last_index();
   refresh_puzzle_list(1);
 }
+
+int replaced_record() {
+  if (g_puzzle_index != -1 || g_givens_replaced == 0) return -1;
+  const int slot = g_replaced_slot;
+  return slot >= 0 && is_last_pfile() != 0 ? slot : -1;
+}

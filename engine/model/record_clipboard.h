@@ -87,6 +87,10 @@ void save_last_index();
 // title and the puzzle list say so; the selection stays. The record it was
 // is kept in g_replaced_slot, for a resave that asks first.
 void detach_from_record();
+// The record that a pasted or made grid stands in for: with no current record
+// (g_puzzle_index -1) and the givens replaced, the record they replaced,
+// while its file is still the current puzzle file; -1 otherwise.
+int replaced_record();
 
 // ---- The clipboard file's reader ----------------------------------------------------------------
 // The records of a clipboard file of size bytes whose header counts count

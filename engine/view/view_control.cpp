@@ -11,6 +11,7 @@
 #include "engine/model/paths.h"
 #include "engine/model/protocol.h"
 #include "engine/model/puzzle_file.h"
+#include "engine/model/record_clipboard.h"
 #include "engine/model/undo.h"
 #include "engine/view/board.h"
 #include "engine/view/grid_transform.h"
@@ -350,9 +351,26 @@ void next_cover_group() {
   g_redraw = 1;
 }
 
+namespace {
+// Where a step through the puzzle file starts: the current record; for a
+// pasted or made grid, the record it replaced, found again by its id when
+// records before it came or went; else -1 (no place in the file: the step
+// goes to the first or the last puzzle).
+int step_origin() {
+  const int index = g_puzzle_index;
+  if (index >= 0) return index;
+  const int slot = replaced_record();
+  if (slot < 0) return index;
+  if (check_puzzle_id(nullptr, slot) == slot) return slot;
+  if ((g_puzzle_id[0] | g_puzzle_id[1]) == 0) return index;
+  const int at = find_puzzle_id(nullptr, g_puzzle_id[0], g_puzzle_id[1]);
+  return at >= 0 ? at : index;
+}
+}  // namespace
+
 void step_puzzle(int forward) {
   const int count = g_puzzle_count;
-  const int index = g_puzzle_index;
+  const int index = step_origin();
   int next;
   if (forward)
     next = index >= count - 1 ? 0 : index + 1;

@@ -113,7 +113,9 @@ void next_cover_group();
 // the edit buffer (puzzle 0).
 void go_previous(int puzzle);
 void go_next(int puzzle);
-// The puzzle half of go_previous/go_next.
+// The puzzle half of go_previous/go_next: from the current record, or from
+// the record a pasted or made grid replaced (replaced_record), wrapping at
+// both ends; with no place in the file, to the first or the last puzzle.
 void step_puzzle(int forward);
 // Opacity of the board texture up or down by 0.05.
 void opacity_step(int up);

@@ -113,8 +113,7 @@ int target_new() { return g_puzzle_count; }
 // pasted or made puzzle, the record it replaced in this file (-1: none).
 int target_current() {
   if (g_puzzle_index >= 0) return g_puzzle_index;
-  if (g_givens_replaced != 0 && g_replaced_slot >= 0 && is_last_pfile() != 0) return g_replaced_slot;
-  return -1;
+  return replaced_record();
 }
 
 // A title save: the dialog with the proposed title, then the save.
@@ -249,6 +248,17 @@ void resave_plain(wxWindow* parent) {
       const std::string title = engine_text(g_puzzle_title, sizeof g_puzzle_title);
       save_title_parked(target_current, title);
       return;
+    }
+    // The grid left the record while the question was open (another record
+    // loaded, the record gone from the file, another file opened): the answer
+    // was about a record the grid no longer stands for.
+    if (check >= 0) {
+      char line[160];
+      if (check == 0)
+        std::snprintf(line, sizeof line, kResaveGridMoved, number, target_current() + 1);
+      else
+        std::snprintf(line, sizeof line, kResaveGridDetached, number);
+      log_text(line, 3);
     }
   }
   resave_allowed(parent, check);

@@ -70,6 +70,12 @@ inline constexpr char kReplaceCaption[] = "Resave This Puzzle";
 inline constexpr char kReplaceQuestion[] =
     "The grid holds another puzzle than puzzle %d, \"%s\", of the file.\n"
     "Replace puzzle %d with it?";
+// The log's line when Yes came after the grid left the record asked about:
+// nothing is written.
+inline constexpr char kResaveGridMoved[] =
+    "Nothing written: puzzle %d is no longer the grid's record (the grid is puzzle %d now).\n";
+inline constexpr char kResaveGridDetached[] =
+    "Nothing written: puzzle %d is no longer the grid's record (the grid is no puzzle of the current file now).\n";
 inline constexpr char kCubeFileTitle[] = "Save Sudoku Cube File";
 inline constexpr char kCubeFileFilter[] = "Sudoku Cube files (*.sim)|*.sim";
 inline constexpr char kCubeFileFilterOther[] = "Sudoku Cube files (*.xxx)|*.xxx";

@@ -22,6 +22,7 @@
 #include "engine/model/puzzle_file.h"
 #include "engine/model/undo.h"
 #include "engine/view/engine_main.h"
+#include "engine/view/view_control.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "tests/engine/engine_fixture.h"
@@ -489,6 +490,64 @@ TEST_F(RecordClipboard, ADetachedGridIsRetitledWithOrWithoutALastPuzzle) {
     EXPECT_EQ(g_givens_replaced, 1);
     EXPECT_TRUE(gui_record_snapshot().called("set_main_title(" + files_.string() + ",test.sud,-1)"));
     EXPECT_FALSE(gui_record_snapshot().logged("Save last:can't do that\n"));
+  }
+}
+
+// The previous and the next puzzle from a grid that replaced a record step
+// from that record while it is a record of the current file, found by its id
+// when records before it went; otherwise from no place in the file (to the
+// first or the last puzzle).
+TEST_F(RecordClipboard, ThePreviousAndNextPuzzleOfAReplacedRecordStepFromIt) {
+  struct Case {
+    const char* name;
+    int replaced;
+    std::function<void()> meanwhile;
+    int forward, back;
+  } cases[] = {
+      {"in the middle", 2, nullptr, 3, 1},
+      {"the last", 4, nullptr, 0, 3},
+      {"the first", 0, nullptr, 1, 4},
+      {"a record before it deleted", 2, [] { ASSERT_EQ(delete_puzzle(0), 1); }, 2, 0},
+      {"the record deleted", 2, [] { ASSERT_EQ(delete_puzzle(2), 1); }, 0, 3},
+      {"another file opened", 2,
+       [this] {
+         make_file(home_ / "other.sud", 5);
+         ASSERT_EQ(read_pfile_index(), 5);
+       },
+       0, 4},
+      {"loaded again", 2,
+       [] {
+         g_puzzle_index = 2;
+         mark_state_stored();
+       },
+       3, 1},
+  };
+  for (const Case& c : cases) {
+    for (const int forward : {1, 0}) {
+      SCOPED_TRACE(::testing::Message() << c.name << (forward ? ", next" : ", previous"));
+      make_file(5);
+      ASSERT_EQ(read_pfile_index(), 5);
+      char title[PFILE_TITLE_SIZE];
+      ASSERT_EQ(load_puzzle(c.replaced, title, LOAD_PFILE), 1);
+      g_puzzle_index = c.replaced;
+      g_puzzle_sel = c.replaced;
+      save_last(1);
+      mark_state_stored();
+      detach_from_record();
+      ASSERT_EQ(replaced_record(), c.replaced);
+      if (c.meanwhile) c.meanwhile();
+      if (HasFatalFailure()) return;
+      g_reload = 0;
+      if (forward)
+        go_next(1);
+      else
+        go_previous(1);
+      const int want = forward ? c.forward : c.back;
+      EXPECT_EQ(g_puzzle_index, want);
+      EXPECT_EQ(g_puzzle_sel, want);
+      EXPECT_EQ(g_load_kind, LOAD_PFILE);
+      EXPECT_EQ(g_reload, 1);
+    }
   }
 }
 

@@ -367,6 +367,10 @@ AppRun::AppRun(const std::string& home, std::vector<std::string> args) {
     if (boxes.answers.empty()) return 0;
     const int answer = boxes.answers.front();
     boxes.answers.pop_front();
+    if (boxes.while_shown) {
+      const auto meanwhile = boxes.while_shown;
+      meanwhile(call);
+    }
     return answer;
   });
   wxSetAssertHandler(fail_on_wx_assert);

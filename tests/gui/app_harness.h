@@ -121,6 +121,10 @@ bool click_open_menu_item(GtkWidget* item);
 struct MessageBoxes {
   std::vector<MessageBoxCall> seen;
   std::deque<int> answers;
+  // Runs for each box answered from the queue, once its answer is taken and
+  // before it is given: what happens while the user reads the box (a box it
+  // opens takes the next answer).
+  std::function<void(const MessageBoxCall&)> while_shown;
 };
 MessageBoxes& message_boxes();
 

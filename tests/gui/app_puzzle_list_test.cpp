@@ -16,6 +16,7 @@
 #include <wx/uiaction.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -32,11 +33,13 @@
 #include "engine/model/puzzle_file.h"
 #include "engine/model/undo.h"
 #include "engine/view/engine_main.h"
+#include "engine/view/palette.h"
 #include "gui/main/commands.h"
 #include "gui/main/bmp_but.h"
 #include "gui/main/engine_park.h"
 #include "gui/main/handover.h"
 #include "gui/main/layout.h"
+#include "gui/main/log.h"
 #include "gui/main/menu_bar.h"
 #include "gui/main/puzzle_list.h"
 #include "gui/main/sim_frame.h"
@@ -563,6 +566,19 @@ bool grid_settles(const std::function<bool(const std::string&)>& wanted) {
       30000);
 }
 
+// The test puzzle pasted over the grid through the clipboard; returns once
+// the engine shows it.
+void paste_test_puzzle() {
+  auto& boxes = guitest::message_boxes();
+  ASSERT_TRUE(wxTheClipboard->Open());
+  wxTheClipboard->SetData(new wxTextDataObject(guitest::kTestPuzzle));
+  wxTheClipboard->Close();
+  boxes.answers = {wxID_OK};
+  command(ID_PASTE_GRID);
+  boxes.answers.clear();
+  ASSERT_TRUE(grid_settles([](const std::string& v) { return v == guitest::kTestPuzzle; }));
+}
+
 // A pasted puzzle, or one from the maker, in the grid under the loaded
 // record's number and id: "Resave This Puzzle" asks before the record becomes
 // that puzzle. No writes nothing and logs nothing; Yes writes it, and the
@@ -573,13 +589,7 @@ TEST(PuzzleFile, ResaveAsksBeforeAPastedOrMadePuzzleReplacesTheLoadedRecord) {
   auto& boxes = guitest::message_boxes();
   const auto paste = [&](const std::string& loaded) {
     ASSERT_NE(loaded, guitest::kTestPuzzle);
-    ASSERT_TRUE(wxTheClipboard->Open());
-    wxTheClipboard->SetData(new wxTextDataObject(guitest::kTestPuzzle));
-    wxTheClipboard->Close();
-    boxes.answers = {wxID_OK};
-    command(ID_PASTE_GRID);
-    boxes.answers.clear();
-    ASSERT_TRUE(grid_settles([](const std::string& v) { return v == guitest::kTestPuzzle; }));
+    paste_test_puzzle();
   };
   const auto make = [&](const std::string& loaded) {
     g_maker_options = 0;  // the first rated puzzle reaches the target
@@ -632,6 +642,161 @@ TEST(PuzzleFile, ResaveAsksBeforeAPastedOrMadePuzzleReplacesTheLoadedRecord) {
   const size_t seen = boxes.seen.size();
   command(ID_RESAVE);
   EXPECT_EQ(boxes.seen.size(), seen);
+}
+
+// Yes to the question of "Resave This Puzzle" writes nothing when, by the
+// time it is given, the grid no longer stands for the record asked about
+// (another record was loaded, or the record left the file); the log says so
+// in its error colour.
+TEST(PuzzleFile, AResaveWhoseRecordChangedWhileItsQuestionWasOpenWritesNothingAndLogsWhy) {
+  Started run({{"One", ""}, {"Two", ""}, {"Three", ""}}, 2);
+  ASSERT_TRUE(run.start());
+  auto& boxes = guitest::message_boxes();
+  struct Case {
+    const char* name;
+    std::vector<int> answers;  // the question's, then those of the boxes the change opens
+    std::function<void()> meanwhile;
+    const char* line;
+  } cases[] = {
+      {"another puzzle loaded",
+       {wxID_YES},
+       [] {
+         guitest::pick_list_row(0);
+         command(ID_LOAD_PUZZLE);
+       },
+       "Nothing written: puzzle 3 is no longer the grid's record (the grid is puzzle 1 now).\n"},
+      {"the record deleted",
+       {wxID_YES, wxID_OK},
+       [] {
+         guitest::pick_list_row(2);
+         command(ID_DELETE_PUZZLE);
+       },
+       "Nothing written: puzzle 3 is no longer the grid's record (the grid is no puzzle of the current file now).\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (g_puzzle_index != 2) {
+      guitest::pick_list_row(2);
+      command(ID_LOAD_PUZZLE);
+      ASSERT_TRUE(guitest::wait_engine_idle());
+      ASSERT_EQ(g_puzzle_index, 2);
+    }
+    paste_test_puzzle();
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(g_puzzle_index, -1);
+
+    std::string file;
+    bool changed = false;
+    boxes.answers.assign(c.answers.begin(), c.answers.end());
+    boxes.while_shown = [&](const MessageBoxCall& call) {
+      if (call.caption != kReplaceCaption || changed) return;
+      changed = true;
+      c.meanwhile();
+      ASSERT_TRUE(guitest::wait_engine_idle());
+      file = guitest::read_file(run.file());
+    };
+    const size_t seen = boxes.seen.size();
+    command(ID_RESAVE);
+    boxes.while_shown = nullptr;
+    EXPECT_TRUE(changed);
+    EXPECT_TRUE(boxes.answers.empty());
+    boxes.answers.clear();
+    ASSERT_GE(boxes.seen.size(), seen + 1);
+    EXPECT_EQ(boxes.seen[seen].caption, kReplaceCaption);
+    // No box after the answer: the log tells why.
+    EXPECT_EQ(boxes.seen.size(), seen + c.answers.size());
+    EXPECT_TRUE(guitest::read_file(run.file()) == file) << "the file was written";
+    const wxString log = g_main_panel->log_ctrl->GetValue();
+    const size_t at = log.rfind(c.line);
+    EXPECT_NE(at, wxString::npos) << log_contents();
+    wxTextAttr style;
+    if (at != wxString::npos) {
+      ASSERT_TRUE(g_main_panel->log_ctrl->GetStyle(static_cast<long>(at) + 1, style));
+      EXPECT_EQ(style.GetTextColour(), log_kind_colour(3));
+      EXPECT_NE(log_kind_colour(3), log_kind_colour(0));
+    }
+  }
+}
+
+// A real click on a toolbar button with Shift held.
+bool shift_click_toolbar_button(int index) {
+  BmpBut* button = g_toolbar_buttons[index];
+  if (button == nullptr || !pump_until([button] { return guitest::laid_out(button); })) return false;
+  guitest::CommandArrivals arrivals;
+  wxUIActionSimulator sim;
+  // The pointer leaves the toolbar first, so that no tooltip stands in the way.
+  sim.MouseMove(1200, 1000);
+  guitest::sync_input();
+  const wxRect r = button->GetScreenRect();
+  sim.MouseMove(r.x + r.width / 2, r.y + r.height / 2);
+  guitest::sync_input();
+  sim.KeyDown(WXK_SHIFT);
+  sim.MouseClick();
+  sim.KeyUp(WXK_SHIFT);
+  return pump_until([&] { return arrivals.count > 0; });
+}
+
+// One step of the wheel over the display panel beside the board with Shift
+// held: down (forward) or up.
+bool shift_wheel(bool forward) {
+  guitest::InputArrivals input;
+  wxUIActionSimulator sim;
+  const wxPoint p = guitest::candidate_point(4, 0, 0);
+  sim.MouseMove(guitest::panel_to_screen(wxPoint(p.x - g_cell_pitch, p.y)));
+  guitest::sync_input();
+  sim.KeyDown(WXK_SHIFT);
+  if (!pump_until([] { return (g_modifiers & MOD_SHIFT) != 0; })) return false;
+  const bool sent = std::system(forward ? "xdotool click 5" : "xdotool click 4") == 0;
+  const bool arrived = sent && pump_until([&] { return input.wheels > 0; });
+  sim.KeyUp(WXK_SHIFT);
+  guitest::sync_input();
+  return arrived;
+}
+
+// A pasted grid stands in for the record it replaced: the previous and the
+// next puzzle, by the toolbar's arrows with Shift and by Shift and the wheel,
+// step from that record, wrapping at the ends of the file as from a loaded
+// puzzle.
+TEST(PuzzleList, AfterAPasteThePreviousAndNextPuzzleStepFromTheRecordThePasteReplaced) {
+  Started run({{"One", ""}, {"Two", ""}, {"Three", ""}, {"Four", ""}, {"Five", ""}}, 2);
+  ASSERT_TRUE(run.start());
+  struct Step {
+    const char* way;
+    int from;  // the record pasted over
+    bool forward;
+    int want;
+    const char* title;
+  } steps[] = {
+      {"arrow", 2, true, 3, "Four"},  {"arrow", 2, false, 1, "Two"}, {"wheel", 2, true, 3, "Four"},
+      {"wheel", 2, false, 1, "Two"},  {"arrow", 4, true, 0, "One"},  {"wheel", 0, false, 4, "Five"},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(::testing::Message() << s.way << " from " << s.from + 1 << (s.forward ? " forward" : " back"));
+    if (g_puzzle_index != s.from) {
+      guitest::pick_list_row(s.from);
+      command(ID_LOAD_PUZZLE);
+      ASSERT_TRUE(guitest::wait_engine_idle());
+      ASSERT_EQ(g_puzzle_index, s.from);
+    }
+    paste_test_puzzle();
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(g_puzzle_index, -1);
+    // The list says the grid is no record of the file.
+    EXPECT_TRUE(pump_until([&] {
+      const std::vector<std::string> rows = guitest::list_rows();
+      return rows.size() > static_cast<size_t>(s.from) && rows[s.from].rfind(std::to_string(s.from + 1) + "  *", 0) == 0;
+    }));
+
+    if (std::string(s.way) == "arrow")
+      ASSERT_TRUE(shift_click_toolbar_button(s.forward ? TB_NEXT_PATH : TB_PREV_PATH));
+    else
+      ASSERT_TRUE(shift_wheel(s.forward));
+    EXPECT_TRUE(pump_until([&] { return g_reload == 0 && g_puzzle_index == s.want && current_title() == s.title; }))
+        << "index " << g_puzzle_index << ", " << current_title();
+    ASSERT_TRUE(guitest::wait_engine_idle());
+    EXPECT_EQ(g_puzzle_sel, s.want);
+    EXPECT_EQ(guitest::list_rows()[s.want], std::to_string(s.want + 1) + "  --> " + s.title);
+  }
 }
 
 }  // namespace
