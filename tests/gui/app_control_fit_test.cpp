@@ -8,6 +8,7 @@
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/combobox.h>
 #include <wx/menu.h>
 #include <wx/notebook.h>
 #include <wx/frame.h>
@@ -32,10 +33,12 @@
 #include "engine/gui_api.h"
 #include "engine/model/defs.h"
 #include "engine/model/protocol.h"
+#include "gui/main/bmp_but.h"
 #include "gui/main/control_fit.h"
 #include "gui/main/settings.h"
 #include "gui/main/sim_frame.h"
 #include "gui/main/tool_windows.h"
+#include "gui/main/toolbar.h"
 #include "gui/tools/explorer_window.h"
 #include "gui/tools/logic_pref_editor.h"
 #include "gui/tools/logic_pref_tree.h"
@@ -287,19 +290,66 @@ TEST(ControlFit, StackedFieldsBesideAGroupMoveOnlyAsFarAsTheyGrow) {
 
 // ---- The main window ----------------------------------------------------------------------
 
+// The grid size of the menu item id, in the compact or the full layout.
+void set_size_mode(int id, bool compact) {
+  guitest::send_menu_command(id, 1);
+  if (((g_defs.settings & 0x0800) != 0) != compact) {
+    wxMaximizeEvent max(g_main_frame->GetId());
+    max.SetEventObject(g_main_frame);
+    g_main_frame->GetEventHandler()->ProcessEvent(max);
+  }
+}
+
+constexpr int kGridSizeItems[] = {ID_GRID_504, ID_GRID_432, ID_GRID_396, ID_GRID_360};
+
 TEST(ControlFit, TheMainWindowInEverySizeMode) {
   Started s;
   ASSERT_TRUE(s.start());
   for (int compact = 0; compact < 2; compact++)
-    for (int id : {ID_GRID_504, ID_GRID_432, ID_GRID_396, ID_GRID_360}) {
-      guitest::send_menu_command(id, 1);
-      if (((g_defs.settings & 0x0800) != 0) != (compact != 0)) {
-        wxMaximizeEvent max(g_main_frame->GetId());
-        max.SetEventObject(g_main_frame);
-        g_main_frame->GetEventHandler()->ProcessEvent(max);
-      }
+    for (int id : kGridSizeItems) {
+      set_size_mode(id, compact != 0);
       ASSERT_EQ((g_defs.settings & 0x0800) != 0, compact != 0);
       expect_fits(g_main_frame, "main window, grid " + std::to_string(id) + (compact ? ", compact" : ", full"));
+    }
+}
+
+// The width of text in the font the widget draws it with.
+int pango_width(GtkWidget* widget, const wxString& text) {
+  PangoLayout* layout = gtk_widget_create_pango_layout(widget, text.utf8_str());
+  int width = 0, height = 0;
+  pango_layout_get_pixel_size(layout, &width, &height);
+  g_object_unref(layout);
+  return width;
+}
+
+// In every size mode (the compact layout gives the list 50 pixels) the
+// puzzle list's text area shows the loaded puzzle's three-digit number, its
+// mark and the first letters of its title, and no toolbar button covers it.
+TEST(ControlFit, ThePuzzleListShowsANumberAndATitleInEverySizeMode) {
+  std::vector<guitest::Puzzle> puzzles;
+  for (int i = 1; i <= 120; i++) puzzles.push_back({"Moderate " + std::to_string(i), ""});
+  Started s(puzzles, 110);
+  ASSERT_TRUE(s.start());
+  const wxString row = g_puzzle_combo->GetValue();
+  ASSERT_TRUE(row.StartsWith("111--> Moderate")) << row.utf8_string();
+  const wxString shown = row.Left(std::string("111--> Mod").size());
+  GtkWidget* entry = gtk_bin_get_child(GTK_BIN(g_puzzle_combo->m_widget));
+  ASSERT_TRUE(entry != nullptr && GTK_IS_ENTRY(entry));
+  for (int compact = 0; compact < 2; compact++)
+    for (int id : kGridSizeItems) {
+      set_size_mode(id, compact != 0);
+      ASSERT_EQ((g_defs.settings & 0x0800) != 0, compact != 0);
+      const std::string where = "grid " + std::to_string(id) + (compact ? ", compact" : ", full");
+      SCOPED_TRACE(where);
+      expect_fits(g_main_frame, "main window, " + where);
+      GdkRectangle area;
+      gtk_entry_get_text_area(GTK_ENTRY(entry), &area);
+      EXPECT_GE(area.width, pango_width(entry, shown));
+      const wxRect list = g_puzzle_combo->GetRect();
+      for (BmpBut* b : g_toolbar_buttons) {
+        if (b == nullptr || !b->IsShown()) continue;
+        EXPECT_FALSE(b->GetRect().Intersects(list)) << describe(b);
+      }
     }
 }
 
