@@ -8,11 +8,13 @@
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/toplevel.h>
 #include <wx/tokenzr.h>
 #include <wx/window.h>
 
 #include <algorithm>
 #include <map>
+#include <utility>
 
 namespace {
 
@@ -103,7 +105,7 @@ void ControlFit::capture(wxWindow* window) {
   client_ = window->GetClientSize();
   items_.clear();
   for (wxWindow* c : window->GetChildren())
-    if (!c->IsTopLevel()) items_.push_back({c, c->GetRect(), {}});
+    if (!c->IsTopLevel()) items_.push_back({c, c->GetRect(), {}, {}, 0, 0});
   // GTK gives a text field's margins their final width only once the field
   // has been laid out on the screen: the fit runs again then, until it
   // changes nothing.
@@ -111,6 +113,16 @@ void ControlFit::capture(wxWindow* window) {
     event.Skip();
     if (refits_left_ <= 0 || !window_->IsShownOnScreen()) return;
     refits_left_ = fit() ? refits_left_ - 1 : 0;
+  });
+  // A resizable window gives its growing children what the user gave it.
+  window->Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+    event.Skip();
+    if (!resizable()) return;
+    for (const Item& i : items_)
+      if (i.grow_x != 0 || i.grow_y != 0) {
+        fit();
+        return;
+      }
   });
 }
 
@@ -139,31 +151,49 @@ void ControlFit::texts(wxWindow* child, const std::vector<wxString>& alternative
   if (Item* i = find(child)) i->texts = alternatives;
 }
 
-bool ControlFit::fit() {
-  if (window_ == nullptr) return false;
-  bool moved = false;
-  struct Live {
-    const Item* item;
-    wxSize need;
-    bool box;
-  };
-  std::vector<Live> live;
-  const wxWindowList& children = window_->GetChildren();
-  for (const Item& i : items_) {
-    if (children.Find(i.window) == nullptr || !i.window->IsShown()) continue;
-    wxSize need = text_need(i.window, i.texts);
-    need.IncTo(i.design.GetSize());
-    live.push_back({&i, need, dynamic_cast<wxStaticBox*>(i.window) != nullptr});
+void ControlFit::least(wxWindow* child, std::function<wxSize()> need) {
+  if (Item* i = find(child)) i->least = std::move(need);
+}
+
+void ControlFit::grow(wxWindow* child, int width_percent, int height_percent) {
+  if (Item* i = find(child)) {
+    i->grow_x = width_percent;
+    i->grow_y = height_percent;
   }
+}
+
+bool ControlFit::resizable() const {
+  return window_ != nullptr && window_->IsTopLevel() && window_->HasFlag(wxRESIZE_BORDER);
+}
+
+namespace {
+
+// The places that the column and row rules give the controls for their
+// needs: the fitted x of each designed x, the fitted y of each designed y,
+// and the size of each control (a static box reaching around what it holds).
+struct Solution {
+  std::map<int, int> nx, ny;
+  std::vector<wxSize> size;
+};
+
+struct Live {
+  wxRect design;
+  wxSize need;
+  bool box;
+};
+
+Solution solve(const std::vector<Live>& live) {
   const auto holds = [](const Live& box, const Live& c) {
-    return box.box && &box != &c && box.item->design.Contains(c.item->design);
+    return box.box && &box != &c && box.design.Contains(c.design);
   };
   const auto related = [&holds](const Live& a, const Live& b) { return !holds(a, b) && !holds(b, a); };
 
-  std::map<int, int> nx, ny;
+  Solution s;
+  std::map<int, int>& nx = s.nx;
+  std::map<int, int>& ny = s.ny;
   for (const Live& l : live) {
-    nx[l.item->design.x] = l.item->design.x;
-    ny[l.item->design.y] = l.item->design.y;
+    nx[l.design.x] = l.design.x;
+    ny[l.design.y] = l.design.y;
   }
   std::vector<wxSize> box_need(live.size());
   for (size_t i = 0; i < live.size(); i++) box_need[i] = live[i].need;
@@ -176,10 +206,10 @@ bool ControlFit::fit() {
     for (auto& [x, fitted] : nx) {
       int v = x;
       for (size_t d = 0; d < live.size(); d++) {
-        const wxRect& dd = live[d].item->design;
+        const wxRect& dd = live[d].design;
         if (dd.x != x) continue;
         for (size_t c = 0; c < live.size(); c++) {
-          const wxRect& cd = live[c].item->design;
+          const wxRect& cd = live[c].design;
           // What a box holds keeps its designed offset from the box's edge.
           if (holds(live[c], live[d])) v = std::max(v, nx[cd.x] + (dd.x - cd.x));
           if (cd.x >= x || !rows_meet(cd, dd) || !related(live[c], live[d])) continue;
@@ -194,10 +224,10 @@ bool ControlFit::fit() {
     for (auto& [y, fitted] : ny) {
       int v = y;
       for (size_t d = 0; d < live.size(); d++) {
-        const wxRect& dd = live[d].item->design;
+        const wxRect& dd = live[d].design;
         if (dd.y != y) continue;
         for (size_t c = 0; c < live.size(); c++) {
-          const wxRect& cd = live[c].item->design;
+          const wxRect& cd = live[c].design;
           if (holds(live[c], live[d])) v = std::max(v, ny[cd.y] + (dd.y - cd.y));
           // Controls of one line keep their designed offsets: the line moves
           // down as far as its lowest pushed member needs.
@@ -214,11 +244,11 @@ bool ControlFit::fit() {
     // designed with.
     for (size_t b = 0; b < live.size(); b++) {
       if (!live[b].box) continue;
-      const wxRect& bd = live[b].item->design;
+      const wxRect& bd = live[b].design;
       wxSize n = live[b].need;
       for (size_t c = 0; c < live.size(); c++) {
         if (!holds(live[b], live[c])) continue;
-        const wxRect& cd = live[c].item->design;
+        const wxRect& cd = live[c].design;
         n.x = std::max(n.x, nx[cd.x] + need_of(c).x + (bd.GetRight() - cd.GetRight()) - nx[bd.x]);
         n.y = std::max(n.y, ny[cd.y] + need_of(c).y + (bd.GetBottom() - cd.GetBottom()) - ny[bd.y]);
       }
@@ -227,32 +257,82 @@ bool ControlFit::fit() {
     }
     if (!changed) break;
   }
+  for (size_t i = 0; i < live.size(); i++) s.size.push_back(need_of(i));
+  return s;
+}
+
+// The client area that holds the solved controls, with the margins they were
+// designed with to the edges of the designed client area (at most kMaxMargin).
+wxSize client_for(const std::vector<Live>& live, const Solution& s, const wxSize& designed) {
+  wxSize client = designed;
+  for (size_t i = 0; i < live.size(); i++) {
+    const wxRect& d = live[i].design;
+    const wxRect r(s.nx.at(d.x), s.ny.at(d.y), s.size[i].x, s.size[i].y);
+    client.x = std::max(client.x, r.GetRight() + 1 + std::clamp(designed.x - d.GetRight() - 1, 0, kMaxMargin));
+    client.y = std::max(client.y, r.GetBottom() + 1 + std::clamp(designed.y - d.GetBottom() - 1, 0, kMaxMargin));
+  }
+  return client;
+}
+
+}  // namespace
+
+bool ControlFit::fit() {
+  if (window_ == nullptr) return false;
+  bool moved = false;
+  std::vector<Live> live;
+  std::vector<const Item*> of;
+  const wxWindowList& children = window_->GetChildren();
+  const auto need_of = [](const Item& i) {
+    wxSize need = text_need(i.window, i.texts);
+    if (i.least) need.IncTo(i.least());
+    need.IncTo(i.design.GetSize());
+    return need;
+  };
+  for (const Item& i : items_) {
+    if (children.Find(i.window) == nullptr || !i.window->IsShown()) continue;
+    live.push_back({i.design, need_of(i), dynamic_cast<wxStaticBox*>(i.window) != nullptr});
+    of.push_back(&i);
+  }
+  Solution s = solve(live);
+  const wxSize least = client_for(live, s, client_);
+  wxSize client = least;
+
+  // What a resizable window has beyond the fit goes to the growing children.
+  if (resizable()) {
+    const wxSize now = window_->GetClientSize();
+    const wxSize extra(std::max(0, now.x - least.x), std::max(0, now.y - least.y));
+    bool grows = false;
+    for (size_t i = 0; i < live.size(); i++) {
+      const wxSize by(extra.x * of[i]->grow_x / 100, extra.y * of[i]->grow_y / 100);
+      if (by == wxSize(0, 0)) continue;
+      live[i].need += by;
+      grows = true;
+    }
+    if (grows) s = solve(live);
+    client.IncTo(now);
+    if (window_->GetMinClientSize() != least) window_->SetMinClientSize(least);
+  }
 
   // A hidden control in a column and a row in use moves with them, so that
   // showing it later finds it where its neighbours went.
   for (const Item& i : items_) {
     if (children.Find(i.window) == nullptr || i.window->IsShown()) continue;
-    const auto x = nx.find(i.design.x), y = ny.find(i.design.y);
-    if (x == nx.end() || y == ny.end()) continue;
-    wxSize need = text_need(i.window, i.texts);
-    need.IncTo(i.design.GetSize());
-    const wxRect r(x->second, y->second, need.x, need.y);
+    const auto x = s.nx.find(i.design.x), y = s.ny.find(i.design.y);
+    if (x == s.nx.end() || y == s.ny.end()) continue;
+    const wxRect r(x->second, y->second, need_of(i).x, need_of(i).y);
     if (i.window->GetRect() != r) {
       i.window->SetSize(r);
       moved = true;
     }
   }
 
-  wxSize client = client_;
   for (size_t i = 0; i < live.size(); i++) {
-    const wxRect& d = live[i].item->design;
-    const wxRect r(nx[d.x], ny[d.y], need_of(i).x, need_of(i).y);
-    if (live[i].item->window->GetRect() != r) {
-      live[i].item->window->SetSize(r);
+    const wxRect& d = live[i].design;
+    const wxRect r(s.nx[d.x], s.ny[d.y], s.size[i].x, s.size[i].y);
+    if (of[i]->window->GetRect() != r) {
+      of[i]->window->SetSize(r);
       moved = true;
     }
-    client.x = std::max(client.x, r.GetRight() + 1 + std::clamp(client_.x - d.GetRight() - 1, 0, kMaxMargin));
-    client.y = std::max(client.y, r.GetBottom() + 1 + std::clamp(client_.y - d.GetBottom() - 1, 0, kMaxMargin));
   }
   if (window_->IsTopLevel() && window_->GetClientSize() != client) {
     window_->SetClientSize(client);

@@ -11,11 +11,16 @@
 // Two controls are in one row when their designed heights overlap; a control
 // is below another when it is not in its row and their fitted widths overlap.
 // A static box holds the controls designed inside it and grows around them.
+//
+// A window with a resize border is at least as large as the fit; what the
+// user gives it beyond that goes to the children marked as growing, each by
+// its share, and the controls right of and below a growing one move with it.
 #pragma once
 
 #include <wx/gdicmn.h>
 #include <wx/string.h>
 
+#include <functional>
 #include <vector>
 
 class wxWindow;
@@ -31,6 +36,12 @@ class ControlFit {
   // Texts the child shows at other times; it is sized for the widest of them
   // and of its present text.
   void texts(wxWindow* child, const std::vector<wxString>& alternatives);
+  // The least size of a child whose need the fit cannot tell from its kind
+  // (a notebook of trees): asked at every fit.
+  void least(wxWindow* child, std::function<wxSize()> need);
+  // In a resizable window the child takes width_percent of the width and
+  // height_percent of the height that the client area has beyond the fit.
+  void grow(wxWindow* child, int width_percent, int height_percent);
   // Fits the shown children and the client area; a hidden child moves with
   // the column and the row of its designed place where shown ones hold them.
   // Call again after showing or hiding children or after a place() change.
@@ -47,9 +58,12 @@ class ControlFit {
     wxWindow* window;
     wxRect design;
     std::vector<wxString> texts;
+    std::function<wxSize()> least;
+    int grow_x = 0, grow_y = 0;  // percent of the extra client area
   };
   Item* find(wxWindow* child);
   bool fit();
+  bool resizable() const;
 
   wxWindow* window_ = nullptr;
   wxSize client_;

@@ -45,6 +45,12 @@ constexpr int kWidenFirstButton = 16;
 constexpr int kWidenLastButton = 4;
 constexpr int kWidenStep = 24;
 
+// A row's forms: the loaded puzzle's, another puzzle's, any puzzle's while
+// the grid is no record of the file.
+constexpr char kLoadedRow[] = "%-3d--> %s";
+constexpr char kOtherRow[] = "%-3d %s";
+constexpr char kNoRecordRow[] = "%-3d*%s";
+
 wxColour rgb_colour(int rgb) { return wxColour((rgb >> 16) & 0xff, (rgb >> 8) & 0xff, rgb & 0xff); }
 
 // The list's rows on the GUI thread: cleared and hidden, filled, shown.
@@ -344,7 +350,7 @@ std::vector<std::string> puzzle_list_rows(int count) {
   char row[PFILE_TITLE_SIZE + 32];
   for (int i = 0; i < count && i < MAX_PUZZLES; i++) {
     const char* title = g_index_titles[i] != nullptr ? g_index_titles[i] : "";
-    const char* format = current == -1 ? "%-3d*%s" : i == current ? "%-3d--> %s" : "%-3d %s";
+    const char* format = current == -1 ? kNoRecordRow : i == current ? kLoadedRow : kOtherRow;
     std::snprintf(row, sizeof row, format, i + 1, title);
     std::string text = row;
     if (g_index_has_url[i]) text += " &&";
@@ -423,6 +429,18 @@ void update_puzzle_list_colour() {
   list->Refresh();
 }
 
+int puzzle_list_width() {
+  wxComboBox* list = g_puzzle_combo;
+  if (list == nullptr) return g_list_width;
+  // The loaded puzzle's row of a three-digit number, with four letters.
+  char row[32];
+  std::snprintf(row, sizeof row, kLoadedRow, 888, "Abcd");
+  // A pixel more for the extent's rounding.
+  return std::max(static_cast<int>(g_list_width), list->GetSizeFromTextSize(list->GetTextExtent(row).x + 1).x);
+}
+
+int puzzle_list_grown() { return puzzle_list_width() - g_list_width; }
+
 void widen_puzzle_list() {
   wxComboBox* list = g_puzzle_combo;
   const int spare = g_list_spare;
@@ -432,7 +450,7 @@ void widen_puzzle_list() {
     if (g_toolbar_buttons[b] != nullptr) g_toolbar_buttons[b]->Hide();
   const int row = list->GetSelection();
   const wxRect r = list->GetRect();
-  list->SetSize(g_list_x - spare, r.y, g_list_width + spare, r.height);
+  list->SetSize(g_list_x - spare, r.y, puzzle_list_width() + spare, r.height);
   if (row != wxNOT_FOUND) list->SetSelection(row);
   g_list_widened = 1;
 }
@@ -444,7 +462,7 @@ void restore_puzzle_list() {
   if (wxComboBox* list = g_puzzle_combo; list != nullptr) {
     const int row = list->GetSelection();
     const wxRect r = list->GetRect();
-    list->SetSize(g_list_x, r.y, g_list_width, r.height);
+    list->SetSize(g_list_x, r.y, puzzle_list_width(), r.height);
     if (row != wxNOT_FOUND) list->SetSelection(row);
   }
   for (int b = kWidenLastButton; b <= kWidenFirstButton; b++)

@@ -90,6 +90,13 @@ void show_puzzle_list_selection();
 // The list's background by whether the selected row is the loaded puzzle.
 void update_puzzle_list_colour();
 
+// The list's width in the layout: the layout's own, or what it takes with
+// the font in use to show a puzzle's number and the first letters of its
+// title where that is more (the buttons right of it move on by as much).
+int puzzle_list_width();
+// How much wider than the layout's width that is: the frame is as much wider
+// than its mode's width.
+int puzzle_list_grown();
 // 1 while the list is widened over the toolbar.
 extern int g_list_widened;
 // The list's drop-down: with spare width in the layout, toolbar buttons 16,

@@ -216,19 +216,24 @@ void relayout_now(int show) {
 
   // 5-6. The log's height, the puzzle list's place, the log shown or hidden.
   if (full) panel->log_ctrl->SetSize(kLogX, kLogY, panel->log_ctrl->GetSize().x, fh - kLogBelowFrame);
+  // The list takes at least the width that shows a puzzle's number and the
+  // first letters of its title; the buttons right of it and the frame grow
+  // by as much as it is wider than the layout's width.
+  int list_grown = 0;
   if (g_puzzle_combo != nullptr) {
     // A widened list gives its room back to the toolbar first.
     restore_puzzle_list();
     const wxRect r = g_puzzle_combo->GetRect();
-    g_puzzle_combo->SetSize(g_list_x, r.y, g_list_width, r.height);
+    list_grown = puzzle_list_grown();
+    g_puzzle_combo->SetSize(g_list_x, r.y, g_list_width + list_grown, r.height);
   }
   panel->log_ctrl->Show(full);
 
   // 7. The frame's size at its place: its client area holds the top row at
   // its real height, the panel at the mode's size below it and the status bar.
   const int top = top_row_height();
-  panel->SetSize(0, top, fw - 1, fh - 100);
-  frame->SetClientSize(fw, top + fh - 100);
+  panel->SetSize(0, top, fw + list_grown - 1, fh - 100);
+  frame->SetClientSize(fw + list_grown, top + fh - 100);
   if (wxPoint(g_display_x, g_display_y) != view_before) panel->forget_view();
 
   // 8. The menu titles follow the layout, and so does the "Compact Layout"
@@ -237,7 +242,7 @@ void relayout_now(int show) {
   check_menu_item(ID_COMPACT_LAYOUT, !full);
   // 9-10. Toolbar buttons 17-22 after the puzzle list; the filter buttons in
   // the full layout only.
-  place_toolbar_buttons(full);
+  place_toolbar_buttons(full, list_grown);
 
   // 11. The engine's geometry.
   set_geometry();

@@ -538,8 +538,8 @@ void SimFrame::OnToolButton(wxCommandEvent& event) {
 
 // ---- Layout and colours -----------------------------------------------------------------------
 
-void place_toolbar_buttons(bool full) {
-  const int origin = g_toolbar_x;
+void place_toolbar_buttons(bool full, int list_grown) {
+  const int origin = g_toolbar_x + list_grown;
   for (int i = TB_LOAD; i < TOOLBAR_BUTTONS; i++) {
     BmpBut* b = g_toolbar_buttons[i];
     if (b == nullptr) continue;

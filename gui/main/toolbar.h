@@ -112,9 +112,10 @@ void select_cell_filter(int filter);
 // Button 11's bitmap for a maker level.
 int maker_icon_bitmap(int level);
 
-// The main frame's layout: buttons 17-22 after the puzzle list, the filter
-// buttons only in the full layout.
-void place_toolbar_buttons(bool full);
+// The main frame's layout: buttons 17-22 after the puzzle list (list_grown
+// pixels further right when the list is wider than the layout's width), the
+// filter buttons only in the full layout.
+void place_toolbar_buttons(bool full, int list_grown = 0);
 // The frame colour as the buttons' background.
 void set_toolbar_backgrounds(const wxColour& colour);
 // The frame's icon from FRAME_ICON_FILE; false (logged) when it cannot be read.

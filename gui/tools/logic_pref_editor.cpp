@@ -32,6 +32,8 @@ namespace {
 const wxColour kTreeColour(244, 240, 236);
 constexpr int kTreeWidth = 215, kTreeHeight = 415;
 constexpr int kPageWidth = 225, kPageHeight = 425;
+// Between a tree and the edges of its page, right and below.
+constexpr int kTreeMargin = kPageWidth - kTreeWidth;
 
 // The legend: texts, then the bitmaps with their images.
 struct LegendText {
@@ -65,9 +67,27 @@ PTree* make_tree(wxNotebook* book, int index, const wxColour& background) {
   auto* tree = new PTree(panel, ID_LOGIC_TREE_FIRST + index, wxPoint(0, 0), wxSize(kTreeWidth, kTreeHeight),
                          wxTR_HAS_BUTTONS | wxTR_NO_LINES | wxTR_MULTIPLE | wxTR_HIDE_ROOT, "tree");
   tree->SetBackgroundColour(background);
+  // The panel fills the page the notebook gives it, and the tree the panel
+  // but for its margin: all of the tree is in sight, its scroll bars too.
+  page->Bind(wxEVT_SIZE, [page, panel, tree](wxSizeEvent& event) {
+    event.Skip();
+    const wxSize room = page->GetClientSize();
+    panel->SetSize(0, 0, room.x, room.y);
+    tree->SetSize(0, 0, std::max(0, room.x - kTreeMargin), std::max(0, room.y - kTreeMargin));
+  });
   g_logic_trees[index] = tree;
   book->AddPage(page, g_logic_tree_titles[index], false);
   return tree;
+}
+
+// A notebook's least size: its pages wide enough for the longest item of
+// each tree on them.
+wxSize book_need(wxNotebook* book) {
+  int tree_width = 0;
+  for (PTree* tree : g_logic_trees)
+    if (tree != nullptr && tree->GetGrandParent() != nullptr && tree->GetGrandParent()->GetParent() == book)
+      tree_width = std::max(tree_width, tree->ItemsWidth());
+  return wxSize(book->CalcSizeFromPage(wxSize(tree_width + kTreeMargin, 0)).x, 0);
 }
 
 }  // namespace
@@ -196,9 +216,17 @@ void D_POP2::CreateControls() {
   LabelButtons(0);
   fit_.texts(save_button, saves);
   fit_.texts(restore_button, restores);
+  // The notebooks are as wide as their trees' items need, and share what the
+  // user widens the window by; both take what it is made higher by.
+  for (wxNotebook* book : {g_logic_current_book, g_logic_user_book}) {
+    fit_.least(book, [book] { return book_need(book); });
+    fit_.grow(book, 50, 100);
+  }
   fit_.apply();
   Refresh();
 }
+
+void D_POP2::Refit() { fit_.apply(); }
 
 void load_logic_tree_icons(wxWindow* /*window*/, int size) {
   for (int i = 0; i < LOGIC_TREE_IMAGES; i++) {
@@ -269,11 +297,13 @@ void D_POP2::OnButton(wxMouseEvent& event) {
     if (page != 0 && page != 1) return;
     std::memcpy(logic_pref_array(page + 1), g_logic_pref_current, sizeof g_logic_pref_current);
     build_logic_tree(page + 1, g_logic_pref_count, 0);
+    Refit();
     log_text("Logic Settings Saved\n", 1);
   } else if (source == restore_button) {
     if (page < 0 || page > 2) return;
     std::memcpy(g_logic_pref_current, logic_pref_array(page + 1), sizeof g_logic_pref_current);
     build_logic_tree(0, g_logic_pref_count, 0);
+    Refit();
     log_text("Logic Settings Restored\n", 1);
   }
 }
@@ -292,7 +322,8 @@ void open_logic_editor(wxWindow* parent) {
   if (g_logic_editor_window != nullptr) delete g_logic_editor_window;
   g_logic_editor_open = 1;
   g_logic_editor_window =
-      new D_POP2(parent, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, tool_window_style(), wxFrameNameStr);
+      new D_POP2(parent, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
+                 tool_window_style() | wxRESIZE_BORDER, wxFrameNameStr);
   g_logic_editor_window->Show();
 }
 

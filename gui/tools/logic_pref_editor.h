@@ -58,6 +58,8 @@ class D_POP2 : public wxFrame {
   void OnPageChanged(wxBookCtrlEvent& event);
   // The labels and enabling of Save and Restore for page.
   void LabelButtons(int page);
+  // The controls fitted again (a rebuilt tree may need another width).
+  void Refit();
 
   wxButton* exit_button = nullptr;
   wxButton* save_button = nullptr;

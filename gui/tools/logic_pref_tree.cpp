@@ -2,7 +2,9 @@
 
 #include <wx/cursor.h>
 #include <wx/imaglist.h>
+#include <wx/settings.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "engine/gui_api.h"
@@ -167,6 +169,33 @@ void PTree::SetState(const wxTreeItemId& item, int state) {
 void PTree::SetImages(const wxTreeItemId& item, int image) {
   SetItemImage(item, image, wxTreeItemIcon_Normal);
   SetItemImage(item, image, wxTreeItemIcon_Selected);
+}
+
+int PTree::ItemsWidth() {
+  const wxTreeItemId top = TopItem();
+  if (!top.IsOk()) return 0;
+  // Where the tree puts the first top-level item's text: each level below
+  // starts one indent further right.
+  CalculatePositions();
+  wxRect r;
+  if (!GetBoundingRect(top, r, true)) return 0;
+  const int left = CalcUnscrolledPosition(r.GetTopLeft()).x;
+  const int indent = static_cast<int>(GetIndent());
+  const wxFont normal = GetFont(), bold = normal.Bold();
+  int right = 0;
+  const auto walk = [&](const auto& self, const wxTreeItemId& parent, int depth) -> void {
+    wxTreeItemIdValue cookie;
+    for (wxTreeItemId c = GetFirstChild(parent, cookie); c.IsOk(); c = GetNextChild(parent, cookie)) {
+      int width = 0, height = 0;
+      GetTextExtent(GetItemText(c), &width, &height, nullptr, nullptr, IsBold(c) ? &bold : &normal);
+      right = std::max(right, left + depth * indent + width);
+      self(self, c, depth + 1);
+    }
+  };
+  walk(walk, GetRootItem(), 0);
+  // A few pixels past the text, as the selection's highlight reaches.
+  constexpr int kTextEnd = 4;
+  return right + kTextEnd + wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, this);
 }
 
 void PTree::UpdateParentIcons(PTree* tree) {

@@ -48,6 +48,9 @@ class PTree : public wxTreeCtrl {
   void SetState(const wxTreeItemId& item, int state);
   // The item's image, normal and selected alike.
   void SetImages(const wxTreeItemId& item, int image);
+  // The width that shows every item's text whole, expanded or not, with the
+  // font in use and room for the vertical scroll bar.
+  int ItemsWidth();
 
  private:
   wxDECLARE_EVENT_TABLE();

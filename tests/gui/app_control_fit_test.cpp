@@ -1,12 +1,14 @@
 // Every label, button, check box, radio button and text field of the main
 // window and of the tool windows, in their modes, is at least as large as GTK
-// needs to show its text with the font in use, and no control lies over a
-// sibling; the score of a solved puzzle can be read whole.
+// needs to show its text with the font in use, every tree shows its items'
+// texts whole, and no control lies over a sibling; the score of a solved
+// puzzle can be read whole.
 #include <gtest/gtest.h>
 
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/combobox.h>
 #include <wx/menu.h>
 #include <wx/notebook.h>
 #include <wx/frame.h>
@@ -17,8 +19,13 @@
 #include <wx/stattext.h>
 #include <wx/statusbr.h>
 #include <wx/textctrl.h>
+#include <wx/treectrl.h>
 #include <wx/uiaction.h>
 
+#include <gdk/gdkx.h>
+#include <gtk/gtk.h>
+
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -26,12 +33,15 @@
 #include "engine/gui_api.h"
 #include "engine/model/defs.h"
 #include "engine/model/protocol.h"
+#include "gui/main/bmp_but.h"
 #include "gui/main/control_fit.h"
 #include "gui/main/settings.h"
 #include "gui/main/sim_frame.h"
 #include "gui/main/tool_windows.h"
+#include "gui/main/toolbar.h"
 #include "gui/tools/explorer_window.h"
 #include "gui/tools/logic_pref_editor.h"
+#include "gui/tools/logic_pref_tree.h"
 #include "gui/tools/navigator.h"
 #include "gui/tools/outcome_dialog.h"
 #include "gui/tools/solver_window.h"
@@ -88,7 +98,88 @@ wxSize needed_size(wxWindow* w) {
 }
 
 bool holds_controls(const wxWindow* w) {
-  return w->IsTopLevel() || dynamic_cast<const wxPanel*>(w) != nullptr || dynamic_cast<const wxNotebook*>(w) != nullptr;
+  return w->IsTopLevel() || dynamic_cast<const wxPanel*>(w) != nullptr || dynamic_cast<const wxNotebook*>(w) != nullptr ||
+         dynamic_cast<const wxNotebook*>(w->GetParent()) != nullptr;
+}
+
+// The items in a tree's expanded branches (a hidden root left out).
+void shown_items(const wxTreeCtrl* tree, const wxTreeItemId& parent, std::vector<wxTreeItemId>& out) {
+  wxTreeItemIdValue cookie;
+  for (wxTreeItemId c = tree->GetFirstChild(parent, cookie); c.IsOk(); c = tree->GetNextChild(parent, cookie)) {
+    out.push_back(c);
+    if (tree->IsExpanded(c)) shown_items(tree, c, out);
+  }
+}
+std::vector<wxTreeItemId> shown_items(const wxTreeCtrl* tree) {
+  std::vector<wxTreeItemId> out;
+  const wxTreeItemId root = tree->GetRootItem();
+  if (!root.IsOk()) return out;
+  if (!tree->HasFlag(wxTR_HIDE_ROOT)) out.push_back(root);
+  if (tree->HasFlag(wxTR_HIDE_ROOT) || tree->IsExpanded(root)) shown_items(tree, root, out);
+  return out;
+}
+
+// What a tree shows on the screen: its client area as far as its parents'
+// client areas let it be seen.
+wxRect seen_on_screen(wxWindow* tree) {
+  wxRect seen(tree->ClientToScreen(wxPoint(0, 0)), tree->GetClientSize());
+  for (wxWindow* p = tree->GetParent(); p != nullptr; p = p->GetParent()) {
+    seen.Intersect(wxRect(p->ClientToScreen(wxPoint(0, 0)), p->GetClientSize()));
+    if (p->IsTopLevel()) break;
+  }
+  return seen;
+}
+
+// The screen span of each item's text in a tree's expanded branches (the
+// tree's own place for it, with the font in use), in its scrolled place and
+// from the left end of what the tree scrolls over.
+struct ItemSpan {
+  std::string text;
+  wxRect shown;  // on the screen
+  int from = 0;  // in the tree's scrolled area
+};
+std::vector<ItemSpan> item_spans(wxTreeCtrl* tree) {
+  std::vector<ItemSpan> out;
+  const wxPoint origin = tree->ClientToScreen(wxPoint(0, 0));
+  for (const wxTreeItemId& item : shown_items(tree)) {
+    wxRect r;
+    if (!tree->GetBoundingRect(item, r, true)) continue;
+    const int from = tree->CalcUnscrolledPosition(r.GetTopLeft()).x;
+    r.Offset(origin);
+    out.push_back({tree->GetItemText(item).utf8_string(), r, from});
+  }
+  return out;
+}
+
+std::string tree_name(const wxTreeCtrl* tree) { return "tree " + std::to_string(tree->GetId()); }
+
+// A tree is seen whole (its parents cut nothing off, its scroll bars
+// included), and the text of every item in its expanded branches lies in
+// what it scrolls over.
+void collect_tree_faults(wxTreeCtrl* tree, const std::string& where, std::vector<std::string>& faults) {
+  const wxRect client(tree->ClientToScreen(wxPoint(0, 0)), tree->GetClientSize());
+  const wxRect seen = seen_on_screen(tree);
+  if (seen != client)
+    faults.push_back(where + ": " + tree_name(tree) + " " + text_of(client) + " is seen only " + text_of(seen));
+  const int reach = std::max(tree->GetClientSize().x, tree->GetVirtualSize().x);
+  for (const ItemSpan& i : item_spans(tree))
+    if (i.from < 0 || i.from + i.shown.width > reach)
+      faults.push_back(where + ": " + tree_name(tree) + " item \"" + i.text + "\" spans " + std::to_string(i.from) +
+                       ".." + std::to_string(i.from + i.shown.width - 1) + " of the tree's " +
+                       std::to_string(reach));
+}
+
+// The stricter rule of trees with a fixed set of items: each item's text is
+// shown whole without scrolling sideways.
+std::vector<std::string> tree_text_cuts(wxTreeCtrl* tree, const std::string& where) {
+  std::vector<std::string> faults;
+  const wxRect seen = seen_on_screen(tree);
+  for (const ItemSpan& i : item_spans(tree))
+    if (i.shown.x < seen.x || i.shown.GetRight() > seen.GetRight())
+      faults.push_back(where + ": " + tree_name(tree) + " item \"" + i.text + "\" spans x " +
+                       std::to_string(i.shown.x) + ".." + std::to_string(i.shown.GetRight()) + ", the tree shows " +
+                       std::to_string(seen.x) + ".." + std::to_string(seen.GetRight()));
+  return faults;
 }
 
 // The faults under parent: shown controls smaller than they need, shown
@@ -104,6 +195,8 @@ void collect_faults(wxWindow* parent, const std::string& where, std::vector<std:
     if (need.x > have.x || need.y > have.y)
       faults.push_back(where + ": " + describe(c) + " is " + std::to_string(have.x) + "x" + std::to_string(have.y) +
                        ", needs " + std::to_string(need.x) + "x" + std::to_string(need.y));
+    if (auto* tree = dynamic_cast<wxTreeCtrl*>(c); tree != nullptr && c->IsShownOnScreen())
+      collect_tree_faults(tree, where, faults);
     if (holds_controls(c)) collect_faults(c, where, faults);
   }
   if (dynamic_cast<wxNotebook*>(parent) != nullptr) return;  // its pages share one place
@@ -197,19 +290,66 @@ TEST(ControlFit, StackedFieldsBesideAGroupMoveOnlyAsFarAsTheyGrow) {
 
 // ---- The main window ----------------------------------------------------------------------
 
+// The grid size of the menu item id, in the compact or the full layout.
+void set_size_mode(int id, bool compact) {
+  guitest::send_menu_command(id, 1);
+  if (((g_defs.settings & 0x0800) != 0) != compact) {
+    wxMaximizeEvent max(g_main_frame->GetId());
+    max.SetEventObject(g_main_frame);
+    g_main_frame->GetEventHandler()->ProcessEvent(max);
+  }
+}
+
+constexpr int kGridSizeItems[] = {ID_GRID_504, ID_GRID_432, ID_GRID_396, ID_GRID_360};
+
 TEST(ControlFit, TheMainWindowInEverySizeMode) {
   Started s;
   ASSERT_TRUE(s.start());
   for (int compact = 0; compact < 2; compact++)
-    for (int id : {ID_GRID_504, ID_GRID_432, ID_GRID_396, ID_GRID_360}) {
-      guitest::send_menu_command(id, 1);
-      if (((g_defs.settings & 0x0800) != 0) != (compact != 0)) {
-        wxMaximizeEvent max(g_main_frame->GetId());
-        max.SetEventObject(g_main_frame);
-        g_main_frame->GetEventHandler()->ProcessEvent(max);
-      }
+    for (int id : kGridSizeItems) {
+      set_size_mode(id, compact != 0);
       ASSERT_EQ((g_defs.settings & 0x0800) != 0, compact != 0);
       expect_fits(g_main_frame, "main window, grid " + std::to_string(id) + (compact ? ", compact" : ", full"));
+    }
+}
+
+// The width of text in the font the widget draws it with.
+int pango_width(GtkWidget* widget, const wxString& text) {
+  PangoLayout* layout = gtk_widget_create_pango_layout(widget, text.utf8_str());
+  int width = 0, height = 0;
+  pango_layout_get_pixel_size(layout, &width, &height);
+  g_object_unref(layout);
+  return width;
+}
+
+// In every size mode (the compact layout gives the list 50 pixels) the
+// puzzle list's text area shows the loaded puzzle's three-digit number, its
+// mark and the first letters of its title, and no toolbar button covers it.
+TEST(ControlFit, ThePuzzleListShowsANumberAndATitleInEverySizeMode) {
+  std::vector<guitest::Puzzle> puzzles;
+  for (int i = 1; i <= 120; i++) puzzles.push_back({"Moderate " + std::to_string(i), ""});
+  Started s(puzzles, 110);
+  ASSERT_TRUE(s.start());
+  const wxString row = g_puzzle_combo->GetValue();
+  ASSERT_TRUE(row.StartsWith("111--> Moderate")) << row.utf8_string();
+  const wxString shown = row.Left(std::string("111--> Mod").size());
+  GtkWidget* entry = gtk_bin_get_child(GTK_BIN(g_puzzle_combo->m_widget));
+  ASSERT_TRUE(entry != nullptr && GTK_IS_ENTRY(entry));
+  for (int compact = 0; compact < 2; compact++)
+    for (int id : kGridSizeItems) {
+      set_size_mode(id, compact != 0);
+      ASSERT_EQ((g_defs.settings & 0x0800) != 0, compact != 0);
+      const std::string where = "grid " + std::to_string(id) + (compact ? ", compact" : ", full");
+      SCOPED_TRACE(where);
+      expect_fits(g_main_frame, "main window, " + where);
+      GdkRectangle area;
+      gtk_entry_get_text_area(GTK_ENTRY(entry), &area);
+      EXPECT_GE(area.width, pango_width(entry, shown));
+      const wxRect list = g_puzzle_combo->GetRect();
+      for (BmpBut* b : g_toolbar_buttons) {
+        if (b == nullptr || !b->IsShown()) continue;
+        EXPECT_FALSE(b->GetRect().Intersects(list)) << describe(b);
+      }
     }
 }
 
@@ -312,20 +452,90 @@ TEST(ControlFit, TheExplorerInItsThreeModes) {
 
 // ---- The preference editor, the navigator, the outcome dialog ---------------------------------------
 
-TEST(ControlFit, ThePreferenceEditorAndTheNavigator) {
-  Started s;
-  ASSERT_TRUE(s.start());
-  ASSERT_TRUE(open_solver());
+bool open_preference_editor() {
+  if (!open_solver()) return false;
   wxCommandEvent ev(wxEVT_MENU, ID_LOGIC_PREFERENCES);
   ev.SetEventObject(g_solver_window);
   g_solver_window->GetEventHandler()->ProcessEvent(ev);
-  ASSERT_TRUE(pump_until([] { return g_logic_editor_open && g_logic_editor_window != nullptr &&
-                                     g_logic_editor_window->IsShown(); }));
+  return pump_until(
+      [] { return g_logic_editor_open && g_logic_editor_window != nullptr && g_logic_editor_window->IsShown(); });
+}
+
+// Every tree's branches open, once the trees have placed their items.
+bool expand_trees() {
+  for (PTree* tree : g_logic_trees)
+    if (tree != nullptr) tree->ExpandAll();
+  return pump_until([] {
+    for (PTree* tree : g_logic_trees) {
+      if (tree == nullptr) continue;
+      for (const wxTreeItemId& item : shown_items(tree)) {
+        wxRect r;
+        if (!tree->GetBoundingRect(item, r, true) || r.width <= 0) return false;
+      }
+    }
+    return true;
+  });
+}
+
+// The editor with its trees opened, on each page of its right notebook: it
+// fits, and its trees show every item's text whole.
+void expect_editor_fits(const std::string& where) {
+  for (int page = 0; page < static_cast<int>(g_logic_user_book->GetPageCount()); page++) {
+    g_logic_user_book->SetSelection(page);
+    const std::string here = where + ", page " + std::to_string(page);
+    expect_fits(g_logic_editor_window, here);
+    std::vector<std::string> cuts;
+    for (PTree* tree : g_logic_trees)
+      if (tree->IsShownOnScreen())
+        for (const std::string& f : tree_text_cuts(tree, here)) cuts.push_back(f);
+    EXPECT_TRUE(cuts.empty()) << joined(cuts);
+  }
+  g_logic_user_book->SetSelection(0);
+}
+
+TEST(ControlFit, ThePreferenceEditorAndTheNavigator) {
+  Started s;
+  ASSERT_TRUE(s.start());
+  ASSERT_TRUE(open_preference_editor());
   expect_fits(g_logic_editor_window, "preference editor");
+  ASSERT_TRUE(expand_trees());
+  expect_editor_fits("preference editor, trees open");
   open_navigator(g_main_frame);
   ASSERT_TRUE(pump_until(
       [] { return g_navigator_ready == 1 && g_navigator_window != nullptr && g_navigator_window->IsShown(); }));
   expect_fits(g_navigator_window, "navigator");
+}
+
+// The user makes the editor larger, as through the window manager: its
+// notebooks share the width it gains and both take the height, their trees
+// with them, and everything still fits.
+TEST(ControlFit, ThePreferenceEditorGrowsItsTreesWithTheWindow) {
+  Started s;
+  ASSERT_TRUE(s.start());
+  ASSERT_TRUE(open_preference_editor());
+  D_POP2* w = g_logic_editor_window;
+  ASSERT_TRUE(expand_trees());
+  wait_laid_out(w);
+  const wxSize client = w->GetClientSize();
+  std::vector<wxSize> before;
+  for (PTree* tree : g_logic_trees) before.push_back(tree->GetSize());
+
+  constexpr int kWider = 160, kHigher = 120;
+  const wxSize want(client.x + kWider, client.y + kHigher);
+  const unsigned long xid = gdk_x11_window_get_xid(gtk_widget_get_window(w->m_widget));
+  xtest::shell("xdotool windowsize " + std::to_string(xid) + " " + std::to_string(want.x) + " " +
+               std::to_string(want.y));
+  ASSERT_TRUE(pump_until([w, want] { return w->GetClientSize() == want; }))
+      << "the editor is " << w->GetClientSize().x << "x" << w->GetClientSize().y;
+  wait_laid_out(w);
+  for (int i = 0; i < LOGIC_TREES; i++) {
+    SCOPED_TRACE(i);
+    const wxSize now = g_logic_trees[i]->GetSize();
+    EXPECT_GE(now.x, before[i].x + kWider / 2 - 1);
+    EXPECT_LE(now.x, before[i].x + kWider / 2);
+    EXPECT_EQ(now.y, before[i].y + kHigher);
+  }
+  expect_editor_fits("preference editor, made larger");
 }
 
 // Runs act on the modal outcome dialog once it is up.

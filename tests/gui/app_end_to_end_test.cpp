@@ -499,7 +499,7 @@ TEST(EndToEnd, APuzzleWorkedThroughTheWholeMainWindowAndTheNextStartWhereItWasLe
   guitest::send_menu_command(size_id, 1);
   ASSERT_TRUE(pump_until([&] { return settled() && g_cell_pitch != pitch_before; }));
   EXPECT_TRUE(pump_until([&] { return g_main_frame->GetClientSize() != frame_before; }));
-  EXPECT_EQ(g_main_frame->GetClientSize().x, g_size_modes[size_mode()].frame_width);
+  EXPECT_EQ(g_main_frame->GetClientSize().x, g_size_modes[size_mode()].frame_width + puzzle_list_grown());
   pointer_away();
   const xtest::Capture resized = shots.take("13-grid-size", board_rect());
   EXPECT_EQ(resized.width, 9 * g_cell_pitch + 4);

@@ -239,13 +239,15 @@ TEST(PuzzleList, TheDropDownWidensTheListOverTheToolbarWithItsRightEdgeFixed) {
   struct Case {
     uint16_t settings;  // size and layout bits
     std::vector<int> hidden;
-    int x, width;
+    int x, spare;
   };
+  // The list grows to the left by the spare width; its right edge stays
+  // where its own width (at least the layout's) put it.
   const Case cases[] = {
       // The full layout with the 432 grid: 108 spare pixels.
-      {PREF_SIZE_B, {12, 13, 14, 15, 16}, 305, 345},
+      {PREF_SIZE_B, {12, 13, 14, 15, 16}, 305, 108},
       // The compact layout: 295 spare pixels, every button from 16 down to 4.
-      {PREF_COMPACT, {4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}, 118, 345},
+      {PREF_COMPACT, {4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}, 118, 295},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.settings);
@@ -260,7 +262,7 @@ TEST(PuzzleList, TheDropDownWidensTheListOverTheToolbarWithItsRightEdgeFixed) {
     EXPECT_EQ(hidden_buttons(), c.hidden);
     const wxRect wide = g_puzzle_combo->GetRect();
     EXPECT_EQ(wide.x, c.x);
-    EXPECT_EQ(wide.width, c.width);
+    EXPECT_EQ(wide.width, narrow.width + c.spare);
     EXPECT_EQ(wide.GetRight(), narrow.GetRight());
     EXPECT_EQ(g_puzzle_combo->GetSelection(), 1);
 

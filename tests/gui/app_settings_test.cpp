@@ -43,6 +43,7 @@
 #include "gui/main/layout.h"
 #include "gui/main/menu_bar.h"
 #include "gui/main/settings.h"
+#include "gui/main/puzzle_list.h"
 #include "gui/main/sim_frame.h"
 #include "gui/main/sim_panel.h"
 #include "gui/main/toolbar.h"
@@ -357,7 +358,7 @@ TEST(Settings, TheFourGridSizesChangeTheBoardOnTheScreen) {
     click_radio(s.id);
     EXPECT_EQ(g_defs.settings & (PREF_SIZE_A | PREF_SIZE_B), s.bits);
     const SizeMode& m = g_size_modes[size_mode()];
-    EXPECT_TRUE(pump_until([&] { return g_main_frame->GetClientSize().x == m.frame_width; }));
+    EXPECT_TRUE(pump_until([&] { return g_main_frame->GetClientSize().x == m.frame_width + puzzle_list_grown(); }));
     // The engine draws the board at its new size: its box lines as wide as
     // the board.
     ASSERT_TRUE(pump_until([&] { return g_main_panel->views_shown() > views; }));
@@ -989,7 +990,7 @@ TEST(Settings, TheSimpleInterfaceAndBack) {
   EXPECT_EQ(log_count(kSimpleInterface), 1u);
   ASSERT_TRUE(handed_over());
   EXPECT_EQ(g_menu_bar->GetMenuCount(), 10u);
-  EXPECT_EQ(g_main_frame->GetClientSize().x, g_size_modes[size_mode()].frame_width);
+  EXPECT_EQ(g_main_frame->GetClientSize().x, g_size_modes[size_mode()].frame_width + puzzle_list_grown());
   EXPECT_GE(size_mode(), 4);
   EXPECT_TRUE(checked(ID_COMPACT_LAYOUT));
   EXPECT_TRUE(checked(84));
@@ -1004,7 +1005,7 @@ TEST(Settings, TheSimpleInterfaceAndBack) {
   ASSERT_TRUE(handed_over());
   EXPECT_EQ(g_menu_bar->GetMenuCount(), 11u);
   EXPECT_LT(size_mode(), 4);
-  EXPECT_EQ(g_main_frame->GetClientSize().x, g_size_modes[size_mode()].frame_width);
+  EXPECT_EQ(g_main_frame->GetClientSize().x, g_size_modes[size_mode()].frame_width + puzzle_list_grown());
   EXPECT_FALSE(checked(ID_COMPACT_LAYOUT));
   EXPECT_TRUE(checked(84));
   EXPECT_NE(item(226), nullptr);

@@ -30,6 +30,7 @@
 #include "gui/main/engine_calls.h"
 #include "gui/main/handover.h"
 #include "gui/main/layout.h"
+#include "gui/main/puzzle_list.h"
 #include "gui/main/sim_frame.h"
 #include "gui/main/sim_panel.h"
 #include "gui/main/toolbar.h"
@@ -591,8 +592,9 @@ TEST(Toolbar, TheButtonsOnTheScreenWithTheirWholePictures) {
     }));
   }
 
-  // The compact layout: buttons 17-22 after the narrow list, the filter
-  // buttons gone; back in the full layout they return.
+  // The compact layout: buttons 17-22 after the narrow list (as much further
+  // right as the list is wider than 50 pixels), the filter buttons gone; back
+  // in the full layout they return.
   {
     auto park = guitest::park_for_test();
     ASSERT_TRUE(park);
@@ -600,9 +602,9 @@ TEST(Toolbar, TheButtonsOnTheScreenWithTheirWholePictures) {
     g_defs.settings = settings | PREF_COMPACT;
     relayout_main_window(0);
     for (int i = TB_LOAD; i < TOOLBAR_BUTTONS; i++)
-      EXPECT_EQ(g_toolbar_buttons[i]->GetPosition(), wxPoint(468 + 24 * (i - TB_LOAD), 5)) << i;
+      EXPECT_EQ(g_toolbar_buttons[i]->GetPosition(), wxPoint(468 + puzzle_list_grown() + 24 * (i - TB_LOAD), 5)) << i;
     for (BmpBut* b : g_filter_buttons) EXPECT_FALSE(b->IsShown());
-    EXPECT_TRUE(pump_until([] { return g_main_frame->GetClientSize().x == 615; }));
+    EXPECT_TRUE(pump_until([] { return g_main_frame->GetClientSize().x == 615 + puzzle_list_grown(); }));
     for (int i = TB_LOAD; i < TOOLBAR_BUTTONS; i++) {
       SCOPED_TRACE(i);
       EXPECT_TRUE(g_main_frame->GetClientRect().Contains(g_toolbar_buttons[i]->GetRect()));

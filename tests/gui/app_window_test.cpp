@@ -34,6 +34,7 @@
 #include "gui/main/layout.h"
 #include "gui/main/log.h"
 #include "gui/main/notify.h"
+#include "gui/main/puzzle_list.h"
 #include "gui/main/sim_frame.h"
 #include "gui/main/sim_panel.h"
 #include "gui/main/bmp_but.h"
@@ -703,14 +704,18 @@ TEST(Window, TheEnginesViewOnTheScreenInEverySizeMode) {
     g_defs.settings = static_cast<uint16_t>(((mode & 2) ? PREF_SIZE_A : 0) | ((mode & 1) ? PREF_SIZE_B : 0) |
                                             (compact ? PREF_COMPACT : 0));
     relayout_main_window(0);
-    ASSERT_TRUE(pump_until([&] { return g_main_frame->GetClientSize().x == m.frame_width; }));
+    // A list narrower than its text needs with the font in use grows, and
+    // the frame with it.
+    const int list_width = std::max<int>(m.list_width, puzzle_list_width());
+    const int frame_width = m.frame_width + list_width - m.list_width;
+    ASSERT_TRUE(pump_until([&] { return g_main_frame->GetClientSize().x == frame_width; }));
     const int top = top_row_height();
-    EXPECT_EQ(g_main_frame->GetClientSize(), wxSize(m.frame_width, top + m.frame_height - 100));
-    EXPECT_EQ(g_main_panel->GetRect(), wxRect(0, top, m.frame_width - 1, m.frame_height - 100));
+    EXPECT_EQ(g_main_frame->GetClientSize(), wxSize(frame_width, top + m.frame_height - 100));
+    EXPECT_EQ(g_main_panel->GetRect(), wxRect(0, top, frame_width - 1, m.frame_height - 100));
     const wxRect client(wxPoint(0, 0), g_main_frame->GetClientSize());
     EXPECT_TRUE(client.Contains(g_main_panel->GetRect()));
     EXPECT_EQ(g_puzzle_combo->GetPosition().x, m.list_x);
-    EXPECT_EQ(g_puzzle_combo->GetSize().x, m.list_width);
+    EXPECT_EQ(g_puzzle_combo->GetSize().x, list_width);
     EXPECT_EQ(g_board_width, 36 * g_cell_size + 1);
     for (int i = 0; i < COUNTERS; i++) {
       EXPECT_EQ(g_counter_labels[i]->IsShown(), !compact);
@@ -802,7 +807,8 @@ TEST(Window, TheEnginesViewOnTheScreenInEverySizeMode) {
   // The layout switch: the maximize event and the "Compact Layout" item
   // toggle the compact layout, which the simple interface keeps on.
   {
-    auto frame_width = [] { return g_main_frame->GetClientSize().x; };
+    // The frame is as much wider than its mode's width as the puzzle list.
+    auto frame_width = [] { return g_main_frame->GetClientSize().x - puzzle_list_grown(); };
     wxMaximizeEvent maximize(g_main_frame->GetId());
     g_main_frame->GetEventHandler()->ProcessEvent(maximize);
     EXPECT_EQ(g_defs.settings & PREF_COMPACT, PREF_COMPACT);
