@@ -1,5 +1,6 @@
 #include "engine/model/dlx.h"
 #include "engine/model/engine_state.h"
+#include "platform/memory.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -664,6 +665,33 @@ struct EachMemo {
 };
 thread_local EachMemo t_memo;
 
+template <class T>
+size_t held(const std::vector<T>& v) {
+  return v.capacity() * sizeof(T);
+}
+
+size_t memo_bytes(const EachMemo& m) {
+  return held(m.keys) + held(m.nodes) + held(m.edges) + held(m.pending) + held(m.tails) + held(m.slots) +
+         held(m.unions) + held(m.place_bit);
+}
+
+// At the end of an enumeration: a memo that grew past DLX_MEMO_KEEP_BYTES
+// gives its room back to the system (a large enumeration is rare, and its
+// tens of megabytes would otherwise stay with the process); a smaller one
+// keeps it for the next enumeration.
+void trim_memo(EachMemo& m) {
+  if (memo_bytes(m) <= DLX_MEMO_KEEP_BYTES) return;
+  std::vector<uint64_t>().swap(m.keys);
+  std::vector<EachNode>().swap(m.nodes);
+  std::vector<EachEdge>().swap(m.edges);
+  std::vector<EachEdge>().swap(m.pending);
+  std::vector<uint32_t>().swap(m.tails);
+  std::vector<EachSlot>().swap(m.slots);
+  std::vector<uint32_t>().swap(m.unions);
+  std::vector<int32_t>().swap(m.place_bit);
+  platform::return_free_memory();
+}
+
 
 // Every bit of the key reaches the low bits, which pick the slot.
 inline uint64_t key_hash(const uint64_t* key, size_t n) {
@@ -1306,11 +1334,14 @@ int dlx_each_bits(DlxContext* ctx, const int16_t* col_bit, int words, DlxBitsVis
   }
   const int r = b.count_bytes == 1 ? each_counted<uint8_t>(ctx, words, visit, arg)
                                    : each_counted<uint16_t>(ctx, words, visit, arg);
+  trim_memo(m);
   ctx->in_next = 0;
   ctx->searching = 0;
   if (ctx->forced == 0) ctx->declaring = 1;
   return r == 1 ? DLX_EACH_DONE : r == 0 ? DLX_EACH_ENDED : DLX_EACH_STOPPED;
 }
+
+size_t dlx_memo_bytes() { return memo_bytes(t_memo); }
 
 int dlx_abandon(DlxContext* ctx) {
   if (ctx->in_next) return EBUSY;

@@ -165,6 +165,12 @@ using DlxBitsVisit = int (*)(void* arg, const uint32_t* bits, int count);
 inline constexpr int DLX_EACH_WORDS = 16;
 enum : int { DLX_EACH_DONE = 1, DLX_EACH_ENDED = 0, DLX_EACH_STOPPED = -1, DLX_EACH_REFUSED = -2 };
 int dlx_each_bits(DlxContext* ctx, const int16_t* col_bit, int words, DlxBitsVisit visit, void* arg);
+// The memo of dlx_each_bits is the calling thread's and is kept from one
+// enumeration to the next, up to this many bytes: an enumeration that leaves
+// more gives it all back at its end. dlx_memo_bytes: what the calling
+// thread's memo holds now.
+inline constexpr size_t DLX_MEMO_KEEP_BYTES = size_t(2) << 20;
+size_t dlx_memo_bytes();
 
 int dlx_unforce(DlxContext* ctx);
 int dlx_reset(DlxContext* ctx);
