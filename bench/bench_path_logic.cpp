@@ -42,8 +42,8 @@
 #include "engine/model/protocol.h"
 #include "engine/view/engine_main.h"
 #include "platform/memory.h"
+#include "support/gui_recorder.h"
 #include "tests/engine/logic_oracle.h"
-#include "tests/support/gui_recorder.h"
 
 namespace {
 

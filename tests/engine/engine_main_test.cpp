@@ -30,10 +30,10 @@
 #include "engine/view/raster.h"
 #include "platform/clock.h"
 #include "platform/engine_thread.h"
+#include "support/gui_recorder.h"
 #include "tests/engine/engine_fixture.h"
 #include "tests/engine/maker_support.h"
 #include "tests/support/engine_waits.h"
-#include "tests/support/gui_recorder.h"
 
 namespace {
 

@@ -36,10 +36,10 @@
 #include "engine/view/view_control.h"
 #include "platform/clock.h"
 #include "platform/engine_thread.h"
+#include "support/gui_recorder.h"
 #include "tests/engine/engine_fixture.h"
 #include "tests/engine/maker_support.h"
 #include "tests/support/engine_waits.h"
-#include "tests/support/gui_recorder.h"
 
 using namespace maker_test;
 
