@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/model/dlx.h"
+#include "engine/model/dlx_memo.h"
 #include "tests/engine/engine_fixture.h"
 #include "tests/support/plain_dlx.h"
 
