@@ -352,7 +352,7 @@ TEST_F(PuzzleMaker, APlainRunThatKeepsNothingForThousandsOfRoundsStartsOnANewGri
       if (i == 0) first_kept = g_maker_rounds;
       if (restarted_at < 0 && g_maker_rounds < last_before) restarted_at = last_before;
       last_before = g_maker_rounds;
-      if (restarted_at >= 0 || g_maker_rounds > 5000) g_stop = 1;
+      if (restarted_at >= 0 || (first_kept >= 0 && g_maker_rounds > first_kept + 3500)) g_stop = 1;
     };
     EXPECT_EQ(make_scripted(c.options, 18, c.script), 1);
     ASSERT_GE(first_kept, 0);
@@ -362,8 +362,8 @@ TEST_F(PuzzleMaker, APlainRunThatKeepsNothingForThousandsOfRoundsStartsOnANewGri
       EXPECT_GT(restarted_at, first_kept + 2400);
       EXPECT_LE(restarted_at, first_kept + 3200);
     } else {
-      EXPECT_EQ(restarted_at, -1);
-      EXPECT_GT(last_before, 5000);
+      EXPECT_EQ(restarted_at, -1);  // and stopped well past the stretch
+      EXPECT_GT(last_before, first_kept + 3500);
     }
   }
 }
