@@ -9,7 +9,10 @@
 // median, the 99th percentile and the slowest evaluation, in wall time
 // (`median_ms`, `p99_ms`, `max_ms`) and in the thread's CPU time
 // (`cpu_median_ms`, `cpu_p99_ms`, `cpu_max_ms`, steadier on a busy machine),
-// and which puzzle of the sample was the slowest (`slowest`, by CPU time).
+// and which puzzle of the sample was the slowest (`slowest`, by CPU time),
+// with the process's resident size before and after that evaluation
+// (`slowest_rss_before_mib`, `slowest_rss_after_mib`: what a click keeps of
+// the memory it took).
 // Every evaluation counts, also those whose link reduction meets the ring's
 // limit of 4194302 arrangements ("DLX too big", no result): a user waits for
 // them as for any other. They are also counted apart (`capped`,
@@ -38,8 +41,9 @@
 #include "engine/model/perms.h"
 #include "engine/model/protocol.h"
 #include "engine/view/engine_main.h"
+#include "platform/memory.h"
+#include "support/gui_recorder.h"
 #include "tests/engine/logic_oracle.h"
-#include "tests/support/gui_recorder.h"
 
 namespace {
 
@@ -85,6 +89,8 @@ double thread_cpu_ms() {
   return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
 }
 
+double mib(size_t bytes) { return static_cast<double>(bytes) / (1024.0 * 1024.0); }
+
 double percentile(std::vector<double> v, double q) {
   if (v.empty()) return 0;
   std::sort(v.begin(), v.end());
@@ -99,8 +105,12 @@ void start_engine_tables() {
     init_bit_tables();
     init_box_tables();
     // As the engine thread starts: the clock measured while the permutation
-    // ring is mapped.
+    // ring is mapped. Then the rest of the ring, as a start with time enough
+    // leaves it: the resident sizes before and after a click differ by what
+    // the click itself keeps, not by ring pages it touched first.
     calibrate_clock(prepare_perm_ring);
+    while (prepare_perm_ring()) {
+    }
     tables = true;
   }
 }
@@ -117,7 +127,7 @@ void BM_PathLogic(benchmark::State& state) {
   }
   g_logic_mode = 0;
   std::vector<double> times, cpu_times, capped_times;
-  double truths_sum = 0, slowest = -1;
+  double truths_sum = 0, slowest = -1, slowest_rss_before = 0, slowest_rss_after = 0;
   int64_t failed = 0, marked = 0;
   for (auto _ : state) {
     double total = 0;
@@ -127,6 +137,7 @@ void BM_PathLogic(benchmark::State& state) {
       oracle::make_path({std::vector<int>(truths.begin(), truths.end()), {}});
       g_stop = 0;
       gui_record().clear();
+      const double rss_before = mib(platform::resident_bytes());
       const double c0 = thread_cpu_ms();
       auto t0 = std::chrono::steady_clock::now();
       int r = path_logic(0, 0);
@@ -136,8 +147,11 @@ void BM_PathLogic(benchmark::State& state) {
       const double ms = std::chrono::duration<double, std::milli>(t1 - t0).count();
       total += ms;
       if (gui_record().count_logged("DLX too big\n") > 0) capped_times.push_back(ms);
-      if (cpu_times.empty() || cpu > *std::max_element(cpu_times.begin(), cpu_times.end()))
+      if (cpu_times.empty() || cpu > *std::max_element(cpu_times.begin(), cpu_times.end())) {
         slowest = static_cast<double>(i);
+        slowest_rss_before = rss_before;
+        slowest_rss_after = mib(platform::resident_bytes());
+      }
       times.push_back(ms);
       cpu_times.push_back(cpu);
       truths_sum += static_cast<double>(truths.size());
@@ -156,6 +170,8 @@ void BM_PathLogic(benchmark::State& state) {
   state.counters["cpu_p99_ms"] = percentile(cpu_times, 0.99);
   state.counters["cpu_max_ms"] = cpu_times.empty() ? 0 : *std::max_element(cpu_times.begin(), cpu_times.end());
   state.counters["slowest"] = slowest;
+  state.counters["slowest_rss_before_mib"] = slowest_rss_before;
+  state.counters["slowest_rss_after_mib"] = slowest_rss_after;
   state.counters["truths"] = n > 0 ? truths_sum / n : 0;
   state.counters["no_result"] = static_cast<double>(failed);
   state.counters["marked_only"] = static_cast<double>(marked);
@@ -177,7 +193,9 @@ BENCHMARK(BM_PathLogic)
 // link reduction enumerates 4194303 arrangements and meets the ring's limit),
 // with the truth solvings' memoised enumeration (memo:1) and, as the
 // reference beside it, their one-by-one loop (memo:0). Thread CPU time per
-// evaluation; both give the same result.
+// evaluation; both give the same result. With the process's resident size
+// before the first evaluation and after the last (`rss_before_mib`,
+// `rss_after_mib`).
 void BM_CappedClick(benchmark::State& state) {
   if (bench::smoke()) {
     state.SkipWithError("smoke pass: skipped (seconds of enumeration)");
@@ -193,7 +211,9 @@ void BM_CappedClick(benchmark::State& state) {
   g_solution_memo = static_cast<int>(state.range(0));
   double cpu_total = 0;
   int64_t evals = 0, capped = 0;
+  double rss_before = -1, rss_after = 0;
   for (auto _ : state) {
+    if (rss_before < 0) rss_before = mib(platform::resident_bytes());
     oracle::load_puzzle(puzzles[238]);
     std::vector<int16_t> truths = truths_of(12);
     oracle::make_path({std::vector<int>(truths.begin(), truths.end()), {}});
@@ -207,11 +227,14 @@ void BM_CappedClick(benchmark::State& state) {
     cpu_total += cpu;
     evals++;
     if (gui_record().count_logged("DLX too big\n") > 0) capped++;
+    rss_after = mib(platform::resident_bytes());
   }
   g_solution_memo = 1;
   g_stop = 1;
   state.counters["cpu_ms"] = evals ? cpu_total / static_cast<double>(evals) : 0;
   state.counters["capped"] = static_cast<double>(capped);
+  state.counters["rss_before_mib"] = rss_before;
+  state.counters["rss_after_mib"] = rss_after;
 }
 
 BENCHMARK(BM_CappedClick)->ArgName("memo")->Arg(1)->Arg(0)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -1,6 +1,7 @@
 // Hints to the system about large buffers. Each only changes how fast the
 // memory becomes usable, never what it holds: where the system cannot do
-// it, nothing happens and the pages are mapped on first use as always.
+// it, nothing happens and the pages are mapped on first use as always. And
+// the process's resident size, for measurements.
 #pragma once
 
 #include <cstddef>
@@ -15,5 +16,13 @@ void prefer_huge_pages(void* p, size_t n);
 // already mapped keep their contents, the others read as zeros. False when
 // the system cannot (then nothing changed).
 bool populate_for_write(void* p, size_t n);
+
+// The bytes of the process's memory resident now; 0 when the system does
+// not tell.
+size_t resident_bytes();
+
+// Gives the heap's free memory back to the system where the allocator keeps
+// it (after a large buffer was freed); nothing where it cannot.
+void return_free_memory();
 
 }  // namespace platform

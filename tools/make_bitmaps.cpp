@@ -23,7 +23,7 @@
 
 #include "engine/view/palette.h"
 #include "gui/main/bitmap_files.h"
-#include "tests/support/gui_recorder.h"
+#include "support/gui_recorder.h"
 #include "tools/picture.h"
 #include "tools/picture_files.h"
 

@@ -8,7 +8,7 @@
 
 #include "engine/gui_api.h"
 #include "engine/model/defs.h"
-#include "tests/support/gui_recorder.h"
+#include "support/gui_recorder.h"
 
 
 namespace {

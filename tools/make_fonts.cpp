@@ -21,7 +21,7 @@
 #include "engine/view/fonts.h"
 #include "platform/files.h"
 #include "platform/paths.h"
-#include "tests/support/gui_recorder.h"
+#include "support/gui_recorder.h"
 #include "tools/font_render.h"
 
 namespace {

@@ -59,8 +59,8 @@
 #include "engine/model/puzzle_file.h"
 #include "engine/model/search_state.h"
 #include "platform/files.h"
-#include "tests/engine/pattern_positions.h"
-#include "tests/support/gui_recorder.h"
+#include "support/gui_recorder.h"
+#include "support/pattern_positions.h"
 #include "tools/library_logic.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "engine/model/grid.h"
 #include "engine/model/puzzle_file.h"
 #include "platform/files.h"
-#include "tests/support/gui_recorder.h"
+#include "support/gui_recorder.h"
 
 
 namespace {

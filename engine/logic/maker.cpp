@@ -52,6 +52,11 @@ constexpr int OTHER_CELL_DRAWS = 3;  // draws for an open candidate off the clue
 constexpr int MIRROR_DIGIT_DRAWS = 3;
 constexpr int RESTART_UNRATED = 800;   // rounds without a kept rating...
 constexpr int RESTART_UNRAISED = 1600; // ...or with nothing kept above 0
+// Rounds without a kept puzzle after which a plain run starts on a new grid
+// whatever its best: a walk can settle where every puzzle it meets rates
+// below the best (made minimal, each added clue goes again) and never reach
+// the target. Runs that reach it keep their next puzzle well within this.
+constexpr int RESTART_STALLED = 3200;
 constexpr int RATED_CLUES_MAX = 51;    // from here on a puzzle rates 0.0
 constexpr int BOARD_CLUES_MAX = 48;    // the board is shown below this many clues
 constexpr int SYMMETRIC_MOVE_CLUES = 44;
@@ -320,6 +325,7 @@ struct Run {
   bool minimal = false;
   bool batch = false;
   bool board_shown = false;
+  int kept_round = 0;  // the round of the last kept puzzle, or of the new grid
 };
 
 // A new random grid, also at a restart.
@@ -335,6 +341,7 @@ void new_grid(Run& run, uint32_t options) {
   // From here on the grid is the maker's, whatever record was loaded.
   mark_givens_replaced();
   g_nasa = 81;
+  run.kept_round = 0;
   save_snapshot(MAKER_SLOT);
   g_maker_best = -1.0;
   g_maker_rating = 0.0;
@@ -448,6 +455,14 @@ int make_puzzle() {
       stopped = 1;
       break;
     }
+    // A plain run that has kept nothing for long starts on a new grid. (Here
+    // rather than beside the other restarts, which only a changed puzzle
+    // reaches: no stretch of rounds escapes this one.)
+    if (g_maker_mode == 0 && rounds - run.kept_round > RESTART_STALLED) {
+      new_grid(run, options);
+      rounds = 0;
+      continue;
+    }
     // The round's state is the undo ring's only state: every failed move
     // comes back to it.
     reset_undo(0);
@@ -483,6 +498,7 @@ int make_puzzle() {
           g_maker_best = rating;
           save_snapshot(MAKER_SLOT);
           g_maker_kept++;
+          run.kept_round = rounds;
           std::memcpy(g_maker_kept_digits, g_maker_digits, sizeof g_maker_kept_digits);
           if (!run.batch) {
             show_panel_values();

@@ -10,8 +10,9 @@
 // Options (g_maker_options, kept with the preferences, read once at the start
 // of a run): the low 16 bits are the target rating T; MAKER_SYMMETRIC makes
 // puzzles symmetric under a half turn (clue limit 26, no restarts, mode 1),
-// else the clue limit is 22 (mode 0); MAKER_MINIMAL makes the result minimal
-// (mode 0 only).
+// else the clue limit is 22 (mode 0), and a run starts on a new grid when it
+// has rated nothing above 0 for long or kept nothing for a few thousand rounds;
+// MAKER_MINIMAL makes the result minimal (mode 0 only).
 //
 // A run goes from its start to its finish on the engine thread as a long
 // operation: g_stop is 0 while it runs and 1 when it ends. Grid snapshot 9 is

@@ -34,12 +34,15 @@ void calibrate_clock(bool (*work)()) {
   // The work stops a little before the end, so that a piece of it does not
   // stretch the wait past 400 ms.
   constexpr uint64_t kWorkMargin = 20;
-  for (uint64_t elapsed = 0; elapsed < static_cast<uint64_t>(CALIBRATION_MS);
-       elapsed = platform::now_ms() - t0) {
+  uint64_t elapsed = 0;
+  for (; elapsed < static_cast<uint64_t>(CALIBRATION_MS); elapsed = platform::now_ms() - t0) {
     if (work && elapsed + kWorkMargin < static_cast<uint64_t>(CALIBRATION_MS) && !work()) work = nullptr;
   }
   const uint64_t ticks = trace_clock_ticks();
-  uint32_t per_ms = static_cast<uint32_t>(ticks / CALIBRATION_MS);
+  // A piece of work can still overrun the end (a slow page mapping, the thread
+  // descheduled): the ticks are divided by the milliseconds that passed, not by
+  // the 400 waited for. The loop only ends with at least 400 of them.
+  uint32_t per_ms = static_cast<uint32_t>(ticks / elapsed);
   if (per_ms < TICKS_PER_MS_MIN) per_ms = TICKS_PER_MS_MIN;
   if (per_ms > TICKS_PER_MS_MAX) per_ms = TICKS_PER_MS_MAX;
   g_ticks_per_ms = per_ms;

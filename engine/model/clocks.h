@@ -13,11 +13,11 @@ inline constexpr uint64_t TSC_READ_COST = 13;  // ticks one counter reading cost
 extern uint32_t g_ticks_per_ms;  // time-stamp ticks per millisecond
 extern uint32_t g_ticks_per_us;  // g_ticks_per_ms / 1000
 
-// Measures the time-stamp counter against the millisecond clock over 400 ms
-// and logs "%5.3f GHz. CPU\n". The wait is busy; between two readings of the
-// clock it calls `work` (when given) until that returns false or the end is
-// near, so the start can do something useful meanwhile: the measure is the
-// same.
+// Measures the time-stamp counter against the millisecond clock over at least
+// 400 ms (ticks per millisecond actually measured) and logs "%5.3f GHz. CPU\n".
+// The wait is busy; between two readings of the clock it calls `work` (when
+// given) until that returns false or the end is near, so the start can do
+// something useful meanwhile: the measure is the same.
 void calibrate_clock(bool (*work)() = nullptr);
 
 // ---- Stopwatches --------------------------------------------------------------

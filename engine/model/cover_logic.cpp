@@ -6,6 +6,7 @@
 
 #include "engine/gui_api.h"
 #include "engine/model/als.h"
+#include "engine/model/dlx_memo.h"
 #include "engine/model/engine_state.h"
 #include "engine/model/path_logic.h"
 #include "engine/model/perms.h"

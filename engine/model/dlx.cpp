@@ -1,19 +1,21 @@
 #include "engine/model/dlx.h"
-#include "engine/model/engine_state.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <vector>
+
+#include "engine/model/dlx_bits.h"
+#include "engine/model/engine_state.h"
+
+using namespace dlx_bits;
 
 int g_dlx_rows;
 int g_dlx_cols;
 int g_dlx_depth_limit;
-int g_dlx_memo_nodes = DLX_MEMO_NODES;
 
 namespace {
-const EngineState kState{g_dlx_cols, g_dlx_depth_limit, g_dlx_memo_nodes, g_dlx_rows};
+const EngineState kState{g_dlx_cols, g_dlx_depth_limit, g_dlx_rows};
 }  // namespace
 
 namespace {
@@ -275,17 +277,6 @@ DlxHeader* scan_rows(DlxContext* ctx) {
   return best;
 }
 
-// The fewest entries an unsatisfied row can have during this search: 1 when
-// no row starts without an entry and no hook removes columns, because a
-// choice that leaves a row without entries is a dead end and never stays
-// taken; else 0.
-int scan_floor(const DlxContext* ctx) {
-  if (ctx->col_hook) return 0;
-  for (const DlxNode* p = ctx->root.down; p != &ctx->root; p = p->down)
-    if (static_cast<const DlxHeader*>(p)->count == 0) return 0;
-  return 1;
-}
-
 // Undoes the hook removals made on entering `level`.
 void restore_level(DlxContext* ctx, int level, int& top) {
   while (top > ctx->level_marks[level]) hook_restore(ctx->removals[--top]);
@@ -302,229 +293,13 @@ void unwind(DlxContext* ctx, int level, int top) {
   }
 }
 
-// Whether the stop poll ends the search now; counts the next steps afresh.
-bool stop_due(DlxContext* ctx) {
-  ctx->poll_left = DLX_POLL_STEPS;
-  if (!ctx->stop_poll || !ctx->stop_poll(ctx->stop_arg)) return false;
-  ctx->stopped = 1;
-  return true;
-}
+}  // namespace
 
-// ---- The search on bitsets -----------------------------------------------------------
-//
-// For a small matrix whose rows and columns all have multiplicity 1, the
-// state of the search is the set of columns still a choice, the set of rows
-// still unsatisfied and each row's count of selectable entries; each level
-// keeps its own copy, so undoing a choice is going back to the level before.
-// Taking a column satisfies each of its rows and removes every other column
-// of those rows, in the same order as the linked form above, so the counts
-// met on the way, and with them the tracked row, are the same. Each take
-// satisfies at least one row, so a solution has at most as many levels as
-// rows. The linked matrix stays as the forced choices left it.
-
-constexpr int kRowWords = DLX_BIT_ROWS / 64;
-
-inline bool has_bit(const uint64_t* set, int32_t i) { return (set[i >> 6] >> (i & 63)) & 1; }
-inline void drop_bit(uint64_t* set, int32_t i) { set[i >> 6] &= ~(uint64_t{1} << (i & 63)); }
-
-inline int col_words(int cols) { return cols <= 64 ? 1 : cols <= 128 ? 2 : 4; }
-
-// Words of one level's state: the columns, the rows, then the counts.
-inline size_t bit_state_words(int w, int rows, int count_bytes) {
-  return size_t(w) + kRowWords + (size_t(rows) * size_t(count_bytes) + 7) / 8;
-}
-
-// The tracked row of the bitset search: a row place, -1 none.
-struct BitTracked {
-  int count;
-  int32_t row;
-};
-
-template <int W, typename Count>
-struct BitSearch {
-  const DlxBits& b;
-  size_t words;  // of one level's state
-
-  static Count* counts(uint64_t* state) { return reinterpret_cast<Count*>(state + W + kRowWords); }
-  static const Count* counts(const uint64_t* state) {
-    return reinterpret_cast<const Count*>(state + W + kRowWords);
-  }
-  static bool none(const uint64_t* u) {
-    uint64_t any = 0;
-    for (int i = 0; i < kRowWords; i++) any |= u[i];
-    return any == 0;
-  }
-
-  // The first entry of row r at or after p whose column is in `a`, or the end.
-  int32_t next_in(const uint64_t* a, int32_t r, int32_t p) const {
-    const int32_t end = b.rstart[r] + b.rlen[r];
-    while (p < end && !has_bit(a, b.row_cols[p])) p++;
-    return p;
-  }
-
-  // Takes column x: `out` is a copy of the level's state and becomes the next
-  // level's. False on a dead end.
-  bool take(int32_t x, uint64_t* out, BitTracked& t) const {
-    uint64_t* a = out;
-    uint64_t* u = out + W;
-    Count* cnt = counts(out);
-    const int32_t* rows = b.col_rows + b.cstart[x];
-    for (int i = 0, n = b.clen[x]; i < n; i++) {
-      const int32_t r = rows[i];
-      drop_bit(u, r);
-      const int32_t* cols = b.row_cols + b.rstart[r];
-      for (int p = 0, k = b.rlen[r]; p < k; p++) {
-        const int32_t y = cols[p];
-        if (y == x || !has_bit(a, y)) continue;
-        drop_bit(a, y);
-        const int32_t* yrows = b.col_rows + b.cstart[y];
-        for (int j = 0, ny = b.clen[y]; j < ny; j++) {
-          const int32_t q = yrows[j];
-          if (q == r) continue;
-          const int c = --cnt[q];
-          if (c == 0) return false;
-          if (c < t.count) {
-            t.count = c;
-            t.row = q;
-          }
-        }
-      }
-    }
-    drop_bit(a, x);
-    return true;
-  }
-
-  // The unsatisfied row with the fewest selectable entries, the first of
-  // equal counts (see scan_rows).
-  static int32_t scan(const uint64_t* u, const Count* cnt, int cols_declared, int floor) {
-    int32_t best = -1;
-    int best_count = cols_declared + 1;
-    for (int w = 0; w < kRowWords; w++) {
-      for (uint64_t bits = u[w]; bits; bits &= bits - 1) {
-        const int32_t r = w * 64 + __builtin_ctzll(bits);
-        if (cnt[r] < best_count) {
-          best_count = cnt[r];
-          best = r;
-          if (best_count <= floor) return best;
-        }
-      }
-    }
-    return best;
-  }
-
-  // When every unsatisfied row has one selectable entry left, a column in no
-  // other row (the slack of a link), the search takes them without a choice
-  // and without covering anything: the tracked row first (if it is one of
-  // them), then the others in list order, each found first by the scan.
-  // Writes that tail of the solution and returns true.
-  bool tail_applies(const uint64_t* state) const {
-    const uint64_t* u = state + W;
-    for (int i = 0; i < kRowWords; i++)
-      if (u[i] & b.others[i]) return false;
-    const Count* cnt = counts(state);
-    for (int w = 0; w < kRowWords; w++)
-      for (uint64_t bits = u[w]; bits; bits &= bits - 1)
-        if (cnt[w * 64 + __builtin_ctzll(bits)] != 1) return false;
-    return true;
-  }
-
-  bool tail(DlxContext* ctx, const uint64_t* state, int level, BitTracked& t, int* count) const {
-    if (!tail_applies(state)) return false;
-    const uint64_t* u = state + W;
-    int* chosen = ctx->chosen;
-    int32_t* nodes = ctx->bit_nodes;
-    int at = level;
-    auto put = [&](int32_t r) {
-      const int32_t col = b.single[r];
-      chosen[at] = b.col_index[col];
-      int32_t p = b.rstart[r];
-      while (b.row_cols[p] != col) p++;
-      nodes[at++] = p;
-    };
-    const int32_t first = t.row >= 0 && has_bit(u, t.row) ? t.row : -1;
-    if (first >= 0) put(first);
-    for (int w = 0; w < kRowWords; w++)
-      for (uint64_t bits = u[w]; bits; bits &= bits - 1) {
-        const int32_t r = w * 64 + __builtin_ctzll(bits);
-        if (r != first) put(r);
-      }
-    ctx->last_level = at;
-    ctx->bits.tail = level;
-    *count = at;
-    return true;
-  }
-
-  int* next(DlxContext* ctx, int* count) const {
-    const int forced = ctx->forced;
-    int* chosen = ctx->chosen;
-    int32_t* nodes = ctx->bit_nodes;
-    // The state of level `level` (the first is that of level `forced`).
-    auto state_of = [&](int level) { return b.levels + size_t(level - forced) * words; };
-    BitTracked t{0, -1};
-    int level;
-    int32_t n, r, end;
-    uint64_t* state;
-    if (ctx->searching == 1) {
-      ctx->searching = 2;
-      level = forced;
-      goto enter;
-    }
-    level = b.tail >= 0 ? b.tail : ctx->last_level;
-    goto backtrack;
-
-  enter:
-    state = state_of(level);
-    {
-      const uint64_t* u = state + W;
-      if (none(u)) {
-        ctx->last_level = level;
-        ctx->bits.tail = -1;
-        *count = level;
-        return chosen;
-      }
-      if (tail(ctx, state, level, t, count)) return chosen;
-      r = t.row;
-      if (r < 0 || !has_bit(u, r)) r = scan(u, counts(state), ctx->cols_declared, ctx->scan_floor);
-      if (r < 0) goto backtrack;
-      end = b.rstart[r] + b.rlen[r];
-      n = next_in(state, r, b.rstart[r]);
-      if (n == end) goto backtrack;
-    }
-
-  try_node:
-    for (;;) {
-      // The linked matrix is as the forced choices left it: nothing to undo.
-      if (--ctx->poll_left < 0 && stop_due(ctx)) return nullptr;
-      const int32_t col = b.row_cols[n];
-      chosen[level] = b.col_index[col];
-      nodes[level] = n;
-      t.row = -1;
-      t.count = counts(state)[r] + 1;
-      uint64_t* next_state = state + words;
-      std::memcpy(next_state, state, sizeof(uint64_t) * words);
-      if (take(col, next_state, t)) break;
-      n = next_in(state, r, n + 1);
-      if (n == end) goto backtrack;
-    }
-    level++;
-    goto enter;
-
-  backtrack:
-    if (level == forced) return nullptr;
-    level--;
-    state = state_of(level);
-    n = nodes[level];
-    r = b.pos_row[n];
-    end = b.rstart[r] + b.rlen[r];
-    n = next_in(state, r, n + 1);
-    if (n == end) goto backtrack;
-    goto try_node;
-  }
-};
+// ---- The search on bitsets (dlx_bits.h) ------------------------------------------------
 
 // Whether this search can run on the bitsets; if so, lays the matrix out for
 // it as the forced choices left it.
-bool start_bit_search(DlxContext* ctx) {
+bool dlx_bits::start_bit_search(DlxContext* ctx) {
   if (!ctx->bit_block || ctx->level_hook || ctx->col_hook || g_dlx_depth_limit || !ctx->tracking) return false;
   const int nr = ctx->rows_declared, nc = ctx->cols_declared;
   if (nr > DLX_BIT_ROWS || nc > DLX_BIT_COLS) return false;
@@ -593,6 +368,8 @@ bool start_bit_search(DlxContext* ctx) {
   return true;
 }
 
+namespace {
+
 template <typename Count>
 int* bit_next_counted(DlxContext* ctx, int* count) {
   const DlxBits& b = ctx->bits;
@@ -611,277 +388,6 @@ int* bit_next(DlxContext* ctx, int* count) {
   return ctx->bits.count_bytes == 1 ? bit_next_counted<uint8_t>(ctx, count)
                                     : bit_next_counted<uint16_t>(ctx, count);
 }
-
-// ---- Solutions as bitsets ----------------------------------------------------------------
-//
-// dlx_each_bits runs the bitset search in the order of next() above, but hands
-// each solution over as the bitset of its columns' bits, and keeps the
-// subtrees it has finished in a memo. Below a level the search depends only on
-// that level's state and on the row it branches on (the tracked row or the
-// scan's), so when the same state and row come up again - other choices in
-// another order led there - the subtree's solutions are handed over once more
-// from the memo, each with the bits chosen above it, without taking a column.
-// A matrix with millions of solutions meets few distinct states, so most
-// solutions cost an OR of a few words.
-
-constexpr uint32_t EACH_NONE = 0xffffffffu;      // no solution below the choice
-constexpr uint32_t EACH_SOLVED = 0xfffffffeu;    // the choice satisfied every row
-constexpr uint32_t EACH_UNSTORED = 0xfffffffdu;  // solutions, not kept (the memo is full)
-constexpr uint32_t EACH_TAIL = 0x80000000u;      // | tail: the rows left take their slack columns
-
-// The memo's limits, in elements of its arrays (the nodes' in g_dlx_memo_nodes).
-constexpr size_t EACH_MAX_EDGES = size_t(1) << 22;
-constexpr size_t EACH_MAX_KEY_WORDS = size_t(1) << 22;
-constexpr size_t EACH_MAX_TAIL_WORDS = size_t(1) << 21;
-
-struct EachEdge {
-  uint32_t place;  // the column taken
-  uint32_t child;  // a node, EACH_SOLVED or EACH_TAIL | tail
-};
-
-struct EachNode {
-  uint32_t first, count;  // its edges
-};
-
-struct EachSlot {
-  uint32_t stamp;  // the enumeration the slot belongs to
-  uint32_t node;
-};
-
-// One thread's memo, kept from one enumeration to the next; a new stamp
-// empties it.
-struct EachMemo {
-  std::vector<uint64_t> keys;     // per node: the level's state, then the branch row
-  std::vector<EachNode> nodes;
-  std::vector<EachEdge> edges;    // the finished nodes' edges, node by node
-  std::vector<EachEdge> pending;  // the edges of the nodes under way
-  std::vector<uint32_t> tails;    // per tail: its column count, then its bits
-  std::vector<EachSlot> slots;    // hash table of the nodes
-  std::vector<uint32_t> unions;   // per level: the bits chosen above it
-  std::vector<int32_t> place_bit; // per column place: its bit, -1 none
-  uint32_t stamp = 0;
-  bool full = false;
-};
-thread_local EachMemo t_memo;
-
-
-// Every bit of the key reaches the low bits, which pick the slot.
-inline uint64_t key_hash(const uint64_t* key, size_t n) {
-  uint64_t h = 0x9e3779b97f4a7c15ull;
-  for (size_t i = 0; i < n; i++) {
-    h = (h ^ key[i]) * 0xff51afd7ed558ccdull;
-    h ^= h >> 32;
-  }
-  h *= 0xc4ceb9fe1a85ec53ull;
-  return h ^ (h >> 29);
-}
-
-template <int W, typename Count>
-struct BitEach {
-  BitSearch<W, Count> s;
-  DlxContext* ctx;
-  EachMemo& m;
-  int pw;  // words of a solution's bitset
-  DlxBitsVisit visit;
-  void* arg;
-  int ended = 0;  // 0 a visit ended it, -1 the stop poll
-  uint64_t key[W + kRowWords + 1] = {};
-  size_t key_words = 0;
-
-  uint32_t* bits_of(int level) { return m.unions.data() + size_t(level - ctx->forced) * size_t(pw); }
-  uint64_t* state_of(int level) { return s.b.levels + size_t(level - ctx->forced) * s.words; }
-
-  // The bits of `level` + 1: those of `level` and the bit of column place c.
-  void choose(int level, int32_t c) {
-    const uint32_t* from = bits_of(level);
-    uint32_t* to = bits_of(level + 1);
-    std::memcpy(to, from, sizeof(uint32_t) * size_t(pw));
-    const int32_t bit = m.place_bit[size_t(c)];
-    if (bit >= 0) to[bit >> 5] |= 1u << (bit & 31);
-  }
-
-  bool emit(const uint32_t* bits, int count) {
-    if (--ctx->poll_left < 0 && stop_due(ctx)) {
-      ended = -1;
-      return false;
-    }
-    if (visit(arg, bits, count) == 0) return true;
-    ended = 0;
-    return false;
-  }
-
-  // Emits the solution of a tail: the bits of `level` with those of tail t.
-  bool emit_tail(int level, uint32_t t) {
-    const uint32_t* tail = m.tails.data() + t;
-    uint32_t* out = bits_of(level + 1);  // free: the tail ends the branch
-    const uint32_t* from = bits_of(level);
-    for (int i = 0; i < pw; i++) out[i] = from[i] | tail[1 + i];
-    return emit(out, level + int(tail[0]));
-  }
-
-  // Hands over the solutions of finished node `id` entered at `level`.
-  bool replay(uint32_t id, int level) {
-    const EachNode node = m.nodes[id];
-    for (uint32_t i = node.first; i < node.first + node.count; i++) {
-      const EachEdge e = m.edges[i];
-      choose(level, int32_t(e.place));
-      bool ok;
-      if (e.child == EACH_SOLVED)
-        ok = emit(bits_of(level + 1), level + 1);
-      else if (e.child & EACH_TAIL)
-        ok = emit_tail(level + 1, e.child & ~EACH_TAIL);
-      else
-        ok = replay(e.child, level + 1);
-      if (!ok) return false;
-    }
-    return true;
-  }
-
-  // The key of a level: its columns and rows, and the branch row. The counts
-  // need not be part of it: an unsatisfied row's count is the number of its
-  // columns still in the set, and no later step reads a satisfied row's.
-  void make_key(const uint64_t* state, int32_t r) {
-    std::memcpy(key, state, sizeof(uint64_t) * (W + kRowWords));
-    key[W + kRowWords] = uint64_t(uint32_t(r));
-    key_words = W + kRowWords + 1;
-  }
-
-  uint32_t lookup() {
-    if (m.slots.empty()) return EACH_NONE;
-    const size_t mask = m.slots.size() - 1;
-    for (size_t i = key_hash(key, key_words) & mask;; i = (i + 1) & mask) {
-      const EachSlot& slot = m.slots[i];
-      if (slot.stamp != m.stamp) return EACH_NONE;
-      if (std::memcmp(m.keys.data() + size_t(slot.node) * key_words, key, sizeof(uint64_t) * key_words) == 0)
-        return slot.node;
-    }
-  }
-
-  void place(uint32_t id) {
-    const size_t mask = m.slots.size() - 1;
-    size_t i = key_hash(m.keys.data() + size_t(id) * key_words, key_words) & mask;
-    while (m.slots[i].stamp == m.stamp) i = (i + 1) & mask;
-    m.slots[i] = {m.stamp, id};
-  }
-
-  // Keeps the node of `key` whose edges are pending[from ..); its number, or
-  // EACH_UNSTORED when the memo is full.
-  uint32_t store(size_t from) {
-    const size_t count = m.pending.size() - from;
-    if (!m.full && (m.nodes.size() >= size_t(std::max(g_dlx_memo_nodes, 0)) || m.edges.size() + count > EACH_MAX_EDGES ||
-                    m.keys.size() + key_words > EACH_MAX_KEY_WORDS))
-      m.full = true;
-    if (m.full) return EACH_UNSTORED;
-    const uint32_t id = uint32_t(m.nodes.size());
-    m.nodes.push_back({uint32_t(m.edges.size()), uint32_t(count)});
-    m.edges.insert(m.edges.end(), m.pending.begin() + std::ptrdiff_t(from), m.pending.end());
-    m.keys.insert(m.keys.end(), key, key + key_words);
-    if (m.slots.size() < 2 * m.nodes.size()) {
-      // Grown: every node of this enumeration placed anew.
-      size_t size = 1024;
-      while (size < 4 * m.nodes.size()) size *= 2;  // a power of two: the mask picks the slot
-      m.slots.assign(size, EachSlot{0, 0});
-      for (uint32_t n = 0; n < uint32_t(m.nodes.size()); n++) place(n);
-    } else {
-      place(id);
-    }
-    return id;
-  }
-
-  // Keeps a tail (its count and the bits of `bits`); its code, or
-  // EACH_UNSTORED when the memo is full.
-  uint32_t store_tail(const uint32_t* bits, int count) {
-    if (!m.full && m.tails.size() + size_t(pw) + 1 > EACH_MAX_TAIL_WORDS) m.full = true;
-    if (m.full) return EACH_UNSTORED;
-    const uint32_t t = uint32_t(m.tails.size());
-    m.tails.push_back(uint32_t(count));
-    m.tails.insert(m.tails.end(), bits, bits + pw);
-    return EACH_TAIL | t;
-  }
-
-  // The search from `level` (its state filled, entered with tracked row t) as
-  // next() makes it; *code tells the caller what it found below. False when
-  // the enumeration ends.
-  bool explore(int level, BitTracked t, uint32_t* code) {
-    const DlxBits& b = s.b;
-    uint64_t* state = state_of(level);
-    const uint64_t* u = state + W;
-    if (s.none(u)) {
-      *code = EACH_SOLVED;
-      return emit(bits_of(level), level);
-    }
-    if (s.tail_applies(state)) {
-      // The tail's own bits go to the next level's buffer, which no choice uses.
-      uint32_t* own = bits_of(level + 1);
-      std::memset(own, 0, sizeof(uint32_t) * size_t(pw));
-      int rows = 0;
-      for (int w = 0; w < kRowWords; w++)
-        for (uint64_t bits = u[w]; bits; bits &= bits - 1) {
-          const int32_t bit = m.place_bit[size_t(b.single[w * 64 + __builtin_ctzll(bits)])];
-          if (bit >= 0) own[bit >> 5] |= 1u << (bit & 31);
-          rows++;
-        }
-      *code = store_tail(own, rows);
-      uint32_t* out = bits_of(level + 1);
-      const uint32_t* from = bits_of(level);
-      for (int i = 0; i < pw; i++) out[i] |= from[i];
-      return emit(out, level + rows);
-    }
-    int32_t r = t.row;
-    if (r < 0 || !has_bit(u, r)) r = s.scan(u, s.counts(state), ctx->cols_declared, ctx->scan_floor);
-    *code = EACH_NONE;
-    if (r < 0) return true;
-    make_key(state, r);
-    const uint32_t known = lookup();
-    if (known != EACH_NONE) {
-      if (m.nodes[known].count > 0) *code = known;
-      return replay(known, level);
-    }
-    const size_t from = m.pending.size();
-    const int32_t end = b.rstart[r] + b.rlen[r];
-    uint64_t* next_state = state + s.words;
-    for (int32_t n = s.next_in(state, r, b.rstart[r]); n < end; n = s.next_in(state, r, n + 1)) {
-      if (--ctx->poll_left < 0 && stop_due(ctx)) {
-        ended = -1;
-        return false;
-      }
-      const int32_t col = b.row_cols[n];
-      BitTracked next_t{s.counts(state)[r] + 1, -1};
-      std::memcpy(next_state, state, sizeof(uint64_t) * s.words);
-      if (!s.take(col, next_state, next_t)) continue;
-      choose(level, col);
-      uint32_t child;
-      if (!explore(level + 1, next_t, &child)) return false;
-      if (child != EACH_NONE) m.pending.push_back({uint32_t(col), child});
-    }
-    make_key(state, r);  // the levels below used the key
-    const bool any = m.pending.size() > from;
-    const uint32_t id = store(from);
-    m.pending.resize(from);
-    if (any) *code = id;
-    return true;
-  }
-
-  int run() {
-    uint32_t code;
-    return explore(ctx->forced, BitTracked{0, -1}, &code) ? 1 : ended;
-  }
-};
-
-template <typename Count>
-int each_counted(DlxContext* ctx, int pw, DlxBitsVisit visit, void* arg) {
-  const DlxBits& b = ctx->bits;
-  const size_t words = bit_state_words(b.words, b.rows, int(sizeof(Count)));
-  switch (b.words) {
-    case 1:
-      return BitEach<1, Count>{{b, words}, ctx, t_memo, pw, visit, arg}.run();
-    case 2:
-      return BitEach<2, Count>{{b, words}, ctx, t_memo, pw, visit, arg}.run();
-    default:
-      return BitEach<4, Count>{{b, words}, ctx, t_memo, pw, visit, arg}.run();
-  }
-}
-
 // ---- Context memory ----------------------------------------------------------------------
 
 // The context a thread freed last, kept for its next dlx_new: the logic
@@ -1140,14 +646,11 @@ int dlx_unforce(DlxContext* ctx) {
 
 namespace {
 
-// The search is over (no more solutions, or stopped with its choices undone):
-// the context takes declarations again once nothing is forced.
-void end_search(DlxContext* ctx, int forced, const Tracked& t) {
-  ctx->searching = 0;
-  if (forced == 0) ctx->declaring = 1;
+// The linked search is over: the tracked row is kept for the next one.
+void end_search(DlxContext* ctx, const Tracked& t) {
+  search_over(ctx);
   ctx->tracked_count = t.count;
   ctx->tracked_row = t.row;
-  ctx->in_next = 0;
 }
 
 }  // namespace
@@ -1164,11 +667,7 @@ int* dlx_next(DlxContext* ctx, int* count) {
   }
   if (ctx->bit_mode) {
     int* sol = bit_next(ctx, count);
-    if (!sol) {
-      ctx->searching = 0;
-      ctx->bit_mode = 0;
-      if (ctx->forced == 0) ctx->declaring = 1;
-    }
+    if (!sol) search_over(ctx);
     ctx->in_next = 0;
     return sol;
   }
@@ -1257,7 +756,7 @@ try_node:
 backtrack:
   restore_level(ctx, level, top);
   if (level == forced) {
-    end_search(ctx, forced, t);
+    end_search(ctx, t);
     return nullptr;
   }
   level--;
@@ -1270,59 +769,15 @@ backtrack:
 
 stop:
   unwind(ctx, level, top);
-  end_search(ctx, forced, t);
+  end_search(ctx, t);
   return nullptr;
 }
-
-int dlx_each_bits(DlxContext* ctx, const int16_t* col_bit, int words, DlxBitsVisit visit, void* arg) {
-  if (ctx->in_next || ctx->searching || words < 1 || words > DLX_EACH_WORDS) return DLX_EACH_REFUSED;
-  ctx->scan_floor = scan_floor(ctx);
-  if (!start_bit_search(ctx)) return DLX_EACH_REFUSED;
-  ctx->in_next = 1;
-  ctx->declaring = 0;
-  ctx->stopped = 0;
-  EachMemo& m = t_memo;
-  if (++m.stamp == 0) {
-    m.stamp = 1;
-    m.slots.clear();
-  }
-  m.full = false;
-  m.keys.clear();
-  m.nodes.clear();
-  m.edges.clear();
-  m.pending.clear();
-  m.tails.clear();
-  const DlxBits& b = ctx->bits;
-  m.unions.assign(size_t(b.rows + 3) * size_t(words), 0);
-  m.place_bit.resize(size_t(std::max(b.cols, 1)));
-  for (int c = 0; c < b.cols; c++) {
-    const int bit = col_bit[b.col_index[c]];
-    m.place_bit[size_t(c)] = bit >= 0 && bit < 32 * words ? bit : -1;
-  }
-  // The forced columns' bits lead every solution.
-  for (int i = 0; i < ctx->forced; i++) {
-    const int bit = col_bit[ctx->chosen[i]];
-    if (bit >= 0 && bit < 32 * words) m.unions[size_t(bit >> 5)] |= 1u << (bit & 31);
-  }
-  const int r = b.count_bytes == 1 ? each_counted<uint8_t>(ctx, words, visit, arg)
-                                   : each_counted<uint16_t>(ctx, words, visit, arg);
-  ctx->in_next = 0;
-  ctx->searching = 0;
-  if (ctx->forced == 0) ctx->declaring = 1;
-  return r == 1 ? DLX_EACH_DONE : r == 0 ? DLX_EACH_ENDED : DLX_EACH_STOPPED;
-}
-
 int dlx_abandon(DlxContext* ctx) {
   if (ctx->in_next) return EBUSY;
   if (!ctx->searching) return 0;
-  if (ctx->bit_mode) {
-    // The bitset search leaves the linked matrix as it found it.
-    ctx->bit_mode = 0;
-  } else {
-    unwind(ctx, ctx->last_level, ctx->removal_top);
-  }
-  ctx->searching = 0;
-  if (ctx->forced == 0) ctx->declaring = 1;
+  // The bitset search leaves the linked matrix as it found it.
+  if (!ctx->bit_mode) unwind(ctx, ctx->last_level, ctx->removal_top);
+  search_over(ctx);
   return 0;
 }
 

@@ -49,7 +49,7 @@ using DlxStopPoll = int (*)(void* arg);
 // poll itself costs nothing measurable.
 inline constexpr int DLX_POLL_STEPS = 256;
 
-// The search on bitsets (see dlx.cpp) takes a matrix of at most this many
+// The search on bitsets (see dlx_bits.h) takes a matrix of at most this many
 // rows and columns whose multiplicities are all 1 and that has no hook or
 // depth limit.
 inline constexpr int DLX_BIT_ROWS = 256;
@@ -134,10 +134,6 @@ inline constexpr int DLX_MAX_DEPTH = 1 << 20;
 extern int g_dlx_rows;         // capacities given to the last dlx_new
 extern int g_dlx_cols;
 extern int g_dlx_depth_limit;  // non-zero: no branch with more choices than this
-// The most subtrees dlx_each_bits keeps (DLX_MEMO_NODES); past it the
-// search goes on without keeping more.
-inline constexpr int DLX_MEMO_NODES = 1 << 20;
-extern int g_dlx_memo_nodes;
 
 DlxContext* dlx_new(int rows, int columns);
 int dlx_decl_row(DlxContext* ctx, int row, int multiplicity);
@@ -150,21 +146,7 @@ int dlx_force(DlxContext* ctx, int column);
 // choice above the forced ones undone, and dlx_stopped says so.
 int* dlx_next(DlxContext* ctx, int* count);
 void dlx_free(DlxContext* ctx);
-
-// Hands every solution to `visit` in the order dlx_next gives them, as a
-// bitset of `words` 32-bit words: the bits of its columns (col_bit[column]
-// for every declared column, -1 or a bit beyond the words for none) and the
-// number of its columns. Finished subtrees are kept and handed over again
-// when the search meets their state once more, so a matrix with millions of
-// solutions costs little more than handing them over. It takes the matrices
-// the bitset search takes, when no search is under way; returns
-// DLX_EACH_REFUSED (nothing done: pull the solutions with dlx_next) for any
-// other. A visit that answers non-zero ends the enumeration, and so does the
-// stop poll; either way the context is idle again at the end.
-using DlxBitsVisit = int (*)(void* arg, const uint32_t* bits, int count);
-inline constexpr int DLX_EACH_WORDS = 16;
-enum : int { DLX_EACH_DONE = 1, DLX_EACH_ENDED = 0, DLX_EACH_STOPPED = -1, DLX_EACH_REFUSED = -2 };
-int dlx_each_bits(DlxContext* ctx, const int16_t* col_bit, int words, DlxBitsVisit visit, void* arg);
+// Every solution as a bitset, with a memo: dlx_each_bits (dlx_memo.h).
 
 int dlx_unforce(DlxContext* ctx);
 int dlx_reset(DlxContext* ctx);

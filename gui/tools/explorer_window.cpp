@@ -28,6 +28,7 @@
 #include "gui/main/sim_frame.h"
 #include "gui/tools/explorer_files.h"
 #include "gui/tools/explorer_puzzles.h"
+#include "gui/tools/tool_controls.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 
@@ -331,13 +332,6 @@ void D_POP5::OnPassMouse(wxMouseEvent& event) { event.Skip(); }
 void D_POP5::OnPassDestroy(wxWindowDestroyEvent& event) { event.Skip(); }
 
 namespace {
-
-// Check boxes are designed 13 x 13 at their place; the window's fit gives
-// them the size GTK asks for before they are shown (a smaller allocation
-// clips the indicator).
-wxCheckBox* make_check(wxWindow* parent, int id, int x, int y) {
-  return new wxCheckBox(parent, id, wxEmptyString, wxPoint(x, y), wxSize(13, 13));
-}
 
 constexpr long kTreeStyle = wxTR_HAS_BUTTONS | wxTR_LINES_AT_ROOT;
 const wxColour kLeftColour(244, 240, 236);

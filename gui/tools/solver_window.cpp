@@ -31,6 +31,7 @@
 #include "gui/main/toolbar.h"
 #include "gui/tools/core/solver_report.h"
 #include "gui/tools/logic_pref_editor.h"
+#include "gui/tools/tool_controls.h"
 #include "platform/files.h"
 #include "platform/model_lock.h"
 
@@ -80,13 +81,9 @@ wxStaticText* make_label(wxWindow* parent, const SolverLabel& l) {
   return t;
 }
 
-// Check boxes and radio buttons are designed 13 x 13 at their place; the
-// window's fit gives them the size GTK asks for before they are shown (a
-// smaller allocation clips the indicator and makes GTK warn).
-wxCheckBox* make_check(wxWindow* parent, int id, int x, int y) {
-  return new wxCheckBox(parent, id, wxEmptyString, wxPoint(x, y), wxSize(13, 13));
-}
-
+// Radio buttons are designed 13 x 13 at their place, as the check boxes
+// (make_check): the window's fit gives them the size GTK asks for before
+// they are shown.
 wxRadioButton* make_radio(wxWindow* parent, int x, int y, bool first_of_group) {
   return new wxRadioButton(parent, ID_SOLVER_RADIO, wxEmptyString, wxPoint(x, y), wxSize(13, 13),
                            first_of_group ? wxRB_GROUP : 0);

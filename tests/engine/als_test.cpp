@@ -8,9 +8,9 @@
 
 #include "engine/model/bit_tables.h"
 #include "engine/model/notation.h"
+#include "support/gui_recorder.h"
 #include "tests/engine/engine_fixture.h"
 #include "tests/engine/logic_oracle.h"
-#include "tests/support/gui_recorder.h"
 
 using namespace oracle;
 

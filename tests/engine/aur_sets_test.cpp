@@ -14,9 +14,9 @@
 #include "engine/model/perms.h"
 #include "engine/model/results.h"
 #include "engine/model/trace_settings.h"
+#include "support/gui_recorder.h"
 #include "tests/engine/engine_fixture.h"
 #include "tests/engine/logic_oracle.h"
-#include "tests/support/gui_recorder.h"
 
 using namespace oracle;
 

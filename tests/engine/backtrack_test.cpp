@@ -13,8 +13,8 @@
 #include "engine/model/backtrack.h"
 #include "engine/model/grid_eval.h"
 #include "engine/model/protocol.h"
+#include "support/gui_recorder.h"
 #include "tests/engine/engine_fixture.h"
-#include "tests/support/gui_recorder.h"
 
 namespace {
 

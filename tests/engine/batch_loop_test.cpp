@@ -24,11 +24,11 @@
 #include "engine/view/view_loop.h"
 #include "platform/clock.h"
 #include "platform/engine_thread.h"
+#include "support/gui_recorder.h"
 #include "tests/engine/engine_fixture.h"
 #include "tests/engine/maker_support.h"
 #include "tests/engine/solver_support.h"
 #include "tests/support/engine_waits.h"
-#include "tests/support/gui_recorder.h"
 
 namespace {
 

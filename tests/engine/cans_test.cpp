@@ -10,8 +10,8 @@
 #include "engine/model/perms.h"
 #include "engine/model/protocol.h"
 #include "engine/view/mouse.h"
+#include "support/gui_recorder.h"
 #include "tests/engine/engine_fixture.h"
-#include "tests/support/gui_recorder.h"
 
 namespace {
 

@@ -24,8 +24,8 @@
 #include "engine/model/protocol.h"
 #include "engine/model/results.h"
 #include "engine/view/view_loop.h"
+#include "support/gui_recorder.h"
 #include "tests/engine/engine_fixture.h"
-#include "tests/support/gui_recorder.h"
 
 namespace {
 

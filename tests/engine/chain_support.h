@@ -19,9 +19,9 @@
 #include "engine/model/protocol.h"
 #include "engine/model/results.h"
 #include "engine/model/search_state.h"
+#include "support/gui_recorder.h"
 #include "tests/engine/engine_fixture.h"
 #include "tests/engine/logic_oracle.h"
-#include "tests/support/gui_recorder.h"
 
 namespace chains {
 

@@ -15,9 +15,9 @@
 #include "engine/model/path_logic.h"
 #include "engine/model/results.h"
 #include "engine/model/search_state.h"
+#include "support/gui_recorder.h"
 #include "tests/engine/engine_fixture.h"
 #include "tests/engine/logic_oracle.h"
-#include "tests/support/gui_recorder.h"
 
 using namespace oracle;
 

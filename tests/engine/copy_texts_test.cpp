@@ -17,9 +17,9 @@
 #include "engine/model/results.h"
 #include "engine/view/diagram.h"
 #include "engine/view/path_draw.h"
+#include "support/gui_recorder.h"
 #include "tests/engine/engine_fixture.h"
 #include "tests/engine/logic_oracle.h"
-#include "tests/support/gui_recorder.h"
 
 namespace {
 

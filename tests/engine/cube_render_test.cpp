@@ -27,8 +27,8 @@
 #include "engine/view/view_control.h"
 #include "engine/view/view_loop.h"
 #include "engine/view/view_math.h"
+#include "support/gui_recorder.h"
 #include "tests/engine/engine_fixture.h"
-#include "tests/support/gui_recorder.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include "engine/model/defs.h"
 #include "engine/model/dumps.h"
 #include "engine/view/palette.h"
+#include "support/gui_recorder.h"
 #include "tests/engine/engine_fixture.h"
-#include "tests/support/gui_recorder.h"
 #include "tests/support/ordinary_user.h"
 
 namespace fs = std::filesystem;

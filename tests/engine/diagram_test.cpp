@@ -46,10 +46,10 @@
 #include "engine/view/view_math.h"
 #include "platform/clock.h"
 #include "platform/engine_thread.h"
+#include "support/gui_recorder.h"
 #include "tests/engine/engine_fixture.h"
 #include "tests/engine/logic_oracle.h"
 #include "tests/support/engine_waits.h"
-#include "tests/support/gui_recorder.h"
 
 using namespace oracle;
 namespace fs = std::filesystem;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/model/dlx.h"
+#include "engine/model/dlx_memo.h"
 #include "tests/engine/engine_fixture.h"
 #include "tests/support/plain_dlx.h"
 
@@ -348,6 +349,66 @@ TEST_F(Dlx, BitEnumerationRefusesWhatItCannotTakeAndStops) {
     EXPECT_TRUE(dlx_can_declare(ctx));
     dlx_free(ctx);
   }
+}
+
+// The memo stays with the thread from one enumeration to the next while it
+// is small; one that grew past DLX_MEMO_KEEP_BYTES is given back when its
+// enumeration ends, run out or stopped, and the next enumeration starts on
+// an empty memo with the same results.
+TEST_F(Dlx, BitEnumerationGivesBackALargeMemoAtItsEnd) {
+  // The poll watches the memo grow; it stops the search once the memo holds
+  // more than the bound when asked to.
+  struct Watch {
+    size_t most = 0;
+    bool stop_when_large = false;
+    static int poll(void* arg) {
+      auto* w = static_cast<Watch*>(arg);
+      w->most = std::max(w->most, dlx_memo_bytes());
+      return w->stop_when_large && w->most > DLX_MEMO_KEEP_BYTES ? 1 : 0;
+    }
+  };
+  struct Case {
+    const char* name;
+    int holes;  // pigeonhole(holes): no solution, 2^holes states
+    bool stop_when_large;
+    int result;
+    bool large;
+  } cases[] = {
+      {"small, run out", 10, false, DLX_EACH_DONE, false},
+      {"large, run out", 15, false, DLX_EACH_DONE, true},
+      {"small again", 12, false, DLX_EACH_DONE, false},
+      {"large, stopped", 15, true, DLX_EACH_STOPPED, true},
+  };
+  const std::vector<int16_t> bit = bit_of_columns(240);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DlxContext* ctx = build(pigeonhole(c.holes));
+    Watch watch;
+    watch.stop_when_large = c.stop_when_large;
+    ASSERT_EQ(dlx_set_stop_poll(ctx, Watch::poll, &watch), 0);
+    BitCollector got{{}, 10};
+    EXPECT_EQ(dlx_each_bits(ctx, bit.data(), kBitWords, BitCollector::visit, &got), c.result);
+    EXPECT_TRUE(got.got.empty());
+    EXPECT_EQ(watch.most > DLX_MEMO_KEEP_BYTES, c.large);
+    if (c.large) {
+      EXPECT_EQ(dlx_memo_bytes(), 0u);
+    } else {
+      EXPECT_GT(dlx_memo_bytes(), 0u);  // kept for the next one
+      EXPECT_LE(dlx_memo_bytes(), DLX_MEMO_KEEP_BYTES);
+    }
+    dlx_free(ctx);
+  }
+  // After a memo was given back: the 288 grids of the shidoku, as dlx_next
+  // gives them.
+  const Matrix m = shidoku();
+  const std::vector<int16_t> shidoku_bits = bit_of_columns(int(m.cols.size()));
+  DlxContext* ctx = build(m);
+  const std::vector<BitSolution> expected = pulled_as_bits(ctx, shidoku_bits, 1000);
+  BitCollector got{{}, 1000};
+  EXPECT_EQ(dlx_each_bits(ctx, shidoku_bits.data(), kBitWords, BitCollector::visit, &got), DLX_EACH_DONE);
+  EXPECT_EQ(expected.size(), 288u);
+  EXPECT_TRUE(got.got == expected);
+  dlx_free(ctx);
 }
 
 TEST_F(Dlx, ForcedColumnsLeadEverySolution) {

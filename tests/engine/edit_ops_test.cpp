@@ -17,8 +17,8 @@
 #include "engine/model/search_state.h"
 #include "engine/model/undo.h"
 #include "engine/view/mouse.h"
+#include "support/gui_recorder.h"
 #include "tests/engine/engine_fixture.h"
-#include "tests/support/gui_recorder.h"
 
 namespace {
 

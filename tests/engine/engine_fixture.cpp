@@ -8,7 +8,7 @@
 #include "platform/engine_thread.h"
 #include "platform/file_ops.h"
 #include "platform/files.h"
-#include "tests/support/gui_recorder.h"
+#include "support/gui_recorder.h"
 
 void EngineTest::SetUp() {
   // A test that left the engine thread running would share the engine with

@@ -30,10 +30,10 @@
 #include "engine/view/raster.h"
 #include "platform/clock.h"
 #include "platform/engine_thread.h"
+#include "support/gui_recorder.h"
 #include "tests/engine/engine_fixture.h"
 #include "tests/engine/maker_support.h"
 #include "tests/support/engine_waits.h"
-#include "tests/support/gui_recorder.h"
 #include "tests/support/panel_counters.h"
 
 namespace {
@@ -131,6 +131,46 @@ TEST_F(EngineClocks, CalibrationLendsItsWaitToWorkAndMeasuresAlike) {
       EXPECT_GE(calls, 30);
       EXPECT_LT(last_call_ms - start_ms, 400u - 10u);
     }
+  }
+}
+
+// A piece of the work that overruns the wait (a slow mapping of pages, the
+// thread put aside) stretches the window the counter runs over: the ticks are
+// divided by the milliseconds that passed, not by the 400 waited for.
+TEST_F(EngineClocks, CalibrationDividesByTheWindowActuallyMeasured) {
+  static int calls, slow_call;
+  static uint64_t overrun;
+  auto work = [] {
+    if (++calls == slow_call) g_fake_ms += overrun;  // the clock runs on during the piece
+    return true;
+  };
+  struct Case {
+    int slow_call;     // which piece overruns (the readings come every 10 ms)
+    uint64_t overrun;  // by how many ms
+    uint64_t window;   // the ms then measured
+    uint64_t per_ms;
+    const char* line;
+  } cases[] = {
+      {1, 590, 600, 3000000, "3.000 GHz. CPU\n"},      // the first piece
+      {1, 1500, 1510, 2500000, "2.500 GHz. CPU\n"},    // a long stall
+      {38, 75, 455, 3000000, "3.000 GHz. CPU\n"},      // the last piece before the margin
+      {39, 75, 400, 3000000, "3.000 GHz. CPU\n"},      // no such piece: the plain 400 ms
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.window);
+    calls = 0;
+    slow_call = c.slow_call;
+    overrun = c.overrun;
+    gui_record().clear();
+    program_tsc(5000, 5000 + TSC_READ_COST + c.window * c.per_ms);
+    const uint64_t start_ms = g_fake_ms.load();
+    calibrate_clock(work);
+    // The first reading is the start; the window ends at the last one.
+    EXPECT_EQ(g_fake_ms.load() - start_ms - 10, c.window);
+    EXPECT_EQ(g_ticks_per_ms, c.per_ms);
+    EXPECT_EQ(g_ticks_per_us, c.per_ms / 1000);
+    ASSERT_EQ(gui_record().logs.size(), 1u);
+    EXPECT_EQ(gui_record().logs[0].text, c.line);
   }
 }
 

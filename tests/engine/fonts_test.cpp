@@ -14,8 +14,8 @@
 #include "engine/gui_api.h"
 #include "engine/view/fonts.h"
 #include "engine/view/raster.h"
+#include "support/gui_recorder.h"
 #include "tests/engine/engine_fixture.h"
-#include "tests/support/gui_recorder.h"
 #include "tools/font_render.h"
 
 namespace fs = std::filesystem;

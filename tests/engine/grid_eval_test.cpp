@@ -12,8 +12,8 @@
 #include "engine/model/protocol.h"
 #include "engine/model/puzzle_file.h"
 #include "engine/model/results.h"
+#include "support/gui_recorder.h"
 #include "tests/engine/engine_fixture.h"
-#include "tests/support/gui_recorder.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "engine/model/grid.h"
+#include "support/gui_recorder.h"
 #include "tests/engine/engine_fixture.h"
-#include "tests/support/gui_recorder.h"
 
 namespace {
 

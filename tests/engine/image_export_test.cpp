@@ -33,7 +33,7 @@
 #include "tests/engine/engine_fixture.h"
 #include "tests/engine/image_support.h"
 #include "tests/support/engine_waits.h"
-#include "tests/support/gui_recorder.h"
+#include "support/gui_recorder.h"
 
 namespace {
 

@@ -22,9 +22,9 @@
 #include "engine/view/path_display.h"
 #include "engine/view/raster.h"
 #include "engine/view/view_loop.h"
+#include "support/gui_recorder.h"
 #include "tests/engine/engine_fixture.h"
 #include "tests/engine/logic_oracle.h"
-#include "tests/support/gui_recorder.h"
 
 using namespace oracle;
 

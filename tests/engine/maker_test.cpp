@@ -36,10 +36,10 @@
 #include "engine/view/view_control.h"
 #include "platform/clock.h"
 #include "platform/engine_thread.h"
+#include "support/gui_recorder.h"
 #include "tests/engine/engine_fixture.h"
 #include "tests/engine/maker_support.h"
 #include "tests/support/engine_waits.h"
-#include "tests/support/gui_recorder.h"
 
 using namespace maker_test;
 
@@ -328,6 +328,63 @@ TEST_F(PuzzleMaker, AnUnratedPuzzleIsNeverKeptAndARunWithNothingRatedRestarts) {
   EXPECT_EQ(make_scripted(10, 15, {RATING_UNRATED}), 1);
   EXPECT_EQ(g_maker_kept, 0);
   EXPECT_EQ(g_maker_best, -1.0);
+}
+
+// A plain run whose walk keeps nothing for thousands of rounds starts on a new
+// grid, counted from its last kept puzzle; a run that keeps puzzles now and
+// then, and a symmetric run, go on.
+TEST_F(PuzzleMaker, APlainRunThatKeepsNothingForThousandsOfRoundsStartsOnANewGrid) {
+  struct Case {
+    const char* name;
+    uint32_t options;
+    std::vector<double> script;  // target 10: a rating at the best is kept
+    bool restarts;
+  } cases[] = {
+      {"plain, 2 then below", 10, {2.0, 1.0}, true},
+      {"minimal, 2 then below", MAKER_MINIMAL | 10, {2.0, 1.0}, true},
+      {"plain, every rating at the best", 10, {2.0}, false},
+      {"symmetric, 2 then below", MAKER_SYMMETRIC | 10, {2.0, 1.0}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    int first_kept = -1, last_before = -1, restarted_at = -1;
+    g_on_rate = [&](int i) {
+      if (i == 0) first_kept = g_maker_rounds;
+      if (restarted_at < 0 && g_maker_rounds < last_before) restarted_at = last_before;
+      last_before = g_maker_rounds;
+      if (restarted_at >= 0 || (first_kept >= 0 && g_maker_rounds > first_kept + 3500)) g_stop = 1;
+    };
+    EXPECT_EQ(make_scripted(c.options, 18, c.script), 1);
+    ASSERT_GE(first_kept, 0);
+    if (c.restarts) {
+      // The last rating before the new grid came late in the stretch that
+      // follows the one kept puzzle.
+      EXPECT_GT(restarted_at, first_kept + 2400);
+      EXPECT_LE(restarted_at, first_kept + 3200);
+    } else {
+      EXPECT_EQ(restarted_at, -1);  // and stopped well past the stretch
+      EXPECT_GT(last_before, first_kept + 3500);
+    }
+  }
+}
+
+// A seed with which a minimal run to 4 walked for millions of rounds at a best
+// of 2 (the puzzle made minimal again after each added clue, rated 1): it
+// reaches its target on a later grid.
+TEST_F(PuzzleMaker, ASeedThatStalledBelowItsTargetReachesIt) {
+  static int rounds_before, last_round;
+  rounds_before = last_round = 0;
+  g_maker_rating_source = [](const uint8_t* solution) {
+    if (g_maker_rounds < last_round) rounds_before += last_round;
+    last_round = g_maker_rounds;
+    if (rounds_before + g_maker_rounds > 20000) g_stop = 1;  // ran away: end it
+    return rate_puzzle(0, solution);
+  };
+  EXPECT_EQ(make(MAKER_MINIMAL | 4, 54010), 0);
+  EXPECT_LE(rounds_before + g_maker_rounds, 20000);
+  EXPECT_GT(rounds_before, 3200);  // on a new grid
+  EXPECT_GE(g_maker_best, 4.0);
+  EXPECT_EQ(plain_count(clues_of_cube()), 1);
 }
 
 TEST_F(PuzzleMaker, AStopBeforeAnythingIsKeptLeavesTheFullRandomGrid) {

@@ -16,8 +16,8 @@
 #include "engine/view/raster.h"
 #include "engine/view/view_math.h"
 #include "platform/engine_thread.h"
+#include "support/gui_recorder.h"
 #include "tests/engine/engine_fixture.h"
-#include "tests/support/gui_recorder.h"
 
 namespace {
 

@@ -17,9 +17,9 @@
 #include "engine/view/paste_grid.h"
 #include "engine/view/path_display.h"
 #include "engine/view/view_loop.h"
+#include "support/gui_recorder.h"
 #include "tests/engine/maker_support.h"
 #include "tests/engine/solver_support.h"
-#include "tests/support/gui_recorder.h"
 #include "tests/support/panel_counters.h"
 
 namespace {

@@ -22,9 +22,9 @@
 #include "engine/model/undo.h"
 #include "engine/view/copy_texts.h"
 #include "engine/view/grid_transform.h"
+#include "support/gui_recorder.h"
 #include "tests/engine/engine_fixture.h"
 #include "tests/engine/logic_oracle.h"
-#include "tests/support/gui_recorder.h"
 
 namespace {
 

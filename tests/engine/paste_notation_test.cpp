@@ -29,8 +29,8 @@
 #include "tests/engine/engine_fixture.h"
 #include "tests/engine/logic_oracle.h"
 #include "tests/engine/pattern_finders.h"
-#include "tests/engine/pattern_positions.h"
-#include "tests/support/gui_recorder.h"
+#include "support/pattern_positions.h"
+#include "support/gui_recorder.h"
 
 namespace {
 

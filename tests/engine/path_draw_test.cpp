@@ -22,9 +22,9 @@
 #include "engine/view/view_control.h"
 #include "engine/view/view_loop.h"
 #include "engine/view/view_math.h"
+#include "support/gui_recorder.h"
 #include "tests/engine/engine_fixture.h"
 #include "tests/engine/logic_oracle.h"
-#include "tests/support/gui_recorder.h"
 
 using namespace oracle;
 

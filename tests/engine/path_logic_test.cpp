@@ -16,7 +16,7 @@
 #include "engine/model/results.h"
 #include "tests/engine/engine_fixture.h"
 #include "tests/engine/logic_oracle.h"
-#include "tests/support/gui_recorder.h"
+#include "support/gui_recorder.h"
 
 using namespace oracle;
 

@@ -16,9 +16,9 @@
 #include "engine/model/path_logic.h"
 #include "engine/model/perms.h"
 #include "engine/model/results.h"
+#include "support/gui_recorder.h"
 #include "tests/engine/engine_fixture.h"
 #include "tests/engine/logic_oracle.h"
-#include "tests/support/gui_recorder.h"
 
 using namespace oracle;
 

@@ -14,8 +14,8 @@
 #include "engine/model/trace_settings.h"
 #include "engine/view/engine_main.h"
 #include "platform/clock.h"
+#include "support/gui_recorder.h"
 #include "tests/engine/engine_fixture.h"
-#include "tests/support/gui_recorder.h"
 
 namespace {
 

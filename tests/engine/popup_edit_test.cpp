@@ -21,8 +21,8 @@
 #include "engine/view/mouse.h"
 #include "engine/view/popup_edit.h"
 #include "engine/view/view_control.h"
+#include "support/gui_recorder.h"
 #include "tests/engine/engine_fixture.h"
-#include "tests/support/gui_recorder.h"
 
 namespace {
 

@@ -20,10 +20,10 @@
 #include "engine/model/cover_logic.h"
 #include "engine/model/path_logic.h"
 #include "engine/model/results.h"
+#include "support/gui_recorder.h"
+#include "support/pattern_positions.h"
 #include "tests/engine/pattern_finders.h"
-#include "tests/engine/pattern_positions.h"
 #include "tests/engine/solver_support.h"
-#include "tests/support/gui_recorder.h"
 
 using oracle::bset;
 using oracle::cand;

@@ -25,9 +25,9 @@
 #include "engine/view/view_control.h"
 #include "platform/clock.h"
 #include "platform/files.h"
+#include "support/gui_recorder.h"
 #include "tests/engine/engine_fixture.h"
 #include "tests/support/engine_waits.h"
-#include "tests/support/gui_recorder.h"
 
 namespace fs = std::filesystem;
 

@@ -12,9 +12,9 @@
 #include "engine/view/path_draw.h"
 #include "engine/view/raster.h"
 #include "engine/view/view_control.h"
+#include "support/gui_recorder.h"
 #include "tests/engine/engine_fixture.h"
 #include "tests/engine/logic_oracle.h"
-#include "tests/support/gui_recorder.h"
 
 using namespace oracle;
 

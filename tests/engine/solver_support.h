@@ -23,9 +23,9 @@
 #include "engine/model/paths.h"
 #include "engine/model/protocol.h"
 #include "engine/model/search_state.h"
+#include "support/gui_recorder.h"
 #include "tests/engine/engine_fixture.h"
 #include "tests/engine/logic_oracle.h"
-#include "tests/support/gui_recorder.h"
 
 namespace solver {
 

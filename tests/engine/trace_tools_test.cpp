@@ -31,7 +31,7 @@
 #include "platform/clock.h"
 #include "tests/engine/engine_fixture.h"
 #include "tests/engine/solver_support.h"
-#include "tests/support/gui_recorder.h"
+#include "support/gui_recorder.h"
 
 namespace {
 

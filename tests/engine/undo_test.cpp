@@ -14,8 +14,8 @@
 #include "engine/model/puzzle_file.h"
 #include "engine/model/undo.h"
 #include "engine/view/mouse.h"
+#include "support/gui_recorder.h"
 #include "tests/engine/engine_fixture.h"
-#include "tests/support/gui_recorder.h"
 
 namespace {
 

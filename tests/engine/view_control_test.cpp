@@ -24,8 +24,8 @@
 #include "engine/view/raster.h"
 #include "engine/view/view_loop.h"
 #include "platform/model_lock.h"
+#include "support/gui_recorder.h"
 #include "tests/engine/engine_fixture.h"
-#include "tests/support/gui_recorder.h"
 
 namespace {
 

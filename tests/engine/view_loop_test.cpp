@@ -41,9 +41,9 @@
 #include "platform/clock.h"
 #include "platform/engine_thread.h"
 #include "platform/model_lock.h"
+#include "support/gui_recorder.h"
 #include "tests/engine/engine_fixture.h"
 #include "tests/support/engine_waits.h"
-#include "tests/support/gui_recorder.h"
 
 namespace fs = std::filesystem;
 

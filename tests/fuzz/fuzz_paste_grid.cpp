@@ -12,8 +12,8 @@
 #include "engine/model/paths.h"
 #include "engine/model/undo.h"
 #include "engine/view/paste_grid.h"
+#include "support/gui_recorder.h"
 #include "tests/fuzz/fuzz_support.h"
-#include "tests/support/gui_recorder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::start_engine();

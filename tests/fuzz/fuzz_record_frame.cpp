@@ -24,8 +24,8 @@
 #include "engine/view/engine_main.h"
 #include "engine/view/view_loop.h"
 #include "platform/clock.h"
+#include "support/gui_recorder.h"
 #include "tests/fuzz/fuzz_support.h"
-#include "tests/support/gui_recorder.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "engine/view/engine_main.h"
 #include "platform/clock.h"
 #include "platform/files.h"
-#include "tests/support/gui_recorder.h"
+#include "support/gui_recorder.h"
 
 namespace fuzz {
 

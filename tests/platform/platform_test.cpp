@@ -2,9 +2,12 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
+#include <cstring>
 #include <thread>
 
 #include "platform/clock.h"
+#include "platform/memory.h"
 #include "platform/model_lock.h"
 #include "platform/paths.h"
 #include "tests/engine/engine_fixture.h"
@@ -81,6 +84,32 @@ TEST_F(Clock, SourcesCanBeInjectedAndRestored) {
   platform::set_ms_source(nullptr);
   EXPECT_NE(platform::read_tsc(), 123456789u);
   EXPECT_NE(platform::now_ms(), 42u);
+}
+
+using Memory = EngineTest;
+
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitizerAllocator = true;  // keeps freed blocks for a while
+#else
+constexpr bool kSanitizerAllocator = false;
+#endif
+
+// The resident size counts the pages written, and no longer those given back.
+TEST_F(Memory, ResidentSizeFollowsTheMemoryWritten) {
+  constexpr size_t kBlock = size_t(64) << 20;  // mapped apart by the allocator
+  const size_t before = platform::resident_bytes();
+  ASSERT_GT(before, 0u);
+  char* block = static_cast<char*>(std::malloc(kBlock));
+  ASSERT_NE(block, nullptr);
+  std::memset(block, 1, kBlock);
+  const size_t written = platform::resident_bytes();
+  EXPECT_GT(written, before + kBlock * 3 / 4);
+  EXPECT_EQ(block[kBlock - 1], 1);
+  std::free(block);
+  platform::return_free_memory();
+  if (!kSanitizerAllocator) {
+    EXPECT_LT(platform::resident_bytes(), written - kBlock * 3 / 4);
+  }
 }
 
 using Paths = EngineTest;

@@ -1,4 +1,4 @@
-#include "tests/support/gui_recorder.h"
+#include "support/gui_recorder.h"
 
 #include <cstddef>
 #include <cstdio>

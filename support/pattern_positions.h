@@ -2,7 +2,9 @@
 // the searches of the class tests: per row the pattern (a finder of the
 // tests' pattern lists), the puzzle (data file and line), the candidate grid
 // at that point of the puzzle's solve (grid_text), and the name and class
-// flags the position's logic gets.
+// flags the position's logic gets. The class tests check them, and the
+// sample library's generator looks there for the methods the puzzle sets gave
+// no example of.
 #pragma once
 
 #include <cstdint>
