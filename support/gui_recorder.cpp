@@ -167,12 +167,17 @@ int confirm_overwrite(const char* path) {
 }
 
 void draw_view_image() {
-  // The GUI copies the image when it is handed over; so does the double.
-  std::lock_guard<std::mutex> lock(gui_record_mutex());
-  GuiRecorder& r = gui_record();
-  r.view_image.assign(g_view_image, g_view_image + sizeof g_view_image);
-  r.view_images++;
-  keep(r.calls, "draw_view_image()");
+  std::function<void()> f;
+  {
+    // The GUI copies the image when it is handed over; so does the double.
+    std::lock_guard<std::mutex> lock(gui_record_mutex());
+    GuiRecorder& r = gui_record();
+    r.view_image.assign(g_view_image, g_view_image + sizeof g_view_image);
+    r.view_images++;
+    keep(r.calls, "draw_view_image()");
+    f = r.on_view_image;
+  }
+  if (f) f();
 }
 
 int confirm_bad_sets(int count) {

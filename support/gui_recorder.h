@@ -48,6 +48,10 @@ struct GuiRecorder {
   std::vector<int> confirm_answers;
   // Optional reaction to show_grid_menu, while the menu would be open.
   std::function<void(int kind)> on_grid_menu;
+  // Optional reaction to draw_view_image, after the image was taken (runs on
+  // the calling thread, without the recorder's lock held): the GUI's doings
+  // while a frame is handed over.
+  std::function<void()> on_view_image;
 
   void clear();
   // True when some log line contains the text.

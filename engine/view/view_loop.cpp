@@ -213,7 +213,7 @@ void draw_chain_text() {
 }
 
 // The overlays of the interactive view (step 12 of a frame).
-void draw_overlays() {
+void draw_overlays(bool redraw) {
   const unsigned settings = g_defs.settings;
   if (!(settings & PREF_COMPACT)) draw_diagram(g_layout_base_x + DIAGRAM_OFFSET_X, g_layout_base_y + DIAGRAM_OFFSET_Y);
   if (!g_mouse_rotation && g_view3d) cross_hair(g_cross_x, g_cross_y, 0);
@@ -221,7 +221,7 @@ void draw_overlays() {
   if (!(settings & PREF_COMPACT) && (settings & PREF_SHOW_SOLUTION) && g_solution_count != 0) draw_solution_digits();
   if (g_chain_mode == 1 && g_chain_text[0] != 0) draw_chain_text();
   if (g_region_mode) draw_text(750, 499, "LeftClick to Start, RightClick to Save", PROMPT_INK, g_background, 0);
-  if (g_redraw) {
+  if (redraw) {
     g_blink = 0;
     g_panel_dirty |= PANEL_STATUS;
   }
@@ -398,7 +398,11 @@ void view_frame(int mode, ViewTrackers& t) {
   // The style word as the user has it now; the frame draws from this copy.
   take_draw_style();
 
-  // 1. What the change detection compares.
+  // 1. The request for a whole new frame is taken now: one raised while this
+  // frame draws (a colour or a setting changed after its part was drawn)
+  // asks for the next frame.
+  bool redraw = g_redraw.exchange(0) != 0;
+  // What the change detection compares.
   t.last_mouse_x = g_mouse_x;
   t.last_mouse_y = g_mouse_y;
   t.last_blink = g_blink;
@@ -410,7 +414,7 @@ void view_frame(int mode, ViewTrackers& t) {
   // stops the mouse rotation and is seen through the identity.
   const bool shading = (g_view_options & VIEW_OPTION_LIGHT) != 0;
   if (g_view_flags != g_last_view_flags) {
-    g_redraw = 1;
+    redraw = true;
     if (g_view_flags & VIEW_FLAT_ONLY) g_mouse_rotation = 0;
     build_view_matrix();
     if (!(g_view_flags & VIEW_FLAT_ONLY) && g_view3d) light_shades();
@@ -435,10 +439,10 @@ void view_frame(int mode, ViewTrackers& t) {
   // 5. Sizes.
   const int size_bits = g_draw_style & STYLE_REDRAW_BITS;
   if (size_bits != t.last_size_bits) {
-    g_redraw = 1;
+    redraw = true;
     t.last_size_bits = size_bits;
   }
-  if (g_redraw) compute_3d_sizes();
+  if (redraw) compute_3d_sizes();
 
   // 6. The Truth cell filter shows the sets of the chosen sizes.
   const int filter = g_filter_digits;
@@ -479,14 +483,13 @@ void view_frame(int mode, ViewTrackers& t) {
   if (!g_view3d && (g_defs.settings & PREF_SHOW_AXIS)) draw_axis_numbers();
 
   // 12. Overlays of the interactive view.
-  if (mode == VIEW_INTERACTIVE) draw_overlays();
+  if (mode == VIEW_INTERACTIVE) draw_overlays(redraw);
 
   // 13. The segment bar.
   if (g_bar_shown) draw_segment_bar();
 
   // 14. The frame goes to the GUI.
   present_view();
-  g_redraw = 0;
   g_path_step = 0;
 
   // 15. Bookkeeping.

@@ -31,5 +31,6 @@ void EngineTest::SetUp() {
   r.on_ask_case_number = nullptr;
   r.on_callback = nullptr;
   r.on_grid_menu = nullptr;
+  r.on_view_image = nullptr;
   r.on_confirm_overwrite = nullptr;
 }

@@ -490,6 +490,32 @@ TEST_F(ViewLoop, DrawsOnceAfterEntryAndThenOnlyOnAChange) {
   }
 }
 
+// A change that asks for a new frame while a frame is being drawn (the board
+// colour set from a menu after the board was painted) gets the next frame; the
+// frame's own reasons for a whole redraw do not outlive it.
+TEST_F(ViewLoop, ARedrawAskedForWhileAFrameDrawsGetsTheNextFrame) {
+  ViewTrackers t;
+  view_loop_enter(VIEW_INTERACTIVE, t);
+  ASSERT_EQ(view_loop_poll(t), 0);
+  view_frame(VIEW_INTERACTIVE, t);
+  ASSERT_FALSE(view_frame_due(t));
+
+  int asked = 0;
+  gui_record().on_view_image = [&] {
+    if (asked++ == 0) g_redraw = 1;
+  };
+  g_view_flags_req = 0x4;  // a frame that also raises the redraw for itself
+  ASSERT_EQ(view_loop_poll(t), 0);
+  ASSERT_TRUE(view_frame_due(t));
+  view_frame(VIEW_INTERACTIVE, t);
+  ASSERT_EQ(asked, 1);
+  ASSERT_EQ(view_loop_poll(t), 0);
+  EXPECT_TRUE(view_frame_due(t)) << "the request made during the frame was lost";
+  view_frame(VIEW_INTERACTIVE, t);
+  ASSERT_EQ(view_loop_poll(t), 0);
+  EXPECT_FALSE(view_frame_due(t));
+}
+
 TEST_F(ViewLoop, AFrameKeepsItsBookkeepingPerMode) {
   struct Case {
     int mode;
