@@ -117,7 +117,10 @@ int write_kind(uint8_t* copy, uint8_t bits, const char* relation, bool wrapping,
   return first_total < 0 ? 0 : first_total;
 }
 
-void appendf(std::string& s, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+int clamp(int v, int lo, int hi) { return v < lo ? lo : v > hi ? hi : v; }
+
+}  // namespace
+
 void appendf(std::string& s, const char* fmt, ...) {
   char buf[256];
   va_list args;
@@ -126,10 +129,6 @@ void appendf(std::string& s, const char* fmt, ...) {
   va_end(args);
   if (n > 0) s.append(buf, static_cast<size_t>(n) < sizeof buf ? static_cast<size_t>(n) : sizeof buf - 1);
 }
-
-int clamp(int v, int lo, int hi) { return v < lo ? lo : v > hi ? hi : v; }
-
-}  // namespace
 
 int elim_list_text(const uint8_t* marks, char* out, int flags, size_t size) {
   if (out == nullptr || size == 0) return 0;

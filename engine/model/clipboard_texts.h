@@ -41,3 +41,6 @@ std::string set_solution_head(int path, const int16_t* truths, int ntruths, cons
 // Cuts the last ',' among the last five characters of text, with everything
 // after it.
 void cut_last_comma(std::string& text);
+
+// Appends printf-formatted text (at most 255 characters a call).
+void appendf(std::string& s, const char* fmt, ...) __attribute__((format(printf, 2, 3)));

@@ -1,7 +1,6 @@
 #include "engine/view/copy_texts.h"
 
 #include <algorithm>
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -39,16 +38,6 @@ void put_cb_start(const std::string& text) {
   }
   std::memcpy(g_cb_text, text.data(), text.size());
   g_cb_text[text.size()] = 0;
-}
-
-void appendf(std::string& s, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
-void appendf(std::string& s, const char* fmt, ...) {
-  char buf[256];
-  va_list args;
-  va_start(args, fmt);
-  const int n = std::vsnprintf(buf, sizeof buf, fmt, args);
-  va_end(args);
-  if (n > 0) s.append(buf, static_cast<size_t>(n) < sizeof buf ? static_cast<size_t>(n) : sizeof buf - 1);
 }
 
 // ---- Grid texts -----------------------------------------------------------------------
