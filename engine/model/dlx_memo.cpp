@@ -98,7 +98,6 @@ void trim_memo(EachMemo& m) {
   platform::return_free_memory();
 }
 
-
 // Every bit of the key reaches the low bits, which pick the slot.
 inline uint64_t key_hash(const uint64_t* key, size_t n) {
   uint64_t h = 0x9e3779b97f4a7c15ull;

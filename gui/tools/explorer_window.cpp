@@ -338,7 +338,7 @@ const wxColour kLeftColour(244, 240, 236);
 const wxColour kRightColour(236, 240, 244);
 
 constexpr int kPageWidth = 250, kPageHeight = 465;
-constexpr int kTreeX = 2, kTreeY = 2, kTreeWidth = 246;
+constexpr int kTreeWidth = 246;
 
 wxPanel* add_page(int side, const char* label) {
   auto* page = new wxPanel(g_explorer_notebook, wxID_ANY, wxPoint(0, 0), wxSize(kPageWidth, kPageHeight));
@@ -355,16 +355,11 @@ YList* make_list(wxWindow* parent, const wxColour& colour) {
 }
 
 TTree* make_tree(wxWindow* page, int height, const wxColour& colour) {
-  auto* tree = new TTree(page, ID_EXPLORER_TREE, wxPoint(kTreeX, kTreeY), wxSize(kTreeWidth, height), kTreeStyle);
+  auto* tree = new TTree(page, ID_EXPLORER_TREE, wxPoint(2, 2), wxSize(kTreeWidth, height), kTreeStyle);
   tree->SetBackgroundColour(colour);
   // The tree fills the page the notebook gives it, with the margins it was
-  // made with: all of it is in sight, its scroll bars too.
-  const wxSize margins(kPageWidth - kTreeWidth, kPageHeight - height);
-  page->Bind(wxEVT_SIZE, [page, tree, margins](wxSizeEvent& event) {
-    event.Skip();
-    const wxSize room = page->GetClientSize();
-    tree->SetSize(kTreeX, kTreeY, std::max(0, room.x - margins.x), std::max(0, room.y - margins.y));
-  });
+  // made with.
+  fill_page(page, tree, wxSize(kPageWidth - kTreeWidth, kPageHeight - height));
   return tree;
 }
 

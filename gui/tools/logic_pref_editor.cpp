@@ -17,6 +17,7 @@
 #include "gui/main/colours.h"
 #include "gui/main/tool_windows.h"
 #include "gui/tools/logic_pref_tree.h"
+#include "gui/tools/tool_controls.h"
 #include "platform/files.h"
 
 int g_logic_editor_open = 0;
@@ -68,13 +69,9 @@ PTree* make_tree(wxNotebook* book, int index, const wxColour& background) {
                          wxTR_HAS_BUTTONS | wxTR_NO_LINES | wxTR_MULTIPLE | wxTR_HIDE_ROOT, "tree");
   tree->SetBackgroundColour(background);
   // The panel fills the page the notebook gives it, and the tree the panel
-  // but for its margin: all of the tree is in sight, its scroll bars too.
-  page->Bind(wxEVT_SIZE, [page, panel, tree](wxSizeEvent& event) {
-    event.Skip();
-    const wxSize room = page->GetClientSize();
-    panel->SetSize(0, 0, room.x, room.y);
-    tree->SetSize(0, 0, std::max(0, room.x - kTreeMargin), std::max(0, room.y - kTreeMargin));
-  });
+  // but for its margin.
+  fill_page(page, panel, wxSize(0, 0));
+  fill_page(page, tree, wxSize(kTreeMargin, kTreeMargin));
   g_logic_trees[index] = tree;
   book->AddPage(page, g_logic_tree_titles[index], false);
   return tree;

@@ -547,7 +547,7 @@ bool click_middle(wxWindow* w) {
   return true;
 }
 
-bool click_toolbar_button(CommandArrivals& arrivals, int id) {
+bool click_toolbar_button(CommandArrivals& arrivals, int id, int modifiers) {
   BmpBut* button = nullptr;
   for (BmpBut* b : g_toolbar_buttons)
     if (b != nullptr && b->GetId() == id) button = b;
@@ -561,7 +561,11 @@ bool click_toolbar_button(CommandArrivals& arrivals, int id) {
   sim.MouseMove(r.x + r.width / 2, r.y + r.height / 2);
   sync_input();
   const int before = arrivals.count;
+  if (modifiers & wxMOD_SHIFT) sim.KeyDown(WXK_SHIFT);
+  if (modifiers & wxMOD_CONTROL) sim.KeyDown(WXK_CONTROL);
   sim.MouseClick();
+  if (modifiers & wxMOD_CONTROL) sim.KeyUp(WXK_CONTROL);
+  if (modifiers & wxMOD_SHIFT) sim.KeyUp(WXK_SHIFT);
   return pump_until([&] { return arrivals.count > before; });
 }
 

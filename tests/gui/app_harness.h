@@ -265,13 +265,14 @@ class InputArrivals : public wxEventFilter {
 // display panel (a bare X server gives the keyboard to the window under the
 // pointer); true once a command arrived.
 bool press_accelerator(CommandArrivals& arrivals, int key, int modifiers);
-// A click with the real pointer in the middle of the toolbar button with the
-// id; false when it is disabled or no command arrived.
 // A real click in the middle of a control once it is laid out, handled when
 // this returns (a button's command has run); false when it is not laid out
 // within the step deadline.
 bool click_middle(wxWindow* w);
-bool click_toolbar_button(CommandArrivals& arrivals, int id);
+// A click with the real pointer in the middle of the toolbar button with the
+// id, the modifier keys (wxMOD_SHIFT, wxMOD_CONTROL) held; false when it is
+// disabled or no command arrived.
+bool click_toolbar_button(CommandArrivals& arrivals, int id, int modifiers = 0);
 // A real click on item id of top menu top (its place on the bar): the menu
 // opened by a click on its title, the item clicked where GTK shows it; true
 // once the command arrived and the menu closed.

@@ -720,24 +720,6 @@ TEST(PuzzleFile, AResaveWhoseRecordChangedWhileItsQuestionWasOpenWritesNothingAn
   }
 }
 
-// A real click on a toolbar button with Shift held.
-bool shift_click_toolbar_button(int index) {
-  BmpBut* button = g_toolbar_buttons[index];
-  if (button == nullptr || !pump_until([button] { return guitest::laid_out(button); })) return false;
-  guitest::CommandArrivals arrivals;
-  wxUIActionSimulator sim;
-  // The pointer leaves the toolbar first, so that no tooltip stands in the way.
-  sim.MouseMove(1200, 1000);
-  guitest::sync_input();
-  const wxRect r = button->GetScreenRect();
-  sim.MouseMove(r.x + r.width / 2, r.y + r.height / 2);
-  guitest::sync_input();
-  sim.KeyDown(WXK_SHIFT);
-  sim.MouseClick();
-  sim.KeyUp(WXK_SHIFT);
-  return pump_until([&] { return arrivals.count > 0; });
-}
-
 // One step of the wheel over the display panel beside the board with Shift
 // held: down (forward) or up.
 bool shift_wheel(bool forward) {
@@ -789,10 +771,13 @@ TEST(PuzzleList, AfterAPasteThePreviousAndNextPuzzleStepFromTheRecordThePasteRep
       return rows.size() > static_cast<size_t>(s.from) && rows[s.from].rfind(std::to_string(s.from + 1) + "  *", 0) == 0;
     }));
 
-    if (std::string(s.way) == "arrow")
-      ASSERT_TRUE(shift_click_toolbar_button(s.forward ? TB_NEXT_PATH : TB_PREV_PATH));
-    else
+    if (std::string(s.way) == "arrow") {
+      guitest::CommandArrivals arrivals;
+      const int button = s.forward ? TB_NEXT_PATH : TB_PREV_PATH;
+      ASSERT_TRUE(guitest::click_toolbar_button(arrivals, g_toolbar_buttons[button]->GetId(), wxMOD_SHIFT));
+    } else {
       ASSERT_TRUE(shift_wheel(s.forward));
+    }
     EXPECT_TRUE(pump_until([&] { return g_reload == 0 && g_puzzle_index == s.want && current_title() == s.title; }))
         << "index " << g_puzzle_index << ", " << current_title();
     ASSERT_TRUE(guitest::wait_engine_idle());
