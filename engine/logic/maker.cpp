@@ -50,12 +50,13 @@ constexpr int PLAIN_DRAWS = 5;       // draws for an open candidate or a clue
 constexpr int MOVE_TRIES = 6;        // tries of a move or a symmetric step
 constexpr int OTHER_CELL_DRAWS = 3;  // draws for an open candidate off the clue's cell
 constexpr int MIRROR_DIGIT_DRAWS = 3;
-constexpr int RESTART_UNRATED = 800;   // rounds without a kept rating...
+constexpr int RESTART_UNRATED = 800;   // rounds of a grid without a kept rating...
 constexpr int RESTART_UNRAISED = 1600; // ...or with nothing kept above 0
 // Rounds without a kept puzzle after which a plain run starts on a new grid
-// whatever its best: a walk can settle where every puzzle it meets rates
-// below the best (made minimal, each added clue goes again) and never reach
-// the target. Runs that reach it keep their next puzzle well within this.
+// whatever the grid's best: a walk can settle where every puzzle it meets
+// rates below that best (made minimal, each added clue goes again) and never
+// reach the target. Runs that reach it keep their next puzzle well within
+// this. The run's best puzzle stays the result across the new grid.
 constexpr int RESTART_STALLED = 3200;
 constexpr int RATED_CLUES_MAX = 51;    // from here on a puzzle rates 0.0
 constexpr int BOARD_CLUES_MAX = 48;    // the board is shown below this many clues
@@ -319,6 +320,10 @@ void show_panel_values() {
   gui_callback(CB_COUNTERS_CHANGED, PANEL_VALUES);
 }
 
+// A run keeps two bests. The walk on a grid compares each rated puzzle with
+// the best of that grid and falls back to that grid's best puzzle; the run's
+// best (g_maker_best, the puzzle in snapshot MAKER_SLOT) is the result, and a
+// puzzle of a later grid replaces it only when it rates higher.
 struct Run {
   int target = 0;
   int limit = MAKER_CLUE_LIMIT;
@@ -326,6 +331,11 @@ struct Run {
   bool batch = false;
   bool board_shown = false;
   int kept_round = 0;  // the round of the last kept puzzle, or of the new grid
+  double grid_best = -1.0;       // the best rating kept on this grid
+  uint8_t grid_best_cube[NCANDS]{};  // this grid's best puzzle
+  // The run's best puzzle is this grid's: every puzzle the walk keeps
+  // becomes the run's best too.
+  bool best_on_grid = true;
 };
 
 // A new random grid, also at a restart.
@@ -342,8 +352,11 @@ void new_grid(Run& run, uint32_t options) {
   mark_givens_replaced();
   g_nasa = 81;
   run.kept_round = 0;
-  save_snapshot(MAKER_SLOT);
-  g_maker_best = -1.0;
+  run.grid_best = -1.0;
+  std::memcpy(run.grid_best_cube, g_cube, NCANDS);
+  // Until a puzzle is kept the run's result is the grid itself.
+  run.best_on_grid = g_maker_best < 0;
+  if (run.best_on_grid) save_snapshot(MAKER_SLOT);
   g_maker_rating = 0.0;
   const int count = count_solutions(2, 0);
   // A count cut short by a stop proves nothing about the grid.
@@ -413,6 +426,15 @@ int make_minimal() {
   return removed;
 }
 
+void reset_maker_figures() {
+  g_maker_rounds = 0;
+  g_maker_kept = 0;
+  g_maker_best = -1.0;
+  g_maker_rating = 0.0;
+  g_nasa = 0;
+  g_maker_open = 0;
+}
+
 int make_puzzle() {
   Run run;
   const uint32_t options = g_maker_options;  // read once for the whole run
@@ -429,6 +451,9 @@ int make_puzzle() {
   std::memset(g_cell_colours, 0, sizeof g_cell_colours);
   clear_als_highlight();
   clear_all_logic(0);
+  // The figures before the labels: the maker's labels never stand over the
+  // last run's figures.
+  reset_maker_figures();
   if (!run.batch) {
     set_toolbar_icon(TOOLBAR_MAKER, MAKER_RUNNING_BITMAP, MAKER_RUNNING_TIP);
     hook_set_panel_labels(PANEL_MAKER);
@@ -436,7 +461,6 @@ int make_puzzle() {
   g_path_count = 1;
   g_cur_path = 0;
   g_board_pending = 0;
-  g_maker_kept = 0;
 
   // The generator from the time-stamp counter: the second reading replaces
   // the first.
@@ -477,8 +501,8 @@ int make_puzzle() {
       count_cube();
       if (std::memcmp(g_maker_digits, g_maker_kept_digits, sizeof g_maker_digits) == 0) {
         next_round_now = true;
-      } else if (g_maker_mode == 0 && ((rounds > RESTART_UNRATED && g_maker_best < 0) ||
-                                       (rounds > RESTART_UNRAISED && g_maker_best <= 0))) {
+      } else if (g_maker_mode == 0 && ((rounds > RESTART_UNRATED && run.grid_best < 0) ||
+                                       (rounds > RESTART_UNRAISED && run.grid_best <= 0))) {
         new_grid(run, options);
         rounds = 0;
         continue;
@@ -491,12 +515,18 @@ int make_puzzle() {
         // A puzzle that could not be rated is never kept, and never reaches
         // the target.
         const bool rejected = rating == RATING_UNRATED || (run.target < 5 && rating > run.target) ||
-                              rating < g_maker_best;
+                              rating < run.grid_best;
         if (rejected) {
-          if (rating != RATING_UNRATED && rating < MAKER_FALL_BACK * g_maker_best) restore_snapshot(MAKER_SLOT);
+          if (rating != RATING_UNRATED && rating < MAKER_FALL_BACK * run.grid_best)
+            std::memcpy(g_cube, run.grid_best_cube, NCANDS);
         } else {
-          g_maker_best = rating;
-          save_snapshot(MAKER_SLOT);
+          run.grid_best = rating;
+          std::memcpy(run.grid_best_cube, g_cube, NCANDS);
+          if (run.best_on_grid || rating > g_maker_best) {
+            run.best_on_grid = true;
+            g_maker_best = rating;
+            save_snapshot(MAKER_SLOT);
+          }
           g_maker_kept++;
           run.kept_round = rounds;
           std::memcpy(g_maker_kept_digits, g_maker_digits, sizeof g_maker_kept_digits);

@@ -11,7 +11,8 @@
 // of a run): the low 16 bits are the target rating T; MAKER_SYMMETRIC makes
 // puzzles symmetric under a half turn (clue limit 26, no restarts, mode 1),
 // else the clue limit is 22 (mode 0), and a run starts on a new grid when it
-// has rated nothing above 0 for long or kept nothing for a few thousand rounds;
+// has rated nothing above 0 on its grid for long or kept nothing for a few
+// thousand rounds (its best puzzle so far stays its result);
 // MAKER_MINIMAL makes the result minimal (mode 0 only).
 //
 // A run goes from its start to its finish on the engine thread as a long
@@ -45,7 +46,7 @@ inline constexpr double MAKER_FALL_BACK = 0.335;
 extern int g_maker_mode;       // 0 plain, 1 symmetric
 extern int g_maker_rounds;     // rounds since the start or the last restart
 extern int g_maker_kept;       // improvements kept
-extern double g_maker_best;    // best rating so far, -1.0 at a start
+extern double g_maker_best;    // the run's best rating so far, -1.0 at a start
 // The clue digits of the last kept puzzle (0 empty).
 extern uint8_t g_maker_kept_digits[81];
 
@@ -85,6 +86,10 @@ extern double (*g_maker_rating_source)(const uint8_t* solution);
 // puzzle in the cube, evaluated as a new grid. Returns 1 when a stop ended the
 // run, 0 when it reached its target.
 int make_puzzle();
+// The run's figures as at its start: no rounds, nothing kept, the best -1.0,
+// no puzzle counted. make_puzzle starts with it; the engine loop calls it
+// before it shows the maker's counter labels.
+void reset_maker_figures();
 // Removes, in random order, every clue whose removal keeps the solution
 // unique; returns how many it removed. The cube must hold clues and every
 // candidate they leave open, as the maker keeps it.

@@ -336,6 +336,7 @@ int view_result_action(int result, int* carried_singles) {
       g_command |= CMD_NO_AUTO;
       return LOOP_REBUILD;
     case VL_NEW_PUZZLE:
+      reset_maker_figures();
       set_panel_labels(PANEL_LAYOUT_MAKER);
       make_puzzle();
       clear_cur_sets(3);

@@ -32,6 +32,7 @@
 #include "engine/view/engine_main.h"
 #include "engine/view/fonts.h"
 #include "engine/view/palette.h"
+#include "engine/view/path_display.h"
 #include "engine/view/raster.h"
 #include "engine/view/view_control.h"
 #include "platform/clock.h"
@@ -330,41 +331,120 @@ TEST_F(PuzzleMaker, AnUnratedPuzzleIsNeverKeptAndARunWithNothingRatedRestarts) {
   EXPECT_EQ(g_maker_best, -1.0);
 }
 
+// ---- Restarts -----------------------------------------------------------------------------------
+
+void display_setup() {
+  std::snprintf(g_home_dir, sizeof g_home_dir, "%s", VOREL_HOME_DIR);
+  loadfont();
+  g_home_dir[0] = 0;
+  g_background = 0xecead8;
+  g_cell_size = 14;
+  set_geometry();
+  make_palette();
+  g_batch_mode = 0;
+  g_board_pending = 0;
+}
+
+// A run scripted grid by grid: the ratings of its first grid, then those of
+// the grid it restarts on (in turn, the last one repeating), with every rated
+// puzzle recorded.
+struct GridScript {
+  GridScript(std::vector<double> first_grid, std::vector<double> new_grid, int ratings_on_new_grid)
+      : first(std::move(first_grid)), later(std::move(new_grid)), later_ratings(ratings_on_new_grid) {}
+  std::vector<double> first, later;
+  int later_ratings;      // ratings on the new grid before the stop
+  int first_kept = -1;    // the round of the first rating
+  int restarted_at = -1;  // the round of the last rating before the new grid
+  int last_round = -1;
+  struct Rated {
+    bool later;
+    double rating;
+    Digits puzzle;
+  };
+  std::vector<Rated> rated;
+};
+GridScript* g_grid_script = nullptr;
+
+double grid_scripted_rating(const uint8_t* /*solution*/) {
+  GridScript& s = *g_grid_script;
+  if (s.first_kept < 0) s.first_kept = g_maker_rounds;
+  if (s.restarted_at < 0 && g_maker_rounds < s.last_round) s.restarted_at = s.last_round;
+  s.last_round = g_maker_rounds;
+  const bool later = s.restarted_at >= 0;
+  int n = 0;
+  for (const GridScript::Rated& r : s.rated) n += r.later == later;
+  const std::vector<double>& script = later ? s.later : s.first;
+  const double rating = script[std::min<size_t>(static_cast<size_t>(n), script.size() - 1)];
+  s.rated.push_back({later, rating, clues_of_cube()});
+  if ((later && n + 1 >= s.later_ratings) || g_maker_rounds > s.first_kept + 3500) g_stop = 1;
+  return rating;
+}
+
 // A plain run whose walk keeps nothing for thousands of rounds starts on a new
-// grid, counted from its last kept puzzle; a run that keeps puzzles now and
-// then, and a symmetric run, go on.
-TEST_F(PuzzleMaker, APlainRunThatKeepsNothingForThousandsOfRoundsStartsOnANewGrid) {
+// grid, counted from its last kept puzzle; one that keeps nothing above 0 for
+// 1600 rounds does so as well; a run that keeps puzzles now and then, and a
+// symmetric run, go on. Across a new grid the run keeps its best puzzle: a
+// stop gives it, and the counters show its rating, until a puzzle of the new
+// grid rates higher.
+TEST_F(PuzzleMaker, ARunStartsOnANewGridWhenItsWalkStallsAndKeepsItsBestPuzzle) {
+  display_setup();
   struct Case {
     const char* name;
-    uint32_t options;
-    std::vector<double> script;  // target 10: a rating at the best is kept
-    bool restarts;
+    uint32_t options;  // target 10: a rating at the grid's best is kept
+    GridScript script;
+    // The new grid comes after restart_after and by restart_by rounds (-1:
+    // none), counted from the first rating, or with from_start from the start.
+    int restart_after, restart_by;
+    bool from_start;
+    bool result_later;              // the result: the last puzzle rated so on that grid
+    double result;
   } cases[] = {
-      {"plain, 2 then below", 10, {2.0, 1.0}, true},
-      {"minimal, 2 then below", MAKER_MINIMAL | 10, {2.0, 1.0}, true},
-      {"plain, every rating at the best", 10, {2.0}, false},
-      {"symmetric, 2 then below", MAKER_SYMMETRIC | 10, {2.0, 1.0}, false},
+      {"plain, 2 then below, stopped on the new grid", 10, {{2.0, 1.0}, {1.0}, 1}, 2400, 3200, false, false, 2.0},
+      {"minimal, 2 then below, stopped on the new grid", MAKER_MINIMAL | 10, {{2.0, 1.0}, {1.0}, 1}, 2400, 3200,
+       false, false, 2.0},
+      {"plain, 2 then below, the same 2 on the new grid", 10, {{2.0, 1.0}, {2.0}, 3}, 2400, 3200, false, false, 2.0},
+      {"plain, 2 then below, higher on the new grid", 10, {{2.0, 1.0}, {1.0, 3.0, 2.5}, 3}, 2400, 3200, false, true, 3.0},
+      {"plain, nothing kept above 0", 10, {{0.0}, {0.0}, 2}, 1500, 1601, true, false, 0.0},
+      {"plain, every rating at the best", 10, {{2.0}, {2.0}, 1}, -1, -1, false, false, 2.0},
+      {"symmetric, 2 then below", MAKER_SYMMETRIC | 10, {{2.0, 1.0}, {1.0}, 1}, -1, -1, false, false, 2.0},
   };
-  for (const Case& c : cases) {
+  for (Case& c : cases) {
     SCOPED_TRACE(c.name);
-    int first_kept = -1, last_before = -1, restarted_at = -1;
-    g_on_rate = [&](int i) {
-      if (i == 0) first_kept = g_maker_rounds;
-      if (restarted_at < 0 && g_maker_rounds < last_before) restarted_at = last_before;
-      last_before = g_maker_rounds;
-      if (restarted_at >= 0 || (first_kept >= 0 && g_maker_rounds > first_kept + 3500)) g_stop = 1;
-    };
-    EXPECT_EQ(make_scripted(c.options, 18, c.script), 1);
-    ASSERT_GE(first_kept, 0);
-    if (c.restarts) {
-      // The last rating before the new grid came late in the stretch that
-      // follows the one kept puzzle.
-      EXPECT_GT(restarted_at, first_kept + 2400);
-      EXPECT_LE(restarted_at, first_kept + 3200);
+    gui_record().clear();
+    g_grid_script = &c.script;
+    g_maker_rating_source = grid_scripted_rating;
+    g_maker_options = c.options;
+    seed_maker(18);
+    EXPECT_EQ(make_puzzle(), 1);
+    g_grid_script = nullptr;
+    const GridScript& s = c.script;
+    ASSERT_GE(s.first_kept, 0);
+    if (c.restart_after >= 0) {
+      // The last rating before the new grid came late in the stretch.
+      const int base = c.from_start ? 0 : s.first_kept;
+      EXPECT_GT(s.restarted_at, base + c.restart_after);
+      EXPECT_LE(s.restarted_at, base + c.restart_by);
+      ASSERT_EQ(static_cast<int>(std::count_if(s.rated.begin(), s.rated.end(),
+                                               [](const GridScript::Rated& r) { return r.later; })),
+                s.later_ratings);
     } else {
-      EXPECT_EQ(restarted_at, -1);  // and stopped well past the stretch
-      EXPECT_GT(last_before, first_kept + 3500);
+      EXPECT_EQ(s.restarted_at, -1);  // and stopped well past the stretch
+      EXPECT_GT(s.last_round, s.first_kept + 3500);
     }
+    const auto result = std::find_if(s.rated.rbegin(), s.rated.rend(), [&](const GridScript::Rated& r) {
+      return r.later == c.result_later && r.rating == c.result;
+    });
+    ASSERT_NE(result, s.rated.rend());
+    EXPECT_TRUE(clues_of_cube() == result->puzzle);
+    EXPECT_EQ(plain_count(clues_of_cube()), 1);
+    EXPECT_EQ(g_maker_best, c.result);
+    EXPECT_EQ(g_maker_rating, c.result);
+    char best[16];
+    std::snprintf(best, sizeof best, "%4.2f", c.result);
+    EXPECT_STREQ(g_panel_values[6], best);
+    char made[32];
+    std::snprintf(made, sizeof made, "New puzzle %4.2f", c.result);
+    EXPECT_TRUE(gui_record_snapshot().logged(made));
   }
 }
 
@@ -526,18 +606,6 @@ TEST_F(PuzzleMaker, RatingWithTheSolutionGivesTheRatingOfTheClueGrid) {
 
 // The maker outside the batch loop, with the fonts and palette its board is
 // painted with.
-void display_setup() {
-  std::snprintf(g_home_dir, sizeof g_home_dir, "%s", VOREL_HOME_DIR);
-  loadfont();
-  g_home_dir[0] = 0;
-  g_background = 0xecead8;
-  g_cell_size = 14;
-  set_geometry();
-  make_palette();
-  g_batch_mode = 0;
-  g_board_pending = 0;
-}
-
 TEST_F(PuzzleMaker, TheBoardIsShownOnceAKeptPuzzleIsSmallAndNoBoardIsPending) {
   display_setup();
   // Ten kept puzzles; the GUI never draws the first board: one board.

@@ -162,15 +162,24 @@ TEST_F(PanelCounters, TheLogicViewComesBackWhenTheSearchFiguresNoLongerApply) {
   g_paste_text[0] = 0;
 }
 
-// The maker keeps its own counters while it runs; the logic view's follow.
+// The maker keeps its own counters while it runs, from a start's figures (no
+// figure of the last run under its labels); the logic view's follow.
 TEST_F(PanelCounters, TheMakerShowsItsOwnCountersWhileItRunsThenTheLogicView) {
   solve();
   g_maker_options = 0;
   maker_test::seed_maker(5);
+  // The figures a last run left.
+  g_maker_rounds = 4321;
+  g_maker_kept = 17;
+  g_maker_best = 12.5;
+  g_maker_open = 150;
+  g_nasa = 22;
   int maker_told = 0;
+  std::vector<std::string> first_figures;
   gui_record().on_callback = [&](int code, int) {
     if (code != CB_COUNTERS_CHANGED) return;
-    if (counters::layout_of(counters::engine_labels()) == counters::kMaker) maker_told++;
+    if (counters::layout_of(counters::engine_labels()) == counters::kMaker && maker_told++ == 0)
+      first_figures.assign(g_panel_values + 2, g_panel_values + 7);
     const std::string d = engine_pairs();
     if (!d.empty() && told_wrong.empty()) told_wrong = d;
   };
@@ -178,6 +187,8 @@ TEST_F(PanelCounters, TheMakerShowsItsOwnCountersWhileItRunsThenTheLogicView) {
   view_result_action(VL_NEW_PUZZLE, &carried);
   rebuild_model(carried);
   EXPECT_GT(maker_told, 0);
+  // Loops, Grid no., Candidates, Assigned, Difficulty.
+  EXPECT_EQ(first_figures, (std::vector<std::string>{"0", "0", "0", "0", "-1.00"}));
   EXPECT_EQ(told_wrong, "");
   EXPECT_EQ(counters::layout_of(counters::engine_labels()), counters::kLogic);
   EXPECT_EQ(engine_pairs(), "");
