@@ -253,6 +253,33 @@ struct Block {
   unsigned digits;  // bit d - 1 for each digit d used
 };
 
+// The cells of a puzzle text as a puzzle is loaded from it: a digit is a
+// given, a layout character is skipped, any other character is an empty cell
+// (0). The number of cells read, at most 82: an 82nd is counted, never
+// written.
+int read_puzzle_cells(const char* text, size_t len, uint8_t* cells) {
+  std::memset(cells, 0, 81);
+  int n = 0;
+  for (size_t i = 0; i < len && n < 82; i++) {
+    const unsigned char ch = at(text, i);
+    if (is_layout(ch)) continue;
+    if (n < 81 && is_digit(ch)) cells[n] = static_cast<uint8_t>(ch - '0');
+    n++;
+  }
+  return n;
+}
+
+// True when the puzzle text state holds every given of the puzzle text
+// givens, with the same digit: it can be a state of that puzzle.
+bool holds_givens(const char* state, const char* givens) {
+  uint8_t a[81], b[81];
+  read_puzzle_cells(givens, std::strlen(givens), a);
+  read_puzzle_cells(state, std::strlen(state), b);
+  for (int cell = 0; cell < 81; cell++)
+    if (a[cell] != 0 && b[cell] != a[cell]) return false;
+  return true;
+}
+
 }  // namespace
 
 int paste_puzzle(int, int pack) {
@@ -264,20 +291,17 @@ int paste_puzzle(int, int pack) {
   if (len <= 80) {
     message = "Bad Puzzle\n";
   } else {
-    int cells = 0;
-    for (size_t i = 0; i < len && cells < 82; i++) {
-      const unsigned char ch = at(g_paste_text, i);
-      if (is_layout(ch)) continue;
-      // An 82nd cell is counted, never written.
-      if (cells < 81) {
-        if (is_digit(ch))
-          g_cube[cells * 9 + ch - '1'] = CUBE_VALUE;
+    uint8_t cells[81];
+    if (read_puzzle_cells(g_paste_text, len, cells) != 81) {
+      message = "Bad Puzzle\n";
+    } else {
+      for (int cell = 0; cell < 81; cell++) {
+        if (cells[cell] != 0)
+          g_cube[cell * 9 + cells[cell] - 1] = CUBE_VALUE;
         else
-          std::memset(g_cube + cells * 9, CUBE_OPEN, 9);
+          std::memset(g_cube + cell * 9, CUBE_OPEN, 9);
       }
-      cells++;
     }
-    if (cells != 81) message = "Bad Puzzle\n";
   }
   if (message == nullptr) {
     g_solution_count = 1;
@@ -333,6 +357,7 @@ int paste_grid() {
   static Block grid;
   static char block[kBlockSize];
   int npuzzles = 0;
+  int found = 0;  // puzzle blocks, also those past the two kept
   bool have_grid = false, layer = false;
   const size_t total = paste_length();
 
@@ -416,6 +441,7 @@ int paste_grid() {
       }
     }
     if (puzzle) {
+      found++;
       if (npuzzles < 2) {
         copy_bounded(puzzles[npuzzles].text, kBlockSize, block, std::strlen(block));
         puzzles[npuzzles].digits = used;
@@ -432,6 +458,28 @@ int paste_grid() {
   if (npuzzles == 0 && !have_grid) {
     log_text("Puzzle not recognized\n", 4);
     return 0;
+  }
+  // Two puzzles are a puzzle and its state: the one loaded first gives the
+  // givens, and the other must hold each of them with its digit. Any other
+  // text of several puzzles (a list, one puzzle a line) gives its first
+  // puzzle alone, and says so.
+  int first = 0;
+  bool list = found > 2;
+  if (npuzzles == 2 && !list) {
+    first = puzzles[1].digits < puzzles[0].digits ? 1 : 0;
+    if (!holds_givens(puzzles[1 - first].text, puzzles[first].text)) {
+      // A state before its puzzle, of the same digits.
+      if (holds_givens(puzzles[first].text, puzzles[1 - first].text))
+        first = 1 - first;
+      else
+        list = true;
+    }
+  }
+  if (list) {
+    npuzzles = 1;
+    first = 0;
+    have_grid = false;
+    layer = false;
   }
   char input[64] = "Input ";
   if (npuzzles == 1) std::strcat(input, "1 puzzle ");
@@ -453,7 +501,6 @@ int paste_grid() {
       recorded = true;
     }
   } else if (npuzzles == 2) {
-    const int first = puzzles[1].digits < puzzles[0].digits ? 1 : 0;
     const int ok = load(puzzles[first], 1);
     if (load(puzzles[1 - first], ok ? 0 : 1)) {
       record_values(values);
@@ -465,5 +512,6 @@ int paste_grid() {
     copy_bounded(g_paste_text, PASTE_TEXT_SIZE, grid.text, std::strlen(grid.text));
     load_grid(layer, puzzle_loaded, recorded ? values : nullptr);
   }
+  if (list) log_text(PASTE_FIRST_PUZZLE_ONLY, 3);
   return 1;
 }

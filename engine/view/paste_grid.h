@@ -2,7 +2,9 @@
 // sets CMD_PASTE_GRID; the engine loop calls paste_grid, which finds up to
 // three blocks in the text (a puzzle line, a second puzzle, a pencil-mark
 // grid, a candidate layer or a letter template), loads them into the cube and
-// leaves the model as after a new puzzle. A failed load puts the cube and the
+// leaves the model as after a new puzzle. A second puzzle is the first's
+// state, which holds all its givens; a text of unrelated puzzles (a list)
+// loads its first puzzle alone. A failed load puts the cube and the
 // solution count back as they were; the path, the logic and the undo ring are
 // then untouched.
 //
@@ -23,6 +25,10 @@ inline constexpr char PASTE_GRID_SEPARATORS[] = "| \n\r\t";
 inline constexpr char PASTE_GRID_CELL_CHARS[] = "123456789.";
 // The template test reads grid texts shorter than this.
 inline constexpr int PASTE_TEMPLATE_LIMIT = 1599;
+// Logged (kind 3) when a text holds puzzles that are not one puzzle and its
+// state, such as a list of puzzles: only the first one is loaded (or, when it
+// fails, nothing).
+inline constexpr char PASTE_FIRST_PUZZLE_ONLY[] = "More than one puzzle pasted: only the first was read\n";
 
 // Recognises and loads the blocks of g_paste_text; 0 when nothing was
 // recognised ("Puzzle not recognized"), else 1.

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <random>
@@ -237,9 +238,10 @@ TEST_F(PasteGrid, ALayerDoesNotAffectTheNextPaste) {
   EXPECT_EQ(cell_state(0), "123456789");
 }
 
-TEST_F(PasteGrid, APuzzleAndAPencilMarkGridLoadTheGridOverThePuzzlesGivens) {
-  // The state: the givens, three more cells solved, the rest open with every
-  // candidate the solution allows plus one more.
+// A state of kPuzzle as a pencil-mark grid: the givens, three more cells
+// solved (r1c1, r1c3, r1c4), the rest open with the solution's candidate
+// and one more.
+std::string state_grid() {
   std::vector<std::string> cells(81);
   for (int i = 0; i < 81; i++) {
     const char sol = kSolution[static_cast<size_t>(i)];
@@ -250,7 +252,11 @@ TEST_F(PasteGrid, APuzzleAndAPencilMarkGridLoadTheGridOverThePuzzlesGivens) {
       cells[static_cast<size_t>(i)] = std::string(1, std::min(sol, other)) + std::max(sol, other);
     }
   }
-  ASSERT_EQ(paste(kPuzzle + "\n\n" + grid_of(cells)), 1);
+  return grid_of(cells);
+}
+
+TEST_F(PasteGrid, APuzzleAndAPencilMarkGridLoadTheGridOverThePuzzlesGivens) {
+  ASSERT_EQ(paste(kPuzzle + "\n\n" + state_grid()), 1);
   EXPECT_TRUE(logged("Input 1 puzzle , 1 grid\n")) << logs();
   // The puzzle's givens are the givens; the grid's own values are open singles.
   char givens[128] = {};
@@ -497,6 +503,94 @@ TEST_F(PasteGrid, APuzzleLineEndsItsBlockAtItsLineEnd) {
     EXPECT_TRUE(logged(c.input_line)) << logs();
     if (c.check) c.check();
   }
+}
+
+// A text of several puzzles is a puzzle and its state only when one holds
+// every given of the other with its digit: then the puzzle gives the givens
+// and the state the cells (a state line's values; a pencil-mark grid's cells,
+// its own values open singles). Any other text of puzzles, such as a list of
+// them one a line, loads its first puzzle alone, as that puzzle pasted alone
+// does, and says so. Each given holds its digit in every case.
+TEST_F(PasteGrid, APuzzleLoadsWithItsOwnStateOnlyAndAListLoadsItsFirstPuzzleAlone) {
+  // Another puzzle, of the digits 1-8 (loaded first of two by the digit rule).
+  const std::string other = "4.....8.5.3..........7......2.....6.....8.4......1.......6.3.7.5..2.....1.4......";
+  const std::string third = "1.......2.9.4...5...6...7...5.9.3.......7.......85..4.7.....6...3...9.8...2.....1";
+  std::string state = kPuzzle;  // three more cells solved
+  for (size_t cell : {0u, 2u, 3u}) state[cell] = kSolution[cell];
+  std::string zeros = kPuzzle;
+  for (char& ch : zeros)
+    if (ch == '.') ch = '0';
+  const auto dots_to_zeros = [](std::string line) {
+    for (char& ch : line)
+      if (ch == '.') ch = '0';
+    return line;
+  };
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string givens, values;  // as puzzle lines
+    bool first_alone;            // the first puzzle alone, and the line that says so
+  };
+  const std::vector<Case> cases = {
+      {"puzzle, then its state", kPuzzle + "\n" + state + "\n", kPuzzle, state, false},
+      {"puzzle, then its state (CR LF)", kPuzzle + "\r\n" + state + "\r\n", kPuzzle, state, false},
+      {"state, then its puzzle", state + "\n" + kPuzzle, kPuzzle, state, false},
+      {"givens marked original, then the state", zeros + " original\r\n" + state + "\r\n", kPuzzle, state, false},
+      {"puzzle, blank line, its pencil-mark grid", kPuzzle + "\n\n" + state_grid(), kPuzzle, kPuzzle, false},
+      {"puzzle, its pencil-mark grid", kPuzzle + "\n" + state_grid(), kPuzzle, kPuzzle, false},
+      {"two unrelated puzzles", kPuzzle + "\n" + other + "\n", kPuzzle, kPuzzle, true},
+      {"two unrelated puzzles, the other first", other + "\n" + kPuzzle + "\n", other, other, true},
+      {"two unrelated puzzles (CR LF)", kPuzzle + "\r\n" + other + "\r\n", kPuzzle, kPuzzle, true},
+      {"two unrelated puzzles, a blank line between", kPuzzle + "\n\n" + other, kPuzzle, kPuzzle, true},
+      {"two unrelated puzzles, a blank line between (CR LF)", kPuzzle + "\r\n\r\n" + other + "\r\n", kPuzzle,
+       kPuzzle, true},
+      {"two unrelated puzzles, then a pencil-mark grid", kPuzzle + "\n" + other + "\n\n" + state_grid(), kPuzzle,
+       kPuzzle, true},
+      {"three puzzles", kPuzzle + "\n" + other + "\n" + third + "\n", kPuzzle, kPuzzle, true},
+      {"puzzle, its state and another puzzle", kPuzzle + "\n" + state + "\n" + other + "\n", kPuzzle, kPuzzle,
+       true},
+  };
+  const auto cube_now = [] { return std::vector<uint8_t>(g_cube, g_cube + NCANDS); };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    for (int r = 0; r < 9; r++) g_givens[r] = 0;
+    ASSERT_EQ(paste(c.text), 1);
+    char givens[128] = {};
+    givens_text(givens);
+    EXPECT_EQ(std::string(givens, 81), dots_to_zeros(c.givens));
+    EXPECT_EQ(values_line(), dots_to_zeros(c.values));
+    for (int cell = 0; cell < 81; cell++) {
+      if (givens[cell] != '0') {
+        EXPECT_EQ(cell_state(cell), std::string("=") + givens[cell]) << cell;
+      }
+    }
+    const GuiRecorder r = gui_record_snapshot();
+    const int notices = static_cast<int>(std::count_if(r.logs.begin(), r.logs.end(), [](const auto& line) {
+      return line.text == PASTE_FIRST_PUZZLE_ONLY && line.kind == 3;
+    }));
+    EXPECT_EQ(notices, c.first_alone ? 1 : 0) << logs();
+    EXPECT_EQ(logs().find("Invalid"), std::string::npos) << logs();
+    if (c.first_alone) {
+      EXPECT_TRUE(logged("Input 1 puzzle \n")) << logs();
+      // The same state as the first puzzle pasted alone.
+      const std::vector<uint8_t> cube = cube_now();
+      const int solutions = g_solution_count;
+      SetUp();
+      ASSERT_EQ(paste(c.givens), 1);
+      EXPECT_TRUE(cube_now() == cube);
+      EXPECT_EQ(g_solution_count, solutions);
+    }
+  }
+
+  // A list whose first puzzle has no solution changes nothing, as that
+  // puzzle alone would not.
+  SetUp();
+  const Snapshot before = Snapshot::take();
+  EXPECT_EQ(paste("11" + kPuzzle.substr(2) + "\n" + other + "\n"), 1);
+  EXPECT_TRUE(logged("No solution.\n")) << logs();
+  EXPECT_TRUE(logged(PASTE_FIRST_PUZZLE_ONLY)) << logs();
+  Snapshot::take().expect_same(before, "a list whose first puzzle has no solution");
 }
 
 // ---- Malformed input -----------------------------------------------------------------------
