@@ -375,11 +375,12 @@ void post_first_found_path(int path) {
   const int16_t truth_count = g_path_truth_counts[path];
   const bool listed = path < MAX_LISTED_PATHS;
   char chain_text[sizeof g_path_chain_texts[0]];
-  SetBits chain_sets{};
+  SetBits chain_sets{}, chain_links{};
   char result_text[sizeof g_path_result_texts[0]];
   if (listed) {
     std::memcpy(chain_text, g_path_chain_texts[path], sizeof chain_text);
     chain_sets = g_path_chain_sets[path];
+    chain_links = g_path_chain_links[path];
     std::memcpy(result_text, g_path_result_texts[path], sizeof result_text);
   }
   uint8_t marks[NCANDS];
@@ -405,6 +406,7 @@ void post_first_found_path(int path) {
   if (listed) {
     std::memcpy(g_path_chain_texts[0], chain_text, sizeof chain_text);
     g_path_chain_sets[0] = chain_sets;
+    g_path_chain_links[0] = chain_links;
     std::memcpy(g_path_result_texts[0], result_text, sizeof result_text);
   }
   std::memcpy(g_result_marks, marks, sizeof marks);

@@ -373,8 +373,8 @@ int save_found_logic(int flags, int extra, int work, int value1, int value2) {
   g_cur_path = g_path_count - 1;
   int idx = g_cur_path;
   LogicPath& p = g_paths[idx];
-  // The chain's text goes with the record, and with the sets it was written
-  // for: a step of this path takes it, whatever the search found after it.
+  // The chain's text goes with the record, and with the truths and links it
+  // was written for: a step of this path takes it, whatever the search found after it.
   if (idx < MAX_LISTED_PATHS) {
     std::snprintf(g_path_chain_texts[idx], sizeof g_path_chain_texts[idx], "%s", g_found_chain_text);
     g_path_chain_sets[idx] = *path_truths(idx);
@@ -416,6 +416,8 @@ int save_found_logic(int flags, int extra, int work, int value1, int value2) {
     std::snprintf(g_path_names[idx], sizeof g_path_names[idx], "%s", "Complex Logic");
   }
   g_path_truth_counts[idx] = p.base_count;
+  // The links are those the evaluation found for the chain's truths.
+  if (idx < MAX_LISTED_PATHS) g_path_chain_links[idx] = *path_links(idx);
 
   if (g_find_mode) {
     if (idx < MAX_LISTED_PATHS) {

@@ -29,14 +29,15 @@ extern SharedWord<int> g_solving;
 extern int g_step_total;     // steps saved in the step history (a copy for the solver window)
 
 // Texts of the first MAX_LISTED_PATHS paths found: the chain text of a path
-// found by a chain search in any mode, with the chain's sets it was written
-// for (see own_chain_text), and the result text in find mode.
+// found by a chain search in any mode, with the chain's truths and links it
+// was written for (see own_chain_text), and the result text in find mode.
 extern char g_path_chain_texts[MAX_LISTED_PATHS][1600];
 extern SetBits g_path_chain_sets[MAX_LISTED_PATHS];
+extern SetBits g_path_chain_links[MAX_LISTED_PATHS];
 extern char g_path_result_texts[MAX_LISTED_PATHS][150];
 
 // The chain text a chain search wrote for path, while the path still holds
-// exactly the truths of that chain; null for any other path (one stored by
-// other means in the same record, one whose truths changed since, one past
-// the first MAX_LISTED_PATHS).
+// exactly the truths and the links of that chain; null for any other path
+// (one stored by other means in the same record, one whose truths or links
+// changed since, one past the first MAX_LISTED_PATHS).
 const char* own_chain_text(int path);

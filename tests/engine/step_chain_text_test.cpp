@@ -11,12 +11,14 @@
 
 #include "engine/logic/step_history.h"
 #include "engine/logic/step_solver.h"
+#include "engine/model/cans.h"
 #include "engine/model/clipboard_texts.h"
 #include "engine/model/edit_ops.h"
 #include "engine/model/hooks.h"
 #include "engine/model/paste_notation.h"
 #include "engine/model/paths.h"
 #include "engine/model/results.h"
+#include "engine/model/notation.h"
 #include "engine/model/search_state.h"
 #include "tests/engine/solver_support.h"
 
@@ -236,6 +238,56 @@ TEST_F(StepChainText, AChainTextIsTakenOnlyForTheTruthsItWasWrittenFor) {
   setbits_set(*g_cur_truths, oracle::rset(6, 4));
   fill_step_status(0, 0);
   EXPECT_STREQ(g_step_status.chain_text, "r9c9 <> 5 =  5r7{c89,-,-}");
+}
+
+// A found chain's text stands for its truths with the links the search's
+// evaluation gave them: a link added or taken away by hand makes the path
+// other logic, whose text is its set solution; with the chain's own links
+// back the chain's text is taken again.
+TEST_F(StepChainText, AChainTextIsTakenOnlyForTheLinksItWasWrittenFor) {
+  load(kHard);
+  g_solver_window_open = 1;
+  set_step_index(0);
+  g_path_count = 0;
+  new_path(1);
+  step_solver(0);  // a find: its first path is step 0
+  ASSERT_GT(g_path_count, 0);
+  const std::string chain = g_path_chain_texts[0];
+  ASSERT_FALSE(chain.empty());
+  ASSERT_FALSE(is_set_solution(chain)) << chain;
+  g_cur_path = 0;
+  point_at_path(0);
+  fill_step_status(0, 0);
+  ASSERT_EQ(g_step_status.chain_text, chain);
+
+  const SetBits truths = *path_truths(0), links = *path_links(0);
+  int own_link = -1, other = -1;
+  for (int s = 0; s < VSET; s++) {
+    if (setbits_test(links, s) && own_link < 0) own_link = s;
+    if (!setbits_test(links, s) && !setbits_test(truths, s) && set_open_count(s) > 0 && other < 0) other = s;
+  }
+  ASSERT_GE(own_link, 0);
+  ASSERT_GE(other, 0);
+  struct Edit {
+    const char* what;
+    int set;
+    bool add;
+  } edits[] = {{"a link added", other, true}, {"one of its links taken away", own_link, false}};
+  for (const Edit& e : edits) {
+    SCOPED_TRACE(e.what);
+    if (e.add)
+      setbits_set(*path_links(0), e.set);
+    else
+      setbits_clear(*path_links(0), e.set);
+    fill_step_status(0, 0);
+    const std::string text = g_step_status.chain_text;
+    EXPECT_TRUE(is_set_solution(text)) << text;
+    const std::string links_part = text.substr(text.find(" Links = {") + 1);
+    EXPECT_EQ(links_part.find(link_name_dig(static_cast<uint32_t>(e.set))) != std::string::npos, e.add) << text;
+    *path_links(0) = links;
+    fill_step_status(0, 0);
+    EXPECT_EQ(g_step_status.chain_text, chain);
+  }
 }
 
 }  // namespace
