@@ -374,7 +374,8 @@ int save_found_logic(int flags, int extra, int work, int value1, int value2) {
   int idx = g_cur_path;
   LogicPath& p = g_paths[idx];
   // The chain's text goes with the record, and with the truths and links it
-  // was written for: a step of this path takes it, whatever the search found after it.
+  // was written for: a step of this path takes it, whatever the search found
+  // after it.
   if (idx < MAX_LISTED_PATHS) {
     std::snprintf(g_path_chain_texts[idx], sizeof g_path_chain_texts[idx], "%s", g_found_chain_text);
     g_path_chain_sets[idx] = *path_truths(idx);

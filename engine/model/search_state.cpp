@@ -22,10 +22,10 @@ SetBits g_path_chain_links[MAX_LISTED_PATHS];
 char g_path_result_texts[MAX_LISTED_PATHS][150];
 
 namespace {
-const EngineState kState{g_chain_steps,      g_find_mode,        g_found_chain_text, g_path_chain_texts,
-                          g_path_chain_sets,  g_path_chain_links, g_path_filter,      g_path_result_texts, g_saved_count,
-                          g_search_letter,    g_search_mode,      g_search_stage,     g_search_verbose,
-                          g_solving,          g_step_total,       nQ};
+const EngineState kState{g_chain_steps,       g_find_mode,      g_found_chain_text, g_path_chain_texts,
+                          g_path_chain_sets,   g_path_chain_links, g_path_filter,    g_path_result_texts,
+                          g_saved_count,       g_search_letter,  g_search_mode,      g_search_stage,
+                          g_search_verbose,    g_solving,        g_step_total,       nQ};
 }  // namespace
 
 const char* own_chain_text(int path) {
