@@ -360,7 +360,7 @@ TEST(HelpWindow, OpensWholeOnTheScreenOverTheMainWindowAndWithoutGtkComplaintsEa
   // the screen: a help window opened over it would end below and right of
   // the screen.
   const wxRect area = wxDisplay(0u).GetClientArea();
-  const xtest::Rect title = guitest::gtk_screen_rect(g_menu_bar->GetMenu(10)->m_owner);
+  const xtest::Rect title = guitest::gtk_screen_rect(g_menu_bar->GetMenu(MENU_HELP)->m_owner);
   const wxPoint at(area.GetRight() - (title.x + title.width - g_main_frame->GetPosition().x) - 10,
                    area.GetBottom() - 150);
   g_main_frame->Move(at);
@@ -378,7 +378,7 @@ TEST(HelpWindow, OpensWholeOnTheScreenOverTheMainWindowAndWithoutGtkComplaintsEa
   for (const Opening& o : openings) {
     SCOPED_TRACE(o.what);
     // Through the real menu.
-    ASSERT_TRUE(guitest::click_menu_item(arrivals, 10, o.id));
+    ASSERT_TRUE(guitest::click_menu_item(arrivals, MENU_HELP, o.id));
     wxFrame* frame = shown_help_frame();
     ASSERT_NE(frame, nullptr);
     EXPECT_TRUE(pump_until([&] { return shows(o.page, o.anchor); }));
