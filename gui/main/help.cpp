@@ -1,21 +1,26 @@
 #include "gui/main/help.h"
 
 #include <wx/cshelp.h>
+#include <wx/display.h>
 #include <wx/filename.h>
 #include <wx/filesys.h>
 #include <wx/fs_arc.h>
 #include <wx/html/helpctrl.h>
+#include <wx/html/helpfrm.h>
 #include <wx/html/htmlfilt.h>
 #include <wx/html/htmlwin.h>
 #include <wx/log.h>
+#include <wx/notebook.h>
 #include <wx/stream.h>
 #include <wx/textdlg.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
 #include "engine/gui_api.h"
 #include "gui/main/app.h"
+#include "gui/main/frame_position.h"
 #include "gui/main/menu_bar.h"
 #include "gui/main/routing.h"
 #include "gui/main/sim_frame.h"
@@ -53,6 +58,62 @@ class HelpPageFilter : public wxHtmlFilter {
   }
 };
 
+// The library lays out only the page of the viewer's navigation notebook that
+// is shown (the contents); the index and the search pages keep the sizes
+// their controls were made with until they are first chosen, and GTK
+// allocates them as they are when the frame is shown: the index list at 42 x
+// 63 pixels, too small for its own scroll bars. Every page is laid out here at
+// the notebook's page size, at least at the size its controls need.
+wxNotebook* find_notebook(wxWindow* w) {
+  if (auto* book = dynamic_cast<wxNotebook*>(w); book != nullptr) return book;
+  for (wxWindow* child : w->GetChildren())
+    if (wxNotebook* book = find_notebook(child); book != nullptr) return book;
+  return nullptr;
+}
+
+void lay_out_pages(wxWindow* frame) {
+  wxNotebook* book = find_notebook(frame);
+  if (book == nullptr) return;
+  const wxSize tabs = book->CalcSizeFromPage(wxSize(0, 0));
+  const wxSize room = book->GetSize() - tabs;
+  for (size_t i = 0; i < book->GetPageCount(); i++) {
+    wxWindow* page = book->GetPage(i);
+    const wxSize need = page->GetBestSize();
+    page->SetSize(std::max(room.x, need.x), std::max(room.y, need.y));
+    page->Layout();
+  }
+}
+
+// The viewer's frame opens over the main frame, whole within the part of its
+// screen that windows may take, at a place of its own: without one a window
+// manager puts it where it likes, with its bottom off the screen.
+void place_frame(wxWindow* frame) {
+  const wxRect owner = g_main_frame != nullptr ? g_main_frame->GetScreenRect() : wxRect();
+  const int index = g_main_frame != nullptr ? wxDisplay::GetFromWindow(g_main_frame) : wxNOT_FOUND;
+  const wxRect area = wxDisplay(index != wxNOT_FOUND ? static_cast<unsigned>(index) : 0u).GetClientArea();
+  const wxSize size = frame->GetSize();
+  const FrameRect r = centre_within({owner.x, owner.y, owner.width, owner.height}, size.x, size.y,
+                                    {area.x, area.y, area.width, area.height});
+  frame->SetSize(r.x, r.y, r.width, r.height);
+}
+
+class HelpController : public wxHtmlHelpController {
+ public:
+  explicit HelpController(wxWindow* parent) : wxHtmlHelpController(wxHF_DEFAULT_STYLE, parent) {}
+
+ protected:
+  // The frame, made again each time the book opens after it was closed, is
+  // shown by the caller: it is laid out and placed before that.
+  wxHtmlHelpFrame* CreateHelpFrame(wxHtmlHelpData* data) override {
+    wxHtmlHelpFrame* frame = wxHtmlHelpController::CreateHelpFrame(data);
+    if (frame != nullptr) {
+      place_frame(frame);
+      lay_out_pages(frame);
+    }
+    return frame;
+  }
+};
+
 std::string book_path() {
   std::string path = g_home_dir;
   if (!path.empty()) path += '/';
@@ -78,7 +139,7 @@ wxHtmlHelpController* load_book(wxWindow* parent) {
     ready = true;
   }
   // The viewer's window is a child of the main frame: it can never outlive it.
-  auto* help = new wxHtmlHelpController(wxHF_DEFAULT_STYLE, parent);
+  auto* help = new HelpController(parent);
   wxLogNull quiet;  // a failure is ours to report
   if (help->AddBook(wxFileName(path_to_wx(path)), false)) return help;
   delete help;

@@ -66,6 +66,10 @@ void write_log(const std::string& text, int kind) {
     g_log_line_start = end;
   }
   log->AppendText(latin1(text));
+  // GTK scrolls to new text only while the log shows its very end, which it
+  // does not while it still scrolls to an earlier line: the log scrolls to
+  // what was written itself.
+  log->ShowPosition(log->GetLastPosition());
   g_log_inplace = inplace ? 1 : 0;
 }
 
@@ -79,8 +83,10 @@ void not_implemented_now() {
   wxTextCtrl* log = log_control();
   if (log == nullptr)
     to_stderr(kNotImplemented);
-  else
+  else {
     log->AppendText(kNotImplemented);
+    log->ShowPosition(log->GetLastPosition());
+  }
 }
 
 void run_entry(const LogEntry& e) {

@@ -22,4 +22,10 @@ void set_message_box_hook(MessageBoxHook hook);
 
 // A modal message box; parent null with wxDIALOG_NO_PARENT in style gives a
 // box without parent. The answer: wxID_OK, wxID_CANCEL, wxID_YES or wxID_NO.
+// The box is at least as wide as its caption needs (caption_width).
 int message_box(wxWindow* parent, const wxString& text, const wxString& caption, long style);
+
+// The width a window needs to show the caption whole in a window manager's
+// title bar: the caption in a bold face of the desktop's font, and room for
+// the bar's icon and buttons.
+int caption_width(const wxString& caption);

@@ -10,6 +10,8 @@
 #include <wx/statusbr.h>
 #include <wx/textctrl.h>
 
+#include <gtk/gtk.h>
+
 #include <algorithm>
 #include <cstring>
 #include <mutex>
@@ -180,6 +182,28 @@ wxBEGIN_EVENT_TABLE(SimPanel, wxPanel)
   wx__DECLARE_EVT0(wxEVT_PAINT, wxEventHandler(SimPanel::OnPaint))
 wxEND_EVENT_TABLE()
 
+namespace {
+
+// GTK keeps the first visible line of a text view that is made shorter, and
+// scrolls to new text only while the view shows its end: after a smaller
+// layout the log would show older lines from then on. At every new height
+// that GTK gives the log, its end comes into view again.
+void on_log_allocated(GtkWidget* view, GdkRectangle* allocation, gpointer data) {
+  static const char kHeight[] = "vorel-log-height";
+  const int before = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(view), kHeight));
+  if (allocation->height == before) return;
+  g_object_set_data(G_OBJECT(view), kHeight, GINT_TO_POINTER(allocation->height));
+  auto* log = static_cast<wxTextCtrl*>(data);
+  log->ShowPosition(log->GetLastPosition());
+}
+
+void keep_end_in_view(wxTextCtrl* log) {
+  GtkWidget* view = GTK_IS_BIN(log->m_widget) ? gtk_bin_get_child(GTK_BIN(log->m_widget)) : nullptr;
+  if (view != nullptr) g_signal_connect_after(view, "size-allocate", G_CALLBACK(on_log_allocated), log);
+}
+
+}  // namespace
+
 SimPanel::SimPanel(wxWindow* parent, int x, int y, int width, int height)
     : wxPanel(parent, wxID_ANY, wxPoint(x, y), wxSize(width, height), wxTAB_TRAVERSAL | wxNO_BORDER) {
   SetFont(g_panel_font);
@@ -211,6 +235,7 @@ SimPanel::SimPanel(wxWindow* parent, int x, int y, int width, int height)
   // What the library logs by itself lands in the log too.
   prev_log_target = wxLog::SetActiveTarget(new wxLogTextCtrl(log_ctrl));
   log_ctrl->SetBackgroundColour(frame_colour());
+  keep_end_in_view(log_ctrl);
   SetHelpText(kPanelHelp);
   second_press_timer_.SetOwner(this);
   Bind(wxEVT_TIMER, [](wxTimerEvent&) { right_press_time_up(); }, second_press_timer_.GetId());

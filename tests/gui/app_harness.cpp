@@ -45,6 +45,7 @@
 #include "gui/main/sim_panel.h"
 #include "gui/main/toolbar.h"
 #include "platform/model_lock.h"
+#include "tests/gui/gtk_complaints.h"
 #include "tests/gui/gtk_keyboard.h"
 
 namespace fs = std::filesystem;
@@ -294,6 +295,7 @@ StderrCapture::~StderrCapture() {
     dup2(saved_, 2);
     close(saved_);
   }
+  fail_on_complaints();
   const std::string t = text();
   if (!t.empty()) std::fprintf(stderr, "---- standard error of the application ----\n%s----\n", t.c_str());
   std::error_code ec;
@@ -303,6 +305,18 @@ StderrCapture::~StderrCapture() {
 std::string StderrCapture::text() const {
   std::fflush(stderr);
   return read_file(path_);
+}
+
+int StderrCapture::fail_on_complaints() {
+  const std::string t = text();
+  if (checked_ > t.size()) checked_ = 0;
+  // Only whole lines: a line still being written is checked the next time.
+  const size_t end = t.rfind('\n');
+  if (end == std::string::npos || end + 1 <= checked_) return 0;
+  const std::vector<std::string> found = gtk_complaints(t.substr(checked_, end + 1 - checked_));
+  checked_ = end + 1;
+  for (const std::string& line : found) ADD_FAILURE() << "printed on standard error: " << line;
+  return static_cast<int>(found.size());
 }
 
 // ---- Message boxes ----------------------------------------------------------------------------

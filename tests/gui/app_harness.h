@@ -66,16 +66,23 @@ bool wait_for_startup(int timeout_ms = -1);
 std::unique_ptr<EnginePark> park_for_test(int timeout_ms = -1);
 
 // Standard error, collected into a file while the application runs (the log
-// goes there until the log window exists) and shown again at the end.
+// goes there until the log window exists) and shown again at the end. Every
+// line that no window may print (gtk_complaints: a GTK or GLib critical, a
+// widget given a negative size) fails the running test, at the latest when
+// the capture ends.
 class StderrCapture {
  public:
   StderrCapture();
   ~StderrCapture();
   std::string text() const;
+  // Fails the running test once for each such line printed since the last
+  // check; the number of lines.
+  int fail_on_complaints();
 
  private:
   int saved_ = -1;
   std::string path_;
+  size_t checked_ = 0;
 };
 
 // ---- Dialogs and menus on the screen ------------------------------------------------

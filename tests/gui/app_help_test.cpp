@@ -7,6 +7,7 @@
 #include <wx/dialog.h>
 
 #include <wx/colordlg.h>
+#include <wx/display.h>
 #include <wx/filesys.h>
 #include <wx/frame.h>
 #include <wx/fs_arc.h>
@@ -16,10 +17,15 @@
 #include <wx/html/htmlwin.h>
 #include <wx/init.h>
 #include <wx/menu.h>
+#include <wx/notebook.h>
+#include <wx/statusbr.h>
 #include <wx/stream.h>
 #include <wx/timer.h>
 #include <wx/tipwin.h>
 #include <wx/uiaction.h>
+
+#include <gdk/gdkx.h>
+#include <gtk/gtk.h>
 
 #include <filesystem>
 #include <map>
@@ -34,6 +40,7 @@
 #include "engine/model/defs.h"
 #include "gui/main/bmp_but.h"
 #include "gui/main/colours.h"
+#include "gui/main/frame_position.h"
 #include "gui/main/help.h"
 #include "gui/main/menu_bar.h"
 #include "gui/main/sim_frame.h"
@@ -288,6 +295,119 @@ TEST(HelpBook, TheHelpCommandsOpenTheBookOnceOnTheirTopicsAndTheProgramClosesOve
   run.app->finish();
   EXPECT_TRUE(std::filesystem::exists(prefs));
   EXPECT_EQ(std::filesystem::file_size(prefs), 808u);
+}
+
+// ---- The help window on the screen -------------------------------------------------------------
+
+TEST(HelpWindow, OpensCentredOverItsOwnerAndWithinTheArea) {
+  struct Case {
+    const char* what;
+    FrameRect owner;
+    int width, height;
+    FrameRect area;
+    FrameRect want;
+  } cases[] = {
+      {"in the middle", {100, 100, 900, 700}, 700, 480, {0, 0, 1280, 1024}, {200, 210, 700, 480}},
+      {"owner at the bottom right", {1100, 900, 920, 700}, 700, 480, {0, 0, 1280, 1024}, {580, 544, 700, 480}},
+      {"owner off the top left", {-800, -600, 920, 700}, 700, 480, {0, 0, 1280, 1024}, {0, 0, 700, 480}},
+      {"an area that does not start at 0", {0, 0, 300, 200}, 700, 480, {50, 30, 1000, 700}, {50, 30, 700, 480}},
+      {"larger than the area", {0, 0, 920, 700}, 1400, 1100, {0, 20, 1280, 1004}, {0, 20, 1280, 1004}},
+      {"as large as the area", {500, 500, 10, 10}, 1280, 1024, {0, 0, 1280, 1024}, {0, 0, 1280, 1024}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const FrameRect r = centre_within(c.owner, c.width, c.height, c.area);
+    EXPECT_EQ(r.x, c.want.x);
+    EXPECT_EQ(r.y, c.want.y);
+    EXPECT_EQ(r.width, c.want.width);
+    EXPECT_EQ(r.height, c.want.height);
+  }
+}
+
+// True when the top-level window tells the window manager where it wants to
+// be (the user or program position hint): without it a window manager
+// places the window where it likes.
+bool asks_for_its_place(wxWindow* top) {
+  GdkWindow* w = top->m_widget != nullptr ? gtk_widget_get_window(top->m_widget) : nullptr;
+  if (w == nullptr) return false;
+  XSizeHints hints{};
+  long supplied = 0;
+  if (XGetWMNormalHints(gdk_x11_display_get_xdisplay(gdk_window_get_display(w)), gdk_x11_window_get_xid(w), &hints,
+                        &supplied) == 0)
+    return false;
+  return (hints.flags & (USPosition | PPosition)) != 0;
+}
+
+// The help frame once it is on the screen and laid out with the page shown.
+wxFrame* shown_help_frame() {
+  wxFrame* frame = nullptr;
+  pump_until([&] {
+    frame = help_controller() != nullptr ? help_controller()->GetFrame() : nullptr;
+    if (frame == nullptr || !frame->IsShown() || !guitest::laid_out(frame)) return false;
+    auto* book = dynamic_cast<wxNotebook*>(frame->FindWindow(wxID_HTML_NOTEBOOK));
+    return book != nullptr && guitest::laid_out(book->GetCurrentPage()) && guitest::laid_out(help_page());
+  });
+  gdk_display_sync(gdk_display_get_default());
+  guitest::sync_input();
+  return frame;
+}
+
+TEST(HelpWindow, OpensWholeOnTheScreenOverTheMainWindowAndWithoutGtkComplaintsEachTime) {
+  Started run;
+  ASSERT_TRUE(run.start());
+  ASSERT_EQ(run.err.fail_on_complaints(), 0);
+  // The main frame at the bottom right, with its Help menu's title just on
+  // the screen: a help window opened over it would end below and right of
+  // the screen.
+  const wxRect area = wxDisplay(0u).GetClientArea();
+  const xtest::Rect title = guitest::gtk_screen_rect(g_menu_bar->GetMenu(MENU_HELP)->m_owner);
+  const wxPoint at(area.GetRight() - (title.x + title.width - g_main_frame->GetPosition().x) - 10,
+                   area.GetBottom() - 150);
+  g_main_frame->Move(at);
+  ASSERT_TRUE(pump_until([&] { return g_main_frame->GetPosition() == at && guitest::laid_out(g_main_frame); }));
+
+  guitest::CommandArrivals arrivals;
+  struct Opening {
+    const char* what;
+    int id;
+    const char* page;
+    const char* anchor;
+  } openings[] = {{"Getting Started", ID_HELP_GETTING_STARTED, "contents.htm", "gettingstart"},
+                  {"Contents, after the help window was closed", ID_HELP_CONTENTS, "contents.htm", ""},
+                  {"Tutorials, after it was closed again", ID_HELP_TUTORIALS, "contents.htm", "Tutorial"}};
+  for (const Opening& o : openings) {
+    SCOPED_TRACE(o.what);
+    // Through the real menu.
+    ASSERT_TRUE(guitest::click_menu_item(arrivals, MENU_HELP, o.id));
+    wxFrame* frame = shown_help_frame();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_TRUE(pump_until([&] { return shows(o.page, o.anchor); }));
+
+    // Whole on the screen, its status line too, at a place of its own.
+    const wxRect r = frame->GetScreenRect();
+    EXPECT_TRUE(area.Contains(r)) << r.x << "," << r.y << " " << r.width << "x" << r.height;
+    ASSERT_NE(frame->GetStatusBar(), nullptr);
+    EXPECT_TRUE(area.Contains(frame->GetStatusBar()->GetScreenRect()));
+    EXPECT_TRUE(asks_for_its_place(frame));
+    // Over the main frame: they overlap.
+    EXPECT_TRUE(r.Intersects(g_main_frame->GetScreenRect()));
+    // Nothing on standard error that GTK prints for a widget laid out
+    // smaller than it can be.
+    EXPECT_EQ(run.err.fail_on_complaints(), 0);
+
+    // Closed as by the window manager's close box.
+    frame->Close();
+    ASSERT_TRUE(pump_until([] { return help_controller()->GetFrame() == nullptr; }));
+  }
+  // The keyword search shows the index page of a new window.
+  {
+    TextBoxDriver wing(kHelpSearchCaption, "wing");
+    menu_command(ID_HELP_SEARCH);
+    EXPECT_TRUE(pump_until([&] { return wing.done(); }));
+    EXPECT_NE(shown_help_frame(), nullptr);
+    EXPECT_TRUE(pump_until([] { return shows("tutorials.htm", "tutorial1"); }));
+    EXPECT_EQ(run.err.fail_on_complaints(), 0);
+  }
 }
 
 TEST(HelpBook, AHomeFolderWithoutTheBookLogsItAtEachHelpCommandAndNothingElse) {

@@ -41,6 +41,7 @@
 #include "gui/main/layout.h"
 #include "gui/main/log.h"
 #include "gui/main/menu_bar.h"
+#include "gui/main/message_box.h"
 #include "gui/main/puzzle_list.h"
 #include "gui/main/sim_frame.h"
 #include "gui/main/sim_panel.h"
@@ -482,6 +483,49 @@ void change_record_id(const std::string& path, int index) {
   byte = static_cast<char>(byte ^ 0x5a);
   f.seekp(at);
   f.write(&byte, 1);
+}
+
+// The question of Alt-D, shown for real: its window is as wide as its
+// caption needs in a title bar, though its text is short ("Delete ?").
+TEST(PuzzleFile, TheDeleteQuestionIsAsWideAsItsCaption) {
+  Started run({{"One", ""}, {"Two", ""}, {"Three", ""}}, 0);
+  ASSERT_TRUE(run.start());
+  guitest::pick_list_row(1);
+
+  // While the box runs: its width on the screen and its caption's own width
+  // in a bold face of the box's font; then Escape cancels it.
+  int width = 0, caption = 0, caption_height = 0;
+  std::unique_ptr<guitest::BoxDriver> cancel;
+  wxTimer look;
+  look.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+    GtkWidget* box = guitest::mapped_toplevel_titled(kDeleteCaption);
+    if (cancel != nullptr || box == nullptr || gtk_widget_get_window(box) == nullptr) return;
+    width = gdk_window_get_width(gtk_widget_get_window(box));
+    PangoLayout* layout = gtk_widget_create_pango_layout(box, kDeleteCaption);
+    PangoAttrList* bold = pango_attr_list_new();
+    pango_attr_list_insert(bold, pango_attr_weight_new(PANGO_WEIGHT_BOLD));
+    pango_layout_set_attributes(layout, bold);
+    pango_layout_get_pixel_size(layout, &caption, &caption_height);
+    pango_attr_list_unref(bold);
+    g_object_unref(layout);
+    cancel = std::make_unique<guitest::BoxDriver>(kDeleteCaption, WXK_ESCAPE);
+  });
+  look.Start(50);
+  guitest::CommandArrivals arrivals;
+  ASSERT_TRUE(guitest::press_accelerator(arrivals, 'D', wxMOD_ALT));
+  look.Stop();
+  ASSERT_NE(cancel, nullptr);
+  EXPECT_GE(cancel->presses(), 1);
+  ASSERT_FALSE(guitest::message_boxes().seen.empty());
+  EXPECT_EQ(guitest::message_boxes().seen.back().text, kDeleteOther);
+  // Cancelled: nothing deleted.
+  EXPECT_EQ(file_count(), 3);
+
+  // The caption, and beside it an icon and three buttons as wide as the bar
+  // is high.
+  EXPECT_GT(caption, 0);
+  EXPECT_GE(caption_width(kDeleteCaption), caption + 4 * caption_height);
+  EXPECT_GE(width, caption_width(kDeleteCaption));
 }
 
 TEST(PuzzleFile, ResavesCheckTheRecordAndAResaveLeavesNothingToAskAtTheClose) {

@@ -12,6 +12,9 @@
 #include <wx/stattext.h>
 #include <wx/statusbr.h>
 #include <wx/textctrl.h>
+#include <wx/uiaction.h>
+
+#include <gtk/gtk.h>
 
 #include <algorithm>
 #include <atomic>
@@ -33,6 +36,7 @@
 #include "gui/main/handover.h"
 #include "gui/main/layout.h"
 #include "gui/main/log.h"
+#include "gui/main/menu_bar.h"
 #include "gui/main/notify.h"
 #include "gui/main/puzzle_list.h"
 #include "gui/main/sim_frame.h"
@@ -846,6 +850,78 @@ TEST(Window, TheEnginesViewOnTheScreenInEverySizeMode) {
   g_main_frame->Close();
   ASSERT_TRUE(pump_until([&] { return app.frame_gone(); }));
   app.finish();
+}
+
+// ---- The log after a change of layout ---------------------------------------------------------------
+
+// True when the log's last line of text stands whole in the log's visible
+// part (GTK's own text layout, in the control's buffer coordinates).
+bool last_log_line_shown(wxTextCtrl* log) {
+  GtkWidget* view = gtk_bin_get_child(GTK_BIN(log->m_widget));
+  if (view == nullptr || !GTK_IS_TEXT_VIEW(view) || !gtk_widget_get_mapped(view)) return false;
+  GtkTextBuffer* buffer = gtk_text_view_get_buffer(GTK_TEXT_VIEW(view));
+  GtkTextIter last;
+  gtk_text_buffer_get_end_iter(buffer, &last);
+  // The text ends with its line break: the last line of text is the one before.
+  gtk_text_iter_backward_char(&last);
+  gtk_text_iter_set_line_offset(&last, 0);
+  GdkRectangle line, visible;
+  gtk_text_view_get_iter_location(GTK_TEXT_VIEW(view), &last, &line);
+  gtk_text_view_get_visible_rect(GTK_TEXT_VIEW(view), &visible);
+  return line.height > 0 && line.y >= visible.y && line.y + line.height <= visible.y + visible.height;
+}
+
+// Chooses an item of a sub-menu of the Settings menu ("Grid Size") with the
+// real pointer; true once its command arrived.
+bool choose_settings_item(guitest::CommandArrivals& arrivals, int id) {
+  wxMenu* settings = g_menu_bar->GetMenu(MENU_SETTINGS);
+  wxMenuItem* item = settings->FindItem(id);
+  if (item == nullptr) return false;
+  // The sub-menu entries share one id: the entry is the one that holds the item.
+  wxMenuItem* entry = nullptr;
+  for (wxMenuItem* e : settings->GetMenuItems())
+    if (e->GetSubMenu() != nullptr && e->GetSubMenu() == item->GetMenu()) entry = e;
+  if (entry == nullptr) return false;
+  wxUIActionSimulator sim;
+  const xtest::Rect title = guitest::gtk_screen_rect(settings->m_owner);
+  sim.MouseMove(title.x + title.width / 2, title.y + title.height / 2);
+  guitest::sync_input();
+  sim.MouseClick();
+  if (!pump_until([&] { return g_menu_open == 1 && guitest::menu_laid_out(settings->m_menu); })) return false;
+  if (!guitest::point_at_menu_item(entry->GetMenuItem())) return false;
+  if (!pump_until([&] { return guitest::menu_laid_out(entry->GetSubMenu()->m_menu); })) return false;
+  const int before = arrivals.count;
+  if (!guitest::click_open_menu_item(item->GetMenuItem())) return false;
+  return pump_until([&] { return arrivals.count > before && g_menu_open == 0; });
+}
+
+TEST(Window, TheLogShowsItsLastLineAfterEveryChangeOfLayout) {
+  guitest::Started run;
+  ASSERT_TRUE(run.start());
+  wxTextCtrl* log = g_main_panel->log_ctrl;
+  // More lines than the log shows in any layout; the last one in view.
+  for (int i = 1; i <= 80; i++) log_text(("line " + std::to_string(i) + " of the test\n").c_str(), 0);
+  ASSERT_TRUE(pump_until([&] { return last_log_line_shown(log); }));
+
+  guitest::CommandArrivals arrivals;
+  struct Switch {
+    const char* what;
+    int id;
+    int frame_height;  // of the layout
+  } switches[] = {{"to 360, the smallest", 78, g_size_modes[3].frame_height},
+                  {"to 504, the largest", 81, g_size_modes[0].frame_height},
+                  {"to 396", 79, g_size_modes[2].frame_height}};
+  for (const Switch& s : switches) {
+    SCOPED_TRACE(s.what);
+    const int height = log->GetSize().y;
+    ASSERT_TRUE(choose_settings_item(arrivals, s.id));
+    ASSERT_TRUE(pump_until([&] { return g_frame_height == s.frame_height && guitest::laid_out(log); }));
+    EXPECT_NE(log->GetSize().y, height);
+    EXPECT_TRUE(pump_until([&] { return last_log_line_shown(log); }));
+    // A line written now comes into view as well.
+    log_text("a line after the switch\n", 0);
+    EXPECT_TRUE(pump_until([&] { return last_log_line_shown(log); }));
+  }
 }
 
 }  // namespace

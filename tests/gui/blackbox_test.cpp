@@ -3,6 +3,7 @@
 // closed as a window manager's close box does; exit code, standard error and
 // files checked.
 #include <fcntl.h>
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -18,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/gui/gtk_complaints.h"
 #include "tests/gui/home_copy.h"
 #include "tests/gui/step_deadline.h"
 #include "tests/gui/x11_helpers.h"
@@ -104,14 +106,18 @@ Program start_program(const std::string& exe, const std::vector<std::string>& ar
 }
 
 // The exit code, or -1 when it did not end in time (it is then killed).
+// Each line of its standard error that no window may print (a GTK or GLib
+// critical, a widget given a negative size) fails the test.
 int wait_exit(Program& p, int ms = guitest::step_deadline_ms()) {
   int status = 0;
   const bool ended = wait_until([&] { return waitpid(p.pid, &status, WNOHANG) == p.pid; }, ms);
   if (!ended) {
     kill(p.pid, SIGKILL);
     waitpid(p.pid, &status, 0);
-    return -1;
   }
+  for (const std::string& line : guitest::gtk_complaints(p.err()))
+    ADD_FAILURE() << "the program printed on standard error: " << line;
+  if (!ended) return -1;
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
@@ -132,6 +138,23 @@ void store_position(const std::string& path, int x, int y) {
   dfs[754] = static_cast<char>(y & 0xff);
   dfs[755] = static_cast<char>((y >> 8) & 0xff);
   std::ofstream(path, std::ios::binary) << dfs;
+}
+
+// A program that prints a critical or a negative size on standard error fails
+// the test when it has ended; one that prints other lines does not.
+TEST(BlackBox, AProgramThatPrintsAGtkComplaintFailsTheTest) {
+  HomeCopy home;
+  const auto run_shell = [&](const std::string& script) {
+    Program p = start_program("/bin/sh", {"-c", script}, home.file("err.txt"));
+    return wait_exit(p);
+  };
+  EXPECT_NONFATAL_FAILURE(
+      run_shell("printf '\\n(vorel:9): Gtk-CRITICAL **: 01:02:03.004: gtk_box_gadget_distribute: failed\\n' >&2"),
+      "gtk_box_gadget_distribute");
+  EXPECT_NONFATAL_FAILURE(
+      run_shell("echo '(vorel:9): Gtk-WARNING **: Negative content height -1 (allocation 1, extents 1x1)' >&2"),
+      "Negative content height -1");
+  EXPECT_EQ(run_shell("echo 'Error:Can'\\''t find the Vorel home directory.' >&2; exit 1"), 1);
 }
 
 TEST(BlackBox, StartsClosesWithItsPreferencesAndOpensAgainWhereItWasClosed) {
