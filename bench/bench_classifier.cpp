@@ -41,9 +41,9 @@
 #include "engine/model/protocol.h"
 #include "engine/model/results.h"
 #include "engine/view/engine_main.h"
+#include "support/logic_oracle.h"
+#include "support/pattern_finders.h"
 #include "support/pattern_positions.h"
-#include "tests/engine/logic_oracle.h"
-#include "tests/engine/pattern_finders.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Sudoku through the exact-cover core beside a plain dancing-links solver
-// (tests/support/plain_dlx.h), timed in the same run and on the same puzzles.
+// (support/plain_dlx.h), timed in the same run and on the same puzzles.
 // The core gets 324 constraint rows of multiplicity 1 (row-digit,
 // column-digit, cell, box-digit) and one column per candidate that is open or
 // given; the givens are forced. Each benchmark times the whole set through
@@ -19,7 +19,7 @@
 
 #include "bench/support/puzzles.h"
 #include "engine/model/dlx.h"
-#include "tests/support/plain_dlx.h"
+#include "support/plain_dlx.h"
 
 namespace {
 

@@ -32,7 +32,7 @@
 #include "engine/model/protocol.h"
 #include "engine/model/undo.h"
 #include "engine/view/engine_main.h"
-#include "tests/engine/logic_oracle.h"
+#include "support/logic_oracle.h"
 
 namespace {
 

@@ -27,7 +27,7 @@
 #include "engine/view/view_control.h"
 #include "engine/view/view_loop.h"
 #include "engine/view/view_math.h"
-#include "tests/engine/logic_oracle.h"
+#include "support/logic_oracle.h"
 
 namespace {
 

@@ -43,7 +43,7 @@
 #include "engine/view/engine_main.h"
 #include "platform/memory.h"
 #include "support/gui_recorder.h"
-#include "tests/engine/logic_oracle.h"
+#include "support/logic_oracle.h"
 
 namespace {
 

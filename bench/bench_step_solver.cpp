@@ -43,7 +43,7 @@
 #include "engine/model/paths.h"
 #include "engine/model/protocol.h"
 #include "engine/view/engine_main.h"
-#include "tests/engine/logic_oracle.h"
+#include "support/logic_oracle.h"
 
 namespace {
 

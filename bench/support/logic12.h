@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "bench/support/puzzles.h"
-#include "tests/engine/logic_oracle.h"
+#include "support/logic_oracle.h"
 
 namespace bench {
 

@@ -4,6 +4,7 @@
 #include <wx/msgdlg.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 
@@ -35,12 +36,20 @@ PanelEvent::PanelEvent(wxEventType type, int value, const wxString& text) : wxCo
   SetString(text);
 }
 
+uint64_t next_counter_copy() {
+  static std::atomic<uint64_t> copies{0};
+  return copies.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
 namespace {
 
 std::shared_ptr<const CounterTexts> copy_counters(int which) {
   auto t = std::make_shared<CounterTexts>();
   t->values = (which & PANEL_VALUES) != 0;
   t->labels = (which & PANEL_LABELS) != 0;
+  const uint64_t copy = next_counter_copy();
+  if (t->values) t->values_copy = copy;
+  if (t->labels) t->labels_copy = copy;
   for (int i = 0; i < PANEL_SLOTS; i++) {
     if (t->values) t->value[i].assign(g_panel_values[i], strnlen(g_panel_values[i], PANEL_TEXT_SIZE));
     if (t->labels) t->label[i].assign(g_panel_labels[i], strnlen(g_panel_labels[i], PANEL_TEXT_SIZE));

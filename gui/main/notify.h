@@ -10,6 +10,7 @@
 
 #include <wx/event.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -19,13 +20,24 @@ wxDECLARE_EVENT(EVT_ASK_USER, wxCommandEvent);
 wxDECLARE_EVENT(EVT_COUNTERS_CHANGED, wxCommandEvent);
 wxDECLARE_EVENT(EVT_BOARD_READY, wxCommandEvent);
 
-// Copies of the engine's counter texts, taken when the change was announced.
+// Copies of the engine's counter texts, taken when the change was announced
+// or a frame brought them. Each copy of a row carries its number in the one
+// sequence of next_counter_copy (0: the row was not copied).
 struct CounterTexts {
   bool labels = false;
   bool values = false;
+  uint64_t labels_copy = 0;
+  uint64_t values_copy = 0;
   std::string label[PANEL_SLOTS];
   std::string value[PANEL_SLOTS];
 };
+
+// The number of the next copy of the counter texts, taken where the copy is
+// (the engine's thread, or a thread that holds the model). The texts come to
+// the panel by two routes, the counters event and the frame's texts, which
+// the GUI thread does not take in the order they were copied: the panel shows
+// a row only from a copy newer than the one it shows.
+uint64_t next_counter_copy();
 
 // The command event with the counter texts riding along.
 class PanelEvent : public wxCommandEvent {

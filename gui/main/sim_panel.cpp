@@ -66,10 +66,7 @@ std::string text_of(const char* slot, size_t size) { return std::string(slot, st
 
 struct FrameTexts {
   bool status = false;  // show the latest status texts
-  bool labels = false;
-  bool values = false;
-  std::string label[PANEL_SLOTS];
-  std::string value[PANEL_SLOTS];
+  CounterTexts counters;
 };
 
 std::mutex g_text_mutex;
@@ -81,6 +78,24 @@ FrameTexts take_frame_texts() {
   FrameTexts t = std::move(g_frame_texts);
   g_frame_texts = FrameTexts{};
   return t;
+}
+
+// The copies of the counter rows on the screen (GUI thread).
+uint64_t g_labels_shown = 0;
+uint64_t g_values_shown = 0;
+
+// The rows of the copy that are newer than those shown: a copy that the GUI
+// thread takes after a newer one (an event queued before a frame and handled
+// after it, or the other way round) changes nothing.
+void show_counters(SimPanel* panel, const CounterTexts& t) {
+  if (t.values && t.values_copy > g_values_shown) {
+    g_values_shown = t.values_copy;
+    for (int i = 0; i < COUNTERS; i++) panel->set_counter_text(g_counter_values[i], latin1(t.value[i]));
+  }
+  if (t.labels && t.labels_copy > g_labels_shown) {
+    g_labels_shown = t.labels_copy;
+    for (int i = 0; i < COUNTERS; i++) panel->set_counter_text(g_counter_labels[i], latin1(t.label[i]));
+  }
 }
 
 // The view image's half on the GUI thread: the newest image and the texts
@@ -95,10 +110,7 @@ void paint_view() {
   if (t.status && !g_menu_open) {
     show_status_texts();
   }
-  for (int i = 0; i < COUNTERS; i++) {
-    if (t.labels) panel->set_counter_text(g_counter_labels[i], latin1(t.label[i]));
-    if (t.values) panel->set_counter_text(g_counter_values[i], latin1(t.value[i]));
-  }
+  show_counters(panel, t.counters);
 }
 
 // The board image last handed over; drawn again by a board event that finds
@@ -132,14 +144,17 @@ void draw_view_image() {
     }
     // The compact layout hides the counters: their bits stay set.
     if (!(g_defs.settings & PREF_COMPACT)) {
+      CounterTexts& c = g_frame_texts.counters;
       if (g_panel_dirty & PANEL_LABELS) {
-        for (int i = 0; i < PANEL_SLOTS; i++) g_frame_texts.label[i] = text_of(g_panel_labels[i], PANEL_TEXT_SIZE);
-        g_frame_texts.labels = true;
+        for (int i = 0; i < PANEL_SLOTS; i++) c.label[i] = text_of(g_panel_labels[i], PANEL_TEXT_SIZE);
+        c.labels = true;
+        c.labels_copy = next_counter_copy();
         g_panel_dirty &= ~PANEL_LABELS;
       }
       if (g_panel_dirty & PANEL_VALUES) {
-        for (int i = 0; i < PANEL_SLOTS; i++) g_frame_texts.value[i] = text_of(g_panel_values[i], PANEL_TEXT_SIZE);
-        g_frame_texts.values = true;
+        for (int i = 0; i < PANEL_SLOTS; i++) c.value[i] = text_of(g_panel_values[i], PANEL_TEXT_SIZE);
+        c.values = true;
+        c.values_copy = next_counter_copy();
         g_panel_dirty &= ~PANEL_VALUES;
       }
     }
@@ -346,11 +361,7 @@ void SimPanel::OnCountersChanged(wxCommandEvent& event) {
   note_route(Route::kPanelCountersChanged);
   auto* panel_event = dynamic_cast<PanelEvent*>(&event);
   if (panel_event == nullptr || panel_event->counters == nullptr) return;
-  const CounterTexts& t = *panel_event->counters;
-  if (event.GetInt() & PANEL_VALUES)
-    for (int i = 0; i < COUNTERS; i++) set_counter_text(g_counter_values[i], latin1(t.value[i]));
-  if (event.GetInt() & PANEL_LABELS)
-    for (int i = 0; i < COUNTERS; i++) set_counter_text(g_counter_labels[i], latin1(t.label[i]));
+  show_counters(this, *panel_event->counters);
 }
 
 void SimPanel::OnAskUser(wxCommandEvent& event) {

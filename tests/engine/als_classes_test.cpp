@@ -26,8 +26,8 @@
 #include "engine/model/path_logic.h"
 #include "engine/model/results.h"
 #include "support/gui_recorder.h"
+#include "support/pattern_finders.h"
 #include "support/pattern_positions.h"
-#include "tests/engine/pattern_finders.h"
 #include "tests/engine/solver_support.h"
 
 using namespace patterns;

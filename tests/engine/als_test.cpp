@@ -9,8 +9,8 @@
 #include "engine/model/bit_tables.h"
 #include "engine/model/notation.h"
 #include "support/gui_recorder.h"
+#include "support/logic_oracle.h"
 #include "tests/engine/engine_fixture.h"
-#include "tests/engine/logic_oracle.h"
 
 using namespace oracle;
 

@@ -16,8 +16,8 @@
 #include "engine/model/results.h"
 #include "engine/model/search_state.h"
 #include "support/gui_recorder.h"
+#include "support/logic_oracle.h"
 #include "tests/engine/engine_fixture.h"
-#include "tests/engine/logic_oracle.h"
 
 using namespace oracle;
 

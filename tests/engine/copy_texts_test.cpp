@@ -18,8 +18,8 @@
 #include "engine/view/diagram.h"
 #include "engine/view/path_draw.h"
 #include "support/gui_recorder.h"
+#include "support/logic_oracle.h"
 #include "tests/engine/engine_fixture.h"
-#include "tests/engine/logic_oracle.h"
 
 namespace {
 

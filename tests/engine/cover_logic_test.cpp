@@ -11,8 +11,8 @@
 #include "engine/model/path_logic.h"
 #include "engine/model/results.h"
 #include "support/gui_recorder.h"
+#include "support/logic_oracle.h"
 #include "tests/engine/engine_fixture.h"
-#include "tests/engine/logic_oracle.h"
 
 using namespace oracle;
 

@@ -47,8 +47,8 @@
 #include "platform/clock.h"
 #include "platform/engine_thread.h"
 #include "support/gui_recorder.h"
+#include "support/logic_oracle.h"
 #include "tests/engine/engine_fixture.h"
-#include "tests/engine/logic_oracle.h"
 #include "tests/support/engine_waits.h"
 
 using namespace oracle;

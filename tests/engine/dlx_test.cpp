@@ -11,8 +11,8 @@
 
 #include "engine/model/dlx.h"
 #include "engine/model/dlx_memo.h"
+#include "support/plain_dlx.h"
 #include "tests/engine/engine_fixture.h"
-#include "tests/support/plain_dlx.h"
 
 namespace {
 

@@ -4,7 +4,10 @@
 // logic view's labels come back once a search's figures no longer apply.
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -13,9 +16,12 @@
 #include "engine/logic/step_history.h"
 #include "engine/model/protocol.h"
 #include "engine/model/puzzle_file.h"
+#include "engine/model/results.h"
+#include "engine/view/copy_texts.h"
 #include "engine/view/engine_main.h"
 #include "engine/view/paste_grid.h"
 #include "engine/view/path_display.h"
+#include "engine/view/view_control.h"
 #include "engine/view/view_loop.h"
 #include "support/gui_recorder.h"
 #include "tests/engine/maker_support.h"
@@ -192,6 +198,111 @@ TEST_F(PanelCounters, TheMakerShowsItsOwnCountersWhileItRunsThenTheLogicView) {
   EXPECT_EQ(told_wrong, "");
   EXPECT_EQ(counters::layout_of(counters::engine_labels()), counters::kLogic);
   EXPECT_EQ(engine_pairs(), "");
+}
+
+// ---- After a reload -------------------------------------------------------------------------
+
+// A reload's rebuild tells the GUI the figures of the grid before the view
+// has evaluated the loaded path; the first frame evaluates it. The display
+// panel is played here as the engine speaks to it, in the engine's order: an
+// announced change brings the texts at its call, a frame those it marks.
+class CountersAfterAReload : public solver::SolverFixture {
+ protected:
+  // The sample library's XYZ-Wing file; its second puzzle's stored path
+  // removes one candidate.
+  static constexpr int kRow = 1;
+
+  void SetUp() override {
+    SolverFixture::SetUp();
+    char folder[] = "/tmp/vorel_counters_XXXXXX";
+    ASSERT_NE(::mkdtemp(folder), nullptr);
+    dir_ = folder;
+    std::filesystem::copy_file(std::filesystem::path(VOREL_LIBRARY_SOURCE) / "05_Wings/02_XYZ-Wing.sud",
+                               dir_ / "wings.sud");
+    copy_field(g_pfile_dir, PFILE_DIR_SIZE, dir_.c_str());
+    copy_field(g_pfile_name, PFILE_NAME_SIZE, "wings.sud");
+    ASSERT_EQ(read_pfile_index(), 2);
+    gui_record().on_callback = [this](int code, int which) {
+      if (code == CB_COUNTERS_CHANGED && (which & PANEL_VALUES)) shown = counters::engine_values();
+    };
+    gui_record().on_view_image = [this] {
+      if (g_panel_dirty & PANEL_VALUES) {
+        shown = counters::engine_values();
+        g_panel_dirty &= ~PANEL_VALUES;
+      }
+    };
+    // The puzzle of the row on the board.
+    post_reload(kRow, LOAD_PFILE);
+    take_reload();
+  }
+  void TearDown() override {
+    gui_record().on_callback = nullptr;
+    gui_record().on_view_image = nullptr;
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+    SolverFixture::TearDown();
+  }
+
+  // The first turn of the interactive view loop after a rebuild, with its
+  // frame.
+  static void first_turn() {
+    ViewTrackers t;
+    view_loop_enter(VIEW_INTERACTIVE, t);
+    ASSERT_EQ(view_loop_poll(t), 0);
+    ASSERT_TRUE(view_frame_due(t));
+    view_frame(VIEW_INTERACTIVE, t);
+  }
+  // What the engine does with a load the GUI posted: the load, the rebuild,
+  // the view loop's first turn.
+  static void take_reload() {
+    ASSERT_EQ(+g_reload, 1);
+    load_current_puzzle(false);
+    rebuild_model(0);
+    first_turn();
+  }
+
+  std::filesystem::path dir_;
+  std::vector<std::string> shown;
+};
+
+TEST_F(CountersAfterAReload, TheLastFiguresToldAreThoseOfTheStateShown) {
+  struct Case {
+    const char* what;
+    void (*act)();
+    int row;  // the puzzle it shows; -1 a pasted grid
+  } cases[] = {
+      // Load Puzzle, a pick in the puzzle list and the explorer all post it.
+      {"the same puzzle loaded again", [] { post_reload(kRow, LOAD_PFILE); }, kRow},
+      {"the previous puzzle", [] { go_previous(1); }, kRow - 1},
+      {"the next puzzle", [] { go_next(1); }, kRow},
+      {"the other puzzle of the list", [] { post_reload(0, LOAD_PFILE); }, 0},
+      {"the row again", [] { post_reload(kRow, LOAD_PFILE); }, kRow},
+      {"the program's own copy of the grid pasted",
+       [] {
+         grid_text(g_paste_text, 3);
+         int carried = 0;
+         view_result_action(VL_PASTE_GRID, &carried);
+         rebuild_model(carried);
+         first_turn();
+       },
+       -1},
+  };
+  ASSERT_EQ(g_elim_count, 1) << "the stored path of the row";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.act();
+    if (c.row >= 0) {
+      take_reload();
+      EXPECT_EQ(g_puzzle_index, c.row);
+    }
+    EXPECT_EQ(counters::layout_of(counters::engine_labels()), counters::kLogic);
+    EXPECT_EQ(engine_pairs(), "");
+    EXPECT_EQ(shown, counters::engine_values());
+    if (c.row == kRow) {
+      EXPECT_EQ(shown[5], "1");
+    }
+  }
+  g_paste_text[0] = 0;
 }
 
 }  // namespace

@@ -24,8 +24,8 @@
 #include "engine/view/copy_texts.h"
 #include "engine/view/grid_transform.h"
 #include "support/gui_recorder.h"
+#include "support/logic_oracle.h"
 #include "tests/engine/engine_fixture.h"
-#include "tests/engine/logic_oracle.h"
 
 namespace {
 

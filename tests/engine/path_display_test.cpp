@@ -12,6 +12,7 @@
 #include "engine/logic/maker.h"
 #include "engine/logic/step_history.h"
 #include "engine/model/aur_sets.h"
+#include "engine/model/chain_recorder.h"
 #include "engine/model/cover_groups.h"
 #include "engine/model/cover_logic.h"
 #include "engine/model/defs.h"
@@ -19,7 +20,6 @@
 #include "engine/model/puzzle_file.h"
 #include "engine/model/results.h"
 #include "engine/model/undo.h"
-#include "engine/model/chain_recorder.h"
 #include "engine/view/cube_render.h"
 #include "engine/view/fonts.h"
 #include "engine/view/mouse.h"
@@ -29,9 +29,9 @@
 #include "engine/view/view_control.h"
 #include "engine/view/view_loop.h"
 #include "engine/view/view_math.h"
-#include "tests/engine/engine_fixture.h"
-#include "tests/engine/logic_oracle.h"
 #include "support/gui_recorder.h"
+#include "support/logic_oracle.h"
+#include "tests/engine/engine_fixture.h"
 
 using namespace oracle;
 

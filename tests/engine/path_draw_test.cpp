@@ -23,8 +23,8 @@
 #include "engine/view/view_loop.h"
 #include "engine/view/view_math.h"
 #include "support/gui_recorder.h"
+#include "support/logic_oracle.h"
 #include "tests/engine/engine_fixture.h"
-#include "tests/engine/logic_oracle.h"
 
 using namespace oracle;
 

@@ -11,12 +11,12 @@
 #include "engine/model/cover_logic.h"
 #include "engine/model/defs.h"
 #include "engine/model/hooks.h"
-#include "engine/model/view_settings.h"
 #include "engine/model/puzzle_file.h"
 #include "engine/model/results.h"
-#include "tests/engine/engine_fixture.h"
-#include "tests/engine/logic_oracle.h"
+#include "engine/model/view_settings.h"
 #include "support/gui_recorder.h"
+#include "support/logic_oracle.h"
+#include "tests/engine/engine_fixture.h"
 
 using namespace oracle;
 

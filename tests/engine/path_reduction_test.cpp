@@ -17,8 +17,8 @@
 #include "engine/model/perms.h"
 #include "engine/model/results.h"
 #include "support/gui_recorder.h"
+#include "support/logic_oracle.h"
 #include "tests/engine/engine_fixture.h"
-#include "tests/engine/logic_oracle.h"
 
 using namespace oracle;
 

@@ -20,8 +20,8 @@
 #include "engine/model/undo.h"
 #include "engine/view/mouse.h"
 #include "support/gui_recorder.h"
+#include "support/logic_oracle.h"
 #include "tests/engine/engine_fixture.h"
-#include "tests/engine/logic_oracle.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 
 #include "engine/model/cans.h"
 #include "engine/model/perm_count.h"
+#include "support/logic_oracle.h"
 #include "tests/engine/engine_fixture.h"
-#include "tests/engine/logic_oracle.h"
 
 using namespace oracle;
 

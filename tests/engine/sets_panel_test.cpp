@@ -13,8 +13,8 @@
 #include "engine/view/raster.h"
 #include "engine/view/view_control.h"
 #include "support/gui_recorder.h"
+#include "support/logic_oracle.h"
 #include "tests/engine/engine_fixture.h"
-#include "tests/engine/logic_oracle.h"
 
 using namespace oracle;
 

@@ -13,7 +13,7 @@
 #include "engine/model/backtrack.h"
 #include "engine/model/grid_eval.h"
 #include "engine/model/protocol.h"
-#include "tests/engine/logic_oracle.h"
+#include "support/logic_oracle.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "engine/model/paste_notation.h"
 #include "engine/model/paths.h"
 #include "engine/model/undo.h"
-#include "tests/engine/logic_oracle.h"
+#include "support/logic_oracle.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {

@@ -20,9 +20,9 @@
 
 #include "engine/model/protocol.h"
 #include "engine/model/puzzle_file.h"
+#include "support/pattern_finders.h"
 #include "support/pattern_positions.h"
 #include "tests/engine/engine_fixture.h"
-#include "tests/engine/pattern_finders.h"
 #include "tools/library_logic.h"
 
 namespace {

@@ -3,7 +3,7 @@
 // Algorithm X in the textbook orientation (columns are the constraints, rows
 // the choices), every column to be covered exactly once, branching on the
 // first column of fewest rows, counting solutions up to a limit. Nothing of
-// the core is shared with it.
+// the core is shared with it. The exact-cover tests and benchmark use it.
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,7 @@
-// Test support for the pattern classes: candidate grids written as text, and
-// finders that look for the shape of a single-digit pattern or of an almost
-// locked set chain in the cube. They read only g_cube (and the puzzle files);
+// Candidate grids written as text, and finders that look for the shape of a
+// single-digit pattern or of an almost locked set chain in the cube, for the
+// class tests and the classifier's benchmark. They read only g_cube (and the
+// puzzle files of VOREL_TEST_DATA_DIR, which the including program defines);
 // nothing here calls the classifier or the engine's own set lists, so a
 // pattern they find is what a player sees on the grid.
 #pragma once
@@ -15,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-#include "tests/engine/logic_oracle.h"
+#include "support/logic_oracle.h"
 
 namespace patterns {
 

@@ -1,6 +1,8 @@
-// Test support for the logic evaluation: grids from puzzle texts, and a
-// brute-force oracle of truth permutations that reads only g_cube (it calls
-// none of the evaluation code it is compared with).
+// Grids from puzzle texts, and a brute-force oracle of truth permutations
+// that reads only g_cube (it calls none of the evaluation code it is compared
+// with): the logic tests check the evaluation against it, and the benchmarks
+// load their grids with it. A program that includes it defines
+// VOREL_TEST_DATA_DIR, the folder of the puzzle files it reads.
 #pragma once
 
 #include <algorithm>
