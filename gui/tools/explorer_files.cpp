@@ -75,9 +75,11 @@ bool popup_entry(PopupEntry& e) {
   return true;
 }
 
-// g_reselect_name from a full path: the part below the scan root.
+// g_reselect_name from a full path: the part below the current side's root
+// (the last scan may have been of the other side, whose root can be longer
+// or shorter).
 void set_reselect(const std::string& full) {
-  const size_t skip = g_scan_root_len > 0 ? static_cast<size_t>(g_scan_root_len) : 0;
+  const size_t skip = std::strlen(g_side_root_dir[g_explorer_side == 1 ? 1 : 0]) + 1;
   copy_cut(g_reselect_name, sizeof g_reselect_name, full.size() > skip ? full.substr(skip) : std::string());
 }
 
