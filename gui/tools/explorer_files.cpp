@@ -28,7 +28,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr char kTempFolder[] = "_temp";
-constexpr size_t kRenameMax = 200;   // characters of a new name
 constexpr size_t kFolderAndName = 498;  // folder part plus new name
 
 // The entry waiting in the buffer, with what the three g_copied_entry_*
@@ -435,9 +434,10 @@ void explorer_rename_entry() {
   // 7.
   if (answer.empty() || answer == e.label) return;
   if (!typed_name_ok(answer)) return;
-  if (file) answer += ".sud";
+  // The typed name is cut, between two characters, so that it and ".sud"
+  // fit: a file keeps its ending and stays a puzzle file of the tree.
+  answer = explorer_fit_name(answer, file ? ".sud" : "", EXPLORER_RENAME_MAX);
   if (answer == e.label) return;
-  if (answer.size() > kRenameMax) answer.resize(kRenameMax);
   // 8.
   if (folder_part.size() + answer.size() > kFolderAndName) {
     log_text("Filename too long 9\n", 3);

@@ -787,4 +787,57 @@ TEST(ExplorerFilesWindow, NewFilePasteAndPasteAsSelectTheNewEntry) {
   expect_open_on_side(root_dir, "A/lib.sud", 0);
 }
 
+// A long new name: the typed name is cut so that it and ".sud" fit 200
+// bytes, between two characters; the renamed file keeps its ending and is
+// selected in the rebuilt tree. First as the user met it, through the
+// window's own menu; then a table through the menu's command.
+TEST(ExplorerFilesWindow, ALongNewNameKeepsItsEndingAndTheFileStaysInTheTree) {
+  Started s([](Started& st) {
+    for (const char* f : {"r0.sud", "r1.sud", "r2.sud", "r3.sud", "r4.sud"}) st.copy_default(f);
+    for (const char* d : {"D0", "D1"}) fs::create_directories(st.puzzle(d));
+  });
+  ASSERT_TRUE(s.start());
+
+  ASSERT_TRUE(tree_menu_command("", ID_TREE_NEW_FILE, "New Puzzle File", wxString("t2")));
+  ASSERT_TRUE(fs::exists(s.puzzle("t2.sud")));
+  ASSERT_TRUE(tree_menu_command("t2.sud", ID_TREE_RENAME, "Edit File Name",
+                                wxString::FromUTF8(std::string(199, 'a') + "\xc3\xa9")));
+  const std::string renamed = std::string(196, 'a') + ".sud";
+  EXPECT_FALSE(fs::exists(s.puzzle("t2.sud")));
+  EXPECT_TRUE(fs::exists(s.puzzle(renamed)));
+  EXPECT_EQ(g_side_tree[0]->GetSelection(), entry_item(0, renamed));
+
+  // "Ärger über Spaß " over and over, from its second character: 190
+  // characters, 225 bytes.
+  std::string text;
+  while (text.size() < 260) text += "\xc3\x84rger \xc3\xbc" "ber Spa\xc3\x9f ";
+  text = text.substr(2, 225);
+  struct Case {
+    const char* entry;
+    std::string typed;  // UTF-8
+    std::string name;   // on disk
+  } cases[] = {
+      {"r0.sud", std::string(199, 'b'), std::string(196, 'b') + ".sud"},
+      {"r1.sud", std::string(196, 'c'), std::string(196, 'c') + ".sud"},
+      {"r2.sud", std::string(194, 'd') + "\xc3\xa9", std::string(194, 'd') + "\xc3\xa9.sud"},
+      {"r3.sud", std::string(195, 'e') + "\xc3\xa9", std::string(195, 'e') + ".sud"},
+      {"r4.sud", text, text.substr(0, 195) + ".sud"},
+      {"D0", std::string(199, 'f') + "\xc3\xa9", std::string(199, 'f')},
+      {"D1", std::string(198, 'g') + "\xc3\xa9", std::string(198, 'g') + "\xc3\xa9"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    const bool file = c.entry[0] == 'r';
+    named_command(ID_TREE_RENAME, c.entry, file ? "Edit File Name" : "Edit Directory Name",
+                  wxString::FromUTF8(c.typed));
+    EXPECT_FALSE(fs::exists(s.puzzle(c.entry)));
+    EXPECT_TRUE(fs::exists(s.puzzle(c.name)));
+    const wxTreeItemId item = entry_item(0, c.name);
+    ASSERT_TRUE(item.IsOk());
+    EXPECT_EQ(g_side_tree[0]->GetSelection(), item);
+    // Its label in the tree is its name.
+    EXPECT_EQ(g_side_tree[0]->GetItemText(item).utf8_string(), c.name);
+  }
+}
+
 }  // namespace
