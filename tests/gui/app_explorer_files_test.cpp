@@ -787,6 +787,36 @@ TEST(ExplorerFilesWindow, NewFilePasteAndPasteAsSelectTheNewEntry) {
   expect_open_on_side(root_dir, "A/lib.sud", 0);
 }
 
+// Delete from the real menu: the refill moves the selection to the
+// neighbour the tree's rule gives, and the click's position selects nothing
+// else. The only file of a folder followed by a folder: its folder; the file
+// just above the closing item: no entry.
+TEST(ExplorerFilesWindow, DeleteThroughTheMenuSelectsTheNeighbourOfTheRule) {
+  Started s([](Started& st) {
+    for (const char* f : {"A/x.sud", "z.sud"}) st.copy_default(f);
+    fs::create_directories(st.puzzle("B"));
+  });
+  ASSERT_TRUE(s.start());
+  // A file picked in the tree is the current puzzle file: its deletion asks.
+  auto& boxes = guitest::message_boxes();
+  boxes.answers = {wxID_OK};
+  ASSERT_TRUE(tree_menu_command("A/x.sud", ID_TREE_DELETE));
+  EXPECT_FALSE(fs::exists(s.puzzle("A/x.sud")));
+  EXPECT_EQ(g_side_tree[0]->GetSelection(), entry_item(0, "A"));
+  EXPECT_EQ(g_side_file_open[0], 0);
+  EXPECT_EQ(g_explorer_window->GetTitle().utf8_string(), "Puzzle File Explore: " + s.puzzle("A"));
+  boxes.answers = {wxID_OK};
+  ASSERT_TRUE(tree_menu_command("z.sud", ID_TREE_DELETE));
+  EXPECT_EQ(boxes.seen.size(), 2u);
+  EXPECT_FALSE(fs::exists(s.puzzle("z.sud")));
+  // No entry is picked (GTK's tree control marks its root when nothing is
+  // selected, once it is idle) and no file is open.
+  const wxTreeItemId sel = g_side_tree[0]->GetSelection();
+  EXPECT_TRUE(!sel.IsOk() || sel == entry_item(0, "")) << g_side_tree[0]->GetItemText(sel).utf8_string();
+  EXPECT_EQ(g_side_file_open[0], 0);
+  EXPECT_EQ(g_side_list[0]->GetString(g_side_list[0]->GetCount() - 1).ToStdString(), "<no puzzle file selected>");
+}
+
 // A long new name: the typed name is cut so that it and ".sud" fit 200
 // bytes, between two characters; the renamed file keeps its ending and is
 // selected in the rebuilt tree. First as the user met it, through the
