@@ -16,7 +16,7 @@ enum : int {
 // Bit of save_grid_image's kind: a frame of the frame capture, saved without
 // a dialog.
 inline constexpr int IMAGE_FRAME_CAPTURE = 0x1000;
-// The name area: at most 215 characters and the NUL.
+// The name area: at most 215 bytes of the name (UTF-8) and the NUL.
 inline constexpr int IMAGE_NAME_SIZE = 216;
 inline constexpr int IMAGE_INDEX_MAX = 9999;
 

@@ -28,7 +28,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr char kTempFolder[] = "_temp";
-constexpr size_t kRenameMax = 200;   // characters of a new name
 constexpr size_t kFolderAndName = 498;  // folder part plus new name
 
 // The entry waiting in the buffer, with what the three g_copied_entry_*
@@ -75,9 +74,11 @@ bool popup_entry(PopupEntry& e) {
   return true;
 }
 
-// g_reselect_name from a full path: the part below the scan root.
+// g_reselect_name from a full path: the part below the current side's root
+// (the last scan may have been of the other side, whose root can be longer
+// or shorter).
 void set_reselect(const std::string& full) {
-  const size_t skip = g_scan_root_len > 0 ? static_cast<size_t>(g_scan_root_len) : 0;
+  const size_t skip = std::strlen(g_side_root_dir[g_explorer_side == 1 ? 1 : 0]) + 1;
   copy_cut(g_reselect_name, sizeof g_reselect_name, full.size() > skip ? full.substr(skip) : std::string());
 }
 
@@ -433,9 +434,10 @@ void explorer_rename_entry() {
   // 7.
   if (answer.empty() || answer == e.label) return;
   if (!typed_name_ok(answer)) return;
-  if (file) answer += ".sud";
+  // The typed name is cut, between two characters, so that it and ".sud"
+  // fit: a file keeps its ending and stays a puzzle file of the tree.
+  answer = explorer_fit_name(answer, file ? ".sud" : "", EXPLORER_RENAME_MAX);
   if (answer == e.label) return;
-  if (answer.size() > kRenameMax) answer.resize(kRenameMax);
   // 8.
   if (folder_part.size() + answer.size() > kFolderAndName) {
     log_text("Filename too long 9\n", 3);

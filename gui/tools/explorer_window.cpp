@@ -792,12 +792,13 @@ void reload_explorer_side(int mode, int both) {
     else
       name[saved] = g_reselect_name;
   }
-  // 6. and 7. Both trees again; an empty name selects nothing.
-  for (int s = 0; s < 2; s++) {
-    if (s == 1 && g_explorer_editable != 1) {
-      g_side_item_count[1] = 0;
-      break;
-    }
+  // 6. and 7. Both trees again; an empty name selects nothing. The current
+  // side comes last: the file it opens is then the current puzzle file, the
+  // one whose index the store holds and the main window's list shows, and
+  // the scan state is its own.
+  if (g_explorer_editable != 1) g_side_item_count[1] = 0;
+  for (const int s : {1 - saved, saved}) {
+    if (s == 1 && g_explorer_editable != 1) continue;
     if (g_side_tree[s] == nullptr) continue;
     g_explorer_side = s;
     copy_cut(g_scan_target, sizeof g_scan_target,
@@ -850,7 +851,9 @@ void TTree::OnRightDown(wxMouseEvent& event) {
   if (menu == nullptr) return;
   pop_up(this, menu, event.GetPosition() + wxPoint(5, 5));
   delete menu;
-  event.Skip();
+  // Not passed on: the tree control would then select the item under the
+  // pointer, and the command may have refilled the tree, so that it would
+  // take the new entry's selection away (or open another file).
 }
 
 void TTree::OnMouse(wxMouseEvent& event) {

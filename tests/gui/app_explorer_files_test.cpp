@@ -4,7 +4,7 @@
 // own (XDG_DATA_HOME); the name dialogs typed into, the questions answered
 // through the dialog hook; "Set Browser"; and the closing (close request,
 // "Keep and Exit") with the puzzle it brings back and the buffer folder it
-// empties.
+// empties; New File, Paste and Paste As chosen from the real pop-up menu.
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
@@ -14,6 +14,7 @@
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
 #include <wx/menu.h>
+#include <wx/timer.h>
 #include <wx/uiaction.h>
 
 #include <algorithm>
@@ -645,6 +646,228 @@ TEST(ExplorerFilesBusy, CommandsAndClosingAreRefusedWhileALongOperationRuns) {
   // Once it is over the window closes.
   EXPECT_TRUE(g_explorer_window->Close());
   EXPECT_TRUE(pump_until([] { return !explorer_live(); }));
+}
+
+// ---- Through the window itself ----------------------------------------------------------------------------
+
+// Chooses the item with the id in a tree's pop-up menu once the menu is on
+// the screen (GTK tells the tree when it opens): a real click on it.
+class PopupChooser {
+ public:
+  explicit PopupChooser(int id) : id_(id) {
+    for (int s = 0; s < 2; s++)
+      if (g_side_tree[s] != nullptr) g_side_tree[s]->Bind(wxEVT_MENU_OPEN, &PopupChooser::opened, this);
+    timer_.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { tick(); });
+    timer_.Start(50);
+  }
+  ~PopupChooser() {
+    for (int s = 0; s < 2; s++)
+      if (g_side_tree[s] != nullptr) g_side_tree[s]->Unbind(wxEVT_MENU_OPEN, &PopupChooser::opened, this);
+  }
+  bool chosen() const { return chosen_; }
+
+ private:
+  void opened(wxMenuEvent& e) {
+    if (e.GetMenu() != nullptr) menu_ = e.GetMenu();
+    e.Skip();
+  }
+  void tick() {
+    if (menu_ == nullptr || chosen_) return;
+    wxMenuItem* item = menu_->FindChildItem(id_);
+    if (item == nullptr || !guitest::menu_laid_out(menu_->m_menu)) return;
+    chosen_ = true;
+    timer_.Stop();
+    guitest::click_open_menu_item(item->GetMenuItem());
+  }
+  int id_;
+  wxMenu* menu_ = nullptr;
+  bool chosen_ = false;
+  wxTimer timer_;
+};
+
+// A real click with the button on the label of the entry (relative path) of
+// side 0's tree.
+bool click_entry(const std::string& relative, wxMouseButton button) {
+  TTree* tree = g_side_tree[0];
+  const wxTreeItemId item = entry_item(0, relative);
+  if (!item.IsOk()) return false;
+  tree->EnsureVisible(item);
+  wxRect r;
+  if (!pump_until([&] { return guitest::laid_out(tree) && tree->GetBoundingRect(item, r, true); })) return false;
+  const wxPoint at = tree->ClientToScreen(wxPoint(r.x + std::min(r.width / 2, 20), r.y + r.height / 2));
+  wxUIActionSimulator sim;
+  sim.MouseMove(at);
+  guitest::sync_input();
+  sim.MouseClick(button);
+  guitest::sync_input();
+  return true;
+}
+
+// The entry selected by a real click, then the menu item with the id
+// chosen from its pop-up menu; caption and answer: the name dialog the item
+// brings (empty caption: none).
+bool tree_menu_command(const std::string& relative, int id, const std::string& caption = "",
+                       const wxString& answer = wxString()) {
+  if (!click_entry(relative, wxMOUSE_BTN_LEFT)) return false;
+  if (!pump_until([&] { return g_side_tree[0]->GetSelection() == entry_item(0, relative); })) return false;
+  std::unique_ptr<TextDialogDriver> names;
+  if (!caption.empty()) names = std::make_unique<TextDialogDriver>(caption, answer);
+  PopupChooser chooser(id);
+  if (!click_entry(relative, wxMOUSE_BTN_RIGHT)) return false;
+  return pump_until([&] { return chooser.chosen() && (names == nullptr || names->seen()) && g_explorer_ready == 1; });
+}
+
+// The explorer, its title and the main window's list agree on the entry
+// (relative path on side 0) as the file open on the side, with count
+// puzzles: the entry is selected and bold, the title names it, it is the
+// current puzzle file, and both lists show its puzzles and its closing row.
+void expect_open_on_side(const std::string& root, const std::string& relative, int count) {
+  SCOPED_TRACE(relative);
+  const wxTreeItemId item = entry_item(0, relative);
+  ASSERT_TRUE(item.IsOk());
+  EXPECT_EQ(g_side_tree[0]->GetSelection(), item);
+  EXPECT_TRUE(g_side_tree[0]->IsBold(item));
+  EXPECT_EQ(g_side_file_item[0], item);
+  EXPECT_EQ(g_side_file_open[0], 1);
+  const std::string full = root + "/" + relative;
+  const std::string prefix = g_explorer_mode == 3 ? "Edit Library: " : "Puzzle File Explore: ";
+  EXPECT_EQ(g_explorer_window->GetTitle().utf8_string(), prefix + full);
+  EXPECT_EQ(std::string(g_pfile_dir) + "/" + g_pfile_name, full);
+  EXPECT_EQ(+g_puzzle_count, count);
+  std::vector<std::string> rows;
+  for (unsigned i = 0; i < g_side_list[0]->GetCount(); i++) rows.push_back(g_side_list[0]->GetString(i).ToStdString());
+  ASSERT_EQ(rows.size(), static_cast<size_t>(count + 1));
+  EXPECT_EQ(rows.back(), "<new case " + std::to_string(count + 1) + ">");
+  EXPECT_TRUE(pump_until([count] { return guitest::list_rows().size() == static_cast<size_t>(count + 1); }))
+      << guitest::list_rows().size();
+  EXPECT_EQ(guitest::list_rows().back(), rows.back());
+}
+
+// New File, Paste and Paste As chosen from the tree's pop-up menu by real
+// clicks: the rebuilt tree selects the new entry and opens it, and the
+// window's title, its list and the main window's list name that file. The
+// same on the left side of the edit library, whose right side (the library)
+// has a root of another length.
+TEST(ExplorerFilesWindow, NewFilePasteAndPasteAsSelectTheNewEntry) {
+  Started s([](Started& st) {
+    st.copy_default("a.sud");
+    fs::create_directories(st.puzzle("A"));
+  });
+  ASSERT_TRUE(s.start());
+  const std::string root = s.puzzle("");
+  const std::string main_title = g_main_frame->GetTitle().utf8_string();
+  const std::string root_dir = root.substr(0, root.size() - 1);
+
+  ASSERT_TRUE(tree_menu_command("", ID_TREE_NEW_FILE, "New Puzzle File", wxString("fresh")));
+  ASSERT_TRUE(fs::exists(s.puzzle("fresh.sud")));
+  expect_open_on_side(root_dir, "fresh.sud", 0);
+
+  ASSERT_TRUE(tree_menu_command("a.sud", ID_TREE_COPY));
+  ASSERT_EQ(g_copied_entry_state, 2);
+  ASSERT_TRUE(tree_menu_command("A", ID_TREE_PASTE));
+  ASSERT_TRUE(fs::exists(s.puzzle("A/a.sud")));
+  expect_open_on_side(root_dir, "A/a.sud", 3);
+
+  ASSERT_TRUE(tree_menu_command("A", ID_TREE_PASTE_AS, "Edit File Name", wxString("b")));
+  ASSERT_TRUE(fs::exists(s.puzzle("A/b.sud")));
+  expect_open_on_side(root_dir, "A/b.sud", 3);
+  // The main window's title names the puzzle in the edit buffer, as after
+  // any file picked in the explorer: none of these loaded one.
+  EXPECT_EQ(g_main_frame->GetTitle().utf8_string(), main_title);
+
+  // The edit library, its left side.
+  g_explorer_window->Close();
+  ASSERT_TRUE(pump_until([] { return !explorer_live(); }));
+  ASSERT_TRUE(guitest::wait_engine_idle());
+  guitest::send_menu_command(ID_EDIT_LIBRARY);
+  ASSERT_TRUE(pump_until([] { return explorer_up() && g_explorer_mode == 3; }));
+  ASSERT_NE(std::strlen(g_side_root_dir[0]), std::strlen(g_side_root_dir[1]));
+  ASSERT_TRUE(tree_menu_command("A", ID_TREE_NEW_FILE, "New Puzzle File", wxString("lib")));
+  ASSERT_TRUE(fs::exists(s.puzzle("A/lib.sud")));
+  expect_open_on_side(root_dir, "A/lib.sud", 0);
+}
+
+// Delete from the real menu: the refill moves the selection to the
+// neighbour the tree's rule gives, and the click's position selects nothing
+// else. The only file of a folder followed by a folder: its folder; the file
+// just above the closing item: no entry.
+TEST(ExplorerFilesWindow, DeleteThroughTheMenuSelectsTheNeighbourOfTheRule) {
+  Started s([](Started& st) {
+    for (const char* f : {"A/x.sud", "z.sud"}) st.copy_default(f);
+    fs::create_directories(st.puzzle("B"));
+  });
+  ASSERT_TRUE(s.start());
+  // A file picked in the tree is the current puzzle file: its deletion asks.
+  auto& boxes = guitest::message_boxes();
+  boxes.answers = {wxID_OK};
+  ASSERT_TRUE(tree_menu_command("A/x.sud", ID_TREE_DELETE));
+  EXPECT_FALSE(fs::exists(s.puzzle("A/x.sud")));
+  EXPECT_EQ(g_side_tree[0]->GetSelection(), entry_item(0, "A"));
+  EXPECT_EQ(g_side_file_open[0], 0);
+  EXPECT_EQ(g_explorer_window->GetTitle().utf8_string(), "Puzzle File Explore: " + s.puzzle("A"));
+  boxes.answers = {wxID_OK};
+  ASSERT_TRUE(tree_menu_command("z.sud", ID_TREE_DELETE));
+  EXPECT_EQ(boxes.seen.size(), 2u);
+  EXPECT_FALSE(fs::exists(s.puzzle("z.sud")));
+  // No entry is picked (GTK's tree control marks its root when nothing is
+  // selected, once it is idle) and no file is open.
+  const wxTreeItemId sel = g_side_tree[0]->GetSelection();
+  EXPECT_TRUE(!sel.IsOk() || sel == entry_item(0, "")) << g_side_tree[0]->GetItemText(sel).utf8_string();
+  EXPECT_EQ(g_side_file_open[0], 0);
+  EXPECT_EQ(g_side_list[0]->GetString(g_side_list[0]->GetCount() - 1).ToStdString(), "<no puzzle file selected>");
+}
+
+// A long new name: the typed name is cut so that it and ".sud" fit 200
+// bytes, between two characters; the renamed file keeps its ending and is
+// selected in the rebuilt tree. First as the user met it, through the
+// window's own menu; then a table through the menu's command.
+TEST(ExplorerFilesWindow, ALongNewNameKeepsItsEndingAndTheFileStaysInTheTree) {
+  Started s([](Started& st) {
+    for (const char* f : {"r0.sud", "r1.sud", "r2.sud", "r3.sud", "r4.sud"}) st.copy_default(f);
+    for (const char* d : {"D0", "D1"}) fs::create_directories(st.puzzle(d));
+  });
+  ASSERT_TRUE(s.start());
+
+  ASSERT_TRUE(tree_menu_command("", ID_TREE_NEW_FILE, "New Puzzle File", wxString("t2")));
+  ASSERT_TRUE(fs::exists(s.puzzle("t2.sud")));
+  ASSERT_TRUE(tree_menu_command("t2.sud", ID_TREE_RENAME, "Edit File Name",
+                                wxString::FromUTF8(std::string(199, 'a') + "\xc3\xa9")));
+  const std::string renamed = std::string(196, 'a') + ".sud";
+  EXPECT_FALSE(fs::exists(s.puzzle("t2.sud")));
+  EXPECT_TRUE(fs::exists(s.puzzle(renamed)));
+  EXPECT_EQ(g_side_tree[0]->GetSelection(), entry_item(0, renamed));
+
+  // "Ärger über Spaß " over and over, from its second character: 190
+  // characters, 225 bytes.
+  std::string text;
+  while (text.size() < 260) text += "\xc3\x84rger \xc3\xbc" "ber Spa\xc3\x9f ";
+  text = text.substr(2, 225);
+  struct Case {
+    const char* entry;
+    std::string typed;  // UTF-8
+    std::string name;   // on disk
+  } cases[] = {
+      {"r0.sud", std::string(199, 'b'), std::string(196, 'b') + ".sud"},
+      {"r1.sud", std::string(196, 'c'), std::string(196, 'c') + ".sud"},
+      {"r2.sud", std::string(194, 'd') + "\xc3\xa9", std::string(194, 'd') + "\xc3\xa9.sud"},
+      {"r3.sud", std::string(195, 'e') + "\xc3\xa9", std::string(195, 'e') + ".sud"},
+      {"r4.sud", text, text.substr(0, 195) + ".sud"},
+      {"D0", std::string(199, 'f') + "\xc3\xa9", std::string(199, 'f')},
+      {"D1", std::string(198, 'g') + "\xc3\xa9", std::string(198, 'g') + "\xc3\xa9"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    const bool file = c.entry[0] == 'r';
+    named_command(ID_TREE_RENAME, c.entry, file ? "Edit File Name" : "Edit Directory Name",
+                  wxString::FromUTF8(c.typed));
+    EXPECT_FALSE(fs::exists(s.puzzle(c.entry)));
+    EXPECT_TRUE(fs::exists(s.puzzle(c.name)));
+    const wxTreeItemId item = entry_item(0, c.name);
+    ASSERT_TRUE(item.IsOk());
+    EXPECT_EQ(g_side_tree[0]->GetSelection(), item);
+    // Its label in the tree is its name.
+    EXPECT_EQ(g_side_tree[0]->GetItemText(item).utf8_string(), c.name);
+  }
 }
 
 }  // namespace

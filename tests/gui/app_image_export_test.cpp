@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <png.h>
+#include <wx/uiaction.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -159,6 +161,70 @@ TEST(ImageExport, SaveGridImageWritesThePngTheTagAndAsksBeforeOverwriting) {
     EXPECT_FALSE(fs::exists(shots + "/grid1.bmp"));
     EXPECT_TRUE(engine_draws_on()) << a.button;
   }
+}
+
+std::vector<std::string> names_in(const std::string& dir) {
+  std::vector<std::string> out;
+  for (const auto& e : fs::directory_iterator(dir)) out.push_back(e.path().filename().string());
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+// Names with letters outside ASCII: the file on disk and its tag carry the
+// name in UTF-8, as every other file name; the same for the name a frame
+// capture takes from a title (whose letters are Latin-1 bytes).
+TEST(ImageExport, ANameWithAccentedLettersIsWrittenInUtf8) {
+  guitest::Started run({{"\xc9t\xe9 x", ""}}, 0);
+  ASSERT_TRUE(run.start());
+  const std::string shots = run.home.file("shots");
+  fs::create_directories(shots);
+  copy_field(g_image_dir, sizeof g_image_dir, shots.c_str());
+  g_defs.image_index = 5;
+  g_forum_tags = 1;
+  g_defs.settings &= static_cast<uint16_t>(~PREF_THUMBNAILS);
+  const std::string dump = run.home.file("vdump.txt");
+  const std::string name = "grille \xc3\xa9t\xc3\xa9";  // "grille été"
+  auto& boxes = guitest::message_boxes();
+
+  // Save Grid Image + Border, the name typed: the proposal shows the title's
+  // letters.
+  {
+    TextDialogDriver names(kImageNameCaption, wxString::FromUTF8(name));
+    guitest::send_menu_command(ID_SAVE_IMAGE_BORDER);
+    ASSERT_TRUE(names.seen());
+    EXPECT_EQ(names.proposed, "\xc9t\xe9_005");
+  }
+  ASSERT_TRUE(pump_until([&] { return fs::exists(shots + "/" + name + ".png"); }));
+  EXPECT_EQ(names_in(shots), std::vector<std::string>{name + ".png"});
+  EXPECT_TRUE(decode_png(shots + "/" + name + ".png").ok);
+  const std::string tag = std::string("[img]http://") + IMAGE_HOST + "/" + name + ".png[/img]";
+  EXPECT_EQ(count_of(file_bytes(dump), tag), 1u);
+  // The same name again finds the file: the overwrite question, and Cancel
+  // keeps it.
+  boxes.answers = {wxID_CANCEL};
+  {
+    TextDialogDriver names(kImageNameCaption, wxString::FromUTF8(name));
+    guitest::send_menu_command(ID_SAVE_IMAGE_BORDER);
+    ASSERT_TRUE(names.seen());
+  }
+  ASSERT_EQ(boxes.seen.size(), 1u);
+  EXPECT_EQ(boxes.seen[0].caption, kOverwriteCaption);
+  EXPECT_EQ(names_in(shots), std::vector<std::string>{name + ".png"});
+  EXPECT_EQ(count_of(file_bytes(dump), tag), 1u);
+
+  // A frame capture ('.' on the board) names the image from the title,
+  // without asking.
+  g_frame_capture = 1;
+  wxUIActionSimulator sim;
+  const wxRect p = g_main_panel->GetScreenRect();
+  sim.MouseMove(p.x + p.width / 2, p.y + p.height - 20);
+  guitest::sync_input();
+  sim.Char('.');
+  const std::string frame = "\xc3\x89t\xc3\xa9_000";  // "Été_000"
+  ASSERT_TRUE(pump_until([&] { return fs::exists(shots + "/" + frame + ".png"); }));
+  EXPECT_EQ(names_in(shots), (std::vector<std::string>{name + ".png", frame + ".png"}));
+  EXPECT_EQ(count_of(file_bytes(dump), std::string("[img]http://") + IMAGE_HOST + "/" + frame + ".png[/img]"), 1u);
+  g_frame_capture = 0;
 }
 
 }  // namespace

@@ -10,10 +10,12 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "gui/tools/core/explorer_core.h"
 #include "platform/file_ops.h"
 #include "platform/files.h"
 #include "tests/support/ordinary_user.h"
@@ -55,6 +57,64 @@ TEST_F(ExplorerBufferNames, TypedNamesStayInTheirFolder) {
                {"a/b", false},   {"/abs", false},     {"a\tb", false}, {"a\nb", false},
                {"a\x7f", false}, {"\xe4pfel", true}};
   for (const Case& c : cases) EXPECT_EQ(explorer_name_ok(c.name), c.ok) << '"' << c.name << '"';
+}
+
+// A new name around the rename limit (200 bytes with ".sud"), cut so that
+// a file keeps its ending and no character is split; the renamed entry on
+// disk is the one the tree's walk lists (a file name holding ".sud").
+TEST_F(ExplorerBufferNames, ANewNameIsCutBetweenCharactersAndKeepsItsEnding) {
+  // "Ärger über Spaß " over and over, 190 characters; from its second
+  // character on, the cut falls inside the 'ü' at bytes 195-196.
+  std::string text;
+  while (text.size() < 260) text += "\xc3\x84rger \xc3\xbc" "ber Spa\xc3\x9f ";
+  const std::string a(199, 'a');
+  struct Case {
+    std::string typed;
+    bool file;
+    size_t kept;  // bytes of typed kept
+  } cases[] = {
+      {std::string(196, 'b'), true, 196},                // fits exactly
+      {std::string(197, 'c'), true, 196},                // one byte over
+      {a, true, 196},                                    // 199 letters
+      {std::string(194, 'd') + "\xc3\xa9", true, 196},   // ends with 'é', fits exactly
+      {std::string(195, 'e') + "\xc3\xa9", true, 195},   // 'é' across the cut
+      {a + "\xc3\xa9", true, 196},                       // 199 letters and 'é'
+      {std::string(195, 'f') + "\xe2\x82\xac", true, 195},      // a three-byte '€' across the cut
+      {std::string(193, 'g') + "\xf0\x9f\x98\x80", true, 193},  // a four-byte character across the cut
+      {std::string(192, 'h') + "\xf0\x9f\x98\x80", true, 196},  // ... that fits
+      {text.substr(0, 225), true, 196},                  // cut after a blank
+      {text.substr(2, 225), true, 195},                  // cut inside the 'ü'
+      {std::string(195, 'i') + "\xe9\xe9\xe9", true, 196},  // Latin-1 bytes: cut by bytes
+      {std::string(199, 'j') + "\xc3\xa9", false, 199},  // a folder: 'é' across the cut
+      {std::string(198, 'k') + "\xc3\xa9", false, 200},  // a folder name that fits
+      {"short", true, 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    const std::string ending = c.file ? ".sud" : "";
+    const std::string name = explorer_fit_name(c.typed, ending, EXPLORER_RENAME_MAX);
+    EXPECT_EQ(name, c.typed.substr(0, c.kept) + ending);
+    EXPECT_LE(name.size(), EXPLORER_RENAME_MAX);
+    // The rename on disk, and the folder's walk.
+    const std::string dir = p("rename");
+    fs::remove_all(dir);
+    const std::string old_name = c.file ? "t2.sud" : "t2";
+    if (c.file)
+      write(dir + "/" + old_name, "puzzles");
+    else
+      fs::create_directories(dir + "/" + old_name);
+    ASSERT_TRUE(platform::rename_entry(dir + "/" + old_name, dir + "/" + name).ok());
+    std::vector<std::string> files, dirs;
+    const auto into = [&dir](std::vector<std::string>& list) {
+      return [&dir, &list](const std::string& path) {
+        list.push_back(path.substr(dir.size() + 1));
+        return WALK_CONTINUE;
+      };
+    };
+    ASSERT_TRUE(sorted_walk(dir, into(dirs), into(files)));
+    EXPECT_EQ(c.file ? files : dirs, std::vector<std::string>{name});
+    EXPECT_TRUE(c.file ? dirs.empty() : files.empty());
+  }
 }
 
 using ExplorerBufferCut = ExplorerBufferTest;

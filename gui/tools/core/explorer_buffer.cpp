@@ -34,6 +34,23 @@ bool explorer_name_ok(const std::string& name) {
   return true;
 }
 
+std::string explorer_fit_name(const std::string& typed, const std::string& ending, size_t limit) {
+  if (typed.size() + ending.size() <= limit) return typed + ending;
+  size_t cut = limit > ending.size() ? limit - ending.size() : 0;
+  // A cut before a continuation byte splits a character: it moves back to
+  // the character's first byte when that byte begins a sequence that reaches
+  // beyond the cut.
+  const auto byte = [&typed](size_t i) { return static_cast<unsigned char>(typed[i]); };
+  if ((byte(cut) & 0xc0) == 0x80) {
+    size_t lead = cut;
+    while (lead > 0 && cut - lead < 3 && (byte(lead) & 0xc0) == 0x80) lead--;
+    const unsigned char b = byte(lead);
+    const size_t length = b >= 0xf0 && b < 0xf8 ? 4 : b >= 0xe0 ? 3 : b >= 0xc0 ? 2 : 1;
+    if (b >= 0xc0 && b < 0xf8 && lead + length > cut) cut = lead;
+  }
+  return typed.substr(0, cut) + ending;
+}
+
 platform::FileOpResult buffer_take(const std::string& entry, const std::string& buffer_dir, bool cut,
                                    BufferedEntry& out) {
   // A numbered folder of its own, free at this moment.

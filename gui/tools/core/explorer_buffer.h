@@ -20,6 +20,14 @@
 // "." or "..", not beginning with '.', without '/' and control characters.
 bool explorer_name_ok(const std::string& name);
 
+// The longest new name of a renamed entry, in bytes, its ending included.
+inline constexpr size_t EXPLORER_RENAME_MAX = 200;
+// The typed name with ending (".sud" for a puzzle file, "" for a folder)
+// appended, the typed name cut first so that the whole fits limit bytes.
+// The cut falls between two characters (UTF-8): the name keeps its ending and
+// never ends in part of a character. A name that is no UTF-8 is cut by bytes.
+std::string explorer_fit_name(const std::string& typed, const std::string& ending, size_t limit);
+
 // One entry in the buffer.
 struct BufferedEntry {
   std::string temp;    // where it waits (empty: nothing)
