@@ -340,6 +340,23 @@ void drop_selection() {
   EXPECT_TRUE(pump_until([] { return marks_now() == 0; }));
 }
 
+// The program started with the test puzzle on the flat board, and a row in
+// which one digit has two open candidates in cells without a value.
+class BoardWithRowPair : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(run.start());
+    ASSERT_TRUE(guitest::load_grid(guitest::kTestPuzzle));
+    ASSERT_EQ(g_view3d, 0);
+    pair = find_row_pair(cube_now());
+    ASSERT_GE(pair.row, 0) << "no row with two open candidates of one digit";
+  }
+
+  Started run;
+  RowPair pair;
+};
+using MouseOnBoard = BoardWithRowPair;
+
 TEST(Mouse, TheModifierKeysChooseTheEnginesOperation) {
   Started run;
   ASSERT_TRUE(run.start());
@@ -768,15 +785,7 @@ TEST(Marks, CommandsAndSettingsEmptyTheClickMarksAndTheAssumeMenuWorksOnThem) {
 // A single right click on a cell opens the grid pop-up (once the double-click
 // time has passed); a right double click there switches to the 3D view and
 // opens none.
-TEST(Mouse, ARightDoubleClickOnTheBoardShowsThe3DViewAndNoPopup) {
-  Started run;
-  ASSERT_TRUE(run.start());
-  ASSERT_TRUE(guitest::load_grid(guitest::kTestPuzzle));
-  ASSERT_EQ(g_view3d, 0);
-  const std::vector<uint8_t> cube = cube_now();
-  const RowPair pair = find_row_pair(cube);
-  ASSERT_GE(pair.row, 0);
-
+TEST_F(MouseOnBoard, ARightDoubleClickOnTheBoardShowsThe3DViewAndNoPopup) {
   std::vector<guitest::MenuLine> lines;
   {
     guitest::GridMenuDriver driver([&](wxMenu* menu) {
@@ -856,14 +865,7 @@ std::ostream& operator<<(std::ostream& out, const MouseMailboxes& m) {
 // mailboxes hold the press, afterwards the last event. A second press ends
 // the wait with no pop-up, and the release held behind the first press
 // never reaches the engine after it.
-TEST(Mouse, ARightPressThatWaitsReachesTheEngineBeforeItsReleaseAndMotion) {
-  Started run;
-  ASSERT_TRUE(run.start());
-  ASSERT_TRUE(guitest::load_grid(guitest::kTestPuzzle));
-  ASSERT_EQ(g_view3d, 0);
-  const std::vector<uint8_t> cube = cube_now();
-  const RowPair pair = find_row_pair(cube);
-  ASSERT_GE(pair.row, 0);
+TEST_F(MouseOnBoard, ARightPressThatWaitsReachesTheEngineBeforeItsReleaseAndMotion) {
   LongDoubleClickTime long_wait(3000);
   const wxPoint press = guitest::candidate_point(pair.row, pair.col_a, pair.digit);
   const wxPoint release = guitest::candidate_point(pair.row, pair.col_b, pair.digit);
