@@ -26,6 +26,7 @@
 #include "gui/main/colours.h"
 #include "gui/main/engine_park.h"
 #include "gui/main/handover.h"
+#include "gui/main/input.h"
 #include "gui/main/settings.h"
 #include "gui/main/sim_frame.h"
 #include "gui/main/toolbar.h"
@@ -260,6 +261,8 @@ D_POP::D_POP(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoi
   g_solver_colour = g_frame_colour;
   SetBackgroundColour(colour_from_bgr(g_solver_colour));
   set_tool_window_closer(CLOSE_SOLVER, close_for_exit);
+  // A find or solve started here is stopped by Escape here too.
+  route_escape_to_stop(this);
   BeginCreate();
   CreateControls();
   EndCreate();

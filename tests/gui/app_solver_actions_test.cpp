@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/clipbrd.h>
 #include <wx/stattext.h>
 #include <wx/uiaction.h>
 
@@ -25,6 +27,7 @@
 #include "engine/model/search_state.h"
 #include "gui/main/engine_park.h"
 #include "gui/main/handover.h"
+#include "gui/main/commands.h"
 #include "gui/main/sim_frame.h"
 #include "gui/main/sim_panel.h"
 #include "gui/tools/core/solver_report.h"
@@ -137,6 +140,82 @@ TEST(SolverActionsButtons, SolveTwiceStartsThenStopsAndASolvedGridDoesNothing) {
   park.reset();
   // Closing after a Solve keeps the grid: no restore is asked for.
   ASSERT_TRUE(close_window());
+}
+
+// The grid's values, row by row ('.' for an empty cell); "" while the engine
+// cannot be parked.
+std::string values_now() {
+  EnginePark query(EnginePark::kQuery);
+  if (!query) return "";
+  std::string digits(81, '.');
+  for (int cell = 0; cell < 81; cell++)
+    for (int d = 0; d < 9; d++)
+      if ((g_cube[cell * 9 + d] & CUBE_STATE_MASK) == CUBE_VALUE) digits[cell] = static_cast<char>('1' + d);
+  return digits;
+}
+
+// The puzzle pasted over the grid through the clipboard, as the user pastes
+// it (its question answered OK); true once the engine shows it.
+bool paste_puzzle(const char* puzzle) {
+  if (!wxTheClipboard->Open()) return false;
+  wxTheClipboard->SetData(new wxTextDataObject(puzzle));
+  wxTheClipboard->Close();
+  auto& boxes = guitest::message_boxes();
+  boxes.answers = {wxID_OK};
+  guitest::send_menu_command(ID_PASTE_GRID);
+  const bool shown = pump_until([puzzle] {
+    return g_command == 0 && g_request == 0 && g_stop != 0 && values_now() == puzzle;
+  });
+  boxes.answers.clear();
+  return shown;
+}
+
+// Ticks the check box with a real click, unless it is ticked already.
+bool tick(wxCheckBox* box) {
+  if (box->GetValue()) return true;
+  click(box);
+  return pump_until([box] { return box->GetValue(); });
+}
+
+// A puzzle whose solve with Tough Puzzles, Find More Paths and Find Longer
+// Paths runs for seconds and ends, when nothing stops it, with no path
+// within the limits.
+constexpr char kLongSolve[] =
+    "1.......2.9.4...5...6...7...5.9.3.......7.......85..4.7.....6...3...9.8...2.....1";
+
+// A solve started from the window keeps the keyboard there: Escape typed in
+// the window stops it as it does over the main window, and the solve ends as
+// a stop ends it ("Exit..."), not at the end of its logic ("No Path...").
+TEST(SolverActionsButtons, EscapeTypedInTheWindowStopsTheSolveStartedThere) {
+  Started s;
+  ASSERT_TRUE(s.start());
+  ASSERT_TRUE(paste_puzzle(kLongSolve));
+  ASSERT_TRUE(open_window());
+  for (int k : {0, 1, 2}) ASSERT_TRUE(tick(win()->option_boxes[k])) << text_of(win()->option_labels[k]);
+  click(win()->solve_button);
+  ASSERT_TRUE(pump_until([] { return g_solving != 0 && g_stop == 0; })) << "the solve did not start";
+  // The window holds the keyboard, its focus on a control of its own.
+  ASSERT_TRUE(guitest::has_keyboard(win()));
+  wxWindow* focus = wxWindow::FindFocus();
+  ASSERT_TRUE(focus != nullptr && wxGetTopLevelParent(focus) == win());
+  {
+    guitest::InputArrivals keys;
+    wxUIActionSimulator sim;
+    sim.Char(WXK_ESCAPE);
+    ASSERT_TRUE(pump_until([&] { return keys.key_ups >= 1; }));
+  }
+  // The solve's end: the engine idle, the list's last step written.
+  const auto ended = [] {
+    const std::string text = list_text();
+    return g_solving == 0 && g_stop != 0 && g_command == 0 &&
+           (text.find("Exit...") != std::string::npos || text.find("No Path...") != std::string::npos);
+  };
+  ASSERT_TRUE(pump_until(ended, 4 * guitest::step_deadline_ms())) << list_text();
+  const std::string text = list_text();
+  EXPECT_NE(text.find("Exit..."), std::string::npos) << text;
+  EXPECT_EQ(text.find("No Path..."), std::string::npos) << text;
+  // The Escape was the window's: the main window's key mailbox never saw it.
+  EXPECT_EQ(g_key, 0);
 }
 
 TEST(SolverActionsList, PositionsClicksKeysAndTheLastLine) {
