@@ -311,6 +311,7 @@ void D_POP::CreateControls() {
   g_solution_list_step = -1;
   g_solver_perm_shown = -1;
   g_solver_controls_ready = 0;
+  g_list_step_in_view = -1;
   SetTitle(kSolverTitle);
 
   // 2. The grid now is the state that closing the window without a search

@@ -4,6 +4,7 @@
 // held, and the engine's reports from its own thread while the window opens
 // and closes.
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -15,6 +16,7 @@
 #include <chrono>
 #include <cstring>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <thread>
 
@@ -25,6 +27,7 @@
 #include "engine/model/paths.h"
 #include "engine/model/protocol.h"
 #include "engine/model/search_state.h"
+#include "gui/main/bmp_but.h"
 #include "gui/main/engine_park.h"
 #include "gui/main/handover.h"
 #include "gui/main/commands.h"
@@ -324,6 +327,132 @@ TEST(SolverActionsList, PositionsClicksKeysAndTheLastLine) {
   EXPECT_EQ(g_solution_list_step, -1);
   release(false, false, false);
   EXPECT_EQ(g_solution_list_step, 1);
+  ASSERT_TRUE(close_window());
+}
+
+// ---- The chosen step in view ------------------------------------------------------------------
+
+// The solution list's GTK text view (a multi-line wx text control is a
+// scrolled window around it).
+GtkTextView* list_view() {
+  GtkWidget* w = win()->solution_list->GetHandle();
+  return GTK_IS_TEXT_VIEW(w) ? GTK_TEXT_VIEW(w) : GTK_TEXT_VIEW(gtk_bin_get_child(GTK_BIN(w)));
+}
+
+// Where step line n stands against the part of the list shown, in the
+// view's own pixels: all its wrapped rows, and the list's visible area.
+struct LinePlace {
+  int top = 0, bottom = 0;        // the line's rows
+  int shown_top = 0, shown_bottom = 0;  // the visible area
+  bool whole() const { return bottom > top && top >= shown_top && bottom <= shown_bottom; }
+  bool partly() const { return top < shown_bottom && bottom > shown_top; }
+};
+
+LinePlace place_of_step_line(int n) {
+  GtkTextView* view = list_view();
+  GtkTextIter at;
+  gtk_text_buffer_get_iter_at_offset(gtk_text_view_get_buffer(view), &at, g_step_line_starts[n]);
+  LinePlace p;
+  int height = 0;
+  gtk_text_view_get_line_yrange(view, &at, &p.top, &height);
+  p.bottom = p.top + height;
+  GdkRectangle shown;
+  gtk_text_view_get_visible_rect(view, &shown);
+  p.shown_top = shown.y;
+  p.shown_bottom = shown.y + shown.height;
+  return p;
+}
+
+std::ostream& operator<<(std::ostream& out, const LinePlace& p) {
+  return out << "rows " << p.top << "-" << p.bottom << ", shown " << p.shown_top << "-" << p.shown_bottom;
+}
+
+// A real click on the part of step line n that shows, near its left end.
+void click_step_line(int n) {
+  GtkTextView* view = list_view();
+  const LinePlace p = place_of_step_line(n);
+  const int y = (std::max(p.top, p.shown_top) + std::min(p.bottom, p.shown_bottom)) / 2;
+  int wx = 0, wy = 0;
+  gtk_text_view_buffer_to_window_coords(view, GTK_TEXT_WINDOW_TEXT, 30, y, &wx, &wy);
+  int ox = 0, oy = 0;
+  gdk_window_get_origin(gtk_text_view_get_window(view, GTK_TEXT_WINDOW_TEXT), &ox, &oy);
+  wxUIActionSimulator sim;
+  sim.MouseMove(ox + wx, oy + wy);
+  guitest::sync_input();
+  sim.MouseClick();
+  guitest::sync_input();
+}
+
+// The window shows step n (its counter) with the engine idle and nothing
+// pending, and the step's whole line stands in the list's visible area.
+bool step_shown_whole(int n) {
+  return pump_until([n] {
+    return g_step_selection_pending == 0 && g_request == 0 && g_stop != 0 &&
+           text_of(win()->step_counter).rfind(std::to_string(n + 1) + "/", 0) == 0 && place_of_step_line(n).whole();
+  });
+}
+
+// A solution longer than the list: a click on the step line cut by the
+// list's bottom edge, then the step arrows and the arrow keys, down and up
+// past both edges; each time the chosen step's whole line is in view.
+TEST(SolverActionsList, TheChosenStepIsScrolledIntoViewWhole) {
+  Started s;  // the default puzzle file's first sample
+  ASSERT_TRUE(s.start());
+  ASSERT_TRUE(open_window());
+  click(win()->solve_button);
+  ASSERT_TRUE(pump_until([] {
+    return g_solving == 0 && g_stop != 0 && g_command == 0 && g_request == 0 &&
+           list_text().find("Solution") != std::string::npos && text_of(win()->step_counter).rfind("1/", 0) == 0;
+  }));
+  ASSERT_TRUE(guitest::wait_engine_idle());
+  // The solution's steps, as the counter gives them.
+  const int steps = std::atoi(text_of(win()->step_counter).substr(2).c_str());
+  ASSERT_GT(steps, 25);
+  // The first line the list's bottom edge cuts (a click reaches only what
+  // shows of it).
+  int cut = -1;
+  ASSERT_TRUE(pump_until([&] {
+    cut = -1;
+    for (int n = 0; n < steps && cut < 0; n++)
+      if (place_of_step_line(n).partly() && !place_of_step_line(n).whole()) cut = n;
+    return cut > 0 && place_of_step_line(0).whole();
+  })) << "no line stands at the list's bottom edge";
+
+  click_step_line(cut);
+  EXPECT_TRUE(step_shown_whole(cut)) << "step " << cut + 1 << ": " << place_of_step_line(cut);
+  // A line wholly in view already: the list keeps its place.
+  const int list_top = place_of_step_line(cut).shown_top;
+  click_step_line(cut - 3);
+  EXPECT_TRUE(step_shown_whole(cut - 3)) << "step " << cut - 2 << ": " << place_of_step_line(cut - 3);
+  EXPECT_EQ(place_of_step_line(cut - 3).shown_top, list_top);
+  click_step_line(cut);
+  EXPECT_TRUE(step_shown_whole(cut)) << "step " << cut + 1 << ": " << place_of_step_line(cut);
+
+  // The step arrows, with real clicks: down to the bottom of the list and
+  // beyond, then up again past its top.
+  int shown = cut;
+  const auto arrow = [&](PictureButton* button, int step) {
+    click(button);
+    shown += step;
+    EXPECT_TRUE(step_shown_whole(shown)) << "step " << shown + 1 << ": " << place_of_step_line(shown);
+  };
+  while (shown < steps - 1) arrow(win()->step_next_button, 1);
+  const int top = shown - 20;
+  while (shown > top) arrow(win()->step_back_button, -1);
+
+  // The arrow keys in the list, after a click on the line shown.
+  click_step_line(shown);
+  ASSERT_TRUE(step_shown_whole(shown));
+  wxUIActionSimulator sim;
+  const auto key = [&](int code, int step) {
+    guitest::InputArrivals keys;
+    sim.Char(code);
+    ASSERT_TRUE(pump_until([&] { return keys.key_ups >= 1; }));
+    shown += step;
+    EXPECT_TRUE(step_shown_whole(shown)) << "step " << shown + 1 << ": " << place_of_step_line(shown);
+  };
+  while (shown > 0) key(WXK_UP, -1);
+  while (shown < steps - 1) key(WXK_DOWN, 1);
   ASSERT_TRUE(close_window());
 }
 
