@@ -74,8 +74,8 @@ int chain_key_code(const wxKeyEvent& event);
 // mailbox and the modifiers, and is consumed; the key-down of a key that
 // gives a character stores nothing and is passed on, so that its character
 // event follows. Escape also stops a long operation that runs (outside the
-// candidate editor), as a click does, and is then spent: it leaves the
-// mailbox empty.
+// candidate editor), as a click does, and is then spent: it does not stay
+// in the mailbox.
 void main_frame_key(wxKeyEvent& event);
 
 // Escape typed over the main window or a tool window that starts long

@@ -42,7 +42,8 @@ void show_whole_line(GtkTextView* view, int position) {
   if (top < new_top) new_top = top;
   if (new_top == shown.y) return;
   GtkAdjustment* adjustment = gtk_scrollable_get_vadjustment(GTK_SCROLLABLE(view));
-  if (adjustment != nullptr) gtk_adjustment_set_value(adjustment, gtk_adjustment_get_value(adjustment) + (new_top - shown.y));
+  if (adjustment != nullptr)
+    gtk_adjustment_set_value(adjustment, gtk_adjustment_get_value(adjustment) + (new_top - shown.y));
 }
 
 gboolean run_request(gpointer /*data*/) {

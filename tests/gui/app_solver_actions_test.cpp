@@ -342,7 +342,7 @@ GtkTextView* list_view() {
 // Where step line n stands against the part of the list shown, in the
 // view's own pixels: all its wrapped rows, and the list's visible area.
 struct LinePlace {
-  int top = 0, bottom = 0;        // the line's rows
+  int top = 0, bottom = 0;              // the line's rows
   int shown_top = 0, shown_bottom = 0;  // the visible area
   bool whole() const { return bottom > top && top >= shown_top && bottom <= shown_bottom; }
   bool partly() const { return top < shown_bottom && bottom > shown_top; }
@@ -393,8 +393,9 @@ bool step_shown_whole(int n) {
 }
 
 // A solution longer than the list: a click on the step line cut by the
-// list's bottom edge, then the step arrows and the arrow keys, down and up
-// past both edges; each time the chosen step's whole line is in view.
+// list's bottom edge, then the step arrows and the arrow keys, past both
+// edges; each time the chosen step's whole line is in view (the shown step's
+// line is bold and may wrap to a second row).
 TEST(SolverActionsList, TheChosenStepIsScrolledIntoViewWhole) {
   Started s;  // the default puzzle file's first sample
   ASSERT_TRUE(s.start());
@@ -428,8 +429,8 @@ TEST(SolverActionsList, TheChosenStepIsScrolledIntoViewWhole) {
   click_step_line(cut);
   EXPECT_TRUE(step_shown_whole(cut)) << "step " << cut + 1 << ": " << place_of_step_line(cut);
 
-  // The step arrows, with real clicks: down to the bottom of the list and
-  // beyond, then up again past its top.
+  // The step arrows, with real clicks: down past the list's bottom edge to
+  // the last step, then twenty steps back.
   int shown = cut;
   const auto arrow = [&](PictureButton* button, int step) {
     click(button);
@@ -440,7 +441,8 @@ TEST(SolverActionsList, TheChosenStepIsScrolledIntoViewWhole) {
   const int top = shown - 20;
   while (shown > top) arrow(win()->step_back_button, -1);
 
-  // The arrow keys in the list, after a click on the line shown.
+  // The arrow keys in the list, after a click on the line shown: up past the
+  // list's top edge to the first step, then down to the last.
   click_step_line(shown);
   ASSERT_TRUE(step_shown_whole(shown));
   wxUIActionSimulator sim;
