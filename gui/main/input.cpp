@@ -72,23 +72,37 @@ int chain_key_code(const wxKeyEvent& event) {
   return protocol_key(code);
 }
 
-namespace {
-
 // Escape stops a long operation at once, as a click on the board or the
-// Stop item does: the engine takes the key from its mailbox only between
-// operations, where Escape has its own meanings (the cover groups left, a
-// candidate pick ended, the view rebuilt), and the key stays there for them.
-// The candidate editor reads Escape itself (it aborts the edit), and the step
-// solver, which clicks leave alone, stops too.
-void escape_stops_operation() {
-  if (g_cand_edit_on != 0 || g_stop != 0) return;
+// Stop item does. The candidate editor reads Escape itself (it aborts the
+// edit), and the step solver, which clicks leave alone, stops too. A key
+// spent on a stop is taken back out of the mailbox before the stop is raised:
+// the engine takes keys from it between operations, where Escape has its own
+// meanings (the cover groups left, a candidate pick ended, the view rebuilt),
+// and it must not find this one there once the operation has ended. (An
+// operation that reads keys itself may have taken it meanwhile.)
+bool escape_stops_operation() {
+  if (g_cand_edit_on != 0 || g_stop != 0) return false;
   // A query: a frame's own evaluation that ends within the park's wait is
   // no operation to stop.
-  if (EnginePark park(EnginePark::kQuery); park) return;
-  if (g_stop == 0) g_stop = 1;
+  if (EnginePark park(EnginePark::kQuery); park) return false;
+  if (g_stop != 0) return false;
+  g_key.update([](int key) { return key == WXK_ESCAPE ? 0 : key; });
+  g_stop = 1;
+  return true;
+}
+
+namespace {
+
+// The key-down of a tool window's own key hook: Escape there stops a long
+// operation as it does over the main window.
+void tool_window_escape(wxKeyEvent& event) {
+  if (event.GetKeyCode() == WXK_ESCAPE && escape_stops_operation()) return;
+  event.Skip();
 }
 
 }  // namespace
+
+void route_escape_to_stop(wxWindow* tool_window) { tool_window->Bind(wxEVT_CHAR_HOOK, tool_window_escape); }
 
 void main_frame_key(wxKeyEvent& event) {
   note_route(Route::kKeyMailbox);

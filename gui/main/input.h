@@ -74,8 +74,23 @@ int chain_key_code(const wxKeyEvent& event);
 // mailbox and the modifiers, and is consumed; the key-down of a key that
 // gives a character stores nothing and is passed on, so that its character
 // event follows. Escape also stops a long operation that runs (outside the
-// candidate editor), as a click does.
+// candidate editor), as a click does, and is then spent: it does not stay
+// in the mailbox.
 void main_frame_key(wxKeyEvent& event);
+
+// Escape typed over the main window or a tool window that starts long
+// operations: while one runs (not the candidate editor, which reads Escape
+// itself) it is stopped, as a click stops it, and true is returned. The key
+// is then spent: an Escape waiting in the key mailbox is taken back out of it
+// before the stop, so that the engine never takes it for its own Escape once
+// the operation has ended. False, and nothing done, while the engine is idle
+// or the operation ends within the park's wait.
+bool escape_stops_operation();
+
+// Binds a tool window's key hook: Escape typed anywhere in it stops a long
+// operation (escape_stops_operation); any other key, and an Escape that
+// stopped nothing, goes on to the window as before.
+void route_escape_to_stop(wxWindow* tool_window);
 
 // Binds main_frame_key to the key-down and character events of every window
 // inside window (not the tool windows): the keys of the main frame reach the

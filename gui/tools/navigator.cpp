@@ -18,6 +18,7 @@
 #include "engine/view/engine_main.h"
 #include "gui/main/colours.h"
 #include "gui/main/engine_park.h"
+#include "gui/main/input.h"
 #include "gui/tools/core/solver_settings.h"
 
 SharedWord<int> g_navigator_open{0};
@@ -303,6 +304,8 @@ D_POP6::D_POP6(wxWindow* parent, wxWindowID id, const wxString& title, const wxP
   else if (size == wxDefaultSize)
     SetSize(NAVIGATOR_WIDTH, NAVIGATOR_HEIGHT);
   SetBackgroundColour(frame_colour());
+  // A run started here is stopped by Escape here too.
+  route_escape_to_stop(this);
   BeginCreate();
   CreateControls();
   EndCreate();

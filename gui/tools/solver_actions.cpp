@@ -39,6 +39,7 @@ int g_path_row_count = 0;
 int g_path_rows_end = 0;
 int g_list_scroll_pos = 0;
 int g_list_insertion = 0;
+int g_list_step_in_view = -1;
 double g_shown_time_ms = 0;
 int g_shown_found_paths = 0;
 
@@ -126,6 +127,21 @@ void apply_report(const SolverReport& r) {
     list->SetInsertionPoint(std::min<long>(g_list_insertion, length));
     list->ShowPosition(length);
     list->ShowPosition(std::min<long>(g_list_scroll_pos, length));
+  }
+  // The shown step's whole line in view, once a report shows another step
+  // than the list was last brought to (a click, a step arrow or an arrow key
+  // chose it), and again with every report while that waits for the layout:
+  // a line cut by the list's edge, or one that grew a row as the shown step,
+  // is scrolled in. The last report of a solve goes to the top instead, and
+  // the reports while a solve runs leave the list where it is.
+  if (r.kind == 3 || r.kind == 7) {
+    forget_list_line();
+    if (r.kind == 7) g_list_step_in_view = r.step_shown;
+  } else if (r.step_total >= r.step_shown && r.step_shown >= 0 && r.step_shown < r.step_line_count) {
+    if (r.step_shown != g_list_step_in_view || list_line_waiting()) {
+      g_list_step_in_view = r.step_shown;
+      show_list_line_whole(list, r.step_line_starts[r.step_shown]);
+    }
   }
   w->score_box->SetValue(wxString::FromUTF8(r.score.c_str()));
 }

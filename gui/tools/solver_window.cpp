@@ -26,6 +26,7 @@
 #include "gui/main/colours.h"
 #include "gui/main/engine_park.h"
 #include "gui/main/handover.h"
+#include "gui/main/input.h"
 #include "gui/main/settings.h"
 #include "gui/main/sim_frame.h"
 #include "gui/main/toolbar.h"
@@ -260,6 +261,8 @@ D_POP::D_POP(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoi
   g_solver_colour = g_frame_colour;
   SetBackgroundColour(colour_from_bgr(g_solver_colour));
   set_tool_window_closer(CLOSE_SOLVER, close_for_exit);
+  // A find or solve started here is stopped by Escape here too.
+  route_escape_to_stop(this);
   BeginCreate();
   CreateControls();
   EndCreate();
@@ -308,6 +311,7 @@ void D_POP::CreateControls() {
   g_solution_list_step = -1;
   g_solver_perm_shown = -1;
   g_solver_controls_ready = 0;
+  g_list_step_in_view = -1;
   SetTitle(kSolverTitle);
 
   // 2. The grid now is the state that closing the window without a search

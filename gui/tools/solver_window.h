@@ -211,9 +211,24 @@ extern int g_list_insertion;
 extern double g_shown_time_ms;
 extern int g_shown_found_paths;
 
+// The step whose line the list was last brought into view for (-1: none
+// since the window opened); a report that shows another step brings that
+// step's line into view whole (GUI thread only).
+extern int g_list_step_in_view;
+
 // Maps a character position of the list to a path row or a step and tells
 // the engine (GUI thread).
 void select_solution_line(long pos);
+
+// Brings the whole line of the list that holds the position into view, with
+// as little scrolling as it takes, once GTK has laid out the list's text: a
+// line that wraps shows all its rows, a line taller than the list its first.
+// A newer call replaces one still waiting (GUI thread).
+void show_list_line_whole(wxTextCtrl* list, long position);
+// True while a call of show_list_line_whole waits for the layout.
+bool list_line_waiting();
+// Drops a call of show_list_line_whole still waiting.
+void forget_list_line();
 
 // True while the window is open and its controls are built: the queued work
 // of the engine's calls acts only then.

@@ -45,6 +45,7 @@
 #include "engine/view/mouse.h"
 #include "engine/view/palette.h"
 #include "engine/view/view_control.h"
+#include "engine/view/view_loop.h"
 #include "platform/engine_thread.h"
 #include "tests/gui/app_harness.h"
 #include "tests/gui/board_clicks.h"
@@ -227,13 +228,14 @@ TEST(Keys, EscapeStopsTheMakersEndlessRun) {
   ASSERT_TRUE(pump_until([maker] { return g_stop == 0 && maker->GetToolTipText() == "Accept Current Puzzle"; }));
   type_escape();
   EXPECT_TRUE(guitest::wait_engine_idle());
-  // The key itself was taken by the engine once it was back in its view loop.
-  EXPECT_TRUE(pump_until([] { return g_key == 0; }));
+  // Nothing is left in the key mailbox.
+  EXPECT_EQ(g_key, 0);
 }
 
 // The rule against a stand-in operation: the step solver, which clicks
 // leave alone, stops; the candidate editor keeps Escape for itself (it aborts
-// the edit); in every case the key reaches the mailbox.
+// the edit). A key that stopped an operation is spent and leaves the mailbox
+// empty; the candidate editor's reaches it.
 TEST(Keys, EscapeStopsEveryLongOperationButTheCandidateEditorsKey) {
   Started run;
   ASSERT_TRUE(run.start());
@@ -254,7 +256,7 @@ TEST(Keys, EscapeStopsEveryLongOperationButTheCandidateEditorsKey) {
     if (c.flag != nullptr) *c.flag = 1;
     g_key = 0;
     type_escape();
-    EXPECT_EQ(g_key, 27);
+    EXPECT_EQ(g_key, c.stops ? 0 : 27);
     EXPECT_EQ(g_stop, c.stops ? 1 : 0);
     if (c.flag != nullptr) *c.flag = 0;
     g_key = 0;
@@ -338,6 +340,60 @@ wxPoint beside_board() {
 void drop_selection() {
   guitest::click_at(beside_board(), wxMOUSE_BTN_LEFT);
   EXPECT_TRUE(pump_until([] { return marks_now() == 0; }));
+}
+
+// The program started with the test puzzle on the flat board, and a row in
+// which one digit has two open candidates in cells without a value.
+class BoardWithRowPair : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(run.start());
+    ASSERT_TRUE(guitest::load_grid(guitest::kTestPuzzle));
+    ASSERT_EQ(g_view3d, 0);
+    pair = find_row_pair(cube_now());
+    ASSERT_GE(pair.row, 0) << "no row with two open candidates of one digit";
+  }
+
+  Started run;
+  RowPair pair;
+};
+using MouseOnBoard = BoardWithRowPair;
+using KeysOnBoard = BoardWithRowPair;
+
+// An Escape that stopped an operation is spent there: the view loop does not
+// take it afterwards for an Escape of its own, which would end the pick of
+// "Manually Toggle Assumes" (and rebuild the view). The truth the user had
+// stays. With no operation running, Escape still ends the pick, and the truth
+// still stays.
+TEST_F(KeysOnBoard, AnEscapeThatStoppedAnOperationDoesNotActAgainInTheView) {
+  const int set = pair.row * 9 + pair.digit;
+  guitest::click_candidate(pair.row, pair.col_a, pair.digit, wxMOUSE_BTN_LEFT);
+  guitest::click_candidate(pair.row, pair.col_b, pair.digit, wxMOUSE_BTN_LEFT);
+  ASSERT_TRUE(pump_until([&] { return truth_present(set); }));
+  guitest::CommandArrivals arrivals;
+  ASSERT_TRUE(guitest::click_menu_item(arrivals, MENU_ASSUME, ID_TOGGLE_ASSUMES));
+  ASSERT_TRUE(pump_until([] { return g_select_mode == 1; }));
+  ASSERT_TRUE(guitest::wait_engine_idle());
+
+  {
+    guitest::LongOperation operation;
+    ASSERT_TRUE(operation.started());
+    type_escape();
+    EXPECT_EQ(g_stop, 1);
+    EXPECT_EQ(g_key, 0);
+  }
+  // The engine back in its view loop, a few turns on: a key left in the
+  // mailbox would have been taken by now.
+  const uint32_t turns = g_view_turns;
+  ASSERT_TRUE(pump_until([turns] { return g_view_turns - turns >= 3; }));
+  ASSERT_TRUE(guitest::wait_engine_idle());
+  EXPECT_EQ(g_select_mode, 1);
+  EXPECT_TRUE(truth_present(set));
+
+  type_escape();
+  EXPECT_TRUE(pump_until([] { return g_select_mode == 0; }));
+  ASSERT_TRUE(guitest::wait_engine_idle());
+  EXPECT_TRUE(truth_present(set));
 }
 
 TEST(Mouse, TheModifierKeysChooseTheEnginesOperation) {
@@ -768,15 +824,7 @@ TEST(Marks, CommandsAndSettingsEmptyTheClickMarksAndTheAssumeMenuWorksOnThem) {
 // A single right click on a cell opens the grid pop-up (once the double-click
 // time has passed); a right double click there switches to the 3D view and
 // opens none.
-TEST(Mouse, ARightDoubleClickOnTheBoardShowsThe3DViewAndNoPopup) {
-  Started run;
-  ASSERT_TRUE(run.start());
-  ASSERT_TRUE(guitest::load_grid(guitest::kTestPuzzle));
-  ASSERT_EQ(g_view3d, 0);
-  const std::vector<uint8_t> cube = cube_now();
-  const RowPair pair = find_row_pair(cube);
-  ASSERT_GE(pair.row, 0);
-
+TEST_F(MouseOnBoard, ARightDoubleClickOnTheBoardShowsThe3DViewAndNoPopup) {
   std::vector<guitest::MenuLine> lines;
   {
     guitest::GridMenuDriver driver([&](wxMenu* menu) {
@@ -856,14 +904,7 @@ std::ostream& operator<<(std::ostream& out, const MouseMailboxes& m) {
 // mailboxes hold the press, afterwards the last event. A second press ends
 // the wait with no pop-up, and the release held behind the first press
 // never reaches the engine after it.
-TEST(Mouse, ARightPressThatWaitsReachesTheEngineBeforeItsReleaseAndMotion) {
-  Started run;
-  ASSERT_TRUE(run.start());
-  ASSERT_TRUE(guitest::load_grid(guitest::kTestPuzzle));
-  ASSERT_EQ(g_view3d, 0);
-  const std::vector<uint8_t> cube = cube_now();
-  const RowPair pair = find_row_pair(cube);
-  ASSERT_GE(pair.row, 0);
+TEST_F(MouseOnBoard, ARightPressThatWaitsReachesTheEngineBeforeItsReleaseAndMotion) {
   LongDoubleClickTime long_wait(3000);
   const wxPoint press = guitest::candidate_point(pair.row, pair.col_a, pair.digit);
   const wxPoint release = guitest::candidate_point(pair.row, pair.col_b, pair.digit);

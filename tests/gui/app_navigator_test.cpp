@@ -11,6 +11,7 @@
 #include <wx/checkbox.h>
 #include <wx/radiobox.h>
 #include <wx/radiobut.h>
+#include <wx/uiaction.h>
 
 #include <atomic>
 #include <chrono>
@@ -286,6 +287,36 @@ TEST(Navigator, ScanTraceRunsTheSearchOverTheTypedRangeAndASecondPressStopsIt) {
   EXPECT_TRUE(guitest::wait_engine_idle());
   EXPECT_EQ(done_lines(), done + 1);
   EXPECT_NE(g_stop, 0);
+}
+
+// Solve's run steps through its sets on the main window's keys: started from
+// the navigator, which keeps the keyboard, it waits there for good. Escape
+// typed in the navigator stops it, as it does over the main window, and is
+// spent on the stop: the main window's key mailbox never sees it.
+TEST(Navigator, EscapeTypedInTheNavigatorStopsTheRunStartedThere) {
+  Started s;
+  ASSERT_TRUE(s.start());
+  ASSERT_TRUE(open());
+  const auto done_lines = [] { return count_of(log_contents(), "done\n"); };
+  const size_t done = done_lines();
+  ASSERT_TRUE(guitest::click_middle(nav_button(ID_NAV_SOLVE)));
+  ASSERT_TRUE(pump_until([] { return g_stop == 0; })) << "the run did not start";
+  ASSERT_TRUE(guitest::has_keyboard(g_navigator_window));
+  const auto ended = [&] { return done_lines() == done + 1 && g_stop != 0 && g_command == 0; };
+  // The engine clears the stop word again as the search itself begins: an
+  // Escape typed in the steps before it is typed again.
+  for (int typed = 0; typed < 5 && !ended(); typed++) {
+    if (g_stop == 0) {
+      guitest::InputArrivals keys;
+      wxUIActionSimulator sim;
+      sim.Char(WXK_ESCAPE);
+      ASSERT_TRUE(pump_until([&] { return keys.key_ups >= 1; }));
+    }
+    pump_until([&] { return ended() || g_stop == 0; });
+  }
+  ASSERT_TRUE(pump_until(ended)) << "the run goes on";
+  EXPECT_TRUE(guitest::wait_engine_idle());
+  EXPECT_EQ(g_key, 0);
 }
 
 TEST(Navigator, EditsDuringARunAreRefusedOncePerFieldAndTheEngineRefreshShowsWithoutStoring) {

@@ -4,8 +4,11 @@
 // held, and the engine's reports from its own thread while the window opens
 // and closes.
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 
 #include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/clipbrd.h>
 #include <wx/stattext.h>
 #include <wx/uiaction.h>
 
@@ -13,6 +16,7 @@
 #include <chrono>
 #include <cstring>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <thread>
 
@@ -23,8 +27,10 @@
 #include "engine/model/paths.h"
 #include "engine/model/protocol.h"
 #include "engine/model/search_state.h"
+#include "gui/main/bmp_but.h"
 #include "gui/main/engine_park.h"
 #include "gui/main/handover.h"
+#include "gui/main/commands.h"
 #include "gui/main/sim_frame.h"
 #include "gui/main/sim_panel.h"
 #include "gui/tools/core/solver_report.h"
@@ -139,6 +145,82 @@ TEST(SolverActionsButtons, SolveTwiceStartsThenStopsAndASolvedGridDoesNothing) {
   ASSERT_TRUE(close_window());
 }
 
+// The grid's values, row by row ('.' for an empty cell); "" while the engine
+// cannot be parked.
+std::string values_now() {
+  EnginePark query(EnginePark::kQuery);
+  if (!query) return "";
+  std::string digits(81, '.');
+  for (int cell = 0; cell < 81; cell++)
+    for (int d = 0; d < 9; d++)
+      if ((g_cube[cell * 9 + d] & CUBE_STATE_MASK) == CUBE_VALUE) digits[cell] = static_cast<char>('1' + d);
+  return digits;
+}
+
+// The puzzle pasted over the grid through the clipboard, as the user pastes
+// it (its question answered OK); true once the engine shows it.
+bool paste_puzzle(const char* puzzle) {
+  if (!wxTheClipboard->Open()) return false;
+  wxTheClipboard->SetData(new wxTextDataObject(puzzle));
+  wxTheClipboard->Close();
+  auto& boxes = guitest::message_boxes();
+  boxes.answers = {wxID_OK};
+  guitest::send_menu_command(ID_PASTE_GRID);
+  const bool shown = pump_until([puzzle] {
+    return g_command == 0 && g_request == 0 && g_stop != 0 && values_now() == puzzle;
+  });
+  boxes.answers.clear();
+  return shown;
+}
+
+// Ticks the check box with a real click, unless it is ticked already.
+bool tick(wxCheckBox* box) {
+  if (box->GetValue()) return true;
+  click(box);
+  return pump_until([box] { return box->GetValue(); });
+}
+
+// A puzzle whose solve with Tough Puzzles, Find More Paths and Find Longer
+// Paths runs for seconds and ends, when nothing stops it, with no path
+// within the limits.
+constexpr char kLongSolve[] =
+    "1.......2.9.4...5...6...7...5.9.3.......7.......85..4.7.....6...3...9.8...2.....1";
+
+// A solve started from the window keeps the keyboard there: Escape typed in
+// the window stops it as it does over the main window, and the solve ends as
+// a stop ends it ("Exit..."), not at the end of its logic ("No Path...").
+TEST(SolverActionsButtons, EscapeTypedInTheWindowStopsTheSolveStartedThere) {
+  Started s;
+  ASSERT_TRUE(s.start());
+  ASSERT_TRUE(paste_puzzle(kLongSolve));
+  ASSERT_TRUE(open_window());
+  for (int k : {0, 1, 2}) ASSERT_TRUE(tick(win()->option_boxes[k])) << text_of(win()->option_labels[k]);
+  click(win()->solve_button);
+  ASSERT_TRUE(pump_until([] { return g_solving != 0 && g_stop == 0; })) << "the solve did not start";
+  // The window holds the keyboard, its focus on a control of its own.
+  ASSERT_TRUE(guitest::has_keyboard(win()));
+  wxWindow* focus = wxWindow::FindFocus();
+  ASSERT_TRUE(focus != nullptr && wxGetTopLevelParent(focus) == win());
+  {
+    guitest::InputArrivals keys;
+    wxUIActionSimulator sim;
+    sim.Char(WXK_ESCAPE);
+    ASSERT_TRUE(pump_until([&] { return keys.key_ups >= 1; }));
+  }
+  // The solve's end: the engine idle, the list's last step written.
+  const auto ended = [] {
+    const std::string text = list_text();
+    return g_solving == 0 && g_stop != 0 && g_command == 0 &&
+           (text.find("Exit...") != std::string::npos || text.find("No Path...") != std::string::npos);
+  };
+  ASSERT_TRUE(pump_until(ended, 4 * guitest::step_deadline_ms())) << list_text();
+  const std::string text = list_text();
+  EXPECT_NE(text.find("Exit..."), std::string::npos) << text;
+  EXPECT_EQ(text.find("No Path..."), std::string::npos) << text;
+  // The Escape was the window's: the main window's key mailbox never saw it.
+  EXPECT_EQ(g_key, 0);
+}
+
 TEST(SolverActionsList, PositionsClicksKeysAndTheLastLine) {
   Started s;
   ASSERT_TRUE(s.start());
@@ -245,6 +327,134 @@ TEST(SolverActionsList, PositionsClicksKeysAndTheLastLine) {
   EXPECT_EQ(g_solution_list_step, -1);
   release(false, false, false);
   EXPECT_EQ(g_solution_list_step, 1);
+  ASSERT_TRUE(close_window());
+}
+
+// ---- The chosen step in view ------------------------------------------------------------------
+
+// The solution list's GTK text view (a multi-line wx text control is a
+// scrolled window around it).
+GtkTextView* list_view() {
+  GtkWidget* w = win()->solution_list->GetHandle();
+  return GTK_IS_TEXT_VIEW(w) ? GTK_TEXT_VIEW(w) : GTK_TEXT_VIEW(gtk_bin_get_child(GTK_BIN(w)));
+}
+
+// Where step line n stands against the part of the list shown, in the
+// view's own pixels: all its wrapped rows, and the list's visible area.
+struct LinePlace {
+  int top = 0, bottom = 0;              // the line's rows
+  int shown_top = 0, shown_bottom = 0;  // the visible area
+  bool whole() const { return bottom > top && top >= shown_top && bottom <= shown_bottom; }
+  bool partly() const { return top < shown_bottom && bottom > shown_top; }
+};
+
+LinePlace place_of_step_line(int n) {
+  GtkTextView* view = list_view();
+  GtkTextIter at;
+  gtk_text_buffer_get_iter_at_offset(gtk_text_view_get_buffer(view), &at, g_step_line_starts[n]);
+  LinePlace p;
+  int height = 0;
+  gtk_text_view_get_line_yrange(view, &at, &p.top, &height);
+  p.bottom = p.top + height;
+  GdkRectangle shown;
+  gtk_text_view_get_visible_rect(view, &shown);
+  p.shown_top = shown.y;
+  p.shown_bottom = shown.y + shown.height;
+  return p;
+}
+
+std::ostream& operator<<(std::ostream& out, const LinePlace& p) {
+  return out << "rows " << p.top << "-" << p.bottom << ", shown " << p.shown_top << "-" << p.shown_bottom;
+}
+
+// A real click on the part of step line n that shows, near its left end.
+void click_step_line(int n) {
+  GtkTextView* view = list_view();
+  const LinePlace p = place_of_step_line(n);
+  const int y = (std::max(p.top, p.shown_top) + std::min(p.bottom, p.shown_bottom)) / 2;
+  int wx = 0, wy = 0;
+  gtk_text_view_buffer_to_window_coords(view, GTK_TEXT_WINDOW_TEXT, 30, y, &wx, &wy);
+  int ox = 0, oy = 0;
+  gdk_window_get_origin(gtk_text_view_get_window(view, GTK_TEXT_WINDOW_TEXT), &ox, &oy);
+  wxUIActionSimulator sim;
+  sim.MouseMove(ox + wx, oy + wy);
+  guitest::sync_input();
+  sim.MouseClick();
+  guitest::sync_input();
+}
+
+// The window shows step n (its counter) with the engine idle and nothing
+// pending, and the step's whole line stands in the list's visible area.
+bool step_shown_whole(int n) {
+  return pump_until([n] {
+    return g_step_selection_pending == 0 && g_request == 0 && g_stop != 0 &&
+           text_of(win()->step_counter).rfind(std::to_string(n + 1) + "/", 0) == 0 && place_of_step_line(n).whole();
+  });
+}
+
+// A solution longer than the list: a click on the step line cut by the
+// list's bottom edge, then the step arrows and the arrow keys, past both
+// edges; each time the chosen step's whole line is in view (the shown step's
+// line is bold and may wrap to a second row).
+TEST(SolverActionsList, TheChosenStepIsScrolledIntoViewWhole) {
+  Started s;  // the default puzzle file's first sample
+  ASSERT_TRUE(s.start());
+  ASSERT_TRUE(open_window());
+  click(win()->solve_button);
+  ASSERT_TRUE(pump_until([] {
+    return g_solving == 0 && g_stop != 0 && g_command == 0 && g_request == 0 &&
+           list_text().find("Solution") != std::string::npos && text_of(win()->step_counter).rfind("1/", 0) == 0;
+  }));
+  ASSERT_TRUE(guitest::wait_engine_idle());
+  // The solution's steps, as the counter gives them.
+  const int steps = std::atoi(text_of(win()->step_counter).substr(2).c_str());
+  ASSERT_GT(steps, 25);
+  // The first line the list's bottom edge cuts (a click reaches only what
+  // shows of it).
+  int cut = -1;
+  ASSERT_TRUE(pump_until([&] {
+    cut = -1;
+    for (int n = 0; n < steps && cut < 0; n++)
+      if (place_of_step_line(n).partly() && !place_of_step_line(n).whole()) cut = n;
+    return cut > 0 && place_of_step_line(0).whole();
+  })) << "no line stands at the list's bottom edge";
+
+  click_step_line(cut);
+  EXPECT_TRUE(step_shown_whole(cut)) << "step " << cut + 1 << ": " << place_of_step_line(cut);
+  // A line wholly in view already: the list keeps its place.
+  const int list_top = place_of_step_line(cut).shown_top;
+  click_step_line(cut - 3);
+  EXPECT_TRUE(step_shown_whole(cut - 3)) << "step " << cut - 2 << ": " << place_of_step_line(cut - 3);
+  EXPECT_EQ(place_of_step_line(cut - 3).shown_top, list_top);
+  click_step_line(cut);
+  EXPECT_TRUE(step_shown_whole(cut)) << "step " << cut + 1 << ": " << place_of_step_line(cut);
+
+  // The step arrows, with real clicks: down past the list's bottom edge to
+  // the last step, then twenty steps back.
+  int shown = cut;
+  const auto arrow = [&](PictureButton* button, int step) {
+    click(button);
+    shown += step;
+    EXPECT_TRUE(step_shown_whole(shown)) << "step " << shown + 1 << ": " << place_of_step_line(shown);
+  };
+  while (shown < steps - 1) arrow(win()->step_next_button, 1);
+  const int top = shown - 20;
+  while (shown > top) arrow(win()->step_back_button, -1);
+
+  // The arrow keys in the list, after a click on the line shown: up past the
+  // list's top edge to the first step, then down to the last.
+  click_step_line(shown);
+  ASSERT_TRUE(step_shown_whole(shown));
+  wxUIActionSimulator sim;
+  const auto key = [&](int code, int step) {
+    guitest::InputArrivals keys;
+    sim.Char(code);
+    ASSERT_TRUE(pump_until([&] { return keys.key_ups >= 1; }));
+    shown += step;
+    EXPECT_TRUE(step_shown_whole(shown)) << "step " << shown + 1 << ": " << place_of_step_line(shown);
+  };
+  while (shown > 0) key(WXK_UP, -1);
+  while (shown < steps - 1) key(WXK_DOWN, 1);
   ASSERT_TRUE(close_window());
 }
 
