@@ -397,7 +397,8 @@ int solve_grid() {
                                                  !(p.flags & (PF_KIND_A | PF_KIND_B)));
         bool evaluated = false;
         if (small) {
-          g_stop = 0;
+          // g_stop is not cleared here: the round's check above saw it down,
+          // and a stop raised since then must end this evaluation too.
           evaluated = solve_path(path, SP_ZONES | SP_NO_VSET) != PATH_FAILED && (g_elim_count || g_assign_count);
           if (g_stop) {
             post_step("Exit...", 0, 1);
