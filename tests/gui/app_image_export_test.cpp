@@ -81,6 +81,18 @@ size_t count_of(const std::string& text, const std::string& part) {
   return n;
 }
 
+// Images go as PNG files, without thumbnails, into a folder "shots" of the
+// test's home, and each gets its forum tag: the folder.
+std::string save_png_with_tags_into(guitest::Started& run) {
+  const std::string shots = run.home.file("shots");
+  fs::create_directories(shots);
+  copy_field(g_image_dir, sizeof g_image_dir, shots.c_str());
+  g_defs.image_index = 5;
+  g_forum_tags = 1;
+  g_defs.settings &= static_cast<uint16_t>(~PREF_THUMBNAILS);
+  return shots;
+}
+
 // The engine draws a frame when asked after the save.
 bool engine_draws_on() {
   const int views = g_main_panel->views_shown();
@@ -91,12 +103,7 @@ bool engine_draws_on() {
 TEST(ImageExport, SaveGridImageWritesThePngTheTagAndAsksBeforeOverwriting) {
   Started run;
   ASSERT_TRUE(run.start());
-  const std::string shots = run.home.file("shots");
-  fs::create_directories(shots);
-  copy_field(g_image_dir, sizeof g_image_dir, shots.c_str());
-  g_defs.image_index = 5;
-  g_forum_tags = 1;
-  g_defs.settings &= static_cast<uint16_t>(~PREF_THUMBNAILS);
+  const std::string shots = save_png_with_tags_into(run);
   int board = 0;
   {
     auto park = guitest::park_for_test();
@@ -176,12 +183,7 @@ std::vector<std::string> names_in(const std::string& dir) {
 TEST(ImageExport, ANameWithAccentedLettersIsWrittenInUtf8) {
   guitest::Started run({{"\xc9t\xe9 x", ""}}, 0);
   ASSERT_TRUE(run.start());
-  const std::string shots = run.home.file("shots");
-  fs::create_directories(shots);
-  copy_field(g_image_dir, sizeof g_image_dir, shots.c_str());
-  g_defs.image_index = 5;
-  g_forum_tags = 1;
-  g_defs.settings &= static_cast<uint16_t>(~PREF_THUMBNAILS);
+  const std::string shots = save_png_with_tags_into(run);
   const std::string dump = run.home.file("vdump.txt");
   const std::string name = "grille \xc3\xa9t\xc3\xa9";  // "grille été"
   auto& boxes = guitest::message_boxes();
