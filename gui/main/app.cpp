@@ -129,6 +129,11 @@ wxString path_to_wx(const std::string& path) {
   return s;
 }
 
+std::string path_bytes(const wxString& path) {
+  const wxCharBuffer b = path.fn_str();
+  return b.data() != nullptr ? std::string(b.data()) : std::string();
+}
+
 // ---- Start-up messages ------------------------------------------------------------------
 
 std::string startup_error_text(int index) {

@@ -88,6 +88,9 @@ std::string startup_error_text(int index);
 void remember_command_line(int argc, char** argv);
 // A path (bytes) for display: UTF-8 when it is valid UTF-8, else Latin-1.
 wxString path_to_wx(const std::string& path);
+// A name or path typed or shown in a window, as its bytes on disk (the file
+// system's encoding: UTF-8); "" when it has none.
+std::string path_bytes(const wxString& path);
 
 // Sets the home folder that OnInit takes instead of the executable's folder;
 // only the in-process tests do, with their copy of the home folder.

@@ -25,11 +25,6 @@ namespace {
 ImageSaver g_image_saver = nullptr;
 FolderDialogHook g_folder_dialog_hook = nullptr;
 
-std::string utf8_bytes(const wxString& text) {
-  const wxScopedCharBuffer b = text.utf8_str();
-  return std::string(b.data(), b.length());
-}
-
 void export_image(int kind, const char* name) {
   if (g_image_saver != nullptr)
     g_image_saver(kind, name);
@@ -92,7 +87,7 @@ void save_grid_image(wxWindow* parent, int kind) {
     name = image_name(selected_title().c_str(), g_defs.image_index);
     if (frame) {
       // The title's letters are Latin-1; a file name is UTF-8.
-      export_image(kind & 0xf, utf8_bytes(from_latin1(name)).c_str());
+      export_image(kind & 0xf, path_bytes(from_latin1(name)).c_str());
       log_text(kSaveFrame, 2);
       g_defs.image_index = static_cast<uint16_t>(g_defs.image_index + 1);
       return;
@@ -102,7 +97,7 @@ void save_grid_image(wxWindow* parent, int kind) {
   if (!ask_text(parent, kImageNameMessage, kImageNameCaption, from_latin1(name), &typed)) return;
   // A file name, and the image tag that names the file, are UTF-8 like every
   // other name on disk.
-  name = utf8_bytes(typed);
+  name = path_bytes(typed);
   if (name.size() >= static_cast<size_t>(IMAGE_NAME_SIZE)) {
     log_text(kImageNameTooLong, 3);
     return;

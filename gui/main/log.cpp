@@ -47,6 +47,14 @@ void to_stderr(const std::string& text) {
   std::fflush(stderr);
 }
 
+// GTK scrolls to new text only while the log shows its very end, which it
+// does not while it still scrolls to an earlier line: the log scrolls to what
+// was written itself.
+void append_in_view(wxTextCtrl* log, const wxString& text) {
+  log->AppendText(text);
+  log->ShowPosition(log->GetLastPosition());
+}
+
 // The log routine's own steps, on the GUI thread.
 void write_log(const std::string& text, int kind) {
   wxTextCtrl* log = log_control();
@@ -65,11 +73,7 @@ void write_log(const std::string& text, int kind) {
   } else {
     g_log_line_start = end;
   }
-  log->AppendText(latin1(text));
-  // GTK scrolls to new text only while the log shows its very end, which it
-  // does not while it still scrolls to an earlier line: the log scrolls to
-  // what was written itself.
-  log->ShowPosition(log->GetLastPosition());
+  append_in_view(log, latin1(text));
   g_log_inplace = inplace ? 1 : 0;
 }
 
@@ -83,10 +87,8 @@ void not_implemented_now() {
   wxTextCtrl* log = log_control();
   if (log == nullptr)
     to_stderr(kNotImplemented);
-  else {
-    log->AppendText(kNotImplemented);
-    log->ShowPosition(log->GetLastPosition());
-  }
+  else
+    append_in_view(log, kNotImplemented);
 }
 
 void run_entry(const LogEntry& e) {

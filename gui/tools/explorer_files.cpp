@@ -12,6 +12,7 @@
 #include "engine/model/protocol.h"
 #include "engine/model/puzzle_file.h"
 #include "engine/model/record_clipboard.h"
+#include "gui/main/app.h"
 #include "gui/main/commands.h"
 #include "gui/main/engine_park.h"
 #include "gui/main/message_box.h"
@@ -35,10 +36,6 @@ constexpr size_t kFolderAndName = 498;  // folder part plus new name
 BufferedEntry g_buffered;
 
 wxString wx_path(const std::string& path) { return wxString(path.c_str(), *wxConvFileName); }
-std::string path_bytes(const wxString& path) {
-  const wxCharBuffer b = path.fn_str();
-  return b.data() != nullptr ? std::string(b.data()) : std::string();
-}
 
 void copy_cut(char* field, size_t size, const std::string& text) { std::snprintf(field, size, "%s", text.c_str()); }
 

@@ -103,10 +103,6 @@ constexpr char kTempFolder[] = "_temp";
 // File names are bytes: wx's file-name conversion keeps every byte, also of
 // names that are not UTF-8.
 wxString wx_path(const std::string& path) { return wxString(path.c_str(), *wxConvFileName); }
-std::string path_bytes(const wxString& path) {
-  const wxCharBuffer b = path.fn_str();
-  return b.data() != nullptr ? std::string(b.data()) : std::string();
-}
 // Puzzle titles are Latin-1.
 wxString wx_title(const char* text) { return wxString(text, wxConvISO8859_1); }
 
