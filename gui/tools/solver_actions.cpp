@@ -56,13 +56,6 @@ wxFont base_font() {
   return wxFont(wxFontInfo(REPORT_FONT_POINTS).Family(wxFONTFAMILY_DEFAULT).Style(wxFONTSTYLE_NORMAL));
 }
 
-// The character position at the list's top left corner.
-long top_position(wxTextCtrl* list) {
-  long pos = 0;
-  if (list->HitTest(wxPoint(2, 2), &pos) == wxTE_HT_UNKNOWN) return 0;
-  return pos;
-}
-
 void apply_report(const SolverReport& r) {
   if (!solver_window_live()) return;
   D_POP* w = g_solver_window;
@@ -74,7 +67,7 @@ void apply_report(const SolverReport& r) {
     g_list_insertion = 0;
     w->SetSolveLabel(0, r.step_shown);
   } else if (r.kind != 3) {
-    g_list_scroll_pos = static_cast<int>(top_position(list));
+    g_list_scroll_pos = list_scroll_position(list);
     g_list_insertion = static_cast<int>(list->GetInsertionPoint());
     w->SetSolveLabel(r.step_shown, r.step_shown);
   }
@@ -122,26 +115,27 @@ void apply_report(const SolverReport& r) {
     if (p && !(g_solver_button_state & 2)) w->SetSearchButtonsAt(1, 1, r.step_shown);
   }
   if (r.kind != 3 && r.step_total >= r.step_shown) {
-    // The caret first (placing it may scroll), then the same top line as
-    // before: from the end upwards, a line is brought in at the top edge.
-    list->SetInsertionPoint(std::min<long>(g_list_insertion, length));
-    list->ShowPosition(length);
-    list->ShowPosition(std::min<long>(g_list_scroll_pos, length));
-  }
-  // The shown step's whole line in view, once a report shows another step
-  // than the list was last brought to (a click, a step arrow or an arrow key
-  // chose it), and again with every report while that waits for the layout:
-  // a line cut by the list's edge, or one that grew a row as the shown step,
-  // is scrolled in. The last report of a solve goes to the top instead, and
-  // the reports while a solve runs leave the list where it is.
-  if (r.kind == 3 || r.kind == 7) {
-    forget_list_line();
-    if (r.kind == 7) g_list_step_in_view = r.step_shown;
-  } else if (r.step_total >= r.step_shown && r.step_shown >= 0 && r.step_shown < r.step_line_count) {
-    if (r.step_shown != g_list_step_in_view || list_line_waiting()) {
+    // The caret, then the scroll position as before (the top after the last
+    // step of a solve), once GTK has laid out the new text. A report that
+    // shows another step than the list was last brought to (a click, a step
+    // arrow or an arrow key chose it) also brings that step's whole line into
+    // view, and so does every report while the list still settles to that
+    // line: a line cut by the list's edge, or one that grew a row as the
+    // shown step, is scrolled in.
+    const long caret = std::min<long>(g_list_insertion, length);
+    list->SetInsertionPoint(caret);
+    long line = -1;
+    if (r.kind == 7) {
       g_list_step_in_view = r.step_shown;
-      show_list_line_whole(list, r.step_line_starts[r.step_shown]);
+    } else if (r.step_shown >= 0 && r.step_shown < r.step_line_count &&
+               (r.step_shown != g_list_step_in_view || list_line_settling())) {
+      g_list_step_in_view = r.step_shown;
+      line = r.step_line_starts[r.step_shown];
     }
+    settle_list(list, g_list_scroll_pos, line, caret);
+  } else if (r.kind == 3) {
+    // The reports while a solve runs leave the list where it is.
+    forget_list_settle();
   }
   w->score_box->SetValue(wxString::FromUTF8(r.score.c_str()));
 }

@@ -423,6 +423,7 @@ void D_POP::CreateControls() {
   solution_list = new LTextCtrl(this, ID_SOLUTION_LIST, wxEmptyString, at(kSolutionListPlace),
                                 wxSize(kSolutionListPlace.width, kSolutionListPlace.height),
                                 wxTE_MULTILINE | wxTE_READONLY | wxTE_RICH2 | wxTE_WORDWRAP);
+  wrap_list_only(solution_list);
   solution_list->SetBackgroundColour(rgb(SOLUTION_LIST_BACKGROUND));
   solution_list->Clear();
   solution_list->PushEventHandler(new D_POPEvt(this));

@@ -220,15 +220,26 @@ extern int g_list_step_in_view;
 // the engine (GUI thread).
 void select_solution_line(long pos);
 
-// Brings the whole line of the list that holds the position into view, with
-// as little scrolling as it takes, once GTK has laid out the list's text: a
-// line that wraps shows all its rows, a line taller than the list its first.
-// A newer call replaces one still waiting (GUI thread).
-void show_list_line_whole(wxTextCtrl* list, long position);
-// True while a call of show_list_line_whole waits for the layout.
-bool list_line_waiting();
-// Drops a call of show_list_line_whole still waiting.
-void forget_list_line();
+// The list's vertical scroll position in pixels (the one a settle still
+// under way brings it to), as a rebuild saves it (GUI thread).
+int list_scroll_position(wxTextCtrl* list);
+// After a rebuild of the list: from the frames that follow, once GTK has laid
+// out the new text, the list's scroll position back at top (as far as the
+// text reaches), then, with line (a position in the text) not -1, moved by
+// as little as it takes to show that whole line: a line that wraps shows all
+// its rows, a line taller than the list its first. caret is the insertion
+// point just placed. A newer call replaces one under way (GUI thread).
+void settle_list(wxTextCtrl* list, int top, long line, long caret);
+// The list wraps its lines to its width and never scrolls sideways: no
+// horizontal scroll bar appears, not even for a moment while GTK lays out a
+// new text, over its bottom line (GUI thread).
+void wrap_list_only(wxTextCtrl* list);
+// True while a settle that brings a line into view is under way.
+bool list_line_settling();
+// True while no settle is under way: the list stays where it stands.
+bool list_settled();
+// Ends a settle under way where the list stands.
+void forget_list_settle();
 
 // True while the window is open and its controls are built: the queued work
 // of the engine's calls acts only then.

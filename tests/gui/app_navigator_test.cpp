@@ -266,7 +266,8 @@ TEST(Navigator, ScanTraceRunsTheSearchOverTheTypedRangeAndASecondPressStopsIt) {
   for (int run = 0; run < 5 && stops == 0; run++) {
     done = done_lines();
     press(ID_NAV_SCAN);
-    ASSERT_TRUE(pump_until([] { return g_stop == 0; }));
+    // The run begins (the stop word down) or, missed whole, has ended.
+    ASSERT_TRUE(pump_until([&] { return g_stop == 0 || done_lines() == done + 1; }));
     // The engine clears the stop word again as the search itself begins: a
     // press in the steps before it is pressed again.
     ASSERT_TRUE(pump_until(

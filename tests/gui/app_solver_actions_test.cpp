@@ -367,8 +367,10 @@ std::ostream& operator<<(std::ostream& out, const LinePlace& p) {
   return out << "rows " << p.top << "-" << p.bottom << ", shown " << p.shown_top << "-" << p.shown_bottom;
 }
 
-// A real click on the part of step line n that shows, near its left end.
+// A real click on the part of step line n that shows, near its left end,
+// once the list stands still after its last rebuild.
 void click_step_line(int n) {
+  ASSERT_TRUE(pump_until(list_settled));
   GtkTextView* view = list_view();
   const LinePlace p = place_of_step_line(n);
   const int y = (std::max(p.top, p.shown_top) + std::min(p.bottom, p.shown_bottom)) / 2;
@@ -384,10 +386,11 @@ void click_step_line(int n) {
 }
 
 // The window shows step n (its counter) with the engine idle and nothing
-// pending, and the step's whole line stands in the list's visible area.
+// pending, the list has settled, and the step's whole line stands in its
+// visible area.
 bool step_shown_whole(int n) {
   return pump_until([n] {
-    return g_step_selection_pending == 0 && g_request == 0 && g_stop != 0 &&
+    return g_step_selection_pending == 0 && g_request == 0 && g_stop != 0 && list_settled() &&
            text_of(win()->step_counter).rfind(std::to_string(n + 1) + "/", 0) == 0 && place_of_step_line(n).whole();
   });
 }
