@@ -12,7 +12,13 @@ mkdir -m 700 "$work/run" "$work/home"
 xpid=""
 cleanup() {
   if [ -n "$xpid" ]; then
+    # Asked to end, the server gets five seconds; then it is killed.
     kill "$xpid" 2>/dev/null
+    for _ in $(seq 1 500); do
+      kill -0 "$xpid" 2>/dev/null || break
+      sleep 0.01
+    done
+    kill -KILL "$xpid" 2>/dev/null
     wait "$xpid" 2>/dev/null
   fi
   rm -rf "$work"
@@ -20,7 +26,9 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 130' INT TERM HUP
 
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
+# Its output goes to a file: the test's own output stream stays the test's,
+# and ends when the test does.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" >"$work/xvfb.log" 2>&1 &
 xpid=$!
 display=""
 for _ in $(seq 1 1000); do
