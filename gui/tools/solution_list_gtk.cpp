@@ -133,6 +133,8 @@ void wrap_list_only(wxTextCtrl* list) {
   GtkPolicyType vertical = GTK_POLICY_AUTOMATIC;
   gtk_scrolled_window_get_policy(GTK_SCROLLED_WINDOW(outer), nullptr, &vertical);
   gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(outer), GTK_POLICY_NEVER, vertical);
+  // A word longer than the list's width breaks between its characters.
+  if (GtkTextView* view = text_view_of(list)) gtk_text_view_set_wrap_mode(view, GTK_WRAP_WORD_CHAR);
 }
 
 bool list_line_settling() { return g_settle.tick != 0 && g_settle.line >= 0; }

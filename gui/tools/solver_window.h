@@ -230,9 +230,10 @@ int list_scroll_position(wxTextCtrl* list);
 // its rows, a line taller than the list its first. caret is the insertion
 // point just placed. A newer call replaces one under way (GUI thread).
 void settle_list(wxTextCtrl* list, int top, long line, long caret);
-// The list wraps its lines to its width and never scrolls sideways: no
-// horizontal scroll bar appears, not even for a moment while GTK lays out a
-// new text, over its bottom line (GUI thread).
+// The list wraps its lines to its width (a word longer than the width
+// between its characters) and never scrolls sideways: no horizontal scroll
+// bar appears, not even for a moment while GTK lays out a new text, over its
+// bottom line (GUI thread).
 void wrap_list_only(wxTextCtrl* list);
 // True while a settle that brings a line into view is under way.
 bool list_line_settling();

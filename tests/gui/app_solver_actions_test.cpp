@@ -461,6 +461,34 @@ TEST(SolverActionsList, TheChosenStepIsScrolledIntoViewWhole) {
   ASSERT_TRUE(close_window());
 }
 
+// A line with a word far wider than the list wraps within it: the list
+// never scrolls sideways, so no scroll bar shows over its bottom line.
+TEST(SolverActionsList, AWordWiderThanTheListWrapsWithinIt) {
+  Started s;
+  ASSERT_TRUE(s.start());
+  ASSERT_TRUE(open_window());
+  GtkTextView* view = list_view();
+  GtkScrolledWindow* outer = GTK_SCROLLED_WINDOW(gtk_widget_get_parent(GTK_WIDGET(view)));
+  win()->solution_list->SetValue(std::string(400, 'r') + "\nend\n");
+  const auto laid_out = [&] {
+    GtkTextIter first;
+    gtk_text_buffer_get_start_iter(gtk_text_view_get_buffer(view), &first);
+    int top = 0, height = 0;
+    gtk_text_view_get_line_yrange(view, &first, &top, &height);
+    GtkTextIter end;
+    gtk_text_buffer_get_iter_at_line(gtk_text_view_get_buffer(view), &end, 1);
+    int end_top = 0, end_height = 0;
+    gtk_text_view_get_line_yrange(view, &end, &end_top, &end_height);
+    // Several rows for the long word, one for the line after it.
+    return end_height > 0 && height >= 3 * end_height;
+  };
+  EXPECT_TRUE(pump_until(laid_out)) << "the long word did not wrap";
+  GtkAdjustment* sideways = gtk_scrolled_window_get_hadjustment(outer);
+  EXPECT_LE(gtk_adjustment_get_upper(sideways), gtk_adjustment_get_page_size(sideways));
+  EXPECT_FALSE(gtk_widget_get_child_visible(gtk_scrolled_window_get_hscrollbar(outer)));
+  ASSERT_TRUE(close_window());
+}
+
 TEST(SolverActionsLinking, IndicatorTextsAndColoursThenPrint) {
   Started s;
   ASSERT_TRUE(s.start());
