@@ -37,13 +37,19 @@ struct Step {
 
 class StepChainText : public SolverFixture {
  protected:
-  // Solves the loaded puzzle with the solver window open; its steps.
-  static std::vector<Step> solve(int method) {
-    methodflag = method;
+  // The solver window open on the loaded puzzle, at its first step with a
+  // new, empty path.
+  static void open_at_first_step() {
     g_solver_window_open = 1;
     set_step_index(0);
     g_path_count = 0;
     new_path(1);
+  }
+
+  // Solves the loaded puzzle with the solver window open; its steps.
+  static std::vector<Step> solve(int method) {
+    methodflag = method;
+    open_at_first_step();
     step_solver(1);
     std::vector<Step> steps;
     for (int i = 0; i < g_step_total; i++) {
@@ -215,10 +221,7 @@ TEST_F(StepChainText, AnAppliedPathOfTheUsersCarriesItsSetSolution) {
 // A record that held another chain before: its text is not the new path's.
 TEST_F(StepChainText, AChainTextIsTakenOnlyForTheTruthsItWasWrittenFor) {
   load(kHard);
-  g_solver_window_open = 1;
-  set_step_index(0);
-  g_path_count = 0;
-  new_path(1);
+  open_at_first_step();
   // Path 0's record keeps a chain of row 7's 5s; the path now holds the
   // cell r1c2 instead.
   std::strcpy(g_path_chain_texts[0], "r9c9 <> 5 =  5r7{c89,-,-}");
@@ -246,10 +249,7 @@ TEST_F(StepChainText, AChainTextIsTakenOnlyForTheTruthsItWasWrittenFor) {
 // back the chain's text is taken again.
 TEST_F(StepChainText, AChainTextIsTakenOnlyForTheLinksItWasWrittenFor) {
   load(kHard);
-  g_solver_window_open = 1;
-  set_step_index(0);
-  g_path_count = 0;
-  new_path(1);
+  open_at_first_step();
   step_solver(0);  // a find: its first path is step 0
   ASSERT_GT(g_path_count, 0);
   const std::string chain = g_path_chain_texts[0];
