@@ -437,9 +437,21 @@ TEST_F(PasteRoundTrip, EveryCopyOfAStateReadsBackAsThatState) {
       }
     }
   };
+  // A grid entered by hand: a few values on an empty grid, no givens.
+  const auto hand_grid = [] {
+    oracle::load_puzzle(std::string(81, '0'));
+    for (int r = 0; r < 9; r++) g_givens[r] = 0;
+    for (int cell : {0, 10, 20, 40, 80}) {
+      const int c = cell * 9 + kSolution[static_cast<size_t>(cell)] - '1';
+      for (int d = 0; d < 9; d++) g_cube[cell * 9 + d] = CUBE_ELIMINATED;
+      g_cube[c] = CUBE_VALUE;
+      eliminate_peers(c);
+    }
+  };
   struct State {
     const char* name;
     std::function<void()> make;
+    bool puzzle = true;  // false: no puzzle, so no puzzle line carries it
   };
   const std::vector<State> states = {
       {"fresh", on_puzzle({}, none)},
@@ -455,6 +467,7 @@ TEST_F(PasteRoundTrip, EveryCopyOfAStateReadsBackAsThatState) {
       {"all cells solved", on_puzzle(all_cells, none)},
       {"all but one solved, that one with one candidate", on_puzzle(all_cells, [](int cell) { return cell == 0; })},
       {"the step solver's final state", on_hard(final_grid)},
+      {"a grid entered by hand, without givens", hand_grid, false},
   };
 
   struct Cell {
@@ -519,6 +532,9 @@ TEST_F(PasteRoundTrip, EveryCopyOfAStateReadsBackAsThatState) {
 
   for (const State& state : states) {
     for (const Copy& copy : copies) {
+      // Five values are no puzzle: the puzzle line of them is refused as one
+      // (a line of 16 digits or fewer is read as a grid).
+      if (!state.puzzle && copy.carries == Carries::Values) continue;
       SCOPED_TRACE(std::string(state.name) + ", " + copy.name);
       SetUp();
       g_view_flags = 1;  // a record's settings, not only its stored logic
@@ -530,8 +546,12 @@ TEST_F(PasteRoundTrip, EveryCopyOfAStateReadsBackAsThatState) {
       const std::string values = values_line();
       copy.write();
       if (copy.carries == Carries::State) {
-        // The "original" line stands exactly when more than the givens are solved.
-        EXPECT_EQ(text.find(" original\r\n") != std::string::npos, values != givens) << text;
+        // The "original" line stands exactly when more than the givens are
+        // solved; a grid without givens is written without puzzle lines.
+        EXPECT_EQ(text.find(" original\r\n") != std::string::npos, state.puzzle && values != givens) << text;
+        if (!state.puzzle) {
+          EXPECT_EQ(text.rfind("+-", 0), 0u) << text;
+        }
       }
 
       std::vector<Cell> want_cells = cells;
