@@ -375,11 +375,16 @@ int save_found_logic(int flags, int extra, int work, int value1, int value2) {
   LogicPath& p = g_paths[idx];
   // The chain's text goes with the record, and with the truths and links it
   // was written for: a step of this path takes it, whatever the search found
-  // after it.
+  // after it. The links are the record's own from here on, on every way out
+  // below: those of a path that used the record before never judge this one.
+  const auto keep_own_links = [idx] {
+    if (idx < MAX_LISTED_PATHS) g_path_chain_links[idx] = *path_links(idx);
+  };
   if (idx < MAX_LISTED_PATHS) {
     std::snprintf(g_path_chain_texts[idx], sizeof g_path_chain_texts[idx], "%s", g_found_chain_text);
     g_path_chain_sets[idx] = *path_truths(idx);
   }
+  keep_own_links();
   // The record may have held another path before: no result, weight or
   // counts of that one stay with the found path.
   p.elim_count = p.assign_count = p.result_word = 0;
@@ -399,9 +404,12 @@ int save_found_logic(int flags, int extra, int work, int value1, int value2) {
                                          !(p.flags & (PF_KIND_A | PF_KIND_B))));
   if (evaluate) {
     make_path_lists(idx, 1);
-    // A failed evaluation ends here; the path stays.
-    if (path_logic(g_cur_path, 0) == PATH_FAILED) return 0;
-    if (solve_path(g_cur_path, SP_ZONES | SP_NO_VSET) == PATH_FAILED) return 0;
+    // The links are those the evaluation found for the chain's truths, also
+    // when it failed. A failed evaluation ends here; the path stays.
+    const bool failed =
+        path_logic(g_cur_path, 0) == PATH_FAILED || solve_path(g_cur_path, SP_ZONES | SP_NO_VSET) == PATH_FAILED;
+    keep_own_links();
+    if (failed) return 0;
     hook_classify_found_logic(g_cur_path);
     if (g_path_filter && p.rank != 0) {
       g_path_count--;
@@ -417,8 +425,7 @@ int save_found_logic(int flags, int extra, int work, int value1, int value2) {
     std::snprintf(g_path_names[idx], sizeof g_path_names[idx], "%s", "Complex Logic");
   }
   g_path_truth_counts[idx] = p.base_count;
-  // The links are those the evaluation found for the chain's truths.
-  if (idx < MAX_LISTED_PATHS) g_path_chain_links[idx] = *path_links(idx);
+  keep_own_links();
 
   if (g_find_mode) {
     if (idx < MAX_LISTED_PATHS) {

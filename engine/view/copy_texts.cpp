@@ -133,6 +133,11 @@ std::string build_grid_text(int type) {
       char givens[GRID_TEXT_SIZE] = {};
       const int lost = givens_text(givens);
       givens[81] = 0;
+      // A grid without stored givens (entered by hand) is no puzzle: a
+      // puzzle line of it would not read back as one, and the lines before
+      // the grid would be read as the grid's first cells. The grid alone
+      // carries it.
+      if (std::strspn(givens, "0") == 81) return grid.append("\r\n");
       std::string text;
       if (lost == 0 && std::strcmp(givens, line) != 0) text.append(givens).append(" original\r\n");
       return text.append(line).append("\r\n").append(grid).append("\r\n");

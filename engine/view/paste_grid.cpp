@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cstring>
+#include <string_view>
 
 #include "engine/gui_api.h"
 #include "engine/model/edit_ops.h"
@@ -280,6 +281,26 @@ bool holds_givens(const char* state, const char* givens) {
   return true;
 }
 
+// The 81 cells of a grid block whose every cell is one digit standing apart,
+// as the grid loader reads them (characters other than cell characters and
+// separators are no part of the grid); false when a cell is not such a digit
+// or the block has not exactly 81 cells.
+bool read_single_digit_grid(const char* text, size_t len, uint8_t* cells) {
+  int n = 0;
+  bool after_cell = false;  // the last kept character was a cell character
+  for (size_t i = 0; i < len; i++) {
+    const unsigned char ch = at(text, i);
+    if (is_separator(ch)) {
+      after_cell = false;
+    } else if (is_cell_char(ch)) {
+      if (after_cell || !is_digit(ch) || n == 81) return false;
+      cells[n++] = static_cast<uint8_t>(ch - '0');
+      after_cell = true;
+    }
+  }
+  return n == 81;
+}
+
 }  // namespace
 
 int paste_puzzle(int, int pack) {
@@ -361,6 +382,11 @@ int paste_grid() {
   bool have_grid = false, layer = false;
   const size_t total = paste_length();
 
+  // The cells of the last block when it was a puzzle line ended at its line
+  // end, so that the next block starts on the line after it.
+  static uint8_t line_cells[81];
+  bool after_line = false;
+
   size_t pos = 0;
   for (int round = 0; round < 3 && pos < total; round++) {
     copy_bounded(block, sizeof block, g_paste_text + pos, total - pos);
@@ -373,6 +399,9 @@ int paste_grid() {
     // blank line between.
     size_t p = 0;
     while (block[p] == '\n' || block[p] == '\r') p++;
+    const std::string_view lead(block, p);
+    const bool next_line = after_line && (lead == "\n" || lead == "\r\n" || lead == "\r");
+    after_line = false;
     int empties = 0, digits = 0;
     unsigned used = 0;
     size_t end = len;
@@ -398,6 +427,19 @@ int paste_grid() {
       }
     }
     bool puzzle = empties + digits == 81 && __builtin_popcount(used) > 6 && digits > 16;
+    // The grid-and-puzzle copy of a state whose every open cell keeps one
+    // candidate: its grid, on the line right after the state's puzzle line,
+    // is 81 digits that stand apart as grid cells and hold the line's digits.
+    // It is that state's grid (its digits that the line does not hold are
+    // open candidates), not a further puzzle.
+    bool state_grid = false;
+    if (puzzle && next_line && !have_line && empties == 0) {
+      uint8_t cells[81];
+      state_grid = read_single_digit_grid(block, end, cells);
+      for (int cell = 0; cell < 81 && state_grid; cell++)
+        state_grid = line_cells[cell] == 0 || line_cells[cell] == cells[cell];
+      puzzle = !state_grid;
+    }
     // A block that reads as a puzzle up to its blank line stays as it was,
     // unless its puzzle line carries the " original" mark.
     if (have_line && (!puzzle || line.line_end != line.cells_end)) {
@@ -406,8 +448,12 @@ int paste_grid() {
       end = line.line_end;
       block[line.cells_end] = 0;
     }
+    if (puzzle && have_line && end == line.line_end) {
+      after_line = true;
+      read_puzzle_cells(block + (line.cells_end - 81), 81, line_cells);
+    }
     bool rest = false;
-    if (puzzle) {
+    if (puzzle || state_grid) {
       block[end] = 0;
     } else {
       // Second scan: the whole text, from after its leading layout characters.
@@ -512,6 +558,6 @@ int paste_grid() {
     copy_bounded(g_paste_text, PASTE_TEXT_SIZE, grid.text, std::strlen(grid.text));
     load_grid(layer, puzzle_loaded, recorded ? values : nullptr);
   }
-  if (list) log_text(PASTE_FIRST_PUZZLE_ONLY, 3);
+  if (list && puzzle_loaded) log_text(PASTE_FIRST_PUZZLE_ONLY, 3);
   return 1;
 }

@@ -3,10 +3,12 @@
 // three blocks in the text (a puzzle line, a second puzzle, a pencil-mark
 // grid, a candidate layer or a letter template), loads them into the cube and
 // leaves the model as after a new puzzle. A second puzzle is the first's
-// state, which holds all its givens; a text of unrelated puzzles (a list)
-// loads its first puzzle alone. A failed load puts the cube and the
-// solution count back as they were; the path, the logic and the undo ring are
-// then untouched.
+// state, which holds all its givens; a grid of one digit a cell on the line
+// right after a puzzle line whose digits it holds is that puzzle's state as
+// a grid (the pencil-mark grid of the grid-and-puzzle copy), not a further
+// puzzle; a text of unrelated puzzles (a list) loads its first puzzle alone.
+// A failed load puts the cube and the solution count back as they were; the
+// path, the logic and the undo ring are then untouched.
 //
 // The text is outside input: every scan stays inside g_paste_text (which is
 // NUL-terminated here before it is read) and the block buffers.
@@ -26,8 +28,8 @@ inline constexpr char PASTE_GRID_CELL_CHARS[] = "123456789.";
 // The template test reads grid texts shorter than this.
 inline constexpr int PASTE_TEMPLATE_LIMIT = 1599;
 // Logged (kind 3) when a text holds puzzles that are not one puzzle and its
-// state, such as a list of puzzles: only the first one is loaded (or, when it
-// fails, nothing).
+// state, such as a list of puzzles, and the first one loaded: only it was
+// loaded. When the first fails nothing is loaded, and this is not logged.
 inline constexpr char PASTE_FIRST_PUZZLE_ONLY[] = "More than one puzzle pasted: only the first was read\n";
 
 // Recognises and loads the blocks of g_paste_text; 0 when nothing was

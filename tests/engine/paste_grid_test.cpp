@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <random>
 #include <string>
@@ -20,12 +22,15 @@
 #include "engine/model/paths.h"
 #include "engine/model/protocol.h"
 #include "engine/model/puzzle_file.h"
+#include "engine/model/record_clipboard.h"
+#include "engine/model/results.h"
 #include "engine/model/undo.h"
 #include "engine/view/copy_texts.h"
 #include "engine/view/grid_transform.h"
 #include "support/gui_recorder.h"
 #include "support/logic_oracle.h"
 #include "tests/engine/engine_fixture.h"
+#include "tests/engine/solver_support.h"
 
 namespace {
 
@@ -305,34 +310,125 @@ TEST_F(PasteGrid, GridTextsPastedBackGiveTheSamePosition) {
   EXPECT_EQ(values_line(), values);
 }
 
-// Every copy of the grid texts pasted back: the state's givens, values and
-// candidates come back as far as the copy carries them. The puzzle line
-// carries the values (they come back as the givens, with the candidates their
-// peers leave); the pencil-mark grid carries the cells (a cell with one open
-// candidate reads back as its value; unique, its values become the givens);
-// the grid with its puzzle line carries all three, the stored givens on its
-// "original" line once more cells are solved.
-TEST_F(PasteGrid, EveryCopyOfAStatePastesBackToThatState) {
-  struct State {
-    const char* name;
-    std::function<void()> make;
-  };
-  // A few empty cells solved, their digit gone from their peers.
-  const auto place = [] {
-    for (int cell : {0, 2, 3, 79}) {
-      ASSERT_EQ(kPuzzle[static_cast<size_t>(cell)], '.');
-      const int c = cell * 9 + kSolution[static_cast<size_t>(cell)] - '1';
-      for (int d = 0; d < 9; d++) g_cube[cell * 9 + d] = CUBE_ELIMINATED;
-      g_cube[c] = CUBE_VALUE;
-      eliminate_peers(c);
+// Every copy that carries a state, read back into an empty grid. The grid
+// with its puzzle line gives the state itself: its givens (on the "original"
+// line once more than the givens are solved), its values, and its open
+// candidates, also where a cell keeps one. The puzzle line carries the values
+// alone: they come back as the givens, with the candidates their peers leave.
+// A puzzle file record, the puzzle clipboard and the backup carry the cube
+// byte for byte. (The pencil-mark grid alone cannot tell a cell with one open
+// candidate from a value; the test above reads it back on a state without
+// such cells.)
+class PasteRoundTrip : public PasteGrid {
+ protected:
+  void SetUp() override {
+    PasteGrid::SetUp();
+    ASSERT_TRUE(solver::ready_solver());
+    if (folder_.empty()) {
+      char tmpl[] = "/tmp/vorel-paste-XXXXXX";
+      ASSERT_NE(mkdtemp(tmpl), nullptr);
+      folder_ = tmpl;
     }
+    std::snprintf(g_home_dir, sizeof g_home_dir, "%s", folder_.c_str());
+    std::snprintf(g_pfile_dir, sizeof g_pfile_dir, "%s", folder_.c_str());
+    g_explorer_folder = 0;
+  }
+  void TearDown() override {
+    g_home_dir[0] = 0;
+    if (!folder_.empty()) std::filesystem::remove_all(folder_);
+  }
+
+  // An empty puzzle file of that name in the test's folder, made current.
+  void fresh_pfile(const char* name) const {
+    std::filesystem::remove(folder_ / name);
+    std::snprintf(g_pfile_name, sizeof g_pfile_name, "%s", name);
+    ASSERT_EQ(new_pfile(folder_.c_str(), name), 1);
+  }
+
+  std::filesystem::path folder_;
+};
+
+TEST_F(PasteRoundTrip, EveryCopyOfAStateReadsBackAsThatState) {
+  // A puzzle the step solver finishes with logic beyond singles: the grids
+  // after its singles, after its first logic step, and its last.
+  const char* const hard = "4...3.......6..8..........1....5..9..8....6...7.2........1.27..5.3....4.9........";
+  solver::load(hard);
+  g_solver_window_open = 1;
+  set_step_index(0);
+  g_path_count = 0;
+  new_path(1);
+  step_solver(1);
+  g_solver_window_open = 0;
+  std::vector<uint8_t> after_singles, before_logic, after_logic, final_grid;
+  SetBits logic_truths{}, logic_links{};
+  for (int i = 0; i < g_step_total; i++) {
+    const std::vector<uint8_t> next(g_step_grids[i + 1], g_step_grids[i + 1] + NCANDS);
+    const StepStatus& st = g_step_statuses[i];
+    if (st.status_bits == 1 && after_singles.empty()) after_singles = next;
+    if (st.status_bits == 0 && st.truths > 0 && after_logic.empty()) {
+      before_logic.assign(g_step_grids[i], g_step_grids[i] + NCANDS);
+      after_logic = next;
+      logic_truths = g_step_logic[i][0];
+      logic_links = g_step_logic[i][1];
+    }
+  }
+  ASSERT_GT(g_step_total, 2);
+  ASSERT_EQ(g_step_statuses[g_step_total - 1].status_bits, 2) << g_step_statuses[g_step_total - 1].status_line;
+  final_grid.assign(g_step_grids[g_step_total], g_step_grids[g_step_total] + NCANDS);
+  ASSERT_FALSE(after_singles.empty());
+  ASSERT_FALSE(after_logic.empty());
+
+  const auto on_hard = [hard](const std::vector<uint8_t>& grid) {
+    return [hard, grid] {
+      oracle::load_puzzle(hard);
+      pack_givens();
+      std::memcpy(g_cube, grid.data(), NCANDS);
+    };
   };
-  // Candidates that are not the solution's taken out of cells that keep two.
-  const auto eliminate = [] {
+  // The step's logic as the current path on its grid, evaluated: the copy
+  // marks its eliminations and assignments.
+  const auto logic_shown = [&, on_hard] {
+    on_hard(before_logic)();
+    oracle::rebuild();
+    *path_truths(0) = logic_truths;
+    *path_links(0) = logic_links;
+    make_path_lists(0, 1);
+    eval_path(0, 1);
+    g_stop = 1;
+    int marked = 0;
+    for (int c = 0; c < NCANDS; c++) marked += (g_result_flags[c] & (RESULT_ELIM | RESULT_ASSIGN)) ? 1 : 0;
+    ASSERT_GT(marked, 0);
+  };
+  // kPuzzle with each cell of cells solved (its digit gone from its peers),
+  // or left with its solution's candidate alone when open_single says so.
+  const auto on_puzzle = [](std::vector<int> cells, std::function<bool(int)> open_single) {
+    return [cells, open_single] {
+      oracle::load_puzzle(kPuzzle);
+      pack_givens();
+      for (int cell : cells) {
+        const int c = cell * 9 + kSolution[static_cast<size_t>(cell)] - '1';
+        for (int d = 0; d < 9; d++)
+          if (g_cube[cell * 9 + d] != CUBE_VALUE) g_cube[cell * 9 + d] = CUBE_ELIMINATED;
+        g_cube[c] = open_single(cell) ? CUBE_OPEN : CUBE_VALUE;
+        if (!open_single(cell)) eliminate_peers(c);
+      }
+    };
+  };
+  std::vector<int> open_cells, all_cells;
+  for (int cell = 0; cell < 81; cell++) {
+    all_cells.push_back(cell);
+    if (kPuzzle[static_cast<size_t>(cell)] == '.') open_cells.push_back(cell);
+  }
+  const auto none = [](int) { return false; };
+  // By hand: a few cells solved, candidates that are not the solution's
+  // taken out of cells that keep two or more, one cell down to one.
+  const auto by_hand = [on_puzzle, none] {
+    on_puzzle({0, 2, 3, 79}, none)();
     for (int cell = 0; cell < 81; cell += 4) {
       int open = 0;
       for (int d = 0; d < 9; d++) open += (g_cube[cell * 9 + d] & CUBE_OPEN) ? 1 : 0;
-      for (int d = 0; d < 9 && open > 2; d++) {
+      const int keep = cell == 8 ? 1 : 2;
+      for (int d = 0; d < 9 && open > keep; d++) {
         uint8_t& b = g_cube[cell * 9 + d];
         if ((b & CUBE_OPEN) && d != kSolution[static_cast<size_t>(cell)] - '1') {
           b = CUBE_ELIMINATED;
@@ -341,19 +437,37 @@ TEST_F(PasteGrid, EveryCopyOfAStatePastesBackToThatState) {
       }
     }
   };
+  // A grid entered by hand: a few values on an empty grid, no givens.
+  const auto hand_grid = [] {
+    oracle::load_puzzle(std::string(81, '0'));
+    for (int r = 0; r < 9; r++) g_givens[r] = 0;
+    for (int cell : {0, 10, 20, 40, 80}) {
+      const int c = cell * 9 + kSolution[static_cast<size_t>(cell)] - '1';
+      for (int d = 0; d < 9; d++) g_cube[cell * 9 + d] = CUBE_ELIMINATED;
+      g_cube[c] = CUBE_VALUE;
+      eliminate_peers(c);
+    }
+  };
+  struct State {
+    const char* name;
+    std::function<void()> make;
+    bool puzzle = true;  // false: no puzzle, so no puzzle line carries it
+  };
   const std::vector<State> states = {
-      {"fresh puzzle", [] {}},
-      {"values placed", place},
-      {"eliminations applied", eliminate},
-      {"values placed, eliminations applied", [&] {
-         place();
-         eliminate();
-       }},
-      {"transposed", [] { transpose_grid(); }},
-      {"values placed, transposed", [&] {
-         place();
+      {"fresh", on_puzzle({}, none)},
+      {"after the solver's singles", on_hard(after_singles)},
+      {"the solver's first logic step shown on its grid", logic_shown},
+      {"after the solver's first logic step", on_hard(after_logic)},
+      {"values and eliminations by hand", by_hand},
+      {"values placed, transposed", [on_puzzle, none] {
+         on_puzzle({0, 2, 3, 79}, none)();
          transpose_grid();
        }},
+      {"every open cell down to one candidate, no value added", on_puzzle(open_cells, [](int) { return true; })},
+      {"all cells solved", on_puzzle(all_cells, none)},
+      {"all but one solved, that one with one candidate", on_puzzle(all_cells, [](int cell) { return cell == 0; })},
+      {"the step solver's final state", on_hard(final_grid)},
+      {"a grid entered by hand, without givens", hand_grid, false},
   };
 
   struct Cell {
@@ -376,44 +490,85 @@ TEST_F(PasteGrid, EveryCopyOfAStatePastesBackToThatState) {
     return std::string(text, 81);
   };
 
+  // Each copy writes the state out, then reads it back into the model; what
+  // it carries: the values alone, the state, or the cube's bytes.
+  enum class Carries { Values, State, Bytes };
+  std::string text;
+  const auto copy_text = [&text](int type) {
+    char buffer[GRID_TEXT_SIZE];
+    grid_text(buffer, type);
+    text = buffer;
+  };
+  char title[PFILE_TITLE_SIZE + 8];
+  struct Copy {
+    const char* name;
+    Carries carries;
+    std::function<void()> write, read;
+  };
+  const std::vector<Copy> copies = {
+      {"the puzzle line", Carries::Values, [&] { copy_text(1); }, [&] { ASSERT_EQ(paste(text), 1) << text; }},
+      {"the grid and its puzzle line", Carries::State, [&] { copy_text(3); },
+       [&] { ASSERT_EQ(paste(text), 1) << text; }},
+      {"a puzzle file", Carries::Bytes,
+       [&] {
+         fresh_pfile("state.sud");
+         ASSERT_EQ(save_puzzle(-1, "state"), 1);
+       },
+       [&] { ASSERT_EQ(load_puzzle(0, title, LOAD_PFILE), 1); }},
+      {"the puzzle clipboard", Carries::Bytes,
+       [&] {
+         fresh_pfile("from.sud");
+         ASSERT_EQ(save_puzzle(-1, "state"), 1);
+         const uint16_t first = 0;
+         ASSERT_EQ(copy_records(&first, 1), 1);
+       },
+       [&] {
+         fresh_pfile("to.sud");
+         ASSERT_EQ(paste_records(0), 1);
+         ASSERT_EQ(load_puzzle(0, title, LOAD_PFILE), 1);
+       }},
+      {"the backup", Carries::Bytes, [] { backup_puzzle(); }, [&] { ASSERT_EQ(load_puzzle(0, title, LOAD_BACKUP), 1); }},
+  };
+
   for (const State& state : states) {
-    for (int type = 1; type <= 3; type++) {
-      SCOPED_TRACE(std::string(state.name) + ", copy type " + std::to_string(type));
+    for (const Copy& copy : copies) {
+      // Five values are no puzzle: the puzzle line of them is refused as one
+      // (a line of 16 digits or fewer is read as a grid).
+      if (!state.puzzle && copy.carries == Carries::Values) continue;
+      SCOPED_TRACE(std::string(state.name) + ", " + copy.name);
       SetUp();
-      oracle::load_puzzle(kPuzzle);
-      pack_givens();
+      g_view_flags = 1;  // a record's settings, not only its stored logic
       state.make();
       oracle::rebuild();
       const std::vector<Cell> cells = cells_now();
+      const std::vector<uint8_t> cube(g_cube, g_cube + NCANDS);
       const std::string givens = givens_now();
       const std::string values = values_line();
-      char text[GRID_TEXT_SIZE];
-      grid_text(text, type);
-      if (type == 3) {
-        // The "original" line stands exactly when more than the givens are solved.
-        EXPECT_EQ(std::string(text).find(" original\r\n") != std::string::npos, values != givens) << text;
+      copy.write();
+      if (copy.carries == Carries::State) {
+        // The "original" line stands exactly when more than the givens are
+        // solved; a grid without givens is written without puzzle lines.
+        EXPECT_EQ(text.find(" original\r\n") != std::string::npos, state.puzzle && values != givens) << text;
+        if (!state.puzzle) {
+          EXPECT_EQ(text.rfind("+-", 0), 0u) << text;
+        }
       }
 
-      // What the copy carries.
       std::vector<Cell> want_cells = cells;
       std::string want_givens = givens;
-      if (type == 1) {
+      if (copy.carries == Carries::Values) {
         oracle::load_puzzle(values);
         want_cells = cells_now();
         want_givens = values;
-      } else if (type == 2) {
-        for (Cell& c : want_cells)
-          if (c.value == 0 && __builtin_popcount(c.open) == 1) c = {__builtin_ctz(c.open) + 1, 0};
-        want_givens.clear();
-        for (const Cell& c : want_cells) want_givens += static_cast<char>('0' + c.value);
       }
 
-      // An empty grid without givens stands before the paste.
+      // An empty grid without givens stands before the read.
       oracle::load_puzzle(std::string(81, '0'));
       for (int r = 0; r < 9; r++) g_givens[r] = 0;
       gui_record().clear();
-      ASSERT_EQ(paste(text), 1) << text;
+      copy.read();
       EXPECT_EQ(logs().find("Invalid"), std::string::npos) << logs();
+      EXPECT_FALSE(logged(PASTE_FIRST_PUZZLE_ONLY)) << text;
       EXPECT_EQ(givens_now(), want_givens) << text;
       const std::vector<Cell> got = cells_now();
       std::string wrong;
@@ -426,6 +581,9 @@ TEST_F(PasteGrid, EveryCopyOfAStatePastesBackToThatState) {
                    ", " + std::to_string(w.open) + ")";
       }
       EXPECT_EQ(wrong, "") << text;
+      if (copy.carries == Carries::Bytes) {
+        EXPECT_TRUE(std::equal(cube.begin(), cube.end(), g_cube));
+      }
     }
   }
 }
@@ -520,6 +678,20 @@ TEST_F(PasteGrid, APuzzleLoadsWithItsOwnStateOnlyAndAListLoadsItsFirstPuzzleAlon
   std::string zeros = kPuzzle;
   for (char& ch : zeros)
     if (ch == '.') ch = '0';
+  // A whole grid written one digit a cell, cells apart, and in nine lines of
+  // nine digits.
+  const auto spaced = [](const std::string& line) {
+    std::vector<std::string> cells;
+    for (char ch : line) cells.emplace_back(1, ch);
+    return grid_of(cells);
+  };
+  const auto nine_lines = [](const std::string& line) {
+    std::string s;
+    for (size_t r = 0; r < 9; r++) s += line.substr(r * 9, 9) + "\n";
+    return s;
+  };
+  std::string transposed = kSolution;  // a solved grid that holds other digits in kPuzzle's givens
+  for (size_t cell = 0; cell < 81; cell++) transposed[cell] = kSolution[(cell % 9) * 9 + cell / 9];
   const auto dots_to_zeros = [](std::string line) {
     for (char& ch : line)
       if (ch == '.') ch = '0';
@@ -549,6 +721,23 @@ TEST_F(PasteGrid, APuzzleLoadsWithItsOwnStateOnlyAndAListLoadsItsFirstPuzzleAlon
       {"three puzzles", kPuzzle + "\n" + other + "\n" + third + "\n", kPuzzle, kPuzzle, true},
       {"puzzle, its state and another puzzle", kPuzzle + "\n" + state + "\n" + other + "\n", kPuzzle, kPuzzle,
        true},
+      // A grid of single digits on the line right after a puzzle line whose
+      // digits it holds is that puzzle's state as a grid (the pencil-mark
+      // grid under the grid-and-puzzle copy): its other digits are open
+      // single candidates. Elsewhere it is a puzzle.
+      {"puzzle, its solution as a grid on the next line", kPuzzle + "\n" + spaced(kSolution), kPuzzle, kPuzzle,
+       false},
+      {"puzzle, its solution as a grid on the next line (CR LF)", kPuzzle + "\r\n" + spaced(kSolution), kPuzzle,
+       kPuzzle, false},
+      {"puzzle, blank line, its solution as a grid", kPuzzle + "\n\n" + spaced(kSolution), kPuzzle, kSolution,
+       false},
+      {"puzzle, its solution in nine lines of digits", kPuzzle + "\n" + nine_lines(kSolution), kPuzzle, kSolution,
+       false},
+      {"puzzle, another solved grid on the next line", kPuzzle + "\n" + spaced(transposed), kPuzzle, kPuzzle, true},
+      {"two unrelated puzzles, the second's solution as a grid", other + "\n" + kPuzzle + "\n" + spaced(kSolution),
+       other, other, true},
+      {"a line of layout characters, then three puzzles",
+       "# ---- #\n" + kPuzzle + "\n" + other + "\n" + third + "\n", kPuzzle, kPuzzle, true},
   };
   const auto cube_now = [] { return std::vector<uint8_t>(g_cube, g_cube + NCANDS); };
   for (const Case& c : cases) {
@@ -583,14 +772,32 @@ TEST_F(PasteGrid, APuzzleLoadsWithItsOwnStateOnlyAndAListLoadsItsFirstPuzzleAlon
     }
   }
 
-  // A list whose first puzzle has no solution changes nothing, as that
-  // puzzle alone would not.
-  SetUp();
-  const Snapshot before = Snapshot::take();
-  EXPECT_EQ(paste("11" + kPuzzle.substr(2) + "\n" + other + "\n"), 1);
-  EXPECT_TRUE(logged("No solution.\n")) << logs();
-  EXPECT_TRUE(logged(PASTE_FIRST_PUZZLE_ONLY)) << logs();
-  Snapshot::take().expect_same(before, "a list whose first puzzle has no solution");
+  // A list whose first puzzle does not load changes nothing, as that puzzle
+  // alone would not, and claims no puzzle read. A first line of words is no
+  // comment to the puzzle reader: its letters are cells of the first puzzle,
+  // one puzzle or a list after it.
+  struct Failing {
+    const char* name;
+    std::string text;
+    const char* message;
+  };
+  const std::vector<Failing> failing = {
+      {"the first puzzle without a solution", "11" + kPuzzle.substr(2) + "\n" + other + "\n", "No solution.\n"},
+      {"a line of words, then three puzzles", "My puzzles\n" + kPuzzle + "\n" + other + "\n" + third + "\n",
+       "Bad Puzzle\n"},
+      {"a line of words, then two unrelated puzzles", "My puzzles\r\n" + kPuzzle + "\r\n" + other + "\r\n",
+       "Bad Puzzle\n"},
+      {"a line of words, then one puzzle", "My puzzles\n" + kPuzzle + "\n", "Bad Puzzle\n"},
+  };
+  for (const Failing& c : failing) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    const Snapshot before = Snapshot::take();
+    EXPECT_EQ(paste(c.text), 1);
+    EXPECT_TRUE(logged(c.message)) << logs();
+    EXPECT_FALSE(logged(PASTE_FIRST_PUZZLE_ONLY)) << logs();
+    Snapshot::take().expect_same(before, c.name);
+  }
 }
 
 // ---- Malformed input -----------------------------------------------------------------------

@@ -918,6 +918,32 @@ TEST_F(FoundLogicEvalTest, FailedEvaluationKeepsThePathAndReportsNothingSaved) {
   EXPECT_EQ(g_saved_count, 0);
 }
 
+// A record that held a found chain with its links, then a chain whose
+// evaluation fails: the record's chain links are the new path's own, so a
+// step is never judged by the links of the path before.
+TEST_F(FoundLogicEvalTest, AFailedEvaluationLeavesTheRecordItsOwnLinks) {
+  load_pair();
+  std::strcpy(g_found_chain_text, "pair chain");
+  chain({oracle::nset(0, 0), oracle::nset(0, 1)});
+  ASSERT_EQ(save_found_logic(0, 0, 0, 0, 0), 1);
+  const SetBits pair_links = *path_links(0);
+  ASSERT_EQ(bits_of(pair_links).size(), 2u);
+  ASSERT_STREQ(own_chain_text(0), "pair chain");
+
+  // The same record, a chain that eliminates and assigns nothing.
+  reset_edit_buffer();
+  std::strcpy(g_found_chain_text, "r1c6 chain");
+  chain({oracle::nset(0, 5)});
+  ASSERT_EQ(save_found_logic(0, 0, 0, 0, 0), 0);
+  ASSERT_EQ(g_path_count, 1);
+  EXPECT_EQ(bits_of(g_path_chain_links[0]), bits_of(*path_links(0)));
+  ASSERT_NE(bits_of(*path_links(0)), bits_of(pair_links));
+  EXPECT_STREQ(own_chain_text(0), "r1c6 chain");
+  // The earlier path's links on this path make it other logic than its chain.
+  *path_links(0) = pair_links;
+  EXPECT_EQ(own_chain_text(0), nullptr);
+}
+
 TEST_F(FoundLogicTest, FindModeKeepsTextsAndMarks) {
   g_find_mode = 1;
   std::strcpy(g_found_chain_text, "r1c1 <> 5 = chain");

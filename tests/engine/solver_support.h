@@ -105,15 +105,21 @@ inline std::string contradiction(const uint8_t* cube, const std::vector<uint8_t>
 inline bool logged(const std::string& text) { return gui_record_snapshot().logged(text); }
 inline std::string all_logs() { return gui_record_snapshot().all_logs(); }
 
+// The search tables and the default preferences the step solver works with;
+// false when the preference record cannot be read.
+inline bool ready_solver() {
+  init_bit_tables();
+  init_box_tables();
+  init_search_tables();
+  g_ticks_per_ms = 3000000;
+  return load_default_defs();
+}
+
 class SolverFixture : public EngineTest {
  protected:
   void SetUp() override {
     EngineTest::SetUp();
-    init_bit_tables();
-    init_box_tables();
-    init_search_tables();
-    ASSERT_TRUE(load_default_defs());
-    g_ticks_per_ms = 3000000;
+    ASSERT_TRUE(ready_solver());
     g_logic_mode = MODE_TRUTHS;
     methodflag = 0;
     g_solver_method_options = 0;

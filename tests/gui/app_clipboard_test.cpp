@@ -20,6 +20,7 @@
 #include "engine/model/puzzle_file.h"
 #include "engine/model/undo.h"
 #include "engine/view/copy_texts.h"
+#include "engine/view/paste_grid.h"
 #include "gui/main/clipboard.h"
 #include "gui/main/commands.h"
 #include "gui/main/grid_menu.h"
@@ -154,7 +155,9 @@ TEST(Clipboard, TheStartUpLoadBringsThePuzzlesStoredGivens) {
 // Ctrl-C (the grid-and-puzzle copy) and then Ctrl-V in the window give back
 // the puzzle as it stood: its givens, values and candidates; first on the
 // fresh home's Sample 1, then with a few cells solved through the grid's
-// pop-up, when the copy opens with the stored givens marked "original".
+// pop-up, when the copy opens with the stored givens marked "original", and
+// last solved whole by a pasted puzzle line with its solution line, when
+// every cell of the copy's grid is one digit.
 TEST(Clipboard, CopyThenPasteByTheKeysGivesBackThePuzzle) {
   guitest::Started run;
   ASSERT_TRUE(run.start());
@@ -175,6 +178,20 @@ TEST(Clipboard, CopyThenPasteByTheKeysGivesBackThePuzzle) {
     for (int c = 0; c < NCANDS; c++) s.cells.push_back(g_cube[c] & CUBE_STATE_MASK);
     return s;
   };
+  // Ctrl-V, confirmed in the box that shows the text; its "Input" line must
+  // be input_line.
+  const auto paste_by_keys = [&](const std::string& input_line) {
+    const size_t inputs = log_count("Input "), same = log_count(input_line);
+    const size_t shown = boxes.seen.size();
+    boxes.answers = {wxID_OK};
+    ASSERT_TRUE(guitest::press_accelerator(arrivals, 'V', wxMOD_CONTROL));
+    boxes.answers.clear();
+    ASSERT_EQ(boxes.seen.size(), shown + 1);
+    EXPECT_EQ(boxes.seen.back().caption, kPasteCaption);
+    ASSERT_TRUE(pump_until([&] { return log_count("Input ") == inputs + 1; }));
+    ASSERT_TRUE(guitest::wait_engine_idle());
+    EXPECT_EQ(log_count(input_line), same + 1) << log_contents();
+  };
   const auto copy_then_paste = [&](bool original) {
     ASSERT_TRUE(guitest::wait_engine_idle());
     const State before = state_now();
@@ -185,17 +202,10 @@ TEST(Clipboard, CopyThenPasteByTheKeysGivesBackThePuzzle) {
     const std::string copied = clipboard_text();
     EXPECT_EQ(copied.find(" original\r\n") != std::string::npos, original) << copied;
 
-    const size_t inputs = log_count("Input "), invalid = log_count("Invalid grid\n");
-    const size_t shown = boxes.seen.size();
-    boxes.answers = {wxID_OK};
-    ASSERT_TRUE(guitest::press_accelerator(arrivals, 'V', wxMOD_CONTROL));
-    boxes.answers.clear();
-    ASSERT_EQ(boxes.seen.size(), shown + 1);
-    EXPECT_EQ(boxes.seen.back().caption, kPasteCaption);
-    ASSERT_TRUE(pump_until([&] { return log_count("Input ") == inputs + 1; }));
-    ASSERT_TRUE(guitest::wait_engine_idle());
-    EXPECT_EQ(log_count(original ? "Input 2 puzzles , 1 grid\n" : "Input 1 puzzle , 1 grid\n"), 1u) << log_contents();
+    const size_t invalid = log_count("Invalid grid\n"), lists = log_count(PASTE_FIRST_PUZZLE_ONLY);
+    paste_by_keys(original ? "Input 2 puzzles , 1 grid\n" : "Input 1 puzzle , 1 grid\n");
     EXPECT_EQ(log_count("Invalid grid\n"), invalid);
+    EXPECT_EQ(log_count(PASTE_FIRST_PUZZLE_ONLY), lists);
     const State after = state_now();
     EXPECT_EQ(after.givens, before.givens);
     EXPECT_TRUE(after == before) << "copied:\n" << copied;
@@ -207,11 +217,15 @@ TEST(Clipboard, CopyThenPasteByTheKeysGivesBackThePuzzle) {
   // Three cells solved by "Set Candidate" on their solution's digit.
   std::vector<int> solution;
   std::vector<uint8_t> cube;
+  std::string givens;
   {
     auto park = guitest::park_for_test();
     ASSERT_TRUE(park);
     solution.assign(g_solution, g_solution + 81);
     cube.assign(g_cube, g_cube + NCANDS);
+    char text[GRID_TEXT_SIZE] = {};
+    givens_text(text);
+    givens.assign(text, 81);
   }
   int solved = 0;
   for (int cell = 0; cell < 81 && solved < 3; cell++) {
@@ -227,7 +241,23 @@ TEST(Clipboard, CopyThenPasteByTheKeysGivesBackThePuzzle) {
     solved++;
   }
   ASSERT_EQ(solved, 3);
-  SCOPED_TRACE("three more cells solved");
+  {
+    SCOPED_TRACE("three more cells solved");
+    copy_then_paste(true);
+  }
+
+  // The puzzle line with its solution line loads solved.
+  std::string solution_line;
+  for (int d : solution) solution_line += static_cast<char>('0' + d);
+  set_clipboard(givens + "\n" + solution_line + "\n");
+  paste_by_keys("Input 2 puzzles \n");
+  State whole = state_now();
+  EXPECT_EQ(whole.givens, givens);
+  for (int c = 0; c < NCANDS; c++) {
+    const uint8_t want = solution[static_cast<size_t>(c / 9)] == c % 9 + 1 ? CUBE_VALUE : CUBE_ELIMINATED;
+    ASSERT_EQ(whole.cells[static_cast<size_t>(c)], want) << "candidate " << c;
+  }
+  SCOPED_TRACE("solved by a pasted solution line");
   copy_then_paste(true);
 }
 
