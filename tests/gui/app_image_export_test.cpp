@@ -322,4 +322,32 @@ TEST(ImageExport, ANameWithAccentedLettersIsWrittenInUtf8) {
   g_frame_capture = 0;
 }
 
+// The log names an image as the user typed it: the name refused, and the
+// image that could not be saved (a folder of the user's holds its name).
+TEST(ImageExport, TheLogShowsTheNameAsTyped) {
+  Started run;
+  ASSERT_TRUE(run.start());
+  const std::string shots = save_png_with_tags_into(run);
+  auto& boxes = guitest::message_boxes();
+  const std::string ete = "\xc3\xa9t\xc3\xa9";  // "été"
+  const auto save_as = [&](const std::string& name) {
+    TextDialogDriver names(kImageNameCaption, wxString::FromUTF8(name));
+    guitest::send_menu_command(ID_SAVE_IMAGE);
+    ASSERT_TRUE(names.seen());
+  };
+  const auto logged = [](const std::string& line) {
+    return pump_until([&] { return guitest::log_contents().find(line) != std::string::npos; });
+  };
+
+  save_as(ete + "/x");
+  EXPECT_TRUE(logged("Image name not allowed: " + ete + "/x\n")) << guitest::log_contents();
+
+  fs::create_directories(shots + "/" + ete + ".png/inside");
+  boxes.answers = {wxID_OK};
+  save_as(ete);
+  EXPECT_TRUE(logged("Can't save image " + shots + "/" + ete + ".png\n")) << guitest::log_contents();
+  EXPECT_EQ(boxes.seen.size(), 1u);
+  EXPECT_EQ(names_in(shots), std::vector<std::string>{ete + ".png"});
+}
+
 }  // namespace
