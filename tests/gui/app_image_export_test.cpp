@@ -178,6 +178,13 @@ std::vector<std::string> names_in(const std::string& dir) {
   return out;
 }
 
+// Save Grid Image, the name typed (UTF-8) in its dialog.
+void save_as(const std::string& name) {
+  TextDialogDriver names(kImageNameCaption, wxString::FromUTF8(name));
+  guitest::send_menu_command(ID_SAVE_IMAGE);
+  ASSERT_TRUE(names.seen());
+}
+
 // The user's own files beside the image, under the names a save touches:
 // the BMP names keep their bytes whatever the save does, and the image's and
 // the thumbnail's PNG are replaced only after a yes to a question naming
@@ -191,11 +198,6 @@ TEST(ImageExport, TheUsersFilesBesideTheImageAreKeptOrReplacedAfterAYes) {
   for (const std::string& name : users) std::ofstream(shots + "/" + name, std::ios::binary) << "mine: " << name;
   const auto holds_its_bytes = [&](const std::string& name) { return file_bytes(shots + "/" + name) == "mine: " + name; };
   auto& boxes = guitest::message_boxes();
-  const auto save_as = [&](const std::string& name) {
-    TextDialogDriver names(kImageNameCaption, wxString::FromUTF8(name));
-    guitest::send_menu_command(ID_SAVE_IMAGE);
-    ASSERT_TRUE(names.seen());
-  };
   const auto asked_about = [&](size_t from) {
     std::vector<std::string> texts;
     for (size_t i = from; i < boxes.seen.size(); i++) {
@@ -330,11 +332,6 @@ TEST(ImageExport, TheLogShowsTheNameAsTyped) {
   const std::string shots = save_png_with_tags_into(run);
   auto& boxes = guitest::message_boxes();
   const std::string ete = "\xc3\xa9t\xc3\xa9";  // "été"
-  const auto save_as = [&](const std::string& name) {
-    TextDialogDriver names(kImageNameCaption, wxString::FromUTF8(name));
-    guitest::send_menu_command(ID_SAVE_IMAGE);
-    ASSERT_TRUE(names.seen());
-  };
   const auto logged = [](const std::string& line) {
     return pump_until([&] { return guitest::log_contents().find(line) != std::string::npos; });
   };
