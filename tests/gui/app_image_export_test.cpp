@@ -196,7 +196,9 @@ TEST(ImageExport, TheUsersFilesBesideTheImageAreKeptOrReplacedAfterAYes) {
   g_defs.settings |= PREF_THUMBNAILS;
   const std::vector<std::string> users = {"Keep.bmp", "Keept.bmp", "Fresh.bmp", "Fresht.bmp", "Fresht.png"};
   for (const std::string& name : users) std::ofstream(shots + "/" + name, std::ios::binary) << "mine: " << name;
-  const auto holds_its_bytes = [&](const std::string& name) { return file_bytes(shots + "/" + name) == "mine: " + name; };
+  const auto holds_its_bytes = [&](const std::string& name) {
+    return file_bytes(shots + "/" + name) == "mine: " + name;
+  };
   auto& boxes = guitest::message_boxes();
   const auto asked_about = [&](size_t from) {
     std::vector<std::string> texts;
@@ -206,7 +208,9 @@ TEST(ImageExport, TheUsersFilesBesideTheImageAreKeptOrReplacedAfterAYes) {
     }
     return texts;
   };
-  const auto question = [&](const std::string& name) { return "The file [" + shots + "/" + name + "] exists. Overwrite?"; };
+  const auto question = [&](const std::string& name) {
+    return "The file [" + shots + "/" + name + "] exists. Overwrite?";
+  };
 
   // No image of the name: no question; the image and its thumbnail are
   // written and the user's Keep.bmp and Keept.bmp stay.
