@@ -501,8 +501,7 @@ std::string top_trash(const std::string& top) {
 std::string FileOpResult::reason() const {
   if (aborted) return "Cancelled";
   if (error == 0) return {};
-  char buf[256];
-  return ::strerror_r(error, buf, sizeof buf);
+  return error_text(error);
 }
 
 FileOpResult copy_entry(const std::string& from, const std::string& to, const ReplaceQuestion& ask) {

@@ -7,6 +7,8 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <cstring>
 
 #include "platform/paths.h"
 
@@ -145,16 +147,59 @@ bool may_write(const std::string& path) {
   return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0;
 }
 
-bool ReplacementFile::open(const std::string& target, const char* temp_name) {
+int create_unique_file(const std::string& dir, const char* prefix, const char* suffix, std::string& path) {
+  static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  static std::atomic<uint64_t> calls{0};
+  // Differs from call to call and from process to process; a name taken
+  // meanwhile only costs another try.
+  uint64_t seed = static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+                  (static_cast<uint64_t>(::getpid()) << 32) ^ (calls.fetch_add(1) * 0x9e3779b97f4a7c15ULL);
+  for (int attempt = 0; attempt < 1000; attempt++) {
+    std::string name = prefix;
+    for (int i = 0; i < 6; i++) {
+      seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+      name += kLetters[(seed >> 33) % (sizeof kLetters - 1)];
+    }
+    name += suffix;
+    path = join_path(dir, name);
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, NEW_FILE_MODE);
+    if (fd >= 0 || errno != EEXIST) {
+      if (fd < 0) path.clear();
+      return fd;
+    }
+  }
+  path.clear();
+  errno = EEXIST;
+  return -1;
+}
+
+std::string error_text(int error) {
+  char buf[256];
+  return ::strerror_r(error, buf, sizeof buf);
+}
+
+bool ReplacementFile::begin(const std::string& target) {
   abandon();
   target_ = target;
-  temp_ = join_path(dir_name(target), temp_name);
+  temp_.clear();
   failed_ = false;
   if (path_exists(target_) && !may_write(target_)) {
     errno = EACCES;
     return false;
   }
+  return true;
+}
+
+bool ReplacementFile::open(const std::string& target, const char* temp_name) {
+  if (!begin(target)) return false;
+  temp_ = join_path(dir_name(target), temp_name);
   fd_ = ::open(temp_.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, NEW_FILE_MODE);
+  return fd_ >= 0;
+}
+
+bool ReplacementFile::open(const std::string& target) {
+  if (!begin(target)) return false;
+  fd_ = create_unique_file(dir_name(target), SCRATCH_FILE_PREFIX, ".tmp", temp_);
   return fd_ >= 0;
 }
 

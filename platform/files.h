@@ -48,6 +48,16 @@ bool path_exists(const std::string& path);
 bool may_write(const std::string& path);
 // The mode a new file is created with; the umask takes its bits off.
 inline constexpr mode_t NEW_FILE_MODE = 0666;
+// The start of the names of the program's own scratch files.
+inline constexpr char SCRATCH_FILE_PREFIX[] = ".vorel-";
+// Creates a new file in folder dir named prefix, six letters or digits and
+// suffix, never one that exists (O_EXCL), with NEW_FILE_MODE; its descriptor
+// (read and write) and its path in path, or -1 with errno. The program's own
+// scratch files take such names, so that removing them can never remove a
+// file of the user's.
+int create_unique_file(const std::string& dir, const char* prefix, const char* suffix, std::string& path);
+// The system's text for an errno value ("File name too long").
+std::string error_text(int error);
 
 // A replacement for a file, written beside it.
 class ReplacementFile {
@@ -61,6 +71,9 @@ class ReplacementFile {
   // when it cannot be created, or when target exists and this process may not
   // write it (errno EACCES): a file the user may not write is not replaced.
   bool open(const std::string& target, const char* temp_name);
+  // The same with a temporary file of a new name of its own
+  // (create_unique_file) beside target.
+  bool open(const std::string& target);
   int fd() const { return fd_; }
   // Checked writes; after the first failure every later write fails too.
   bool write(const void* data, size_t size);
@@ -74,6 +87,8 @@ class ReplacementFile {
   void abandon();
 
  private:
+  // Takes target; false (errno EACCES) when it exists and may not be written.
+  bool begin(const std::string& target);
   int fd_ = -1;
   bool failed_ = false;
   std::string target_;

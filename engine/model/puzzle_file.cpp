@@ -305,7 +305,12 @@ int new_pfile(const char* folder, const char* name) {
   const std::string path = platform::join_path(folder, name);
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, platform::NEW_FILE_MODE);
   if (fd < 0) {
-    log_text(errno == EEXIST ? "Puzzle file exists.\n" : "Can't open new puzzle file\n", 3);
+    // The system's reason, unless it is the name in use.
+    const int error = errno;
+    if (error == EEXIST)
+      log_text("Puzzle file exists.\n", 3);
+    else
+      log_printf(3, "Can't open new puzzle file: %s\n", platform::error_text(error).c_str());
     return 0;
   }
   PfileHeader h;

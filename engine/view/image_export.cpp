@@ -1,6 +1,5 @@
 #include "engine/view/image_export.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -9,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -137,13 +137,22 @@ class ExportColours {
   bool active_ = false;
 };
 
-class FileCloser {
+// A scratch BMP file of the export: a new file of a name of its own in the
+// image folder, removed again on every way out. Only files the export made
+// are ever removed; a file of the user's beside the image is never touched.
+class ScratchFile {
  public:
-  explicit FileCloser(int fd) : fd_(fd) {}
-  ~FileCloser() { close(); }
-  FileCloser(const FileCloser&) = delete;
-  FileCloser& operator=(const FileCloser&) = delete;
+  ScratchFile(const std::string& dir, const char* kind) {
+    fd_ = platform::create_unique_file(dir, (std::string(platform::SCRATCH_FILE_PREFIX) + kind).c_str(), ".bmp", path_);
+  }
+  ~ScratchFile() {
+    close();
+    if (!path_.empty()) ::unlink(path_.c_str());
+  }
+  ScratchFile(const ScratchFile&) = delete;
+  ScratchFile& operator=(const ScratchFile&) = delete;
   int fd() const { return fd_; }
+  const std::string& path() const { return path_; }
   bool close() {
     if (fd_ < 0) return true;
     const bool ok = ::close(fd_) == 0;
@@ -152,18 +161,16 @@ class FileCloser {
   }
 
  private:
-  int fd_;
+  int fd_ = -1;
+  std::string path_;
 };
+
+BmpObserver g_bmp_observer = nullptr;
 
 struct FreeDeleter {
   void operator()(void* p) const { std::free(p); }
 };
 using Buffer = std::unique_ptr<uint8_t, FreeDeleter>;
-
-int open_bmp(const std::string& path) {
-  // Created, or emptied when it is there: no tail of an older file stays.
-  return ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, platform::NEW_FILE_MODE);
-}
 
 // A name that stays a file name in the image folder.
 bool plain_name(const char* name) {
@@ -258,6 +265,8 @@ void sharpen_pixel(uint8_t* out, const uint8_t* p, int row_bytes) {
   for (int c = 0; c < 3; c++) out[c] = static_cast<uint8_t>(std::min(static_cast<int>(p[c] * gain), 255));
 }
 
+void set_export_bmp_observer(BmpObserver observer) { g_bmp_observer = observer; }
+
 int export_image(const char* name, const uint8_t* pixels, int width, int height, int stride) {
   if (!plain_name(name)) {
     log_printf(3, "Image name not allowed: %s\n", name != nullptr ? name : "");
@@ -270,29 +279,32 @@ int export_image(const char* name, const uint8_t* pixels, int width, int height,
 
   const std::string dir = image_dir();
   const std::string png_path = platform::join_path(dir, std::string(name) + ".png");
-  const std::string bmp_path = platform::join_path(dir, std::string(name) + ".bmp");
-  const std::string thumb_bmp_path = platform::join_path(dir, std::string(name) + "t.bmp");
   const std::string thumb_png_path = platform::join_path(dir, std::string(name) + "t.png");
-
-  // 1. The overwrite question, asked with the engine standing.
-  if (!g_frame_capture && platform::path_exists(png_path) && confirm_overwrite(png_path.c_str()) != 1) return 0;
 
   // A region under 3 pixels a side has no thumbnail; it is saved without one.
   const int tw = width / 3, th = height / 3;
   const bool thumbnail = (g_defs.settings & PREF_THUMBNAILS) != 0 && tw > 0 && th > 0;
 
-  // 2. The BMP files.
-  FileCloser bmp(open_bmp(bmp_path));
+  // 1. The overwrite question, asked with the engine standing, for each
+  // image file the save would replace; a refusal of any one saves nothing.
+  if (!g_frame_capture) {
+    for (const std::string* path : {&png_path, thumbnail ? &thumb_png_path : nullptr})
+      if (path != nullptr && platform::path_exists(*path) && confirm_overwrite(path->c_str()) != 1) return 0;
+  }
+
+  // 2. The BMP files, scratch files of the export's own.
+  ScratchFile bmp(dir, "image-");
   if (bmp.fd() < 0) {
     log_text(kOpenFailed, 3);
     return 0;
   }
-  FileCloser thumb_bmp(thumbnail ? open_bmp(thumb_bmp_path) : -1);
-  if (thumbnail && thumb_bmp.fd() < 0) {
-    log_text(kOpenFailed, 3);
-    bmp.close();
-    ::unlink(bmp_path.c_str());
-    return 0;
+  std::optional<ScratchFile> thumb_bmp;
+  if (thumbnail) {
+    thumb_bmp.emplace(dir, "thumb-");
+    if (thumb_bmp->fd() < 0) {
+      log_text(kOpenFailed, 3);
+      return 0;
+    }
   }
 
   // 3. The export colours; a background value of 4 or more keeps the last one.
@@ -315,10 +327,6 @@ int export_image(const char* name, const uint8_t* pixels, int width, int height,
       std::calloc(static_cast<size_t>(trb) * static_cast<size_t>(th) + 2 * kThumbSlack, 1)));
   if (!rows || !thumb_block) {
     log_text("can't malloc thumb\n", 3);
-    bmp.close();
-    thumb_bmp.close();
-    ::unlink(bmp_path.c_str());
-    if (thumbnail) ::unlink(thumb_bmp_path.c_str());
     return 0;
   }
   uint8_t* const thumb = thumb_block.get() + kThumbSlack;
@@ -338,24 +346,29 @@ int export_image(const char* name, const uint8_t* pixels, int width, int height,
   }
   // 7. The thumbnail file.
   if (written && thumbnail)
-    written = write_thumbnail(thumb_bmp.fd(), thumb, tw, th, (g_defs.image_flags() & 0x02) != 0, background);
+    written = write_thumbnail(thumb_bmp->fd(), thumb, tw, th, (g_defs.image_flags() & 0x02) != 0, background);
 
   // 8. The files are complete; the screen gets its own colours back and the
   // engine goes on.
   written = bmp.close() && written;
-  written = thumb_bmp.close() && written;
+  if (thumbnail) written = thumb_bmp->close() && written;
   colours.restore();
   hold.release();
   rows.reset();
   thumb_block.reset();
+  if (written && g_bmp_observer != nullptr) {
+    g_bmp_observer(bmp.path().c_str());
+    if (thumbnail) g_bmp_observer(thumb_bmp->path().c_str());
+  }
 
-  // 9. The conversions.
-  bool converted = written && bmp_file_to_png(bmp_path.c_str(), png_path.c_str()) == 0;
-  if (converted && thumbnail) converted = bmp_file_to_png(thumb_bmp_path.c_str(), thumb_png_path.c_str()) == 0;
-  ::unlink(bmp_path.c_str());
-  if (thumbnail) ::unlink(thumb_bmp_path.c_str());
-  if (!converted) {
-    log_printf(3, "Can't save image %s\n", png_path.c_str());
+  // 9. The conversions. Each PNG takes its file's place only when it is
+  // complete; the scratch files go on the way out.
+  const std::string* failed = written ? nullptr : &png_path;
+  if (failed == nullptr && bmp_file_to_png(bmp.path().c_str(), png_path.c_str()) != 0) failed = &png_path;
+  if (failed == nullptr && thumbnail && bmp_file_to_png(thumb_bmp->path().c_str(), thumb_png_path.c_str()) != 0)
+    failed = &thumb_png_path;
+  if (failed != nullptr) {
+    log_printf(3, "Can't save image %s\n", failed->c_str());
     return 0;
   }
 

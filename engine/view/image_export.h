@@ -8,7 +8,10 @@
 // on every way out. While a long operation runs the export is refused with
 // the busy line. With the engine standing it draws one frame in the export
 // colours, writes the region (and the thumbnail) as 24-bit BMP files, lets
-// the engine go on, converts the BMP files to PNG and removes them.
+// the engine go on, converts the BMP files to PNG and removes them. The BMP
+// files are scratch files of new names of their own; the export asks before
+// it replaces the PNG file or the thumbnail's PNG file, and never removes or
+// changes any other file in the folder.
 #pragma once
 
 #include <cstdint>
@@ -34,6 +37,11 @@ inline constexpr char IMAGE_HOST[] = "ROOT";
 // not a plain file name, the engine is busy, or a file, buffer or conversion
 // failed (each with a log line).
 int export_image(const char* name, const uint8_t* pixels, int width, int height, int stride);
+
+// Tests: called with the path of each BMP file once it is complete, before
+// its conversion (null: none).
+using BmpObserver = void (*)(const char* bmp_path);
+void set_export_bmp_observer(BmpObserver observer);
 
 // One sharpened thumbnail pixel from the 3x3 neighbourhood of p (its blue
 // byte), rows row_bytes apart; the three bytes go to out.

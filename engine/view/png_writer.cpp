@@ -107,14 +107,10 @@ void write_to_file(png_structp png, png_bytep data, size_t length) {
 
 void flush_file(png_structp) {}
 
-// The temporary file beside the output. Its own frame: the strings it makes
-// are gone before libpng is called again.
-__attribute__((noinline)) bool open_output(PngRun* run) {
-  const std::string target = run->output_path;
-  const size_t slash = target.rfind('/');
-  const std::string temp = (slash == std::string::npos ? target : target.substr(slash + 1)) + ".tmp";
-  return run->out->open(target, temp.c_str());
-}
+// The temporary file beside the output, of a new name of its own: no file of
+// the user's is emptied or removed on its way. Its own frame: the strings it
+// makes are gone before libpng is called again.
+__attribute__((noinline)) bool open_output(PngRun* run) { return run->out->open(run->output_path); }
 
 // Expands 16-bit and 32-bit pixels to blue, green, red triples.
 void expand_row(const uint8_t* src, uint8_t* dst, int width, int layout) {

@@ -10,6 +10,7 @@
 
 #include "engine/gui_api.h"
 #include "gui/main/handover.h"
+#include "gui/main/latin1.h"
 #include "gui/main/sim_panel.h"
 
 long g_log_line_start = 0;
@@ -39,8 +40,6 @@ bool g_flush_queued = false;
 const char kNotImplemented[] = "Vorel command not implemented.\n";
 
 wxTextCtrl* log_control() { return g_main_panel != nullptr ? g_main_panel->log_ctrl : nullptr; }
-
-wxString latin1(const std::string& text) { return wxString(text.c_str(), wxConvISO8859_1, text.size()); }
 
 void to_stderr(const std::string& text) {
   std::fputs(text.c_str(), stderr);
@@ -73,7 +72,7 @@ void write_log(const std::string& text, int kind) {
   } else {
     g_log_line_start = end;
   }
-  append_in_view(log, latin1(text));
+  append_in_view(log, from_utf8_or_latin1(text));
   g_log_inplace = inplace ? 1 : 0;
 }
 

@@ -5,7 +5,9 @@
 // kind & 0xf selects the text colour, always on a white text background; with
 // LOG_INPLACE the text replaces what the last ordinary call wrote (and any
 // in-place texts after it), and the first ordinary text after in-place texts
-// replaces them too. Texts are Latin-1.
+// replaces them too. Texts are Latin-1, and the names of files and folders
+// in them UTF-8 (their bytes on disk): each valid UTF-8 sequence shows as its
+// character, every other byte as Latin-1 (from_utf8_or_latin1).
 //
 // From the engine thread the lines are queued in call order and written by
 // the GUI thread; a call on the GUI thread first writes the queued lines, so

@@ -4,7 +4,9 @@
 // on every way out, and an export made while the engine thread runs.
 #include "engine/view/image_export.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -12,6 +14,8 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <map>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -33,6 +37,7 @@
 #include "tests/engine/engine_fixture.h"
 #include "tests/engine/image_support.h"
 #include "tests/support/engine_waits.h"
+#include "tests/support/ordinary_user.h"
 #include "support/gui_recorder.h"
 
 namespace {
@@ -91,8 +96,12 @@ class ImageExport : public EngineTest {
     g_defs.settings = PREF_THUMBNAILS;
     g_defs.image_options = 0;
     g_defs.image_background = 0;
+    bmps().clear();
+    bmp_paths().clear();
+    set_export_bmp_observer(observe_bmp);
   }
   void TearDown() override {
+    set_export_bmp_observer(nullptr);
     close_dump_files();
     g_home_dir[0] = 0;
   }
@@ -108,14 +117,20 @@ class ImageExport : public EngineTest {
     std::sort(names.begin(), names.end());
     return names;
   }
-  // A second name for the BMP file the export will write, so that its
-  // content can be read after the export removed the first. The file is
-  // there first with more bytes than the export writes.
-  void keep_bmp(const std::string& name) {
-    write_file(image(name), std::vector<uint8_t>(2000000, 0xab));
-    ASSERT_EQ(::link(image(name).c_str(), (home_ / ("kept_" + name)).c_str()), 0);
+  // The BMP files the export wrote, as they were when complete, and where
+  // they were.
+  static std::vector<std::vector<uint8_t>>& bmps() {
+    static std::vector<std::vector<uint8_t>> files;
+    return files;
   }
-  std::vector<uint8_t> kept(const std::string& name) const { return read_file(home_ / ("kept_" + name)); }
+  static std::vector<std::string>& bmp_paths() {
+    static std::vector<std::string> paths;
+    return paths;
+  }
+  static void observe_bmp(const char* path) {
+    bmps().push_back(read_file(path));
+    bmp_paths().push_back(path);
+  }
   int export_region(const Region& r, const char* name = "img") {
     return export_image(name, r.pixels.data(), r.width, r.height, kStride);
   }
@@ -146,14 +161,13 @@ uint32_t le32(const std::vector<uint8_t>& b, size_t at) {
 
 TEST_F(ImageExport, ABoardSquareGivesItsImageAndThumbnail) {
   screen_colours();
-  keep_bmp("img.bmp");
-  keep_bmp("imgt.bmp");
   const Region r(505, 505, pattern);
   ASSERT_EQ(export_region(r), 1) << gui_record_snapshot().all_logs();
 
   // The BMP as it was written: 54 header bytes, then 1516-byte rows from the
-  // bottom row up; the longer file that was there left nothing behind.
-  const std::vector<uint8_t> bmp = kept("img.bmp");
+  // bottom row up.
+  ASSERT_EQ(bmps().size(), 2u);
+  const std::vector<uint8_t> bmp = bmps()[0];
   ASSERT_EQ(bmp.size(), 765634u);
   const uint8_t expected_header[] = {'B', 'M', 0xc2, 0xae, 0x0b, 0, 0, 0, 0, 0, 54, 0, 0, 0, 40, 0, 0, 0,
                                      0xf9, 1, 0, 0, 0xf9, 1, 0, 0, 1, 0, 24, 0};
@@ -165,13 +179,18 @@ TEST_F(ImageExport, ABoardSquareGivesItsImageAndThumbnail) {
     const uint8_t* p = &bmp[54 + static_cast<size_t>(row) * 1516];
     for (int x : {0, 1, 250, 504}) EXPECT_EQ(static_cast<uint32_t>(p[3 * x + 2] << 16 | p[3 * x + 1] << 8 | p[3 * x]), r.at(x, y));
   }
-  const std::vector<uint8_t> thumb_bmp = kept("imgt.bmp");
+  const std::vector<uint8_t> thumb_bmp = bmps()[1];
   EXPECT_EQ(thumb_bmp.size(), 54u + 504 * 168);
   EXPECT_EQ(le32(thumb_bmp, 2), 54u + 504 * 168);
   EXPECT_EQ(le32(thumb_bmp, 18), 168u);
   EXPECT_EQ(le32(thumb_bmp, 22), 168u);
 
-  // What stays: the two PNG files, and the tags in the dump file.
+  // What stays: the two PNG files, and the tags in the dump file; the BMP
+  // files were the export's own, in the image folder, and are gone.
+  for (const std::string& path : bmp_paths()) {
+    EXPECT_EQ(std::filesystem::path(path).parent_path(), home_.path() / "images");
+    EXPECT_FALSE(std::filesystem::exists(path)) << path;
+  }
   EXPECT_EQ(images(), (std::vector<std::string>{"img.png", "imgt.png"}));
   const Png png = read_png(image("img.png"));
   ASSERT_TRUE(png.ok);
@@ -219,12 +238,11 @@ TEST_F(ImageExport, TheThumbnailIsTheBlockMeansWithItsInnerRowsSharpened) {
 }
 
 TEST_F(ImageExport, ANarrowRegionHasPaddedThumbnailRows) {
-  keep_bmp("img.bmp");
-  keep_bmp("imgt.bmp");
   ASSERT_EQ(export_region(Region(100, 31, pattern)), 1);
   // 300-byte rows; a thumbnail of 33 x 10 pixels in rows of 99 bytes padded to 100.
-  EXPECT_EQ(kept("img.bmp").size(), 54u + 300 * 31);
-  const std::vector<uint8_t> t = kept("imgt.bmp");
+  ASSERT_EQ(bmps().size(), 2u);
+  EXPECT_EQ(bmps()[0].size(), 54u + 300 * 31);
+  const std::vector<uint8_t> t = bmps()[1];
   ASSERT_EQ(t.size(), 54u + 100 * 10);
   EXPECT_EQ(le32(t, 18), 33u);
   EXPECT_EQ(le32(t, 22), 10u);
@@ -360,55 +378,222 @@ TEST_F(ImageExport, TheOverwriteQuestion) {
   g_frame_capture = 0;
 }
 
+// Lets the process open only `more` further files (0 or 1) until it goes:
+// the soft limit of descriptors is set just above the lowest free ones.
+class DescriptorLimit {
+ public:
+  explicit DescriptorLimit(int more) {
+    ::getrlimit(RLIMIT_NOFILE, &saved_);
+    int free_seen = 0;
+    rlim_t limit = 0;
+    for (int fd = 0; fd < 65536; fd++) {
+      if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+      if (free_seen++ == more) {
+        limit = static_cast<rlim_t>(fd);
+        break;
+      }
+    }
+    rlimit lowered = saved_;
+    lowered.rlim_cur = limit;
+    ok_ = limit > 0 && ::setrlimit(RLIMIT_NOFILE, &lowered) == 0;
+  }
+  ~DescriptorLimit() { ::setrlimit(RLIMIT_NOFILE, &saved_); }
+  DescriptorLimit(const DescriptorLimit&) = delete;
+  DescriptorLimit& operator=(const DescriptorLimit&) = delete;
+  bool ok() const { return ok_; }
+
+ private:
+  rlimit saved_{};
+  bool ok_ = false;
+};
+
+// Files of the user's under the names the save used to write and remove (the
+// BMP files, the converter's temporary file): each must keep its bytes.
+std::map<std::string, std::string> user_files(const std::vector<std::string>& names) {
+  std::map<std::string, std::string> files;
+  for (const std::string& name : names) files[name] = "the user's own " + name;
+  return files;
+}
+void write_text(const std::string& path, const std::string& text) {
+  write_file(path, std::vector<uint8_t>(text.begin(), text.end()));
+}
+std::string read_text(const std::string& path) {
+  const std::vector<uint8_t> bytes = read_file(path);
+  return {bytes.begin(), bytes.end()};
+}
+
 TEST_F(ImageExport, EveryFailureGivesEverythingBackAndWritesNoTag) {
   screen_colours();
+  const auto users = user_files({"img.bmp", "imgt.bmp", "img.png.tmp", "imgt.png.tmp"});
+  std::optional<DescriptorLimit> limit;
   struct Case {
     const char* name;
     std::function<void()> arrange;
-    const char* log;
-    bool image_made;  // the image's PNG was made before the failure
+    std::string log;
+    std::vector<std::string> leaves;  // in the image folder beside the user's files
+    bool image_made;                  // the image's PNG was made before the failure
   };
   const Case cases[] = {
       {"no image folder", [&] { std::strcpy(g_image_dir, "missing/"); },
-       "Can't open output, check image directory setting\n", false},
-      {"thumbnail file cannot be made", [&] { std::filesystem::create_directory(image("imgt.bmp")); },
-       "Can't open output, check image directory setting\n", false},
+       "Can't open output, check image directory setting\n", {}, false},
+      {"thumbnail file cannot be made", [&] { ASSERT_TRUE(limit.emplace(1).ok()); },
+       "Can't open output, check image directory setting\n", {}, false},
       // The PNG cannot take its place: the conversion fails.
       {"conversion fails", [&] { std::filesystem::create_directories(image("img.png") + "/x"); },
-       "Can't save image ", false},
-      {"the disk fills", [] { platform::set_write_budget(1000); }, "Can't save image ", false},
+       "Can't save image " + image("img.png") + "\n", {"img.png"}, false},
+      {"the disk fills", [] { platform::set_write_budget(1000); }, "Can't save image " + image("img.png") + "\n",
+       {}, false},
+      // The image was made (no file was there); its thumbnail fails.
       {"thumbnail conversion fails", [&] { std::filesystem::create_directories(image("imgt.png") + "/x"); },
-       "Can't save image ", true},
+       "Can't save image " + image("imgt.png") + "\n", {"img.png", "imgt.png"}, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::filesystem::remove_all(home_.path() / "images");
     std::filesystem::create_directory(home_.path() / "images");
+    for (const auto& [name, text] : users) write_text(image(name), text);
     std::strcpy(g_image_dir, "images/");
     {
       std::lock_guard<std::mutex> lock(gui_record_mutex());
       gui_record().clear();
     }
-    c.arrange();
     testing::internal::CaptureStderr();  // the converter's messages
+    c.arrange();
     EXPECT_EQ(export_region(Region(30, 30, pattern)), 0);
-    testing::internal::GetCapturedStderr();
+    limit.reset();
     platform::set_write_budget(-1);
+    testing::internal::GetCapturedStderr();
     const GuiRecorder rec = gui_record_snapshot();
     ASSERT_FALSE(rec.logs.empty());
-    EXPECT_EQ(rec.logs.back().text.rfind(c.log, 0), 0u) << rec.logs.back().text;
+    EXPECT_EQ(rec.logs.back().text, c.log);
     EXPECT_EQ(rec.logs.back().kind, 3);
     expect_restored(0x010203);
     EXPECT_FALSE(std::filesystem::exists(home_ / "vdump.txt"));
-    if (std::filesystem::exists(home_.path() / "images")) {
-      for (const std::string& f : images()) {
-        if (f.find(".bmp") != std::string::npos) {
-          EXPECT_TRUE(std::filesystem::is_directory(image(f))) << f;
-        }
-      }
-      EXPECT_EQ(std::filesystem::is_regular_file(image("img.png")), c.image_made);
-    }
+    // The user's files as they were, and no scratch file left.
+    for (const auto& [name, text] : users) EXPECT_EQ(read_text(image(name)), text) << name;
+    std::vector<std::string> expected = c.leaves;
+    for (const auto& file : users) expected.push_back(file.first);
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(images(), expected);
+    EXPECT_EQ(std::filesystem::is_regular_file(image("img.png")), c.image_made);
   }
+}
+
+// A folder of the user's files under every name the save touches: the
+// image's and the thumbnail's PNG, the BMP names, the converter's temporary
+// names. Each file either keeps its bytes or is replaced by a valid PNG after
+// a yes to a question that named it; nothing else is made or left.
+TEST_F(ImageExport, TheUsersFilesBesideTheImage) {
+  const std::vector<std::string> all = {"Keep.bmp", "Keept.bmp", "Keep.png", "Keept.png", "Keep.png.tmp",
+                                        "Keept.png.tmp"};
+  const std::vector<std::string> no_png = {"Keep.bmp", "Keept.bmp", "Keep.png.tmp", "Keept.png.tmp"};
+  std::optional<DescriptorLimit> limit;
+  struct Case {
+    const char* name;
+    bool thumbnails;
+    std::vector<std::string> present;
+    std::vector<int> answers;
+    std::vector<std::string> asked;
+    std::vector<std::string> written;  // PNG files the save made or replaced
+    std::function<void()> arrange;
+    const char* log = nullptr;
+  };
+  const auto nothing = [] {};
+  const Case cases[] = {
+      {"no image there", true, no_png, {}, {}, {"Keep.png", "Keept.png"}, nothing},
+      {"without thumbnails only the image is asked about", false, all, {1}, {"Keep.png"}, {"Keep.png"}, nothing},
+      {"both replaced after two yeses", true, all, {1, 1}, {"Keep.png", "Keept.png"}, {"Keep.png", "Keept.png"},
+       nothing},
+      {"the thumbnail's file kept", true, all, {1, 0}, {"Keep.png", "Keept.png"}, {}, nothing},
+      {"the image's file kept", true, all, {0}, {"Keep.png"}, {}, nothing},
+      {"only the thumbnail's file there, kept", true, {"Keep.bmp", "Keept.bmp", "Keept.png"}, {0}, {"Keept.png"},
+       {}, nothing},
+      {"the disk fills", true, all, {1, 1}, {"Keep.png", "Keept.png"}, {},
+       [] { platform::set_write_budget(3000); }, "Can't save image "},
+      {"no file can be made", true, all, {1, 1}, {"Keep.png", "Keept.png"}, {},
+       [&] { ASSERT_TRUE(limit.emplace(0).ok()); }, "Can't open output, check image directory setting\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(home_.path() / "images");
+    std::filesystem::create_directory(home_.path() / "images");
+    const auto users = user_files(c.present);
+    for (const auto& [name, text] : users) write_text(image(name), text);
+    g_defs.settings = c.thumbnails ? PREF_THUMBNAILS : 0;
+    std::vector<std::string> asked;
+    size_t next = 0;
+    {
+      std::lock_guard<std::mutex> lock(gui_record_mutex());
+      gui_record().clear();
+      gui_record().on_confirm_overwrite = [&](const std::string& path) {
+        asked.push_back(std::filesystem::path(path).filename().string());
+        return next < c.answers.size() ? c.answers[next++] : 0;
+      };
+    }
+    close_dump_files();
+    std::filesystem::remove(home_ / "vdump.txt");
+    testing::internal::CaptureStderr();  // the converter's messages
+    c.arrange();
+    const int result = export_region(Region(60, 45, pattern), "Keep");
+    limit.reset();
+    platform::set_write_budget(-1);
+    testing::internal::GetCapturedStderr();
+    const bool saved = c.log == nullptr && c.written.size() == (c.thumbnails ? 2u : 1u);
+    EXPECT_EQ(result, saved ? 1 : 0);
+    EXPECT_EQ(asked, c.asked);
+    if (c.log != nullptr) {
+      const GuiRecorder rec = gui_record_snapshot();
+      ASSERT_FALSE(rec.logs.empty());
+      EXPECT_EQ(rec.logs.back().text.rfind(c.log, 0), 0u) << rec.logs.back().text;
+    }
+    std::vector<std::string> expected = c.written;
+    for (const auto& [name, text] : users) {
+      if (std::find(c.written.begin(), c.written.end(), name) != c.written.end()) continue;
+      expected.push_back(name);
+      EXPECT_EQ(read_text(image(name)), text) << name;
+    }
+    for (const std::string& name : c.written) {
+      const Png png = read_png(image(name));
+      EXPECT_TRUE(png.ok) << name;
+      EXPECT_EQ(png.width, name == "Keep.png" ? 60u : 20u) << name;
+    }
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(images(), expected);
+    EXPECT_EQ(std::filesystem::exists(home_ / "vdump.txt"), saved);
+  }
+}
+
+// An image folder this user may not write: nothing in it changes, and the
+// log says to check the folder. Run as an ordinary user (root may write it).
+TEST_F(ImageExport, AFolderThisUserMayNotWriteStaysAsItWas) {
+  const auto users = user_files({"Keep.bmp", "Keept.bmp", "Keep.png", "Keept.png", "Keep.png.tmp"});
+  for (const auto& [name, text] : users) write_text(image(name), text);
+  const std::string folder = (home_.path() / "images").string();
+  {
+    std::lock_guard<std::mutex> lock(gui_record_mutex());
+    gui_record().on_confirm_overwrite = [](const std::string&) { return 1; };
+  }
+  std::string why;
+  const int code = run_as_ordinary_user(
+      {home_.path().string(), folder},
+      [&] {
+        if (::chmod(folder.c_str(), 0555) != 0) return 1;
+        if (export_region(Region(60, 45, pattern), "Keep") != 0) return 2;
+        const GuiRecorder rec = gui_record_snapshot();
+        if (rec.logs.empty() || rec.logs.back().text != "Can't open output, check image directory setting\n") return 3;
+        return 0;
+      },
+      why);
+  ::chmod(folder.c_str(), 0755);
+  if (code < 0) GTEST_SKIP() << why;
+  EXPECT_EQ(code, 0) << why;
+  std::vector<std::string> expected;
+  for (const auto& [name, text] : users) {
+    EXPECT_EQ(read_text(image(name)), text) << name;
+    expected.push_back(name);
+  }
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(images(), expected);
 }
 
 TEST_F(ImageExport, NamesThatLeaveTheImageFolderAreRefused) {

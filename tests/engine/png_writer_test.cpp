@@ -358,6 +358,9 @@ TEST_F(PngWriter, BadInputIsRefusedWithItsResultAndLeavesNoFile) {
 TEST_F(PngWriter, AFailedConversionLeavesTheImageThatWasThere) {
   const std::vector<uint8_t> old_image = {'o', 'l', 'd'};
   write_file(dir_ / "out.png", old_image);
+  // A file of the user's under a name a temporary file might take.
+  const std::vector<uint8_t> users = {'m', 'i', 'n', 'e'};
+  write_file(dir_ / "out.png.tmp", users);
   // A libpng error after the output was opened.
   Bmp bad;
   bad.width = 1;
@@ -379,12 +382,13 @@ TEST_F(PngWriter, AFailedConversionLeavesTheImageThatWasThere) {
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "Error: Unable to write file (9)\n");
   platform::set_write_budget(-1);
   EXPECT_EQ(read_file(dir_ / "out.png"), old_image);
-  EXPECT_EQ(dir_.files().size(), 2u);
+  EXPECT_EQ(dir_.files().size(), 3u);
 
   // A good conversion replaces it.
   EXPECT_EQ(convert_file(bmp24(big, 64, 64)), 0);
   expect_pixels(read_png(dir_ / "out.png"), big, 64, 64);
-  EXPECT_EQ(dir_.files().size(), 2u);
+  EXPECT_EQ(dir_.files().size(), 3u);
+  EXPECT_EQ(read_file(dir_ / "out.png.tmp"), users);
 }
 
 TEST_F(PngWriter, SizesOfTheLargestImagesAreComputedWithoutWrapping) {

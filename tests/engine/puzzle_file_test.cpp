@@ -1089,13 +1089,61 @@ TEST_F(PuzzleFiles, NewFileRefusesAnExistingName) {
   EXPECT_EQ(new_pfile(dir_.c_str(), "test.sud"), 0);
   EXPECT_EQ(gui_record().count_logged("Puzzle file exists.\n"), 1);
   EXPECT_EQ(read_file(pfile()), before);
-  EXPECT_EQ(new_pfile((dir_ / "no-such-folder").c_str(), "x.sud"), 0);
-  EXPECT_EQ(gui_record().count_logged("Can't open new puzzle file\n"), 1);
   for (const auto& l : gui_record().logs) EXPECT_EQ(l.kind, 3);
 
   platform::set_write_budget(10);
   EXPECT_EQ(new_pfile(dir_.c_str(), "short.sud"), 0);
   EXPECT_FALSE(fs::exists(dir_ / "short.sud"));
+}
+
+// A new file the file system refuses: the line says why, in the system's
+// words; nothing is made.
+TEST_F(PuzzleFiles, NewFileThatTheSystemRefusesSaysWhy) {
+  struct Case {
+    const char* what;
+    fs::path folder;
+    std::string name;
+    const char* line;
+  };
+  const Case cases[] = {
+      {"a name too long", dir_, std::string(252, 'n') + ".sud", "Can't open new puzzle file: File name too long\n"},
+      {"no such folder", dir_ / "no-such-folder", "x.sud", "Can't open new puzzle file: No such file or directory\n"},
+      {"a file in place of the folder", dir_ / "plain", "x.sud", "Can't open new puzzle file: Not a directory\n"},
+  };
+  const auto names_in = [](const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
+    return names;
+  };
+  write_file(dir_ / "plain", Bytes{'p'});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    gui_record().clear();
+    EXPECT_EQ(new_pfile(c.folder.c_str(), c.name.c_str()), 0);
+    ASSERT_EQ(gui_record().logs.size(), 1u);
+    EXPECT_EQ(gui_record().logs[0].text, c.line);
+    EXPECT_EQ(gui_record().logs[0].kind, 3);
+  }
+  EXPECT_EQ(names_in(dir_), std::vector<std::string>{"plain"});
+
+  // A folder this user may not write (root may write any: the check runs as
+  // an ordinary user).
+  const fs::path locked = dir_ / "locked";
+  fs::create_directory(locked);
+  ASSERT_EQ(::chmod(locked.c_str(), 0555), 0);
+  gui_record().clear();
+  std::string why;
+  const int code = run_as_ordinary_user(
+      {dir_.string(), locked.string()},
+      [&] {
+        if (new_pfile(locked.c_str(), "x.sud") != 0) return 1;
+        if (gui_record().logs.size() != 1) return 2;
+        return gui_record().logs[0].text == "Can't open new puzzle file: Permission denied\n" ? 0 : 3;
+      },
+      why);
+  if (code < 0) GTEST_SKIP() << why;
+  EXPECT_EQ(code, 0) << why;
+  EXPECT_TRUE(names_in(locked).empty());
 }
 
 TEST_F(PuzzleFiles, ARelativeFolderIsTakenFromTheHomeFolder) {

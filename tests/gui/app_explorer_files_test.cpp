@@ -870,4 +870,43 @@ TEST(ExplorerFilesWindow, ALongNewNameKeepsItsEndingAndTheFileStaysInTheTree) {
   }
 }
 
+// New File that the file system refuses, chosen from the tree's pop-up menu:
+// the log line gives the system's reason, and nothing is made. A folder gone
+// since the tree was filled is refused for every user; a read-only folder
+// only for a user who is not root.
+TEST(ExplorerFilesWindow, ANewFileTheSystemRefusesSaysWhy) {
+  Started s([](Started& st) {
+    st.copy_default("a.sud");
+    for (const char* d : {"gone", "locked"}) fs::create_directories(st.puzzle(d));
+  });
+  ASSERT_TRUE(s.start());
+  fs::remove(s.puzzle("gone"));
+  ASSERT_EQ(::chmod(s.puzzle("locked").c_str(), 0555), 0);
+  const bool locked_refuses = ::access(s.puzzle("locked").c_str(), W_OK) != 0;
+  struct Case {
+    const char* folder;
+    std::string typed;
+    const char* reason;
+  };
+  std::vector<Case> cases = {
+      {"", std::string(252, 'n'), "File name too long"},
+      {"gone", "fresh", "No such file or directory"},
+  };
+  if (locked_refuses)
+    cases.push_back({"locked", "fresh", "Permission denied"});
+  else
+    std::printf("[ SKIPPED  ] the read-only folder row: this user (root) may write it\n");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.folder);
+    const std::vector<std::string> before = folder_names(s.puzzle(""));
+    const LogMark mark;
+    ASSERT_TRUE(tree_menu_command(c.folder, ID_TREE_NEW_FILE, "New Puzzle File", wxString(c.typed)));
+    const std::string line = std::string("Can't open new puzzle file: ") + c.reason + "\n";
+    EXPECT_TRUE(pump_until([&] { return mark.since() == line; })) << mark.since();
+    EXPECT_EQ(folder_names(s.puzzle("")), before);
+  }
+  EXPECT_TRUE(folder_names(s.puzzle("locked")).empty());
+  ::chmod(s.puzzle("locked").c_str(), 0755);
+}
+
 }  // namespace

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -177,6 +178,104 @@ std::vector<std::string> names_in(const std::string& dir) {
   return out;
 }
 
+// Save Grid Image, the name typed (UTF-8) in its dialog.
+void save_as(const std::string& name) {
+  TextDialogDriver names(kImageNameCaption, wxString::FromUTF8(name));
+  guitest::send_menu_command(ID_SAVE_IMAGE);
+  ASSERT_TRUE(names.seen());
+}
+
+// The user's own files beside the image, under the names a save touches:
+// the BMP names keep their bytes whatever the save does, and the image's and
+// the thumbnail's PNG are replaced only after a yes to a question naming
+// each; a no to either saves nothing.
+TEST(ImageExport, TheUsersFilesBesideTheImageAreKeptOrReplacedAfterAYes) {
+  Started run;
+  ASSERT_TRUE(run.start());
+  const std::string shots = save_png_with_tags_into(run);
+  g_defs.settings |= PREF_THUMBNAILS;
+  const std::vector<std::string> users = {"Keep.bmp", "Keept.bmp", "Fresh.bmp", "Fresht.bmp", "Fresht.png"};
+  for (const std::string& name : users) std::ofstream(shots + "/" + name, std::ios::binary) << "mine: " << name;
+  const auto holds_its_bytes = [&](const std::string& name) {
+    return file_bytes(shots + "/" + name) == "mine: " + name;
+  };
+  auto& boxes = guitest::message_boxes();
+  const auto asked_about = [&](size_t from) {
+    std::vector<std::string> texts;
+    for (size_t i = from; i < boxes.seen.size(); i++) {
+      EXPECT_EQ(boxes.seen[i].caption, kOverwriteCaption);
+      texts.push_back(boxes.seen[i].text);
+    }
+    return texts;
+  };
+  const auto question = [&](const std::string& name) {
+    return "The file [" + shots + "/" + name + "] exists. Overwrite?";
+  };
+
+  // No image of the name: no question; the image and its thumbnail are
+  // written and the user's Keep.bmp and Keept.bmp stay.
+  save_as("Keep");
+  ASSERT_TRUE(pump_until([&] { return fs::exists(shots + "/Keept.png"); }));
+  EXPECT_TRUE(boxes.seen.empty());
+  EXPECT_TRUE(decode_png(shots + "/Keep.png").ok);
+  EXPECT_TRUE(decode_png(shots + "/Keept.png").ok);
+
+  // Only the thumbnail's file is there: it is asked about; Cancel saves
+  // nothing, OK replaces it and writes the image.
+  struct Step {
+    std::deque<int> answers;
+    std::vector<std::string> asked;
+    bool saved;
+  };
+  const Step steps[] = {
+      {{wxID_CANCEL}, {question("Fresht.png")}, false},
+      {{wxID_OK}, {question("Fresht.png")}, true},
+      // Both there now: two questions; a no to the second saves nothing.
+      {{wxID_OK, wxID_CANCEL}, {question("Fresh.png"), question("Fresht.png")}, false},
+      {{wxID_OK, wxID_OK}, {question("Fresh.png"), question("Fresht.png")}, true},
+  };
+  // A file written anew has a new time stamp (the same board gives the same
+  // bytes); one kept has its own.
+  const auto stamp_an_hour_back = [&](const std::string& name) {
+    const std::string path = shots + "/" + name;
+    if (!fs::exists(path)) return fs::file_time_type::min();
+    fs::last_write_time(path, fs::file_time_type::clock::now() - std::chrono::hours(1));
+    return fs::last_write_time(path);
+  };
+  const auto stamp_of = [&](const std::string& name) {
+    const std::string path = shots + "/" + name;
+    return fs::exists(path) ? fs::last_write_time(path) : fs::file_time_type::min();
+  };
+  for (size_t step = 0; step < std::size(steps); step++) {
+    const Step& s = steps[step];
+    SCOPED_TRACE(step);
+    const std::string thumb_bytes = file_bytes(shots + "/Fresht.png");
+    const auto image_stamp = stamp_an_hour_back("Fresh.png"), thumb_stamp = stamp_an_hour_back("Fresht.png");
+    const size_t asked = boxes.seen.size();
+    const int index = g_defs.image_index;
+    boxes.answers = s.answers;
+    save_as("Fresh");
+    ASSERT_TRUE(pump_until([&] { return g_defs.image_index == index + 1; }));
+    EXPECT_EQ(asked_about(asked), s.asked);
+    EXPECT_TRUE(boxes.answers.empty());
+    if (s.saved) {
+      EXPECT_NE(stamp_of("Fresh.png"), image_stamp);
+      EXPECT_NE(stamp_of("Fresht.png"), thumb_stamp);
+      EXPECT_TRUE(decode_png(shots + "/Fresh.png").ok);
+      EXPECT_TRUE(decode_png(shots + "/Fresht.png").ok);
+    } else {
+      EXPECT_EQ(stamp_of("Fresh.png"), image_stamp);
+      EXPECT_EQ(stamp_of("Fresht.png"), thumb_stamp);
+      EXPECT_TRUE(file_bytes(shots + "/Fresht.png") == thumb_bytes);
+    }
+    EXPECT_TRUE(engine_draws_on());
+  }
+  for (const char* name : {"Keep.bmp", "Keept.bmp", "Fresh.bmp", "Fresht.bmp"})
+    EXPECT_TRUE(holds_its_bytes(name)) << name;
+  EXPECT_EQ(names_in(shots), (std::vector<std::string>{"Fresh.bmp", "Fresh.png", "Fresht.bmp", "Fresht.png",
+                                                       "Keep.bmp", "Keep.png", "Keept.bmp", "Keept.png"}));
+}
+
 // Names with letters outside ASCII: the file on disk and its tag carry the
 // name in UTF-8, as every other file name; the same for the name a frame
 // capture takes from a title (whose letters are Latin-1 bytes).
@@ -227,6 +326,29 @@ TEST(ImageExport, ANameWithAccentedLettersIsWrittenInUtf8) {
   EXPECT_EQ(names_in(shots), (std::vector<std::string>{name + ".png", frame + ".png"}));
   EXPECT_EQ(count_of(file_bytes(dump), std::string("[img]http://") + IMAGE_HOST + "/" + frame + ".png[/img]"), 1u);
   g_frame_capture = 0;
+}
+
+// The log names an image as the user typed it: the name refused, and the
+// image that could not be saved (a folder of the user's holds its name).
+TEST(ImageExport, TheLogShowsTheNameAsTyped) {
+  Started run;
+  ASSERT_TRUE(run.start());
+  const std::string shots = save_png_with_tags_into(run);
+  auto& boxes = guitest::message_boxes();
+  const std::string ete = "\xc3\xa9t\xc3\xa9";  // "été"
+  const auto logged = [](const std::string& line) {
+    return pump_until([&] { return guitest::log_contents().find(line) != std::string::npos; });
+  };
+
+  save_as(ete + "/x");
+  EXPECT_TRUE(logged("Image name not allowed: " + ete + "/x\n")) << guitest::log_contents();
+
+  fs::create_directories(shots + "/" + ete + ".png/inside");
+  boxes.answers = {wxID_OK};
+  save_as(ete);
+  EXPECT_TRUE(logged("Can't save image " + shots + "/" + ete + ".png\n")) << guitest::log_contents();
+  EXPECT_EQ(boxes.seen.size(), 1u);
+  EXPECT_EQ(names_in(shots), std::vector<std::string>{ete + ".png"});
 }
 
 }  // namespace

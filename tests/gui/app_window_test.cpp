@@ -264,10 +264,42 @@ TEST(Window, TheLogTheEnginesNotificationsAndTheSlider) {
     EXPECT_EQ(log_contents(), "");
     log_text("after clearing\n", LOG_INPLACE);
     EXPECT_EQ(log_contents(), "after clearing\n");
-    // Texts are Latin-1.
+    // Texts are Latin-1, the names of files in them UTF-8: each valid UTF-8
+    // sequence shows as its character, every other byte as Latin-1.
+    struct Line {
+      const char* what;
+      std::string text;
+      std::string shown;  // UTF-8
+    };
+    const Line lines[] = {
+        {"a Latin-1 title", "caf\xe9 \xb0 \xc4rger \xfc\xdf\n", "caf\xc3\xa9 \xc2\xb0 \xc3\x84rger \xc3\xbc\xc3\x9f\n"},
+        {"an engine line with a UTF-8 name", "Image name not allowed: \xc3\xa9t\xc3\xa9/x\n",
+         "Image name not allowed: \xc3\xa9t\xc3\xa9/x\n"},
+        {"a title and a path in one line", "Sp\xe4t \xe0 /home/\xc3\xa9t\xc3\xa9/\xe2\x82\xac.sud\n",
+         "Sp\xc3\xa4t \xc3\xa0 /home/\xc3\xa9t\xc3\xa9/\xe2\x82\xac.sud\n"},
+        {"a character beyond the first plane", "\xf0\x9f\x99\x82\n", "\xf0\x9f\x99\x82\n"},
+        // A lone lead byte, a lone continuation byte, an overlong form, a
+        // surrogate, a code beyond U+10FFFF, a sequence cut by the end.
+        {"bytes of no UTF-8 sequence", "\xc3 \xa9 \xc0\xaf \xed\xa0\x80 \xf4\x90\x80\x80 \xe2\x82",
+         "\xc3\x83 \xc2\xa9 \xc3\x80\xc2\xaf \xc3\xad\xc2\xa0\xc2\x80 \xc3\xb4\xc2\x90\xc2\x80\xc2\x80 "
+         "\xc3\xa2\xc2\x82"},
+    };
+    for (const Line& l : lines) {
+      SCOPED_TRACE(l.what);
+      fresh_log();
+      log_text(l.text.c_str(), 3);
+      EXPECT_EQ(log_contents(), kBegin + l.shown);
+    }
+    // In place, the same: a line with a name replaces the one before it
+    // whole, whatever the number of bytes of its characters.
     fresh_log();
-    log_text("caf\xe9 \xb0\n", 0);
-    EXPECT_EQ(log_contents(), kBegin + "caf\xc3\xa9 \xc2\xb0\n");
+    log_text("saving \xc3\xa9t\xc3\xa9.png\n", 0);
+    log_text("\xc3\xa9t\xc3\xa9 50%", LOG_INPLACE);
+    EXPECT_EQ(log_contents(), kBegin + "\xc3\xa9t\xc3\xa9 50%");
+    log_text("\xe9t\xe9 \xf0\x9f\x99\x82 100%", LOG_INPLACE);
+    EXPECT_EQ(log_contents(), kBegin + "\xc3\xa9t\xc3\xa9 \xf0\x9f\x99\x82 100%");
+    log_text("done \xc3\xa9t\xc3\xa9\n", 0);
+    EXPECT_EQ(log_contents(), kBegin + "done \xc3\xa9t\xc3\xa9\n");
   }
 
   // The colour of each kind, on white, read back from the control; bits
