@@ -126,11 +126,10 @@ void term_destination(j_compress_ptr cinfo) {
 }
 
 // Its own frame: the strings it makes are gone before libjpeg is called again.
+// The temporary file has a new name of its own: a file of the user's beside
+// the target is never emptied or removed.
 __attribute__((noinline)) bool open_output(platform::ReplacementFile* out, const char* path) {
-  const std::string target = path;
-  const size_t slash = target.rfind('/');
-  const std::string temp = (slash == std::string::npos ? target : target.substr(slash + 1)) + ".tmp";
-  return out->open(target, temp.c_str());
+  return out->open(std::string(path));
 }
 
 // ---- BMP reader ----------------------------------------------------------------------

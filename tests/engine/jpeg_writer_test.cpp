@@ -230,6 +230,9 @@ TEST_F(JpegWriter, RefusedInputEndsTheConversionAndLeavesNoFile) {
   };
   const std::vector<uint8_t> old_image = {'o', 'l', 'd'};
   write_file(dir_ / "out.jpg", old_image);
+  // A file of the user's under a name a temporary file might take.
+  const std::vector<uint8_t> users = {'m', 'i', 'n', 'e'};
+  write_file(dir_ / "out.jpg.tmp", users);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Bmp b = good;
@@ -237,7 +240,7 @@ TEST_F(JpegWriter, RefusedInputEndsTheConversionAndLeavesNoFile) {
     EXPECT_EQ(convert(bmp_bytes(b)), -1);
     EXPECT_NE(err_.find(c.message), std::string::npos) << err_;
     EXPECT_EQ(read_file(dir_ / "out.jpg"), old_image);
-    EXPECT_EQ(dir_.files().size(), 2u);
+    EXPECT_EQ(dir_.files().size(), 3u);
   }
   // Not a bitmap, an empty file, a missing file, a missing folder.
   std::vector<uint8_t> not_bmp = bmp_bytes(good);
@@ -255,11 +258,13 @@ TEST_F(JpegWriter, RefusedInputEndsTheConversionAndLeavesNoFile) {
   EXPECT_EQ(convert(bmp_bytes(good)), -1);
   platform::set_write_budget(-1);
   EXPECT_EQ(read_file(dir_ / "out.jpg"), old_image);
-  EXPECT_EQ(dir_.files().size(), 2u);
+  EXPECT_EQ(dir_.files().size(), 3u);
+  EXPECT_EQ(read_file(dir_ / "out.jpg.tmp"), users);
 
   // After all that a good conversion goes through.
   EXPECT_EQ(convert(bmp_bytes(good)), 0) << err_;
   EXPECT_TRUE(read_jpeg(dir_ / "out.jpg").ok);
+  EXPECT_EQ(read_file(dir_ / "out.jpg.tmp"), users);
 }
 
 }  // namespace
