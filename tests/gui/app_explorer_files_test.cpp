@@ -48,6 +48,7 @@
 #include "platform/file_ops.h"
 #include "platform/model_lock.h"
 #include "tests/gui/app_harness.h"
+#include "tests/gui/board_clicks.h"
 #include "tests/gui/puzzle_fixture.h"
 
 namespace {
@@ -688,19 +689,7 @@ class PopupChooser {
 // A real click with the button on the label of the entry (relative path) of
 // side 0's tree.
 bool click_entry(const std::string& relative, wxMouseButton button) {
-  TTree* tree = g_side_tree[0];
-  const wxTreeItemId item = entry_item(0, relative);
-  if (!item.IsOk()) return false;
-  tree->EnsureVisible(item);
-  wxRect r;
-  if (!pump_until([&] { return guitest::laid_out(tree) && tree->GetBoundingRect(item, r, true); })) return false;
-  const wxPoint at = tree->ClientToScreen(wxPoint(r.x + std::min(r.width / 2, 20), r.y + r.height / 2));
-  wxUIActionSimulator sim;
-  sim.MouseMove(at);
-  guitest::sync_input();
-  sim.MouseClick(button);
-  guitest::sync_input();
-  return true;
+  return guitest::click_tree_item(g_side_tree[0], entry_item(0, relative), button);
 }
 
 // The entry selected by a real click, then the menu item with the id
