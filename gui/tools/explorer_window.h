@@ -184,6 +184,10 @@ bool explorer_measure_rows();
 void fill_directory_tree(TTree* tree, YList* list, std::vector<std::string>& paths, int side, wxTreeItemId* items,
                          int& count, const char* root);
 void highlight_current_file(const std::string& full_path, const wxTreeItemId& item, int is_file);
+// Both trees refilled after a file operation. Mode 1: the current side's
+// selected entry went (cut or deleted) and a neighbour is selected; modes 0
+// and 2: the entry g_reselect_name is selected, on both sides with both;
+// mode 3: each side keeps its selection (entries came back elsewhere).
 void reload_explorer_side(int mode, int both);
 int tree_item_index(const wxTreeItemId& item);
 // The tree's pop-up menu for g_popup_tree_item (the caller deletes it); null
