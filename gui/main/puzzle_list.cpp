@@ -370,8 +370,8 @@ int refresh_puzzle_list(int mode) {
   // on its own thread too: the check and the refill run there.
   if (mode == 9 && g_explorer_mode != 0) {
     run_on_gui([] {
-      if (!explorer_list_shows_current_file()) return;
-      if (EnginePark park(EnginePark::kQuery); park) refresh_puzzle_list(0);
+      EnginePark park(EnginePark::kQuery);
+      if (park && explorer_list_shows_current_file()) refresh_puzzle_list(0);
     });
     return 0;
   }

@@ -204,7 +204,7 @@ int explorer_open_file(const char* root, const char* relative, int side);
 void fill_puzzle_list(int sel, int from_file);
 // True while the current side's list shows the current puzzle file (a side
 // with no file open, or with another file than the current one, shows
-// other rows). GUI thread.
+// other rows). GUI thread, the engine parked (it reads the current file).
 bool explorer_list_shows_current_file();
 // The list's pop-up menu for the rows in g_list_selections (the caller
 // deletes it).
