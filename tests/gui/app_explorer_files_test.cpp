@@ -430,7 +430,10 @@ TEST(ExplorerFilesBuffer, ACutThatCannotRemoveAllOfItsFolderKeepsItWholeInTheBuf
   const LogMark closing;
   g_explorer_window->Close();
   ASSERT_TRUE(pump_until([] { return !explorer_live(); }));
-  EXPECT_EQ(closing.since(), "Cut entry could not go back to " + s.puzzle("P") + " (File exists): moved to the trash\n");
+  // (The puzzle the closing brings back logs its own lines meanwhile.)
+  EXPECT_NE(closing.since().find("Cut entry could not go back to " + s.puzzle("P") + " (File exists): moved to the trash\n"),
+            std::string::npos)
+      << closing.since();
   EXPECT_EQ(folder_names(s.trashed("P")), (std::vector<std::string>{"a.sud", "b.sud"}));
   EXPECT_TRUE(read_file(s.trashed("P/a.sud")) == bytes) << s.trashed("P/a.sud");
   EXPECT_TRUE(read_file(s.trashed("P/b.sud")) == bytes) << s.trashed("P/b.sud");
