@@ -27,6 +27,8 @@ char g_orig_pfile_dir[PFILE_DIR_SIZE];
 int g_orig_puzzle_index = 0;
 int g_orig_puzzle_sel = 0;
 uint32_t g_orig_puzzle_id[2];
+char g_orig_puzzle_title[PFILE_TITLE_SIZE];
+int g_orig_puzzle_has_url = 0;
 
 int havelastload = 0;
 char g_last_pfile_name[PFILE_NAME_SIZE];
@@ -37,9 +39,10 @@ uint32_t g_last_puzzle_id[2];
 
 namespace {
 
-const EngineState kState{haveorgiload,      g_orig_pfile_name,   g_orig_pfile_dir,  g_orig_puzzle_index,
-                         g_orig_puzzle_sel, g_orig_puzzle_id,    havelastload,      g_last_pfile_name,
-                         g_last_pfile_dir,  g_last_puzzle_index, g_last_puzzle_sel, g_last_puzzle_id};
+const EngineState kState{haveorgiload,       g_orig_pfile_name,   g_orig_pfile_dir,    g_orig_puzzle_index,
+                         g_orig_puzzle_sel,  g_orig_puzzle_id,    g_orig_puzzle_title, g_orig_puzzle_has_url,
+                         havelastload,       g_last_pfile_name,   g_last_pfile_dir,    g_last_puzzle_index,
+                         g_last_puzzle_sel,  g_last_puzzle_id};
 
 constexpr char CLIPBOARD_WRITE_FAILED[] = "Can't write copy file\n";
 
@@ -334,6 +337,8 @@ void backup_puzzle() {
   remember_file(m);
   g_orig_puzzle_index = g_puzzle_index;
   g_orig_puzzle_sel = g_puzzle_sel;
+  copy_field(g_orig_puzzle_title, PFILE_TITLE_SIZE, g_puzzle_title);
+  g_orig_puzzle_has_url = g_puzzle_has_url;
 
   uint8_t bytes[BACKUP_SIZE];
   std::memcpy(bytes, g_cube, CUBE_BYTES);
@@ -350,7 +355,17 @@ void backup_puzzle() {
   haveorgiload = 1;
 }
 
-int reload_orig_puzzle() { return reload(orig_memory(), true); }
+int reload_orig_puzzle() {
+  const int code = reload(orig_memory(), true);
+  // The backup's load brings back the cube and the settings block (the web
+  // address with it); the rest of the puzzle's entry comes back here, also
+  // when its record is gone and the puzzle lives in the buffer.
+  if (code != 0) {
+    copy_field(g_puzzle_title, PFILE_TITLE_SIZE, g_orig_puzzle_title);
+    g_puzzle_has_url = g_orig_puzzle_has_url;
+  }
+  return code;
+}
 
 int reload_last_puzzle() { return reload(last_memory(), false); }
 

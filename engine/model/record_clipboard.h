@@ -38,6 +38,8 @@ extern char g_orig_pfile_dir[PFILE_DIR_SIZE];
 extern int g_orig_puzzle_index;
 extern int g_orig_puzzle_sel;
 extern uint32_t g_orig_puzzle_id[2];
+extern char g_orig_puzzle_title[PFILE_TITLE_SIZE];
+extern int g_orig_puzzle_has_url;
 
 // ---- The puzzle saved or loaded last ------------------------------------------------
 extern int havelastload;  // a last puzzle is remembered
@@ -65,8 +67,9 @@ int paste_records(int position);
 // Remembers the current puzzle and writes its cube and settings block to the
 // backup file; haveorgiload is set only when all of it was written.
 void backup_puzzle();
-// Makes the original puzzle's file and index current again (the memory is
-// used once): RELOAD_INDEX or RELOAD_NONE, 0 when there is no backup.
+// Makes the original puzzle's file and index current again, with its title
+// and web-address flag (the memory is used once): RELOAD_INDEX or
+// RELOAD_NONE, 0 when there is no backup (nothing changes then).
 int reload_orig_puzzle();
 // Remembers g_puzzle_index and g_puzzle_sel; with flag 1 (after a save or a
 // load) also the current file and the puzzle id. Then sets the main window's

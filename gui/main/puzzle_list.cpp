@@ -362,9 +362,19 @@ std::vector<std::string> puzzle_list_rows(int count) {
 }
 
 int refresh_puzzle_list(int mode) {
-  // Mode 9 (the previous or next puzzle) leaves both lists alone while the
-  // explorer is open.
-  if (mode == 9 && g_explorer_mode != 0) return 0;
+  // Mode 9 (the previous or next puzzle) while the explorer is open: both
+  // lists follow the puzzle the step loads while the explorer's list shows
+  // the current file; they are left alone while it shows none. The index is
+  // read afresh: a side switch makes its side's file current without reading
+  // it. The explorer's state is the GUI thread's, and the engine calls this
+  // on its own thread too: the check and the refill run there.
+  if (mode == 9 && g_explorer_mode != 0) {
+    run_on_gui([] {
+      EnginePark park(EnginePark::kQuery);
+      if (park && explorer_list_shows_current_file()) refresh_puzzle_list(0);
+    });
+    return 0;
+  }
   // The engine reads the index on its own thread, holding the model lock, and
   // hands the rows over; GUI callers run it with the engine parked (or, in
   // the frame's constructor, before the engine's first load).

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <vector>
 
 #include "engine/gui_api.h"
 #include "engine/model/protocol.h"
@@ -139,6 +140,17 @@ bool typed_name_ok(const std::string& name) {
   return false;
 }
 
+// The log says where each entry the buffer let go went; true when one is
+// back at its place (the tree then has to show it).
+bool log_returned(const std::vector<ReturnedEntry>& returned) {
+  bool back = false;
+  for (const ReturnedEntry& r : returned) {
+    log_text(returned_log_line(r).c_str(), 4);
+    back = back || !r.trashed;
+  }
+  return back;
+}
+
 bool ask_name(wxWindow* parent, const char* message, const char* caption, const std::string& proposal,
               std::string& answer) {
   wxString typed;
@@ -178,9 +190,11 @@ int shell_file_op(const std::string& from, const std::string& to, int op, int op
 void forget_copied_path(const std::string& path) {
   if (g_copied_entry_state == 0 || path != g_copied_entry_temp) return;
   // What is left of the entry's place in the buffer goes with it.
-  buffer_release(g_buffered);
+  std::vector<ReturnedEntry> returned;
+  buffer_release(g_buffered, &returned);
   clear_buffer_words();
   log_text("cleared copybuf\n", 4);
+  log_returned(returned);
 }
 
 void explorer_copy_entry(int cut) {
@@ -230,21 +244,29 @@ void explorer_copy_entry(int cut) {
     }
   }
   // Then the previous one goes (an unpasted cut back to its place); when it
-  // can go nowhere, the new one is given back and everything stays.
+  // can go nowhere, the new one is given back and everything stays. The tree
+  // shows what came back, each side keeping its selection, unless the
+  // refill after a cut moves it.
+  std::vector<ReturnedEntry> returned;
   if ((g_copied_entry_state & 3) != 0) {
-    const platform::FileOpResult released = buffer_release(g_buffered);
+    const platform::FileOpResult released = buffer_release(g_buffered, &returned);
     if (!released.ok()) {
-      buffer_release(taken);
+      buffer_release(taken, &returned);
       log_text(file_op_log_line("Copy:delete buffer fail 31", released).c_str(), 3);
-      if (in_part) reload_explorer_side(1, 0);
+      const bool back = log_returned(returned);
+      if (in_part || back) reload_explorer_side(in_part ? 1 : 3, 0);
       return;
     }
   }
   // 7. The three words together.
   set_buffer_words(taken, e.label, (cut != 0 ? 1 : 2) | (folder ? 4 : 0));
   if (in_part) log_text(file_op_log_line("Copy: move to temp fail 32", r).c_str(), 3);
+  const bool back = log_returned(returned);
   // 8.
-  if (cut != 0) reload_explorer_side(1, 0);
+  if (cut != 0)
+    reload_explorer_side(1, 0);
+  else if (back)
+    reload_explorer_side(3, 0);
 }
 
 void explorer_delete_entry() {
@@ -545,7 +567,9 @@ bool explorer_file_command(int id) {
 // ---- Closing -------------------------------------------------------------------------------------------------
 
 void explorer_release_buffer() {
-  const platform::FileOpResult r = buffer_empty(buffer_dir(), g_buffered);
+  std::vector<ReturnedEntry> returned;
+  const platform::FileOpResult r = buffer_empty(buffer_dir(), g_buffered, &returned);
+  log_returned(returned);
   if (!r.ok()) log_text(("Cut entry kept in " + platform::dir_name(g_buffered.temp) + "\n").c_str(), 3);
   clear_buffer_words();
 }

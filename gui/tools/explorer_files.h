@@ -42,7 +42,8 @@ inline constexpr char kBadNameNotice[] = "Name not allowed\n";
 inline constexpr char kNameTakenNotice[] = "Name already in use, nothing changed\n";
 inline constexpr char kDetachedNotice[] = "Puzzle saved in buffer\n";
 
-// Empties the copy buffer when it holds exactly path.
+// Empties the copy buffer when it holds exactly path; an entry it lets go is
+// named in the log (the caller's refill of the tree shows it).
 void forget_copied_path(const std::string& path);
 // Cut (cut 1) or Copy (cut 0) of the pop-up entry into the buffer.
 void explorer_copy_entry(int cut);

@@ -942,6 +942,13 @@ void fill_puzzle_list(int sel, int from_file) {
   }
 }
 
+bool explorer_list_shows_current_file() {
+  if (!explorer_live()) return false;
+  const int side = g_explorer_side == 1 ? 1 : 0;
+  return g_side_file_open[side] != 0 && std::strcmp(g_side_file[side], g_pfile_name) == 0 &&
+         std::strcmp(g_side_dir[side], g_pfile_dir) == 0;
+}
+
 namespace {
 
 void scroll_to_first(YList* list, int first) {

@@ -184,6 +184,10 @@ bool explorer_measure_rows();
 void fill_directory_tree(TTree* tree, YList* list, std::vector<std::string>& paths, int side, wxTreeItemId* items,
                          int& count, const char* root);
 void highlight_current_file(const std::string& full_path, const wxTreeItemId& item, int is_file);
+// Both trees refilled after a file operation. Mode 1: the current side's
+// selected entry went (cut or deleted) and a neighbour is selected; modes 0
+// and 2: the entry g_reselect_name is selected, on both sides with both;
+// mode 3: each side keeps its selection (entries came back elsewhere).
 void reload_explorer_side(int mode, int both);
 int tree_item_index(const wxTreeItemId& item);
 // The tree's pop-up menu for g_popup_tree_item (the caller deletes it); null
@@ -198,6 +202,10 @@ void set_explorer_menu_hook(ExplorerMenuHook hook);
 // ---- Puzzle lists ----------------------------------------------------------------------------------------
 int explorer_open_file(const char* root, const char* relative, int side);
 void fill_puzzle_list(int sel, int from_file);
+// True while the current side's list shows the current puzzle file (a side
+// with no file open, or with another file than the current one, shows
+// other rows). GUI thread, the engine parked (it reads the current file).
+bool explorer_list_shows_current_file();
 // The list's pop-up menu for the rows in g_list_selections (the caller
 // deletes it).
 wxMenu* make_list_menu();

@@ -422,6 +422,48 @@ TEST_F(RecordClipboard, TheOriginalIsFoundAgainOnceByIndexOrById) {
   EXPECT_EQ(haveorgiload, 0);
 }
 
+// The backup holds no entry: the original's title and web-address flag come
+// back with its file and index, also when its record is gone (the buffer then
+// holds it); a reload without a backup leaves them as they are.
+TEST_F(RecordClipboard, TheOriginalComesBackWithItsTitleAndWebAddressFlag) {
+  make_file(4);
+  Bytes file = read_file(pfile());
+  put_le32(file, rec_at(2) + 4, le32(file, rec_at(2) + 4) | ENTRY_HAS_URL);
+  write_file(pfile(), file);
+  const auto load = [](int index) {
+    g_puzzle_index = index;
+    g_puzzle_sel = index;
+    return load_puzzle(index, g_puzzle_title, LOAD_PFILE);
+  };
+  struct Case {
+    const char* name;
+    bool cut;  // the original's record cut from its file meanwhile
+    int code;
+  } cases[] = {{"in its file", false, RELOAD_INDEX}, {"record gone", true, RELOAD_NONE}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(load(2), 1);
+    ASSERT_STREQ(g_puzzle_title, "P2");
+    ASSERT_EQ(g_puzzle_has_url, 1);
+    backup_puzzle();
+    if (c.cut) {
+      const uint16_t two[] = {2};
+      ASSERT_EQ(cut_records(two, 1, 2), -1);
+    }
+    ASSERT_EQ(load(1), 1);
+    ASSERT_STREQ(g_puzzle_title, "P1");
+    ASSERT_EQ(g_puzzle_has_url, 0);
+    EXPECT_EQ(reload_orig_puzzle(), c.code);
+    EXPECT_STREQ(g_puzzle_title, "P2");
+    EXPECT_EQ(g_puzzle_has_url, 1);
+    // Used once: the puzzle loaded since keeps its own.
+    ASSERT_EQ(load(1), 1);
+    EXPECT_EQ(reload_orig_puzzle(), 0);
+    EXPECT_STREQ(g_puzzle_title, "P1");
+    EXPECT_EQ(g_puzzle_has_url, 0);
+  }
+}
+
 TEST_F(RecordClipboard, AReloadWhoseFileIsGoneFallsBackToTheDefaultFile) {
   make_file(3);
   g_puzzle_index = 1;

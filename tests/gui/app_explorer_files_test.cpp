@@ -48,6 +48,7 @@
 #include "platform/file_ops.h"
 #include "platform/model_lock.h"
 #include "tests/gui/app_harness.h"
+#include "tests/gui/board_clicks.h"
 #include "tests/gui/puzzle_fixture.h"
 
 namespace {
@@ -419,14 +420,20 @@ TEST(ExplorerFilesBuffer, ACutThatCannotRemoveAllOfItsFolderKeepsItWholeInTheBuf
   EXPECT_TRUE(read_file(temp + "/b.sud") == bytes) << temp + "/b.sud";
   const std::vector<std::string> left = folder_names(s.puzzle("P"));
   ASSERT_EQ(left.size(), 1u);
-  EXPECT_EQ(mark.since(), "Copy: move to temp fail 32: Permission denied at " + s.puzzle("P/" + left[0]) +
-                              "; the whole entry is in " + temp + "\n");
   // The earlier cut went back to its place.
+  EXPECT_EQ(mark.since(), "Copy: move to temp fail 32: Permission denied at " + s.puzzle("P/" + left[0]) +
+                              "; the whole entry is in " + temp + "\nCut entry put back in its place: " +
+                              s.puzzle("d.sud") + "\n");
   EXPECT_TRUE(read_file(s.puzzle("d.sud")) == bytes) << s.puzzle("d.sud");
   // Closed unpasted, the folder cannot take its place again (part of it is
   // there): it goes into the trash, whole.
+  const LogMark closing;
   g_explorer_window->Close();
   ASSERT_TRUE(pump_until([] { return !explorer_live(); }));
+  // (The puzzle the closing brings back logs its own lines meanwhile.)
+  EXPECT_NE(closing.since().find("Cut entry could not go back to " + s.puzzle("P") + " (File exists): moved to the trash\n"),
+            std::string::npos)
+      << closing.since();
   EXPECT_EQ(folder_names(s.trashed("P")), (std::vector<std::string>{"a.sud", "b.sud"}));
   EXPECT_TRUE(read_file(s.trashed("P/a.sud")) == bytes) << s.trashed("P/a.sud");
   EXPECT_TRUE(read_file(s.trashed("P/b.sud")) == bytes) << s.trashed("P/b.sud");
@@ -688,19 +695,7 @@ class PopupChooser {
 // A real click with the button on the label of the entry (relative path) of
 // side 0's tree.
 bool click_entry(const std::string& relative, wxMouseButton button) {
-  TTree* tree = g_side_tree[0];
-  const wxTreeItemId item = entry_item(0, relative);
-  if (!item.IsOk()) return false;
-  tree->EnsureVisible(item);
-  wxRect r;
-  if (!pump_until([&] { return guitest::laid_out(tree) && tree->GetBoundingRect(item, r, true); })) return false;
-  const wxPoint at = tree->ClientToScreen(wxPoint(r.x + std::min(r.width / 2, 20), r.y + r.height / 2));
-  wxUIActionSimulator sim;
-  sim.MouseMove(at);
-  guitest::sync_input();
-  sim.MouseClick(button);
-  guitest::sync_input();
-  return true;
+  return guitest::click_tree_item(g_side_tree[0], entry_item(0, relative), button);
 }
 
 // The entry selected by a real click, then the menu item with the id
@@ -907,6 +902,97 @@ TEST(ExplorerFilesWindow, ANewFileTheSystemRefusesSaysWhy) {
   }
   EXPECT_TRUE(folder_names(s.puzzle("locked")).empty());
   ::chmod(s.puzzle("locked").c_str(), 0755);
+}
+
+// Each way the buffer lets an unpasted cut go (a Copy or Cut of another
+// entry, a failed release that gives the new cut back, the closing) puts it
+// back in its place or, when that is taken, into the trash; the tree lists
+// what came back at once, the selection stays where the command left it, and
+// the log names the entry and where it went. What an earlier run left in the
+// buffer goes into the trash with a line of its own.
+TEST(ExplorerFilesBuffer, WhatTheBufferLetsGoIsInTheTreeAndTheLogSaysWhere) {
+  Started s([](Started& st) {
+    for (const char* f : {"a.sud", "d.sud", "e.sud", "stale/s.sud", "taken/t.sud"}) st.copy_default(f);
+    write_text(st.home.file("_temp/7/lost.sud"), "left by an earlier run");
+  });
+  ASSERT_TRUE(s.start());
+  const std::string s_bytes = read_file(s.puzzle("stale/s.sud"));
+  const auto selected = [] { return g_side_tree[0]->GetSelection(); };
+
+  // The folder cut, then another file copied, through the tree's menu.
+  ASSERT_TRUE(tree_menu_command("stale", ID_TREE_CUT));
+  ASSERT_FALSE(fs::exists(s.puzzle("stale")));
+  ASSERT_FALSE(entry_item(0, "stale").IsOk());
+  {
+    LogMark mark;
+    ASSERT_TRUE(tree_menu_command("a.sud", ID_TREE_COPY));
+    EXPECT_EQ(read_file(s.puzzle("stale/s.sud")), s_bytes);
+    EXPECT_TRUE(entry_item(0, "stale").IsOk());
+    EXPECT_TRUE(entry_item(0, "stale/s.sud").IsOk());
+    EXPECT_EQ(selected(), entry_item(0, "a.sud"));
+    EXPECT_EQ(mark.since(), "Cut entry put back in its place: " + s.puzzle("stale") + "\n");
+    EXPECT_EQ(g_copied_entry_state, 2);
+    EXPECT_STREQ(g_copied_entry_name, "a.sud");
+  }
+
+  // Cut again, and its place taken meanwhile: the trash gets it.
+  tree_command(ID_TREE_CUT, "taken");
+  fs::create_directories(s.puzzle("taken"));
+  write_text(s.puzzle("taken/new.sud"), "the new one");
+  {
+    LogMark mark;
+    tree_command(ID_TREE_COPY, "a.sud");
+    EXPECT_EQ(mark.since(), "Cut entry could not go back to " + s.puzzle("taken") + " (File exists): moved to the trash\n");
+    EXPECT_EQ(read_file(s.trashed("taken/t.sud")), s_bytes);
+    EXPECT_EQ(read_file(s.puzzle("taken/new.sud")), "the new one");
+  }
+
+  // A cut after a cut: the first is back, not selected. (The click opened
+  // d.sud, whose stored puzzle became the current one: the cut detaches it.)
+  tree_command(ID_TREE_CUT, "stale");
+  {
+    LogMark mark;
+    ASSERT_TRUE(tree_menu_command("d.sud", ID_TREE_CUT));
+    EXPECT_FALSE(fs::exists(s.puzzle("d.sud")));
+    EXPECT_TRUE(entry_item(0, "stale").IsOk());
+    EXPECT_NE(selected(), entry_item(0, "stale"));
+    EXPECT_EQ(mark.since(), std::string(kDetachedNotice) + "Cut entry put back in its place: " + s.puzzle("stale") + "\n");
+  }
+
+  // A cut whose release of the waiting one fails (its place taken, and no
+  // trash to take it) is given back: the buffer and the files stay. (The
+  // refill after the last cut selected and opened e.sud.)
+  write_text(s.puzzle("d.sud"), "took its place");
+  {
+    LogMark mark;
+    platform::inject_failure(platform::FileCall::open, EACCES);
+    tree_command(ID_TREE_CUT, "e.sud");
+    platform::clear_injected_failures();
+    EXPECT_EQ(mark.since(), std::string(kDetachedNotice) +
+                                "Copy:delete buffer fail 31: Permission denied\nCut entry put back in its place: " +
+                                s.puzzle("e.sud") + "\n");
+    EXPECT_TRUE(fs::exists(s.puzzle("e.sud")));
+    EXPECT_TRUE(entry_item(0, "e.sud").IsOk());
+    EXPECT_EQ(g_copied_entry_state, 1);
+    EXPECT_STREQ(g_copied_entry_name, "d.sud");
+  }
+
+  // The closing: the waiting cut cannot go back (its place is taken): the
+  // trash; what the earlier run left: the trash.
+  {
+    LogMark mark;
+    g_explorer_window->Close();
+    ASSERT_TRUE(pump_until([] { return !explorer_live(); }));
+    const std::string log = mark.since();
+    EXPECT_NE(log.find("Cut entry could not go back to " + s.puzzle("d.sud") + " (File exists): moved to the trash\n"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("Left in the buffer by an earlier run: lost.sud, moved to the trash\n"), std::string::npos)
+        << log;
+    EXPECT_EQ(read_file(s.trashed("lost.sud")), "left by an earlier run");
+    EXPECT_EQ(read_file(s.puzzle("d.sud")), "took its place");
+    EXPECT_TRUE(folder_names(s.home.file("_temp")).empty());
+  }
 }
 
 }  // namespace

@@ -1,16 +1,25 @@
 // The sample library the build wrote, in the real program: the explorer
 // opened on it lists the method folders and files in the library's order
 // with their labels, and a file opened there loads its first puzzle with the
-// grid of its step.
+// grid of its step; the previous and next puzzle with the library open, and
+// what its two exits leave behind, all by real input.
 #include <gtest/gtest.h>
 
+#include <wx/button.h>
+#include <wx/clipbrd.h>
+#include <wx/combobox.h>
+#include <wx/dataobj.h>
+#include <wx/frame.h>
+#include <wx/gdicmn.h>
 #include <wx/listbox.h>
+#include <wx/menu.h>
 #include <wx/treectrl.h>
 
 #include <cstring>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,11 +28,19 @@
 #include "engine/model/results.h"
 #include "engine/model/protocol.h"
 #include "engine/model/puzzle_file.h"
+#include "gui/main/bmp_but.h"
+#include "gui/main/commands.h"
 #include "gui/main/engine_park.h"
 #include "gui/main/handover.h"
+#include "gui/main/menu_bar.h"
+#include "gui/main/puzzle_list.h"
 #include "gui/main/sim_frame.h"
+#include "gui/main/sim_panel.h"
+#include "gui/main/toolbar.h"
 #include "gui/tools/explorer_window.h"
 #include "tests/gui/app_harness.h"
+#include "tests/gui/board_clicks.h"
+#include "tests/gui/puzzle_fixture.h"
 #include "tools/library_logic.h"
 
 namespace {
@@ -141,6 +158,218 @@ TEST(ExplorerPuzzlesLibrary, ListsTheMethodsInOrderAndLoadsAFilesFirstPuzzle) {
     std::string cube(CUBE_BYTES, '\0');
     for (int c = 0; c < CUBE_BYTES; c++) cube[c] = static_cast<char>(g_cube[c] & CUBE_STATE_MASK);
     EXPECT_TRUE(cube == records[0].cube);
+  }
+}
+
+// ---- The library open beside the main window ----------------------------------------------------------
+
+constexpr char kRankFile[] = "08_Rank/02_Rank_1_Logic.sud";
+constexpr char kReduced[] = "Rank 1 Logic, reduced";
+
+// The main window's home: three puzzles, the first with a web address.
+const std::vector<guitest::Puzzle> kSamples = {
+    {"Sample 1", "http://example.org/sample1"}, {"Sample 2", ""}, {"Sample 3", ""}};
+
+std::string main_title() { return g_main_frame->GetTitle().utf8_string(); }
+
+bool ends_with(const std::string& s, const std::string& end) {
+  return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
+}
+
+// The engine has loaded record index of the current file, titled title
+// (when given), has shown it and stands idle.
+bool loaded(int index, const char* title = nullptr) {
+  const bool done = pump_until([&] {
+    EnginePark query(EnginePark::kQuery);
+    return query && g_reload == 0 && g_just_loaded == 0 && g_puzzle_index == index &&
+           (title == nullptr || std::strcmp(title, g_puzzle_title) == 0);
+  });
+  return done && guitest::wait_engine_idle();
+}
+
+std::string current_title() {
+  auto park = guitest::park_for_test();
+  return park ? std::string(g_puzzle_title) : std::string("<busy>");
+}
+
+int selected_row(wxListBox* list) {
+  wxArrayInt s;
+  list->GetSelections(s);
+  return s.size() == 1 ? s[0] : -1;
+}
+
+// A point of the display panel on the board that no other window covers
+// (the explorer stands in front of the main window).
+bool free_board_point(wxPoint* at) {
+  const wxRect covered = g_explorer_window != nullptr ? g_explorer_window->GetScreenRect() : wxRect();
+  for (int row = 0; row < 9; row++)
+    for (int col = 0; col < 9; col++) {
+      const wxPoint p = guitest::panel_to_screen(guitest::candidate_point(row, col, 4));
+      if (!covered.Contains(p)) {
+        *at = p;
+        return true;
+      }
+    }
+  return false;
+}
+
+// Opens the library from the VOREL menu and moves its window into the
+// screen's lower right corner, as a user does who wants to see the board
+// beside it.
+bool open_library() {
+  guitest::CommandArrivals arrivals;
+  if (!guitest::click_menu_item(arrivals, MENU_VOREL, ID_OPEN_LIBRARY) || !pump_until(explorer_up) ||
+      g_explorer_mode != 2)
+    return false;
+  const wxSize screen = wxGetDisplaySize();
+  const wxSize size = g_explorer_window->GetSize();
+  g_explorer_window->Move(screen.x - size.x, screen.y - size.y);
+  return pump_until([] { return guitest::laid_out(g_explorer_window) && guitest::laid_out(g_side_list[0]); });
+}
+
+// The Rank 1 file opened in the library's tree (which loads its stored
+// puzzle), then its row 3, "Rank 1 Logic, reduced", clicked.
+bool load_reduced_from_library() {
+  if (!guitest::click_tree_item(g_side_tree[0], entry_item(0, kRankFile), wxMOUSE_BTN_LEFT)) return false;
+  if (!pump_until([] { return g_side_file_open[0] == 1 && std::strcmp(g_side_file[0], "02_Rank_1_Logic.sud") == 0; }))
+    return false;
+  if (!guitest::wait_engine_idle()) return false;
+  return guitest::click_list_row(g_side_list[0], 2) && loaded(2, kReduced);
+}
+
+// With the library open, Shift and the wheel over the board and the
+// toolbar's arrows with Shift load the next or the previous puzzle of the
+// current file: the main window's list and the library's list select it
+// with the title bar. While the library's list shows no file (the current
+// file lies outside the library), neither list changes.
+TEST(ExplorerPuzzlesLibrary, NextAndPreviousWithTheLibraryOpenMoveBothListsWithThePuzzle) {
+  Started s(kSamples, 0);
+  ASSERT_TRUE(s.start());
+  ASSERT_TRUE(open_library());
+  const std::vector<std::string> no_file = {"<no puzzle file selected>"};
+  ASSERT_EQ(rows(g_side_list[0]), no_file);
+  wxPoint board;
+  ASSERT_TRUE(free_board_point(&board)) << "the explorer covers the whole board";
+
+  // While the library's list shows no file, a step leaves both lists as
+  // they are.
+  const std::vector<std::string> main_rows = guitest::list_rows();
+  const int main_selection = g_puzzle_combo->GetSelection();
+  ASSERT_TRUE(guitest::shift_wheel_at(board, true));
+  ASSERT_TRUE(guitest::wait_engine_idle());
+  EXPECT_EQ(guitest::list_rows(), main_rows);
+  EXPECT_EQ(g_puzzle_combo->GetSelection(), main_selection);
+  EXPECT_EQ(rows(g_side_list[0]), no_file);
+
+  // A file of the library: its list and the main list follow every step,
+  // around the end of the file too.
+  ASSERT_TRUE(load_reduced_from_library());
+  struct Step {
+    const char* way;
+    bool forward;
+    int want;
+  } steps[] = {{"wheel", true, 3}, {"arrow", false, 2}, {"arrow", true, 3}, {"wheel", true, 0}, {"wheel", false, 3}};
+  for (const Step& step : steps) {
+    SCOPED_TRACE(::testing::Message() << step.way << (step.forward ? " forward to " : " back to ") << step.want + 1);
+    if (std::string(step.way) == "wheel") {
+      ASSERT_TRUE(guitest::shift_wheel_at(board, step.forward));
+    } else {
+      guitest::CommandArrivals arrivals;
+      const int button = step.forward ? TB_NEXT_PATH : TB_PREV_PATH;
+      ASSERT_TRUE(guitest::click_toolbar_button(arrivals, g_toolbar_buttons[button]->GetId(), wxMOD_SHIFT));
+    }
+    ASSERT_TRUE(loaded(step.want, step.want < 2 ? "Rank 1 Logic" : kReduced));
+    const int want = step.want;
+    EXPECT_TRUE(pump_until([want] {
+      return g_puzzle_combo->GetSelection() == want && selected_row(g_side_list[0]) == want;
+    })) << "main list " << g_puzzle_combo->GetSelection() << ", library list " << selected_row(g_side_list[0]);
+    EXPECT_EQ(g_puzzle_sel, want);
+    EXPECT_TRUE(ends_with(main_title(), "02_Rank_1_Logic.sud - puzzle " + std::to_string(want + 1))) << main_title();
+    // Both lists mark the loaded puzzle.
+    const std::vector<std::string> listed = rows(g_side_list[0]);
+    ASSERT_EQ(listed.size(), 5u);
+    for (int i = 0; i < 4; i++)
+      EXPECT_EQ(listed[i].find("==>") != std::string::npos, i == want) << listed[i];
+    EXPECT_EQ(guitest::list_rows()[want].rfind(std::to_string(want + 1) + "  --> ", 0), 0u) << guitest::list_rows()[want];
+  }
+}
+
+// The library's two exits after a puzzle was loaded there and stepped on
+// with Shift and the wheel. "Exit and Restore" brings back the puzzle that was
+// current when the library opened: its file and number in the title bar and
+// the list, its grid, its web address, and its title, which a save dialog
+// proposes after a paste. "Keep and Exit" keeps the library's puzzle with all
+// of these.
+TEST(ExplorerPuzzlesLibrary, ExitAndRestoreBringsBackTheTitleAndKeepAndExitKeepsTheLibrarysPuzzle) {
+  Started s(kSamples, 0);
+  ASSERT_TRUE(s.start());
+  auto& boxes = guitest::message_boxes();
+  struct Exit {
+    const char* name;
+    bool restore;
+    const char* file_end;  // the title bar's end
+    int index;
+    const char* title;
+    bool url;
+  } exits[] = {{"Exit and Restore", true, "voreln.sud - puzzle 1", 0, "Sample 1", true},
+               {"Keep and Exit", false, "02_Rank_1_Logic.sud - puzzle 4", 3, kReduced, false}};
+  for (const Exit& e : exits) {
+    SCOPED_TRACE(e.name);
+    // Sample 1 loaded from the main window's list (Ctrl-O).
+    guitest::pick_list_row(0);
+    {
+      guitest::CommandArrivals arrivals;
+      ASSERT_TRUE(guitest::press_accelerator(arrivals, 'O', wxMOD_CONTROL));
+    }
+    ASSERT_TRUE(loaded(0, "Sample 1"));
+    ASSERT_TRUE(open_library());
+    ASSERT_TRUE(load_reduced_from_library());
+    wxPoint board;
+    ASSERT_TRUE(free_board_point(&board)) << "the explorer covers the whole board";
+    ASSERT_TRUE(guitest::shift_wheel_at(board, true));
+    ASSERT_TRUE(loaded(3, kReduced));
+
+    // The exit button, clicked.
+    wxButton* button = e.restore ? g_restore_button : g_explorer_window->keep_button;
+    ASSERT_TRUE(pump_until([button] { return button->IsEnabled(); }));
+    ASSERT_TRUE(guitest::click_middle(button));
+    ASSERT_TRUE(pump_until([] { return !explorer_live(); }));
+    ASSERT_TRUE(loaded(e.index));
+    EXPECT_EQ(current_title(), e.title);
+    EXPECT_TRUE(ends_with(main_title(), e.file_end)) << main_title();
+    EXPECT_TRUE(pump_until([&e] { return g_puzzle_combo->GetSelection() == e.index; }));
+    const std::vector<std::string> listed = guitest::list_rows();
+    ASSERT_GT(listed.size(), static_cast<size_t>(e.index));
+    EXPECT_EQ(listed[e.index], std::to_string(e.index + 1) + "  --> " + e.title + (e.url ? " &&" : ""));
+    {
+      auto park = guitest::park_for_test();
+      ASSERT_TRUE(park);
+      EXPECT_EQ(std::string(g_puzzle_url), e.url ? kSamples[0].url : "");
+    }
+    // "Goto URL" follows the puzzle's web address.
+    EXPECT_TRUE(pump_until([&e] { return g_main_frame->GetMenuBar()->IsEnabled(ID_GOTO_URL) == e.url; }));
+
+    // A pasted puzzle, then "Save Puzzle to Selected": the title proposed is
+    // the current puzzle's.
+    {
+      ASSERT_TRUE(wxTheClipboard->Open());
+      wxTheClipboard->SetData(new wxTextDataObject(guitest::kTestPuzzle));
+      wxTheClipboard->Close();
+      boxes.answers = {wxID_OK};
+      guitest::CommandArrivals arrivals;
+      ASSERT_TRUE(guitest::press_accelerator(arrivals, 'V', wxMOD_CONTROL));
+      ASSERT_TRUE(pump_until([] { return g_puzzle_index == -1; }));
+      boxes.answers.clear();
+    }
+    ASSERT_TRUE(guitest::wait_engine_idle());
+    {
+      guitest::TextDialogDriver driver(kSaveToSelected, std::nullopt);
+      guitest::CommandArrivals arrivals;
+      ASSERT_TRUE(guitest::click_menu_item(arrivals, MENU_PUZZLE, ID_SAVE_TO_SELECTED));
+      ASSERT_TRUE(pump_until([&driver] { return driver.seen(); }));
+      EXPECT_EQ(driver.proposed, e.title);
+    }
+    ASSERT_TRUE(guitest::wait_engine_idle());
   }
 }
 

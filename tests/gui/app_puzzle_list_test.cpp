@@ -767,18 +767,8 @@ TEST(PuzzleFile, AResaveWhoseRecordChangedWhileItsQuestionWasOpenWritesNothingAn
 // One step of the wheel over the display panel beside the board with Shift
 // held: down (forward) or up.
 bool shift_wheel(bool forward) {
-  guitest::InputArrivals input;
-  wxUIActionSimulator sim;
   const wxPoint p = guitest::candidate_point(4, 0, 0);
-  sim.MouseMove(guitest::panel_to_screen(wxPoint(p.x - g_cell_pitch, p.y)));
-  guitest::sync_input();
-  sim.KeyDown(WXK_SHIFT);
-  if (!pump_until([] { return (g_modifiers & MOD_SHIFT) != 0; })) return false;
-  const bool sent = std::system(forward ? "xdotool click 5" : "xdotool click 4") == 0;
-  const bool arrived = sent && pump_until([&] { return input.wheels > 0; });
-  sim.KeyUp(WXK_SHIFT);
-  guitest::sync_input();
-  return arrived;
+  return guitest::shift_wheel_at(guitest::panel_to_screen(wxPoint(p.x - g_cell_pitch, p.y)), forward);
 }
 
 // A pasted grid stands in for the record it replaced: the previous and the

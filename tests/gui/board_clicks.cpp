@@ -2,10 +2,13 @@
 
 #include <gtk/gtk.h>
 
+#include <wx/listbox.h>
 #include <wx/menu.h>
 #include <wx/timer.h>
+#include <wx/treectrl.h>
 #include <wx/uiaction.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <memory>
@@ -119,6 +122,48 @@ void click_at(const wxPoint& screen, int button, int modifiers, bool double_clic
 
 void click_candidate(int row, int col, int digit, int button, int modifiers, bool double_click) {
   click_at(panel_to_screen(candidate_point(row, col, digit)), button, modifiers, double_click);
+}
+
+bool click_tree_item(wxTreeCtrl* tree, const wxTreeItemId& item, int button) {
+  if (!item.IsOk()) return false;
+  tree->EnsureVisible(item);
+  wxRect r;
+  if (!pump_until([&] { return laid_out(tree) && tree->GetBoundingRect(item, r, true); })) return false;
+  click_at(tree->ClientToScreen(wxPoint(r.x + std::min(r.width / 2, 20), r.y + r.height / 2)), button);
+  return true;
+}
+
+bool click_list_row(wxListBox* list, int row) {
+  if (row < 0 || row >= static_cast<int>(list->GetCount())) return false;
+  list->EnsureVisible(row);
+  int first = -1, last = -1;
+  const bool shown = pump_until([&] {
+    if (!laid_out(list)) return false;
+    first = last = -1;
+    for (int y = 0; y < list->GetClientSize().y; y++)
+      if (list->HitTest(wxPoint(8, y)) == row) {
+        if (first < 0) first = y;
+        last = y;
+      }
+    return first >= 0;
+  });
+  if (!shown) return false;
+  click_at(list->ClientToScreen(wxPoint(8, (first + last) / 2)), wxMOUSE_BTN_LEFT);
+  return true;
+}
+
+bool shift_wheel_at(const wxPoint& screen, bool forward) {
+  InputArrivals input;
+  wxUIActionSimulator sim;
+  sim.MouseMove(screen);
+  sync_input();
+  sim.KeyDown(WXK_SHIFT);
+  if (!pump_until([] { return (g_modifiers & MOD_SHIFT) != 0; })) return false;
+  const bool sent = std::system(forward ? "xdotool click 5" : "xdotool click 4") == 0;
+  const bool arrived = sent && pump_until([&] { return input.wheels > 0; });
+  sim.KeyUp(WXK_SHIFT);
+  sync_input();
+  return arrived;
 }
 
 std::vector<MenuLine> shown_lines(wxMenu* menu) {

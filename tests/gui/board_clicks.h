@@ -1,5 +1,7 @@
 // Clicks on the engine's flat board with the real pointer, and the pop-up
-// menu driven while its modal run is open, for the in-process GUI tests.
+// menu driven while its modal run is open, for the in-process GUI tests; the
+// same pointer on the rows of a list and the items of a tree, and the wheel
+// with Shift held.
 #pragma once
 
 #include <wx/gdicmn.h>
@@ -8,7 +10,10 @@
 #include <string>
 #include <vector>
 
+class wxListBox;
 class wxMenu;
+class wxTreeCtrl;
+class wxTreeItemId;
 
 namespace guitest {
 
@@ -36,6 +41,17 @@ wxPoint panel_to_screen(const wxPoint& p);
 // after the pop-up has closed).
 void click_at(const wxPoint& screen, int button, int modifiers = 0, bool double_click = false);
 void click_candidate(int row, int col, int digit, int button, int modifiers = 0, bool double_click = false);
+
+// A click with the button on the label of the tree's item, scrolled into
+// view first; false when the tree does not show it within the step deadline.
+bool click_tree_item(wxTreeCtrl* tree, const wxTreeItemId& item, int button);
+// A click in the middle of the list's row, at the pixels where GTK itself
+// shows it (its hit test), scrolled into view first; false when the row is
+// not shown within the step deadline.
+bool click_list_row(wxListBox* list, int row);
+// One step of the wheel at the screen point with Shift held, down (forward)
+// or up; true once the program has the wheel event.
+bool shift_wheel_at(const wxPoint& screen, bool forward);
 
 // Pumps the events for ms milliseconds. A test step waits for the condition
 // it needs instead (sync_input, wait_engine_idle, pump_until with the step

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
@@ -132,10 +133,14 @@ TEST_F(ExplorerBufferCut, AnUnpastedCutGoesBackToItsPlace) {
   EXPECT_NE(f.temp, e.temp);
   EXPECT_EQ(read(e.temp + "/b.sud"), "puzzles of b");
 
-  ASSERT_TRUE(buffer_release(e).ok());
+  std::vector<ReturnedEntry> returned;
+  ASSERT_TRUE(buffer_release(e, &returned).ok());
   EXPECT_EQ(read(p("puzzle/sub/b.sud")), "puzzles of b");
-  ASSERT_TRUE(buffer_empty(buffer_, f).ok());
+  ASSERT_TRUE(buffer_empty(buffer_, f, &returned).ok());
   EXPECT_EQ(read(p("other/sub/c.sud")), "c");
+  ASSERT_EQ(returned.size(), 2u);
+  EXPECT_EQ(returned_log_line(returned[0]), "Cut entry put back in its place: " + p("puzzle/sub") + "\n");
+  EXPECT_EQ(returned_log_line(returned[1]), "Cut entry put back in its place: " + p("other/sub") + "\n");
   EXPECT_TRUE(fs::is_directory(buffer_));
   EXPECT_EQ(count(buffer_), 0u);
   EXPECT_FALSE(fs::exists(trash_files()));
@@ -147,8 +152,14 @@ TEST_F(ExplorerBufferCut, ACutWhosePlaceIsTakenOrGoneGoesToTheTrash) {
   ASSERT_TRUE(buffer_take(p("puzzle/sub/b.sud"), buffer_, true, f).ok());
   write(p("puzzle/a.sud"), "a new file");
   fs::remove_all(p("puzzle/sub"));
-  ASSERT_TRUE(buffer_release(e).ok());
-  ASSERT_TRUE(buffer_release(f).ok());
+  std::vector<ReturnedEntry> returned;
+  ASSERT_TRUE(buffer_release(e, &returned).ok());
+  ASSERT_TRUE(buffer_release(f, &returned).ok());
+  ASSERT_EQ(returned.size(), 2u);
+  EXPECT_EQ(returned_log_line(returned[0]),
+            "Cut entry could not go back to " + p("puzzle/a.sud") + " (File exists): moved to the trash\n");
+  EXPECT_EQ(returned_log_line(returned[1]),
+            "Cut entry could not go back to " + p("puzzle/sub/b.sud") + " (No such file or directory): moved to the trash\n");
   EXPECT_EQ(read(p("puzzle/a.sud")), "a new file");
   EXPECT_EQ(read(trash_files() + "/a.sud"), "puzzles of a");
   EXPECT_EQ(read(trash_files() + "/b.sud"), "puzzles of b");
@@ -161,8 +172,10 @@ TEST_F(ExplorerBufferCut, ACutThatCanGoNowhereKeepsWaiting) {
   write(p("puzzle/a.sud"), "a new file");
   write(p("stray"), "x");
   platform::inject_failure(platform::FileCall::open, EACCES);  // no trash info file can be made
-  EXPECT_FALSE(buffer_empty(buffer_, e).ok());
+  std::vector<ReturnedEntry> returned;
+  EXPECT_FALSE(buffer_empty(buffer_, e, &returned).ok());
   platform::clear_injected_failures();
+  EXPECT_TRUE(returned.empty());
   EXPECT_EQ(read(e.temp), "puzzles of a");
   EXPECT_EQ(read(p("puzzle/a.sud")), "a new file");
 }
@@ -173,7 +186,13 @@ TEST_F(ExplorerBufferCut, WhatAnEarlierRunLeftGoesToTheTrashNotAway) {
   write(buffer_ + "/stray", "x");
   BufferedEntry e;
   ASSERT_TRUE(buffer_take(p("puzzle/a.sud"), buffer_, false, e).ok());
-  ASSERT_TRUE(buffer_empty(buffer_, e).ok());
+  std::vector<ReturnedEntry> returned;
+  ASSERT_TRUE(buffer_empty(buffer_, e, &returned).ok());
+  std::vector<std::string> lines;
+  for (const ReturnedEntry& r : returned) lines.push_back(returned_log_line(r));
+  std::sort(lines.begin(), lines.end());
+  EXPECT_EQ(lines, (std::vector<std::string>{"Left in the buffer by an earlier run: lost.sud, moved to the trash\n",
+                                             "Left in the buffer by an earlier run: stray, moved to the trash\n"}));
   EXPECT_EQ(count(buffer_), 0u);
   EXPECT_EQ(read(trash_files() + "/lost.sud"), "cut and never pasted");
   EXPECT_EQ(read(trash_files() + "/stray"), "x");
@@ -187,8 +206,10 @@ TEST_F(ExplorerBufferCut, CopiesAndPastedCutsAreTheBuffersOwn) {
   EXPECT_TRUE(e.origin.empty());
   ASSERT_TRUE(buffer_take(p("puzzle/sub"), buffer_, true, f).ok());
   f.pasted = true;
-  ASSERT_TRUE(buffer_release(e).ok());
-  ASSERT_TRUE(buffer_release(f).ok());
+  std::vector<ReturnedEntry> returned;
+  ASSERT_TRUE(buffer_release(e, &returned).ok());
+  ASSERT_TRUE(buffer_release(f, &returned).ok());
+  EXPECT_TRUE(returned.empty());
   EXPECT_EQ(read(p("puzzle/a.sud")), "puzzles of a");
   EXPECT_FALSE(fs::exists(p("puzzle/sub")));
   EXPECT_EQ(count(buffer_), 0u);

@@ -76,14 +76,27 @@ platform::FileOpResult buffer_take(const std::string& entry, const std::string& 
   return r;
 }
 
-platform::FileOpResult buffer_release(const BufferedEntry& entry) {
+std::string returned_log_line(const ReturnedEntry& r) {
+  if (r.leftover) return "Left in the buffer by an earlier run: " + last_name(r.place) + ", moved to the trash\n";
+  if (r.trashed) return "Cut entry could not go back to " + r.place + " (" + r.reason + "): moved to the trash\n";
+  return "Cut entry put back in its place: " + r.place + "\n";
+}
+
+platform::FileOpResult buffer_release(const BufferedEntry& entry, std::vector<ReturnedEntry>* returned) {
   if (entry.temp.empty()) return {};
   platform::FileOpResult r;
   if (exists(entry.temp)) {
     if (!entry.origin.empty() && !entry.pasted) {
       // Back to its place; when that is taken or gone, into the trash.
+      ReturnedEntry back;
+      back.place = entry.origin;
       r = platform::move_entry(entry.temp, entry.origin, nullptr);
-      if (!r.ok()) r = platform::trash_entry(entry.temp);
+      if (!r.ok()) {
+        back.trashed = true;
+        back.reason = r.reason();
+        r = platform::trash_entry(entry.temp);
+      }
+      if (r.ok() && returned != nullptr) returned->push_back(back);
     } else {
       r = platform::remove_entry(entry.temp);
     }
@@ -93,12 +106,21 @@ platform::FileOpResult buffer_release(const BufferedEntry& entry) {
   return {};
 }
 
-platform::FileOpResult buffer_empty(const std::string& buffer_dir, const BufferedEntry& entry) {
-  const platform::FileOpResult r = buffer_release(entry);
+platform::FileOpResult buffer_empty(const std::string& buffer_dir, const BufferedEntry& entry,
+                                    std::vector<ReturnedEntry>* returned) {
+  const platform::FileOpResult r = buffer_release(entry, returned);
   const std::string keep = r.ok() || entry.temp.empty() ? std::string() : platform::dir_name(entry.temp);
   // Anything else was left by an earlier run that ended without emptying
   // the buffer: it may be a cut entry whose origin is no longer known, so it
   // goes into the trash (a numbered folder's entries, then the empty folder).
+  const auto to_trash = [returned](const std::string& path) {
+    if (platform::trash_entry(path).ok() && returned != nullptr) {
+      ReturnedEntry left;
+      left.place = path;
+      left.trashed = left.leftover = true;
+      returned->push_back(left);
+    }
+  };
   std::error_code ec;
   std::vector<std::string> left;
   for (const auto& e : fs::directory_iterator(buffer_dir, ec)) left.push_back(e.path().string());
@@ -110,10 +132,10 @@ platform::FileOpResult buffer_empty(const std::string& buffer_dir, const Buffere
     if (slot) {
       std::vector<std::string> inside;
       for (const auto& e : fs::directory_iterator(path, ec)) inside.push_back(e.path().string());
-      for (const std::string& entry : inside) platform::trash_entry(entry);
+      for (const std::string& entry : inside) to_trash(entry);
       ::rmdir(path.c_str());
     } else {
-      platform::trash_entry(path);
+      to_trash(path);
     }
   }
   return r;

@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/file_ops.h"
 
@@ -44,17 +45,33 @@ struct BufferedEntry {
 platform::FileOpResult buffer_take(const std::string& entry, const std::string& buffer_dir, bool cut,
                                    BufferedEntry& out);
 
+// An entry of the user's that the buffer let go: an unpasted cut put back at
+// its place, or moved into the trash when that place is taken or gone, or
+// what an earlier run left in the buffer folder (its place unknown), moved
+// into the trash.
+struct ReturnedEntry {
+  std::string place;      // where it came from; for a leftover, where it lay in the buffer
+  bool trashed = false;   // into the trash, not back at its place
+  bool leftover = false;  // left by an earlier run
+  std::string reason;     // why a cut entry could not go back (trashed only)
+};
+// The log line (with its line end) that says which entry went where.
+std::string returned_log_line(const ReturnedEntry& r);
+
 // Lets the buffered entry go: an unpasted cut entry back to its origin (or
 // into the trash when the origin is taken or gone), any other deleted; then
-// its numbered folder goes. False, with the entry still waiting, when it
-// could go nowhere.
-platform::FileOpResult buffer_release(const BufferedEntry& entry);
+// its numbered folder goes. A failure, with the entry still waiting, when it
+// could go nowhere. returned, when given, receives the entry when it went
+// back or into the trash.
+platform::FileOpResult buffer_release(const BufferedEntry& entry, std::vector<ReturnedEntry>* returned = nullptr);
 
 // Empties the buffer folder (which stays): the waiting entry, if any, is
 // released as above; whatever else an earlier run left there goes into the
 // trash (it may be a cut entry). When the entry could go nowhere its folder
-// is kept and the failure returned.
-platform::FileOpResult buffer_empty(const std::string& buffer_dir, const BufferedEntry& entry);
+// is kept and the failure returned. returned, when given, receives every
+// entry that went back or into the trash.
+platform::FileOpResult buffer_empty(const std::string& buffer_dir, const BufferedEntry& entry,
+                                    std::vector<ReturnedEntry>* returned = nullptr);
 
 // ---- The explorer's file operation ----------------------------------------------------------------------
 
