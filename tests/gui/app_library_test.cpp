@@ -261,8 +261,8 @@ bool load_reduced_from_library() {
 // With the library open, Shift and the wheel over the board and the
 // toolbar's arrows with Shift load the next or the previous puzzle of the
 // current file: the main window's list and the library's list select it
-// with the title bar. While the library's list shows no file (the current
-// file lies outside the library), neither list changes.
+// with the title bar. Before a file is picked in the library there is no
+// current file to step through: a step then changes nothing and says so.
 TEST(ExplorerPuzzlesLibrary, NextAndPreviousWithTheLibraryOpenMoveBothListsWithThePuzzle) {
   Started s(kSamples, 0);
   ASSERT_TRUE(s.start());
@@ -272,15 +272,37 @@ TEST(ExplorerPuzzlesLibrary, NextAndPreviousWithTheLibraryOpenMoveBothListsWithT
   wxPoint board;
   ASSERT_TRUE(free_board_point(&board)) << "the explorer covers the whole board";
 
-  // While the library's list shows no file, a step leaves both lists as
-  // they are.
+  // No file picked yet: each step leaves the puzzle, its number, the title
+  // bar and both lists as they are.
   const std::vector<std::string> main_rows = guitest::list_rows();
   const int main_selection = g_puzzle_combo->GetSelection();
-  ASSERT_TRUE(guitest::shift_wheel_at(board, true));
-  ASSERT_TRUE(guitest::wait_engine_idle());
-  EXPECT_EQ(guitest::list_rows(), main_rows);
-  EXPECT_EQ(g_puzzle_combo->GetSelection(), main_selection);
-  EXPECT_EQ(rows(g_side_list[0]), no_file);
+  const std::string title_bar = main_title();
+  const std::string grid = cube_now();
+  for (const bool wheel : {true, false}) {
+    SCOPED_TRACE(wheel ? "wheel forward" : "arrow back");
+    const size_t said = guitest::log_count(kNoFileToStep);
+    if (wheel) {
+      ASSERT_TRUE(guitest::shift_wheel_at(board, true));
+    } else {
+      guitest::CommandArrivals arrivals;
+      ASSERT_TRUE(guitest::click_toolbar_button(arrivals, g_toolbar_buttons[TB_PREV_PATH]->GetId(), wxMOD_SHIFT));
+    }
+    ASSERT_TRUE(guitest::wait_engine_idle());
+    EXPECT_EQ(guitest::log_count(kNoFileToStep), said + 1) << log_contents();
+    EXPECT_EQ(guitest::log_count("Can't load puzzle"), 0u);
+    {
+      auto park = guitest::park_for_test();
+      ASSERT_TRUE(park);
+      EXPECT_EQ(g_puzzle_index, 0);
+      EXPECT_EQ(g_puzzle_sel, 0);
+    }
+    EXPECT_EQ(cube_now(), grid);
+    EXPECT_EQ(current_title(), "Sample 1");
+    EXPECT_EQ(main_title(), title_bar);
+    EXPECT_EQ(guitest::list_rows(), main_rows);
+    EXPECT_EQ(g_puzzle_combo->GetSelection(), main_selection);
+    EXPECT_EQ(rows(g_side_list[0]), no_file);
+  }
 
   // A file of the library: its list and the main list follow every step,
   // around the end of the file too.
