@@ -29,6 +29,8 @@ int g_orig_puzzle_sel = 0;
 uint32_t g_orig_puzzle_id[2];
 char g_orig_puzzle_title[PFILE_TITLE_SIZE];
 int g_orig_puzzle_has_url = 0;
+int g_orig_unsaved = 0;
+int g_orig_givens_replaced = 0;
 
 int havelastload = 0;
 char g_last_pfile_name[PFILE_NAME_SIZE];
@@ -39,10 +41,10 @@ uint32_t g_last_puzzle_id[2];
 
 namespace {
 
-const EngineState kState{haveorgiload,       g_orig_pfile_name,   g_orig_pfile_dir,    g_orig_puzzle_index,
-                         g_orig_puzzle_sel,  g_orig_puzzle_id,    g_orig_puzzle_title, g_orig_puzzle_has_url,
-                         havelastload,       g_last_pfile_name,   g_last_pfile_dir,    g_last_puzzle_index,
-                         g_last_puzzle_sel,  g_last_puzzle_id};
+const EngineState kState{haveorgiload,         g_orig_pfile_name,      g_orig_pfile_dir,    g_orig_puzzle_index,
+                         g_orig_puzzle_sel,    g_orig_puzzle_id,       g_orig_puzzle_title, g_orig_puzzle_has_url,
+                         g_orig_unsaved,       g_orig_givens_replaced, havelastload,        g_last_pfile_name,
+                         g_last_pfile_dir,     g_last_puzzle_index,    g_last_puzzle_sel,   g_last_puzzle_id};
 
 constexpr char CLIPBOARD_WRITE_FAILED[] = "Can't write copy file\n";
 
@@ -339,6 +341,8 @@ void backup_puzzle() {
   g_orig_puzzle_sel = g_puzzle_sel;
   copy_field(g_orig_puzzle_title, PFILE_TITLE_SIZE, g_puzzle_title);
   g_orig_puzzle_has_url = g_puzzle_has_url;
+  g_orig_unsaved = state_changed_since_stored();
+  g_orig_givens_replaced = g_givens_replaced;
 
   uint8_t bytes[BACKUP_SIZE];
   std::memcpy(bytes, g_cube, CUBE_BYTES);
@@ -365,6 +369,15 @@ int reload_orig_puzzle() {
     g_puzzle_has_url = g_orig_puzzle_has_url;
   }
   return code;
+}
+
+void mark_backup_loaded() {
+  mark_state_stored();
+  if (g_orig_unsaved) mark_state_unsaved();
+  g_givens_replaced = g_orig_givens_replaced;
+  // No record the grid was detached from comes back with it: a resave finds
+  // its record by the reload alone.
+  g_replaced_slot = -1;
 }
 
 int reload_last_puzzle() { return reload(last_memory(), false); }

@@ -40,6 +40,10 @@ extern int g_orig_puzzle_sel;
 extern uint32_t g_orig_puzzle_id[2];
 extern char g_orig_puzzle_title[PFILE_TITLE_SIZE];
 extern int g_orig_puzzle_has_url;
+// The original held changes that no save had kept, and givens that are not
+// its record's (g_givens_replaced).
+extern int g_orig_unsaved;
+extern int g_orig_givens_replaced;
 
 // ---- The puzzle saved or loaded last ------------------------------------------------
 extern int havelastload;  // a last puzzle is remembered
@@ -71,6 +75,10 @@ void backup_puzzle();
 // and web-address flag (the memory is used once): RELOAD_INDEX or
 // RELOAD_NONE, 0 when there is no backup (nothing changes then).
 int reload_orig_puzzle();
+// After the backup's load (the load marks what it loaded as stored): the
+// original's changes that no save had kept are unsaved again, and givens
+// that were not its record's are such givens again.
+void mark_backup_loaded();
 // Remembers g_puzzle_index and g_puzzle_sel; with flag 1 (after a save or a
 // load) also the current file and the puzzle id. Then sets the main window's
 // title.

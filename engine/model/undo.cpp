@@ -42,6 +42,9 @@ uint32_t g_last_serial = 1;
 // A change is about to be made: the state it makes gets a new serial.
 void next_serial() { g_state_serial = ++g_last_serial; }
 
+// Serials start at 1 and only grow: this one is no state's.
+constexpr uint32_t kNoState = 0;
+
 const EngineState kState{g_saved_pos, g_saved_top, g_saved_first, g_redo_enabled,
                           g_undo_cell_colours, g_undo_givens, g_undo_depth, g_undo_enabled, g_undo_first,
                           g_undo_game_marks, g_undo_grids, g_undo_ordered, g_undo_ordered_counts,
@@ -212,6 +215,10 @@ void mark_state_stored() {
 void mark_givens_replaced() { g_givens_replaced = 1; }
 
 int state_changed_since_stored() { return g_state_serial != g_stored_serial ? 1 : 0; }
+
+void mark_state_unsaved() { g_stored_serial = kNoState; }
+
+int unsaved_before_undo() { return g_stored_serial == kNoState ? 1 : 0; }
 
 int undo_matches() {
   const int slot = g_undo_pos != g_undo_first ? ring(g_undo_pos - 1) : g_undo_pos;

@@ -59,7 +59,7 @@ extern SharedWord<int> g_redo_enabled;
 // state. Unlike the depth, which stops at 255 once the ring is full and comes
 // back to a saved value after undoing past it, the serial tells one state from
 // another. g_stored_serial is the serial of the state last loaded from or
-// written to the puzzle file.
+// written to the puzzle file, or no state's (mark_state_unsaved).
 extern SharedWord<uint32_t> g_state_serial;
 extern SharedWord<uint32_t> g_stored_serial;
 // The current state is the one in the puzzle file: called after a load and
@@ -78,6 +78,13 @@ extern SharedWord<int> g_replaced_slot;
 void mark_givens_replaced();
 // 1 when the grid changed since it was last loaded or stored.
 int state_changed_since_stored();
+// The current state holds changes that no save has kept, made before the
+// undo ring began (a state brought back from a copy of its own, the ring
+// empty): it is not the state in the puzzle file, and no state the ring
+// reaches is, until the next load or save.
+void mark_state_unsaved();
+// 1 while the grid holds such changes: the ring's depth does not count them.
+int unsaved_before_undo();
 
 // ---- Operations ------------------------------------------------------------------------
 // Takes a snapshot into slot pos. With advance, a state equal to the previous

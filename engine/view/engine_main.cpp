@@ -84,12 +84,13 @@ void load_current_puzzle(bool first_load) {
   if (first_load && g_modifiers != 0) ask_case_number();
 
   const int index = g_puzzle_index;
+  const int load_kind = g_load_kind;
   bool loaded = false;
   // The backup is read whatever the index: when its original is no longer in
   // its file it is the only copy of that puzzle, which then lives in the
   // buffer (index -1).
-  if (g_load_kind == LOAD_BACKUP || (index >= 0 && index < g_puzzle_count))
-    loaded = load_puzzle(index, g_puzzle_title, g_load_kind) == 1;
+  if (load_kind == LOAD_BACKUP || (index >= 0 && index < g_puzzle_count))
+    loaded = load_puzzle(index, g_puzzle_title, load_kind) == 1;
   else
     log_text("Restore puzzle no.\n", 3);
   // The loaded puzzle is the last one: its file and index, and the title.
@@ -132,8 +133,13 @@ void load_current_puzzle(bool first_load) {
   push_undo(1, 1);
   reset_view_state();
   // What was loaded, or the grid the program starts with, has no changes to
-  // lose; a grid that a failed load left in place keeps its own.
-  if (loaded || first_load) mark_state_stored();
+  // lose; a grid that a failed load left in place keeps its own. The backup
+  // holds the puzzle as it stood when the explorer opened, with the changes
+  // no save had kept.
+  if (loaded && load_kind == LOAD_BACKUP)
+    mark_backup_loaded();
+  else if (loaded || first_load)
+    mark_state_stored();
 
   g_panel_dirty |= PANEL_STATUS;
   clear_score_sums();

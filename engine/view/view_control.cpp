@@ -369,6 +369,13 @@ int step_origin() {
 }  // namespace
 
 void step_puzzle(int forward) {
+  // No file, nothing to step through: the puzzle, its number and the lists
+  // stay as they are (a load would fail and leave the number on a puzzle the
+  // grid does not hold).
+  if (g_pfile_name[0] == 0) {
+    log_text(STEP_NO_PUZZLE_FILE, 3);
+    return;
+  }
   const int count = g_puzzle_count;
   const int index = step_origin();
   int next;

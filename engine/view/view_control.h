@@ -116,7 +116,10 @@ void go_next(int puzzle);
 // The puzzle half of go_previous/go_next: from the current record, or from
 // the record a pasted or made grid replaced (replaced_record), wrapping at
 // both ends; with no place in the file, to the first or the last puzzle.
+// Without a current puzzle file (the explorer opened, no file picked there
+// yet) nothing changes and STEP_NO_PUZZLE_FILE is logged.
 void step_puzzle(int forward);
+inline constexpr char STEP_NO_PUZZLE_FILE[] = "No puzzle file selected\n";
 // Opacity of the board texture up or down by 0.05.
 void opacity_step(int up);
 int null_view_op();

@@ -410,7 +410,7 @@ void SimFrame::OnMenuClose(wxMenuEvent& /*event*/) {
 
 bool unsaved_changes() { return g_puzzle_index == -1 || state_changed_since_stored() != 0; }
 
-bool exit_item_asks() { return g_puzzle_index == -1 || g_undo_depth != 0; }
+bool exit_item_asks() { return g_puzzle_index == -1 || g_undo_depth != 0 || unsaved_before_undo() != 0; }
 
 void set_tool_window_closer(ToolWindowCloser which, void (*close)()) {
   if (which >= 0 && which < TOOL_WINDOW_CLOSERS) g_tool_window_closers[which] = close;

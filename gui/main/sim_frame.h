@@ -112,7 +112,8 @@ extern int g_exit_confirmed;
 // or last stored, or no puzzle is current. The close box asks on it.
 bool unsaved_changes();
 // The Exit item's own condition: any change in the undo ring (saved or not),
-// or no puzzle current.
+// changes older than the ring that no save has kept (the explorer's restore
+// brings a changed puzzle back with an empty ring), or no puzzle current.
 bool exit_item_asks();
 
 // The tool windows' steps of the close path, called in this order once the

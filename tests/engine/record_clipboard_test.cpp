@@ -606,16 +606,37 @@ bool wait_for(const std::function<bool()>& done) {
   return done();
 }
 
+bool title_set() { return gui_record_snapshot().called("set_main_title("); }
+
+// The engine started on record 1 of the current file (of at least two); its
+// first load has set the title when this returns.
+void start_engine_on_record_1() {
+  g_puzzle_index = 1;
+  g_load_kind = LOAD_PFILE;
+  platform::set_ms_source(fake_ms);
+  ASSERT_EQ(start_engine(0), 0);
+  ASSERT_TRUE(wait_for(title_set));
+}
+
+// The parked engine resumed to take a load of that kind, and parked again
+// once the load has set the title (the record cleared before).
+void load_by_engine(int index, int kind) {
+  {
+    std::lock_guard<std::mutex> lock(gui_record_mutex());
+    gui_record().clear();
+  }
+  post_reload(index, kind);
+  resume_engine();
+  ASSERT_TRUE(wait_for(title_set));
+  ASSERT_TRUE(park_engine_idle());
+}
+
 // The backup is the only copy of a puzzle whose record is gone: it is loaded
 // whatever the index, and the puzzle then lives in the buffer.
 TEST_F(RecordClipboard, TheBackupIsLoadedWithoutAnIndex) {
   make_file(3);
   ASSERT_EQ(read_pfile_index(), 3);
-  g_puzzle_index = 1;
-  g_load_kind = LOAD_PFILE;
-  platform::set_ms_source(fake_ms);
-  ASSERT_EQ(start_engine(0), 0);
-  ASSERT_TRUE(wait_for([] { return gui_record_snapshot().called("set_main_title(" ); }));
+  ASSERT_NO_FATAL_FAILURE(start_engine_on_record_1());
   // A load names the file and the puzzle in the title.
   EXPECT_TRUE(gui_record_snapshot().called("set_main_title(" + files_.string() + ",test.sud,1)"));
 
@@ -628,14 +649,7 @@ TEST_F(RecordClipboard, TheBackupIsLoadedWithoutAnIndex) {
   fs::remove(pfile());
   ASSERT_EQ(reload_orig_puzzle(), RELOAD_NONE);
   for (int c = 0; c < NCANDS; c++) g_cube[c] = CUBE_OPEN;
-  {
-    std::lock_guard<std::mutex> lock(gui_record_mutex());
-    gui_record().clear();
-  }
-  post_reload(g_puzzle_index, LOAD_BACKUP);
-  resume_engine();
-  ASSERT_TRUE(wait_for([] { return gui_record_snapshot().called("set_main_title("); }));
-  ASSERT_TRUE(park_engine_idle());
+  ASSERT_NO_FATAL_FAILURE(load_by_engine(g_puzzle_index, LOAD_BACKUP));
   EXPECT_FALSE(gui_record_snapshot().logged("Restore puzzle no."));
   EXPECT_TRUE(gui_record_snapshot().called("set_main_title(" + (home_ / "puzzle").string() + ",voreln.sud,-1)"));
   EXPECT_EQ(g_cube[0] & CUBE_STATE_MASK, CUBE_VALUE);
@@ -643,6 +657,68 @@ TEST_F(RecordClipboard, TheBackupIsLoadedWithoutAnIndex) {
     if (cube[c] == 0) {
       EXPECT_EQ(g_cube[c] & CUBE_STATE_MASK, 0) << c;
     }
+  resume_engine();
+  EXPECT_TRUE(close_engine(ENGINE_CLOSE_WAIT_MS));
+  platform::set_ms_source(nullptr);
+}
+
+// The backup's load brings the original back as saved or as changed as it
+// was when the explorer opened, whatever the puzzle loaded meanwhile: changes
+// no save had kept are still unsaved (also for the depth-based question,
+// the ring being empty), givens that were not its record's are still such
+// givens, and no record the grid was detached from before comes back. A save
+// ends both.
+TEST_F(RecordClipboard, TheBackupsLoadKeepsTheOriginalsChangesUnsaved) {
+  make_file(3);
+  ASSERT_EQ(read_pfile_index(), 3);
+  ASSERT_NO_FATAL_FAILURE(start_engine_on_record_1());
+  ASSERT_TRUE(park_engine_idle());
+  struct Case {
+    const char* name;
+    bool changed;   // a candidate eliminated by hand
+    bool replaced;  // givens not the record's (a pattern saved from the grid)
+  } cases[] = {{"as loaded", false, false},
+               {"changed by hand", true, false},
+               {"another puzzle's givens", false, true},
+               {"both", true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(state_changed_since_stored(), 0);
+    ASSERT_EQ(g_givens_replaced, 0);
+    if (c.changed) {
+      push_undo(0, 1);
+      const uint8_t* open = std::find(g_cube, g_cube + NCANDS, CUBE_OPEN);
+      ASSERT_NE(open, g_cube + NCANDS);
+      g_cube[open - g_cube] = CUBE_ELIMINATED;
+    }
+    if (c.replaced) {
+      mark_givens_replaced();
+      g_replaced_slot = 2;
+    }
+    backup_puzzle();
+    ASSERT_EQ(haveorgiload, 1);
+    // The explorer loads another puzzle.
+    ASSERT_NO_FATAL_FAILURE(load_by_engine(2, LOAD_PFILE));
+    ASSERT_EQ(state_changed_since_stored(), 0);
+
+    ASSERT_EQ(reload_orig_puzzle(), RELOAD_INDEX);
+    ASSERT_NO_FATAL_FAILURE(load_by_engine(g_puzzle_index, LOAD_BACKUP));
+    EXPECT_EQ(g_puzzle_index, 1);
+    EXPECT_EQ(g_undo_depth, 0);
+    EXPECT_EQ(state_changed_since_stored(), c.changed ? 1 : 0);
+    EXPECT_EQ(unsaved_before_undo(), c.changed ? 1 : 0);
+    EXPECT_EQ(g_givens_replaced, c.replaced ? 1 : 0);
+    EXPECT_EQ(g_replaced_slot, -1);
+    // Changes made and undone after the restore leave its own unsaved.
+    push_undo(0, 1);
+    undo_last();
+    EXPECT_EQ(state_changed_since_stored(), c.changed ? 1 : 0);
+
+    ASSERT_EQ(save_puzzle(1, "P1"), 1);
+    EXPECT_EQ(state_changed_since_stored(), 0);
+    EXPECT_EQ(unsaved_before_undo(), 0);
+    EXPECT_EQ(g_givens_replaced, 0);
+  }
   resume_engine();
   EXPECT_TRUE(close_engine(ENGINE_CLOSE_WAIT_MS));
   platform::set_ms_source(nullptr);

@@ -490,6 +490,13 @@ std::string log_contents() {
   return g_main_panel->log_ctrl->GetValue().utf8_string();
 }
 
+size_t log_count(const std::string& text) {
+  const std::string log = log_contents();
+  size_t n = 0;
+  for (size_t at = log.find(text); !text.empty() && at != std::string::npos; at = log.find(text, at + text.size())) n++;
+  return n;
+}
+
 // ---- Commands to the main frame ------------------------------------------------------------------
 
 bool main_frame_has_focus() {

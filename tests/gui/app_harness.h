@@ -233,6 +233,8 @@ struct LongOperation {
 // The log control's text (UTF-8), once the lines that other threads queued
 // are written; "" before the log exists.
 std::string log_contents();
+// How often text occurs in the log control.
+size_t log_count(const std::string& text);
 
 // ---- Commands to the main frame ---------------------------------------------------
 

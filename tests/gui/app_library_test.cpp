@@ -25,12 +25,14 @@
 
 #include "engine/gui_api.h"
 #include "engine/model/grid.h"
+#include "engine/model/grid_eval.h"
 #include "engine/model/results.h"
 #include "engine/model/protocol.h"
 #include "engine/model/puzzle_file.h"
 #include "gui/main/bmp_but.h"
 #include "gui/main/commands.h"
 #include "gui/main/engine_park.h"
+#include "gui/main/grid_menu.h"
 #include "gui/main/handover.h"
 #include "gui/main/menu_bar.h"
 #include "gui/main/puzzle_list.h"
@@ -41,6 +43,7 @@
 #include "tests/gui/app_harness.h"
 #include "tests/gui/board_clicks.h"
 #include "tests/gui/puzzle_fixture.h"
+#include "tests/gui/x11_helpers.h"
 #include "tools/library_logic.h"
 
 namespace {
@@ -187,6 +190,24 @@ bool loaded(int index, const char* title = nullptr) {
   return done && guitest::wait_engine_idle();
 }
 
+// The state of each candidate of the grid (eliminated, value or open).
+std::string cube_now() {
+  auto park = guitest::park_for_test();
+  if (!park) return "<busy>";
+  std::string cube(CUBE_BYTES, '\0');
+  for (int c = 0; c < CUBE_BYTES; c++) cube[c] = static_cast<char>(g_cube[c] & CUBE_STATE_MASK);
+  return cube;
+}
+
+// The state of one candidate, or -1 while the engine cannot be parked.
+int cand_state(int cand) {
+  const std::string cube = cube_now();
+  return cube.size() == static_cast<size_t>(CUBE_BYTES) ? cube[static_cast<size_t>(cand)] : -1;
+}
+
+// The log's line when a step finds no puzzle file to step through.
+constexpr char kNoFileToStep[] = "No puzzle file selected\n";
+
 std::string current_title() {
   auto park = guitest::park_for_test();
   return park ? std::string(g_puzzle_title) : std::string("<busy>");
@@ -201,7 +222,7 @@ int selected_row(wxListBox* list) {
 // A point of the display panel on the board that no other window covers
 // (the explorer stands in front of the main window).
 bool free_board_point(wxPoint* at) {
-  const wxRect covered = g_explorer_window != nullptr ? g_explorer_window->GetScreenRect() : wxRect();
+  const wxRect covered = explorer_live() ? g_explorer_window->GetScreenRect() : wxRect();
   for (int row = 0; row < 9; row++)
     for (int col = 0; col < 9; col++) {
       const wxPoint p = guitest::panel_to_screen(guitest::candidate_point(row, col, 4));
@@ -240,8 +261,8 @@ bool load_reduced_from_library() {
 // With the library open, Shift and the wheel over the board and the
 // toolbar's arrows with Shift load the next or the previous puzzle of the
 // current file: the main window's list and the library's list select it
-// with the title bar. While the library's list shows no file (the current
-// file lies outside the library), neither list changes.
+// with the title bar. Before a file is picked in the library there is no
+// current file to step through: a step then changes nothing and says so.
 TEST(ExplorerPuzzlesLibrary, NextAndPreviousWithTheLibraryOpenMoveBothListsWithThePuzzle) {
   Started s(kSamples, 0);
   ASSERT_TRUE(s.start());
@@ -251,15 +272,37 @@ TEST(ExplorerPuzzlesLibrary, NextAndPreviousWithTheLibraryOpenMoveBothListsWithT
   wxPoint board;
   ASSERT_TRUE(free_board_point(&board)) << "the explorer covers the whole board";
 
-  // While the library's list shows no file, a step leaves both lists as
-  // they are.
+  // No file picked yet: each step leaves the puzzle, its number, the title
+  // bar and both lists as they are.
   const std::vector<std::string> main_rows = guitest::list_rows();
   const int main_selection = g_puzzle_combo->GetSelection();
-  ASSERT_TRUE(guitest::shift_wheel_at(board, true));
-  ASSERT_TRUE(guitest::wait_engine_idle());
-  EXPECT_EQ(guitest::list_rows(), main_rows);
-  EXPECT_EQ(g_puzzle_combo->GetSelection(), main_selection);
-  EXPECT_EQ(rows(g_side_list[0]), no_file);
+  const std::string title_bar = main_title();
+  const std::string grid = cube_now();
+  for (const bool wheel : {true, false}) {
+    SCOPED_TRACE(wheel ? "wheel forward" : "arrow back");
+    const size_t said = guitest::log_count(kNoFileToStep);
+    if (wheel) {
+      ASSERT_TRUE(guitest::shift_wheel_at(board, true));
+    } else {
+      guitest::CommandArrivals arrivals;
+      ASSERT_TRUE(guitest::click_toolbar_button(arrivals, g_toolbar_buttons[TB_PREV_PATH]->GetId(), wxMOD_SHIFT));
+    }
+    ASSERT_TRUE(guitest::wait_engine_idle());
+    EXPECT_EQ(guitest::log_count(kNoFileToStep), said + 1) << log_contents();
+    EXPECT_EQ(guitest::log_count("Can't load puzzle"), 0u);
+    {
+      auto park = guitest::park_for_test();
+      ASSERT_TRUE(park);
+      EXPECT_EQ(g_puzzle_index, 0);
+      EXPECT_EQ(g_puzzle_sel, 0);
+    }
+    EXPECT_EQ(cube_now(), grid);
+    EXPECT_EQ(current_title(), "Sample 1");
+    EXPECT_EQ(main_title(), title_bar);
+    EXPECT_EQ(guitest::list_rows(), main_rows);
+    EXPECT_EQ(g_puzzle_combo->GetSelection(), main_selection);
+    EXPECT_EQ(rows(g_side_list[0]), no_file);
+  }
 
   // A file of the library: its list and the main list follow every step,
   // around the end of the file too.
@@ -371,6 +414,110 @@ TEST(ExplorerPuzzlesLibrary, ExitAndRestoreBringsBackTheTitleAndKeepAndExitKeeps
     }
     ASSERT_TRUE(guitest::wait_engine_idle());
   }
+}
+
+// One cell of the grid solved by hand: "Set Candidate" from the grid's
+// pop-up on an open candidate that is its cell's solution. The candidate, or
+// -1 when none could be set.
+int solve_a_cell_by_hand() {
+  std::vector<int> solution;
+  {
+    auto park = guitest::park_for_test();
+    if (!park) return -1;
+    solution.assign(g_solution, g_solution + 81);
+  }
+  for (int cell = 0; cell < 81; cell++) {
+    const int digit = solution[static_cast<size_t>(cell)] - 1;
+    const int cand = cell * 9 + digit;
+    if (digit < 0 || cand_state(cand) != CUBE_OPEN) continue;
+    guitest::GridMenuDriver set([](wxMenu* menu) { guitest::choose_menu_item(menu, ID_GRID_SET_CAND); });
+    guitest::click_candidate(cell / 9, cell % 9, digit, wxMOUSE_BTN_RIGHT);
+    if (!pump_until([&set] { return set.ran() && g_shown_grid_menu == nullptr; })) return -1;
+    if (!pump_until([cand] { return cand_state(cand) == CUBE_VALUE; })) return -1;
+    return guitest::wait_engine_idle() ? cand : -1;
+  }
+  return -1;
+}
+
+// The library opened, the Rank 1 file's reduced puzzle loaded there, and
+// "Exit and Restore" clicked: puzzle index of the main window's file, titled
+// title, is back.
+bool restore_through_the_library(int index, const char* title) {
+  if (!open_library() || !load_reduced_from_library()) return false;
+  if (!pump_until([] { return g_restore_button->IsEnabled(); }) || !guitest::click_middle(g_restore_button))
+    return false;
+  return pump_until([] { return !explorer_live(); }) && loaded(index, title);
+}
+
+// The two ways out of the program: the main window's close request, as a
+// window manager's close box sends it, and the Exit item by its key
+// (Alt-X). True when the way asked "Abandon Changes?" in its own words; the
+// question is answered Cancel and the program goes on. Without a question
+// the program ends.
+enum class Way { kCloseBox, kExitItem };
+bool asks_before_ending(Started& s, Way way) {
+  auto& boxes = guitest::message_boxes();
+  const size_t before = boxes.seen.size();
+  boxes.answers = {wxID_CANCEL};
+  if (way == Way::kCloseBox) {
+    const std::vector<unsigned long> frames = xtest::find_windows("VOREL Master");
+    EXPECT_EQ(frames.size(), 1u);
+    EXPECT_TRUE(!frames.empty() && xtest::send_close_request(frames[0]));
+  } else {
+    // No handler of the test's own in front of the frame's: a close that
+    // goes on takes the frame's pushed handlers with it.
+    EXPECT_TRUE(guitest::type_into(g_main_frame, 'X', wxMOD_ALT));
+  }
+  EXPECT_TRUE(pump_until([&] { return boxes.seen.size() > before || s.app->frame_gone(); }));
+  boxes.answers.clear();
+  if (boxes.seen.size() == before) return false;
+  const MessageBoxCall& box = boxes.seen.back();
+  EXPECT_EQ(box.caption, kExitCaption);
+  EXPECT_EQ(box.text, way == Way::kCloseBox ? kCloseBoxQuestion : kExitItemQuestion);
+  EXPECT_FALSE(s.app->frame_gone());
+  return true;
+}
+
+// "Exit and Restore" brings back the puzzle as it stood when the library
+// opened, changes made by hand and not saved included: they are still
+// changes no save has kept, and both ways out of the program ask before they
+// are lost. Once saved they are not asked about; a puzzle restored without
+// changes ends the program without a question.
+TEST(ExplorerPuzzlesLibrary, ExitAndRestoreKeepsTheChangesNoSaveKeptUnsaved) {
+  Started s(kSamples, 0);
+  ASSERT_TRUE(s.start());
+  const int cand = solve_a_cell_by_hand();
+  ASSERT_GE(cand, 0);
+  ASSERT_TRUE(asks_before_ending(s, Way::kCloseBox));
+
+  ASSERT_TRUE(restore_through_the_library(0, "Sample 1"));
+  EXPECT_EQ(cand_state(cand), CUBE_VALUE);
+  ASSERT_TRUE(asks_before_ending(s, Way::kCloseBox));
+  ASSERT_TRUE(asks_before_ending(s, Way::kExitItem));
+
+  // Resave This Puzzle (Ctrl-S) keeps them.
+  {
+    guitest::CommandArrivals arrivals;
+    ASSERT_TRUE(guitest::press_accelerator(arrivals, 'S', wxMOD_CONTROL));
+  }
+  {
+    auto park = guitest::park_for_test();
+    ASSERT_TRUE(park);
+    EXPECT_FALSE(unsaved_changes());
+    EXPECT_FALSE(exit_item_asks());
+  }
+
+  // Sample 2, loaded by a step and left as it is, restored: the close box
+  // ends the program without a question.
+  wxPoint board;
+  ASSERT_TRUE(free_board_point(&board));
+  ASSERT_TRUE(guitest::shift_wheel_at(board, true));
+  ASSERT_TRUE(loaded(1, "Sample 2"));
+  ASSERT_TRUE(restore_through_the_library(1, "Sample 2"));
+  const size_t boxes = guitest::message_boxes().seen.size();
+  EXPECT_FALSE(asks_before_ending(s, Way::kCloseBox));
+  EXPECT_TRUE(pump_until([&s] { return s.app->frame_gone(); }));
+  EXPECT_EQ(guitest::message_boxes().seen.size(), boxes);
 }
 
 }  // namespace
