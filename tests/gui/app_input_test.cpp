@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 #include <wx/combobox.h>
+#include <wx/eventfilter.h>
 #include <wx/frame.h>
 #include <wx/settings.h>
 #include <wx/utils.h>
@@ -672,6 +673,121 @@ TEST(Mouse, AClickWhileALongOperationRunsStopsItUnlessTheSolverRunsAndSelectsNot
   // With the engine idle the same click selects.
   guitest::click_candidate(pair.row, pair.col_b, pair.digit, wxMOUSE_BTN_LEFT);
   EXPECT_TRUE(pump_until([] { return marks_now() == 1; }));
+}
+
+// ---- Input that meets a long turn of the engine -----------------------------------------------------
+
+// Holds the engine as a turn of its view loop holds it (a frame, a rebuild)
+// when a busy machine makes the turn long: the model lock taken by a thread
+// of its own, g_stop left at 1 (no long operation runs). The lock goes once
+// the time given to end_after has passed.
+class SlowTurn {
+ public:
+  SlowTurn()
+      : thread_([this] {
+          if (!platform::park_engine_thread(guitest::step_deadline_ms())) {
+            state_ = -1;
+            return;
+          }
+          state_ = 1;
+          for (;;) {
+            const int64_t at = end_at_ms_;
+            if (at >= 0 && now_ms() >= at) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+          }
+          platform::resume_engine_thread();
+        }) {}
+  ~SlowTurn() {
+    end_at_ms_ = 0;
+    if (thread_.joinable()) thread_.join();
+  }
+  SlowTurn(const SlowTurn&) = delete;
+  SlowTurn& operator=(const SlowTurn&) = delete;
+  bool holding() { return pump_until([this] { return state_ != 0; }) && state_ == 1; }
+  // The turn ends ms from now; only the first call counts.
+  void end_after(int ms) {
+    int64_t unset = -1;
+    end_at_ms_.compare_exchange_strong(unset, now_ms() + ms);
+  }
+
+ private:
+  static int64_t now_ms() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+  }
+  std::atomic<int> state_{0};
+  std::atomic<int64_t> end_at_ms_{-1};
+  std::thread thread_;
+};
+
+// Runs f as each left press reaches the program, before its handlers.
+class OnLeftPress : public wxEventFilter {
+ public:
+  explicit OnLeftPress(std::function<void()> f) : f_(std::move(f)) { wxEvtHandler::AddFilter(this); }
+  ~OnLeftPress() override { wxEvtHandler::RemoveFilter(this); }
+  OnLeftPress(const OnLeftPress&) = delete;
+  OnLeftPress& operator=(const OnLeftPress&) = delete;
+  int FilterEvent(wxEvent& event) override {
+    if (event.GetEventType() == wxEVT_LEFT_DOWN) f_();
+    return Event_Skip;
+  }
+
+ private:
+  std::function<void()> f_;
+};
+
+int path_count_now() {
+  int n = -1;
+  parked([&] { n = g_path_count; });
+  return n;
+}
+
+// A click or a command that meets a turn of the engine lasting longer than
+// the park's limit waits for the turn's end and then acts: it is neither lost
+// nor refused as busy. Only a turn that outlasts the close's wait for the
+// engine refuses it, as a long operation does after the limit.
+TEST(Mouse, AClickOrCommandMeetingALongTurnOfTheEngineActsWhenTheTurnEnds) {
+  Started run;
+  ASSERT_TRUE(run.start());
+  ASSERT_TRUE(guitest::load_grid(guitest::kTestPuzzle));
+  const RowPair pair = find_row_pair(cube_now());
+  ASSERT_GE(pair.row, 0);
+  const int long_turn = 2 * ENGINE_PARK_WAIT_MS;
+
+  // A click on a candidate marks it.
+  {
+    SlowTurn turn;
+    ASSERT_TRUE(turn.holding());
+    OnLeftPress pressed([&turn, long_turn] { turn.end_after(long_turn); });
+    guitest::click_candidate(pair.row, pair.col_a, pair.digit, wxMOUSE_BTN_LEFT);
+  }
+  EXPECT_TRUE(pump_until([] { return marks_now() == 1; })) << "the click was lost";
+  drop_selection();
+  ASSERT_TRUE(guitest::wait_engine_idle());
+
+  // "New Path" from the menu adds a path; a turn that outlasts the close's
+  // wait refuses it with the busy line.
+  struct Case {
+    const char* name;
+    int turn_ms;
+    bool acts;
+  };
+  for (const Case& c : {Case{"a long turn", long_turn, true},
+                        Case{"a turn longer than the close's wait", 2 * ENGINE_CLOSE_WAIT_MS, false}}) {
+    SCOPED_TRACE(c.name);
+    const int paths = path_count_now();
+    ASSERT_GE(paths, 0);
+    const size_t busy = log_count(ENGINE_BUSY_TEXT);
+    {
+      SlowTurn turn;
+      ASSERT_TRUE(turn.holding());
+      turn.end_after(c.turn_ms);
+      guitest::send_menu_command(ID_NEW_PATH);
+    }
+    EXPECT_EQ(path_count_now(), c.acts ? paths + 1 : paths);
+    EXPECT_EQ(log_count(ENGINE_BUSY_TEXT), c.acts ? busy : busy + 1);
+    ASSERT_TRUE(guitest::wait_engine_idle());
+  }
 }
 
 // ---- The cursor -------------------------------------------------------------------------------------
