@@ -9,6 +9,7 @@
 #include <wx/utils.h>
 #include <wx/uiaction.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -201,6 +202,29 @@ TEST(Keys, WhileTheChainRecorderIsOnItTakesTypedLettersAndEnterWritesTheDumpFile
   EXPECT_NE(log_contents().find("Chain sent to vdump.txt"), std::string::npos);
 }
 
+// No test means to hold a key down, but on a busy machine the release of a
+// typed key can come long after its press: the tests' X server repeats no
+// key, so that such a key stays one key.
+TEST(Keys, AKeyHeldPastTheRepeatDelayArrivesOnce) {
+  Started run;
+  ASSERT_TRUE(run.start());
+  xtest::KeyRepeat repeat;
+  ASSERT_TRUE(xtest::key_repeat_timing(repeat));
+  ASSERT_TRUE(guitest::keyboard_to(g_main_frame));
+  guitest::InputArrivals keys;
+  wxUIActionSimulator sim;
+  sim.KeyDown('x');
+  guitest::sync_input();
+  ASSERT_TRUE(pump_until([&] { return keys.key_downs >= 1; }));
+  // Held for the delay and a few repeats more.
+  const auto until = std::chrono::steady_clock::now() +
+                     std::chrono::milliseconds(repeat.delay_ms + 4 * std::max(repeat.interval_ms, 1));
+  pump_until([&] { return std::chrono::steady_clock::now() >= until; });
+  sim.KeyUp('x');
+  ASSERT_TRUE(pump_until([&] { return keys.key_ups >= 1; }));
+  EXPECT_EQ(keys.key_downs, 1) << "repeat delay " << repeat.delay_ms << " ms, interval " << repeat.interval_ms << " ms";
+}
+
 // ---- Escape and long operations ----------------------------------------------------------------
 
 // Types Escape with the real keyboard over the display panel; returns once
@@ -228,9 +252,10 @@ TEST(Keys, EscapeStopsTheMakersEndlessRun) {
   BmpBut* maker = g_toolbar_buttons[TB_MAKER];
   ASSERT_TRUE(pump_until([maker] { return g_stop == 0 && maker->GetToolTipText() == "Accept Current Puzzle"; }));
   type_escape();
+  // Only a stop ends the run. (Whether the Escape is spent on the stop, and
+  // so never reaches the view loop, is seen where the engine is held and
+  // cannot take the key mailbox itself: KeysOnBoard below.)
   EXPECT_TRUE(guitest::wait_engine_idle());
-  // Nothing is left in the key mailbox.
-  EXPECT_EQ(g_key, 0);
 }
 
 // The rule against a stand-in operation: the step solver, which clicks
