@@ -473,15 +473,14 @@ TEST(Mouse, TheModifierKeysChooseTheEnginesOperation) {
   EXPECT_TRUE(pump_until([] { return g_link_choice == 0; }));
   drop_selection();
 
-  // Alt + Control: the press starts a drag, the release ends it.
+  // Alt + Control: the press starts a drag, the release ends it. Made right
+  // after a click on the same spot, the press is a press of its own (not the
+  // second of a double click, which starts nothing).
+  guitest::click_candidate(pair.row, pair.col_a, pair.digit, wxMOUSE_BTN_LEFT);
   {
+    guitest::start_drag_at(guitest::panel_to_screen(guitest::candidate_point(pair.row, pair.col_a, pair.digit)),
+                           wxMOD_ALT | wxMOD_CONTROL);
     wxUIActionSimulator sim;
-    sim.MouseMove(guitest::panel_to_screen(guitest::candidate_point(pair.row, pair.col_a, pair.digit)));
-    guitest::sync_input();
-    sim.KeyDown(WXK_ALT);
-    sim.KeyDown(WXK_CONTROL);
-    guitest::sync_input();
-    sim.MouseDown();
     EXPECT_TRUE(pump_until([] { return g_drag_state == 1; }));
     int row = -1, col = -1, digit = -1;
     ASSERT_TRUE(parked([&] {
@@ -498,6 +497,7 @@ TEST(Mouse, TheModifierKeysChooseTheEnginesOperation) {
     sim.KeyUp(WXK_ALT);
     guitest::sync_input();
   }
+  drop_selection();
 
   // A right double click switches to the 3D view and back.
   guitest::click_at(beside_board(), wxMOUSE_BTN_RIGHT, 0, true);
