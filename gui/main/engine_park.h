@@ -9,10 +9,14 @@
 // frame's path evaluation to end (the engine runs it as a long operation), so
 // that a click meeting one is not refused at once, and for the work handed to
 // the engine (a load asked for, a released drag's exchange) to be taken, so
-// that the puzzle's index and the grid agree. A call made while the GUI
-// thread already holds the lock (from inside a handler that parked the engine,
-// such as the grid pop-up opened under a mouse handler's park) runs under that
-// hold: the platform layer refuses a second park on one thread.
+// that the puzzle's index and the grid agree. The limit counts only while the
+// engine stands busy that way without a break: a turn of its view loop (a
+// frame, a rebuild), which a busy machine can make long, is waited out, up to
+// the time the close gives the engine to park (ENGINE_CLOSE_WAIT_MS in all).
+// A call made while the GUI thread already holds the lock (from inside a
+// handler that parked the engine, such as the grid pop-up opened under a
+// mouse handler's park) runs under that hold: the platform layer refuses a
+// second park on one thread.
 #pragma once
 
 class EnginePark {

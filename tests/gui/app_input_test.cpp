@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 #include <wx/combobox.h>
+#include <wx/eventfilter.h>
 #include <wx/frame.h>
 #include <wx/settings.h>
 #include <wx/utils.h>
 #include <wx/uiaction.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -200,6 +202,29 @@ TEST(Keys, WhileTheChainRecorderIsOnItTakesTypedLettersAndEnterWritesTheDumpFile
   EXPECT_NE(log_contents().find("Chain sent to vdump.txt"), std::string::npos);
 }
 
+// No test means to hold a key down, but on a busy machine the release of a
+// typed key can come long after its press: the tests' X server repeats no
+// key, so that such a key stays one key.
+TEST(Keys, AKeyHeldPastTheRepeatDelayArrivesOnce) {
+  Started run;
+  ASSERT_TRUE(run.start());
+  xtest::KeyRepeat repeat;
+  ASSERT_TRUE(xtest::key_repeat_timing(repeat));
+  ASSERT_TRUE(guitest::keyboard_to(g_main_frame));
+  guitest::InputArrivals keys;
+  wxUIActionSimulator sim;
+  sim.KeyDown('x');
+  guitest::sync_input();
+  ASSERT_TRUE(pump_until([&] { return keys.key_downs >= 1; }));
+  // Held for the delay and a few repeats more.
+  const auto until = std::chrono::steady_clock::now() +
+                     std::chrono::milliseconds(repeat.delay_ms + 4 * std::max(repeat.interval_ms, 1));
+  pump_until([&] { return std::chrono::steady_clock::now() >= until; });
+  sim.KeyUp('x');
+  ASSERT_TRUE(pump_until([&] { return keys.key_ups >= 1; }));
+  EXPECT_EQ(keys.key_downs, 1) << "repeat delay " << repeat.delay_ms << " ms, interval " << repeat.interval_ms << " ms";
+}
+
 // ---- Escape and long operations ----------------------------------------------------------------
 
 // Types Escape with the real keyboard over the display panel; returns once
@@ -227,9 +252,10 @@ TEST(Keys, EscapeStopsTheMakersEndlessRun) {
   BmpBut* maker = g_toolbar_buttons[TB_MAKER];
   ASSERT_TRUE(pump_until([maker] { return g_stop == 0 && maker->GetToolTipText() == "Accept Current Puzzle"; }));
   type_escape();
+  // Only a stop ends the run. (Whether the Escape is spent on the stop, and
+  // so never reaches the view loop, is seen where the engine is held and
+  // cannot take the key mailbox itself: KeysOnBoard below.)
   EXPECT_TRUE(guitest::wait_engine_idle());
-  // Nothing is left in the key mailbox.
-  EXPECT_EQ(g_key, 0);
 }
 
 // The rule against a stand-in operation: the step solver, which clicks
@@ -447,15 +473,14 @@ TEST(Mouse, TheModifierKeysChooseTheEnginesOperation) {
   EXPECT_TRUE(pump_until([] { return g_link_choice == 0; }));
   drop_selection();
 
-  // Alt + Control: the press starts a drag, the release ends it.
+  // Alt + Control: the press starts a drag, the release ends it. Made right
+  // after a click on the same spot, the press is a press of its own (not the
+  // second of a double click, which starts nothing).
+  guitest::click_candidate(pair.row, pair.col_a, pair.digit, wxMOUSE_BTN_LEFT);
   {
+    guitest::start_drag_at(guitest::panel_to_screen(guitest::candidate_point(pair.row, pair.col_a, pair.digit)),
+                           wxMOD_ALT | wxMOD_CONTROL);
     wxUIActionSimulator sim;
-    sim.MouseMove(guitest::panel_to_screen(guitest::candidate_point(pair.row, pair.col_a, pair.digit)));
-    guitest::sync_input();
-    sim.KeyDown(WXK_ALT);
-    sim.KeyDown(WXK_CONTROL);
-    guitest::sync_input();
-    sim.MouseDown();
     EXPECT_TRUE(pump_until([] { return g_drag_state == 1; }));
     int row = -1, col = -1, digit = -1;
     ASSERT_TRUE(parked([&] {
@@ -472,6 +497,7 @@ TEST(Mouse, TheModifierKeysChooseTheEnginesOperation) {
     sim.KeyUp(WXK_ALT);
     guitest::sync_input();
   }
+  drop_selection();
 
   // A right double click switches to the 3D view and back.
   guitest::click_at(beside_board(), wxMOUSE_BTN_RIGHT, 0, true);
@@ -672,6 +698,121 @@ TEST(Mouse, AClickWhileALongOperationRunsStopsItUnlessTheSolverRunsAndSelectsNot
   // With the engine idle the same click selects.
   guitest::click_candidate(pair.row, pair.col_b, pair.digit, wxMOUSE_BTN_LEFT);
   EXPECT_TRUE(pump_until([] { return marks_now() == 1; }));
+}
+
+// ---- Input that meets a long turn of the engine -----------------------------------------------------
+
+// Holds the engine as a turn of its view loop holds it (a frame, a rebuild)
+// when a busy machine makes the turn long: the model lock taken by a thread
+// of its own, g_stop left at 1 (no long operation runs). The lock goes once
+// the time given to end_after has passed.
+class SlowTurn {
+ public:
+  SlowTurn()
+      : thread_([this] {
+          if (!platform::park_engine_thread(guitest::step_deadline_ms())) {
+            state_ = -1;
+            return;
+          }
+          state_ = 1;
+          for (;;) {
+            const int64_t at = end_at_ms_;
+            if (at >= 0 && now_ms() >= at) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+          }
+          platform::resume_engine_thread();
+        }) {}
+  ~SlowTurn() {
+    end_at_ms_ = 0;
+    if (thread_.joinable()) thread_.join();
+  }
+  SlowTurn(const SlowTurn&) = delete;
+  SlowTurn& operator=(const SlowTurn&) = delete;
+  bool holding() { return pump_until([this] { return state_ != 0; }) && state_ == 1; }
+  // The turn ends ms from now; only the first call counts.
+  void end_after(int ms) {
+    int64_t unset = -1;
+    end_at_ms_.compare_exchange_strong(unset, now_ms() + ms);
+  }
+
+ private:
+  static int64_t now_ms() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+  }
+  std::atomic<int> state_{0};
+  std::atomic<int64_t> end_at_ms_{-1};
+  std::thread thread_;
+};
+
+// Runs f as each left press reaches the program, before its handlers.
+class OnLeftPress : public wxEventFilter {
+ public:
+  explicit OnLeftPress(std::function<void()> f) : f_(std::move(f)) { wxEvtHandler::AddFilter(this); }
+  ~OnLeftPress() override { wxEvtHandler::RemoveFilter(this); }
+  OnLeftPress(const OnLeftPress&) = delete;
+  OnLeftPress& operator=(const OnLeftPress&) = delete;
+  int FilterEvent(wxEvent& event) override {
+    if (event.GetEventType() == wxEVT_LEFT_DOWN) f_();
+    return Event_Skip;
+  }
+
+ private:
+  std::function<void()> f_;
+};
+
+int path_count_now() {
+  int n = -1;
+  parked([&] { n = g_path_count; });
+  return n;
+}
+
+// A click or a command that meets a turn of the engine lasting longer than
+// the park's limit waits for the turn's end and then acts: it is neither lost
+// nor refused as busy. Only a turn that outlasts the close's wait for the
+// engine refuses it, as a long operation does after the limit.
+TEST(Mouse, AClickOrCommandMeetingALongTurnOfTheEngineActsWhenTheTurnEnds) {
+  Started run;
+  ASSERT_TRUE(run.start());
+  ASSERT_TRUE(guitest::load_grid(guitest::kTestPuzzle));
+  const RowPair pair = find_row_pair(cube_now());
+  ASSERT_GE(pair.row, 0);
+  const int long_turn = 2 * ENGINE_PARK_WAIT_MS;
+
+  // A click on a candidate marks it.
+  {
+    SlowTurn turn;
+    ASSERT_TRUE(turn.holding());
+    OnLeftPress pressed([&turn, long_turn] { turn.end_after(long_turn); });
+    guitest::click_candidate(pair.row, pair.col_a, pair.digit, wxMOUSE_BTN_LEFT);
+  }
+  EXPECT_TRUE(pump_until([] { return marks_now() == 1; })) << "the click was lost";
+  drop_selection();
+  ASSERT_TRUE(guitest::wait_engine_idle());
+
+  // "New Path" from the menu adds a path; a turn that outlasts the close's
+  // wait refuses it with the busy line.
+  struct Case {
+    const char* name;
+    int turn_ms;
+    bool acts;
+  };
+  for (const Case& c : {Case{"a long turn", long_turn, true},
+                        Case{"a turn longer than the close's wait", 2 * ENGINE_CLOSE_WAIT_MS, false}}) {
+    SCOPED_TRACE(c.name);
+    const int paths = path_count_now();
+    ASSERT_GE(paths, 0);
+    const size_t busy = log_count(ENGINE_BUSY_TEXT);
+    {
+      SlowTurn turn;
+      ASSERT_TRUE(turn.holding());
+      turn.end_after(c.turn_ms);
+      guitest::send_menu_command(ID_NEW_PATH);
+    }
+    EXPECT_EQ(path_count_now(), c.acts ? paths + 1 : paths);
+    EXPECT_EQ(log_count(ENGINE_BUSY_TEXT), c.acts ? busy : busy + 1);
+    ASSERT_TRUE(guitest::wait_engine_idle());
+  }
 }
 
 // ---- The cursor -------------------------------------------------------------------------------------

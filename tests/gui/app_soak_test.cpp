@@ -384,14 +384,8 @@ class Soak {
   void morph_drag(int row_from, int col_from, int row_to, int col_to) {
     note("Ctrl+Alt drag r" + std::to_string(row_from + 1) + "c" + std::to_string(col_from + 1) + " to r" +
          std::to_string(row_to + 1) + "c" + std::to_string(col_to + 1));
+    guitest::start_drag_at(panel_point_of(row_from, col_from), wxMOD_ALT | wxMOD_CONTROL);
     wxUIActionSimulator sim;
-    sim.MouseMove(panel_point_of(row_from, col_from));
-    guitest::sync_input();
-    sim.KeyDown(WXK_ALT);
-    sim.KeyDown(WXK_CONTROL);
-    guitest::sync_input();
-    sim.MouseDown();
-    guitest::sync_input();
     sim.MouseMove(panel_point_of(row_to, col_to));
     guitest::sync_input();
     sim.MouseUp();

@@ -9,12 +9,10 @@
 #include <wx/uiaction.h>
 
 #include <atomic>
-#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -34,7 +32,6 @@
 #include "gui/main/sim_frame.h"
 #include "gui/main/sim_panel.h"
 #include "gui/main/toolbar.h"
-#include "platform/model_lock.h"
 #include "tests/gui/app_harness.h"
 
 namespace {
@@ -271,38 +268,18 @@ TEST(Toolbar, TheButtonsFromTheirTablesAndTheEnginesCallsFromItsThread) {
   }
   park.reset();
 
-  // While the engine is held elsewhere, choosing a filter leaves the
+  // While a long operation holds the engine, choosing a filter leaves the
   // engine's counter text alone and changes only the counter on the screen.
   {
-    std::mutex m;
-    std::condition_variable cv;
-    bool held = false, release = false;
-    std::thread holder([&] {
-      platform::model_lock();
-      {
-        std::lock_guard<std::mutex> lock(m);
-        held = true;
-      }
-      cv.notify_all();
-      std::unique_lock<std::mutex> lock(m);
-      cv.wait(lock, [&] { return release; });
-      platform::model_unlock();
-    });
     {
-      std::unique_lock<std::mutex> lock(m);
-      cv.wait(lock, [&] { return held; });
+      guitest::LongOperation operation;
+      ASSERT_TRUE(operation.started());
+      std::snprintf(g_panel_values[0], PANEL_TEXT_SIZE, "before");
+      select_cell_filter(2);
+      EXPECT_STREQ(g_panel_values[0], "before");
+      EXPECT_EQ(g_counter_values[0]->GetLabel().utf8_string(), "Hide");
+      EXPECT_EQ(g_filter_digits & FILTER_MODE_MASK, 2);
     }
-    std::snprintf(g_panel_values[0], PANEL_TEXT_SIZE, "before");
-    select_cell_filter(2);
-    EXPECT_STREQ(g_panel_values[0], "before");
-    EXPECT_EQ(g_counter_values[0]->GetLabel().utf8_string(), "Hide");
-    EXPECT_EQ(g_filter_digits & FILTER_MODE_MASK, 2);
-    {
-      std::lock_guard<std::mutex> lock(m);
-      release = true;
-    }
-    cv.notify_all();
-    holder.join();
     select_cell_filter(1);
     EXPECT_STREQ(g_panel_values[0], "Hatch");
     EXPECT_EQ(g_counter_values[0]->GetLabel().utf8_string(), "Hatch");

@@ -120,6 +120,19 @@ void click_at(const wxPoint& screen, int button, int modifiers, bool double_clic
   if (button == wxMOUSE_BTN_RIGHT && !double_click) pump_until([] { return !right_press_waiting(); });
 }
 
+void start_drag_at(const wxPoint& screen, int modifiers) {
+  wait_out_double_click(screen);
+  wxUIActionSimulator sim;
+  sim.MouseMove(screen);
+  sync_input();
+  hold_modifiers(sim, modifiers, true);
+  sync_input();
+  sim.MouseDown();
+  xtest::sync_server();
+  last_click() = {screen, Clock::now(), true, false};
+  sync_input();
+}
+
 void click_candidate(int row, int col, int digit, int button, int modifiers, bool double_click) {
   click_at(panel_to_screen(candidate_point(row, col, digit)), button, modifiers, double_click);
 }

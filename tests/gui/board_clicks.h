@@ -41,6 +41,12 @@ wxPoint panel_to_screen(const wxPoint& p);
 // after the pop-up has closed).
 void click_at(const wxPoint& screen, int button, int modifiers = 0, bool double_click = false);
 void click_candidate(int row, int col, int digit, int button, int modifiers = 0, bool double_click = false);
+// The press of a drag: moves the real pointer to the screen point, holds the
+// modifier keys and presses the left button, once the press cannot join the
+// last click into a double click (click_at waits the same way); it is then
+// the last click. The button and the keys stay down: the caller moves the
+// pointer, releases the button, then the keys.
+void start_drag_at(const wxPoint& screen, int modifiers);
 
 // A click with the button on the label of the tree's item, scrolled into
 // view first; false when the tree does not show it within the step deadline.

@@ -1,5 +1,6 @@
 #include "tests/gui/x11_helpers.h"
 
+#include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -126,6 +127,20 @@ bool capture_screen(const Rect& r, Capture& out) {
   }
   XDestroyImage(img);
   return true;
+}
+
+bool key_repeat_timing(KeyRepeat& out) {
+  DisplayPtr d = open_display();
+  if (!d) return false;
+  XkbDescPtr xkb = XkbGetMap(d.get(), 0, XkbUseCoreKbd);
+  if (xkb == nullptr) return false;
+  const bool got = XkbGetControls(d.get(), XkbRepeatKeysMask, xkb) == Success && xkb->ctrls != nullptr;
+  if (got) {
+    out.delay_ms = xkb->ctrls->repeat_delay;
+    out.interval_ms = xkb->ctrls->repeat_interval;
+  }
+  XkbFreeKeyboard(xkb, 0, True);
+  return got;
 }
 
 std::string shell(const std::string& command) {

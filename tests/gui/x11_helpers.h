@@ -34,6 +34,14 @@ struct Capture {
 // through a screen device context).
 bool capture_screen(const Rect& r, Capture& out);
 
+// The keyboard's auto-repeat timing as the server has it: the delay before a
+// held key's first repeat and between repeats.
+struct KeyRepeat {
+  int delay_ms = 0;
+  int interval_ms = 0;
+};
+bool key_repeat_timing(KeyRepeat& out);
+
 // The output of a shell command (the tests' own fixed xdotool commands).
 std::string shell(const std::string& command);
 // The visible windows whose title matches the pattern (xdotool's regular

@@ -6,6 +6,9 @@
 # It does not reset when its last client leaves (-noreset): a test that closes
 # the program and starts it again would otherwise meet the server in the
 # middle of its reset, and the program could not open the display.
+# It repeats no key (-r): no test means to hold one, and on a busy machine the
+# release of a typed key can come later than the repeat delay, which would
+# make one key press two or more.
 set -u
 work=$(mktemp -d "${TMPDIR:-/tmp}/vorel-x-XXXXXX") || exit 1
 mkdir -m 700 "$work/run" "$work/home"
@@ -28,7 +31,7 @@ trap 'exit 130' INT TERM HUP
 
 # Its output goes to a file: the test's own output stream stays the test's,
 # and ends when the test does.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset -r 3>"$work/display" >"$work/xvfb.log" 2>&1 &
 xpid=$!
 display=""
 for _ in $(seq 1 1000); do
