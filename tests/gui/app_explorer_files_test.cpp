@@ -787,6 +787,34 @@ TEST(ExplorerFilesWindow, NewFilePasteAndPasteAsSelectTheNewEntry) {
   expect_open_on_side(root_dir, "A/lib.sud", 0);
 }
 
+// Paste As with a name that the file system refuses (longer than a name may
+// be), all by real input: the failure's box, which names the whole path, lies
+// within the work area of the screen with both its buttons.
+TEST(ExplorerFilesWindow, TheFailureOfAPasteAsWithALongNameFitsTheScreen) {
+  Started s([](Started& st) {
+    st.copy_default("a.sud");
+    fs::create_directories(st.puzzle("A"));
+  });
+  ASSERT_TRUE(s.start());
+  ASSERT_TRUE(tree_menu_command("a.sud", ID_TREE_COPY));
+  const std::string name(260, 'n');
+  guitest::BoxLook look;
+  guitest::BoxDriver ok(kShellErrorCaption, WXK_RETURN, &look);
+  ASSERT_TRUE(tree_menu_command("A", ID_TREE_PASTE_AS, "Edit File Name", wxString(name)));
+  ASSERT_TRUE(pump_until([&] { return look.taken && guitest::mapped_toplevel_titled(kShellErrorCaption) == nullptr; }));
+  auto& boxes = guitest::message_boxes();
+  ASSERT_EQ(boxes.seen.size(), 1u);
+  EXPECT_NE(boxes.seen[0].text.find(s.puzzle("A/" + name + ".sud")), std::string::npos) << boxes.seen[0].text;
+  const auto inside = [](const xtest::Rect& in, const xtest::Rect& out) {
+    return in.width > 0 && in.x >= out.x && in.y >= out.y && in.x + in.width <= out.x + out.width &&
+           in.y + in.height <= out.y + out.height;
+  };
+  EXPECT_TRUE(inside(look.window, look.work_area)) << look.window.x << " " << look.window.width;
+  EXPECT_EQ(look.buttons.size(), 2u);
+  for (const xtest::Rect& b : look.buttons) EXPECT_TRUE(inside(b, look.work_area)) << b.x << " " << b.width;
+  EXPECT_TRUE(folder_names(s.puzzle("A")).empty());
+}
+
 // Delete from the real menu: the refill moves the selection to the
 // neighbour the tree's rule gives, and the click's position selects nothing
 // else. The only file of a folder followed by a folder: its folder; the file
