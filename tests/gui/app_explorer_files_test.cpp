@@ -48,6 +48,7 @@
 #include "platform/file_ops.h"
 #include "platform/model_lock.h"
 #include "tests/gui/app_harness.h"
+#include "tests/gui/gtk_windows.h"
 #include "tests/gui/puzzle_fixture.h"
 
 namespace {
@@ -801,17 +802,15 @@ TEST(ExplorerFilesWindow, TheFailureOfAPasteAsWithALongNameFitsTheScreen) {
   guitest::BoxLook look;
   guitest::BoxDriver ok(kShellErrorCaption, WXK_RETURN, &look);
   ASSERT_TRUE(tree_menu_command("A", ID_TREE_PASTE_AS, "Edit File Name", wxString(name)));
-  ASSERT_TRUE(pump_until([&] { return look.taken && guitest::mapped_toplevel_titled(kShellErrorCaption) == nullptr; }));
+  ASSERT_TRUE(
+      pump_until([&] { return look.taken && guitest::mapped_toplevel_titled(kShellErrorCaption) == nullptr; }));
   auto& boxes = guitest::message_boxes();
   ASSERT_EQ(boxes.seen.size(), 1u);
   EXPECT_NE(boxes.seen[0].text.find(s.puzzle("A/" + name + ".sud")), std::string::npos) << boxes.seen[0].text;
-  const auto inside = [](const xtest::Rect& in, const xtest::Rect& out) {
-    return in.width > 0 && in.x >= out.x && in.y >= out.y && in.x + in.width <= out.x + out.width &&
-           in.y + in.height <= out.y + out.height;
-  };
-  EXPECT_TRUE(inside(look.window, look.work_area)) << look.window.x << " " << look.window.width;
+  EXPECT_TRUE(guitest::rect_within(look.window, look.work_area)) << look.window.x << " " << look.window.width;
   EXPECT_EQ(look.buttons.size(), 2u);
-  for (const xtest::Rect& b : look.buttons) EXPECT_TRUE(inside(b, look.work_area)) << b.x << " " << b.width;
+  for (const xtest::Rect& b : look.buttons)
+    EXPECT_TRUE(guitest::rect_within(b, look.work_area)) << b.x << " " << b.width;
   EXPECT_TRUE(folder_names(s.puzzle("A")).empty());
 }
 

@@ -2,6 +2,7 @@
 // its screen with its buttons on it, whatever the length of its text (a path
 // without spaces) or its caption, and is at least as wide as its caption
 // needs where the screen has room; each shows the icon its style asks for.
+// The name questions fit the work area with a long name too.
 #include <gtest/gtest.h>
 
 #include <wx/msgdlg.h>
@@ -21,11 +22,6 @@ namespace {
 
 using guitest::BoxLook;
 using guitest::Started;
-
-bool inside(const xtest::Rect& inner, const xtest::Rect& outer) {
-  return inner.width > 0 && inner.height > 0 && inner.x >= outer.x && inner.y >= outer.y &&
-         inner.x + inner.width <= outer.x + outer.width && inner.y + inner.height <= outer.y + outer.height;
-}
 
 std::string text_of(const xtest::Rect& r) {
   return std::to_string(r.x) + "," + std::to_string(r.y) + " " + std::to_string(r.width) + "x" +
@@ -72,13 +68,14 @@ TEST(MessageBox, EveryBoxFitsTheWorkAreaWithItsButtonsOnTheScreen) {
     guitest::MapWidths maps(c.caption.substr(0, 40));
     EXPECT_EQ(show_and_look(c.caption, c.text, c.style, look, WXK_ESCAPE), wxID_CANCEL);
     ASSERT_TRUE(look.taken);
-    EXPECT_TRUE(inside(look.window, look.work_area)) << text_of(look.window) << " in " << text_of(look.work_area);
+    EXPECT_TRUE(guitest::rect_within(look.window, look.work_area))
+        << text_of(look.window) << " in " << text_of(look.work_area);
     // Mapped once, at that size.
     EXPECT_EQ(maps.widths(), std::vector<int>{look.window.width});
     EXPECT_EQ(look.buttons.size(), 2u);
     for (const xtest::Rect& b : look.buttons) {
-      EXPECT_TRUE(inside(b, look.window)) << text_of(b) << " in " << text_of(look.window);
-      EXPECT_TRUE(inside(b, look.work_area)) << text_of(b);
+      EXPECT_TRUE(guitest::rect_within(b, look.window)) << text_of(b) << " in " << text_of(look.window);
+      EXPECT_TRUE(guitest::rect_within(b, look.work_area)) << text_of(b);
     }
     // The caption rule, as far as the screen has room.
     EXPECT_GE(look.window.width, std::min(caption_width(wxString::FromUTF8(c.caption)), look.work_area.width));
@@ -135,9 +132,10 @@ TEST(MessageBox, TheNameQuestionsFitTheWorkAreaWithALongName) {
     wxString answer;
     EXPECT_FALSE(ask_text(g_main_frame, "New Name", "Edit File Name", wxString::FromUTF8(value), &answer));
     ASSERT_TRUE(look.taken);
-    EXPECT_TRUE(inside(look.window, look.work_area)) << text_of(look.window);
+    EXPECT_TRUE(guitest::rect_within(look.window, look.work_area)) << text_of(look.window);
     EXPECT_EQ(look.buttons.size(), 2u);
-    for (const xtest::Rect& b : look.buttons) EXPECT_TRUE(inside(b, look.work_area)) << text_of(b);
+    for (const xtest::Rect& b : look.buttons)
+      EXPECT_TRUE(guitest::rect_within(b, look.work_area)) << text_of(b);
   }
 }
 

@@ -500,7 +500,8 @@ TEST(PuzzleFile, TheDeleteQuestionIsAsWideAsItsCaption) {
   guitest::BoxDriver cancel(kDeleteCaption, WXK_ESCAPE, &look);
   guitest::CommandArrivals arrivals;
   ASSERT_TRUE(guitest::press_accelerator(arrivals, 'D', wxMOD_ALT));
-  ASSERT_TRUE(pump_until([&] { return cancel.presses() >= 1 && guitest::mapped_toplevel_titled(kDeleteCaption) == nullptr; }));
+  ASSERT_TRUE(pump_until(
+      [&] { return cancel.presses() >= 1 && guitest::mapped_toplevel_titled(kDeleteCaption) == nullptr; }));
   ASSERT_TRUE(look.taken);
   ASSERT_FALSE(guitest::message_boxes().seen.empty());
   EXPECT_EQ(guitest::message_boxes().seen.back().text, kDeleteOther);

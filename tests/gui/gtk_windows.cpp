@@ -15,7 +15,8 @@ void each_widget(GtkWidget* w, const std::function<void(GtkWidget*)>& visit) {
   // forall: the internal children too (a dialog's button box, its labels).
   std::vector<GtkWidget*> children;
   gtk_container_forall(
-      GTK_CONTAINER(w), [](GtkWidget* child, gpointer data) { static_cast<std::vector<GtkWidget*>*>(data)->push_back(child); },
+      GTK_CONTAINER(w),
+      [](GtkWidget* child, gpointer data) { static_cast<std::vector<GtkWidget*>*>(data)->push_back(child); },
       &children);
   for (GtkWidget* child : children) each_widget(child, visit);
 }
@@ -54,6 +55,11 @@ bool window_settled(GtkWidget* top, xtest::Rect& out) {
   return true;
 }
 
+bool rect_within(const xtest::Rect& inner, const xtest::Rect& outer) {
+  return inner.width > 0 && inner.height > 0 && inner.x >= outer.x && inner.y >= outer.y &&
+         inner.x + inner.width <= outer.x + outer.width && inner.y + inner.height <= outer.y + outer.height;
+}
+
 xtest::Rect work_area_of(GtkWidget* top) {
   GdkDisplay* display = gtk_widget_get_display(top);
   GdkWindow* w = gtk_widget_get_window(top);
@@ -78,7 +84,8 @@ std::vector<std::string> shown_icons(GtkWidget* top) {
   each_widget(top, [&](GtkWidget* w) {
     if (!GTK_IS_IMAGE(w) || !gtk_widget_get_mapped(w)) return;
     const gchar* name = nullptr;
-    if (gtk_image_get_storage_type(GTK_IMAGE(w)) == GTK_IMAGE_ICON_NAME) gtk_image_get_icon_name(GTK_IMAGE(w), &name, nullptr);
+    if (gtk_image_get_storage_type(GTK_IMAGE(w)) == GTK_IMAGE_ICON_NAME)
+      gtk_image_get_icon_name(GTK_IMAGE(w), &name, nullptr);
     out.push_back(name != nullptr ? name : "(not by name)");
   });
   return out;

@@ -17,6 +17,9 @@ namespace guitest {
 // and GTK's allocation agree; out is its rectangle on the screen.
 bool window_settled(GtkWidget* top, xtest::Rect& out);
 
+// True when inner, not empty, lies whole within outer.
+bool rect_within(const xtest::Rect& inner, const xtest::Rect& outer);
+
 // The work area (the screen less the panels) of the monitor the window is on.
 xtest::Rect work_area_of(GtkWidget* top);
 
