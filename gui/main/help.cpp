@@ -14,6 +14,8 @@
 #include <wx/stream.h>
 #include <wx/textdlg.h>
 
+#include <gtk/gtk.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <string>
@@ -114,6 +116,17 @@ class HelpController : public wxHtmlHelpController {
   }
 };
 
+// The viewer's frame, shown or shown again by a help command, comes to the
+// front and takes the keyboard. The library only shows a new frame, and a
+// window manager that guards against windows taking the focus may leave it
+// behind the main frame; it is presented with the time of the user's event
+// that asked for it (of the latest one, outside an event), which such a
+// window manager honours.
+void bring_to_front(wxFrame* frame) {
+  if (frame == nullptr || !frame->IsShown() || frame->m_widget == nullptr) return;
+  gtk_window_present_with_time(GTK_WINDOW(frame->m_widget), gtk_get_current_event_time());
+}
+
 std::string book_path() {
   std::string path = g_home_dir;
   if (!path.empty()) path += '/';
@@ -174,7 +187,8 @@ void SimFrame::OnHelp(wxCommandEvent& event) {
     log_book_failure();
     return;
   }
-  // 2. The topic of the command.
+  // 2. The topic of the command, in the viewer's frame brought to the front.
+  bool shown = true;
   switch (event.GetId()) {
     case ID_HELP_CONTENTS:
       g_help->DisplayContents();
@@ -196,10 +210,13 @@ void SimFrame::OnHelp(wxCommandEvent& event) {
           wxGetTextFromUser(kHelpSearchMessage, kHelpSearchCaption, wxEmptyString, this, wxDefaultCoord,
                             wxDefaultCoord, true);
       // A keyword of the book's index; an empty answer or Cancel does nothing.
-      if (!keyword.empty()) g_help->KeywordSearch(keyword, wxHELP_SEARCH_INDEX);
+      shown = !keyword.empty();
+      if (shown) g_help->KeywordSearch(keyword, wxHELP_SEARCH_INDEX);
       break;
     }
     default:
+      shown = false;
       break;
   }
+  if (shown) bring_to_front(g_help->GetFrame());
 }

@@ -22,7 +22,10 @@ void set_message_box_hook(MessageBoxHook hook);
 
 // A modal message box; parent null with wxDIALOG_NO_PARENT in style gives a
 // box without parent. The answer: wxID_OK, wxID_CANCEL, wxID_YES or wxID_NO.
-// The box is at least as wide as its caption needs (caption_width).
+// The box is at least as wide as its caption needs (caption_width), as far as
+// the work area of its screen allows; its text breaks inside a word that is
+// wider than a line (a path); it shows the icon of its style (wxICON_ERROR,
+// wxICON_WARNING, wxICON_QUESTION, wxICON_INFORMATION), or none.
 int message_box(wxWindow* parent, const wxString& text, const wxString& caption, long style);
 
 // The width a window needs to show the caption whole in a window manager's

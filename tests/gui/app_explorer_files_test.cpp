@@ -49,6 +49,7 @@
 #include "platform/model_lock.h"
 #include "tests/gui/app_harness.h"
 #include "tests/gui/board_clicks.h"
+#include "tests/gui/gtk_windows.h"
 #include "tests/gui/puzzle_fixture.h"
 
 namespace {
@@ -780,6 +781,32 @@ TEST(ExplorerFilesWindow, NewFilePasteAndPasteAsSelectTheNewEntry) {
   ASSERT_TRUE(tree_menu_command("A", ID_TREE_NEW_FILE, "New Puzzle File", wxString("lib")));
   ASSERT_TRUE(fs::exists(s.puzzle("A/lib.sud")));
   expect_open_on_side(root_dir, "A/lib.sud", 0);
+}
+
+// Paste As with a name that the file system refuses (longer than a name may
+// be), all by real input: the failure's box, which names the whole path, lies
+// within the work area of the screen with both its buttons.
+TEST(ExplorerFilesWindow, TheFailureOfAPasteAsWithALongNameFitsTheScreen) {
+  Started s([](Started& st) {
+    st.copy_default("a.sud");
+    fs::create_directories(st.puzzle("A"));
+  });
+  ASSERT_TRUE(s.start());
+  ASSERT_TRUE(tree_menu_command("a.sud", ID_TREE_COPY));
+  const std::string name(260, 'n');
+  guitest::BoxLook look;
+  guitest::BoxDriver ok(kShellErrorCaption, WXK_RETURN, &look);
+  ASSERT_TRUE(tree_menu_command("A", ID_TREE_PASTE_AS, "Edit File Name", wxString(name)));
+  ASSERT_TRUE(
+      pump_until([&] { return look.taken && guitest::mapped_toplevel_titled(kShellErrorCaption) == nullptr; }));
+  auto& boxes = guitest::message_boxes();
+  ASSERT_EQ(boxes.seen.size(), 1u);
+  EXPECT_NE(boxes.seen[0].text.find(s.puzzle("A/" + name + ".sud")), std::string::npos) << boxes.seen[0].text;
+  EXPECT_TRUE(guitest::rect_within(look.window, look.work_area)) << look.window.x << " " << look.window.width;
+  EXPECT_EQ(look.buttons.size(), 2u);
+  for (const xtest::Rect& b : look.buttons)
+    EXPECT_TRUE(guitest::rect_within(b, look.work_area)) << b.x << " " << b.width;
+  EXPECT_TRUE(folder_names(s.puzzle("A")).empty());
 }
 
 // Delete from the real menu: the refill moves the selection to the

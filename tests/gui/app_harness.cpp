@@ -47,6 +47,7 @@
 #include "platform/model_lock.h"
 #include "tests/gui/gtk_complaints.h"
 #include "tests/gui/gtk_keyboard.h"
+#include "tests/gui/gtk_windows.h"
 
 namespace fs = std::filesystem;
 
@@ -328,15 +329,26 @@ MessageBoxes& message_boxes() {
 
 // ---- Driving message boxes ---------------------------------------------------------------
 
-BoxDriver::BoxDriver(const std::string& caption, int key) {
+BoxDriver::BoxDriver(const std::string& caption, int key, BoxLook* look) {
   auto* timer = new wxTimer;
   timer_ = timer;
   auto pressed_at = std::make_shared<std::chrono::steady_clock::time_point>();
-  timer->Bind(wxEVT_TIMER, [this, caption, key, pressed_at](wxTimerEvent&) {
+  timer->Bind(wxEVT_TIMER, [this, caption, key, look, pressed_at](wxTimerEvent&) {
     GtkWidget* box = mapped_toplevel_titled(caption);
     if (box == nullptr) {
       if (presses_ > 0) static_cast<wxTimer*>(timer_)->Stop();
       return;
+    }
+    if (look != nullptr && !look->taken) {
+      xtest::Rect first, second;
+      if (!window_settled(box, first)) return;
+      sync_input();
+      if (!window_settled(box, second) || !same_rect(first, second)) return;
+      look->window = second;
+      look->work_area = work_area_of(box);
+      look->buttons = button_rects(box);
+      look->icons = shown_icons(box);
+      look->taken = true;
     }
     // One key per box: a second one would go to the window under the
     // pointer once the box has gone. Only a box still there long after its

@@ -135,14 +135,25 @@ struct MessageBoxes {
 };
 MessageBoxes& message_boxes();
 
+// What a real message box showed once GTK had settled its window
+// (window_settled on two looks in a row).
+struct BoxLook {
+  bool taken = false;
+  xtest::Rect window;     // on the screen
+  xtest::Rect work_area;  // of its monitor
+  std::vector<xtest::Rect> buttons;
+  std::vector<std::string> icons;  // shown_icons
+};
+
 // Presses key (WXK_RETURN for OK, WXK_ESCAPE for Cancel) once over the
 // message box whose title begins with caption, once it shows and has the
 // keyboard, while its own event loop runs; again only if it is still there
 // long after. The pointer is moved over it first: under a bare X server the
-// keyboard goes to the window under the pointer.
+// keyboard goes to the window under the pointer. With look, the key waits
+// until the box is settled and look has been taken.
 class BoxDriver {
  public:
-  BoxDriver(const std::string& caption, int key);
+  BoxDriver(const std::string& caption, int key, BoxLook* look = nullptr);
   ~BoxDriver();
   BoxDriver(const BoxDriver&) = delete;
   BoxDriver& operator=(const BoxDriver&) = delete;

@@ -410,6 +410,53 @@ TEST(HelpWindow, OpensWholeOnTheScreenOverTheMainWindowAndWithoutGtkComplaintsEa
   }
 }
 
+// The top-level window's place among the X server's top-level windows, from
+// 0 at the bottom.
+int stacking_place(wxWindow* top) {
+  GdkWindow* w = top->m_widget != nullptr ? gtk_widget_get_window(top->m_widget) : nullptr;
+  return w != nullptr ? xtest::stacking_place(gdk_x11_window_get_xid(w)) : -1;
+}
+
+// The window is above the other one and has the keyboard.
+bool in_front_with_the_keyboard(wxTopLevelWindow* window, wxWindow* other) {
+  return guitest::has_keyboard(window) && stacking_place(window) > stacking_place(other);
+}
+
+// The main window brought to the front with the keyboard, as a window manager
+// does on a click on it: at the server's time now.
+void activate_main_frame() {
+  GdkWindow* w = gtk_widget_get_window(g_main_frame->m_widget);
+  gtk_window_present_with_time(GTK_WINDOW(g_main_frame->m_widget), gdk_x11_get_server_time(w));
+}
+
+// The help window opened from the real menu comes to the front and takes the
+// keyboard from the main window, which had it: when it opens, and again when
+// it is open behind the main window.
+TEST(HelpWindow, ComesToTheFrontWithTheKeyboardWhenItOpensAndWhenItIsOpenedAgain) {
+  Started run;
+  ASSERT_TRUE(run.start());
+  activate_main_frame();
+  ASSERT_TRUE(pump_until([] { return guitest::has_keyboard(g_main_frame); }));
+
+  guitest::CommandArrivals arrivals;
+  ASSERT_TRUE(guitest::click_menu_item(arrivals, MENU_HELP, ID_HELP_CONTENTS));
+  wxFrame* frame = shown_help_frame();
+  ASSERT_NE(frame, nullptr);
+  EXPECT_TRUE(pump_until([&] { return in_front_with_the_keyboard(frame, g_main_frame); }))
+      << stacking_place(frame) << " " << stacking_place(g_main_frame);
+
+  // The main window in front again, with the keyboard (as after a click on
+  // it); the help command brings the help window back.
+  activate_main_frame();
+  ASSERT_TRUE(pump_until([&] { return in_front_with_the_keyboard(g_main_frame, frame); }));
+  ASSERT_TRUE(guitest::click_menu_item(arrivals, MENU_HELP, ID_HELP_TUTORIALS));
+  EXPECT_EQ(shown_help_frame(), frame);
+  EXPECT_TRUE(pump_until([&] { return in_front_with_the_keyboard(frame, g_main_frame); }))
+      << stacking_place(frame) << " " << stacking_place(g_main_frame);
+  EXPECT_TRUE(pump_until([] { return shows("contents.htm", "Tutorial"); }));
+  EXPECT_EQ(run.err.fail_on_complaints(), 0);
+}
+
 TEST(HelpBook, AHomeFolderWithoutTheBookLogsItAtEachHelpCommandAndNothingElse) {
   Started run([](const HomeCopy& home) { std::filesystem::remove(home.file(HELP_BOOK_FILE)); });
   ASSERT_TRUE(run.start());

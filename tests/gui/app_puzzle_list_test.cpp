@@ -47,6 +47,7 @@
 #include "gui/main/sim_panel.h"
 #include "gui/main/toolbar.h"
 #include "tests/gui/app_harness.h"
+#include "tests/gui/gtk_windows.h"
 #include "tests/gui/board_clicks.h"
 #include "tests/gui/puzzle_fixture.h"
 
@@ -486,46 +487,42 @@ void change_record_id(const std::string& path, int index) {
 }
 
 // The question of Alt-D, shown for real: its window is as wide as its
-// caption needs in a title bar, though its text is short ("Delete ?").
+// caption needs in a title bar, though its text is short ("Delete ?"), from
+// the moment the X server maps it.
 TEST(PuzzleFile, TheDeleteQuestionIsAsWideAsItsCaption) {
   Started run({{"One", ""}, {"Two", ""}, {"Three", ""}}, 0);
   ASSERT_TRUE(run.start());
   guitest::pick_list_row(1);
 
-  // While the box runs: its width on the screen and its caption's own width
-  // in a bold face of the box's font; then Escape cancels it.
-  int width = 0, caption = 0, caption_height = 0;
-  std::unique_ptr<guitest::BoxDriver> cancel;
-  wxTimer look;
-  look.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-    GtkWidget* box = guitest::mapped_toplevel_titled(kDeleteCaption);
-    if (cancel != nullptr || box == nullptr || gtk_widget_get_window(box) == nullptr) return;
-    width = gdk_window_get_width(gtk_widget_get_window(box));
-    PangoLayout* layout = gtk_widget_create_pango_layout(box, kDeleteCaption);
-    PangoAttrList* bold = pango_attr_list_new();
-    pango_attr_list_insert(bold, pango_attr_weight_new(PANGO_WEIGHT_BOLD));
-    pango_layout_set_attributes(layout, bold);
-    pango_layout_get_pixel_size(layout, &caption, &caption_height);
-    pango_attr_list_unref(bold);
-    g_object_unref(layout);
-    cancel = std::make_unique<guitest::BoxDriver>(kDeleteCaption, WXK_ESCAPE);
-  });
-  look.Start(50);
+  // Its width at the map and once GTK has settled it; then Escape cancels it.
+  guitest::MapWidths maps(kDeleteCaption);
+  guitest::BoxLook look;
+  guitest::BoxDriver cancel(kDeleteCaption, WXK_ESCAPE, &look);
   guitest::CommandArrivals arrivals;
   ASSERT_TRUE(guitest::press_accelerator(arrivals, 'D', wxMOD_ALT));
-  look.Stop();
-  ASSERT_NE(cancel, nullptr);
-  EXPECT_GE(cancel->presses(), 1);
+  ASSERT_TRUE(pump_until(
+      [&] { return cancel.presses() >= 1 && guitest::mapped_toplevel_titled(kDeleteCaption) == nullptr; }));
+  ASSERT_TRUE(look.taken);
   ASSERT_FALSE(guitest::message_boxes().seen.empty());
   EXPECT_EQ(guitest::message_boxes().seen.back().text, kDeleteOther);
   // Cancelled: nothing deleted.
   EXPECT_EQ(file_count(), 3);
 
-  // The caption, and beside it an icon and three buttons as wide as the bar
-  // is high.
+  // The caption in a bold face of the desktop's font, and beside it an icon
+  // and three buttons as wide as the bar is high.
+  int caption = 0, caption_height = 0;
+  PangoLayout* layout = gtk_widget_create_pango_layout(g_main_frame->m_widget, kDeleteCaption);
+  PangoAttrList* bold = pango_attr_list_new();
+  pango_attr_list_insert(bold, pango_attr_weight_new(PANGO_WEIGHT_BOLD));
+  pango_layout_set_attributes(layout, bold);
+  pango_layout_get_pixel_size(layout, &caption, &caption_height);
+  pango_attr_list_unref(bold);
+  g_object_unref(layout);
   EXPECT_GT(caption, 0);
   EXPECT_GE(caption_width(kDeleteCaption), caption + 4 * caption_height);
-  EXPECT_GE(width, caption_width(kDeleteCaption));
+  EXPECT_GE(look.window.width, caption_width(kDeleteCaption));
+  // Mapped once, at that width: the box never shows narrower first.
+  EXPECT_EQ(maps.widths(), std::vector<int>{look.window.width});
 }
 
 TEST(PuzzleFile, ResavesCheckTheRecordAndAResaveLeavesNothingToAskAtTheClose) {

@@ -29,8 +29,10 @@ bool keys_reach(GtkWidget* top) {
   Window focus = None;
   int revert = 0;
   XGetInputFocus(x, &focus, &revert);
-  if (focus != PointerRoot) return own_window(focus);
-  // The keyboard follows the pointer: the top-level window under it.
+  if (focus != PointerRoot && focus != DefaultRootWindow(x)) return own_window(focus);
+  // The keyboard follows the pointer (also with the focus on the root window,
+  // where it goes back when the window that had it closes): the top-level
+  // window under it.
   Window root = None, child = None;
   int rx = 0, ry = 0, wx = 0, wy = 0;
   unsigned int mask = 0;

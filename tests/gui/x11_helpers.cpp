@@ -107,6 +107,19 @@ bool window_rect(unsigned long window, Rect& out) {
   return true;
 }
 
+int stacking_place(unsigned long window) {
+  DisplayPtr d = open_display();
+  if (!d) return -1;
+  Window root, parent, *children = nullptr;
+  unsigned int n = 0;
+  if (!XQueryTree(d.get(), DefaultRootWindow(d.get()), &root, &parent, &children, &n)) return -1;
+  int place = -1;
+  for (unsigned int i = 0; i < n; i++)
+    if (children[i] == window) place = static_cast<int>(i);
+  if (children != nullptr) XFree(children);
+  return place;
+}
+
 bool capture_screen(const Rect& r, Capture& out) {
   DisplayPtr d = open_display();
   if (!d || r.width <= 0 || r.height <= 0) return false;

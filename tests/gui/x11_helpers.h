@@ -23,6 +23,9 @@ struct Rect {
 };
 // The window's rectangle in root coordinates.
 bool window_rect(unsigned long window, Rect& out);
+// The window's place in the stacking order of the root window's children,
+// from 0 at the bottom; -1 when it is not one of them.
+int stacking_place(unsigned long window);
 
 // A screen capture: red, green, blue bytes, rows top to bottom.
 struct Capture {
