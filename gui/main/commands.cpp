@@ -192,7 +192,7 @@ void SimFrame::OnCommand(wxCommandEvent& event) {
       g_request = REQ_SINGLES;
       break;
     case ID_BATCH:
-      if (engine_idle_or_stop()) g_request = REQ_BATCH;
+      if (engine_idle_or_stop()) post_user_request(REQ_BATCH);
       break;
     case ID_COPY_SOLUTION:
       copy_logic_to_clipboard(1);

@@ -226,7 +226,7 @@ void limit_command(int id, wxTextCtrl* field) {
 // A run: its kind first, then the command that the engine takes with it.
 void post_run(int kind) {
   g_trace_kind.store(kind, std::memory_order_relaxed);
-  g_command.store(CMD_CHAOS, std::memory_order_release);
+  post_user_command(CMD_CHAOS);
 }
 
 }  // namespace

@@ -284,7 +284,7 @@ void D_POP::OnButton(wxMouseEvent& event) {
   if (g_inode == 0 || g_placed_count == 81) return;
   if (find || solve) {
     SetSearchButtons(0, 0);
-    g_command = solve ? CMD_SOLVE : CMD_FIND;
+    post_user_command(solve ? CMD_SOLVE : CMD_FIND);
     g_solve_from_window = 1;
     return;
   }
