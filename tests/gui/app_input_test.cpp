@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "engine/gui_api.h"
+#include "engine/logic/step_solver.h"
 #include "engine/model/grid.h"
 #include "engine/model/marks.h"
 #include "engine/model/protocol.h"
@@ -261,6 +262,37 @@ TEST(Keys, EscapeStopsEveryLongOperationButTheCandidateEditorsKey) {
     if (c.flag != nullptr) *c.flag = 0;
     g_key = 0;
   }
+}
+
+// Escape over the main window right after a solve was asked for, before the
+// engine has begun it (the engine held from the ask until the key has been
+// handled): the solve stops as it begins, and the key is spent on that stop,
+// out of the mailbox before the engine could take it for an Escape of its own.
+TEST(Keys, EscapeRightAfterTheAskStopsTheSolveAsItBeginsAndIsSpent) {
+  Started run;
+  ASSERT_TRUE(run.start());
+  click_panel_beside_board();
+  ASSERT_TRUE(guitest::wait_engine_idle());
+  int placed = -1;
+  {
+    auto park = guitest::park_for_test();
+    ASSERT_TRUE(park);
+    placed = g_placed_count;
+    ASSERT_LT(placed, 81);
+    // As the solver window's Solve asks for it.
+    post_user_command(CMD_SOLVE);
+    g_key = 0;
+    type_escape();
+    EXPECT_EQ(g_key, 0);
+    EXPECT_EQ(g_stop, 1);
+  }
+  ASSERT_TRUE(pump_until([] { return g_command == 0 && g_stop != 0; }));
+  ASSERT_TRUE(guitest::wait_engine_idle());
+  auto park = guitest::park_for_test();
+  ASSERT_TRUE(park);
+  // Stopped as it began, it placed nothing.
+  EXPECT_EQ(g_solve_stopped, 1);
+  EXPECT_EQ(g_placed_count, placed);
 }
 
 // ---- The mouse --------------------------------------------------------------------------------
