@@ -787,6 +787,8 @@ TEST_F(EngineThreadBody, AStopTypedAfterTheAskStopsTheOperationAsItBegins) {
   }
   EXPECT_TRUE(close_engine(ENGINE_CLOSE_WAIT_MS));
   platform::set_ms_source(nullptr);
+  std::lock_guard<std::mutex> lock(gui_record_mutex());
+  gui_record().on_callback = nullptr;  // it points at this test's gate
 }
 
 // An engine that holds the model without a release point until it is let go,
