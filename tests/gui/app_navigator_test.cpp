@@ -307,7 +307,7 @@ TEST(Navigator, EscapeTypedInTheNavigatorStopsTheRunStartedThere) {
     ASSERT_TRUE(guitest::click_middle(nav_button(ID_NAV_SOLVE)));
     ASSERT_TRUE(pump_until([] { return g_command == CMD_CHAOS; })) << "the run was not asked for";
     ASSERT_NE(g_stop, 0);  // asked for, not begun
-    ASSERT_TRUE(guitest::has_keyboard(g_navigator_window));
+    ASSERT_TRUE(pump_until([] { return guitest::has_keyboard(g_navigator_window); }));
     guitest::InputArrivals keys;
     wxUIActionSimulator sim;
     sim.Char(WXK_ESCAPE);

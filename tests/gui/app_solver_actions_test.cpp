@@ -205,9 +205,10 @@ TEST(SolverActionsButtons, EscapeTypedInTheWindowStopsTheSolveStartedThere) {
     ASSERT_TRUE(pump_until([] { return g_command == CMD_SOLVE; })) << "the solve was not asked for";
     ASSERT_NE(g_stop, 0);  // asked for, not begun
     // The window holds the keyboard, its focus on a control of its own.
-    ASSERT_TRUE(guitest::has_keyboard(win()));
-    wxWindow* focus = wxWindow::FindFocus();
-    ASSERT_TRUE(focus != nullptr && wxGetTopLevelParent(focus) == win());
+    ASSERT_TRUE(pump_until([] {
+      wxWindow* focus = wxWindow::FindFocus();
+      return guitest::has_keyboard(win()) && focus != nullptr && wxGetTopLevelParent(focus) == win();
+    }));
     guitest::InputArrivals keys;
     wxUIActionSimulator sim;
     sim.Char(WXK_ESCAPE);
