@@ -673,7 +673,8 @@ TEST_F(EngineThreadBody, StartsRebuildsIdlesParksAndCloses) {
 // begins, whether the engine had not yet taken the ask (it is parked while the
 // GUI asks and stops) or stands at the last step before the search begins
 // (held there by a gate). A stop typed before the ask belongs to no operation:
-// the later one runs to its end.
+// the later one runs to its end. The program's close, as a solve is about to
+// begin, stops it in the same way.
 enum StopWhen { kStopBeforeAsk, kStopAfterAsk, kStopAtStart };
 
 // The gate: the rebuild switches the counters to the search's labels right
@@ -785,7 +786,33 @@ TEST_F(EngineThreadBody, AStopTypedAfterTheAskStopsTheOperationAsItBegins) {
     }
     resume_engine();
   }
-  EXPECT_TRUE(close_engine(ENGINE_CLOSE_WAIT_MS));
+
+  // Last, the program closes as a solve is about to begin: the close's stop
+  // reaches it too, and the engine leaves within the close's wait without
+  // having solved anything.
+  put_back_puzzle();
+  ASSERT_TRUE(park_engine_idle());
+  const int placed = g_placed_count;
+  const size_t logs = gui_record_snapshot().logs.size();
+  gate.reached = false;
+  gate.open = false;
+  gate.armed = true;
+  post_user_command(CMD_SOLVE);
+  resume_engine();
+  ASSERT_TRUE(wait_until([&] { return gate.reached.load(); }));
+  std::atomic<bool> closed{false};
+  std::thread closer([&] { closed = close_engine(ENGINE_CLOSE_WAIT_MS); });
+  // The close raises its stop before it tells the engine to quit.
+  EXPECT_TRUE(wait_until([] { return platform::engine_quit_requested(); }));
+  gate.open = true;
+  closer.join();
+  EXPECT_TRUE(closed);
+  EXPECT_EQ(g_engine_running, 0);
+  const GuiRecorder r = gui_record_snapshot();
+  std::string logged;
+  for (size_t i = logs; i < r.logs.size(); i++) logged += r.logs[i].text;
+  EXPECT_EQ(g_solve_stopped, 1) << logged;
+  EXPECT_EQ(g_placed_count, placed) << logged;
   platform::set_ms_source(nullptr);
   std::lock_guard<std::mutex> lock(gui_record_mutex());
   gui_record().on_callback = nullptr;  // it points at this test's gate
