@@ -458,15 +458,12 @@ void D_POP6::OnCommand(wxCommandEvent& event) {
     case ID_NAV_SCAN:
     case ID_NAV_TRACE_RETRACE:
     case ID_NAV_MARKS:
-      if (g_stop == 0)
-        g_stop = 1;
-      else
-        post_run(kNavRunKind[id - ID_NAV_RETRACE]);
+      // A run that goes on or was asked for a moment ago is stopped.
+      if (!stop_operation()) post_run(kNavRunKind[id - ID_NAV_RETRACE]);
       break;
     case ID_NAV_SOLVE:
-      if (g_stop == 0) {
-        g_stop = 1;
-      } else if (g_trace_kind == NAV_NODE_PATH_KIND) {
+      if (stop_operation()) break;
+      if (g_trace_kind == NAV_NODE_PATH_KIND) {
         g_trace_kind = NAV_NODE_PATH_NEXT_KIND;
       } else if (solve != nullptr) {
         solve->SetLabel("Save");

@@ -22,7 +22,6 @@
 #include <vector>
 
 #include "engine/gui_api.h"
-#include "engine/logic/step_solver.h"
 #include "engine/model/grid.h"
 #include "engine/model/marks.h"
 #include "engine/model/protocol.h"
@@ -286,13 +285,8 @@ TEST(Keys, EscapeRightAfterTheAskStopsTheSolveAsItBeginsAndIsSpent) {
     EXPECT_EQ(g_key, 0);
     EXPECT_EQ(g_stop, 1);
   }
-  ASSERT_TRUE(pump_until([] { return g_command == 0 && g_stop != 0; }));
-  ASSERT_TRUE(guitest::wait_engine_idle());
-  auto park = guitest::park_for_test();
-  ASSERT_TRUE(park);
   // Stopped as it began, it placed nothing.
-  EXPECT_EQ(g_solve_stopped, 1);
-  EXPECT_EQ(g_placed_count, placed);
+  EXPECT_EQ(guitest::how_the_solve_ended(placed), "");
 }
 
 // ---- The mouse --------------------------------------------------------------------------------
