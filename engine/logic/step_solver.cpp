@@ -240,7 +240,7 @@ void start_solver() {
     }
     return mode;
   });
-  g_stop = 0;
+  begin_user_operation();
   g_found_paths = 0;
   g_saved_count = 0;
   g_search_stage = 0;
@@ -309,7 +309,8 @@ int solve_grid() {
   g_search_letter = ' ';
   set_step_index(remembered);
   if (remembered == 0) save_step(0);
-  g_stop = 0;
+  // Running again, unless the user asked for a stop since the ask.
+  begin_user_operation();
   g_search_mode = native ? 4 : 0;
   g_search_ticks = 0;
   g_path_count = 0;
@@ -320,6 +321,13 @@ int solve_grid() {
 
   int result = 0;
   auto history_full = [] { log_text("Step history full: the solve stops\n", 3); };
+  // The end of a stopped solve.
+  auto stopped = [&] {
+    post_step("Exit...", 0, 1);
+    log_text("Exit...\n", 1);
+    g_solve_stopped = 1;
+    result = 0;
+  };
   auto solution = [&] {
     g_solve_time_ms = ticks_to_ms(g_search_ticks);
     post_step("Solution", PF_FINAL_STEP, 1);
@@ -332,7 +340,13 @@ int solve_grid() {
     const int r = search_singles();
     g_search_ticks += static_cast<double>(search_clock_ticks());
     if (r < 0) {
-      log_text("Fail at Singles\n", 4);
+      // A placement refuses while a stop is up: singles cut short by the
+      // user's stop (one typed as the solve began, with singles waiting)
+      // end the solve as a stop does, not as a failure.
+      if (g_stop)
+        stopped();
+      else
+        log_text("Fail at Singles\n", 4);
       return false;
     }
     return true;
@@ -370,10 +384,7 @@ int solve_grid() {
       }
       g_solve_time_ms = ticks_to_ms(g_search_ticks);
       if (g_stop) {
-        post_step("Exit...", 0, 1);
-        log_text("Exit...\n", 1);
-        g_solve_stopped = 1;
-        result = 0;
+        stopped();
         break;
       }
       if (result == 0 || g_path_count == 0) {
@@ -401,10 +412,7 @@ int solve_grid() {
           // and a stop raised since then must end this evaluation too.
           evaluated = solve_path(path, SP_ZONES | SP_NO_VSET) != PATH_FAILED && (g_elim_count || g_assign_count);
           if (g_stop) {
-            post_step("Exit...", 0, 1);
-            log_text("Exit...\n", 1);
-            g_solve_stopped = 1;
-            result = 0;
+            stopped();
             break;
           }
         }

@@ -438,7 +438,7 @@ int start_chaos() {
   s_length_bound = BEST_LENGTH_NONE;
   for (int s = 0; s < NSETS; s++)
     if (g_set_can_count[s] == 0) g_set_done[s] |= SET_SKIPPED;
-  g_stop = 0;
+  begin_user_operation();
   if (g_trace_kind & 2) reset_edit_buffer();
   if (g_trace_flags & 0x20000)
     chaos_search(0, NCSETS - 1, 1);

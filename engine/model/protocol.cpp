@@ -4,6 +4,7 @@
 SharedWord<int> g_request{0};
 SharedWord<int> g_command{0};
 SharedWord<int> g_stop{0};
+SharedWord<int> g_stop_request{0};
 SharedWord<uint32_t> g_logic_mode{MODE_TRUTHS};
 SharedWord<int> g_redraw{0};
 SharedWord<int> g_key{0};
@@ -41,11 +42,45 @@ const EngineState kState{g_batch_mode, g_board_pending, g_cand_edit_on, g_chain_
                           g_mouse_buttons, g_mouse_x, g_mouse_y, g_opacity, g_panel_dirty,
                           g_puzzle_index, g_redraw, g_reload, g_request, g_select_command,
                           g_select_mode, g_solver_window_open, g_step_selection_pending, g_stop,
-                          g_style_flags};
+                          g_stop_request, g_style_flags};
 }  // namespace
 
 void post_reload(int puzzle_index, int load_kind) {
   g_puzzle_index = puzzle_index;
   g_load_kind = load_kind;
   g_reload.store(1, std::memory_order_release);
+}
+
+// The request and the stop word are written and read in sequentially
+// consistent order on both sides: the GUI raises the request and then reads
+// g_stop, the engine lowers g_stop and then reads the request. Whichever comes
+// first, one side sees the other's store, so a stop is never lost between
+// them.
+
+void post_user_command(int command) {
+  g_stop_request.store(0, std::memory_order_seq_cst);
+  g_command.store(command, std::memory_order_release);
+}
+
+void post_user_request(int request) {
+  g_stop_request.store(0, std::memory_order_seq_cst);
+  g_request.store(request, std::memory_order_release);
+}
+
+bool request_stop() {
+  g_stop_request.store(1, std::memory_order_seq_cst);
+  return g_stop.load(std::memory_order_seq_cst) == 0;
+}
+
+bool user_operation_asked() { return (g_command & CMD_USER_OPERATIONS) != 0; }
+
+bool stop_operation() {
+  const bool runs = request_stop();
+  if (runs) g_stop = 1;
+  return runs || user_operation_asked();
+}
+
+void begin_user_operation() {
+  g_stop.store(0, std::memory_order_seq_cst);
+  if (g_stop_request.load(std::memory_order_seq_cst) != 0) g_stop = 1;
 }

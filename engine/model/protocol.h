@@ -6,9 +6,13 @@
 //    bit (CMD_NO_AUTO) ORs it in.
 //  - view_loop(0) clears g_command and g_request on entry, so a start control
 //    tests g_stop first: while g_stop is 0 (a long operation runs) it only sets
-//    g_stop to 1; while it is 1 it stores its request or command.
+//    g_stop to 1; while it is 1 it stores its request or command. It tests
+//    through stop_operation, which also takes an operation asked for and not
+//    yet begun as one that runs.
 //  - The engine sets g_stop to 0 when a long operation starts and to 1 when it
-//    ends; every rebuild cycle ends with g_stop = 1.
+//    ends; every rebuild cycle ends with g_stop = 1. An operation the user
+//    asked for (a solve, a find, a navigator run) starts through
+//    begin_user_operation, which keeps a stop asked for since the ask.
 //  - The view loop polls in this order: key mailbox, select-candidate pick,
 //    reload request, command word, request word, change detection.
 //  - The key mailbox holds one key; a second key overwrites the first; the
@@ -252,3 +256,45 @@ extern SharedWord<float> g_opacity;      // logic visibility, 0..1
 // Stores a reload request: index and kind first, then the flag with release
 // order, as the engine reads them after an acquire load of g_reload.
 void post_reload(int puzzle_index, int load_kind);
+
+// ---- A stop for an operation that has not begun yet ------------------------
+// g_stop cannot carry a stop typed between the ask for an operation and its
+// start: the engine is idle then (g_stop 1), and the operation lowers the word
+// as it begins. g_stop_request carries it: the GUI raises it on Escape and on
+// every other stop control, an ask clears it, and the operation reads it where
+// it begins.
+extern SharedWord<int> g_stop_request;
+
+// The command bits whose operations begin with begin_user_operation.
+inline constexpr int CMD_USER_OPERATIONS = CMD_FIND | CMD_SOLVE | CMD_SOLVE2 | CMD_CHAOS;
+
+// GUI: asks for an operation that begins with begin_user_operation, by its
+// command bit (CMD_USER_OPERATIONS) or its request bit (REQ_BATCH). A stop
+// asked for before is forgotten: it belonged to an earlier operation. The
+// word is stored with release order, after the navigator's settings of the run.
+void post_user_command(int command);
+void post_user_request(int request);
+
+// GUI: the user asks to stop what runs or is about to begin. Raises
+// g_stop_request and then reads g_stop: true when a long operation runs
+// (g_stop 0), which the caller stops by storing g_stop = 1 when it is one to
+// stop. Raised first, so that an operation that begins meanwhile either finds
+// the request or shows g_stop 0 here.
+bool request_stop();
+
+// GUI: true while an operation of CMD_USER_OPERATIONS is asked for and the
+// engine has not finished it (the command word keeps its bit until the
+// rebuild that ran it ends).
+bool user_operation_asked();
+
+// GUI: a stop control pressed (a start control pressed again, a Stop item, a
+// window or the engine closing): a long operation that runs is stopped
+// (g_stop = 1), and one asked for and not yet begun ends as it begins. True
+// when there was either; false while the engine is idle with nothing asked
+// for, where a start control goes on to ask for its own operation.
+bool stop_operation();
+
+// Engine: where an operation that the user asked for begins, or goes on after
+// a step that marked the engine idle: g_stop = 0, unless a stop was requested
+// since the ask; then g_stop stays 1 and the operation ends at its first test.
+void begin_user_operation();

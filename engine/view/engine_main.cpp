@@ -426,6 +426,9 @@ bool park_engine(int wait_ms) {
 void resume_engine() { platform::resume_engine_thread(); }
 
 bool close_engine(int wait_ms) {
+  // Also an operation asked for and not yet begun: it ends as it begins,
+  // and the engine leaves within the wait.
+  request_stop();
   g_stop = 1;
   return platform::close_engine_thread(wait_ms);
 }

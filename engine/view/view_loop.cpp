@@ -357,11 +357,13 @@ int view_loop_poll(ViewTrackers& t) {
 
   if (g_select_mode == 2) return VL_PICKED;
   if (g_reload.load(std::memory_order_acquire) != 0) return VL_RELOAD;
-  if (g_command != 0) {
+  // Acquire: what the GUI stored before its ask (the navigator's run
+  // settings, a cleared stop request) is seen with it.
+  if (g_command.load(std::memory_order_acquire) != 0) {
     result = view_command();
     if (result != 0) return result;
   }
-  if (g_request != 0) {
+  if (g_request.load(std::memory_order_acquire) != 0) {
     result = tool_command();
     if (result != 0) return result;
   }

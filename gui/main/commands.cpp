@@ -38,15 +38,10 @@ namespace {
 constexpr int kStopPollMs = 5;
 
 // The stop handshake of a control that starts or changes a long operation:
-// while one runs (g_stop 0) the control only stops it; the engine drops
-// requests stored meanwhile. False when it only stopped.
-bool engine_idle_or_stop() {
-  if (g_stop == 0) {
-    g_stop = 1;
-    return false;
-  }
-  return true;
-}
+// while one runs (g_stop 0), or one was asked for and has not begun, the
+// control only stops it; the engine drops requests stored meanwhile. False
+// when it only stopped.
+bool engine_idle_or_stop() { return !stop_operation(); }
 
 // A running operation stopped, and the engine parked once it is back in its
 // view loop: the stop is raised (again, should the operation clear it as it
@@ -77,7 +72,7 @@ std::unique_ptr<EnginePark> stop_and_park() {
 // Undo and Redo store their request first and stop a running operation.
 void request_and_stop(int request) {
   g_request = request;
-  if (g_stop == 0) g_stop = 1;
+  stop_operation();
 }
 
 // The engine's command that reads a paste of the id's kind.
@@ -123,7 +118,7 @@ void SimFrame::OnCommand(wxCommandEvent& event) {
 
   switch (event.GetId()) {
     case ID_STOP:
-      if (g_stop == 0) g_stop = 1;
+      stop_operation();
       break;
     case ID_RESTORE_ORIGINAL:
       g_request = REQ_RESTORE_ORIGINAL;
@@ -186,13 +181,14 @@ void SimFrame::OnCommand(wxCommandEvent& event) {
       break;
     }
     case ID_STOP_ONLY:
+      request_stop();
       g_stop = 1;
       break;
     case ID_SINGLES:
       g_request = REQ_SINGLES;
       break;
     case ID_BATCH:
-      if (engine_idle_or_stop()) g_request = REQ_BATCH;
+      if (engine_idle_or_stop()) post_user_request(REQ_BATCH);
       break;
     case ID_COPY_SOLUTION:
       copy_logic_to_clipboard(1);

@@ -21,6 +21,8 @@ namespace {
 constexpr int kClosePollMs = 10;
 
 bool stop_engine_for_close() {
+  // Also an operation asked for a moment ago: it ends as it begins.
+  request_stop();
   g_stop = 1;
   platform::request_engine_quit();
   gui_handover().cancel_waits();

@@ -73,21 +73,29 @@ int chain_key_code(const wxKeyEvent& event) {
 }
 
 // Escape stops a long operation at once, as a click on the board or the
-// Stop item does. The candidate editor reads Escape itself (it aborts the
-// edit), and the step solver, which clicks leave alone, stops too. A key
-// spent on a stop is taken back out of the mailbox before the stop is raised:
-// the engine takes keys from it between operations, where Escape has its own
-// meanings (the cover groups left, a candidate pick ended, the view rebuilt),
-// and it must not find this one there once the operation has ended. (An
-// operation that reads keys itself may have taken it meanwhile.)
+// Stop item does, and one that was asked for and has not begun yet: the
+// solve or run clicked a moment ago takes the stop as it begins. The
+// candidate editor reads Escape itself (it aborts the edit), and the step
+// solver, which clicks leave alone, stops too. A key spent on a stop is taken
+// back out of the mailbox before the stop is raised: the engine takes keys
+// from it between operations, where Escape has its own meanings (the cover
+// groups left, a candidate pick ended, the view rebuilt), and it must not find
+// this one there once the operation has ended. (An operation that reads keys
+// itself may have taken it meanwhile.)
 bool escape_stops_operation() {
-  if (g_cand_edit_on != 0 || g_stop != 0) return false;
-  // A query: a frame's own evaluation that ends within the park's wait is
-  // no operation to stop.
-  if (EnginePark park(EnginePark::kQuery); park) return false;
-  if (g_stop != 0) return false;
+  if (g_cand_edit_on != 0) return false;
+  // The request goes up whatever runs: an operation asked for begins with it,
+  // and the next ask forgets it.
+  bool runs = request_stop();
+  // A query: a frame's own evaluation that ends within the park's wait is no
+  // operation to stop.
+  if (runs) {
+    EnginePark park(EnginePark::kQuery);
+    runs = !park && g_stop == 0;
+  }
+  if (!runs && !user_operation_asked()) return false;
   g_key.update([](int key) { return key == WXK_ESCAPE ? 0 : key; });
-  g_stop = 1;
+  if (runs) g_stop = 1;
   return true;
 }
 

@@ -80,11 +80,14 @@ void main_frame_key(wxKeyEvent& event);
 
 // Escape typed over the main window or a tool window that starts long
 // operations: while one runs (not the candidate editor, which reads Escape
-// itself) it is stopped, as a click stops it, and true is returned. The key
-// is then spent: an Escape waiting in the key mailbox is taken back out of it
-// before the stop, so that the engine never takes it for its own Escape once
-// the operation has ended. False, and nothing done, while the engine is idle
-// or the operation ends within the park's wait.
+// itself) it is stopped, as a click stops it, and true is returned; so is a
+// solve, find or navigator run asked for and not yet begun, which then ends
+// as it begins. The key is then spent: an Escape waiting in the key mailbox is
+// taken back out of it before the stop, so that the engine never takes it for
+// its own Escape once the operation has ended. False while the engine is idle
+// with nothing asked for, or the operation ends within the park's wait: the
+// key then goes on as any other (the stop request it raised is forgotten by
+// the next ask).
 bool escape_stops_operation();
 
 // Binds a tool window's key hook: Escape typed anywhere in it stops a long

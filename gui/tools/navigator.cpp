@@ -226,7 +226,7 @@ void limit_command(int id, wxTextCtrl* field) {
 // A run: its kind first, then the command that the engine takes with it.
 void post_run(int kind) {
   g_trace_kind.store(kind, std::memory_order_relaxed);
-  g_command.store(CMD_CHAOS, std::memory_order_release);
+  post_user_command(CMD_CHAOS);
 }
 
 }  // namespace
@@ -458,15 +458,12 @@ void D_POP6::OnCommand(wxCommandEvent& event) {
     case ID_NAV_SCAN:
     case ID_NAV_TRACE_RETRACE:
     case ID_NAV_MARKS:
-      if (g_stop == 0)
-        g_stop = 1;
-      else
-        post_run(kNavRunKind[id - ID_NAV_RETRACE]);
+      // A run that goes on or was asked for a moment ago is stopped.
+      if (!stop_operation()) post_run(kNavRunKind[id - ID_NAV_RETRACE]);
       break;
     case ID_NAV_SOLVE:
-      if (g_stop == 0) {
-        g_stop = 1;
-      } else if (g_trace_kind == NAV_NODE_PATH_KIND) {
+      if (stop_operation()) break;
+      if (g_trace_kind == NAV_NODE_PATH_KIND) {
         g_trace_kind = NAV_NODE_PATH_NEXT_KIND;
       } else if (solve != nullptr) {
         solve->SetLabel("Save");

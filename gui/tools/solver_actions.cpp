@@ -272,10 +272,10 @@ void D_POP::OnButton(wxMouseEvent& event) {
   const bool solve = source == solve_button;
   const bool apply = source == apply_button;
   if (!find && !solve && !apply) return;
-  if ((find || solve) && g_stop == 0) {
-    // A search runs: the press stops it, without the lock.
+  if ((find || solve) && stop_operation()) {
+    // A search runs, or was asked for and has not begun: the press stops it,
+    // without the lock.
     SetSearchButtons(1, 1);
-    g_stop = 1;
     return;
   }
   if (apply && !solver_idle_or_busy_line()) return;
@@ -284,7 +284,7 @@ void D_POP::OnButton(wxMouseEvent& event) {
   if (g_inode == 0 || g_placed_count == 81) return;
   if (find || solve) {
     SetSearchButtons(0, 0);
-    g_command = solve ? CMD_SOLVE : CMD_FIND;
+    post_user_command(solve ? CMD_SOLVE : CMD_FIND);
     g_solve_from_window = 1;
     return;
   }

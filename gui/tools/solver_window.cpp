@@ -282,8 +282,9 @@ D_POP::~D_POP() {
   methodflag = 0;
   // The logic preference editor, when open, goes with it.
   close_logic_editor();
-  // A search that runs is stopped, and the list's settle ends with it.
-  if (!(g_solver_button_state & 1)) g_stop = 1;
+  // A search that runs, or was asked for and has not begun, is stopped, and
+  // the list's settle ends with it.
+  if (!(g_solver_button_state & 1)) stop_operation();
   forget_list_settle();
   for (wxWindow* w : {static_cast<wxWindow*>(exit_button), static_cast<wxWindow*>(find_button),
                       static_cast<wxWindow*>(solve_button), static_cast<wxWindow*>(apply_button),

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "engine/gui_api.h"
 #include "engine/logic/chain_tables.h"
 #include "engine/logic/maker.h"
+#include "engine/logic/step_solver.h"
 #include "engine/model/als.h"
 #include "engine/model/bit_tables.h"
 #include "engine/model/cans.h"
@@ -23,6 +25,7 @@
 #include "engine/model/paths.h"
 #include "engine/model/protocol.h"
 #include "engine/model/puzzle_file.h"
+#include "engine/model/trace_settings.h"
 #include "engine/model/undo.h"
 #include "engine/view/mouse.h"
 #include "engine/view/palette.h"
@@ -663,6 +666,156 @@ TEST_F(EngineThreadBody, StartsRebuildsIdlesParksAndCloses) {
   EXPECT_EQ(g_engine_running, 0);
   EXPECT_EQ(g_stop, 1);
   platform::set_ms_source(nullptr);
+}
+
+// The user's stop and the operation asked for: the real engine thread, this
+// thread playing the GUI. A stop typed after the ask stops the operation as it
+// begins, whether the engine had not yet taken the ask (it is parked while the
+// GUI asks and stops) or stands at the last step before the search begins
+// (held there by a gate). A stop typed before the ask belongs to no operation:
+// the later one runs to its end. The program's close, as a solve is about to
+// begin, stops it in the same way.
+enum StopWhen { kStopBeforeAsk, kStopAfterAsk, kStopAtStart };
+
+// The gate: the rebuild switches the counters to the search's labels right
+// before it calls the step solver or the chaotic search. Armed, the engine
+// thread waits there until the test opens it.
+struct SearchStartGate {
+  std::atomic<bool> armed{false}, reached{false}, open{false};
+  std::atomic<int> stop_word_there{-1};
+  void install() {
+    std::lock_guard<std::mutex> lock(gui_record_mutex());
+    gui_record().on_callback = [this](int code, int value) {
+      if (code != CB_COUNTERS_CHANGED || !(value & PANEL_LABELS) || g_panel_layout != PANEL_LAYOUT_SEARCH) return;
+      if (!armed.exchange(false)) return;
+      stop_word_there = g_stop;
+      reached = true;
+      while (!open) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
+  }
+};
+
+// With the engine parked: the puzzle back in the cube, and a load that finds
+// nothing to load (the count is 0) and so rebuilds that cube with the logic
+// view's labels.
+void put_back_puzzle() {
+  const int loads = count_calls(gui_record_snapshot(), "sync_menus(0)");
+  ASSERT_TRUE(park_engine_idle());
+  for (int i = 0; i < 81; i++) SUD[i / 9][i % 9] = static_cast<uint8_t>(kPuzzle[i] - '0');
+  digits_to_cube();
+  post_reload(0, LOAD_PFILE);
+  resume_engine();
+  ASSERT_TRUE(wait_until([&] {
+    const GuiRecorder r = gui_record_snapshot();
+    return count_calls(r, "sync_menus(0)") > loads && g_stop == 1 && g_panel_layout == PANEL_LAYOUT_LOGIC;
+  }));
+}
+
+TEST_F(EngineThreadBody, AStopTypedAfterTheAskStopsTheOperationAsItBegins) {
+  platform::set_ms_source(fake_ms);
+  g_puzzle_count = 0;
+  g_puzzle_index = 0;
+  for (int i = 0; i < 81; i++) SUD[i / 9][i % 9] = static_cast<uint8_t>(kPuzzle[i] - '0');
+  digits_to_cube();
+  g_engine_hooks = EngineHooks{};
+  SearchStartGate gate;
+  gate.install();
+  ASSERT_EQ(start_engine(0), 0);
+  ASSERT_TRUE(wait_until([] { return g_stop == 1; }));
+
+  struct Case {
+    const char* name;
+    int command;
+    StopWhen when;
+    bool stops;
+  } cases[] = {
+      {"a solve, the stop typed before the ask", CMD_SOLVE, kStopBeforeAsk, false},
+      {"a solve, the stop typed before the engine took the ask", CMD_SOLVE, kStopAfterAsk, true},
+      {"a solve, the stop typed as its search begins", CMD_SOLVE, kStopAtStart, true},
+      {"a navigator run, the stop typed before the engine took the ask", CMD_CHAOS, kStopAfterAsk, true},
+      {"a navigator run, the stop typed as its search begins", CMD_CHAOS, kStopAtStart, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    put_back_puzzle();
+    ASSERT_TRUE(park_engine_idle());
+    const int placed = g_placed_count;
+    ASSERT_LT(placed, 81);
+    const size_t logs = gui_record_snapshot().logs.size();
+    g_trace_kind = 1;  // the navigator's set pass, when the command is its run
+    // Nothing runs while the engine is parked: request_stop says so.
+    if (c.when == kStopBeforeAsk) {
+      EXPECT_FALSE(request_stop());
+    }
+    gate.reached = false;
+    gate.open = false;
+    gate.armed = c.when == kStopAtStart;
+    post_user_command(c.command);
+    if (c.when == kStopAfterAsk) {
+      EXPECT_FALSE(request_stop());
+    }
+    resume_engine();
+    if (c.when == kStopAtStart) {
+      ASSERT_TRUE(wait_until([&] { return gate.reached.load(); }));
+      // The engine took the ask and has not begun: the stop word says idle.
+      EXPECT_EQ(gate.stop_word_there, 1);
+      EXPECT_NE(g_command & c.command, 0);
+      EXPECT_FALSE(request_stop());
+      gate.open = true;
+    }
+    // The rebuild that ran the operation ends with the command word cleared.
+    ASSERT_TRUE(wait_until([] { return g_command == 0 && g_stop == 1; }, 20000));
+    ASSERT_TRUE(park_engine_idle());
+    const GuiRecorder r = gui_record_snapshot();
+    std::string logged;
+    bool pass_line = false;
+    for (size_t i = logs; i < r.logs.size(); i++) {
+      logged += r.logs[i].text;
+      pass_line = pass_line || r.logs[i].text.rfind("[", 0) == 0;
+    }
+    if (c.command == CMD_SOLVE) {
+      EXPECT_EQ(g_solve_stopped, c.stops ? 1 : 0) << logged;
+      EXPECT_EQ(logged.find("Exit...\n") != std::string::npos, c.stops) << logged;
+      // Stopped as it began, it placed nothing; else it solved the grid.
+      EXPECT_EQ(g_placed_count, c.stops ? placed : 81) << logged;
+    } else {
+      // The run's end; a pass that ran would have logged its best result,
+      // a line that opens with the grid's counts in brackets.
+      EXPECT_NE(logged.find("done\n"), std::string::npos) << logged;
+      EXPECT_EQ(pass_line, !c.stops) << logged;
+    }
+    resume_engine();
+  }
+
+  // Last, the program closes as a solve is about to begin: the close's stop
+  // reaches it too, and the engine leaves within the close's wait without
+  // having solved anything.
+  put_back_puzzle();
+  ASSERT_TRUE(park_engine_idle());
+  const int placed = g_placed_count;
+  const size_t logs = gui_record_snapshot().logs.size();
+  gate.reached = false;
+  gate.open = false;
+  gate.armed = true;
+  post_user_command(CMD_SOLVE);
+  resume_engine();
+  ASSERT_TRUE(wait_until([&] { return gate.reached.load(); }));
+  std::atomic<bool> closed{false};
+  std::thread closer([&] { closed = close_engine(ENGINE_CLOSE_WAIT_MS); });
+  // The close raises its stop before it tells the engine to quit.
+  EXPECT_TRUE(wait_until([] { return platform::engine_quit_requested(); }));
+  gate.open = true;
+  closer.join();
+  EXPECT_TRUE(closed);
+  EXPECT_EQ(g_engine_running, 0);
+  const GuiRecorder r = gui_record_snapshot();
+  std::string logged;
+  for (size_t i = logs; i < r.logs.size(); i++) logged += r.logs[i].text;
+  EXPECT_EQ(g_solve_stopped, 1) << logged;
+  EXPECT_EQ(g_placed_count, placed) << logged;
+  platform::set_ms_source(nullptr);
+  std::lock_guard<std::mutex> lock(gui_record_mutex());
+  gui_record().on_callback = nullptr;  // it points at this test's gate
 }
 
 // An engine that holds the model without a release point until it is let go,

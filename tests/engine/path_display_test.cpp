@@ -128,13 +128,18 @@ TEST_F(PathDisplay, ShowPathEvaluatesNamesAndCountsARealLogic) {
   std::snprintf(truths_text, sizeof truths_text, "T1 = {%dB%d}", truth % 9 + 1, (truth - 243) / 9 + 1);
   std::snprintf(links_text, sizeof links_text, "  L1 = {%dr%d}", link % 9 + 1, link / 9 + 1);
 
+  // The frame's own evaluation is no operation the user asked for: a stop
+  // request left from an Escape typed while the engine was idle does not
+  // touch it.
   struct Case {
     uint32_t mode;
     const char* edit_text;
-  } cases[] = {{MODE_TRUTHS, "Truths"}, {MODE_TRUTHS | MODE_AUTO, "Auto"}};
+    bool stop_requested;
+  } cases[] = {{MODE_TRUTHS, "Truths", false}, {MODE_TRUTHS | MODE_AUTO, "Auto", false}, {MODE_TRUTHS, "Truths", true}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.edit_text);
+    SCOPED_TRACE(std::string(c.edit_text) + (c.stop_requested ? ", a stop requested" : ""));
     gui_record().clear();
+    g_stop_request = c.stop_requested ? 1 : 0;
     g_logic_mode = c.mode;
     g_last_drawn_path = -1;
     g_just_loaded = 1;

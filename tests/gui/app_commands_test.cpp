@@ -247,6 +247,69 @@ TEST(Commands, EveryRowLeavesItsWordsForTheEngineThroughItsControl) {
   leave_idle();
 }
 
+// The main window's controls that stop a long operation, used right after a
+// solve was asked for (as the solver window asks for it) and before the
+// engine has begun it (the engine stands parked from the ask until the
+// control has been handled): each stops the solve as it begins, as it stops
+// one that runs, and stores nothing of its own but Undo's request, which the
+// solve's end drops.
+TEST(Commands, TheStopControlsRightAfterASolveWasAskedForStopItAsItBegins) {
+  Started run;
+  ASSERT_TRUE(run.start());
+  guitest::CommandArrivals arrivals;
+  struct Case {
+    const char* name;
+    int id;
+    Via via;
+    int request;  // left in the request word
+  } cases[] = {
+      {"*Stop", ID_STOP, MENU_CLICK, 0},
+      {"Make a New Puzzle", ID_NEW_PUZZLE, CLICK, 0},
+      {"Re-evaluate", ID_REEVAL, EVENT, 0},
+      {"Undo", ID_UNDO, CLICK, REQ_UNDO},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // The puzzle loaded again, unsolved.
+    ASSERT_TRUE(guitest::wait_engine_idle());
+    {
+      auto park = guitest::park_for_test();
+      ASSERT_TRUE(park);
+      ASSERT_GT(g_puzzle_count, 0);
+      post_reload(g_puzzle_index, LOAD_PFILE);
+    }
+    ASSERT_TRUE(guitest::wait_engine_idle());
+    int placed = -1;
+    {
+      auto park = guitest::park_for_test();
+      ASSERT_TRUE(park);
+      enable_undo(1);
+      ASSERT_TRUE(handed_over());
+      placed = g_placed_count;
+      ASSERT_LT(placed, 81);
+      post_user_command(CMD_SOLVE);
+      const int before = arrivals.count;
+      switch (c.via) {
+        case MENU_CLICK:
+          ASSERT_TRUE(guitest::click_menu_item(arrivals, MENU_LOGIC_TOOLS, c.id));
+          break;
+        case CLICK:
+          ASSERT_TRUE(guitest::click_toolbar_button(arrivals, c.id));
+          break;
+        default:
+          menu_event(c.id);
+          break;
+      }
+      guitest::sync_input();
+      EXPECT_EQ(arrivals.count, before + 1);
+      // Only the stop: the ask stands as it was, the engine idle still.
+      EXPECT_EQ(words(), with(c.request, CMD_SOLVE, 1, 0, 0, g_grid_status));
+    }
+    // Stopped as it began, it placed nothing.
+    EXPECT_EQ(guitest::how_the_solve_ended(placed), "");
+  }
+}
+
 TEST(Commands, BeforeTheEngineRunsNothingChangesAndTheFocusStays) {
   Started run;
   ASSERT_TRUE(run.start());

@@ -31,6 +31,8 @@
 #include <memory>
 #include <thread>
 
+#include "engine/logic/step_solver.h"
+#include "engine/model/cans.h"
 #include "engine/model/paths.h"
 #include "engine/model/protocol.h"
 #include "engine/model/view_settings.h"
@@ -145,6 +147,19 @@ std::unique_ptr<EnginePark> park_for_test(int timeout_ms) {
       },
       timeout_ms);
   return park;
+}
+
+std::string how_the_solve_ended(int placed) {
+  // A solve that runs on ends within this, to show how it ended.
+  if (!pump_until([] { return g_command == 0 && g_stop != 0; }, 4 * step_deadline_ms())) return "it goes on";
+  if (!wait_engine_idle()) return "the engine does not come back";
+  auto park = park_for_test();
+  if (!park) return "the engine cannot be parked";
+  std::string differs;
+  if (g_solve_stopped != 1) differs += "not stopped; ";
+  if (g_placed_count != placed)
+    differs += std::to_string(g_placed_count) + " values placed, not " + std::to_string(placed);
+  return differs;
 }
 
 // ---- Dialogs and menus on the screen ------------------------------------------------

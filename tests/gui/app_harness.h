@@ -65,6 +65,12 @@ bool wait_for_startup(int timeout_ms = -1);
 // limit. The held park, or null.
 std::unique_ptr<EnginePark> park_for_test(int timeout_ms = -1);
 
+// The end of a solve that the test asked for: pumps until the rebuild that
+// ran it has ended and the engine stands idle, then reads with the engine
+// parked how it ended. "" when it stopped as it began (its stop marked, still
+// `placed` values placed); else what differs.
+std::string how_the_solve_ended(int placed);
+
 // Standard error, collected into a file while the application runs (the log
 // goes there until the log window exists) and shown again at the end. Every
 // line that no window may print (gtk_complaints: a GTK or GLib critical, a

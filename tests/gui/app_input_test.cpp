@@ -289,6 +289,32 @@ TEST(Keys, EscapeStopsEveryLongOperationButTheCandidateEditorsKey) {
   }
 }
 
+// Escape over the main window right after a solve was asked for, before the
+// engine has begun it (the engine held from the ask until the key has been
+// handled): the solve stops as it begins, and the key is spent on that stop,
+// out of the mailbox before the engine could take it for an Escape of its own.
+TEST(Keys, EscapeRightAfterTheAskStopsTheSolveAsItBeginsAndIsSpent) {
+  Started run;
+  ASSERT_TRUE(run.start());
+  click_panel_beside_board();
+  ASSERT_TRUE(guitest::wait_engine_idle());
+  int placed = -1;
+  {
+    auto park = guitest::park_for_test();
+    ASSERT_TRUE(park);
+    placed = g_placed_count;
+    ASSERT_LT(placed, 81);
+    // As the solver window's Solve asks for it.
+    post_user_command(CMD_SOLVE);
+    g_key = 0;
+    type_escape();
+    EXPECT_EQ(g_key, 0);
+    EXPECT_EQ(g_stop, 1);
+  }
+  // Stopped as it began, it placed nothing.
+  EXPECT_EQ(guitest::how_the_solve_ended(placed), "");
+}
+
 // ---- The mouse --------------------------------------------------------------------------------
 
 // Runs f with the engine parked; false when the park was refused.

@@ -251,73 +251,71 @@ TEST(Navigator, ScanTraceRunsTheSearchOverTheTypedRangeAndASecondPressStopsIt) {
   EXPECT_EQ(g_trace_limits.range_start, 0);
   EXPECT_EQ(g_trace_limits.range_end, 9);
   size_t done = done_lines();
+  size_t logged = log_contents().size();
   press(ID_NAV_SCAN);
   EXPECT_EQ(g_trace_kind, 1);
   ASSERT_TRUE(pump_until([&] { return done_lines() == done + 1; }));
   EXPECT_TRUE(pump_until([] { return g_stop != 0 && g_command == 0; }));
   EXPECT_EQ(g_trace_limits.range_start, 0);
+  // Its pass logged its result.
+  EXPECT_NE(log_contents().find('[', logged), std::string::npos) << log_contents().substr(logged);
 
-  // Rows to the last cell: the second press, once the run has begun, stops it.
-  // A test thread held back by a busy machine can miss a whole run: the run
-  // is then started again.
+  // Rows to the last cell: a second press right after the first stops the
+  // run, also before the engine has begun it (the engine stands parked from
+  // before the first press until the second has been handled). The run then
+  // ends as it begins: its "done" comes without a pass's result line, which
+  // opens with the grid's counts in brackets.
   set_range("R11", "N99");
   EXPECT_EQ(g_trace_limits.range_end, 242);
-  int stops = 0;
-  for (int run = 0; run < 5 && stops == 0; run++) {
-    done = done_lines();
+  done = done_lines();
+  logged = log_contents().size();
+  {
+    auto park = guitest::park_for_test();
+    ASSERT_TRUE(park);
     press(ID_NAV_SCAN);
-    // The run begins (the stop word down) or, missed whole, has ended.
-    ASSERT_TRUE(pump_until([&] { return g_stop == 0 || done_lines() == done + 1; }));
-    // The engine clears the stop word again as the search itself begins: a
-    // press in the steps before it is pressed again.
-    ASSERT_TRUE(pump_until(
-        [&] {
-          if (g_stop == 0) {
-            press(ID_NAV_SCAN);
-            EXPECT_NE(g_stop, 0);
-            stops++;
-          }
-          return done_lines() == done + 1;
-        }));
-    ASSERT_TRUE(guitest::wait_engine_idle());
+    ASSERT_EQ(g_command, CMD_CHAOS) << "the run was not asked for";
+    EXPECT_EQ(g_trace_kind, 1);
+    press(ID_NAV_SCAN);
+    // A stop: the ask stands as it was, nothing runs yet.
+    EXPECT_EQ(g_command, CMD_CHAOS);
+    EXPECT_NE(g_stop, 0);
   }
-  EXPECT_GE(stops, 1);
-  // The stop posted no new run.
-  EXPECT_TRUE(pump_until([] { return g_command == 0; }));
+  ASSERT_TRUE(pump_until([&] { return done_lines() == done + 1 && g_stop != 0 && g_command == 0; }))
+      << "the run goes on";
   // A run posted after all would hold the engine until its line.
   EXPECT_TRUE(guitest::wait_engine_idle());
   EXPECT_EQ(done_lines(), done + 1);
-  EXPECT_NE(g_stop, 0);
+  const std::string run_log = log_contents().substr(logged);
+  EXPECT_EQ(run_log.find('['), std::string::npos) << run_log;
 }
 
 // Solve's run steps through its sets on the main window's keys: started from
-// the navigator, which keeps the keyboard, it waits there for good. Escape
-// typed in the navigator stops it, as it does over the main window, and is
-// spent on the stop: the main window's key mailbox never sees it.
+// the navigator, which keeps the keyboard, it waits there for good. One
+// Escape typed in the navigator right after the click stops it, also before
+// the engine has begun the run (the engine stands parked from before the
+// click until the Escape has been handled): the run ends as it begins.
 TEST(Navigator, EscapeTypedInTheNavigatorStopsTheRunStartedThere) {
   Started s;
   ASSERT_TRUE(s.start());
   ASSERT_TRUE(open());
   const auto done_lines = [] { return count_of(log_contents(), "done\n"); };
   const size_t done = done_lines();
-  ASSERT_TRUE(guitest::click_middle(nav_button(ID_NAV_SOLVE)));
-  ASSERT_TRUE(pump_until([] { return g_stop == 0; })) << "the run did not start";
-  ASSERT_TRUE(guitest::has_keyboard(g_navigator_window));
-  const auto ended = [&] { return done_lines() == done + 1 && g_stop != 0 && g_command == 0; };
-  // The engine clears the stop word again as the search itself begins: an
-  // Escape typed in the steps before it is typed again.
-  for (int typed = 0; typed < 5 && !ended(); typed++) {
-    if (g_stop == 0) {
-      guitest::InputArrivals keys;
-      wxUIActionSimulator sim;
-      sim.Char(WXK_ESCAPE);
-      ASSERT_TRUE(pump_until([&] { return keys.key_ups >= 1; }));
-    }
-    pump_until([&] { return ended() || g_stop == 0; });
+  {
+    auto park = guitest::park_for_test();
+    ASSERT_TRUE(park);
+    ASSERT_TRUE(guitest::click_middle(nav_button(ID_NAV_SOLVE)));
+    ASSERT_TRUE(pump_until([] { return g_command == CMD_CHAOS; })) << "the run was not asked for";
+    ASSERT_NE(g_stop, 0);  // asked for, not begun
+    ASSERT_TRUE(pump_until([] { return guitest::has_keyboard(g_navigator_window); }));
+    guitest::InputArrivals keys;
+    wxUIActionSimulator sim;
+    sim.Char(WXK_ESCAPE);
+    ASSERT_TRUE(pump_until([&] { return keys.key_ups >= 1; }));
   }
-  ASSERT_TRUE(pump_until(ended)) << "the run goes on";
+  ASSERT_TRUE(pump_until([&] { return done_lines() == done + 1 && g_stop != 0 && g_command == 0; }))
+      << "the run goes on";
   EXPECT_TRUE(guitest::wait_engine_idle());
-  EXPECT_EQ(g_key, 0);
+  EXPECT_EQ(done_lines(), done + 1);
 }
 
 TEST(Navigator, EditsDuringARunAreRefusedOncePerFieldAndTheEngineRefreshShowsWithoutStoring) {

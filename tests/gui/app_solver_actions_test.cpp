@@ -43,6 +43,8 @@
 // with the window's own).
 extern PathSortKey g_path_order[MAX_LISTED_PATHS];
 extern int g_listed_paths;
+extern int g_found_paths;
+extern int g_solve_stopped;
 
 namespace {
 
@@ -187,21 +189,28 @@ constexpr char kLongSolve[] =
     "1.......2.9.4...5...6...7...5.9.3.......7.......85..4.7.....6...3...9.8...2.....1";
 
 // A solve started from the window keeps the keyboard there: Escape typed in
-// the window stops it as it does over the main window, and the solve ends as
-// a stop ends it ("Exit..."), not at the end of its logic ("No Path...").
+// the window right after the click stops it as it does over the main window,
+// also before the engine has begun the solve (the engine stands parked from
+// before the click until the Escape has been handled, as a quick user's
+// engine may still be in its idle sleep). The solve then ends as it begins,
+// as a stop ends it ("Exit..."), not at the end of its logic ("No Path...").
 TEST(SolverActionsButtons, EscapeTypedInTheWindowStopsTheSolveStartedThere) {
   Started s;
   ASSERT_TRUE(s.start());
   ASSERT_TRUE(paste_puzzle(kLongSolve));
   ASSERT_TRUE(open_window());
   for (int k : {0, 1, 2}) ASSERT_TRUE(tick(win()->option_boxes[k])) << text_of(win()->option_labels[k]);
-  click(win()->solve_button);
-  ASSERT_TRUE(pump_until([] { return g_solving != 0 && g_stop == 0; })) << "the solve did not start";
-  // The window holds the keyboard, its focus on a control of its own.
-  ASSERT_TRUE(guitest::has_keyboard(win()));
-  wxWindow* focus = wxWindow::FindFocus();
-  ASSERT_TRUE(focus != nullptr && wxGetTopLevelParent(focus) == win());
   {
+    auto park = guitest::park_for_test();
+    ASSERT_TRUE(park);
+    click(win()->solve_button);
+    ASSERT_TRUE(pump_until([] { return g_command == CMD_SOLVE; })) << "the solve was not asked for";
+    ASSERT_NE(g_stop, 0);  // asked for, not begun
+    // The window holds the keyboard, its focus on a control of its own.
+    ASSERT_TRUE(pump_until([] {
+      wxWindow* focus = wxWindow::FindFocus();
+      return guitest::has_keyboard(win()) && focus != nullptr && wxGetTopLevelParent(focus) == win();
+    }));
     guitest::InputArrivals keys;
     wxUIActionSimulator sim;
     sim.Char(WXK_ESCAPE);
@@ -214,11 +223,87 @@ TEST(SolverActionsButtons, EscapeTypedInTheWindowStopsTheSolveStartedThere) {
            (text.find("Exit...") != std::string::npos || text.find("No Path...") != std::string::npos);
   };
   ASSERT_TRUE(pump_until(ended, 4 * guitest::step_deadline_ms())) << list_text();
+  ASSERT_TRUE(guitest::wait_engine_idle());
   const std::string text = list_text();
-  EXPECT_NE(text.find("Exit..."), std::string::npos) << text;
   EXPECT_EQ(text.find("No Path..."), std::string::npos) << text;
-  // The Escape was the window's: the main window's key mailbox never saw it.
-  EXPECT_EQ(g_key, 0);
+  // Stopped as it began: the stop's line is the list's first step, and no
+  // second step follows; the step history holds that step alone.
+  const std::string first = text.substr(0, text.find('\n'));
+  EXPECT_EQ(first.rfind(" 1. ", 0), 0u) << text;
+  EXPECT_NE(first.find("Exit..."), std::string::npos) << text;
+  EXPECT_EQ(text.find(" 2. "), std::string::npos) << text;
+  {
+    auto park = guitest::park_for_test();
+    ASSERT_TRUE(park);
+    EXPECT_EQ(g_step_total, 1);
+  }
+  // Nothing ran after it: the idle engine adds no step.
+  EXPECT_TRUE(guitest::wait_engine_idle());
+  EXPECT_EQ(list_text(), text);
+}
+
+// Solve or Find clicked, and right after it a stop: Solve again, Find's
+// "Stop ..", or the window closed. Each stops the search also before the
+// engine has begun it (the engine stands parked from before the first click
+// until the second has been handled, as a quick user's engine may still be in
+// its idle sleep): the search ends as it begins. A stopped solve ends with its
+// "Exit..." step alone; a stopped find has found nothing.
+TEST(SolverActionsButtons, ASecondPressRightAfterTheFirstStopsTheSearchBeforeItBegins) {
+  Started s;
+  ASSERT_TRUE(s.start());
+  enum Then { kSolveAgain, kFindsStop, kCloseWindow };
+  struct Case {
+    const char* name;
+    bool solve;
+    Then then;
+  } cases[] = {
+      {"Solve, then Solve again", true, kSolveAgain},
+      {"Solve, then Find's Stop ..", true, kFindsStop},
+      {"Find, then its Stop ..", false, kFindsStop},
+      {"Find, then Solve", false, kSolveAgain},
+      {"Solve, then the window closed", true, kCloseWindow},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(paste_puzzle(kLongSolve));
+    ASSERT_TRUE(open_window());
+    for (int k : {0, 1, 2}) ASSERT_TRUE(tick(win()->option_boxes[k])) << text_of(win()->option_labels[k]);
+    const int command = c.solve ? CMD_SOLVE : CMD_FIND;
+    {
+      auto park = guitest::park_for_test();
+      ASSERT_TRUE(park);
+      click(c.solve ? win()->solve_button : win()->find_button);
+      ASSERT_TRUE(pump_until([&] { return g_command == command; })) << "the search was not asked for";
+      ASSERT_EQ(text_of(win()->find_button), "Stop ..");
+      if (c.then == kCloseWindow) {
+        win()->Close();
+        ASSERT_TRUE(pump_until([] { return !g_solver_window_open && solver_windows() == 0; }));
+      } else {
+        guitest::InputArrivals clicks;
+        click(c.then == kFindsStop ? win()->find_button : win()->solve_button);
+        ASSERT_TRUE(pump_until([&] { return clicks.button_ups >= 1; }));
+        // The start labels are back at once.
+        EXPECT_EQ(text_of(win()->find_button), "Find in grid");
+      }
+      // A stop: the ask stands as it was, nothing runs yet.
+      EXPECT_EQ(g_command, command);
+      EXPECT_NE(g_stop, 0);
+    }
+    ASSERT_TRUE(pump_until([] { return g_solving == 0 && g_stop != 0 && g_command == 0; },
+                           4 * guitest::step_deadline_ms()))
+        << "the search goes on";
+    ASSERT_TRUE(guitest::wait_engine_idle());
+    {
+      auto park = guitest::park_for_test();
+      ASSERT_TRUE(park);
+      if (c.solve) {
+        EXPECT_EQ(g_solve_stopped, 1);
+      } else {
+        EXPECT_EQ(g_found_paths, 0);
+      }
+    }
+    ASSERT_TRUE(close_window());
+  }
 }
 
 TEST(SolverActionsList, PositionsClicksKeysAndTheLastLine) {
