@@ -66,10 +66,13 @@ bool g_close_under_way = false;
 
 void (*g_tool_window_closers[TOOL_WINDOW_CLOSERS])() = {};
 
+void (*g_leave_hook)() = nullptr;
+
 // The engine did not stop in time: the preferences are written and the
 // process ends without running static destructors under the live thread.
 [[noreturn]] void leave_while_engine_runs() {
   save_defs();
+  if (g_leave_hook != nullptr) g_leave_hook();
   std::fflush(nullptr);
   platform::abandon_engine_thread();
   _exit(0);
@@ -472,6 +475,8 @@ void SimFrame::OnClose(wxCloseEvent& event) {
   detach_gui_handover();
   Destroy();
 }
+
+void set_leave_hook(void (*hook)()) { g_leave_hook = hook; }
 
 // ---- The engine's close request ------------------------------------------------------------
 

@@ -122,6 +122,12 @@ bool exit_item_asks();
 enum ToolWindowCloser : int { CLOSE_EXPLORER, CLOSE_NAVIGATOR, CLOSE_SOLVER, TOOL_WINDOW_CLOSERS };
 void set_tool_window_closer(ToolWindowCloser which, void (*close)());
 
+// Called, when set, as the close leaves an engine that did not stop within
+// its wait behind, just before the process ends (with code 0): a process that
+// runs the window for other work (the in-process tests) learns that its work
+// was cut short there.
+void set_leave_hook(void (*hook)());
+
 // The texts of the About box and of the two exit questions.
 extern const char kAboutCaption[];
 extern const char kExitCaption[];

@@ -259,28 +259,42 @@ TEST(Close, ACloseWhileTheEngineWaitsForTheGuiEndsInTime) {
   EXPECT_EQ(file_size(home.file("vorel.dfs")), static_cast<size_t>(DEFS_SIZE));
 }
 
-// An engine that does not stop within the close's 2 seconds (here it cannot
-// come back from its release point: a thread keeps it parked) is left behind:
+// The program closed while its engine cannot stop (it cannot come back from
+// its release point: a thread keeps it parked); the close does not come back.
+void close_with_the_engine_held(const std::string& home) {
+  AppRun app(home);
+  if (!app.start() || !pump_until([] { return g_main_frame->IsShown(); })) _exit(3);
+  std::atomic<bool> held{false};
+  std::thread([&held] {
+    if (!platform::park_engine_thread(guitest::step_deadline_ms())) return;
+    held = true;
+    for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
+  }).detach();
+  if (!pump_until([&held] { return held.load(); })) _exit(4);
+  g_main_frame->Close();
+  _exit(5);
+}
+
+// An engine that does not stop within the close's 2 seconds is left behind:
 // the preferences are written and the process ends, with code 0 (were it to
 // wait for the engine, ctest's timeout would end the test).
 TEST(CloseDeathTest, AnEngineThatDoesNotStopIsLeftBehindAfterThePreferencesAreWritten) {
   HomeCopy home;
   EXPECT_EXIT(
       {
-        AppRun app(home.path());
-        if (!app.start() || !pump_until([] { return g_main_frame->IsShown(); })) _exit(3);
-        std::atomic<bool> held{false};
-        std::thread([&held] {
-          if (!platform::park_engine_thread(guitest::step_deadline_ms())) return;
-          held = true;
-          for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
-        }).detach();
-        if (!pump_until([&held] { return held.load(); })) _exit(4);
-        g_main_frame->Close();
-        _exit(5);  // the close does not come back
+        set_leave_hook(nullptr);  // the program's own way out, not the tests'
+        close_with_the_engine_held(home.path());
       },
       ::testing::ExitedWithCode(0), "");
   EXPECT_EQ(file_size(home.file("vorel.dfs")), static_cast<size_t>(DEFS_SIZE));
+}
+
+// In a test that way out is a failure, which names the test: its checks
+// were cut short, and the process's code 0 would have ctest count it passed.
+TEST(CloseDeathTest, ATestWhoseCloseLeavesTheEngineBehindFails) {
+  HomeCopy home;
+  EXPECT_EXIT(close_with_the_engine_held(home.path()), ::testing::ExitedWithCode(1),
+              "CloseDeathTest\\.ATestWhoseCloseLeavesTheEngineBehindFails: the close left the engine running");
 }
 
 // An engine thread that cannot be made is reported in a "Startup Error" box

@@ -55,6 +55,15 @@ namespace fs = std::filesystem;
 
 namespace guitest {
 
+void fail_on_engine_left_behind() {
+  const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
+  std::fprintf(stderr, "%s%s%s: the close left the engine running (it did not stop within its wait)\n",
+               test != nullptr ? test->test_suite_name() : "", test != nullptr ? "." : "",
+               test != nullptr ? test->name() : "the program");
+  std::fflush(nullptr);
+  std::_Exit(1);
+}
+
 namespace {
 
 std::string make_temp_dir(const char* stem) {

@@ -32,6 +32,11 @@ typedef struct _GtkWidget GtkWidget;
 
 namespace guitest {
 
+// The in-process tests' hook on a close that leaves the engine running
+// behind: it names the test on standard error and ends the process with a
+// failure code (set by their main; a test about that close sets none).
+[[noreturn]] void fail_on_engine_left_behind();
+
 // Pumps the GUI event loop until pred holds or timeout_ms pass (a negative
 // timeout: the step deadline); the only way the tests wait on the GUI thread.
 bool pump_until(const std::function<bool()>& pred, int timeout_ms = -1);
