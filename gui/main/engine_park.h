@@ -13,6 +13,8 @@
 // engine stands busy that way without a break: a turn of its view loop (a
 // frame, a rebuild), which a busy machine can make long, is waited out, up to
 // the time the close gives the engine to park (ENGINE_CLOSE_WAIT_MS in all).
+// The rule is the engine's park_engine_for_gui, which the image export uses
+// too when it parks the engine itself.
 // A call made while the GUI thread already holds the lock (from inside a
 // handler that parked the engine, such as the grid pop-up opened under a
 // mouse handler's park) runs under that hold: the platform layer refuses a
