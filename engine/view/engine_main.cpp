@@ -2,6 +2,7 @@
 #include "engine/view/paste_grid.h"
 
 #include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <thread>
 
@@ -38,6 +39,7 @@
 #include "engine/view/trace_graph.h"
 #include "engine/view/view_control.h"
 #include "engine/view/view_loop.h"
+#include "platform/clock.h"
 #include "platform/engine_thread.h"
 #include "platform/model_lock.h"
 
@@ -426,10 +428,8 @@ bool park_engine(int wait_ms) {
 }
 
 bool park_engine_for_gui() {
-  using Clock = std::chrono::steady_clock;
-  const auto start = Clock::now();
-  const auto limit = std::chrono::milliseconds(ENGINE_PARK_WAIT_MS);
-  const auto longest = std::chrono::milliseconds(ENGINE_CLOSE_WAIT_MS);
+  // The platform's millisecond clock, which tests can hold still.
+  const uint64_t start = platform::now_ms();
   // Since when the engine has stood busy without a break: in a long
   // operation, or with work handed to it that it has not taken yet.
   auto busy_since = start;
@@ -451,9 +451,9 @@ bool park_engine_for_gui() {
       if (g_stop != 0 && !handed_over()) return true;
       resume_engine();
     }
-    const auto now = Clock::now();
+    const uint64_t now = platform::now_ms();
     if (in_turn) busy_since = now;
-    if (now - busy_since >= limit || now - start >= longest) return false;
+    if (now - busy_since >= ENGINE_PARK_WAIT_MS || now - start >= ENGINE_CLOSE_WAIT_MS) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
 }

@@ -75,7 +75,8 @@ bool park_engine(int wait_ms);
 // machine can make long, is waited out, up to ENGINE_CLOSE_WAIT_MS in all; a
 // long operation, or work handed to the engine and not taken yet (a load asked
 // for, a released drag's exchange), refuses once it has stood for
-// ENGINE_PARK_WAIT_MS without a break. True when parked (resume_engine gives
+// ENGINE_PARK_WAIT_MS without a break (by platform::now_ms, which tests can
+// replace). True when parked (resume_engine gives
 // the engine back); false when refused, with nothing logged: the caller says
 // so, or not.
 bool park_engine_for_gui();

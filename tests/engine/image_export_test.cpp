@@ -733,6 +733,8 @@ TEST_F(ImageExport, AnExportFromAnotherThreadWhileTheEngineRuns) {
   g_stop = 0;
   ASSERT_EQ(start_engine(0), 0);
   ASSERT_TRUE(wait_until([] { return gui_record_snapshot().view_images >= 1 && g_stop == 1; }));
+  // The clock calibrated, the export's park waits by the real clock.
+  platform::set_ms_source(nullptr);
 
   // An export that parks the engine itself; a frame's path evaluation may
   // refuse it for a moment.
