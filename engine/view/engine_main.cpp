@@ -1,7 +1,10 @@
 #include "engine/view/engine_main.h"
 #include "engine/view/paste_grid.h"
 
+#include <chrono>
+#include <cstdint>
 #include <cstring>
+#include <thread>
 
 #include "engine/gui_api.h"
 #include "engine/logic/classifier.h"
@@ -36,6 +39,7 @@
 #include "engine/view/trace_graph.h"
 #include "engine/view/view_control.h"
 #include "engine/view/view_loop.h"
+#include "platform/clock.h"
 #include "platform/engine_thread.h"
 #include "platform/model_lock.h"
 
@@ -421,6 +425,40 @@ bool park_engine(int wait_ms) {
   }
   log_text(ENGINE_BUSY_TEXT, 3);
   return false;
+}
+
+bool park_engine_for_gui() {
+  // The platform's millisecond clock, which tests can hold still.
+  const uint64_t start = platform::now_ms();
+  // Since when the engine has stood busy without a break.
+  uint64_t busy_since = start;
+  for (;;) {
+    // g_stop is 0 while a long operation runs; the engine is parked only
+    // between operations, never in the middle of one that sleeps.
+    const bool in_operation = g_stop == 0;
+    // Work the GUI handed to the engine and it has not taken yet is waited
+    // for: a load (g_reload: until then the current puzzle's index names the
+    // puzzle to come while the grid still holds the one before it) and the
+    // rows or columns of a released drag (the grid is exchanged at the
+    // engine's next turn, whatever puzzle it then holds).
+    const auto handed_over = [] { return g_reload != 0 || g_drag_state == 2; };
+    // Outside an operation the engine is in a turn of its view loop (a
+    // frame, a rebuild), at whose end it lets the lock go and takes the work
+    // handed over. A busy machine can stretch a turn well past the park's
+    // limit: the turn is waited out, so that a click or a key that meets it
+    // is not lost.
+    if (!in_operation && !handed_over() && platform::park_engine_thread(0)) {
+      if (g_stop != 0 && !handed_over()) return true;
+      resume_engine();
+    }
+    // Work handed over when no engine runs any more (the close stopped it) is
+    // never taken: that counts as busy too.
+    const bool busy = in_operation || (handed_over() && !platform::engine_thread_alive());
+    const uint64_t now = platform::now_ms();
+    if (!busy) busy_since = now;
+    if (now - busy_since >= ENGINE_PARK_WAIT_MS || now - start >= ENGINE_CLOSE_WAIT_MS) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
 }
 
 void resume_engine() { platform::resume_engine_thread(); }

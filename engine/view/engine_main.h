@@ -69,6 +69,16 @@ int start_engine(int head_start_ms);
 // with ENGINE_BUSY_TEXT in the log (kind 3), while a long operation runs or
 // when the engine does not come to a release point within wait_ms.
 bool park_engine(int wait_ms);
+// The park of the GUI's own work (its handlers', gui/main/engine_park.h, and
+// the image export's): the engine is taken at a release point between
+// operations, once it has taken the work handed to it (a load asked for, a
+// released drag's exchange). A turn of the view loop (a frame, a rebuild),
+// which a busy machine can make long, is waited out, and the work handed over
+// with it, up to ENGINE_CLOSE_WAIT_MS in all; a long operation refuses once it
+// has run for ENGINE_PARK_WAIT_MS without a break (by platform::now_ms, which
+// tests can replace). True when parked (resume_engine gives the engine back);
+// false when refused, with nothing logged: the caller says so, or not.
+bool park_engine_for_gui();
 void resume_engine();
 // Stops what runs (g_stop = 1), raises the quit flag and waits up to wait_ms
 // for the engine to leave its loops; true when it did and has been joined.

@@ -3,14 +3,12 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 
 #include "engine/gui_api.h"
 #include "engine/model/defs.h"
@@ -22,7 +20,6 @@
 #include "engine/view/png_writer.h"
 #include "engine/view/view_control.h"
 #include "engine/view/view_loop.h"
-#include "platform/engine_thread.h"
 #include "platform/files.h"
 #include "platform/model_lock.h"
 #include "platform/paths.h"
@@ -59,9 +56,9 @@ void bmp_header(uint8_t* h, int width, int height) {
 }
 
 // The engine standing for the export: under the caller's hold when it has one,
-// else parked here (within the GUI's limit; refused with the busy line while
-// a long operation runs) and given back by release() or at the latest on the
-// way out.
+// else parked here by the rule of the GUI's park (park_engine_for_gui: a turn
+// of the view loop is waited out; refused with the busy line when a long
+// operation runs) and given back by release() or at the latest on the way out.
 class EngineHold {
  public:
   EngineHold() {
@@ -69,21 +66,9 @@ class EngineHold {
       held_ = true;
       return;
     }
-    using Clock = std::chrono::steady_clock;
-    const auto deadline = Clock::now() + std::chrono::milliseconds(ENGINE_PARK_WAIT_MS);
-    for (;;) {
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-      // A frame's path evaluation counts as a long operation for a moment;
-      // the park waits for it within the limit.
-      if (g_stop != 0 && platform::park_engine_thread(left > 0 ? static_cast<int>(left) : 0)) {
-        if (g_stop != 0) {
-          held_ = parked_ = true;
-          return;
-        }
-        resume_engine();
-      }
-      if (Clock::now() >= deadline) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (park_engine_for_gui()) {
+      held_ = parked_ = true;
+      return;
     }
     log_text(ENGINE_BUSY_TEXT, 3);
   }

@@ -4,9 +4,10 @@
 //
 // export_image runs on the GUI thread with the engine standing: it works
 // under the model lock when its caller already holds it (a handler that
-// parked the engine), and otherwise parks the engine itself and gives it back
-// on every way out. While a long operation runs the export is refused with
-// the busy line. With the engine standing it draws one frame in the export
+// parked the engine), and otherwise parks the engine itself, by the rule of
+// the GUI's park (park_engine_for_gui: a turn of the engine is waited out),
+// and gives it back on every way out. While a long operation runs the export
+// is refused with the busy line. With the engine standing it draws one frame in the export
 // colours, writes the region (and the thumbnail) as 24-bit BMP files, lets
 // the engine go on, converts the BMP files to PNG and removes them. The BMP
 // files are scratch files of new names of their own; the export asks before

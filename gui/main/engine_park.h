@@ -7,12 +7,15 @@
 // line "Engine busy: stop it first\n" (kind 3); a query is refused quietly and
 // the caller skips it. Either first waits, within the park's limit, for a
 // frame's path evaluation to end (the engine runs it as a long operation), so
-// that a click meeting one is not refused at once, and for the work handed to
-// the engine (a load asked for, a released drag's exchange) to be taken, so
-// that the puzzle's index and the grid agree. The limit counts only while the
-// engine stands busy that way without a break: a turn of its view loop (a
-// frame, a rebuild), which a busy machine can make long, is waited out, up to
-// the time the close gives the engine to park (ENGINE_CLOSE_WAIT_MS in all).
+// that a click meeting one is not refused at once. The limit counts only
+// while a long operation runs without a break: a turn of the engine's view
+// loop (a frame, a rebuild), which a busy machine can make long, is waited
+// out, and so is the work handed to the engine (a load asked for, a released
+// drag's exchange), which it takes at the end of its turn, so that the
+// puzzle's index and the grid agree; in all up to the time the close gives
+// the engine to park (ENGINE_CLOSE_WAIT_MS). The rule is the engine's
+// park_engine_for_gui, which the image export uses too when it parks the
+// engine itself.
 // A call made while the GUI thread already holds the lock (from inside a
 // handler that parked the engine, such as the grid pop-up opened under a
 // mouse handler's park) runs under that hold: the platform layer refuses a

@@ -615,6 +615,49 @@ TEST_F(ImageExport, WhileALongOperationRunsTheExportIsRefused) {
   EXPECT_FALSE(platform::model_held());
 }
 
+// A turn of the engine's view loop (the model lock held, no long operation
+// running) that a busy machine stretches past the park's limit is waited
+// out: the export goes through once the turn ends. A turn that outlasts the
+// close's wait for the engine refuses it with the busy line, as a long
+// operation does.
+TEST_F(ImageExport, AnExportThatMeetsALongTurnOfTheEngineWaitsItOut) {
+  struct Case {
+    const char* name;
+    int turn_ms;  // from the export's call; -1: until the export has returned
+    const char* image;
+    int saved;
+  };
+  for (const Case& c : {Case{"a turn twice the park's limit", 2 * ENGINE_PARK_WAIT_MS, "waited", 1},
+                        Case{"a turn longer than the close's wait", -1, "refused", 0}}) {
+    SCOPED_TRACE(c.name);
+    const int busy = gui_record_snapshot().count_logged(ENGINE_BUSY_TEXT);
+    std::atomic<bool> holding{false}, returned{false};
+    std::atomic<int64_t> called_at{-1};
+    const auto now_ms = [] {
+      return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch()).count();
+    };
+    std::thread turn([&] {
+      platform::model_lock();
+      holding = true;
+      for (;;) {
+        const int64_t at = called_at;
+        if (c.turn_ms < 0 ? returned.load() : at >= 0 && now_ms() - at >= c.turn_ms) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+      platform::model_unlock();
+    });
+    ASSERT_TRUE(wait_until([&] { return holding.load(); }));
+    called_at = now_ms();
+    const int result = export_region(Region(9, 9, pattern), c.image);
+    returned = true;
+    turn.join();
+    EXPECT_EQ(result, c.saved);
+    EXPECT_EQ(gui_record_snapshot().count_logged(ENGINE_BUSY_TEXT), busy + (c.saved ? 0 : 1));
+    EXPECT_EQ(platform::path_exists(image(std::string(c.image) + ".png")), c.saved == 1);
+    EXPECT_FALSE(platform::model_held());
+  }
+}
+
 TEST_F(ImageExport, UnderTheCallersHoldTheExportKeepsIt) {
   ASSERT_TRUE(platform::park_engine_thread(1000));
   EXPECT_EQ(export_region(Region(9, 9, pattern)), 1);
@@ -690,6 +733,8 @@ TEST_F(ImageExport, AnExportFromAnotherThreadWhileTheEngineRuns) {
   g_stop = 0;
   ASSERT_EQ(start_engine(0), 0);
   ASSERT_TRUE(wait_until([] { return gui_record_snapshot().view_images >= 1 && g_stop == 1; }));
+  // The clock calibrated, the export's park waits by the real clock.
+  platform::set_ms_source(nullptr);
 
   // An export that parks the engine itself; a frame's path evaluation may
   // refuse it for a moment.

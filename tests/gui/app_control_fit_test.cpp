@@ -442,7 +442,7 @@ TEST(ControlFit, TheExplorerInItsThreeModes) {
   ASSERT_TRUE(s.start());
   for (int id : {ID_OPEN_EXPLORER, ID_OPEN_LIBRARY, ID_EDIT_LIBRARY}) {
     guitest::send_menu_command(id);
-    ASSERT_TRUE(pump_until(explorer_up)) << id;
+    ASSERT_TRUE(pump_until(explorer_up)) << id << ", the log:\n" << guitest::log_contents();
     expect_fits(g_explorer_window, "explorer, mode " + std::to_string(+g_explorer_mode));
     g_explorer_window->Close();
     ASSERT_TRUE(pump_until([] { return g_explorer_mode == 0; })) << id;

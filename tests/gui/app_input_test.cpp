@@ -38,6 +38,7 @@
 #include "gui/main/sim_frame.h"
 #include "gui/main/sim_panel.h"
 #include "gui/main/toolbar.h"
+#include "gui/tools/explorer_window.h"
 #include "engine/model/cans.h"
 #include "engine/model/defs.h"
 #include "engine/model/chain_recorder.h"
@@ -838,6 +839,35 @@ TEST(Mouse, AClickOrCommandMeetingALongTurnOfTheEngineActsWhenTheTurnEnds) {
     EXPECT_EQ(path_count_now(), c.acts ? paths + 1 : paths);
     EXPECT_EQ(log_count(ENGINE_BUSY_TEXT), c.acts ? busy : busy + 1);
     ASSERT_TRUE(guitest::wait_engine_idle());
+  }
+}
+
+// A command that meets work handed to the engine and not taken yet, a load
+// as the restore of an explorer just closed hands over, while a long turn
+// holds the engine: the engine takes the load when the turn ends, and the
+// command waits for both. The explorer's Library opens; nothing is refused.
+TEST(Mouse, ACommandMeetingALoadHandedOverDuringALongTurnActsOnceTheLoadIsTaken) {
+  Started run;
+  ASSERT_TRUE(run.start());
+  ASSERT_GE(g_puzzle_index, 0);
+  const auto explorer_up = [] {
+    return g_explorer_mode != 0 && g_explorer_window != nullptr && g_explorer_window->IsShown();
+  };
+  const size_t busy = log_count(ENGINE_BUSY_TEXT);
+  {
+    SlowTurn turn;
+    ASSERT_TRUE(turn.holding());
+    // The puzzle the engine holds, again from its file.
+    post_reload(g_puzzle_index, LOAD_PFILE);
+    turn.end_after(2 * ENGINE_PARK_WAIT_MS);
+    guitest::send_menu_command(ID_OPEN_LIBRARY);
+  }
+  EXPECT_EQ(g_reload, 0);
+  EXPECT_TRUE(pump_until(explorer_up)) << "the command was lost";
+  EXPECT_EQ(log_count(ENGINE_BUSY_TEXT), busy);
+  if (explorer_up()) {
+    g_explorer_window->Close();
+    EXPECT_TRUE(pump_until([] { return g_explorer_mode == 0; }));
   }
 }
 

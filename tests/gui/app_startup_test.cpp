@@ -31,6 +31,7 @@
 #include "gui/main/sim_panel.h"
 #include "gui/main/bmp_but.h"
 #include "gui/main/toolbar.h"
+#include "platform/clock.h"
 #include "platform/engine_thread.h"
 #include "platform/model_lock.h"
 #include "tests/gui/app_harness.h"
@@ -241,13 +242,24 @@ TEST(Startup, OnInitSetsUpTheProgramAndTheEngineServesItThroughTheGuiThread) {
   EXPECT_FALSE(platform::model_held());
   ASSERT_TRUE(guitest::wait_engine_idle());
   {
-    g_stop = 0;  // as while a frame evaluates its path
-    std::thread([] {
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // As while a frame evaluates its path (g_stop 0), an evaluation that
+    // ends while the park waits for it, however slow the machine: the park's
+    // clock stands still from its first look until its next, at which the
+    // evaluation ends; then the clock runs again.
+    static std::atomic<uint64_t> first_look{0};
+    first_look = 0;
+    g_stop = 0;
+    platform::set_ms_source([]() -> uint64_t {
+      const auto now = static_cast<uint64_t>(ms_since(Clock::time_point{}));
+      if (g_stop != 0) return now;
+      if (first_look == 0) return first_look = now;
       g_stop = 1;
-    }).detach();
+      return first_look;
+    });
     EnginePark park;
+    platform::set_ms_source(nullptr);
     EXPECT_TRUE(static_cast<bool>(park));
+    EXPECT_EQ(g_stop, 1);
   }
 
   // A long operation (the make-and-solve loop, whose maker has a target it
