@@ -74,12 +74,6 @@ bool request_stop() {
 
 bool user_operation_asked() { return (g_command & CMD_USER_OPERATIONS) != 0; }
 
-bool stop_operation() {
-  const bool runs = request_stop();
-  if (runs) g_stop = 1;
-  return runs || user_operation_asked();
-}
-
 void begin_user_operation() {
   g_stop.store(0, std::memory_order_seq_cst);
   if (g_stop_request.load(std::memory_order_seq_cst) != 0) g_stop = 1;

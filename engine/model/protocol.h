@@ -6,9 +6,10 @@
 //    bit (CMD_NO_AUTO) ORs it in.
 //  - view_loop(0) clears g_command and g_request on entry, so a start control
 //    tests g_stop first: while g_stop is 0 (a long operation runs) it only sets
-//    g_stop to 1; while it is 1 it stores its request or command. It tests
-//    through stop_operation, which also takes an operation asked for and not
-//    yet begun as one that runs.
+//    g_stop to 1; while it is 1 it stores its request or command. The GUI
+//    tests through its own stop (stop_long_operation), which also takes an
+//    operation asked for and not yet begun as one that runs, and a frame's
+//    own evaluation of its path as none.
 //  - The engine sets g_stop to 0 when a long operation starts and to 1 when it
 //    ends; every rebuild cycle ends with g_stop = 1. An operation the user
 //    asked for (a solve, a find, a navigator run) starts through
@@ -286,13 +287,6 @@ bool request_stop();
 // engine has not finished it (the command word keeps its bit until the
 // rebuild that ran it ends).
 bool user_operation_asked();
-
-// GUI: a stop control pressed (a start control pressed again, a Stop item, a
-// window or the engine closing): a long operation that runs is stopped
-// (g_stop = 1), and one asked for and not yet begun ends as it begins. True
-// when there was either; false while the engine is idle with nothing asked
-// for, where a start control goes on to ask for its own operation.
-bool stop_operation();
 
 // Engine: where an operation that the user asked for begins, or goes on after
 // a step that marked the engine idle: g_stop = 0, unless a stop was requested

@@ -41,7 +41,7 @@ constexpr int kStopPollMs = 5;
 // while one runs (g_stop 0), or one was asked for and has not begun, the
 // control only stops it; the engine drops requests stored meanwhile. False
 // when it only stopped.
-bool engine_idle_or_stop() { return !stop_operation(); }
+bool engine_idle_or_stop() { return !stop_long_operation(); }
 
 // A running operation stopped, and the engine parked once it is back in its
 // view loop: the stop is raised (again, should the operation clear it as it
@@ -72,7 +72,7 @@ std::unique_ptr<EnginePark> stop_and_park() {
 // Undo and Redo store their request first and stop a running operation.
 void request_and_stop(int request) {
   g_request = request;
-  stop_operation();
+  stop_long_operation();
 }
 
 // The engine's command that reads a paste of the id's kind.
@@ -118,7 +118,7 @@ void SimFrame::OnCommand(wxCommandEvent& event) {
 
   switch (event.GetId()) {
     case ID_STOP:
-      stop_operation();
+      stop_long_operation();
       break;
     case ID_RESTORE_ORIGINAL:
       g_request = REQ_RESTORE_ORIGINAL;

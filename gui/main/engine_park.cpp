@@ -1,6 +1,7 @@
 #include "gui/main/engine_park.h"
 
 #include "engine/gui_api.h"
+#include "engine/model/protocol.h"
 #include "engine/view/engine_main.h"
 #include "platform/model_lock.h"
 
@@ -18,4 +19,19 @@ EnginePark::EnginePark(Kind kind) {
 
 EnginePark::~EnginePark() {
   if (parked_here_) resume_engine();
+}
+
+bool long_operation_runs() {
+  if (!request_stop()) return false;
+  // The engine held on this thread evaluates no frame of its own: g_stop
+  // says what it stands in.
+  if (platform::model_held()) return true;
+  EnginePark park(EnginePark::kQuery);
+  return !park && g_stop == 0;
+}
+
+bool stop_long_operation() {
+  const bool runs = long_operation_runs();
+  if (runs) g_stop = 1;
+  return runs || user_operation_asked();
 }

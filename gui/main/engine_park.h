@@ -39,6 +39,19 @@ class EnginePark {
   bool parked_here_ = false;
 };
 
+// The stop request raised (request_stop), and whether a long operation runs.
+// A frame's own evaluation of its path also runs with g_stop 0: one that ends
+// within the park's wait is no operation.
+bool long_operation_runs();
+
+// A stop control pressed (a start control pressed again, a Stop item, a tool
+// window closing): a long operation that runs is stopped (g_stop = 1), and one
+// asked for and not yet begun ends as it begins. True when there was either;
+// false while the engine is idle with nothing asked for (also while a frame
+// merely evaluates its path), where a start control goes on to ask for its own
+// operation: a press is not lost to a frame that a busy machine makes slow.
+bool stop_long_operation();
+
 // Runs f with the engine parked; false, without running it, when refused.
 template <class F>
 bool with_engine_parked(F&& f, EnginePark::Kind kind = EnginePark::kAction) {

@@ -86,13 +86,7 @@ bool escape_stops_operation() {
   if (g_cand_edit_on != 0) return false;
   // The request goes up whatever runs: an operation asked for begins with it,
   // and the next ask forgets it.
-  bool runs = request_stop();
-  // A query: a frame's own evaluation that ends within the park's wait is no
-  // operation to stop.
-  if (runs) {
-    EnginePark park(EnginePark::kQuery);
-    runs = !park && g_stop == 0;
-  }
+  const bool runs = long_operation_runs();
   if (!runs && !user_operation_asked()) return false;
   g_key.update([](int key) { return key == WXK_ESCAPE ? 0 : key; });
   if (runs) g_stop = 1;

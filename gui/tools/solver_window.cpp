@@ -284,7 +284,7 @@ D_POP::~D_POP() {
   close_logic_editor();
   // A search that runs, or was asked for and has not begun, is stopped, and
   // the list's settle ends with it.
-  if (!(g_solver_button_state & 1)) stop_operation();
+  if (!(g_solver_button_state & 1)) stop_long_operation();
   forget_list_settle();
   for (wxWindow* w : {static_cast<wxWindow*>(exit_button), static_cast<wxWindow*>(find_button),
                       static_cast<wxWindow*>(solve_button), static_cast<wxWindow*>(apply_button),

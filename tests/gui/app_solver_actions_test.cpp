@@ -35,6 +35,7 @@
 #include "gui/main/sim_panel.h"
 #include "gui/tools/core/solver_report.h"
 #include "gui/tools/solver_window.h"
+#include "platform/clock.h"
 #include "platform/model_lock.h"
 #include "tests/gui/app_harness.h"
 #include "tests/support/panel_counters.h"
@@ -300,6 +301,81 @@ TEST(SolverActionsButtons, ASecondPressRightAfterTheFirstStopsTheSearchBeforeItB
         EXPECT_EQ(g_solve_stopped, 1);
       } else {
         EXPECT_EQ(g_found_paths, 0);
+      }
+    }
+    ASSERT_TRUE(close_window());
+  }
+}
+
+// Stands in for a frame's own evaluation of its path (g_stop 0 on the idle
+// engine, between operations) that is under way as the next left press
+// arrives (the window's buttons act on the press), and that ends while the
+// press waits for it: the park's clock
+// stands still from its first look until its next, at which the evaluation
+// ends, however slow the machine.
+class FrameEvaluatingAtThePress : public wxEventFilter {
+ public:
+  FrameEvaluatingAtThePress() { wxEvtHandler::AddFilter(this); }
+  ~FrameEvaluatingAtThePress() override {
+    wxEvtHandler::RemoveFilter(this);
+    platform::set_ms_source(nullptr);
+    if (armed_) g_stop = 1;
+  }
+  FrameEvaluatingAtThePress(const FrameEvaluatingAtThePress&) = delete;
+  FrameEvaluatingAtThePress& operator=(const FrameEvaluatingAtThePress&) = delete;
+  int FilterEvent(wxEvent& event) override {
+    if (event.GetEventType() == wxEVT_LEFT_DOWN && !armed_) {
+      armed_ = true;
+      first_look_ = 0;
+      g_stop = 0;
+      platform::set_ms_source(clock);
+    }
+    return Event_Skip;
+  }
+  // The press has come and the evaluation has ended.
+  bool ended() const { return armed_ && g_stop != 0; }
+
+ private:
+  static uint64_t clock() {
+    const auto now = static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                               std::chrono::steady_clock::now().time_since_epoch())
+                                               .count());
+    if (g_stop != 0) return now;
+    if (first_look_ == 0) return first_look_ = now;
+    g_stop = 1;
+    return first_look_;
+  }
+  static inline std::atomic<uint64_t> first_look_{0};
+  bool armed_ = false;
+};
+
+// Find or Solve pressed while the engine evaluates a frame's path (which a
+// busy machine makes slow): the press waits for the frame and starts its
+// search; it is not taken for a stop of the frame's evaluation and lost.
+TEST(SolverActionsButtons, APressWhileAFrameEvaluatesItsPathStartsTheSearch) {
+  Started s;
+  ASSERT_TRUE(s.start());
+  for (const bool solve : {false, true}) {
+    SCOPED_TRACE(solve ? "Solve" : "Find");
+    ASSERT_TRUE(open_window());
+    ASSERT_TRUE(guitest::wait_engine_idle());
+    {
+      FrameEvaluatingAtThePress frame;
+      click(solve ? win()->solve_button : win()->find_button);
+      ASSERT_TRUE(pump_until([&frame] { return frame.ended(); }));
+    }
+    ASSERT_TRUE(pump_until([] { return g_solving == 0 && g_stop != 0 && g_command == 0; },
+                           4 * guitest::step_deadline_ms()))
+        << "the search goes on";
+    ASSERT_TRUE(guitest::wait_engine_idle());
+    {
+      auto park = guitest::park_for_test();
+      ASSERT_TRUE(park);
+      if (solve) {
+        EXPECT_GT(g_step_total, 0) << "no solve ran";
+        EXPECT_EQ(g_solve_stopped, 0);
+      } else {
+        EXPECT_GT(g_found_paths, 0) << "no find ran";
       }
     }
     ASSERT_TRUE(close_window());
