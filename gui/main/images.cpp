@@ -5,7 +5,9 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "engine/gui_api.h"
 #include "engine/model/defs.h"
@@ -48,7 +50,8 @@ void choose_image_dir(wxWindow* parent, const char* message) {
   if (g_folder_dialog_hook != nullptr) {
     if (!g_folder_dialog_hook(message, &folder)) return;
   } else {
-    wxDirDialog dialog(parent, message, path_to_wx(std::string(g_image_dir, strnlen(g_image_dir, sizeof g_image_dir))));
+    const std::string dir(g_image_dir, strnlen(g_image_dir, sizeof g_image_dir));
+    wxDirDialog dialog(parent, message, path_to_wx(folder_chooser_start(dir)));
     if (dialog.ShowModal() != wxID_OK) return;
     folder = std::string(dialog.GetPath().fn_str());
   }
@@ -60,6 +63,23 @@ void choose_image_dir(wxWindow* parent, const char* message) {
 }
 
 }  // namespace
+
+std::string folder_chooser_start(const std::string& image_dir) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  // A relative folder is taken from the working folder, as the export takes it.
+  fs::path at = fs::absolute(image_dir.empty() ? fs::path(".") : fs::path(image_dir), error).lexically_normal();
+  if (error) at = fs::current_path(error);
+  for (;;) {
+    if (fs::is_directory(at, error)) break;
+    const fs::path up = at.parent_path();
+    if (up.empty() || up == at) break;
+    at = up;
+  }
+  std::string folder = at.string();
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  return folder;
+}
 
 void set_image_saver(ImageSaver saver) { g_image_saver = saver; }
 

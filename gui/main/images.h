@@ -42,6 +42,14 @@ std::string image_name(const char* title, int index);
 // index goes up by one for every image handed to the export.
 void save_grid_image(wxWindow* parent, int kind);
 
+// The folder the folder chooser opens at: the images folder, or, when it does
+// not exist, the nearest folder above it that does (a relative name is taken
+// from the working folder). Opened at no folder, GTK's chooser starts in its
+// list of recent files, where Ctrl+L shows the location entry and gives it
+// the keyboard before it is on the screen: the release of the keys then
+// reaches a widget that is not realized, and GTK prints two criticals.
+std::string folder_chooser_start(const std::string& image_dir);
+
 // For a missing images folder: the question in a message box (GTK shows a
 // folder chooser's message as its title, where a text of several lines cannot
 // be read), then, on OK, the folder chooser with the one-line title of "Set
@@ -53,8 +61,8 @@ bool images_folder_ready(wxWindow* parent);
 // Tests: the export that save_grid_image calls (null: the engine's own).
 using ImageSaver = void (*)(int kind, const char* name);
 void set_image_saver(ImageSaver saver);
-// Tests: GTK's folder chooser cannot be driven under a bare X server; the hook
-// sees the folder dialog's message and answers it instead (true with the
-// chosen folder, false for Cancel). Null shows the dialog.
+// Tests: the hook sees the folder dialog's message and answers it in place of
+// GTK's folder chooser (true with the chosen folder, false for Cancel). Null
+// shows the chooser.
 using FolderDialogHook = bool (*)(const std::string& message, std::string* folder);
 void set_folder_dialog_hook(FolderDialogHook hook);

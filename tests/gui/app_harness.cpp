@@ -244,6 +244,8 @@ bool has_keyboard(wxTopLevelWindow* window) {
 
 bool keyboard_to(wxTopLevelWindow* window) { return window != nullptr && bring_keyboard(window->m_widget); }
 
+bool keyboard_to(GtkWidget* top) { return top != nullptr && bring_keyboard(top); }
+
 bool type_into(wxTopLevelWindow* window, int key, int modifiers) {
   if (!keyboard_to(window)) return false;
   wxUIActionSimulator sim;

@@ -111,6 +111,9 @@ bool has_keyboard(wxTopLevelWindow* window);
 // Moves the pointer over the window (the middle of its top band) and waits
 // until it has the keyboard; false when it does not get it in the deadline.
 bool keyboard_to(wxTopLevelWindow* window);
+// The same for a top-level GTK window that wx does not list (a dialog of
+// GTK's own, such as the folder chooser).
+bool keyboard_to(GtkWidget* top);
 // keyboard_to, then one key (wxMOD_* modifiers) goes to it and is handled.
 bool type_into(wxTopLevelWindow* window, int key, int modifiers = 0);
 

@@ -11,9 +11,15 @@
 #include <wx/timer.h>
 #include <wx/uiaction.h>
 
+#include <gdk/gdkx.h>
+#include <gtk/gtk.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -34,6 +40,7 @@
 #include "gui/main/sim_frame.h"
 #include "gui/main/sim_panel.h"
 #include "tests/gui/app_harness.h"
+#include "tests/gui/board_clicks.h"
 #include "tests/gui/puzzle_fixture.h"
 
 namespace {
@@ -353,6 +360,224 @@ TEST(Images, AMissingFolderIsAskedForFirstAndTheIndexDialogKeepsItsRange) {
     EXPECT_TRUE(seen);
     EXPECT_EQ(g_defs.image_index, a.stored) << a.value;
   }
+}
+
+// ---- The folder chooser ------------------------------------------------------------------------
+
+TEST(ImageFolderChooser, OpensAtTheImagesFolderOrTheNearestFolderAboveIt) {
+  const fs::path work = fs::temp_directory_path() / ("vorel-chooser-" + std::to_string(::getpid()));
+  fs::remove_all(work);
+  fs::create_directories(work / "images");
+  { std::ofstream(work / "a-file") << "x"; }
+  const fs::path cwd = fs::current_path();
+  fs::current_path(work);
+  struct Case {
+    std::string dir;
+    std::string opens_at;
+  } cases[] = {
+      {(work / "images").string(), (work / "images").string()},
+      {(work / "images").string() + "/", (work / "images").string()},
+      {(work / "images/new/deeper/").string(), (work / "images").string()},
+      {(work / "a-file").string(), work.string()},
+      {(work / "a-file/below").string(), work.string()},
+      {"./images/", (work / "images").string()},
+      {"missing/images", work.string()},
+      {"", work.string()},
+      {"/", "/"},
+      {"/no-such-folder-of-vorel/x", "/"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(folder_chooser_start(c.dir), c.opens_at) << "\"" << c.dir << "\"";
+  fs::current_path(cwd);
+  fs::remove_all(work);
+}
+
+// The folder GTK's chooser shows, or "" when it shows none (its recent files).
+std::string chooser_folder(GtkWidget* chooser) {
+  gchar* folder = gtk_file_chooser_get_current_folder(GTK_FILE_CHOOSER(chooser));
+  const std::string shown = folder != nullptr ? folder : "";
+  g_free(folder);
+  return shown;
+}
+
+// The chooser's completion pop-up, while it is on the screen.
+GtkWidget* completion_popup(GtkWidget* chooser) {
+  GList* all = gtk_window_list_toplevels();
+  GtkWidget* found = nullptr;
+  for (GList* l = all; l != nullptr; l = l->next) {
+    auto* w = GTK_WINDOW(l->data);
+    if (gtk_window_get_window_type(w) == GTK_WINDOW_POPUP && gtk_window_get_transient_for(w) == GTK_WINDOW(chooser) &&
+        gtk_widget_get_mapped(GTK_WIDGET(w)))
+      found = GTK_WIDGET(w);
+  }
+  g_list_free(all);
+  return found;
+}
+
+// The real folder chooser, driven by real input while it runs modally, one
+// step at a time, each once the chooser shows what the step needs: with
+// location, Ctrl+L, the text typed key by key into the location entry, then,
+// once its completion pop-up shows, Escape (which closes the pop-up and the
+// location entry), and a click on Open; without, Escape (Cancel). Notes the
+// folder the chooser opened at, the GTK complaints that Ctrl+L brought and
+// the folder the chooser gave for Open.
+class ChooserWalk {
+ public:
+  ChooserWalk(guitest::StderrCapture& err, std::string location) : err_(err), location_(std::move(location)) {
+    timer_.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { tick(); });
+    timer_.Start(50);
+  }
+  std::string opened_at;
+  int complaints_after_ctrl_l = -1;
+  bool popup_seen = false;
+  bool opened = false;  // Open clicked
+  std::string answer;   // the folder the chooser gave for Open
+  bool cancelled = false;
+  int stuck_at = -1;  // the step whose condition did not come
+
+ private:
+  void tick() {
+    // wx does not list the chooser among its windows: it is GTK's own.
+    GtkWidget* chooser = guitest::mapped_toplevel_titled(kImageDirMessage);
+    if (chooser == nullptr || !gtk_window_get_modal(GTK_WINDOW(chooser)) || busy_) return;
+    if (step_ != last_step_) {
+      last_step_ = step_;
+      step_since_ = std::chrono::steady_clock::now();
+    } else if (std::chrono::steady_clock::now() - step_since_ > std::chrono::milliseconds(guitest::step_deadline_ms())) {
+      // The chooser never showed what the step waits for: the walk ends here.
+      stuck_at = step_;
+      step_ = 99;
+      gtk_dialog_response(GTK_DIALOG(chooser), GTK_RESPONSE_CANCEL);
+      return;
+    }
+    busy_ = true;
+    step(chooser);
+    busy_ = false;
+  }
+
+  void step(GtkWidget* chooser) {
+    wxUIActionSimulator sim;
+    GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(chooser));
+    switch (step_) {
+      case 0:
+        // The X server's keyboard focus, as a window manager gives it to a
+        // new window. (Where the keyboard follows the pointer, GTK closes the
+        // completion pop-up as soon as it opens.)
+        if (!focus_given_) {
+          gtk_window_present_with_time(GTK_WINDOW(chooser), gdk_x11_get_server_time(gtk_widget_get_window(chooser)));
+          focus_given_ = true;
+          return;
+        }
+        if (!guitest::keyboard_to(chooser)) return;
+        opened_at = chooser_folder(chooser);
+        if (location_.empty()) {
+          sim.Char(WXK_ESCAPE);
+          cancelled = true;
+          step_ = 99;
+          guitest::sync_input();
+          return;
+        }
+        // Ctrl+L: the location entry, with the keyboard.
+        sim.Char('l', wxMOD_CONTROL);
+        guitest::sync_input();
+        complaints_after_ctrl_l = err_.fail_on_complaints();
+        step_ = 1;
+        return;
+      case 1:
+        // The first letter once the entry has the keyboard; each further
+        // one once the pop-up shows the folders that begin with what the
+        // entry holds (its folder read: a user types at that pace).
+        if (focus == nullptr || !GTK_IS_ENTRY(focus) || !gtk_widget_get_mapped(focus)) return;
+        if (typed_ > 0 && (completion_popup(chooser) == nullptr ||
+                           std::string(gtk_entry_get_text(GTK_ENTRY(focus))).rfind(location_.substr(0, typed_), 0) != 0))
+          return;
+        if (typed_ == location_.size()) {
+          step_ = 2;
+          return;
+        }
+        sim.Char(static_cast<unsigned char>(location_[typed_++]));
+        guitest::sync_input();
+        return;
+      case 2:
+        if (focus == nullptr || !GTK_IS_ENTRY(focus) || completion_popup(chooser) == nullptr ||
+            gtk_entry_get_text(GTK_ENTRY(focus)) != location_)
+          return;
+        popup_seen = true;
+        sim.Char(WXK_ESCAPE);
+        guitest::sync_input();
+        step_ = 3;
+        return;
+      case 3: {
+        if (completion_popup(chooser) != nullptr) return;
+        GtkWidget* open = gtk_dialog_get_widget_for_response(GTK_DIALOG(chooser), GTK_RESPONSE_ACCEPT);
+        if (open == nullptr || !gtk_widget_get_mapped(open)) return;
+        // Escape closed the pop-up and the location entry with it: Open
+        // takes the folder selected in the list, or the one shown.
+        gchar* folder = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(chooser));
+        answer = folder != nullptr ? folder : "";
+        g_free(folder);
+        const xtest::Rect r = guitest::gtk_screen_rect(open);
+        opened = true;
+        step_ = 99;
+        guitest::click_at(wxPoint(r.x + r.width / 2, r.y + r.height / 2), wxMOUSE_BTN_LEFT);
+        return;
+      }
+      default:
+        return;
+    }
+  }
+
+  guitest::StderrCapture& err_;
+  std::string location_;
+  wxTimer timer_;
+  int step_ = 0;
+  int last_step_ = -1;
+  std::chrono::steady_clock::time_point step_since_;
+  size_t typed_ = 0;
+  bool focus_given_ = false;
+  bool busy_ = false;
+};
+
+// A new user's images folder does not exist yet: the chooser opens at the
+// folder it would be made in (the home folder, where the program runs), and
+// the walk of Ctrl+L, a folder typed with its completion pop-up, Escape and
+// Open stores the folder the chooser gives, without a complaint of GTK
+// (opened at no folder, in its recent files, the chooser gave the keyboard to
+// a location entry not yet on the screen, and the keys' release printed two
+// criticals). Opened again, it shows the stored folder, and Escape keeps it.
+TEST(ImageFolderChooser, CtrlLATypedFolderWithItsPopUpEscapeAndOpenWithoutGtkComplaints) {
+  Started run;
+  ASSERT_TRUE(run.start());
+  ASSERT_EQ(run.err.fail_on_complaints(), 0);
+  ASSERT_EQ(image_dir(), "./images/");
+  ASSERT_FALSE(fs::exists(run.home.file("images")));
+  for (const char* folder : {"shots", "shots-old"}) fs::create_directories(run.home.file(folder));
+  const std::string home = fs::canonical(run.home.file("")).string();
+
+  std::string chosen;
+  {
+    ChooserWalk walk(run.err, "shots");
+    guitest::send_menu_command(ID_IMAGE_DIR);
+    EXPECT_EQ(walk.stuck_at, -1);
+    EXPECT_EQ(walk.opened_at, home);
+    EXPECT_EQ(walk.complaints_after_ctrl_l, 0);
+    EXPECT_TRUE(walk.popup_seen);
+    EXPECT_TRUE(walk.opened);
+    chosen = walk.answer;
+  }
+  // The folder shown or the one selected in its list.
+  EXPECT_TRUE(chosen == home || fs::path(chosen).parent_path().string() == home) << chosen;
+  EXPECT_EQ(image_dir(), chosen);
+  EXPECT_EQ(run.err.fail_on_complaints(), 0);
+
+  {
+    ChooserWalk walk(run.err, "");
+    guitest::send_menu_command(ID_IMAGE_DIR);
+    EXPECT_EQ(walk.stuck_at, -1);
+    EXPECT_TRUE(walk.cancelled);
+    EXPECT_EQ(walk.opened_at, chosen);
+  }
+  EXPECT_EQ(image_dir(), chosen);
+  EXPECT_EQ(run.err.fail_on_complaints(), 0);
 }
 
 // ---- The engine's questions --------------------------------------------------------------------
