@@ -11,6 +11,7 @@
 #include <wx/html/htmlwin.h>
 #include <wx/log.h>
 #include <wx/notebook.h>
+#include <wx/sizer.h>
 #include <wx/stream.h>
 #include <wx/textdlg.h>
 
@@ -99,6 +100,16 @@ void place_frame(wxWindow* frame) {
   frame->SetSize(r.x, r.y, r.width, r.height);
 }
 
+// The frame is never made smaller than its controls need, by the user, a
+// window manager or a small screen: GTK gives a control that gets less room
+// than its borders one pixel, and prints a warning or a critical on standard
+// error for each such control (the toolbar, the notebook, the buttons).
+void keep_controls_whole(wxHtmlHelpFrame* frame) {
+  wxHtmlHelpWindow* window = frame->GetHelpWindow();
+  if (window == nullptr || window->GetSizer() == nullptr) return;
+  frame->SetMinClientSize(window->GetSizer()->CalcMin());
+}
+
 class HelpController : public wxHtmlHelpController {
  public:
   explicit HelpController(wxWindow* parent) : wxHtmlHelpController(wxHF_DEFAULT_STYLE, parent) {}
@@ -109,6 +120,7 @@ class HelpController : public wxHtmlHelpController {
   wxHtmlHelpFrame* CreateHelpFrame(wxHtmlHelpData* data) override {
     wxHtmlHelpFrame* frame = wxHtmlHelpController::CreateHelpFrame(data);
     if (frame != nullptr) {
+      keep_controls_whole(frame);
       place_frame(frame);
       lay_out_pages(frame);
     }

@@ -18,6 +18,7 @@
 #include <wx/init.h>
 #include <wx/menu.h>
 #include <wx/notebook.h>
+#include <wx/sizer.h>
 #include <wx/statusbr.h>
 #include <wx/stream.h>
 #include <wx/timer.h>
@@ -28,6 +29,7 @@
 #include <gtk/gtk.h>
 
 #include <filesystem>
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <regex>
@@ -47,6 +49,7 @@
 #include "gui/main/sim_panel.h"
 #include "gui/main/toolbar.h"
 #include "tests/gui/app_harness.h"
+#include "tests/gui/gtk_windows.h"
 
 namespace {
 
@@ -408,6 +411,47 @@ TEST(HelpWindow, OpensWholeOnTheScreenOverTheMainWindowAndWithoutGtkComplaintsEa
     EXPECT_TRUE(pump_until([] { return shows("tutorials.htm", "tutorial1"); }));
     EXPECT_EQ(run.err.fail_on_complaints(), 0);
   }
+}
+
+// The smallest size the top-level window lets a window manager give it (its
+// minimum size hint), or 1x1 when it has none.
+wxSize smallest_size(wxWindow* top) {
+  GdkWindow* w = gtk_widget_get_window(top->m_widget);
+  XSizeHints hints{};
+  long supplied = 0;
+  if (w == nullptr || XGetWMNormalHints(gdk_x11_display_get_xdisplay(gdk_window_get_display(w)),
+                                        gdk_x11_window_get_xid(w), &hints, &supplied) == 0 ||
+      (hints.flags & PMinSize) == 0)
+    return wxSize(1, 1);
+  return wxSize(std::max(hints.min_width, 1), std::max(hints.min_height, 1));
+}
+
+// The user makes the help window as small as the window manager lets them
+// (the window's smallest size): it keeps the room its controls need (its
+// toolbar, notebook and buttons), and GTK has nothing to say about a control
+// given too little.
+TEST(HelpWindow, MadeAsSmallAsItGoesItKeepsTheRoomOfItsControls) {
+  Started run;
+  ASSERT_TRUE(run.start());
+  guitest::CommandArrivals arrivals;
+  ASSERT_TRUE(guitest::click_menu_item(arrivals, MENU_HELP, ID_HELP_CONTENTS));
+  auto* frame = dynamic_cast<wxHtmlHelpFrame*>(shown_help_frame());
+  ASSERT_NE(frame, nullptr);
+  xtest::Rect opened;
+  ASSERT_TRUE(pump_until([&] { return guitest::window_settled(frame->m_widget, opened); }));
+
+  const wxSize smallest = smallest_size(frame);
+  const unsigned long xid = gdk_x11_window_get_xid(gtk_widget_get_window(frame->m_widget));
+  xtest::shell("xdotool windowsize " + std::to_string(xid) + " " + std::to_string(smallest.x) + " " +
+               std::to_string(smallest.y));
+  xtest::Rect now;
+  ASSERT_TRUE(pump_until([&] {
+    return guitest::window_settled(frame->m_widget, now) && now.width == smallest.x && now.height == smallest.y;
+  })) << "the window is " << now.width << "x" << now.height;
+  const wxSize need = frame->GetHelpWindow()->GetSizer()->CalcMin();
+  EXPECT_GE(frame->GetHelpWindow()->GetSize().x, need.x);
+  EXPECT_GE(frame->GetHelpWindow()->GetSize().y, need.y);
+  EXPECT_EQ(run.err.fail_on_complaints(), 0);
 }
 
 // The top-level window's place among the X server's top-level windows, from
