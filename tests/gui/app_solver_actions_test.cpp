@@ -15,6 +15,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -243,6 +244,18 @@ TEST(SolverActionsButtons, EscapeTypedInTheWindowStopsTheSolveStartedThere) {
   EXPECT_EQ(list_text(), text);
 }
 
+// Once the search asked for has ended (stopped or run out) and the engine
+// rests: the check, with the engine parked.
+void after_the_search(const std::function<void()>& check) {
+  ASSERT_TRUE(pump_until([] { return g_solving == 0 && g_stop != 0 && g_command == 0; },
+                         4 * guitest::step_deadline_ms()))
+      << "the search goes on";
+  ASSERT_TRUE(guitest::wait_engine_idle());
+  auto park = guitest::park_for_test();
+  ASSERT_TRUE(park);
+  check();
+}
+
 // Solve or Find clicked, and right after it a stop: Solve again, Find's
 // "Stop ..", or the window closed. Each stops the search also before the
 // engine has begun it (the engine stands parked from before the first click
@@ -290,19 +303,13 @@ TEST(SolverActionsButtons, ASecondPressRightAfterTheFirstStopsTheSearchBeforeItB
       EXPECT_EQ(g_command, command);
       EXPECT_NE(g_stop, 0);
     }
-    ASSERT_TRUE(pump_until([] { return g_solving == 0 && g_stop != 0 && g_command == 0; },
-                           4 * guitest::step_deadline_ms()))
-        << "the search goes on";
-    ASSERT_TRUE(guitest::wait_engine_idle());
-    {
-      auto park = guitest::park_for_test();
-      ASSERT_TRUE(park);
+    after_the_search([&c] {
       if (c.solve) {
         EXPECT_EQ(g_solve_stopped, 1);
       } else {
         EXPECT_EQ(g_found_paths, 0);
       }
-    }
+    });
     ASSERT_TRUE(close_window());
   }
 }
@@ -364,20 +371,14 @@ TEST(SolverActionsButtons, APressWhileAFrameEvaluatesItsPathStartsTheSearch) {
       click(solve ? win()->solve_button : win()->find_button);
       ASSERT_TRUE(pump_until([&frame] { return frame.ended(); }));
     }
-    ASSERT_TRUE(pump_until([] { return g_solving == 0 && g_stop != 0 && g_command == 0; },
-                           4 * guitest::step_deadline_ms()))
-        << "the search goes on";
-    ASSERT_TRUE(guitest::wait_engine_idle());
-    {
-      auto park = guitest::park_for_test();
-      ASSERT_TRUE(park);
+    after_the_search([solve] {
       if (solve) {
         EXPECT_GT(g_step_total, 0) << "no solve ran";
         EXPECT_EQ(g_solve_stopped, 0);
       } else {
         EXPECT_GT(g_found_paths, 0) << "no find ran";
       }
-    }
+    });
     ASSERT_TRUE(close_window());
   }
 }
