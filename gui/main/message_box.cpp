@@ -36,12 +36,24 @@ const char* icon_name(long style) {
   return nullptr;
 }
 
+// The label breaks a line inside a word where a word is wider than a line,
+// and adds no hyphen there: a path or a file name shows its own characters
+// alone. The label's own attributes (the bold of a primary text) stay.
+void break_inside_words(GtkLabel* label) {
+  gtk_label_set_line_wrap_mode(label, PANGO_WRAP_WORD_CHAR);
+  PangoAttrList* own = gtk_label_get_attributes(label);
+  PangoAttrList* attrs = own != nullptr ? pango_attr_list_copy(own) : pango_attr_list_new();
+  pango_attr_list_insert(attrs, pango_attr_insert_hyphens_new(FALSE));
+  gtk_label_set_attributes(label, attrs);
+  pango_attr_list_unref(attrs);
+}
+
 // The library hands its text to a GTK message dialog as is, and GTK 3 draws
 // no image for the dialog's kind of message. So the dialog gets:
-// - text that breaks inside a word too: GTK breaks lines between words only,
-//   and a path or a long file name, one word without spaces, made the box as
-//   wide as the word (2187 pixels for a name of 260 letters), its buttons off
-//   the screen;
+// - text that breaks inside a word too (break_inside_words): GTK breaks
+//   lines between words only, and a path or a long file name, one word
+//   without spaces, made the box as wide as the word (2187 pixels for a name
+//   of 260 letters), its buttons off the screen;
 // - the icon of its style, in front of the text where GTK puts a dialog's
 //   image;
 // - the width of its caption (GTK makes a box as wide as its text and
@@ -51,7 +63,7 @@ void fit_box(GtkMessageDialog* dialog, const BoxFit& fit) {
   GtkWidget* area = gtk_message_dialog_get_message_area(dialog);
   GList* children = gtk_container_get_children(GTK_CONTAINER(area));
   for (GList* l = children; l != nullptr; l = l->next)
-    if (GTK_IS_LABEL(l->data)) gtk_label_set_line_wrap_mode(GTK_LABEL(l->data), PANGO_WRAP_WORD_CHAR);
+    if (GTK_IS_LABEL(l->data)) break_inside_words(GTK_LABEL(l->data));
   g_list_free(children);
   GtkWidget* row = gtk_widget_get_parent(area);
   if (fit.icon != nullptr && GTK_IS_BOX(row)) {

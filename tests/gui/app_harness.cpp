@@ -374,6 +374,7 @@ BoxDriver::BoxDriver(const std::string& caption, int key, BoxLook* look) {
       look->work_area = work_area_of(box);
       look->buttons = button_rects(box);
       look->icons = shown_icons(box);
+      look->added_glyphs = added_glyphs(box);
       look->taken = true;
     }
     // One key per box: a second one would go to the window under the

@@ -157,6 +157,7 @@ struct BoxLook {
   xtest::Rect work_area;  // of its monitor
   std::vector<xtest::Rect> buttons;
   std::vector<std::string> icons;  // shown_icons
+  int added_glyphs = 0;            // added_glyphs
 };
 
 // Presses key (WXK_RETURN for OK, WXK_ESCAPE for Cancel) once over the

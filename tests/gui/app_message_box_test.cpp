@@ -79,6 +79,9 @@ TEST(MessageBox, EveryBoxFitsTheWorkAreaWithItsButtonsOnTheScreen) {
     }
     // The caption rule, as far as the screen has room.
     EXPECT_GE(look.window.width, std::min(caption_width(wxString::FromUTF8(c.caption)), look.work_area.width));
+    // A path broken over lines shows its characters alone: no hyphen at a
+    // break that reads as part of the name.
+    EXPECT_EQ(look.added_glyphs, 0);
   }
   EXPECT_EQ(run.err.fail_on_complaints(), 0);
 }

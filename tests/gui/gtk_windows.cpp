@@ -91,6 +91,30 @@ std::vector<std::string> shown_icons(GtkWidget* top) {
   return out;
 }
 
+// The glyphs that the shown labels draw beyond their characters: a hyphen
+// that GTK adds at the end of a line where it breaks inside a word. A line
+// of plain letters draws a glyph a character, or fewer where letters join.
+int added_glyphs(GtkWidget* top) {
+  int added = 0;
+  each_widget(top, [&](GtkWidget* w) {
+    if (!GTK_IS_LABEL(w) || !gtk_widget_get_mapped(w)) return;
+    PangoLayoutIter* it = pango_layout_get_iter(gtk_label_get_layout(GTK_LABEL(w)));
+    int glyphs = 0, chars = 0;
+    do {
+      if (PangoLayoutRun* run = pango_layout_iter_get_run_readonly(it); run != nullptr) {
+        glyphs += run->glyphs->num_glyphs;
+        chars += run->item->num_chars;
+      } else {  // the end of a line
+        if (glyphs > chars) added += glyphs - chars;
+        glyphs = chars = 0;
+      }
+    } while (pango_layout_iter_next_run(it));
+    if (glyphs > chars) added += glyphs - chars;
+    pango_layout_iter_free(it);
+  });
+  return added;
+}
+
 // ---- Widths at the map -----------------------------------------------------------------------------
 
 struct MapWidthsAccess {

@@ -30,6 +30,10 @@ std::vector<xtest::Rect> button_rects(GtkWidget* top);
 // by name), in tree order.
 std::vector<std::string> shown_icons(GtkWidget* top);
 
+// The glyphs the window's shown labels draw beyond their characters (a
+// hyphen GTK adds where it breaks a word).
+int added_glyphs(GtkWidget* top);
+
 // Notes the width of each top-level window whose title begins with prefix at
 // the moment the X server maps it, while the object lives.
 class MapWidths {
