@@ -72,7 +72,9 @@ bool request_stop() {
   return g_stop.load(std::memory_order_seq_cst) == 0;
 }
 
-bool user_operation_asked() { return (g_command & CMD_USER_OPERATIONS) != 0; }
+bool user_operation_asked() {
+  return (g_command & CMD_USER_OPERATIONS) != 0 || (g_request & REQ_BATCH) != 0 || g_batch_mode != 0;
+}
 
 void begin_user_operation() {
   g_stop.store(0, std::memory_order_seq_cst);

@@ -285,7 +285,8 @@ bool request_stop();
 
 // GUI: true while an operation of CMD_USER_OPERATIONS is asked for and the
 // engine has not finished it (the command word keeps its bit until the
-// rebuild that ran it ends).
+// rebuild that ran it ends), and while the batch loop is asked for or runs,
+// also in the moment between two of its passes, where g_stop is 1.
 bool user_operation_asked();
 
 // Engine: where an operation that the user asked for begins, or goes on after

@@ -574,7 +574,10 @@ int run_batch() {
       break;
     }
     g_grid_status = 0;
-    g_stop = 0;
+    // A stop asked for while the loop stood between two passes (the GUI's
+    // controls see no operation run then) ends it before the next pass.
+    begin_user_operation();
+    if (g_stop) break;
     const bool make_stopped = make_puzzle() != 0;
     clear_cur_sets(3);
     reset_edit_buffer();

@@ -31,7 +31,11 @@ bool long_operation_runs() {
 }
 
 bool stop_long_operation() {
+  // Read before the wait below: an operation of the user's that ends during
+  // it (on this very request, which a batch pass or a solve takes as it
+  // begins, or by itself) was one to stop, not a frame to wait out.
+  const bool asked = user_operation_asked();
   const bool runs = long_operation_runs();
   if (runs) g_stop = 1;
-  return runs || user_operation_asked();
+  return runs || asked;
 }

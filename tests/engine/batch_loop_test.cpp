@@ -170,6 +170,27 @@ TEST_F(BatchLoop, AStopWhileTheMakerRunsEndsTheLoopAfterThatPass) {
   EXPECT_TRUE(wait_until([] { return g_stop == 1; }));
 }
 
+// A stop control pressed while the loop stands between two passes sees no
+// operation run (g_stop is 1 there): only its request is raised. The loop
+// ends on it before it makes another puzzle.
+TEST_F(BatchLoop, AStopAskedForBetweenTwoPassesEndsTheLoopBeforeTheNextPass) {
+  ASSERT_TRUE(park_engine_idle());
+  post_user_request(REQ_BATCH);
+  resume_engine();
+  ASSERT_TRUE(wait_until([] { return g_batch_mode != 0; }));
+  ASSERT_TRUE(wait_until([] { return park_engine(ENGINE_PARK_WAIT_MS); }));
+  ASSERT_EQ(g_batch_mode, 1);
+  EXPECT_FALSE(request_stop());  // between passes: nothing runs
+  EXPECT_TRUE(user_operation_asked());
+  const int held = passes();
+  const int rebuilt = rebuilds();
+  resume_engine();
+  ASSERT_TRUE(wait_until([&] { return rebuilds() > rebuilt; }));
+  EXPECT_EQ(passes(), held);
+  EXPECT_EQ(g_batch_mode, 0);
+  EXPECT_EQ(g_stop, 1);
+}
+
 TEST_F(BatchLoop, WithTheSolverWindowOpenAShortSolutionWithOneLargeStepGoesToTheDumpFile) {
   char tmpl[] = "/tmp/vorel-batch-XXXXXX";
   ASSERT_NE(mkdtemp(tmpl), nullptr);

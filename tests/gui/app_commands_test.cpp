@@ -769,4 +769,50 @@ TEST(Commands, WhileALongOperationRunsTheParkedCallsAreRefusedWithTheBusyLine) {
   EXPECT_EQ(g_batch_mode, 0);
 }
 
+// The Batch item pressed again while the make-and-solve loop runs stops it,
+// as a second press of any start control stops its operation, also where the
+// press finds the engine idle. Between two passes, where a park gets through
+// (g_stop 1), it once asked for the loop again.
+TEST(Commands, BatchPressedAgainBetweenTwoPassesStopsTheLoop) {
+  Started run;
+  ASSERT_TRUE(run.start());
+  menu_event(ID_BATCH);
+  ASSERT_TRUE(pump_until([] { return g_batch_mode == 1 && g_stop == 0; })) << "the loop did not start";
+  {
+    auto park = guitest::park_for_test();
+    ASSERT_TRUE(park);
+    ASSERT_EQ(g_batch_mode, 1);
+    menu_event(ID_BATCH);
+  }
+  EXPECT_TRUE(pump_until([] { return g_batch_mode == 0 && g_stop != 0 && g_request == 0; })) << "the loop goes on";
+}
+
+// A press that meets a pass waits to see whether an operation runs; the next
+// pass takes its stop as it begins, and the loop has ended when the press
+// looks. The press stopped it: it asks for no new loop. The loop stands in
+// here, its pass held until the stop comes.
+TEST(Commands, BatchPressedAgainAsThePassEndsOnItsStopAsksForNoNewLoop) {
+  Started run;
+  ASSERT_TRUE(run.start());
+  ASSERT_TRUE(guitest::wait_engine_idle());
+  std::atomic<bool> in_pass{false};
+  {
+    guitest::EngineStandIn loop([&in_pass](std::atomic<bool>& stop) {
+      platform::model_lock();
+      g_batch_mode = 1;
+      g_stop = 0;
+      in_pass = true;
+      while (!stop && g_stop_request == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      g_batch_mode = 0;
+      g_stop = 1;
+      platform::model_unlock();
+    });
+    ASSERT_TRUE(pump_until([&in_pass] { return in_pass.load(); }));
+    menu_event(ID_BATCH);
+    EXPECT_EQ(g_request, 0) << "the loop was asked for again";
+  }
+  EXPECT_TRUE(guitest::wait_engine_idle());
+  EXPECT_EQ(g_batch_mode, 0);
+}
+
 }  // namespace

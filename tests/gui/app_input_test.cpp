@@ -316,6 +316,27 @@ TEST(Keys, EscapeRightAfterTheAskStopsTheSolveAsItBeginsAndIsSpent) {
   EXPECT_EQ(guitest::how_the_solve_ended(placed), "");
 }
 
+// Escape typed while the make-and-solve loop stands between two passes (the
+// engine idle there, where a park gets through) stops the loop before its
+// next pass, and is spent: it once went to the engine as a key of its own.
+TEST(Keys, EscapeBetweenTwoPassesOfTheBatchLoopStopsItAndIsSpent) {
+  Started run;
+  ASSERT_TRUE(run.start());
+  click_panel_beside_board();
+  ASSERT_TRUE(guitest::wait_engine_idle());
+  guitest::send_menu_command(ID_BATCH);
+  ASSERT_TRUE(pump_until([] { return g_batch_mode == 1 && g_stop == 0; })) << "the loop did not start";
+  {
+    auto park = guitest::park_for_test();
+    ASSERT_TRUE(park);
+    ASSERT_EQ(g_batch_mode, 1);
+    g_key = 0;
+    type_escape();
+    EXPECT_EQ(g_key, 0);
+  }
+  EXPECT_TRUE(pump_until([] { return g_batch_mode == 0 && g_stop != 0 && g_request == 0; })) << "the loop goes on";
+}
+
 // ---- The mouse --------------------------------------------------------------------------------
 
 // Runs f with the engine parked; false when the park was refused.
