@@ -445,7 +445,9 @@ int make_puzzle() {
   // maker's board is drawn without the digit filter, through the painter's
   // own copy of the filter word (the user's filter stays as it is).
   hook_flat_board_view(1);
-  g_stop = 0;
+  // A stop asked for since the ask (Escape, the button again) stops the run
+  // as it begins: it ends with its best, the complete grid.
+  begin_user_operation();
   clear_cand_colours();
   for (uint8_t& b : g_cube) b &= static_cast<uint8_t>(~CUBE_CAND_MARK);
   std::memset(g_cell_colours, 0, sizeof g_cell_colours);

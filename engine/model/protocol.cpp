@@ -73,7 +73,8 @@ bool request_stop() {
 }
 
 bool user_operation_asked() {
-  return (g_command & CMD_USER_OPERATIONS) != 0 || (g_request & REQ_BATCH) != 0 || g_batch_mode != 0;
+  return (g_command & CMD_USER_OPERATIONS) != 0 || (g_request & (REQ_BATCH | REQ_NEW_PUZZLE)) != 0 ||
+         g_batch_mode != 0;
 }
 
 void begin_user_operation() {

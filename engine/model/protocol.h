@@ -270,7 +270,8 @@ extern SharedWord<int> g_stop_request;
 inline constexpr int CMD_USER_OPERATIONS = CMD_FIND | CMD_SOLVE | CMD_SOLVE2 | CMD_CHAOS;
 
 // GUI: asks for an operation that begins with begin_user_operation, by its
-// command bit (CMD_USER_OPERATIONS) or its request bit (REQ_BATCH). A stop
+// command bit (CMD_USER_OPERATIONS) or its request bit (REQ_BATCH,
+// REQ_NEW_PUZZLE). A stop
 // asked for before is forgotten: it belonged to an earlier operation. The
 // word is stored with release order, after the navigator's settings of the run.
 void post_user_command(int command);
@@ -285,8 +286,9 @@ bool request_stop();
 
 // GUI: true while an operation of CMD_USER_OPERATIONS is asked for and the
 // engine has not finished it (the command word keeps its bit until the
-// rebuild that ran it ends), and while the batch loop is asked for or runs,
-// also in the moment between two of its passes, where g_stop is 1.
+// rebuild that ran it ends), while a new puzzle is asked for and the maker
+// has not yet begun, and while the batch loop is asked for or runs, also in
+// the moment between two of its passes, where g_stop is 1.
 bool user_operation_asked();
 
 // Engine: where an operation that the user asked for begins, or goes on after

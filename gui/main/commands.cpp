@@ -303,7 +303,7 @@ void SimFrame::OnCommand(wxCommandEvent& event) {
       }
       if (engine_idle_or_stop()) {
         g_grid_status = 0;
-        g_request = REQ_NEW_PUZZLE;
+        post_user_request(REQ_NEW_PUZZLE);
       }
       break;
     case ID_UNDO:

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "engine/gui_api.h"
+#include "engine/logic/maker.h"
 #include "engine/model/grid.h"
 #include "engine/model/marks.h"
 #include "engine/model/protocol.h"
@@ -314,6 +315,46 @@ TEST(Keys, EscapeRightAfterTheAskStopsTheSolveAsItBeginsAndIsSpent) {
   }
   // Stopped as it began, it placed nothing.
   EXPECT_EQ(guitest::how_the_solve_ended(placed), "");
+}
+
+// Escape over the main window, or the button again, right after Make a New
+// Puzzle was clicked, before the engine has begun the maker (the engine held
+// from the click until the stop has been handled): "Make Harder and Harder",
+// which only a stop ends, stops as it begins, with its best, the complete
+// grid, after no round; the key is spent on the stop.
+TEST(Keys, AStopRightAfterANewPuzzleIsAskedStopsTheMakerAsItBegins) {
+  Started run;
+  ASSERT_TRUE(run.start());
+  click_panel_beside_board();
+  guitest::send_menu_command(ID_MAKER_HARDER, 1);
+  guitest::CommandArrivals arrivals;
+  for (const bool escape : {true, false}) {
+    SCOPED_TRACE(escape ? "Escape" : "the button again");
+    ASSERT_TRUE(guitest::wait_engine_idle());
+    {
+      auto park = guitest::park_for_test();
+      ASSERT_TRUE(park);
+      g_maker_rounds = -1;
+      ASSERT_TRUE(guitest::click_toolbar_button(arrivals, ID_NEW_PUZZLE));
+      ASSERT_EQ(g_request, REQ_NEW_PUZZLE);
+      g_key = 0;
+      if (escape) {
+        type_escape();
+        EXPECT_EQ(g_key, 0);
+      } else {
+        ASSERT_TRUE(guitest::click_toolbar_button(arrivals, ID_NEW_PUZZLE));
+        EXPECT_EQ(g_request, REQ_NEW_PUZZLE);
+      }
+    }
+    const bool ended = pump_until([] { return g_request == 0 && g_maker_rounds >= 0 && g_stop != 0; });
+    if (!ended) g_stop = 1;  // the run goes on: it is ended here, the test has failed
+    ASSERT_TRUE(ended) << "the maker goes on, round " << g_maker_rounds;
+    ASSERT_TRUE(guitest::wait_engine_idle());
+    auto park = guitest::park_for_test();
+    ASSERT_TRUE(park);
+    EXPECT_EQ(g_maker_rounds, 0);
+    EXPECT_EQ(g_placed_count, 81);
+  }
 }
 
 // Escape typed while the make-and-solve loop stands between two passes (the
