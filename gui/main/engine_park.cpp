@@ -30,12 +30,14 @@ bool long_operation_runs() {
   return !park && g_stop == 0;
 }
 
-bool stop_long_operation() {
+bool stop_long_operation(void (*before_stop)()) {
   // Read before the wait below: an operation of the user's that ends during
   // it (on this very request, which a batch pass or a solve takes as it
   // begins, or by itself) was one to stop, not a frame to wait out.
   const bool asked = user_operation_asked();
   const bool runs = long_operation_runs();
+  if (!runs && !asked) return false;
+  if (before_stop != nullptr) before_stop();
   if (runs) g_stop = 1;
-  return runs || asked;
+  return true;
 }

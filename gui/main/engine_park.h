@@ -50,7 +50,9 @@ bool long_operation_runs();
 // false while the engine is idle with nothing asked for (also while a frame
 // merely evaluates its path), where a start control goes on to ask for its own
 // operation: a press is not lost to a frame that a busy machine makes slow.
-bool stop_long_operation();
+// before_stop, when given, runs once there is one to stop, before g_stop is
+// raised.
+bool stop_long_operation(void (*before_stop)() = nullptr);
 
 // Runs f with the engine parked; false, without running it, when refused.
 template <class F>

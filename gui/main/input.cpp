@@ -85,14 +85,8 @@ int chain_key_code(const wxKeyEvent& event) {
 bool escape_stops_operation() {
   if (g_cand_edit_on != 0) return false;
   // The request goes up whatever runs: an operation asked for begins with it,
-  // and the next ask forgets it. Whether one was asked for is read before
-  // the wait, as for every stop control (stop_long_operation).
-  const bool asked = user_operation_asked();
-  const bool runs = long_operation_runs();
-  if (!runs && !asked) return false;
-  g_key.update([](int key) { return key == WXK_ESCAPE ? 0 : key; });
-  if (runs) g_stop = 1;
-  return true;
+  // and the next ask forgets it.
+  return stop_long_operation([] { g_key.update([](int key) { return key == WXK_ESCAPE ? 0 : key; }); });
 }
 
 namespace {
