@@ -1,7 +1,6 @@
 #include "gui/main/help.h"
 
 #include <wx/cshelp.h>
-#include <wx/display.h>
 #include <wx/filename.h>
 #include <wx/filesys.h>
 #include <wx/fs_arc.h>
@@ -25,6 +24,7 @@
 #include "gui/main/app.h"
 #include "gui/main/frame_position.h"
 #include "gui/main/menu_bar.h"
+#include "gui/main/message_box.h"
 #include "gui/main/routing.h"
 #include "gui/main/sim_frame.h"
 #include "platform/files.h"
@@ -92,8 +92,7 @@ void lay_out_pages(wxWindow* frame) {
 // manager puts it where it likes, with its bottom off the screen.
 void place_frame(wxWindow* frame) {
   const wxRect owner = g_main_frame != nullptr ? g_main_frame->GetScreenRect() : wxRect();
-  const int index = g_main_frame != nullptr ? wxDisplay::GetFromWindow(g_main_frame) : wxNOT_FOUND;
-  const wxRect area = wxDisplay(index != wxNOT_FOUND ? static_cast<unsigned>(index) : 0u).GetClientArea();
+  const wxRect area = work_area(g_main_frame);
   const wxSize size = frame->GetSize();
   const FrameRect r = centre_within({owner.x, owner.y, owner.width, owner.height}, size.x, size.y,
                                     {area.x, area.y, area.width, area.height});

@@ -95,14 +95,12 @@ gboolean fit_shown_box(GSignalInvocationHint* /*hint*/, guint count, const GValu
   return TRUE;
 }
 
-// The part of the parent's screen that windows may take (the first screen's
-// without a parent).
-wxRect work_area(const wxWindow* parent) {
-  const int index = parent != nullptr ? wxDisplay::GetFromWindow(parent) : wxNOT_FOUND;
+}  // namespace
+
+wxRect work_area(const wxWindow* window) {
+  const int index = window != nullptr ? wxDisplay::GetFromWindow(window) : wxNOT_FOUND;
   return wxDisplay(index != wxNOT_FOUND ? static_cast<unsigned>(index) : 0u).GetClientArea();
 }
-
-}  // namespace
 
 void set_message_box_hook(MessageBoxHook h) { hook() = std::move(h); }
 

@@ -3,6 +3,7 @@
 // and text first.
 #pragma once
 
+#include <wx/gdicmn.h>
 #include <wx/string.h>
 
 #include <functional>
@@ -32,3 +33,7 @@ int message_box(wxWindow* parent, const wxString& text, const wxString& caption,
 // title bar: the caption in a bold face of the desktop's font, and room for
 // the bar's icon and buttons.
 int caption_width(const wxString& caption);
+
+// The part of the window's screen that windows may take (the first screen's
+// without a window): the area boxes and the help window are kept within.
+wxRect work_area(const wxWindow* window);
