@@ -630,6 +630,11 @@ int tool_command() {
     result = VL_REBUILD;
   } else if (req & REQ_NEW_PUZZLE) {
     g_clear_on_return = 1;
+    // The maker's run begins here, where its request is taken: from here to
+    // the maker's start the engine lets the lock go at the turn's end, and a
+    // stop control pressed there must find the run going (g_stop 0), not an
+    // idle engine to ask for another.
+    begin_user_operation();
     result = VL_NEW_PUZZLE;
   } else if (req & (REQ_EDIT_GROUP | REQ_EDIT_ALL_GROUPS)) {
     push_undo(1, 1);

@@ -188,6 +188,28 @@ TEST_F(ViewLoop, EveryRequestGivesItsResultAndClearsTheWord) {
   }
 }
 
+// The new puzzle's request is taken a moment before the maker begins (the
+// turn ends first, with the lock let go): from the take on, the run shows as
+// going, so that a stop control pressed then stops it rather than asking for
+// another; a stop asked for since the ask stays up.
+TEST_F(ViewLoop, TheNewPuzzleRunGoesFromTheTakeOfItsRequest) {
+  for (const bool stop_asked : {false, true}) {
+    SCOPED_TRACE(stop_asked);
+    g_stop = 1;
+    post_user_request(REQ_NEW_PUZZLE);
+    if (stop_asked) {
+      EXPECT_FALSE(request_stop());
+    }
+    EXPECT_EQ(tool_command(), VL_NEW_PUZZLE);
+    EXPECT_EQ(g_request, 0);
+    EXPECT_EQ(g_stop, stop_asked ? 1 : 0);
+    if (!stop_asked) {
+      EXPECT_TRUE(request_stop()) << "a stop control finds nothing to stop";
+    }
+  }
+  g_stop = 1;
+}
+
 TEST_F(ViewLoop, EveryCommandGivesItsResultAndClearsTheWordUnlessTheOuterLoopTakesIt) {
   struct Case {
     int command;
