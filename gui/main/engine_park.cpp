@@ -35,7 +35,10 @@ bool stop_long_operation(void (*before_stop)()) {
   // it (on this very request, which a batch pass or a solve takes as it
   // begins, or by itself) was one to stop, not a frame to wait out.
   const bool asked = user_operation_asked();
-  const bool runs = long_operation_runs();
+  // With an operation of the user's asked for or running, g_stop 0 is that
+  // operation: it is stopped at once, without the park's wait that tells a
+  // frame's own evaluation from an operation.
+  const bool runs = asked ? request_stop() : long_operation_runs();
   if (!runs && !asked) return false;
   if (before_stop != nullptr) before_stop();
   if (runs) g_stop = 1;

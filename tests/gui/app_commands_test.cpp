@@ -48,6 +48,7 @@
 #include "gui/main/sim_frame.h"
 #include "gui/main/sim_panel.h"
 #include "gui/main/toolbar.h"
+#include "platform/clock.h"
 #include "platform/model_lock.h"
 #include "platform/web_launch.h"
 #include "tests/gui/app_harness.h"
@@ -767,6 +768,44 @@ TEST(Commands, WhileALongOperationRunsTheParkedCallsAreRefusedWithTheBusyLine) {
   // "Make a New Puzzle" ends the loop after its pass.
   button_event(ID_NEW_PUZZLE);
   EXPECT_EQ(g_batch_mode, 0);
+}
+
+// The stop of the stop controls while a long operation runs: one the user
+// asked for (a solve, the batch loop) is stopped at once, without the wait
+// that tells a frame's own evaluation of its path from an operation (a second
+// press of Solve shows the start labels at once); any other still gets that
+// wait (the park's clock is read). The clock here runs a second a read, so
+// that a wait ends at its first look.
+TEST(Commands, TheStopOfAnOperationTheUserAskedForDoesNotWait) {
+  Started run;
+  ASSERT_TRUE(run.start());
+  ASSERT_TRUE(guitest::wait_engine_idle());
+  struct Case {
+    const char* what;
+    int command;
+    int batch;
+    bool waits;
+  } cases[] = {
+      {"a solve", CMD_SOLVE, 0, false},
+      {"the batch loop", 0, 1, false},
+      {"an operation of the engine's own", 0, 0, true},
+  };
+  static std::atomic<int> reads{0};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    guitest::LongOperation operation;
+    ASSERT_TRUE(operation.started());
+    g_command = c.command;
+    g_batch_mode = c.batch;
+    reads = 0;
+    platform::set_ms_source([]() -> uint64_t { return 1000 * static_cast<uint64_t>(++reads); });
+    EXPECT_TRUE(stop_long_operation());
+    platform::set_ms_source(nullptr);
+    EXPECT_EQ(g_stop, 1);
+    EXPECT_EQ(reads > 0, c.waits) << reads;
+    g_command = 0;
+    g_batch_mode = 0;
+  }
 }
 
 // The Batch item pressed again while the make-and-solve loop runs stops it,
