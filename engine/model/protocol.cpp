@@ -5,6 +5,7 @@ SharedWord<int> g_request{0};
 SharedWord<int> g_command{0};
 SharedWord<int> g_stop{0};
 SharedWord<int> g_stop_request{0};
+SharedWord<int> g_frame_evaluating{0};
 SharedWord<uint32_t> g_logic_mode{MODE_TRUTHS};
 SharedWord<int> g_redraw{0};
 SharedWord<int> g_key{0};

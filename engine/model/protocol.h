@@ -224,6 +224,10 @@ inline constexpr int LOG_INPLACE = 0x1000;
 extern SharedWord<int> g_request;        // one pending request bit
 extern SharedWord<int> g_command;        // command bits
 extern SharedWord<int> g_stop;           // 1 idle or stop requested, 0 a long operation runs
+// 1 while a frame of the view loop evaluates and draws its path, which also
+// runs with g_stop 0: the GUI's park waits it out as part of the engine's turn
+// rather than taking it for a long operation.
+extern SharedWord<int> g_frame_evaluating;
 extern SharedWord<uint32_t> g_logic_mode;
 extern SharedWord<int> g_redraw;         // a new frame is needed
 extern SharedWord<int> g_key;            // one-key mailbox

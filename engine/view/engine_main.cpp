@@ -434,8 +434,10 @@ bool park_engine_for_gui() {
   uint64_t busy_since = start;
   for (;;) {
     // g_stop is 0 while a long operation runs; the engine is parked only
-    // between operations, never in the middle of one that sleeps.
-    const bool in_operation = g_stop == 0;
+    // between operations, never in the middle of one that sleeps. A frame's
+    // own evaluation of its path also runs with g_stop 0: it is part of the
+    // turn below, however long a busy machine makes it.
+    const bool in_operation = g_stop == 0 && g_frame_evaluating == 0;
     // Work the GUI handed to the engine and it has not taken yet is waited
     // for: a load (g_reload: until then the current puzzle's index names the
     // puzzle to come while the grid still holds the one before it) and the

@@ -318,6 +318,9 @@ void show_path(int path, int mode) {
   // 5. The evaluation.
   bool step_saved = false;
   if (evaluate) {
+    // Marked before g_stop falls and cleared after it rises again, so that the
+    // GUI never sees this frame's g_stop 0 unmarked.
+    g_frame_evaluating = 1;
     g_stop = 0;
     g_assign_count = 0;
     g_elim_count = 0;
@@ -381,6 +384,7 @@ void show_path(int path, int mode) {
   draw_path(g_cur_path, (g_draw_style & STYLE_HIDE_LOGIC) ? 0 : 1);
   g_just_loaded = 0;
   g_stop = 1;
+  g_frame_evaluating = 0;
 }
 
 // ---- Legend ------------------------------------------------------------------------------

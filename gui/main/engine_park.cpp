@@ -36,8 +36,8 @@ bool stop_long_operation(void (*before_stop)()) {
   // begins, or by itself) was one to stop, not a frame to wait out.
   const bool asked = user_operation_asked();
   // With an operation of the user's asked for or running, g_stop 0 is that
-  // operation: it is stopped at once, without the park's wait that tells a
-  // frame's own evaluation from an operation.
+  // operation: it is stopped at once, without the park's wait for a frame's
+  // own evaluation.
   const bool runs = asked ? request_stop() : long_operation_runs();
   if (!runs && !asked) return false;
   if (before_stop != nullptr) before_stop();

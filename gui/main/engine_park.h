@@ -5,17 +5,17 @@
 //
 // An action (the default) that meets a long operation is refused with the log
 // line "Engine busy: stop it first\n" (kind 3); a query is refused quietly and
-// the caller skips it. Either first waits, within the park's limit, for a
-// frame's path evaluation to end (the engine runs it as a long operation), so
-// that a click meeting one is not refused at once. The limit counts only
-// while a long operation runs without a break: a turn of the engine's view
-// loop (a frame, a rebuild), which a busy machine can make long, is waited
-// out, and so is the work handed to the engine (a load asked for, a released
-// drag's exchange), which it takes at the end of its turn, so that the
-// puzzle's index and the grid agree; in all up to the time the close gives
-// the engine to park (ENGINE_CLOSE_WAIT_MS). The rule is the engine's
-// park_engine_for_gui, which the image export uses too when it parks the
-// engine itself.
+// the caller skips it. Either first waits for the engine's turn to end, so
+// that a click meeting one is not refused: a turn of the engine's view loop
+// (a frame, with its evaluation of its path, which runs with g_stop 0; a
+// rebuild), which a busy machine can make long, is waited out, and so is the
+// work handed to the engine (a load asked for, a released drag's exchange),
+// which it takes at the end of its turn, so that the puzzle's index and the
+// grid agree; in all up to the time the close gives the engine to park
+// (ENGINE_CLOSE_WAIT_MS). Only a long operation that runs without a break for
+// the park's limit (ENGINE_PARK_WAIT_MS) refuses sooner. The rule is the
+// engine's park_engine_for_gui, which the image export uses too when it parks
+// the engine itself.
 // A call made while the GUI thread already holds the lock (from inside a
 // handler that parked the engine, such as the grid pop-up opened under a
 // mouse handler's park) runs under that hold: the platform layer refuses a
@@ -40,8 +40,8 @@ class EnginePark {
 };
 
 // The stop request raised (request_stop), and whether a long operation runs.
-// A frame's own evaluation of its path also runs with g_stop 0: one that ends
-// within the park's wait is no operation.
+// A frame's own evaluation of its path also runs with g_stop 0: it is waited
+// out as a turn, and is no operation unless it outlasts the close's wait.
 bool long_operation_runs();
 
 // A stop control pressed (a start control pressed again, a Stop item, a tool

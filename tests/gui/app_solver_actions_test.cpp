@@ -28,6 +28,7 @@
 #include "engine/model/paths.h"
 #include "engine/model/protocol.h"
 #include "engine/model/search_state.h"
+#include "engine/view/engine_main.h"
 #include "gui/main/bmp_but.h"
 #include "gui/main/engine_park.h"
 #include "gui/main/handover.h"
@@ -315,18 +316,21 @@ TEST(SolverActionsButtons, ASecondPressRightAfterTheFirstStopsTheSearchBeforeItB
 }
 
 // Stands in for a frame's own evaluation of its path (g_stop 0 on the idle
-// engine, between operations) that is under way as the next left press
-// arrives (the window's buttons act on the press), and that ends while the
-// press waits for it: the park's clock
-// stands still from its first look until its next, at which the evaluation
-// ends, however slow the machine.
+// engine, between operations, marked as the engine marks it) that is under
+// way as the next left press arrives (the window's buttons act on the press),
+// and that lasts lasts_ms of the park's clock. The clock moves on a fixed step
+// at each look the park takes while the evaluation runs, and the evaluation
+// ends at the look that reaches lasts_ms, however slow the machine.
 class FrameEvaluatingAtThePress : public wxEventFilter {
  public:
-  FrameEvaluatingAtThePress() { wxEvtHandler::AddFilter(this); }
+  explicit FrameEvaluatingAtThePress(uint64_t lasts_ms) {
+    lasts_ms_ = lasts_ms;
+    wxEvtHandler::AddFilter(this);
+  }
   ~FrameEvaluatingAtThePress() override {
     wxEvtHandler::RemoveFilter(this);
     platform::set_ms_source(nullptr);
-    if (armed_) g_stop = 1;
+    if (armed_) end();
   }
   FrameEvaluatingAtThePress(const FrameEvaluatingAtThePress&) = delete;
   FrameEvaluatingAtThePress& operator=(const FrameEvaluatingAtThePress&) = delete;
@@ -334,6 +338,7 @@ class FrameEvaluatingAtThePress : public wxEventFilter {
     if (event.GetEventType() == wxEVT_LEFT_DOWN && !armed_) {
       armed_ = true;
       first_look_ = 0;
+      g_frame_evaluating = 1;
       g_stop = 0;
       platform::set_ms_source(clock);
     }
@@ -343,43 +348,54 @@ class FrameEvaluatingAtThePress : public wxEventFilter {
   bool ended() const { return armed_ && g_stop != 0; }
 
  private:
+  static constexpr uint64_t kStepMs = 100;
+  static void end() {
+    g_stop = 1;
+    g_frame_evaluating = 0;
+  }
   static uint64_t clock() {
     const auto now = static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
                                                std::chrono::steady_clock::now().time_since_epoch())
                                                .count());
     if (g_stop != 0) return now;
-    if (first_look_ == 0) return first_look_ = now;
-    g_stop = 1;
-    return first_look_;
+    if (first_look_ == 0) return shown_ = first_look_ = now;
+    shown_ += kStepMs;
+    if (shown_ - first_look_ >= lasts_ms_) end();
+    return shown_;
   }
-  static inline std::atomic<uint64_t> first_look_{0};
+  static inline std::atomic<uint64_t> first_look_{0}, shown_{0}, lasts_ms_{0};
   bool armed_ = false;
 };
 
-// Find or Solve pressed while the engine evaluates a frame's path (which a
-// busy machine makes slow): the press waits for the frame and starts its
-// search; it is not taken for a stop of the frame's evaluation and lost.
+// Find or Solve pressed while the engine evaluates a frame's path: the press
+// waits for the frame and starts its search; it is not taken for a stop of
+// the frame's evaluation and lost, also when a busy machine makes the
+// evaluation outlast the park's limit for a long operation.
 TEST(SolverActionsButtons, APressWhileAFrameEvaluatesItsPathStartsTheSearch) {
   Started s;
   ASSERT_TRUE(s.start());
-  for (const bool solve : {false, true}) {
-    SCOPED_TRACE(solve ? "Solve" : "Find");
-    ASSERT_TRUE(open_window());
-    ASSERT_TRUE(guitest::wait_engine_idle());
-    {
-      FrameEvaluatingAtThePress frame;
-      click(solve ? win()->solve_button : win()->find_button);
-      ASSERT_TRUE(pump_until([&frame] { return frame.ended(); }));
-    }
-    after_the_search([solve] {
-      if (solve) {
-        EXPECT_GT(g_step_total, 0) << "no solve ran";
-        EXPECT_EQ(g_solve_stopped, 0);
-      } else {
-        EXPECT_GT(g_found_paths, 0) << "no find ran";
+  static_assert(3 * ENGINE_PARK_WAIT_MS < ENGINE_CLOSE_WAIT_MS);
+  for (const uint64_t lasts_ms : {uint64_t{0}, uint64_t{3 * ENGINE_PARK_WAIT_MS}}) {
+    for (const bool solve : {false, true}) {
+      SCOPED_TRACE(std::string(solve ? "Solve" : "Find") + ", the frame lasting " + std::to_string(lasts_ms) +
+                   " ms");
+      ASSERT_TRUE(open_window());
+      ASSERT_TRUE(guitest::wait_engine_idle());
+      {
+        FrameEvaluatingAtThePress frame(lasts_ms);
+        click(solve ? win()->solve_button : win()->find_button);
+        ASSERT_TRUE(pump_until([&frame] { return frame.ended(); }));
       }
-    });
-    ASSERT_TRUE(close_window());
+      after_the_search([solve] {
+        if (solve) {
+          EXPECT_GT(g_step_total, 0) << "no solve ran";
+          EXPECT_EQ(g_solve_stopped, 0);
+        } else {
+          EXPECT_GT(g_found_paths, 0) << "no find ran";
+        }
+      });
+      ASSERT_TRUE(close_window());
+    }
   }
 }
 
