@@ -348,9 +348,11 @@ TEST(Keys, AStopRightAfterANewPuzzleIsAskedStopsTheMakerAsItBegins) {
         EXPECT_EQ(g_request, REQ_NEW_PUZZLE);
       }
     }
-    const bool ended = pump_until([] { return g_request == 0 && g_maker_rounds >= 0 && g_stop != 0; });
+    // The request taken and the maker's search over (its counters are the
+    // engine's own: read with the engine parked).
+    const bool ended = pump_until([] { return g_request == 0 && g_new_puzzle_run == 0 && g_stop != 0; });
     if (!ended) g_stop = 1;  // the run goes on: it is ended here, the test has failed
-    ASSERT_TRUE(ended) << "the maker goes on, round " << g_maker_rounds;
+    ASSERT_TRUE(ended) << "the maker goes on";
     ASSERT_TRUE(guitest::wait_engine_idle());
     auto park = guitest::park_for_test();
     ASSERT_TRUE(park);
