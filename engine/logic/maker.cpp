@@ -556,6 +556,9 @@ int make_puzzle() {
     rounds++;
   }
 
+  // The search is over: the evaluation of its best puzzle below is no longer
+  // the run that a stop control stops at once.
+  g_new_puzzle_run = 0;
   // Finish: the best puzzle, evaluated as a new grid.
   restore_snapshot(MAKER_SLOT);
   g_maker_rating = g_maker_best;

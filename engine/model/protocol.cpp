@@ -6,6 +6,7 @@ SharedWord<int> g_command{0};
 SharedWord<int> g_stop{0};
 SharedWord<int> g_stop_request{0};
 SharedWord<int> g_frame_evaluating{0};
+SharedWord<int> g_new_puzzle_run{0};
 SharedWord<uint32_t> g_logic_mode{MODE_TRUTHS};
 SharedWord<int> g_redraw{0};
 SharedWord<int> g_key{0};
@@ -43,7 +44,7 @@ const EngineState kState{g_batch_mode, g_board_pending, g_cand_edit_on, g_chain_
                           g_mouse_buttons, g_mouse_x, g_mouse_y, g_opacity, g_panel_dirty,
                           g_puzzle_index, g_redraw, g_reload, g_request, g_select_command,
                           g_select_mode, g_solver_window_open, g_step_selection_pending, g_stop,
-                          g_stop_request, g_style_flags};
+                          g_stop_request, g_style_flags, g_new_puzzle_run, g_frame_evaluating};
 }  // namespace
 
 void post_reload(int puzzle_index, int load_kind) {
@@ -74,8 +75,12 @@ bool request_stop() {
 }
 
 bool user_operation_asked() {
-  return (g_command & CMD_USER_OPERATIONS) != 0 || (g_request & (REQ_BATCH | REQ_NEW_PUZZLE)) != 0 ||
-         g_batch_mode != 0;
+  // The engine marks a new puzzle's run as it takes the request, before it
+  // clears the request word with release order: a request seen taken here
+  // shows the mark.
+  return (g_command & CMD_USER_OPERATIONS) != 0 ||
+         (g_request.load(std::memory_order_acquire) & (REQ_BATCH | REQ_NEW_PUZZLE)) != 0 ||
+         g_new_puzzle_run != 0 || g_batch_mode != 0;
 }
 
 void begin_user_operation() {

@@ -270,6 +270,13 @@ void post_reload(int puzzle_index, int load_kind);
 // it begins.
 extern SharedWord<int> g_stop_request;
 
+// Engine: 1 from the take of a new puzzle's request until the maker's search
+// has ended (0 again, at the latest, when the view loop is entered anew). The
+// request word is cleared as the request is taken, and the maker begins only
+// after the turn's end has let the lock go: this word keeps the run one that
+// the user asked for meanwhile, and while the maker searches.
+extern SharedWord<int> g_new_puzzle_run;
+
 // The command bits whose operations begin with begin_user_operation.
 inline constexpr int CMD_USER_OPERATIONS = CMD_FIND | CMD_SOLVE | CMD_SOLVE2 | CMD_CHAOS;
 
@@ -290,9 +297,10 @@ bool request_stop();
 
 // GUI: true while an operation of CMD_USER_OPERATIONS is asked for and the
 // engine has not finished it (the command word keeps its bit until the
-// rebuild that ran it ends), while a new puzzle is asked for and the maker
-// has not yet begun, and while the batch loop is asked for or runs, also in
-// the moment between two of its passes, where g_stop is 1.
+// rebuild that ran it ends), while a new puzzle is asked for and until the
+// maker's search has ended (g_new_puzzle_run), and while the batch loop is
+// asked for or runs, also in the moment between two of its passes, where
+// g_stop is 1.
 bool user_operation_asked();
 
 // Engine: where an operation that the user asked for begins, or goes on after

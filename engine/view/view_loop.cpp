@@ -323,6 +323,8 @@ void view_loop_enter(int mode, ViewTrackers& t) {
   if (mode != VIEW_INTERACTIVE) return;
   g_command = 0;
   g_request = 0;
+  // A new puzzle's run taken and never begun (a load came first) is over.
+  g_new_puzzle_run = 0;
   g_last_drawn_path = -1;
   g_evaluated_group = -1;
   g_grid_check = 0;
@@ -632,8 +634,10 @@ int tool_command() {
     g_clear_on_return = 1;
     // The maker's run begins here, where its request is taken: from here to
     // the maker's start the engine lets the lock go at the turn's end, and a
-    // stop control pressed there must find the run going (g_stop 0), not an
-    // idle engine to ask for another.
+    // stop control pressed there must find the run going (g_stop 0), one the
+    // user asked for (the request word is cleared below), not an idle engine
+    // to ask for another.
+    g_new_puzzle_run = 1;
     begin_user_operation();
     result = VL_NEW_PUZZLE;
   } else if (req & (REQ_EDIT_GROUP | REQ_EDIT_ALL_GROUPS)) {
@@ -652,7 +656,9 @@ int tool_command() {
   } else if (req & REQ_CLEANUP_BUFFER) {
     cleanup_edit_buffer();
   }
-  g_request = 0;
+  // Release: the mark of a new puzzle's run taken above (g_new_puzzle_run) is
+  // seen with the cleared word (user_operation_asked).
+  g_request.store(0, std::memory_order_release);
   g_redraw = 1;
   return result;
 }

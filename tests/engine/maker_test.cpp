@@ -744,6 +744,10 @@ TEST_F(PuzzleMaker, WhileARunLastsAParkIsRefusedAndAStopEndsItWithTheBestPuzzle)
     return std::count(r.callbacks.begin(), r.callbacks.end(), values) >= 20;
   }));
   EXPECT_FALSE(park_engine(ENGINE_PARK_WAIT_MS));
+  // The request word is clear: the run is still one the user asked for,
+  // which the GUI's stop controls stop at once.
+  EXPECT_EQ(g_request, 0);
+  EXPECT_TRUE(user_operation_asked());
   GuiRecorder r = gui_record_snapshot();
   ASSERT_FALSE(r.logs.empty());
   EXPECT_EQ(r.logs.back().text, ENGINE_BUSY_TEXT);
@@ -759,6 +763,7 @@ TEST_F(PuzzleMaker, WhileARunLastsAParkIsRefusedAndAStopEndsItWithTheBestPuzzle)
   EXPECT_EQ(plain_count(p), 1);
   EXPECT_LE(clue_count(p), MAKER_CLUE_LIMIT + 1);
   EXPECT_GT(g_maker_best, 0.0);
+  EXPECT_FALSE(user_operation_asked()) << "the ended run still counts as asked for";
   r = gui_record_snapshot();
   EXPECT_TRUE(r.logged("New puzzle"));
   resume_engine();

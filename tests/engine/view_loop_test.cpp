@@ -190,8 +190,10 @@ TEST_F(ViewLoop, EveryRequestGivesItsResultAndClearsTheWord) {
 
 // The new puzzle's request is taken a moment before the maker begins (the
 // turn ends first, with the lock let go): from the take on, the run shows as
-// going, so that a stop control pressed then stops it rather than asking for
-// another; a stop asked for since the ask stays up.
+// going and as one the user asked for, though the request word is clear, so
+// that a stop control pressed then stops it at once rather than asking for
+// another; a stop asked for since the ask stays up. A view loop entered anew
+// (a load taken before the maker began) ends that run.
 TEST_F(ViewLoop, TheNewPuzzleRunGoesFromTheTakeOfItsRequest) {
   for (const bool stop_asked : {false, true}) {
     SCOPED_TRACE(stop_asked);
@@ -203,11 +205,15 @@ TEST_F(ViewLoop, TheNewPuzzleRunGoesFromTheTakeOfItsRequest) {
     EXPECT_EQ(tool_command(), VL_NEW_PUZZLE);
     EXPECT_EQ(g_request, 0);
     EXPECT_EQ(g_stop, stop_asked ? 1 : 0);
+    EXPECT_TRUE(user_operation_asked()) << "the run is no operation of the user's";
     if (!stop_asked) {
       EXPECT_TRUE(request_stop()) << "a stop control finds nothing to stop";
     }
+    g_stop = 1;
+    ViewTrackers t;
+    view_loop_enter(VIEW_INTERACTIVE, t);
+    EXPECT_FALSE(user_operation_asked());
   }
-  g_stop = 1;
 }
 
 TEST_F(ViewLoop, EveryCommandGivesItsResultAndClearsTheWordUnlessTheOuterLoopTakesIt) {

@@ -771,11 +771,11 @@ TEST(Commands, WhileALongOperationRunsTheParkedCallsAreRefusedWithTheBusyLine) {
 }
 
 // The stop of the stop controls while a long operation runs: one the user
-// asked for (a solve, the batch loop) is stopped at once, without the wait
-// that tells a frame's own evaluation of its path from an operation (a second
-// press of Solve shows the start labels at once); any other still gets that
-// wait (the park's clock is read). The clock here runs a second a read, so
-// that a wait ends at its first look.
+// asked for (a solve, the batch loop, the maker's search for a new puzzle) is
+// stopped at once, without the wait that tells a frame's own evaluation of
+// its path from an operation (a second press of Solve shows the start labels
+// at once); any other still gets that wait (the park's clock is read). The
+// clock here runs a second a read, so that a wait ends at its first look.
 TEST(Commands, TheStopOfAnOperationTheUserAskedForDoesNotWait) {
   Started run;
   ASSERT_TRUE(run.start());
@@ -784,11 +784,13 @@ TEST(Commands, TheStopOfAnOperationTheUserAskedForDoesNotWait) {
     const char* what;
     int command;
     int batch;
+    int new_puzzle;
     bool waits;
   } cases[] = {
-      {"a solve", CMD_SOLVE, 0, false},
-      {"the batch loop", 0, 1, false},
-      {"an operation of the engine's own", 0, 0, true},
+      {"a solve", CMD_SOLVE, 0, 0, false},
+      {"the batch loop", 0, 1, 0, false},
+      {"a new puzzle's run", 0, 0, 1, false},
+      {"an operation of the engine's own", 0, 0, 0, true},
   };
   static std::atomic<int> reads{0};
   for (const Case& c : cases) {
@@ -797,6 +799,7 @@ TEST(Commands, TheStopOfAnOperationTheUserAskedForDoesNotWait) {
     ASSERT_TRUE(operation.started());
     g_command = c.command;
     g_batch_mode = c.batch;
+    g_new_puzzle_run = c.new_puzzle;
     reads = 0;
     platform::set_ms_source([]() -> uint64_t { return 1000 * static_cast<uint64_t>(++reads); });
     EXPECT_TRUE(stop_long_operation());
@@ -805,6 +808,7 @@ TEST(Commands, TheStopOfAnOperationTheUserAskedForDoesNotWait) {
     EXPECT_EQ(reads > 0, c.waits) << reads;
     g_command = 0;
     g_batch_mode = 0;
+    g_new_puzzle_run = 0;
   }
 }
 

@@ -26,6 +26,7 @@
 #include "engine/gui_api.h"
 #include "engine/logic/maker.h"
 #include "engine/model/grid.h"
+#include "engine/model/hooks.h"
 #include "engine/model/marks.h"
 #include "engine/model/protocol.h"
 #include "gui/main/app.h"
@@ -50,6 +51,7 @@
 #include "engine/view/palette.h"
 #include "engine/view/view_control.h"
 #include "engine/view/view_loop.h"
+#include "platform/clock.h"
 #include "platform/engine_thread.h"
 #include "tests/gui/app_harness.h"
 #include "tests/gui/board_clicks.h"
@@ -346,14 +348,107 @@ TEST(Keys, AStopRightAfterANewPuzzleIsAskedStopsTheMakerAsItBegins) {
         EXPECT_EQ(g_request, REQ_NEW_PUZZLE);
       }
     }
-    const bool ended = pump_until([] { return g_request == 0 && g_maker_rounds >= 0 && g_stop != 0; });
+    // The request taken and the maker's search over (its counters are the
+    // engine's own: read with the engine parked).
+    const bool ended = pump_until([] { return g_request == 0 && g_new_puzzle_run == 0 && g_stop != 0; });
     if (!ended) g_stop = 1;  // the run goes on: it is ended here, the test has failed
-    ASSERT_TRUE(ended) << "the maker goes on, round " << g_maker_rounds;
+    ASSERT_TRUE(ended) << "the maker goes on";
     ASSERT_TRUE(guitest::wait_engine_idle());
     auto park = guitest::park_for_test();
     ASSERT_TRUE(park);
     EXPECT_EQ(g_maker_rounds, 0);
     EXPECT_EQ(g_placed_count, 81);
+  }
+}
+
+// The maker's start (its board view set up, the first thing it does) held
+// on the engine thread until a stop control has raised g_stop, or for a few
+// seconds; and what the key mailbox holds as the run ends.
+namespace maker_start {
+std::atomic<int> starts{0};
+std::atomic<int> key_at_end{-1};
+void (*engine_view)(int) = nullptr;
+
+void held_view(int board) {
+  if (board == 1 && starts.fetch_add(1) == 0) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (g_stop == 0 && std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  if (board == 0) key_at_end = g_key;
+  engine_view(board);
+}
+
+// Installs held_view while it lives (the engine parked for each change).
+struct Held {
+  bool installed = false;
+  Held() {
+    auto park = guitest::park_for_test();
+    if (!park) return;
+    engine_view = g_engine_hooks.flat_board_view;
+    g_engine_hooks.flat_board_view = held_view;
+    installed = true;
+  }
+  ~Held() {
+    if (!installed) return;
+    auto park = guitest::park_for_test();
+    if (park) g_engine_hooks.flat_board_view = engine_view;
+  }
+};
+}  // namespace maker_start
+
+// Escape, or the button again, once the engine has taken the new puzzle's
+// request (the request word clear again) and before the maker begins: the
+// turn's end lets the lock go there, and the maker then starts in a moment.
+// The press stops the run as it begins, with its best, the complete grid, and
+// is spent on that stop: it asks for no second run (Make Harder and Harder
+// would run on), and its Escape is out of the mailbox before the engine is
+// back in its view loop. The park's clock stands still for the press: a press
+// not taken for a stop waits until the engine stands idle again, as on any
+// machine where the stopped maker ends within the park's limit.
+TEST(Keys, AStopAfterTheNewPuzzleIsTakenAndBeforeTheMakerBeginsStopsItAndIsSpent) {
+  Started run;
+  ASSERT_TRUE(run.start());
+  click_panel_beside_board();
+  guitest::send_menu_command(ID_MAKER_HARDER, 1);
+  ASSERT_TRUE(guitest::wait_engine_idle());
+  maker_start::Held held;
+  ASSERT_TRUE(held.installed);
+  guitest::CommandArrivals arrivals;
+  for (const bool escape : {true, false}) {
+    SCOPED_TRACE(escape ? "Escape" : "the button again");
+    ASSERT_TRUE(guitest::wait_engine_idle());
+    maker_start::starts = 0;
+    maker_start::key_at_end = -1;
+    g_key = 0;
+    ASSERT_TRUE(guitest::click_toolbar_button(arrivals, ID_NEW_PUZZLE));
+    ASSERT_TRUE(pump_until([] { return maker_start::starts >= 1; })) << "the maker did not start";
+    ASSERT_EQ(g_request, 0);
+    platform::set_ms_source([]() -> uint64_t { return 1; });
+    if (escape) {
+      type_escape();
+    } else {
+      EXPECT_TRUE(guitest::click_toolbar_button(arrivals, ID_NEW_PUZZLE));
+    }
+    platform::set_ms_source(nullptr);
+    // The first run's end, then the engine idle, or a second run.
+    ASSERT_TRUE(pump_until([] {
+      return maker_start::starts >= 2 ||
+             (maker_start::key_at_end >= 0 && g_stop != 0 && g_request == 0 && g_command == 0);
+    }));
+    const bool again = maker_start::starts >= 2;
+    if (again) g_stop = 1;  // the second run goes on: it is ended here, the test has failed
+    EXPECT_FALSE(again) << "the press asked for another run";
+    if (escape) {
+      EXPECT_EQ(maker_start::key_at_end, 0) << "the Escape was left for the view loop";
+    }
+    ASSERT_TRUE(guitest::wait_engine_idle());
+    auto park = guitest::park_for_test();
+    ASSERT_TRUE(park);
+    if (!again) {
+      EXPECT_EQ(g_maker_rounds, 0);
+      EXPECT_EQ(g_placed_count, 81);
+    }
   }
 }
 
