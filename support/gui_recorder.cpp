@@ -82,8 +82,13 @@ void keep(std::vector<T>& list, A&&... entry) {
 void record_call(const char* fmt, int a = 0, int b = 0) {
   char buf[128];
   snprintf(buf, sizeof buf, fmt, a, b);
-  std::lock_guard<std::mutex> lock(gui_record_mutex());
-  keep(gui_record().calls, buf);
+  std::function<void(const std::string&)> f;
+  {
+    std::lock_guard<std::mutex> lock(gui_record_mutex());
+    keep(gui_record().calls, buf);
+    f = gui_record().on_call;
+  }
+  if (f) f(buf);
 }
 
 }  // namespace

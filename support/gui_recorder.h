@@ -46,6 +46,9 @@ struct GuiRecorder {
   // The answers confirm_bad_sets gives, first one first (0 OK, 1 refused);
   // once they are used up it answers 0.
   std::vector<int> confirm_answers;
+  // Optional reaction to every call kept in calls, after it was recorded
+  // (runs on the calling thread, without the recorder's lock held).
+  std::function<void(const std::string& call)> on_call;
   // Optional reaction to show_grid_menu, while the menu would be open.
   std::function<void(int kind)> on_grid_menu;
   // Optional reaction to draw_view_image, after the image was taken (runs on

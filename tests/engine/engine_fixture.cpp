@@ -32,5 +32,6 @@ void EngineTest::SetUp() {
   r.on_callback = nullptr;
   r.on_grid_menu = nullptr;
   r.on_view_image = nullptr;
+  r.on_call = nullptr;
   r.on_confirm_overwrite = nullptr;
 }

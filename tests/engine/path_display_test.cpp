@@ -144,7 +144,19 @@ TEST_F(PathDisplay, ShowPathEvaluatesNamesAndCountsARealLogic) {
     g_last_drawn_path = -1;
     g_just_loaded = 1;
     make_path(lg);
+    // Inside the evaluation (its menus synchronised), g_stop 0 is marked as
+    // the frame's own, which the GUI's park waits out as a turn.
+    int stop_inside = -1, marked_inside = -1;
+    gui_record().on_call = [&](const std::string& call) {
+      if (call != "sync_menus(1)") return;
+      stop_inside = g_stop;
+      marked_inside = g_frame_evaluating;
+    };
     show_path(0, 0);
+    gui_record().on_call = nullptr;
+    EXPECT_EQ(stop_inside, 0);
+    EXPECT_EQ(marked_inside, 1);
+    EXPECT_EQ(g_frame_evaluating, 0);
 
     const LogicPath& p = g_paths[0];
     EXPECT_NE(p.flags & PF_EVALUATED, 0u);

@@ -382,6 +382,12 @@ TEST(SolverActionsButtons, APressWhileAFrameEvaluatesItsPathStartsTheSearch) {
       ASSERT_TRUE(open_window());
       ASSERT_TRUE(guitest::wait_engine_idle());
       {
+        // The count of the search before this one is not this one's.
+        auto park = guitest::park_for_test();
+        ASSERT_TRUE(park);
+        g_found_paths = 0;
+      }
+      {
         FrameEvaluatingAtThePress frame(lasts_ms);
         click(solve ? win()->solve_button : win()->find_button);
         ASSERT_TRUE(pump_until([&frame] { return frame.ended(); }));
