@@ -381,9 +381,11 @@ int record_chain(int target, int flags) {
     return 0;
   }
   if (g_stop) {
-    // Stopped while saving: the chain is not kept.
+    // Stopped while saving: the chain is not kept, and the current path is
+    // the one before it, or path 0 when it was the first (a stopped solve
+    // saves its last step from the current path).
     g_path_count--;
-    g_cur_path--;
+    g_cur_path = g_path_count > 0 ? g_path_count - 1 : 0;
     return 1;
   }
   if (g_search_mode & 0x10) g_cur_path_mask = g_paths[g_cur_path].mask;

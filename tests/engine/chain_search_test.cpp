@@ -114,6 +114,24 @@ TEST_F(ChainSearch, StopFlag) {
   EXPECT_EQ(g_cur_path, MAX_PATH - 2);
   EXPECT_EQ(g_stop, 1);
   EXPECT_TRUE(gui_record().logged("MAX_PATHa\n"));
+
+  // The first chain of a search, stopped as its save is logged: dropped, and
+  // the current path stays a path (0), not one before the first.
+  g_stop = 0;
+  load(ps[0]);
+  g_path_count = 0;
+  g_cur_path = 0;
+  g_search_verbose = 1;
+  gui_record().on_log = [](const std::string& text, int) {
+    if (text.find("save[") != std::string::npos) g_stop = 1;
+  };
+  found = 0;
+  for (int k = 0; k < g_node_count && !found; k++) found = search_whip(k, 2, 5);
+  gui_record().on_log = nullptr;
+  ASSERT_NE(found, 0);
+  EXPECT_EQ(g_stop, 1);
+  EXPECT_EQ(g_path_count, 0);
+  EXPECT_EQ(g_cur_path, 0);
 }
 
 // Whips on real puzzles under several settings: every chain is a whip by the
