@@ -437,7 +437,9 @@ bool park_engine_for_gui() {
     // between operations, never in the middle of one that sleeps. A frame's
     // own evaluation of its path also runs with g_stop 0: it is part of the
     // turn below, however long a busy machine makes it.
-    const bool in_operation = g_stop == 0 && g_frame_evaluating == 0;
+    // (A look whose two reads the frame's end falls between counts as busy
+    // once; the limit takes no harm from one look.)
+    const bool in_operation = g_stop.load(std::memory_order_acquire) == 0 && g_frame_evaluating == 0;
     // Work the GUI handed to the engine and it has not taken yet is waited
     // for: a load (g_reload: until then the current puzzle's index names the
     // puzzle to come while the grid still holds the one before it) and the

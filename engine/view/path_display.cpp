@@ -318,10 +318,11 @@ void show_path(int path, int mode) {
   // 5. The evaluation.
   bool step_saved = false;
   if (evaluate) {
-    // Marked before g_stop falls and cleared after it rises again, so that the
-    // GUI never sees this frame's g_stop 0 unmarked.
+    // Marked before g_stop falls and cleared after it rises again; the fall
+    // is a release, so that the GUI's park, which reads g_stop with acquire,
+    // sees the mark with this frame's g_stop 0.
     g_frame_evaluating = 1;
-    g_stop = 0;
+    g_stop.store(0, std::memory_order_release);
     g_assign_count = 0;
     g_elim_count = 0;
     g_evaluated_group = g_cover_group;
