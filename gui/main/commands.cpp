@@ -39,9 +39,10 @@ constexpr int kStopPollMs = 5;
 
 // The stop handshake of a control that starts or changes a long operation:
 // while one runs (g_stop 0), or one was asked for and has not begun, the
-// control only stops it; the engine drops requests stored meanwhile. False
-// when it only stopped.
-bool engine_idle_or_stop() { return !stop_long_operation(); }
+// control only stops it; the engine drops requests stored meanwhile. A
+// frame's own evaluation of its path is no operation to stop. False when it
+// only stopped.
+bool engine_idle_or_stop() { return !start_control_stops_operation(); }
 
 // A running operation stopped, and the engine parked once it is back in its
 // view loop: the stop is raised (again, should the operation clear it as it

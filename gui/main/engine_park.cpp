@@ -21,16 +21,18 @@ EnginePark::~EnginePark() {
   if (parked_here_) resume_engine();
 }
 
-bool long_operation_runs() {
+bool long_operation_runs(bool spare_frame) {
   if (!request_stop()) return false;
   // The engine held on this thread evaluates no frame of its own: g_stop
   // says what it stands in.
   if (platform::model_held()) return true;
   EnginePark park(EnginePark::kQuery);
-  return !park && g_stop == 0;
+  return !park && g_stop == 0 && !(spare_frame && g_frame_evaluating != 0);
 }
 
-bool stop_long_operation(void (*before_stop)()) {
+namespace {
+
+bool stop_operation(void (*before_stop)(), bool spare_frame) {
   // Read before the wait below: an operation of the user's that ends during
   // it (on this very request, which a batch pass or a solve takes as it
   // begins, or by itself) was one to stop, not a frame to wait out.
@@ -38,9 +40,15 @@ bool stop_long_operation(void (*before_stop)()) {
   // With an operation of the user's asked for or running, g_stop 0 is that
   // operation: it is stopped at once, without the park's wait for a frame's
   // own evaluation.
-  const bool runs = asked ? request_stop() : long_operation_runs();
+  const bool runs = asked ? request_stop() : long_operation_runs(spare_frame);
   if (!runs && !asked) return false;
   if (before_stop != nullptr) before_stop();
   if (runs) g_stop = 1;
   return true;
 }
+
+}  // namespace
+
+bool stop_long_operation(void (*before_stop)()) { return stop_operation(before_stop, false); }
+
+bool start_control_stops_operation() { return stop_operation(nullptr, true); }

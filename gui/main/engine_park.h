@@ -41,18 +41,26 @@ class EnginePark {
 
 // The stop request raised (request_stop), and whether a long operation runs.
 // A frame's own evaluation of its path also runs with g_stop 0: it is waited
-// out as a turn, and is no operation unless it outlasts the close's wait.
-bool long_operation_runs();
+// out as a turn, and is no operation unless it outlasts the close's wait; with
+// spare_frame, not even then.
+bool long_operation_runs(bool spare_frame = false);
 
-// A stop control pressed (a start control pressed again, a Stop item, a tool
-// window closing): a long operation that runs is stopped (g_stop = 1), and one
-// asked for and not yet begun ends as it begins. True when there was either;
-// false while the engine is idle with nothing asked for (also while a frame
-// merely evaluates its path), where a start control goes on to ask for its own
-// operation: a press is not lost to a frame that a busy machine makes slow.
-// before_stop, when given, runs once there is one to stop, before g_stop is
-// raised.
+// A stop control pressed (a Stop item, Escape, a tool window closing): a long
+// operation that runs is stopped (g_stop = 1), and one asked for and not yet
+// begun ends as it begins. True when there was either; false while the
+// engine is idle with nothing asked for (also while a frame merely evaluates
+// its path, unless the evaluation outlasts the close's wait). before_stop,
+// when given, runs once there is one to stop, before g_stop is raised.
 bool stop_long_operation(void (*before_stop)() = nullptr);
+
+// A start control pressed (Find, Solve, a navigator run, Batch, Re-evaluate,
+// New Puzzle): as stop_long_operation, except that a frame's own evaluation
+// of its path is never stopped by it, also one that outlasts the close's
+// wait: false then, and the control goes on to ask for its operation, which
+// the engine takes after the frame (a control that parks first may still be
+// refused as busy). Such a press is no stop: cut short, the step's logic
+// would lose its name.
+bool start_control_stops_operation();
 
 // Runs f with the engine parked; false, without running it, when refused.
 template <class F>

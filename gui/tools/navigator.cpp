@@ -459,10 +459,10 @@ void D_POP6::OnCommand(wxCommandEvent& event) {
     case ID_NAV_TRACE_RETRACE:
     case ID_NAV_MARKS:
       // A run that goes on or was asked for a moment ago is stopped.
-      if (!stop_long_operation()) post_run(kNavRunKind[id - ID_NAV_RETRACE]);
+      if (!start_control_stops_operation()) post_run(kNavRunKind[id - ID_NAV_RETRACE]);
       break;
     case ID_NAV_SOLVE:
-      if (stop_long_operation()) break;
+      if (start_control_stops_operation()) break;
       if (g_trace_kind == NAV_NODE_PATH_KIND) {
         g_trace_kind = NAV_NODE_PATH_NEXT_KIND;
       } else if (solve != nullptr) {

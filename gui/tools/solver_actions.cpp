@@ -272,7 +272,7 @@ void D_POP::OnButton(wxMouseEvent& event) {
   const bool solve = source == solve_button;
   const bool apply = source == apply_button;
   if (!find && !solve && !apply) return;
-  if ((find || solve) && stop_long_operation()) {
+  if ((find || solve) && start_control_stops_operation()) {
     // A search runs, or was asked for and has not begun: the press stops it,
     // without the lock.
     SetSearchButtons(1, 1);

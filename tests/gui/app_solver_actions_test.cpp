@@ -370,12 +370,14 @@ class FrameEvaluatingAtThePress : public wxEventFilter {
 // Find or Solve pressed while the engine evaluates a frame's path: the press
 // waits for the frame and starts its search; it is not taken for a stop of
 // the frame's evaluation and lost, also when a busy machine makes the
-// evaluation outlast the park's limit for a long operation.
+// evaluation outlast the park's limit for a long operation, or even the
+// close's wait for the engine.
 TEST(SolverActionsButtons, APressWhileAFrameEvaluatesItsPathStartsTheSearch) {
   Started s;
   ASSERT_TRUE(s.start());
   static_assert(3 * ENGINE_PARK_WAIT_MS < ENGINE_CLOSE_WAIT_MS);
-  for (const uint64_t lasts_ms : {uint64_t{0}, uint64_t{3 * ENGINE_PARK_WAIT_MS}}) {
+  for (const uint64_t lasts_ms : {uint64_t{0}, uint64_t{3 * ENGINE_PARK_WAIT_MS},
+                                  uint64_t{ENGINE_CLOSE_WAIT_MS + ENGINE_PARK_WAIT_MS}}) {
     for (const bool solve : {false, true}) {
       SCOPED_TRACE(std::string(solve ? "Solve" : "Find") + ", the frame lasting " + std::to_string(lasts_ms) +
                    " ms");
