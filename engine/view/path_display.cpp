@@ -385,7 +385,7 @@ void show_path(int path, int mode) {
   draw_path(g_cur_path, (g_draw_style & STYLE_HIDE_LOGIC) ? 0 : 1);
   g_just_loaded = 0;
   g_stop = 1;
-  g_frame_evaluating = 0;
+  g_frame_evaluating.store(0, std::memory_order_release);
 }
 
 // ---- Legend ------------------------------------------------------------------------------

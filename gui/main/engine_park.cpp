@@ -27,7 +27,12 @@ bool long_operation_runs(bool spare_frame) {
   // says what it stands in.
   if (platform::model_held()) return true;
   EnginePark park(EnginePark::kQuery);
-  return !park && g_stop == 0 && !(spare_frame && g_frame_evaluating != 0);
+  if (park) return false;
+  if (!spare_frame) return g_stop == 0;
+  // The mark first: a frame that ends between the two reads has raised g_stop
+  // before it clears its mark (with release), and is no operation either.
+  if (g_frame_evaluating.load(std::memory_order_acquire) != 0) return false;
+  return g_stop.load(std::memory_order_acquire) == 0;
 }
 
 namespace {
@@ -39,8 +44,10 @@ bool stop_operation(void (*before_stop)(), bool spare_frame) {
   const bool asked = user_operation_asked();
   // With an operation of the user's asked for or running, g_stop 0 is that
   // operation: it is stopped at once, without the park's wait for a frame's
-  // own evaluation.
-  const bool runs = asked ? request_stop() : long_operation_runs(spare_frame);
+  // own evaluation. Unless a frame evaluates its path meanwhile (the
+  // operation has not begun): that g_stop 0 is the frame's and stays, and the
+  // request alone stops the operation as it begins.
+  const bool runs = asked ? request_stop() && g_frame_evaluating == 0 : long_operation_runs(spare_frame);
   if (!runs && !asked) return false;
   if (before_stop != nullptr) before_stop();
   if (runs) g_stop = 1;

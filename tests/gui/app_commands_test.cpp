@@ -776,6 +776,8 @@ TEST(Commands, WhileALongOperationRunsTheParkedCallsAreRefusedWithTheBusyLine) {
 // its path from an operation (a second press of Solve shows the start labels
 // at once); any other still gets that wait (the park's clock is read). The
 // clock here runs a second a read, so that a wait ends at its first look.
+// A solve asked for while a frame evaluates its path has not begun: the stop
+// is its request alone, and the frame's evaluation goes on (g_stop 0).
 TEST(Commands, TheStopOfAnOperationTheUserAskedForDoesNotWait) {
   Started run;
   ASSERT_TRUE(run.start());
@@ -785,12 +787,14 @@ TEST(Commands, TheStopOfAnOperationTheUserAskedForDoesNotWait) {
     int command;
     int batch;
     int new_puzzle;
+    bool frame;
     bool waits;
   } cases[] = {
-      {"a solve", CMD_SOLVE, 0, 0, false},
-      {"the batch loop", 0, 1, 0, false},
-      {"a new puzzle's run", 0, 0, 1, false},
-      {"an operation of the engine's own", 0, 0, 0, true},
+      {"a solve", CMD_SOLVE, 0, 0, false, false},
+      {"the batch loop", 0, 1, 0, false, false},
+      {"a new puzzle's run", 0, 0, 1, false, false},
+      {"a solve asked for while a frame evaluates its path", CMD_SOLVE, 0, 0, true, false},
+      {"an operation of the engine's own", 0, 0, 0, false, true},
   };
   static std::atomic<int> reads{0};
   for (const Case& c : cases) {
@@ -800,15 +804,19 @@ TEST(Commands, TheStopOfAnOperationTheUserAskedForDoesNotWait) {
     g_command = c.command;
     g_batch_mode = c.batch;
     g_new_puzzle_run = c.new_puzzle;
+    g_frame_evaluating = c.frame ? 1 : 0;
+    g_stop_request = 0;
     reads = 0;
     platform::set_ms_source([]() -> uint64_t { return 1000 * static_cast<uint64_t>(++reads); });
     EXPECT_TRUE(stop_long_operation());
     platform::set_ms_source(nullptr);
-    EXPECT_EQ(g_stop, 1);
+    EXPECT_EQ(g_stop, c.frame ? 0 : 1);
+    EXPECT_EQ(g_stop_request, 1);
     EXPECT_EQ(reads > 0, c.waits) << reads;
     g_command = 0;
     g_batch_mode = 0;
     g_new_puzzle_run = 0;
+    g_frame_evaluating = 0;
   }
 }
 
