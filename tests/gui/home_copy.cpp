@@ -13,17 +13,12 @@ namespace guitest {
 
 namespace {
 
-// What a run of the program writes into its home folder; a fresh copy leaves
-// these out.
-const char* const kRunFiles[] = {"vorel",     "vorel.dfs",   "vlogic.set",        "vdump.txt",
-                                 "solver.txt", "puzzle.bak", "__temp__.cbf",      "_temp",
-                                 "images",     "___temp.tmp", "puzzle/voreln.sud", "puzzle/___temp.tmp"};
-
-bool is_run_file(const fs::path& relative) {
-  for (const char* f : kRunFiles)
-    if (relative == fs::path(f)) return true;
-  return false;
-}
+// What the build assembles in the home folder, and nothing else: the home
+// folder the build made is also the user's, with the preferences, puzzle
+// files, images and library edits of the user's runs, which a test must
+// neither see nor change. The library comes from the committed samples, of
+// which the home folder's copy may hold the user's edits.
+const char* const kBuiltEntries[] = {"bitmaps", "gfonts", "puzzle/__vnew__.su_", "shelp.htb", "vorelbak.dfs"};
 
 std::string make_temp_dir(const char* stem) {
   std::string t = (fs::temp_directory_path() / (std::string(stem) + "-XXXXXX")).string();
@@ -42,18 +37,12 @@ HomeCopy::HomeCopy(bool with_program) {
     return;
   }
   const fs::path from = VOREL_HOME_DIR;
-  for (auto it = fs::recursive_directory_iterator(from); it != fs::recursive_directory_iterator(); ++it) {
-    const fs::path rel = fs::relative(it->path(), from);
-    if (is_run_file(rel)) {
-      if (it->is_directory()) it.disable_recursion_pending();
-      continue;
-    }
-    const fs::path to = fs::path(path_) / rel;
-    if (it->is_directory())
-      fs::create_directories(to);
-    else
-      fs::copy_file(it->path(), to);
+  for (const char* entry : kBuiltEntries) {
+    const fs::path to = fs::path(path_) / entry;
+    fs::create_directories(to.parent_path());
+    fs::copy(from / entry, to, fs::copy_options::recursive);
   }
+  fs::copy(fs::path(VOREL_LIBRARY_SOURCE), fs::path(path_) / "library", fs::copy_options::recursive);
   if (with_program) fs::copy_file(fs::path(VOREL_HOME_DIR) / "vorel", fs::path(path_) / "vorel");
 }
 

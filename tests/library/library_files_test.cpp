@@ -97,7 +97,8 @@ class SampleLibrary : public EngineTest {
     copy_field(g_pfile_dir, PFILE_DIR_SIZE, path.parent_path().c_str());
     copy_field(g_pfile_name, PFILE_NAME_SIZE, path.filename().c_str());
   }
-  static const fs::path root() { return fs::path(VOREL_LIBRARY_DIR); }
+  // The committed samples (the home folder's copy may hold a user's edits).
+  static const fs::path root() { return fs::path(VOREL_LIBRARY_SOURCE); }
 };
 
 TEST_F(SampleLibrary, EveryFileReadsBackWithItsTitles) {
@@ -183,14 +184,75 @@ TEST_F(SampleLibrary, StoredLogicEvaluatesToItsFilesMethod) {
   EXPECT_GT(check_stored_logic(copy.path).size(), 0u);
 }
 
-TEST_F(SampleLibrary, TheHomeFolderHoldsTheCommittedLibrary) {
+// The build's copy into the home folder: every committed entry is there (a
+// home library the user has changed keeps what the user made of it, so only
+// the entries are compared).
+TEST_F(SampleLibrary, TheHomeFolderHoldsEveryEntryOfTheCommittedLibrary) {
+  const fs::path source(VOREL_LIBRARY_SOURCE);
+  for (const std::string& relative : entries_of(source)) {
+    const fs::file_status st = fs::symlink_status(fs::path(VOREL_LIBRARY_DIR) / relative);
+    EXPECT_TRUE(fs::exists(st)) << relative;
+    EXPECT_EQ(fs::is_directory(st), fs::is_directory(source / relative)) << relative;
+  }
+}
+
+// The build's copy rule over a home library that a user has used: what is
+// missing is copied with the committed bytes, and every entry that is there
+// stays as it is: an edited sample, the user's own files and folders, a file
+// where a sample folder would be, a link (also a dangling one), and no file is
+// written through a link.
+TEST_F(SampleLibrary, TheBuildCopiesWhatIsMissingAndKeepsEveryEntryThere) {
   const fs::path source(VOREL_LIBRARY_SOURCE);
   const std::vector<std::string> entries = entries_of(source);
-  ASSERT_EQ(entries_of(root()), entries);
-  for (const std::string& relative : entries) {
-    if (fs::is_directory(source / relative)) continue;
-    EXPECT_TRUE(read_bytes(source / relative) == read_bytes(root() / relative)) << relative;
+  std::vector<std::string> folders, files;
+  for (const std::string& relative : entries) (fs::is_directory(source / relative) ? folders : files).push_back(relative);
+  ASSERT_GE(folders.size(), 4u);
+  ASSERT_GE(files.size(), 4u);
+  // One file of the first folder edited; the second folder's place taken by
+  // a file of the user's; the third a link to a folder elsewhere; in the
+  // fourth a sample's name is a dangling link.
+  const std::string edited = files.front();
+  const std::string taken = folders[1], linked = folders[2], dangling_in = folders[3];
+  std::string dangling;
+  for (const std::string& f : files)
+    if (f.rfind(dangling_in + "/", 0) == 0) dangling = f;
+  ASSERT_FALSE(dangling.empty());
+
+  TempDir home, elsewhere;
+  const fs::path dest = home.path / "library";
+  fs::create_directories(dest / fs::path(edited).parent_path());
+  std::ofstream(dest / edited, std::ios::binary) << "the user's edit";
+  std::ofstream(dest / taken, std::ios::binary) << "a file of the user's";
+  fs::create_directory_symlink(elsewhere.path, dest / linked);
+  fs::create_directories(dest / dangling_in);
+  fs::create_symlink(elsewhere.path / "gone.sud", dest / dangling);
+  fs::create_directories(dest / "Mine");
+  std::ofstream(dest / "Mine/own.sud", std::ios::binary) << "my puzzles";
+  std::ofstream(dest / "notes.txt", std::ios::binary) << "my notes";
+
+  const std::string command = std::string("\"") + VOREL_CMAKE_COMMAND + "\" -DSOURCE=\"" + source.string() +
+                              "\" -DDEST=\"" + dest.string() + "\" -P \"" + VOREL_COPY_MISSING + "\" >/dev/null 2>&1";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+
+  EXPECT_EQ(read_bytes(dest / edited), "the user's edit");
+  EXPECT_EQ(read_bytes(dest / taken), "a file of the user's");
+  EXPECT_TRUE(fs::is_symlink(dest / linked));
+  EXPECT_TRUE(fs::is_empty(elsewhere.path)) << "written through a link";
+  EXPECT_TRUE(fs::is_symlink(dest / dangling));
+  EXPECT_EQ(read_bytes(dest / "Mine/own.sud"), "my puzzles");
+  EXPECT_EQ(read_bytes(dest / "notes.txt"), "my notes");
+  int copied = 0;
+  for (const std::string& f : files) {
+    if (f == edited || f == dangling || f.rfind(taken + "/", 0) == 0 || f.rfind(linked + "/", 0) == 0) continue;
+    EXPECT_TRUE(read_bytes(source / f) == read_bytes(dest / f)) << f;
+    copied++;
   }
+  EXPECT_GT(copied, 0);
+
+  // Run again, it changes nothing.
+  std::ofstream(dest / files.back(), std::ios::binary) << "edited after the first copy";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  EXPECT_EQ(read_bytes(dest / files.back()), "edited after the first copy");
 }
 
 // Methods that have all their examples within the first puzzles of the sets
