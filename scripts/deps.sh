@@ -3,8 +3,8 @@
 # what is missing, so a set-up machine goes through at once.
 set -euo pipefail
 packages=(libwxgtk3.2-dev libgtk-3-dev libpng-dev zlib1g-dev libjpeg62-turbo-dev libgtest-dev googletest
-          libbenchmark-dev libfreetype-dev fonts-dejavu-core xvfb xauth xdotool libx11-dev cmake
-          ninja-build g++)
+          libbenchmark-dev libfreetype-dev fonts-dejavu-core xvfb xauth xdotool x11-utils openbox libx11-dev
+          cmake ninja-build g++)
 missing=()
 for p in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then

@@ -6,11 +6,13 @@
 #include <wx/fs_arc.h>
 #include <wx/html/helpctrl.h>
 #include <wx/html/helpfrm.h>
+#include <wx/html/helpwnd.h>
 #include <wx/html/htmlfilt.h>
 #include <wx/html/htmlwin.h>
 #include <wx/log.h>
 #include <wx/notebook.h>
 #include <wx/sizer.h>
+#include <wx/splitter.h>
 #include <wx/stream.h>
 #include <wx/textdlg.h>
 
@@ -99,6 +101,53 @@ void place_frame(wxWindow* frame) {
   frame->SetSize(r.x, r.y, r.width, r.height);
 }
 
+// The least size GTK can give the control (its borders, a page's scroll
+// bars), and for a page with scroll bars at least the room of both bars side
+// by side, as a theme without overlay scroll bars shows them.
+wxSize gtk_least_size(wxWindow* w) {
+  if (w->m_widget == nullptr) return {0, 0};
+  GtkRequisition least{}, natural{};
+  gtk_widget_get_preferred_size(w->m_widget, &least, &natural);
+  wxSize need(least.width, least.height);
+  if (GTK_IS_SCROLLED_WINDOW(w->m_widget)) {
+    GtkScrolledWindow* scrolled = GTK_SCROLLED_WINDOW(w->m_widget);
+    GtkRequisition h{}, v{};
+    if (GtkWidget* bar = gtk_scrolled_window_get_hscrollbar(scrolled); bar != nullptr)
+      gtk_widget_get_preferred_size(bar, &h, &natural);
+    if (GtkWidget* bar = gtk_scrolled_window_get_vscrollbar(scrolled); bar != nullptr)
+      gtk_widget_get_preferred_size(bar, &v, &natural);
+    need.IncTo(wxSize(h.width + v.width, h.height + v.height));
+  }
+  return need;
+}
+
+// The splitter between the contents and the page leaves each pane the room
+// its controls need, wherever the user drags it: the contents their
+// notebook, the page its scroll bars. With less, GTK gave the page's scroll
+// bars less than nothing and printed a critical for each ("assertion 'size
+// >= 0' failed in GtkScrollbar"). The splitter's best size, which the frame's
+// smallest size takes in, is the sum of the two.
+void keep_panes_whole(wxHtmlHelpWindow* window) {
+  wxSplitterWindow* splitter = window->GetSplitterWindow();
+  if (splitter == nullptr) return;
+  const bool vertical = splitter->GetSplitMode() == wxSPLIT_VERTICAL;
+  int least_pane = 0;
+  for (wxWindow* pane : {splitter->GetWindow1(), splitter->GetWindow2()}) {
+    if (pane == nullptr) continue;
+    wxSize need = gtk_least_size(pane);
+    need.IncTo(pane->GetMinSize());
+    // The page's best size is its text's; the contents need what their
+    // notebook needs.
+    if (pane != window->GetHtmlWindow()) need.IncTo(pane->GetBestSize());
+    pane->SetMinSize(need);
+    const int along = vertical ? need.x : need.y;
+    least_pane = least_pane == 0 ? along : std::min(least_pane, along);
+  }
+  // Neither pane goes below the smaller need, nor is it dragged away.
+  if (least_pane > splitter->GetMinimumPaneSize()) splitter->SetMinimumPaneSize(least_pane);
+  splitter->InvalidateBestSize();
+}
+
 // The frame is never made smaller than its controls need, by the user, a
 // window manager or a small screen: GTK gives a control that gets less room
 // than its borders one pixel, and prints a warning or a critical on standard
@@ -106,6 +155,7 @@ void place_frame(wxWindow* frame) {
 void keep_controls_whole(wxHtmlHelpFrame* frame) {
   wxHtmlHelpWindow* window = frame->GetHelpWindow();
   if (window == nullptr || window->GetSizer() == nullptr) return;
+  keep_panes_whole(window);
   frame->SetMinClientSize(window->GetSizer()->CalcMin());
 }
 

@@ -59,6 +59,9 @@ constexpr int kListY = 5;
 constexpr int kLogX = 2;
 constexpr int kLogY = 320;
 constexpr int kLogBelowFrame = 430;  // the log's height is the frame height less this
+// The least height of the panel on a screen too small for the mode: the
+// counters, the slider and a few lines of the log.
+constexpr int kLeastPanelHeight = kLogY + 60;
 
 // Set once a close is past its question: a second close request, such as
 // the engine's own, is then ignored.
@@ -192,6 +195,19 @@ void layout_status_fields() {
   set_status_fields(g_status_fields);
 }
 
+// The display panel's size in the mode (width, height), made smaller where
+// the frame would not fit the work area of its screen: what the frame has
+// around its client area (the window manager's title bar and borders, the
+// menu bar, the status bar) and the top row come off the area first. The
+// window manager tells the decorations once the frame is shown; until then
+// they count as none.
+wxSize panel_size_on_screen(const wxFrame* frame, int width, int height, int top) {
+  const wxRect area = work_area(frame);
+  const wxSize around = frame->GetSize() - frame->GetClientSize();
+  return {std::max(1, std::min(width, area.width - around.x)),
+          std::max(kLeastPanelHeight, std::min(height, area.height - around.y - top))};
+}
+
 void relayout_now(int show) {
   SimFrame* frame = g_main_frame;
   SimPanel* panel = g_main_panel;
@@ -218,7 +234,12 @@ void relayout_now(int show) {
   show_status_texts();
 
   // 5-6. The log's height, the puzzle list's place, the log shown or hidden.
-  if (full) panel->log_ctrl->SetSize(kLogX, kLogY, panel->log_ctrl->GetSize().x, fh - kLogBelowFrame);
+  // The log ends as far above the panel's bottom as in the mode's size, also
+  // where a small screen makes the panel smaller.
+  const int top = top_row_height();
+  const int panel_height = panel_size_on_screen(frame, fw, fh - 100, top).y;
+  if (full)
+    panel->log_ctrl->SetSize(kLogX, kLogY, panel->log_ctrl->GetSize().x, panel_height + 100 - kLogBelowFrame);
   // The list takes at least the width that shows a puzzle's number and the
   // first letters of its title; the buttons right of it and the frame grow
   // by as much as it is wider than the layout's width.
@@ -233,10 +254,12 @@ void relayout_now(int show) {
   panel->log_ctrl->Show(full);
 
   // 7. The frame's size at its place: its client area holds the top row at
-  // its real height, the panel at the mode's size below it and the status bar.
-  const int top = top_row_height();
-  panel->SetSize(0, top, fw + list_grown - 1, fh - 100);
-  frame->SetClientSize(fw + list_grown, top + fh - 100);
+  // its real height, the panel at the mode's size below it and the status
+  // bar; on a screen too small for that the panel is smaller, so that the
+  // frame with its title bar and borders fits the work area.
+  const wxSize panel_size = panel_size_on_screen(frame, fw + list_grown, fh - 100, top);
+  panel->SetSize(0, top, panel_size.x - 1, panel_size.y);
+  frame->SetClientSize(panel_size.x, top + panel_size.y);
   if (wxPoint(g_display_x, g_display_y) != view_before) panel->forget_view();
 
   // 8. The menu titles follow the layout, and so does the "Compact Layout"
@@ -364,7 +387,16 @@ void SimFrame::OnSize(wxSizeEvent& event) {
   if (g_relayout_flags & RELAYOUT_PENDING) {
     g_relayout_flags &= ~RELAYOUT_PENDING;
     relayout_main_window(0);
+    return;
   }
+  // The window manager's decorations, told once the frame is shown, or a
+  // move to a screen of another size: the panel that the frame with them can
+  // hold on its screen differs from the panel it has.
+  if (IsIconized() || g_main_panel == nullptr) return;
+  const wxSize have = g_main_panel->GetSize() + wxSize(1, 0);
+  const int list_grown = g_puzzle_combo != nullptr ? puzzle_list_grown() : 0;
+  if (panel_size_on_screen(this, g_frame_width + list_grown, g_frame_height - 100, top_row_height()) != have)
+    relayout_main_window(0);
 }
 
 void SimFrame::OnIconize(wxIconizeEvent& event) {

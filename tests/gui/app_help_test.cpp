@@ -19,6 +19,7 @@
 #include <wx/menu.h>
 #include <wx/notebook.h>
 #include <wx/sizer.h>
+#include <wx/splitter.h>
 #include <wx/statusbr.h>
 #include <wx/stream.h>
 #include <wx/timer.h>
@@ -426,6 +427,29 @@ wxSize smallest_size(wxWindow* top) {
   return wxSize(std::max(hints.min_width, 1), std::max(hints.min_height, 1));
 }
 
+// The help window opened from the real menu and made as small as the window
+// manager lets the user make it (the window's smallest size); null when that
+// did not happen within the deadline.
+wxHtmlHelpFrame* smallest_help_window() {
+  guitest::CommandArrivals arrivals;
+  if (!guitest::click_menu_item(arrivals, MENU_HELP, ID_HELP_CONTENTS)) return nullptr;
+  auto* frame = dynamic_cast<wxHtmlHelpFrame*>(shown_help_frame());
+  xtest::Rect opened;
+  if (frame == nullptr || !pump_until([&] { return guitest::window_settled(frame->m_widget, opened); }))
+    return nullptr;
+  const wxSize smallest = smallest_size(frame);
+  const unsigned long xid = gdk_x11_window_get_xid(gtk_widget_get_window(frame->m_widget));
+  xtest::shell("xdotool windowsize " + std::to_string(xid) + " " + std::to_string(smallest.x) + " " +
+               std::to_string(smallest.y));
+  xtest::Rect now;
+  const bool small = pump_until([&] {
+    return guitest::window_settled(frame->m_widget, now) && now.width == smallest.x && now.height == smallest.y &&
+           guitest::laid_out(frame->GetHelpWindow()->GetSplitterWindow());
+  });
+  EXPECT_TRUE(small) << "the window is " << now.width << "x" << now.height;
+  return small ? frame : nullptr;
+}
+
 // The user makes the help window as small as the window manager lets them
 // (the window's smallest size): it keeps the room its controls need (its
 // toolbar, notebook and buttons), and GTK has nothing to say about a control
@@ -433,25 +457,84 @@ wxSize smallest_size(wxWindow* top) {
 TEST(HelpWindow, MadeAsSmallAsItGoesItKeepsTheRoomOfItsControls) {
   Started run;
   ASSERT_TRUE(run.start());
-  guitest::CommandArrivals arrivals;
-  ASSERT_TRUE(guitest::click_menu_item(arrivals, MENU_HELP, ID_HELP_CONTENTS));
-  auto* frame = dynamic_cast<wxHtmlHelpFrame*>(shown_help_frame());
+  wxHtmlHelpFrame* frame = smallest_help_window();
   ASSERT_NE(frame, nullptr);
-  xtest::Rect opened;
-  ASSERT_TRUE(pump_until([&] { return guitest::window_settled(frame->m_widget, opened); }));
-
-  const wxSize smallest = smallest_size(frame);
-  const unsigned long xid = gdk_x11_window_get_xid(gtk_widget_get_window(frame->m_widget));
-  xtest::shell("xdotool windowsize " + std::to_string(xid) + " " + std::to_string(smallest.x) + " " +
-               std::to_string(smallest.y));
-  xtest::Rect now;
-  ASSERT_TRUE(pump_until([&] {
-    return guitest::window_settled(frame->m_widget, now) && now.width == smallest.x && now.height == smallest.y;
-  })) << "the window is " << now.width << "x" << now.height;
   const wxSize need = frame->GetHelpWindow()->GetSizer()->CalcMin();
   EXPECT_GE(frame->GetHelpWindow()->GetSize().x, need.x);
   EXPECT_GE(frame->GetHelpWindow()->GetSize().y, need.y);
   EXPECT_EQ(run.err.fail_on_complaints(), 0);
+}
+
+// The least width GTK gives the widget (with its scroll bars, borders).
+int gtk_least_width(wxWindow* w) {
+  int least = 0, natural = 0;
+  gtk_widget_get_preferred_width(w->m_widget, &least, &natural);
+  return least;
+}
+
+// At the help window's smallest size the user drags the splitter between the
+// contents and the page with the real pointer to the right edge of the
+// window, then to the left edge, and back: each pane keeps the room its
+// controls need (the page its scroll bars, the contents its notebook), the
+// splitter stays split, and GTK has nothing to say about a control given too
+// little room.
+TEST(HelpWindow, TheSplitterDraggedToEitherEdgeAtTheSmallestSizeLeavesEachPaneItsRoom) {
+  Started run;
+  ASSERT_TRUE(run.start());
+  wxHtmlHelpFrame* frame = smallest_help_window();
+  ASSERT_NE(frame, nullptr);
+  wxSplitterWindow* splitter = frame->GetHelpWindow()->GetSplitterWindow();
+  ASSERT_NE(splitter, nullptr);
+  ASSERT_TRUE(splitter->IsSplit());
+  ASSERT_EQ(splitter->GetSplitMode(), wxSPLIT_VERTICAL);
+  ASSERT_EQ(run.err.fail_on_complaints(), 0);
+
+  wxUIActionSimulator sim;
+  const auto sash_middle = [&] {
+    const wxPoint origin = splitter->GetScreenPosition();
+    return wxPoint(origin.x + splitter->GetSashPosition() + splitter->GetSashSize() / 2,
+                   origin.y + splitter->GetSize().y / 2);
+  };
+  const wxRect window = frame->GetScreenRect();
+  struct Drag {
+    const char* what;
+    int to_x;
+  } drags[] = {{"to the right edge", window.GetRight() + 40},
+               {"to the left edge", window.GetLeft() - 40},
+               {"to the right edge again", window.GetRight() + 40}};
+  for (const Drag& d : drags) {
+    SCOPED_TRACE(d.what);
+    const int before = splitter->GetSashPosition();
+    const wxPoint from = sash_middle();
+    sim.MouseMove(from);
+    guitest::sync_input();
+    sim.MouseDown();
+    guitest::sync_input();
+    // In steps, as a hand moves it.
+    for (int i = 1; i <= 8; i++) {
+      sim.MouseMove(from.x + (d.to_x - from.x) * i / 8, from.y);
+      guitest::sync_input();
+    }
+    sim.MouseUp();
+    guitest::sync_input();
+    ASSERT_TRUE(pump_until([&] {
+      return !splitter->HasCapture() && splitter->GetSashPosition() != before &&
+             guitest::laid_out(frame->GetHelpWindow()->GetHtmlWindow());
+    })) << "the sash stayed at " << before;
+    gdk_display_sync(gdk_display_get_default());
+    guitest::sync_input();
+
+    EXPECT_TRUE(splitter->IsSplit());
+    wxWindow* contents = splitter->GetWindow1();
+    wxWindow* page = splitter->GetWindow2();
+    ASSERT_NE(contents, nullptr);
+    ASSERT_NE(page, nullptr);
+    EXPECT_TRUE(contents->IsShown());
+    EXPECT_TRUE(page->IsShown());
+    EXPECT_GE(page->GetSize().x, gtk_least_width(page)) << "the page";
+    EXPECT_GE(contents->GetSize().x, contents->GetBestSize().x) << "the contents";
+    EXPECT_EQ(run.err.fail_on_complaints(), 0);
+  }
 }
 
 // The top-level window's place among the X server's top-level windows, from

@@ -1,0 +1,284 @@
+// The program on a small screen (1024 x 700) under a window manager that puts
+// a title bar and borders around each window, as a desktop does: every
+// top-level window of the program, with its title bar and borders, lies whole
+// within the screen's work area. The main window in each of its size modes
+// shows its status bar and the newest lines of its log; each tool window and
+// each kind of dialog opens whole on the screen.
+#include <gtest/gtest.h>
+#include <wx/dialog.h>
+#include <wx/frame.h>
+#include <wx/html/helpctrl.h>
+#include <wx/statusbr.h>
+#include <wx/textctrl.h>
+#include <wx/timer.h>
+
+#include <gdk/gdkx.h>
+#include <gtk/gtk.h>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/gui_api.h"
+#include "engine/model/defs.h"
+#include "gui/main/help.h"
+#include "gui/main/images.h"
+#include "gui/main/layout.h"
+#include "gui/main/menu_bar.h"
+#include "gui/main/puzzle_list.h"
+#include "gui/main/sim_frame.h"
+#include "gui/main/sim_panel.h"
+#include "gui/main/tool_windows.h"
+#include "gui/tools/explorer_window.h"
+#include "gui/tools/logic_pref_editor.h"
+#include "gui/tools/navigator.h"
+#include "gui/tools/solver_window.h"
+#include "tests/gui/app_harness.h"
+#include "tests/gui/gtk_windows.h"
+#include "tests/gui/step_deadline.h"
+
+namespace {
+
+using guitest::pump_until;
+using guitest::Started;
+using xtest::Rect;
+
+std::string text_of(const Rect& r) {
+  return std::to_string(r.x) + "," + std::to_string(r.y) + " " + std::to_string(r.width) + "x" +
+         std::to_string(r.height);
+}
+
+// The title bar and borders the window manager put around the window (left,
+// right, top, bottom), once it has told them.
+bool frame_extents(GtkWidget* top, long out[4]) {
+  GdkWindow* w = top != nullptr ? gtk_widget_get_window(top) : nullptr;
+  if (w == nullptr || !GDK_IS_X11_WINDOW(w)) return false;
+  Display* d = gdk_x11_display_get_xdisplay(gdk_window_get_display(w));
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  const bool ok = XGetWindowProperty(d, gdk_x11_window_get_xid(w), XInternAtom(d, "_NET_FRAME_EXTENTS", False), 0,
+                                     4, False, XA_CARDINAL, &type, &format, &count, &after, &data) == Success &&
+                  type == XA_CARDINAL && format == 32 && count == 4;
+  if (ok)
+    for (int i = 0; i < 4; i++) out[i] = reinterpret_cast<long*>(data)[i];
+  if (data != nullptr) XFree(data);
+  return ok;
+}
+
+// The window's rectangle on the screen with its title bar and borders, once
+// it is on the screen at its settled size with its decorations told; the
+// same on two looks in a row.
+bool outer_rect(GtkWidget* top, Rect& out) {
+  Rect inner;
+  long e[4];
+  if (!guitest::window_settled(top, inner) || !frame_extents(top, e)) return false;
+  const Rect r{inner.x - static_cast<int>(e[0]), inner.y - static_cast<int>(e[2]),
+               inner.width + static_cast<int>(e[0] + e[1]), inner.height + static_cast<int>(e[2] + e[3])};
+  const bool same = r.x == out.x && r.y == out.y && r.width == out.width && r.height == out.height;
+  out = r;
+  return same;
+}
+
+// The decorations of the window as wx knows them match the window manager's:
+// wx has had the size event that tells them.
+bool wx_knows_the_decorations(wxTopLevelWindow* window) {
+  long e[4];
+  if (!frame_extents(window->m_widget, e)) return false;
+  const auto& d = window->m_decorSize;
+  return d.left == e[0] && d.right == e[1] && d.top == e[2] && d.bottom == e[3];
+}
+
+// The top-level wx window settled on the screen with its decorations; its
+// outer rectangle.
+bool settled(wxTopLevelWindow* window, Rect& out) {
+  out = Rect{};
+  return pump_until([&] {
+    return window != nullptr && window->IsShown() && wx_knows_the_decorations(window) &&
+           outer_rect(window->m_widget, out) && window->GetSize() == wxSize(out.width, out.height);
+  });
+}
+
+void expect_within_work_area(wxTopLevelWindow* window, const char* what) {
+  SCOPED_TRACE(what);
+  Rect outer;
+  ASSERT_TRUE(settled(window, outer)) << text_of(outer);
+  const Rect area = guitest::work_area_of(window->m_widget);
+  EXPECT_TRUE(guitest::rect_within(outer, area)) << text_of(outer) << " in " << text_of(area);
+}
+
+// The main window in every size mode: whole within the work area with its
+// title bar, its status bar on the screen, and in the full layout the log's
+// last line above the status bar.
+TEST(SmallScreenWindow, TheMainWindowFitsTheWorkAreaInEverySizeMode) {
+  Started run;
+  ASSERT_TRUE(run.start());
+  Rect first;
+  ASSERT_TRUE(settled(g_main_frame, first));
+  const Rect area = guitest::work_area_of(g_main_frame->m_widget);
+  ASSERT_EQ(area.height, 700) << "a window manager without a panel on a 1024 x 700 screen";
+  // As it opened: the title bar and borders come once it is on the screen,
+  // after its first layout.
+  EXPECT_TRUE(guitest::rect_within(first, area)) << text_of(first) << " in " << text_of(area);
+
+  // Modes 0 (grid 504, frame 768 high) and 4 (compact, 680) are taller than
+  // the screen; the rest fit as they are.
+  for (int mode : {0, 1, 2, 3, 4, 5, 6, 7, 0}) {
+    SCOPED_TRACE(mode);
+    const bool compact = mode >= 4;
+    {
+      auto park = guitest::park_for_test();
+      ASSERT_TRUE(park);
+      g_defs.settings = static_cast<uint16_t>(((mode & 2) ? PREF_SIZE_A : 0) | ((mode & 1) ? PREF_SIZE_B : 0) |
+                                              (compact ? PREF_COMPACT : 0));
+      relayout_main_window(0);
+    }
+    Rect outer;
+    ASSERT_TRUE(settled(g_main_frame, outer)) << text_of(outer);
+    EXPECT_TRUE(guitest::rect_within(outer, area)) << text_of(outer) << " in " << text_of(area);
+
+    // The status bar whole on the screen, inside the frame.
+    const Rect status = guitest::gtk_screen_rect(g_status_bar->m_widget);
+    EXPECT_TRUE(guitest::rect_within(status, area)) << text_of(status);
+    EXPECT_TRUE(guitest::rect_within(status, outer)) << text_of(status) << " in " << text_of(outer);
+    // The panel holds what it holds in the mode, where the screen has room.
+    const SizeMode& m = g_size_modes[mode];
+    const int wanted = m.frame_height - 100;
+    const int room = area.height - (outer.height - g_main_frame->GetClientSize().y) - top_row_height();
+    EXPECT_EQ(g_main_panel->GetSize().y, std::min(wanted, room));
+    if (!compact) {
+      // The log ends above the status bar, 10 pixels above the panel's bottom.
+      const Rect log = guitest::gtk_screen_rect(g_main_panel->log_ctrl->m_widget);
+      const Rect panel = guitest::gtk_screen_rect(g_main_panel->m_widget);
+      EXPECT_TRUE(guitest::rect_within(log, area)) << text_of(log);
+      EXPECT_LE(log.y + log.height, status.y);
+      EXPECT_EQ(panel.y + panel.height - (log.y + log.height), 10) << text_of(log) << " " << text_of(panel);
+    }
+  }
+  EXPECT_EQ(run.err.fail_on_complaints(), 0);
+}
+
+// The tool windows, each opened over the main window at its largest mode.
+TEST(SmallScreenWindow, EveryToolWindowOpensWithinTheWorkArea) {
+  Started run;
+  ASSERT_TRUE(run.start());
+  Rect main;
+  ASSERT_TRUE(settled(g_main_frame, main));
+
+  {
+    auto park = guitest::park_for_test();
+    ASSERT_TRUE(park);
+    guitest::send_menu_command(68);
+  }
+  ASSERT_TRUE(pump_until([] { return solver_window_live() && g_solver_window->IsShown(); }));
+  expect_within_work_area(g_solver_window, "the solver window");
+
+  {
+    wxCommandEvent ev(wxEVT_MENU, ID_LOGIC_PREFERENCES);
+    ev.SetEventObject(g_solver_window);
+    g_solver_window->GetEventHandler()->ProcessEvent(ev);
+  }
+  ASSERT_TRUE(pump_until([] { return g_logic_editor_open && g_logic_editor_window != nullptr; }));
+  expect_within_work_area(g_logic_editor_window, "the logic preference editor");
+
+  open_navigator(g_main_frame);
+  ASSERT_TRUE(pump_until([] { return g_navigator_ready == 1 && g_navigator_window != nullptr; }));
+  expect_within_work_area(g_navigator_window, "the navigator");
+
+  guitest::send_menu_command(ID_OPEN_EXPLORER);
+  ASSERT_TRUE(pump_until([] { return g_explorer_window != nullptr && g_explorer_window->IsShown(); }));
+  expect_within_work_area(g_explorer_window, "the explorer");
+
+  guitest::send_menu_command(ID_HELP_CONTENTS);
+  ASSERT_TRUE(pump_until([] { return help_controller() != nullptr && help_controller()->GetFrame() != nullptr; }));
+  expect_within_work_area(help_controller()->GetFrame(), "the help window");
+  EXPECT_EQ(run.err.fail_on_complaints(), 0);
+}
+
+// Looks at each modal window (a dialog of wx or of GTK) while its own event
+// loop runs: once it is settled on the screen with its decorations, notes its
+// outer rectangle and the work area, then cancels it.
+class ModalLook {
+ public:
+  ModalLook() : give_up_(std::chrono::steady_clock::now() + std::chrono::milliseconds(guitest::step_deadline_ms())) {
+    timer_.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { look(); });
+    timer_.Start(20);
+  }
+  ~ModalLook() { timer_.Stop(); }
+  struct Seen {
+    std::string title;
+    Rect outer, area;
+  };
+  std::vector<Seen> seen;
+
+ private:
+  void look() {
+    // A dialog that never settles is cancelled all the same (and not noted),
+    // so that the test goes on to fail.
+    const bool late = std::chrono::steady_clock::now() > give_up_;
+    GList* all = gtk_window_list_toplevels();
+    for (GList* l = all; l != nullptr; l = l->next) {
+      GtkWidget* top = GTK_WIDGET(l->data);
+      if (!gtk_widget_get_mapped(top) || !gtk_window_get_modal(GTK_WINDOW(top))) continue;
+      if (late) {
+        cancel(top);
+        break;
+      }
+      if (!outer_rect(top, last_)) continue;
+      const char* title = gtk_window_get_title(GTK_WINDOW(top));
+      seen.push_back({title != nullptr ? title : "", last_, guitest::work_area_of(top)});
+      last_ = Rect{};
+      cancel(top);
+      break;
+    }
+    g_list_free(all);
+  }
+  static void cancel(GtkWidget* top) {
+    for (wxWindow* w : wxTopLevelWindows)
+      if (auto* dialog = dynamic_cast<wxDialog*>(w); dialog != nullptr && w->m_widget == top && dialog->IsModal()) {
+        dialog->EndModal(wxID_CANCEL);
+        return;
+      }
+    if (GTK_IS_DIALOG(top)) gtk_dialog_response(GTK_DIALOG(top), GTK_RESPONSE_CANCEL);
+  }
+  std::chrono::steady_clock::time_point give_up_;
+  wxTimer timer_;
+  Rect last_;
+};
+
+// Each kind of dialog the program opens (a text, a number, a folder, a file,
+// a colour, an outcome), with the main window at its largest mode.
+TEST(SmallScreenWindow, EveryKindOfDialogOpensWithinTheWorkArea) {
+  Started run;
+  ASSERT_TRUE(run.start());
+  Rect main;
+  ASSERT_TRUE(settled(g_main_frame, main));
+  struct Opening {
+    const char* what;
+    std::function<void()> open;
+  } openings[] = {
+      {"a text (the help's keyword search)", [] { guitest::send_menu_command(ID_HELP_SEARCH); }},
+      {"a number (the image file index)", [] { guitest::send_menu_command(200); }},
+      {"a folder (the image folder)", [] { guitest::send_menu_command(199); }},
+      {"a file (the cube file)", [] { ask_cube_file(g_main_frame); }},
+      {"a colour (the frame's background)", [] { guitest::send_menu_command(ID_FRAME_COLOUR); }},
+      {"an outcome", [] { run_outcome_dialog_on(g_main_frame); }},
+  };
+  for (const Opening& o : openings) {
+    SCOPED_TRACE(o.what);
+    ModalLook look;
+    o.open();
+    ASSERT_EQ(look.seen.size(), 1u);
+    const ModalLook::Seen& s = look.seen[0];
+    EXPECT_TRUE(guitest::rect_within(s.outer, s.area)) << s.title << ": " << text_of(s.outer) << " in "
+                                                       << text_of(s.area);
+  }
+  EXPECT_EQ(run.err.fail_on_complaints(), 0);
+}
+
+}  // namespace
