@@ -404,64 +404,6 @@ TEST(ExplorerFilesBuffer, CopyCutPasteAndNothingLostOrReplacedUnasked) {
   EXPECT_TRUE(fs::is_directory(s.home.file("_temp")));
 }
 
-// A folder pasted onto a folder of the same name that holds files of its
-// own: the question says that the folder now there goes into the trash with
-// everything in it; Cancel keeps it; OK puts it into the trash whole (the
-// pasted folder is not merged with it) and the log names it; when no trash
-// can take it, the paste fails and the old folder is where it was.
-TEST(ExplorerFilesBuffer, AReplacedFolderGoesIntoTheTrashWholeAndTheLogNamesIt) {
-  Started s([](Started& st) {
-    st.copy_default("X/a.sud");
-    write_text(st.puzzle("dest/X/mine.txt"), "the user's own");
-    write_text(st.puzzle("dest/X/a.sud"), "an older a");
-    write_text(st.home.file("blocker"), "a file where a trash would go");
-  });
-  ASSERT_TRUE(s.start());
-  auto& boxes = guitest::message_boxes();
-  const std::string a_bytes = read_file(s.puzzle("X/a.sud"));
-  tree_command(ID_TREE_CUT, "X");
-  ASSERT_EQ(g_copied_entry_state, 1 | 4);
-
-  boxes.answers = {wxID_CANCEL};
-  tree_command(ID_TREE_PASTE, "dest");
-  ASSERT_EQ(boxes.seen.size(), 1u);
-  EXPECT_EQ(boxes.seen[0].caption, kShellReplaceCaption);
-  EXPECT_EQ(boxes.seen[0].text, "\"" + s.puzzle("dest/X") +
-                                    "\" already exists.\n\nReplace it? The folder now there will be moved to the "
-                                    "trash with everything in it (nothing is merged).");
-  EXPECT_EQ(read_file(s.puzzle("dest/X/mine.txt")), "the user's own");
-
-  // No trash can take it: the error box, the line, and the folder as it was.
-  setenv("XDG_DATA_HOME", s.home.file("blocker/xdg").c_str(), 1);
-  boxes.answers = {wxID_OK, wxID_OK};
-  {
-    LogMark mark;
-    tree_command(ID_TREE_PASTE, "dest");
-    EXPECT_EQ(mark.since(), "Move failed 42: Not a directory\n");
-  }
-  setenv("XDG_DATA_HOME", s.home.file("xdg").c_str(), 1);
-  ASSERT_EQ(boxes.seen.size(), 3u);
-  EXPECT_EQ(boxes.seen[2].caption, kShellErrorCaption);
-  EXPECT_EQ(folder_names(s.puzzle("dest/X")), (std::vector<std::string>{"a.sud", "mine.txt"}));
-  EXPECT_EQ(read_file(s.puzzle("dest/X/a.sud")), "an older a");
-  EXPECT_EQ(folder_names(s.puzzle("dest")), std::vector<std::string>{"X"});
-
-  boxes.answers = {wxID_OK};
-  {
-    LogMark mark;
-    tree_command(ID_TREE_PASTE, "dest");
-    EXPECT_EQ(mark.since(), "Replaced, moved to the trash: " + s.puzzle("dest/X") + "\n");
-  }
-  EXPECT_EQ(folder_names(s.puzzle("dest/X")), std::vector<std::string>{"a.sud"});
-  EXPECT_TRUE(read_file(s.puzzle("dest/X/a.sud")) == a_bytes);
-  EXPECT_EQ(folder_names(s.trashed("X")), (std::vector<std::string>{"a.sud", "mine.txt"}));
-  EXPECT_EQ(read_file(s.trashed("X/mine.txt")), "the user's own");
-  EXPECT_EQ(read_file(s.trashed("X/a.sud")), "an older a");
-  EXPECT_NE(read_file(s.home.file("xdg/Trash/info/X.trashinfo")).find("\nPath=" + s.puzzle("dest/X") + "\n"),
-            std::string::npos);
-  EXPECT_TRUE(entry_item(0, "dest/X/a.sud").IsOk());
-}
-
 // A cut of a folder into a buffer on another file system whose removal
 // stops part-way (the folder changed after it was checked): the whole folder
 // waits in the buffer, one line says where the removal stopped and where the
@@ -872,6 +814,73 @@ TEST(ExplorerFilesWindow, APasteIntoAnEmptyFolderExpandsItAndShowsThePastedFolde
     EXPECT_TRUE(g_side_tree[0]->IsExpanded(entry_item(0, target)));
     EXPECT_TRUE(g_side_tree[0]->IsVisible(pasted));
   }
+}
+
+// A folder pasted onto a folder of the same name that holds files of its
+// own: the question says that the folder now there goes into the trash with
+// everything in it; Cancel keeps it; OK puts it into the trash whole (the
+// pasted folder is not merged with it) and the log names it; when no trash
+// can take it, the paste fails and the old folder is where it was.
+TEST(ExplorerFilesWindow, AReplacedFolderGoesIntoTheTrashWholeAndTheLogNamesIt) {
+  Started s([](Started& st) {
+    st.copy_default("X/a.sud");
+    write_text(st.puzzle("dest/X/mine.txt"), "the user's own");
+    write_text(st.puzzle("dest/X/a.sud"), "an older a");
+    write_text(st.home.file("blocker"), "a file where a trash would go");
+  });
+  ASSERT_TRUE(s.start());
+  auto& boxes = guitest::message_boxes();
+  const std::string a_bytes = read_file(s.puzzle("X/a.sud"));
+  tree_command(ID_TREE_CUT, "X");
+  ASSERT_EQ(g_copied_entry_state, 1 | 4);
+
+  boxes.answers = {wxID_CANCEL};
+  tree_command(ID_TREE_PASTE, "dest");
+  ASSERT_EQ(boxes.seen.size(), 1u);
+  EXPECT_EQ(boxes.seen[0].caption, kShellReplaceCaption);
+  EXPECT_EQ(boxes.seen[0].text, "\"" + s.puzzle("dest/X") +
+                                    "\" already exists.\n\nReplace it? The folder now there will be moved to the "
+                                    "trash with everything in it (nothing is merged).");
+  EXPECT_EQ(read_file(s.puzzle("dest/X/mine.txt")), "the user's own");
+
+  // No trash can take it: the error box, the line, and the folder as it was.
+  setenv("XDG_DATA_HOME", s.home.file("blocker/xdg").c_str(), 1);
+  boxes.answers = {wxID_OK, wxID_OK};
+  {
+    LogMark mark;
+    tree_command(ID_TREE_PASTE, "dest");
+    EXPECT_EQ(mark.since(), "Move failed 42: Not a directory\n");
+  }
+  setenv("XDG_DATA_HOME", s.home.file("xdg").c_str(), 1);
+  ASSERT_EQ(boxes.seen.size(), 3u);
+  EXPECT_EQ(boxes.seen[2].caption, kShellErrorCaption);
+  EXPECT_EQ(folder_names(s.puzzle("dest/X")), (std::vector<std::string>{"a.sud", "mine.txt"}));
+  EXPECT_EQ(read_file(s.puzzle("dest/X/a.sud")), "an older a");
+  EXPECT_EQ(folder_names(s.puzzle("dest")), std::vector<std::string>{"X"});
+
+  // OK, all by real input: the menu, then the real box, which fits the
+  // screen with its longer text.
+  {
+    LogMark mark;
+    guitest::BoxLook look;
+    guitest::BoxDriver ok(kShellReplaceCaption, WXK_RETURN, &look);
+    ASSERT_TRUE(tree_menu_command("dest", ID_TREE_PASTE));
+    ASSERT_TRUE(
+        pump_until([&] { return look.taken && guitest::mapped_toplevel_titled(kShellReplaceCaption) == nullptr; }));
+    EXPECT_TRUE(guitest::rect_within(look.window, look.work_area)) << look.window.x << " " << look.window.width;
+    EXPECT_EQ(look.buttons.size(), 2u);
+    EXPECT_NE(mark.since().find("Replaced, moved to the trash: " + s.puzzle("dest/X") + "\n"), std::string::npos)
+        << mark.since();
+  }
+  ASSERT_EQ(boxes.seen.size(), 4u);
+  EXPECT_EQ(folder_names(s.puzzle("dest/X")), std::vector<std::string>{"a.sud"});
+  EXPECT_TRUE(read_file(s.puzzle("dest/X/a.sud")) == a_bytes);
+  EXPECT_EQ(folder_names(s.trashed("X")), (std::vector<std::string>{"a.sud", "mine.txt"}));
+  EXPECT_EQ(read_file(s.trashed("X/mine.txt")), "the user's own");
+  EXPECT_EQ(read_file(s.trashed("X/a.sud")), "an older a");
+  EXPECT_NE(read_file(s.home.file("xdg/Trash/info/X.trashinfo")).find("\nPath=" + s.puzzle("dest/X") + "\n"),
+            std::string::npos);
+  EXPECT_TRUE(entry_item(0, "dest/X/a.sud").IsOk());
 }
 
 // Paste As with a name that the file system refuses (longer than a name may
