@@ -565,6 +565,8 @@ void explorer_new_dir() {
   g_explorer_tree->Expand(item);
   set_reselect(platform::join_path(g_pfile_dir, g_pfile_name));
   reload_explorer_side(0, 0);
+  // A folder that was empty can be expanded only now that it holds one.
+  expand_entry(e.relative);
 }
 
 }  // namespace

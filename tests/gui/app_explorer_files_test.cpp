@@ -794,12 +794,13 @@ TEST(ExplorerFilesWindow, NewFilePasteAndPasteAsSelectTheNewEntry) {
 
 // Paste Directory into an empty folder, by real input: the folder is
 // expanded, so the pasted folder is in sight; so is a folder that already
-// held an entry.
+// held an entry; the same for New Dir.
 TEST(ExplorerFilesWindow, APasteIntoAnEmptyFolderExpandsItAndShowsThePastedFolder) {
   Started s([](Started& st) {
     st.copy_default("P/a.sud");
     fs::create_directories(st.puzzle("E"));
     fs::create_directories(st.puzzle("F/G"));
+    fs::create_directories(st.puzzle("H"));
   });
   ASSERT_TRUE(s.start());
   ASSERT_TRUE(tree_menu_command("P", ID_TREE_COPY));
@@ -814,6 +815,12 @@ TEST(ExplorerFilesWindow, APasteIntoAnEmptyFolderExpandsItAndShowsThePastedFolde
     EXPECT_TRUE(g_side_tree[0]->IsExpanded(entry_item(0, target)));
     EXPECT_TRUE(g_side_tree[0]->IsVisible(pasted));
   }
+  ASSERT_FALSE(g_side_tree[0]->IsExpanded(entry_item(0, "H")));
+  ASSERT_TRUE(tree_menu_command("H", ID_TREE_NEW_DIR, "New Puzzle File", wxString("q")));
+  ASSERT_TRUE(fs::is_directory(s.puzzle("H/q")));
+  ASSERT_TRUE(entry_item(0, "H/q").IsOk());
+  EXPECT_TRUE(g_side_tree[0]->IsExpanded(entry_item(0, "H")));
+  EXPECT_TRUE(g_side_tree[0]->IsVisible(entry_item(0, "H/q")));
 }
 
 // A folder pasted onto a folder of the same name that holds files of its
