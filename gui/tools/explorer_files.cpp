@@ -4,6 +4,7 @@
 #include <wx/msgdlg.h>
 #include <wx/treectrl.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -249,8 +250,9 @@ void explorer_copy_entry(int cut) {
     return;
   }
   const bool folder = (attr & platform::ATTR_DIRECTORY) != 0;
-  // Only a real folder of this user's holds the buffer.
-  if (const int error = buffer_folder_error(buffer_dir())) {
+  // Only a real folder of this user's holds the buffer. (A missing one
+  // fails below, as any folder that cannot take the entry.)
+  if (const int error = buffer_folder_error(buffer_dir()); error != 0 && error != ENOENT) {
     log_buffer_folder(error);
     return;
   }

@@ -451,6 +451,38 @@ TEST(ExplorerFilesBuffer, ACutThatCannotRemoveAllOfItsFolderKeepsItWholeInTheBuf
   EXPECT_TRUE(folder_names(s.home.file("_temp")).empty());
 }
 
+// A buffer folder "_temp" that is a link to a folder of the user's is never
+// used: a cut is refused with a notice and nothing moves, and the closing
+// takes nothing out of the folder the link names.
+TEST(ExplorerFilesBuffer, ABufferFolderThatIsALinkIsNeverUsed) {
+  Started s([](Started& st) {
+    st.copy_default("a.sud");
+    write_text(st.home.file("mine/3/kept.sud"), "the user's own, in a numbered folder");
+    write_text(st.home.file("mine/notes.txt"), "the user's notes");
+    fs::create_symlink(st.home.file("mine"), st.home.file("_temp"));
+  });
+  ASSERT_TRUE(s.start());
+  const std::string notice = "Buffer folder not used: " + s.home.file("_temp") + " (a link, not a folder)\n";
+  {
+    LogMark mark;
+    tree_command(ID_TREE_CUT, "a.sud");
+    EXPECT_EQ(mark.since(), notice);
+  }
+  EXPECT_TRUE(fs::exists(s.puzzle("a.sud")));
+  EXPECT_EQ(g_copied_entry_state, 0);
+  EXPECT_TRUE(guitest::message_boxes().seen.empty());
+  {
+    LogMark mark;
+    g_explorer_window->Close();
+    ASSERT_TRUE(pump_until([] { return !explorer_live(); }));
+    EXPECT_NE(mark.since().find(notice), std::string::npos) << mark.since();
+  }
+  EXPECT_TRUE(fs::is_symlink(s.home.file("_temp")));
+  EXPECT_EQ(folder_names(s.home.file("mine")), (std::vector<std::string>{"3", "notes.txt"}));
+  EXPECT_EQ(read_file(s.home.file("mine/3/kept.sud")), "the user's own, in a numbered folder");
+  EXPECT_FALSE(fs::exists(s.home.file("xdg/Trash/files")) && !folder_names(s.home.file("xdg/Trash/files")).empty());
+}
+
 // With a file-size limit set (ulimit -f), a paste that would outgrow it
 // fails like any other failed write: the program goes on, nothing half-made
 // is left, and the line names the reason.
