@@ -5,8 +5,9 @@
 // Every move, copy and delete goes through shell_file_op, which stands on the
 // file layer (platform/file_ops.h) and the copy buffer
 // (gui/tools/core/explorer_buffer.h): deletes go into the trash, nothing is
-// replaced without the user's yes, and a cut entry that is never pasted goes
-// back to its place when the buffer lets it go.
+// replaced without the user's yes and what a yes replaces goes into the
+// trash too, and a cut entry that is never pasted goes back to its place
+// when the buffer lets it go.
 //
 // Threads: GUI thread only. Each operation runs with the engine parked (the
 // files may be in use); while a long operation runs it is refused with the
