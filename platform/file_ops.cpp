@@ -100,15 +100,14 @@ std::string base_name(const std::string& path) {
   return slash == std::string::npos ? p : p.substr(slash + 1);
 }
 
-// A name beside target for building its replacement; hidden, and unique
-// within this process.
+// A name beside target for building its replacement: hidden, with a tail of
+// six letters or digits that differs from call to call and from process to
+// process. The name may still be taken: the caller creates it exclusively
+// and takes another when it is.
 std::string temp_beside(const std::string& target) {
-  static std::atomic<unsigned> counter{0};
   std::string base = base_name(target);
   if (base.size() > 180) base.resize(180);
-  char tail[64];
-  std::snprintf(tail, sizeof tail, ".part-%ld-%u", static_cast<long>(::getpid()), counter.fetch_add(1));
-  return join_path(dir_name(strip_slashes(target)), "." + base + tail);
+  return join_path(dir_name(strip_slashes(target)), "." + base + ".part-" + scratch_tail());
 }
 
 int remove_tree(const std::string& path, bool checked, std::string* stuck = nullptr);
@@ -191,7 +190,7 @@ int rename_noreplace(const std::string& from, const std::string& to) {
   return 0;
 }
 
-int copy_file_data(const std::string& from, const std::string& to, mode_t mode) {
+int copy_file_data(const std::string& from, const std::string& to, mode_t mode, bool& made) {
   const int in = sys_open(from, O_RDONLY);
   if (in < 0) return errno;
   const int out = sys_open(to, O_WRONLY | O_CREAT | O_EXCL, 0600);
@@ -200,6 +199,7 @@ int copy_file_data(const std::string& from, const std::string& to, mode_t mode) 
     ::close(in);
     return e;
   }
+  made = true;
   int error = 0;
   std::vector<char> buf(1 << 16);
   for (;;) {
@@ -222,22 +222,28 @@ int copy_file_data(const std::string& from, const std::string& to, mode_t mode) 
   return error;
 }
 
-// Copies from (file, folder or link) to the new name to, which must not
-// exist. On failure the caller discards to.
-int copy_tree(const std::string& from, const std::string& to) {
+// Copies from (file, folder or link) to the new name to, which is created
+// exclusively: an entry already at to is never written into or removed.
+// made tells whether to was created; on a failure after that the caller
+// discards to, which is then its own.
+int copy_tree(const std::string& from, const std::string& to, bool& made) {
+  made = false;
   struct stat st;
   if (::lstat(from.c_str(), &st) != 0) return errno;
-  if (S_ISREG(st.st_mode)) return copy_file_data(from, to, st.st_mode);
+  if (S_ISREG(st.st_mode)) return copy_file_data(from, to, st.st_mode, made);
   if (S_ISLNK(st.st_mode)) {
     std::vector<char> buf(static_cast<size_t>(st.st_size > 0 ? st.st_size : 255) + 1);
     const ssize_t n = ::readlink(from.c_str(), buf.data(), buf.size());
     if (n < 0) return errno;
     if (static_cast<size_t>(n) >= buf.size()) return ENAMETOOLONG;
     buf[static_cast<size_t>(n)] = 0;
-    return ::symlink(buf.data(), to.c_str()) == 0 ? 0 : errno;
+    if (::symlink(buf.data(), to.c_str()) != 0) return errno;
+    made = true;
+    return 0;
   }
   if (!S_ISDIR(st.st_mode)) return ENOTSUP;  // devices, fifos and sockets are not copied
   if (sys_mkdir(to, 0700) != 0) return errno;
+  made = true;
   DIR* dir = ::opendir(from.c_str());
   if (dir == nullptr) return errno;
   int error = 0;
@@ -245,7 +251,8 @@ int copy_tree(const std::string& from, const std::string& to) {
   while (dirent* d = ::readdir(dir)) {
     const std::string name = d->d_name;
     if (name == "." || name == "..") continue;
-    error = copy_tree(join_path(from, name), join_path(to, name));
+    bool inner = false;
+    error = copy_tree(join_path(from, name), join_path(to, name), inner);
     if (error != 0) break;
     errno = 0;
   }
@@ -288,76 +295,6 @@ int remove_tree(const std::string& path, bool checked, std::string* stuck) {
   if (first != 0) return first;
   const int r = checked ? sys_rmdir(path) : ::rmdir(path.c_str());
   return r == 0 ? 0 : stop(errno);
-}
-
-// Puts the complete copy temp at to. A new name is taken without replacing;
-// a confirmed replacement of a file is one rename over it, of a folder an
-// exchange of the two names, after which the old folder is removed.
-int place(const std::string& temp, const std::string& to, bool replace, bool folder) {
-  if (!replace) return rename_noreplace(temp, to);
-  if (!folder) return sys_rename(temp, to) == 0 ? 0 : errno;
-  if (sys_renameat2(temp, to, RENAME_EXCHANGE) == 0) {
-    discard(temp);
-    return 0;
-  }
-  const int e = errno;
-  if (e != EINVAL && e != ENOSYS && e != ENOTSUP && e != EOPNOTSUPP) return e;
-  // No exchange on this file system: the old folder steps aside first and
-  // comes back when the new one cannot take its place.
-  const std::string aside = temp_beside(to);
-  if (sys_rename(to, aside) != 0) return errno;
-  if (sys_rename(temp, to) != 0) {
-    const int e2 = errno;
-    ::rename(aside.c_str(), to.c_str());
-    return e2;
-  }
-  discard(aside);
-  return 0;
-}
-
-// Checks the target before a copy or move: taken names need a yes. Fills r
-// and returns false when the operation must stop.
-bool may_take(const std::string& from, const struct stat& from_st, const std::string& to, const ReplaceQuestion& ask,
-              bool& exists, FileOpResult& r) {
-  if (is_dir_mode(from_st.st_mode) && lies_within(to, from)) {
-    r = failure(EINVAL, to);
-    return false;
-  }
-  struct stat to_st;
-  exists = ::lstat(to.c_str(), &to_st) == 0;
-  if (!exists) return true;
-  if (to_st.st_dev == from_st.st_dev && to_st.st_ino == from_st.st_ino) {
-    r = failure(EINVAL, to);  // the entry itself
-    return false;
-  }
-  if (is_dir_mode(to_st.st_mode) != is_dir_mode(from_st.st_mode)) {
-    r = failure(is_dir_mode(to_st.st_mode) ? EISDIR : ENOTDIR, to);
-    return false;
-  }
-  const ReplaceAnswer answer = ask ? ask(to) : ReplaceAnswer::no;
-  if (answer == ReplaceAnswer::yes) return true;
-  if (answer == ReplaceAnswer::cancel) {
-    r = FileOpResult{};
-    r.aborted = true;
-    r.path = to;
-  } else {
-    r = failure(EEXIST, to);
-  }
-  return false;
-}
-
-// Copies from to to through a complete copy beside it.
-FileOpResult copy_into_place(const std::string& from, const std::string& to, bool replace, bool folder) {
-  const std::string temp = temp_beside(to);
-  if (int e = copy_tree(from, temp)) {
-    discard(temp);
-    return failure(e, to);
-  }
-  if (int e = place(temp, to, replace, folder)) {
-    discard(temp);
-    return failure(e, to);
-  }
-  return {};
 }
 
 // ---- Trash -----------------------------------------------------------------
@@ -412,11 +349,21 @@ std::string trash_name(const std::string& base, int n) {
   return name;
 }
 
-// Moves abs into the trash folder: a name is reserved by creating its info
-// file exclusively, then the entry goes under files/. With copy_ok an entry
-// on another file system is copied in and then removed.
-FileOpResult put_in_trash(const std::string& trash, const std::string& abs, bool copy_ok) {
-  const std::string base = base_name(abs);
+// Where an entry went in a trash.
+struct TrashPlace {
+  std::string dest;  // files/NAME
+  std::string info;  // info/NAME.trashinfo
+};
+
+// Moves the entry at abs into the trash folder as the entry that stood at
+// recorded (abs itself, or the place of an entry that was replaced and has
+// stepped aside): the info file names recorded, and the entry keeps its
+// name. A name is reserved by creating its info file exclusively, then the
+// entry goes under files/. With copy_ok an entry on another file system is
+// copied in and then removed. where, when given, receives the two paths.
+FileOpResult put_in_trash(const std::string& trash, const std::string& abs, const std::string& recorded, bool copy_ok,
+                          TrashPlace* where) {
+  const std::string base = base_name(recorded);
   std::string info, dest;
   int fd = -1;
   for (int n = 1; n <= 100000 && fd < 0; n++) {
@@ -438,7 +385,7 @@ FileOpResult put_in_trash(const std::string& trash, const std::string& abs, bool
   }
   if (fd < 0) return failure(EEXIST, abs);
   const std::string text =
-      "[Trash Info]\nPath=" + encode_trash_path(abs) + "\nDeletionDate=" + deletion_date() + "\n";
+      "[Trash Info]\nPath=" + encode_trash_path(recorded) + "\nDeletionDate=" + deletion_date() + "\n";
   int error = 0;
   if (!write_all(fd, text.data(), text.size())) error = errno != 0 ? errno : EIO;
   if (::close(fd) != 0 && error == 0) error = errno;
@@ -447,7 +394,8 @@ FileOpResult put_in_trash(const std::string& trash, const std::string& abs, bool
     // Only an entry this user can remove whole is copied in.
     struct stat st;
     error = ::lstat(abs.c_str(), &st) == 0 ? check_removable(abs) : errno;
-    if (error == 0 && (error = copy_tree(abs, dest)) != 0) discard(dest);
+    bool made = false;
+    if (error == 0 && (error = copy_tree(abs, dest, made)) != 0 && made) discard(dest);
     std::string stuck;
     if (error == 0 && (error = remove_tree(abs, true, &stuck)) != 0) {
       // A file that could not be removed is still whole: its copy goes. Of
@@ -465,6 +413,10 @@ FileOpResult put_in_trash(const std::string& trash, const std::string& abs, bool
   if (error != 0) {
     ::unlink(info.c_str());
     return failure(error, abs);
+  }
+  if (where != nullptr) {
+    where->dest = dest;
+    where->info = info;
   }
   return {};
 }
@@ -494,60 +446,23 @@ std::string top_trash(const std::string& top) {
   return dir;
 }
 
-}  // namespace
-
-// ---- Interface -------------------------------------------------------------
-
-std::string FileOpResult::reason() const {
-  if (aborted) return "Cancelled";
-  if (error == 0) return {};
-  return error_text(error);
-}
-
-FileOpResult copy_entry(const std::string& from, const std::string& to, const ReplaceQuestion& ask) {
-  struct stat st;
-  if (::lstat(from.c_str(), &st) != 0) return failure(errno, from);
-  bool exists = false;
-  FileOpResult r;
-  if (!may_take(from, st, to, ask, exists, r)) return r;
-  return copy_into_place(from, to, exists, is_dir_mode(st.st_mode));
-}
-
-FileOpResult move_entry(const std::string& from, const std::string& to, const ReplaceQuestion& ask) {
-  struct stat st;
-  if (::lstat(from.c_str(), &st) != 0) return failure(errno, from);
-  bool exists = false;
-  FileOpResult r;
-  if (!may_take(from, st, to, ask, exists, r)) return r;
-  const bool folder = is_dir_mode(st.st_mode);
-  int e = exists ? place(from, to, true, folder) : rename_noreplace(from, to);
-  if (e == 0) return {};
-  if (e != EXDEV) return failure(e, to);
-  // Another file system: a complete copy first, then the source goes. Only
-  // a source this user can remove whole is copied.
-  if ((e = check_removable(from)) != 0) return failure(e, from);
-  r = copy_into_place(from, to, exists, folder);
-  if (!r.ok()) return r;
-  std::string stuck;
-  if ((e = remove_tree(from, true, &stuck)) != 0) {
-    // A file that could not be removed is still whole: the new copy goes
-    // again when it took no one's place, and nothing has moved. Otherwise
-    // the complete copy stays, whatever is left at the source.
-    if (!folder && !exists && same_entry(from, st)) {
-      discard(to);
-      return failure(e, from);
-    }
-    r = failure(e, stuck.empty() ? from : stuck);
-    r.placed = to;
-    return r;
-  }
-  return {};
-}
-
-FileOpResult trash_entry(const std::string& path) {
+// The absolute path without "." and ".." parts and without a slash at its
+// end; false with error set when there is none.
+bool absolute_of(const std::string& path, std::string& abs, int& error) {
   std::error_code ec;
-  const std::string abs = strip_slashes(fs::absolute(path, ec).lexically_normal().string());
-  if (ec) return failure(ec.value(), path);
+  abs = strip_slashes(fs::absolute(path, ec).lexically_normal().string());
+  error = ec.value();
+  return !ec;
+}
+
+// trash_entry of the entry at path, kept in the trash as the entry that
+// stood at recorded (see put_in_trash); where, when given, receives where it
+// went.
+FileOpResult trash_as(const std::string& path, const std::string& recorded, TrashPlace* where) {
+  std::string abs, rec;
+  int error = 0;
+  if (!absolute_of(path, abs, error)) return failure(error, path);
+  if (!absolute_of(recorded, rec, error)) return failure(error, recorded);
   struct stat st;
   if (::lstat(abs.c_str(), &st) != 0) return failure(errno, path);
   if (abs == "/") return failure(EBUSY, path);
@@ -566,16 +481,210 @@ FileOpResult trash_entry(const std::string& path) {
   const int home_error = ready_trash(home);
   if (home_st.st_dev == parent.st_dev) {
     if (home_error != 0) return failure(home_error, path);
-    return put_in_trash(home, abs, true);
+    return put_in_trash(home, abs, rec, true, where);
   }
   const std::string top = top_trash(mount_top(dir_name(abs), parent.st_dev));
   if (!top.empty()) {
-    FileOpResult r = put_in_trash(top, abs, false);
+    FileOpResult r = put_in_trash(top, abs, rec, false, where);
     if (r.ok() || home_error != 0) return r;
   }
   if (home_error != 0) return failure(home_error, path);
-  return put_in_trash(home, abs, true);
+  return put_in_trash(home, abs, rec, true, where);
 }
+
+// ---- Putting an entry in place ---------------------------------------------
+
+// True for the errors of a file system that takes no flags of renameat2.
+bool without_rename_flags(int error) {
+  return error == EINVAL || error == ENOSYS || error == ENOTSUP || error == EOPNOTSUPP;
+}
+
+// Puts the whole entry at temp (a copy made beside to, or the source of a
+// move) at to. A new name is taken without replacing anything.
+//
+// A confirmed replacement deletes nothing: the entry at to goes into the
+// trash as the entry of to (its info file names to), a folder whole with
+// everything in it; trashed in the result names where it went. The two names
+// are exchanged, then the old entry, now at temp, goes into the trash; when
+// the trash cannot take it the names are exchanged back and the old entry is
+// where it was. Where the file system cannot exchange names the old entry
+// goes into the trash first, and comes back from it when the new one cannot
+// take its place.
+//
+// moved tells whether the entry from temp stands at to, also after a failure
+// (an old folder copied into a trash elsewhere whose removal stopped
+// part-way: the trash keeps it whole, placed names it, and what is left of
+// it is at temp). When moved is false temp still holds the entry.
+FileOpResult place(const std::string& temp, const std::string& to, bool replace, bool& moved) {
+  moved = false;
+  if (!replace) {
+    if (int e = rename_noreplace(temp, to)) return failure(e, to);
+    moved = true;
+    return {};
+  }
+  TrashPlace where;
+  if (sys_renameat2(temp, to, RENAME_EXCHANGE) == 0) {
+    FileOpResult r = trash_as(temp, to, &where);
+    if (r.ok()) {
+      moved = true;
+      r.trashed = where.dest;
+      return r;
+    }
+    if (!r.placed.empty()) {
+      moved = true;
+      r.trashed = r.placed;
+      return r;
+    }
+    if (sys_renameat2(temp, to, RENAME_EXCHANGE) != 0) {
+      // Not expected after the first exchange: the old entry is whole at
+      // temp, the new one at to.
+      moved = true;
+      FileOpResult f = failure(errno, to);
+      f.placed = temp;
+      return f;
+    }
+    r.path = to;
+    return r;
+  }
+  const int e = errno;
+  if (!without_rename_flags(e)) return failure(e, to);
+  FileOpResult r = trash_as(to, to, &where);
+  if (!r.ok()) return r;
+  int e2 = rename_noreplace(temp, to);
+  if (without_rename_flags(e2)) {
+    // A folder, where the file system takes no flags: to is free now.
+    struct stat st;
+    e2 = ::lstat(to.c_str(), &st) == 0 ? EEXIST : sys_rename(temp, to) == 0 ? 0 : errno;
+  }
+  if (e2 == 0) {
+    moved = true;
+    r.trashed = where.dest;
+    return r;
+  }
+  // The old entry back from the trash; when it cannot come back it stays
+  // there, with its info file.
+  FileOpResult f = failure(e2, to);
+  if (move_entry(where.dest, to, nullptr).ok()) {
+    ::unlink(where.info.c_str());
+  } else {
+    f.trashed = where.dest;
+  }
+  return f;
+}
+
+// Checks the target before a copy or move: taken names need a yes. Fills r
+// and returns false when the operation must stop.
+bool may_take(const std::string& from, const struct stat& from_st, const std::string& to, const ReplaceQuestion& ask,
+              bool& exists, FileOpResult& r) {
+  if (is_dir_mode(from_st.st_mode) && lies_within(to, from)) {
+    r = failure(EINVAL, to);
+    return false;
+  }
+  struct stat to_st;
+  exists = ::lstat(to.c_str(), &to_st) == 0;
+  if (!exists) return true;
+  if (to_st.st_dev == from_st.st_dev && to_st.st_ino == from_st.st_ino) {
+    r = failure(EINVAL, to);  // the entry itself
+    return false;
+  }
+  if (is_dir_mode(to_st.st_mode) != is_dir_mode(from_st.st_mode)) {
+    r = failure(is_dir_mode(to_st.st_mode) ? EISDIR : ENOTDIR, to);
+    return false;
+  }
+  const ReplaceAnswer answer = ask ? ask(to) : ReplaceAnswer::no;
+  if (answer == ReplaceAnswer::yes) return true;
+  if (answer == ReplaceAnswer::cancel) {
+    r = FileOpResult{};
+    r.aborted = true;
+    r.path = to;
+  } else {
+    r = failure(EEXIST, to);
+  }
+  return false;
+}
+
+// Copies from to to through a complete copy beside it, made under a name no
+// one uses: a name in use costs another try and what is there stays.
+FileOpResult copy_into_place(const std::string& from, const std::string& to, bool replace) {
+  std::string temp;
+  int e = EEXIST;
+  for (int attempt = 0; attempt < 1000 && e == EEXIST; attempt++) {
+    temp = temp_beside(to);
+    bool made = false;
+    e = copy_tree(from, temp, made);
+    if (e != 0 && made) {
+      discard(temp);
+      return failure(e, to);
+    }
+  }
+  if (e != 0) return failure(e, to);
+  bool moved = false;
+  FileOpResult r = place(temp, to, replace, moved);
+  if (!moved) discard(temp);
+  return r;
+}
+
+}  // namespace
+
+// ---- Interface -------------------------------------------------------------
+
+std::string FileOpResult::reason() const {
+  if (aborted) return "Cancelled";
+  if (error == 0) return {};
+  return error_text(error);
+}
+
+FileOpResult copy_entry(const std::string& from, const std::string& to, const ReplaceQuestion& ask) {
+  struct stat st;
+  if (::lstat(from.c_str(), &st) != 0) return failure(errno, from);
+  bool exists = false;
+  FileOpResult r;
+  if (!may_take(from, st, to, ask, exists, r)) return r;
+  return copy_into_place(from, to, exists);
+}
+
+FileOpResult move_entry(const std::string& from, const std::string& to, const ReplaceQuestion& ask) {
+  struct stat st;
+  if (::lstat(from.c_str(), &st) != 0) return failure(errno, from);
+  bool exists = false;
+  FileOpResult r;
+  if (!may_take(from, st, to, ask, exists, r)) return r;
+  const bool folder = is_dir_mode(st.st_mode);
+  int e = 0;
+  if (exists) {
+    bool moved = false;
+    r = place(from, to, true, moved);
+    if (r.ok() || moved || r.error != EXDEV) return r;
+    e = EXDEV;
+  } else {
+    e = rename_noreplace(from, to);
+    if (e == 0) return {};
+    if (e != EXDEV) return failure(e, to);
+  }
+  // Another file system: a complete copy first, then the source goes. Only
+  // a source this user can remove whole is copied.
+  if ((e = check_removable(from)) != 0) return failure(e, from);
+  r = copy_into_place(from, to, exists);
+  if (!r.ok()) return r;
+  std::string stuck;
+  if ((e = remove_tree(from, true, &stuck)) != 0) {
+    // A file that could not be removed is still whole: the new copy goes
+    // again when it took no one's place, and nothing has moved. Otherwise
+    // the complete copy stays, whatever is left at the source.
+    if (!folder && !exists && same_entry(from, st)) {
+      discard(to);
+      return failure(e, from);
+    }
+    const std::string trashed = r.trashed;
+    r = failure(e, stuck.empty() ? from : stuck);
+    r.placed = to;
+    r.trashed = trashed;
+    return r;
+  }
+  return r;
+}
+
+FileOpResult trash_entry(const std::string& path) { return trash_as(path, path, nullptr); }
 
 FileOpResult remove_entry(const std::string& path) {
   if (int e = remove_tree(path, true)) return failure(e, path);
@@ -657,6 +766,7 @@ void inject_failure(FileCall call, int error, int after, int times) {
 }
 
 void clear_injected_failures() {
+  inject_scratch_tails({});
   for (Injection& in : g_injections) {
     in.error = 0;
     in.after = 0;

@@ -2,9 +2,14 @@
 // the desktop's trash, permanent delete, rename and new folder.
 //
 // Rules every operation keeps:
-// - Nothing existing is replaced unless the caller's question answered yes.
-//   A confirmed replacement is built completely beside the target and then
-//   renamed into place, so a failure keeps the old entry.
+// - Nothing existing is replaced unless the caller's question answered yes,
+//   and nothing replaced is deleted: a confirmed replacement is built
+//   completely beside the target under a name no one uses, takes the old
+//   entry's place, and the old entry (a folder whole, with everything in it)
+//   goes into the trash as the entry that stood there. When the trash cannot
+//   take it the old entry stays where it was and the operation fails.
+// - Scratch copies are created exclusively under names of their own: an
+//   entry that is already at such a name is never written into or removed.
 // - A failure leaves the source as it was and removes whatever was made on
 //   the way.
 // - An operation that copies across file systems and then removes the source
@@ -40,6 +45,9 @@ struct FileOpResult {
   // stopped part-way. The source then keeps path and whatever was not
   // removed before it.
   std::string placed;
+  // A replaced entry: where it is now in the trash (its info file names the
+  // replaced path). Also set on a failure that left it there.
+  std::string trashed;
   bool ok() const { return error == 0 && !aborted; }
   // The system's reason in words ("" on success).
   std::string reason() const;
@@ -47,7 +55,9 @@ struct FileOpResult {
 
 // Copies a file or a whole folder (links are copied as links) to to.
 // An existing to is replaced only after a yes; without one the result is
-// EEXIST (no) or aborted (cancel). A folder is never copied into itself.
+// EEXIST (no) or aborted (cancel). A replaced entry goes into the trash
+// (trashed); a folder is replaced whole, never merged. A folder is never
+// copied into itself.
 FileOpResult copy_entry(const std::string& from, const std::string& to, const ReplaceQuestion& ask);
 // Moves by rename; across file systems by a complete copy, after which the
 // source is removed. Replacement as for copy_entry. A file whose removal
@@ -94,7 +104,8 @@ int entry_attributes(const std::string& path);
 enum class FileCall { rename, renameat2, link, mkdir, open, unlink, rmdir, count };
 // After `after` more successful calls, the next `times` calls of that kind
 // (all of them while times is -1) fail with error, until
-// clear_injected_failures().
+// clear_injected_failures(), which also drops injected scratch tails
+// (inject_scratch_tails, files.h).
 void inject_failure(FileCall call, int error, int after = 0, int times = -1);
 void clear_injected_failures();
 

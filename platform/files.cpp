@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <mutex>
+#include <utility>
 
 #include "platform/paths.h"
 
@@ -17,6 +19,9 @@ namespace platform {
 namespace {
 
 std::atomic<long long> g_write_budget{-1};
+
+std::mutex g_tail_mutex;
+std::vector<std::string> g_injected_tails;
 
 // How many of size bytes the budget lets through now; takes them from it.
 size_t take_budget(size_t size) {
@@ -147,21 +152,37 @@ bool may_write(const std::string& path) {
   return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0;
 }
 
-int create_unique_file(const std::string& dir, const char* prefix, const char* suffix, std::string& path) {
+std::string scratch_tail() {
+  {
+    std::lock_guard<std::mutex> lock(g_tail_mutex);
+    if (!g_injected_tails.empty()) {
+      std::string tail = g_injected_tails.front();
+      g_injected_tails.erase(g_injected_tails.begin());
+      return tail;
+    }
+  }
   static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
   static std::atomic<uint64_t> calls{0};
-  // Differs from call to call and from process to process; a name taken
+  // The clock, the process and the call mixed (splitmix64): a name taken
   // meanwhile only costs another try.
-  uint64_t seed = static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
-                  (static_cast<uint64_t>(::getpid()) << 32) ^ (calls.fetch_add(1) * 0x9e3779b97f4a7c15ULL);
+  uint64_t z = static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+               (static_cast<uint64_t>(::getpid()) << 32) ^ (calls.fetch_add(1) * 0x9e3779b97f4a7c15ULL);
+  z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+  z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+  z ^= z >> 31;
+  std::string tail;
+  for (int i = 0; i < 6; i++, z /= sizeof kLetters - 1) tail += kLetters[z % (sizeof kLetters - 1)];
+  return tail;
+}
+
+void inject_scratch_tails(std::vector<std::string> tails) {
+  std::lock_guard<std::mutex> lock(g_tail_mutex);
+  g_injected_tails = std::move(tails);
+}
+
+int create_unique_file(const std::string& dir, const char* prefix, const char* suffix, std::string& path) {
   for (int attempt = 0; attempt < 1000; attempt++) {
-    std::string name = prefix;
-    for (int i = 0; i < 6; i++) {
-      seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
-      name += kLetters[(seed >> 33) % (sizeof kLetters - 1)];
-    }
-    name += suffix;
-    path = join_path(dir, name);
+    path = join_path(dir, prefix + scratch_tail() + suffix);
     const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, NEW_FILE_MODE);
     if (fd >= 0 || errno != EEXIST) {
       if (fd < 0) path.clear();
@@ -178,11 +199,33 @@ std::string error_text(int error) {
   return ::strerror_r(error, buf, sizeof buf);
 }
 
+int resolve_links(const std::string& path, std::string& out) {
+  std::string at = path;
+  // As many links as the system itself follows in one path.
+  for (int depth = 0; depth <= 40; depth++) {
+    struct stat st;
+    if (::lstat(at.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+      out = at;
+      return 0;
+    }
+    std::string link(static_cast<size_t>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
+    const ssize_t n = ::readlink(at.c_str(), link.data(), link.size());
+    if (n < 0) return errno;
+    if (static_cast<size_t>(n) >= link.size()) return ENAMETOOLONG;  // it changed meanwhile
+    link.resize(static_cast<size_t>(n));
+    at = !link.empty() && link[0] == '/' ? link : join_path(dir_name(at), link);
+  }
+  return ELOOP;
+}
+
 bool ReplacementFile::begin(const std::string& target) {
   abandon();
-  target_ = target;
   temp_.clear();
   failed_ = false;
+  if (const int error = resolve_links(target, target_)) {
+    errno = error;
+    return false;
+  }
   if (path_exists(target_) && !may_write(target_)) {
     errno = EACCES;
     return false;
@@ -192,14 +235,19 @@ bool ReplacementFile::begin(const std::string& target) {
 
 bool ReplacementFile::open(const std::string& target, const char* temp_name) {
   if (!begin(target)) return false;
-  temp_ = join_path(dir_name(target), temp_name);
-  fd_ = ::open(temp_.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, NEW_FILE_MODE);
+  // The name's ending stays last: "___temp.tmp" -> "___temp." + six + ".tmp".
+  const std::string name = temp_name;
+  const size_t dot = name.rfind('.');
+  const bool ending = dot != std::string::npos && dot > 0;
+  const std::string prefix = (ending ? name.substr(0, dot) : name) + ".";
+  const std::string suffix = ending ? name.substr(dot) : std::string();
+  fd_ = create_unique_file(dir_name(target_), prefix.c_str(), suffix.c_str(), temp_);
   return fd_ >= 0;
 }
 
 bool ReplacementFile::open(const std::string& target) {
   if (!begin(target)) return false;
-  fd_ = create_unique_file(dir_name(target), SCRATCH_FILE_PREFIX, ".tmp", temp_);
+  fd_ = create_unique_file(dir_name(target_), SCRATCH_FILE_PREFIX, ".tmp", temp_);
   return fd_ >= 0;
 }
 

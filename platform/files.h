@@ -14,6 +14,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -50,6 +51,13 @@ bool may_write(const std::string& path);
 inline constexpr mode_t NEW_FILE_MODE = 0666;
 // The start of the names of the program's own scratch files.
 inline constexpr char SCRATCH_FILE_PREFIX[] = ".vorel-";
+// Six letters or digits that differ from call to call and from process to
+// process: the part of a scratch name that makes it new.
+std::string scratch_tail();
+// Test hook: the next scratch_tail() calls give these tails, in order, and
+// then new ones again (so a test can put entries of its own at the names
+// an operation tries first).
+void inject_scratch_tails(std::vector<std::string> tails);
 // Creates a new file in folder dir named prefix, six letters or digits and
 // suffix, never one that exists (O_EXCL), with NEW_FILE_MODE; its descriptor
 // (read and write) and its path in path, or -1 with errno. The program's own
@@ -59,7 +67,18 @@ int create_unique_file(const std::string& dir, const char* prefix, const char* s
 // The system's text for an errno value ("File name too long").
 std::string error_text(int error);
 
+// The path that a write to path reaches: a symbolic link is followed to the
+// entry it names (through every link of a chain), which need not exist; path
+// itself when it is no link. 0, or the errno (ELOOP for a chain that does not
+// end, or what reading a link met).
+int resolve_links(const std::string& path, std::string& out);
+
 // A replacement for a file, written beside it.
+//
+// The temporary file is always a new file of its own (create_unique_file):
+// an entry of the user's beside the target, whatever its name, is never
+// emptied, written through or removed. A target that is a symbolic link
+// stays a link: the file it names is replaced (in that file's folder).
 class ReplacementFile {
  public:
   ReplacementFile() = default;
@@ -67,12 +86,14 @@ class ReplacementFile {
   ReplacementFile(const ReplacementFile&) = delete;
   ReplacementFile& operator=(const ReplacementFile&) = delete;
 
-  // Creates (or empties) the file temp_name in the folder of target; false
-  // when it cannot be created, or when target exists and this process may not
-  // write it (errno EACCES): a file the user may not write is not replaced.
+  // Creates the temporary file beside target, named after temp_name with six
+  // letters or digits before its ending ("___temp.tmp" gives
+  // "___temp.k2x9qa.tmp"); false when it cannot be created, or when target
+  // exists and this process may not write it (errno EACCES): a file the user
+  // may not write is not replaced.
   bool open(const std::string& target, const char* temp_name);
-  // The same with a temporary file of a new name of its own
-  // (create_unique_file) beside target.
+  // The same with a hidden name (SCRATCH_FILE_PREFIX, six letters or digits,
+  // ".tmp").
   bool open(const std::string& target);
   int fd() const { return fd_; }
   // Checked writes; after the first failure every later write fails too.
@@ -87,7 +108,9 @@ class ReplacementFile {
   void abandon();
 
  private:
-  // Takes target; false (errno EACCES) when it exists and may not be written.
+  // Takes target, its links followed; false (errno EACCES) when it exists
+  // and may not be written, or with the errno of a link that cannot be
+  // followed.
   bool begin(const std::string& target);
   int fd_ = -1;
   bool failed_ = false;

@@ -4,6 +4,7 @@
 #include <wx/msgdlg.h>
 #include <wx/treectrl.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -151,6 +152,29 @@ bool log_returned(const std::vector<ReturnedEntry>& returned) {
   return back;
 }
 
+// The notice of a buffer folder that may not serve (buffer_folder_error).
+void log_buffer_folder(int error) {
+  const std::string why = error == ELOOP     ? "a link, not a folder"
+                          : error == ENOTDIR ? "not a folder"
+                          : error == EPERM   ? "a folder of another user"
+                                             : platform::error_text(error);
+  log_text(format1(kBufferFolderNotice, buffer_dir(), why).c_str(), 4);
+}
+
+// Expands the current side's tree item of the entry at relative, when there
+// is one.
+void expand_entry(const std::string& relative) {
+  const int side = g_explorer_side == 1 ? 1 : 0;
+  if (g_side_tree[side] == nullptr) return;
+  const std::vector<std::string>& paths = g_side_paths[side];
+  for (int i = 0; i < g_side_item_count[side] && i < static_cast<int>(paths.size()); i++) {
+    if (paths[static_cast<size_t>(i)] != relative) continue;
+    const wxTreeItemId item = g_side_items[side][i];
+    if (item.IsOk()) g_side_tree[side]->Expand(item);
+    return;
+  }
+}
+
 bool ask_name(wxWindow* parent, const char* message, const char* caption, const std::string& proposal,
               std::string& answer) {
   wxString typed;
@@ -173,7 +197,9 @@ int shell_file_op(const std::string& from, const std::string& to, int op, int op
            wxID_OK;
   };
   ask.confirm_replace = [](const std::string& path) {
-    const std::string text = format1(kShellReplaceText, path);
+    // The question says what becomes of what is there now.
+    const bool folder = (platform::entry_attributes(path) & platform::ATTR_DIRECTORY) != 0;
+    const std::string text = format1(folder ? kShellReplaceFolderText : kShellReplaceText, path);
     return message_box(g_explorer_window, wx_path(text), kShellReplaceCaption,
                        wxOK | wxCANCEL | wxICON_EXCLAMATION) == wxID_OK;
   };
@@ -224,9 +250,16 @@ void explorer_copy_entry(int cut) {
     return;
   }
   const bool folder = (attr & platform::ATTR_DIRECTORY) != 0;
-  // A cut takes the current puzzle's file out of its place at once: the
-  // puzzle stays in the edit buffer without it.
-  if (cut != 0 && holds_current_puzzle(e.full, folder)) detach_current_puzzle(true);
+  // Only a real folder of this user's holds the buffer. (A missing one
+  // fails below, as any folder that cannot take the entry.)
+  if (const int error = buffer_folder_error(buffer_dir()); error != 0 && error != ENOENT) {
+    log_buffer_folder(error);
+    return;
+  }
+  // A cut takes the current puzzle's file out of its place: once it has
+  // (not after a failure that left it there), the puzzle stays in the edit
+  // buffer without it.
+  const bool takes_current = cut != 0 && holds_current_puzzle(e.full, folder);
   // 4. to 6. The new entry first, in a place of its own beside the waiting
   // one; a failure changes neither the buffer nor the files.
   // A cut across file systems that could not remove all of its source has
@@ -252,6 +285,7 @@ void explorer_copy_entry(int cut) {
     const platform::FileOpResult released = buffer_release(g_buffered, &returned);
     if (!released.ok()) {
       buffer_release(taken, &returned);
+      if (takes_current && !holds_current_puzzle(e.full, folder)) detach_current_puzzle(true);
       log_text(file_op_log_line("Copy:delete buffer fail 31", released).c_str(), 3);
       const bool back = log_returned(returned);
       if (in_part || back) reload_explorer_side(in_part ? 1 : 3, 0);
@@ -260,6 +294,7 @@ void explorer_copy_entry(int cut) {
   }
   // 7. The three words together.
   set_buffer_words(taken, e.label, (cut != 0 ? 1 : 2) | (folder ? 4 : 0));
+  if (takes_current && !holds_current_puzzle(e.full, folder)) detach_current_puzzle(true);
   if (in_part) log_text(file_op_log_line("Copy: move to temp fail 32", r).c_str(), 3);
   const bool back = log_returned(returned);
   // 8.
@@ -385,18 +420,24 @@ void explorer_paste_entry(int rename) {
   // pasted again.
   platform::FileOpResult r;
   const int bits = shell_file_op(g_copied_entry_temp, dest, SHELL_COPY, folder ? SHELL_FOLDER : 0, &r);
+  // A replaced entry is in the trash (also after a failure that left it
+  // there): the log says which.
+  if (!r.trashed.empty()) log_text(format1(kReplacedNotice, dest).c_str(), 4);
   if (bits & SHELL_ABORTED) return;
   if (bits & SHELL_FAILED) {
     log_text(file_op_log_line((g_copied_entry_state & 3) == 1 ? "Move failed 42" : "Copy Failed 43", r).c_str(), 3);
+    if (!r.trashed.empty() || !r.placed.empty()) reload_explorer_side(0, 0);
     return;
   }
   // The cut entry has a new place now: the buffer's copy is its own.
   g_buffered.pasted = true;
   // 5.
   if (!folder) set_reselect(dest);
-  // 6.
+  // 6. The target is expanded: also a folder that was empty, which the tree
+  // can expand only once the refill has given it the pasted entry.
   if (g_popup_tree_item.IsOk()) g_explorer_tree->Expand(g_popup_tree_item);
   reload_explorer_side(0, 0);
+  expand_entry(e.relative);
 }
 
 // ---- The tree menu's own operations ------------------------------------------------------------------------
@@ -526,6 +567,8 @@ void explorer_new_dir() {
   g_explorer_tree->Expand(item);
   set_reselect(platform::join_path(g_pfile_dir, g_pfile_name));
   reload_explorer_side(0, 0);
+  // A folder that was empty can be expanded only now that it holds one.
+  expand_entry(e.relative);
 }
 
 }  // namespace
@@ -567,6 +610,7 @@ bool explorer_file_command(int id) {
 // ---- Closing -------------------------------------------------------------------------------------------------
 
 void explorer_release_buffer() {
+  if (const int error = buffer_folder_error(buffer_dir()); error != 0 && error != ENOENT) log_buffer_folder(error);
   std::vector<ReturnedEntry> returned;
   const platform::FileOpResult r = buffer_empty(buffer_dir(), g_buffered, &returned);
   log_returned(returned);

@@ -5,8 +5,9 @@
 // Every move, copy and delete goes through shell_file_op, which stands on the
 // file layer (platform/file_ops.h) and the copy buffer
 // (gui/tools/core/explorer_buffer.h): deletes go into the trash, nothing is
-// replaced without the user's yes, and a cut entry that is never pasted goes
-// back to its place when the buffer lets it go.
+// replaced without the user's yes and what a yes replaces goes into the
+// trash too, and a cut entry that is never pasted goes back to its place
+// when the buffer lets it go.
 //
 // Threads: GUI thread only. Each operation runs with the engine parked (the
 // files may be in use); while a long operation runs it is refused with the
@@ -33,7 +34,11 @@ inline constexpr char kShellDeleteCaption[] = "Delete";
 inline constexpr char kShellDeleteText[] = "Move \"%s\" to the trash?";
 inline constexpr char kShellRemoveText[] = "Delete \"%s\" for good?";
 inline constexpr char kShellReplaceCaption[] = "Replace";
-inline constexpr char kShellReplaceText[] = "\"%s\" already exists.\n\nReplace it?";
+inline constexpr char kShellReplaceText[] =
+    "\"%s\" already exists.\n\nReplace it? The file now there will be moved to the trash.";
+inline constexpr char kShellReplaceFolderText[] =
+    "\"%s\" already exists.\n\nReplace it? The folder now there will be moved to the trash with everything "
+    "in it (nothing is merged).";
 inline constexpr char kShellErrorCaption[] = "File Operation Failed";
 inline constexpr char kShellErrorText[] = "Could not finish with \"%s\":\n%s";
 
@@ -41,6 +46,11 @@ inline constexpr char kShellErrorText[] = "Could not finish with \"%s\":\n%s";
 inline constexpr char kBadNameNotice[] = "Name not allowed\n";
 inline constexpr char kNameTakenNotice[] = "Name already in use, nothing changed\n";
 inline constexpr char kDetachedNotice[] = "Puzzle saved in buffer\n";
+// The replaced entry (%s: its path) that a paste moved into the trash.
+inline constexpr char kReplacedNotice[] = "Replaced, moved to the trash: %s\n";
+// The buffer folder (%s: its path, then why) when it is no real folder of
+// this user's: nothing is put into it or taken out of it.
+inline constexpr char kBufferFolderNotice[] = "Buffer folder not used: %s (%s)\n";
 
 // Empties the copy buffer when it holds exactly path; an entry it lets go is
 // named in the log (the caller's refill of the tree shows it).

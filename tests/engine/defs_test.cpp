@@ -17,6 +17,7 @@
 #include "support/gui_recorder.h"
 #include "tests/engine/engine_fixture.h"
 #include "tests/support/ordinary_user.h"
+#include "tests/support/scratch_left.h"
 
 namespace fs = std::filesystem;
 
@@ -159,7 +160,7 @@ TEST_F(DefsFiles, SaveWritesTheRecordWithStampAndZeroedTail) {
 
   save_defs();
   EXPECT_EQ(read_file(home_ / "vorel.dfs"), first);
-  EXPECT_FALSE(fs::exists(home_ / "vorel.dfs.tmp"));
+  EXPECT_FALSE(scratch_left(home_));
 }
 
 TEST_F(DefsFiles, SaveWritesTheLogicSettingsFile) {

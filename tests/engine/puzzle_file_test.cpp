@@ -33,6 +33,7 @@
 #include "tests/engine/engine_fixture.h"
 #include "tests/support/engine_waits.h"
 #include "tests/support/ordinary_user.h"
+#include "tests/support/scratch_left.h"
 
 namespace fs = std::filesystem;
 
@@ -707,7 +708,7 @@ TEST_F(PuzzleFiles, InsertKeepsTheOrderAndEveryOtherRecord) {
   EXPECT_EQ(le(after, rec_at(1) + 4, 4), 1u);  // an inserted record gets no web-address flag
   EXPECT_EQ(after[rec_at(1) + 128 + cand_index(0, 0, 6)], CUBE_VALUE);
   EXPECT_EQ(check_puzzle_id(nullptr, 1), 1);
-  EXPECT_FALSE(fs::exists(dir_ / "___temp.tmp"));
+  EXPECT_FALSE(scratch_left(dir_));
 
   // At the count, or beyond it: appended as the last record.
   EXPECT_EQ(insert_puzzle(4, "y"), 5);
@@ -751,7 +752,7 @@ TEST_F(PuzzleFiles, DeleteMovesTheCaseNumberWithItsRecord) {
   EXPECT_EQ(delete_puzzle(4), 0);
   EXPECT_EQ(delete_puzzle(-1), 0);
   EXPECT_EQ(read_file(pfile()), before);
-  EXPECT_FALSE(fs::exists(dir_ / "___temp.tmp"));
+  EXPECT_FALSE(scratch_left(dir_));
 
   while (read_pfile_index() > 0) ASSERT_EQ(delete_puzzle(0), 1);
   EXPECT_EQ(read_file(pfile()).size(), 128u);
@@ -839,7 +840,7 @@ TEST_F(PuzzleFiles, AFullDiskLeavesTheFileAsItWas) {
       EXPECT_EQ(read_file(pfile()), before);
       EXPECT_EQ(gui_record().count_logged(PFILE_WRITE_FAILED), 1);
       EXPECT_EQ(g_puzzle_count, 3);
-      EXPECT_FALSE(fs::exists(dir_ / "___temp.tmp"));
+      EXPECT_FALSE(scratch_left(dir_));
     }
   }
   // With room on the disk the same operations go through.
@@ -1002,7 +1003,7 @@ int read_only_file_checks(const fs::path& dir, const fs::path& file) {
   const Bytes before = read_file(file);
   const std::string path = file.string();
   char title[PFILE_TITLE_SIZE];
-  auto unchanged = [&] { return read_file(file) == before && !fs::exists(dir / "___temp.tmp"); };
+  auto unchanged = [&] { return read_file(file) == before && !scratch_left(dir); };
   auto refused = [&] {
     const bool ok = gui_record().count_logged(PFILE_WRITE_FAILED) == 1 && unchanged();
     gui_record().clear();
@@ -1165,7 +1166,7 @@ TEST_F(PuzzleFiles, DefaultFileIsMadeFromTheTemplate) {
 
   ASSERT_EQ(make_default_pfile(dir_.c_str()), 1);
   EXPECT_EQ(read_file(dir_ / "voreln.sud"), read_file(built));
-  EXPECT_FALSE(fs::exists(dir_ / "___temp.tmp"));
+  EXPECT_FALSE(scratch_left(dir_));
 
   std::snprintf(g_pfile_name, sizeof g_pfile_name, "voreln.sud");
   EXPECT_EQ(titles(), (std::vector<std::string>{"Sample 1", "Sample 2", "Sample 3", "Sample 4"}));
@@ -1207,7 +1208,7 @@ TEST_F(PuzzleFiles, ATemplateTooLargeOrAFailedCopyMakesNoDefaultFile) {
     EXPECT_EQ(make_default_pfile(dir_.c_str()), c.result);
     platform::set_write_budget(-1);
     EXPECT_EQ(read_file(dir_ / "voreln.sud"), c.result ? tmpl : before);
-    EXPECT_FALSE(fs::exists(dir_ / "___temp.tmp"));
+    EXPECT_FALSE(scratch_left(dir_));
   }
 }
 

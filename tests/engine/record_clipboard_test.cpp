@@ -28,6 +28,7 @@
 #include "support/gui_recorder.h"
 #include "tests/engine/engine_fixture.h"
 #include "tests/support/engine_waits.h"
+#include "tests/support/scratch_left.h"
 
 namespace fs = std::filesystem;
 
@@ -152,7 +153,7 @@ class RecordClipboard : public EngineTest {
   }
 
   bool temp_files_left() const {
-    return fs::exists(home_ / REWRITE_FILE_NAME) || fs::exists(files_ / REWRITE_FILE_NAME);
+    return scratch_left(home_) || scratch_left(files_);
   }
 
   fs::path home_, files_;

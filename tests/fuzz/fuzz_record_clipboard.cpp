@@ -25,6 +25,7 @@
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "tests/fuzz/fuzz_support.h"
+#include "tests/support/scratch_left.h"
 
 namespace {
 
@@ -50,7 +51,7 @@ void check_index(int n) {
                 "index title too long");
 }
 
-bool temp_left() { return platform::path_exists(fuzz::scratch_path(REWRITE_FILE_NAME)); }
+bool temp_left() { return scratch_left(fuzz::scratch_path("")); }
 
 }  // namespace
 

@@ -343,10 +343,19 @@ TEST(ExplorerFilesBuffer, CopyCutPasteAndNothingLostOrReplacedUnasked) {
   ASSERT_EQ(boxes.seen.size(), 1u);
   EXPECT_EQ(boxes.seen[0].caption, kShellReplaceCaption);
   EXPECT_EQ(read_file(s.puzzle("C/a.sud")), "older bytes");
+  // OK: the old file goes into the trash, and the log says so.
   boxes.answers = {wxID_OK};
-  tree_command(ID_TREE_PASTE, "C");
-  EXPECT_EQ(boxes.seen.size(), 2u);
+  {
+    LogMark mark;
+    tree_command(ID_TREE_PASTE, "C");
+    EXPECT_EQ(mark.since(), "Replaced, moved to the trash: " + s.puzzle("C/a.sud") + "\n");
+  }
+  ASSERT_EQ(boxes.seen.size(), 2u);
+  EXPECT_EQ(boxes.seen[1].text, "\"" + s.puzzle("C/a.sud") +
+                                    "\" already exists.\n\nReplace it? The file now there will be moved to the trash.");
   EXPECT_EQ(read_file(s.puzzle("C/a.sud")), a_bytes);
+  EXPECT_EQ(read_file(s.trashed("a.sud")), "older bytes");
+  EXPECT_EQ(folder_names(s.puzzle("C")), std::vector<std::string>{"a.sud"});
   boxes.seen.clear();
 
   // Cut, then Paste into two folders: both get it, the buffer keeps it.
@@ -440,6 +449,38 @@ TEST(ExplorerFilesBuffer, ACutThatCannotRemoveAllOfItsFolderKeepsItWholeInTheBuf
   EXPECT_TRUE(read_file(s.trashed("P/b.sud")) == bytes) << s.trashed("P/b.sud");
   EXPECT_EQ(folder_names(s.puzzle("P")), left);
   EXPECT_TRUE(folder_names(s.home.file("_temp")).empty());
+}
+
+// A buffer folder "_temp" that is a link to a folder of the user's is never
+// used: a cut is refused with a notice and nothing moves, and the closing
+// takes nothing out of the folder the link names.
+TEST(ExplorerFilesBuffer, ABufferFolderThatIsALinkIsNeverUsed) {
+  Started s([](Started& st) {
+    st.copy_default("a.sud");
+    write_text(st.home.file("mine/3/kept.sud"), "the user's own, in a numbered folder");
+    write_text(st.home.file("mine/notes.txt"), "the user's notes");
+    fs::create_symlink(st.home.file("mine"), st.home.file("_temp"));
+  });
+  ASSERT_TRUE(s.start());
+  const std::string notice = "Buffer folder not used: " + s.home.file("_temp") + " (a link, not a folder)\n";
+  {
+    LogMark mark;
+    tree_command(ID_TREE_CUT, "a.sud");
+    EXPECT_EQ(mark.since(), notice);
+  }
+  EXPECT_TRUE(fs::exists(s.puzzle("a.sud")));
+  EXPECT_EQ(g_copied_entry_state, 0);
+  EXPECT_TRUE(guitest::message_boxes().seen.empty());
+  {
+    LogMark mark;
+    g_explorer_window->Close();
+    ASSERT_TRUE(pump_until([] { return !explorer_live(); }));
+    EXPECT_NE(mark.since().find(notice), std::string::npos) << mark.since();
+  }
+  EXPECT_TRUE(fs::is_symlink(s.home.file("_temp")));
+  EXPECT_EQ(folder_names(s.home.file("mine")), (std::vector<std::string>{"3", "notes.txt"}));
+  EXPECT_EQ(read_file(s.home.file("mine/3/kept.sud")), "the user's own, in a numbered folder");
+  EXPECT_FALSE(fs::exists(s.home.file("xdg/Trash/files")) && !folder_names(s.home.file("xdg/Trash/files")).empty());
 }
 
 // With a file-size limit set (ulimit -f), a paste that would outgrow it
@@ -783,6 +824,104 @@ TEST(ExplorerFilesWindow, NewFilePasteAndPasteAsSelectTheNewEntry) {
   expect_open_on_side(root_dir, "A/lib.sud", 0);
 }
 
+// Paste Directory into an empty folder, by real input: the folder is
+// expanded, so the pasted folder is in sight; so is a folder that already
+// held an entry; the same for New Dir.
+TEST(ExplorerFilesWindow, APasteIntoAnEmptyFolderExpandsItAndShowsThePastedFolder) {
+  Started s([](Started& st) {
+    st.copy_default("P/a.sud");
+    fs::create_directories(st.puzzle("E"));
+    fs::create_directories(st.puzzle("F/G"));
+    fs::create_directories(st.puzzle("H"));
+  });
+  ASSERT_TRUE(s.start());
+  ASSERT_TRUE(tree_menu_command("P", ID_TREE_COPY));
+  ASSERT_EQ(g_copied_entry_state, 2 | 4);
+  for (const char* target : {"E", "F"}) {
+    SCOPED_TRACE(target);
+    ASSERT_FALSE(g_side_tree[0]->IsExpanded(entry_item(0, target)));
+    ASSERT_TRUE(tree_menu_command(target, ID_TREE_PASTE));
+    ASSERT_TRUE(fs::exists(s.puzzle(std::string(target) + "/P/a.sud")));
+    const wxTreeItemId pasted = entry_item(0, std::string(target) + "/P");
+    ASSERT_TRUE(pasted.IsOk());
+    EXPECT_TRUE(g_side_tree[0]->IsExpanded(entry_item(0, target)));
+    EXPECT_TRUE(g_side_tree[0]->IsVisible(pasted));
+  }
+  ASSERT_FALSE(g_side_tree[0]->IsExpanded(entry_item(0, "H")));
+  ASSERT_TRUE(tree_menu_command("H", ID_TREE_NEW_DIR, "New Puzzle File", wxString("q")));
+  ASSERT_TRUE(fs::is_directory(s.puzzle("H/q")));
+  ASSERT_TRUE(entry_item(0, "H/q").IsOk());
+  EXPECT_TRUE(g_side_tree[0]->IsExpanded(entry_item(0, "H")));
+  EXPECT_TRUE(g_side_tree[0]->IsVisible(entry_item(0, "H/q")));
+}
+
+// A folder pasted onto a folder of the same name that holds files of its
+// own: the question says that the folder now there goes into the trash with
+// everything in it; Cancel keeps it; OK puts it into the trash whole (the
+// pasted folder is not merged with it) and the log names it; when no trash
+// can take it, the paste fails and the old folder is where it was.
+TEST(ExplorerFilesWindow, AReplacedFolderGoesIntoTheTrashWholeAndTheLogNamesIt) {
+  Started s([](Started& st) {
+    st.copy_default("X/a.sud");
+    write_text(st.puzzle("dest/X/mine.txt"), "the user's own");
+    write_text(st.puzzle("dest/X/a.sud"), "an older a");
+    write_text(st.home.file("blocker"), "a file where a trash would go");
+  });
+  ASSERT_TRUE(s.start());
+  auto& boxes = guitest::message_boxes();
+  const std::string a_bytes = read_file(s.puzzle("X/a.sud"));
+  tree_command(ID_TREE_CUT, "X");
+  ASSERT_EQ(g_copied_entry_state, 1 | 4);
+
+  boxes.answers = {wxID_CANCEL};
+  tree_command(ID_TREE_PASTE, "dest");
+  ASSERT_EQ(boxes.seen.size(), 1u);
+  EXPECT_EQ(boxes.seen[0].caption, kShellReplaceCaption);
+  EXPECT_EQ(boxes.seen[0].text, "\"" + s.puzzle("dest/X") +
+                                    "\" already exists.\n\nReplace it? The folder now there will be moved to the "
+                                    "trash with everything in it (nothing is merged).");
+  EXPECT_EQ(read_file(s.puzzle("dest/X/mine.txt")), "the user's own");
+
+  // No trash can take it: the error box, the line, and the folder as it was.
+  setenv("XDG_DATA_HOME", s.home.file("blocker/xdg").c_str(), 1);
+  boxes.answers = {wxID_OK, wxID_OK};
+  {
+    LogMark mark;
+    tree_command(ID_TREE_PASTE, "dest");
+    EXPECT_EQ(mark.since(), "Move failed 42: Not a directory\n");
+  }
+  setenv("XDG_DATA_HOME", s.home.file("xdg").c_str(), 1);
+  ASSERT_EQ(boxes.seen.size(), 3u);
+  EXPECT_EQ(boxes.seen[2].caption, kShellErrorCaption);
+  EXPECT_EQ(folder_names(s.puzzle("dest/X")), (std::vector<std::string>{"a.sud", "mine.txt"}));
+  EXPECT_EQ(read_file(s.puzzle("dest/X/a.sud")), "an older a");
+  EXPECT_EQ(folder_names(s.puzzle("dest")), std::vector<std::string>{"X"});
+
+  // OK, all by real input: the menu, then the real box, which fits the
+  // screen with its longer text.
+  {
+    LogMark mark;
+    guitest::BoxLook look;
+    guitest::BoxDriver ok(kShellReplaceCaption, WXK_RETURN, &look);
+    ASSERT_TRUE(tree_menu_command("dest", ID_TREE_PASTE));
+    ASSERT_TRUE(
+        pump_until([&] { return look.taken && guitest::mapped_toplevel_titled(kShellReplaceCaption) == nullptr; }));
+    EXPECT_TRUE(guitest::rect_within(look.window, look.work_area)) << look.window.x << " " << look.window.width;
+    EXPECT_EQ(look.buttons.size(), 2u);
+    EXPECT_NE(mark.since().find("Replaced, moved to the trash: " + s.puzzle("dest/X") + "\n"), std::string::npos)
+        << mark.since();
+  }
+  ASSERT_EQ(boxes.seen.size(), 4u);
+  EXPECT_EQ(folder_names(s.puzzle("dest/X")), std::vector<std::string>{"a.sud"});
+  EXPECT_TRUE(read_file(s.puzzle("dest/X/a.sud")) == a_bytes);
+  EXPECT_EQ(folder_names(s.trashed("X")), (std::vector<std::string>{"a.sud", "mine.txt"}));
+  EXPECT_EQ(read_file(s.trashed("X/mine.txt")), "the user's own");
+  EXPECT_EQ(read_file(s.trashed("X/a.sud")), "an older a");
+  EXPECT_NE(read_file(s.home.file("xdg/Trash/info/X.trashinfo")).find("\nPath=" + s.puzzle("dest/X") + "\n"),
+            std::string::npos);
+  EXPECT_TRUE(entry_item(0, "dest/X/a.sud").IsOk());
+}
+
 // Paste As with a name that the file system refuses (longer than a name may
 // be), all by real input: the failure's box, which names the whole path, lies
 // within the work area of the screen with both its buttons.
@@ -995,9 +1134,11 @@ TEST(ExplorerFilesBuffer, WhatTheBufferLetsGoIsInTheTreeAndTheLogSaysWhere) {
     platform::inject_failure(platform::FileCall::open, EACCES);
     tree_command(ID_TREE_CUT, "e.sud");
     platform::clear_injected_failures();
-    EXPECT_EQ(mark.since(), std::string(kDetachedNotice) +
-                                "Copy:delete buffer fail 31: Permission denied\nCut entry put back in its place: " +
+    // e.sud is back at its place with the current puzzle: it stays the
+    // puzzle's file.
+    EXPECT_EQ(mark.since(), "Copy:delete buffer fail 31: Permission denied\nCut entry put back in its place: " +
                                 s.puzzle("e.sud") + "\n");
+    EXPECT_NE(g_puzzle_index, -1);
     EXPECT_TRUE(fs::exists(s.puzzle("e.sud")));
     EXPECT_TRUE(entry_item(0, "e.sud").IsOk());
     EXPECT_EQ(g_copied_entry_state, 1);

@@ -112,7 +112,7 @@ TEST_F(FileOpsCopyMove, MoveAcrossFileSystemsCopiesThenRemovesTheSource) {
   EXPECT_EQ(read(p("dst/f.sud")), "file");
   // A confirmed replacement across file systems as well.
   write(p("g.sud"), "new");
-  platform::inject_failure(FileCall::rename, EXDEV, 0, 1);
+  platform::inject_failure(FileCall::renameat2, EXDEV, 0, 1);
   ASSERT_TRUE(platform::move_entry(p("g.sud"), p("dst/f.sud"), say_yes).ok());
   EXPECT_EQ(read(p("dst/f.sud")), "new");
   EXPECT_FALSE(fs::exists(p("g.sud")));
@@ -183,7 +183,10 @@ TEST_F(FileOpsCopyMove, AnExistingTargetIsReplacedOnlyAfterAYes) {
   ASSERT_TRUE(platform::move_entry(p("a.sud"), p("b.sud"), say_yes).ok());
   EXPECT_EQ(read(p("b.sud")), "new bytes");
   EXPECT_FALSE(fs::exists(p("a.sud")));
-  EXPECT_EQ(names(root_), (std::vector<std::string>{"b.sud", "dir1", "dir2"}));
+  // The replaced entries are in the trash.
+  EXPECT_EQ(names(root_), (std::vector<std::string>{"b.sud", "data", "dir1", "dir2"}));
+  EXPECT_EQ(read(trash_ + "/files/b.sud"), "old bytes");
+  EXPECT_EQ(tree(trash_ + "/files/dir2"), (std::map<std::string, std::string>{{"other", "x"}}));
 }
 
 TEST_F(FileOpsCopyMove, AnInterruptedReplacementKeepsTheOldFile) {
@@ -194,6 +197,141 @@ TEST_F(FileOpsCopyMove, AnInterruptedReplacementKeepsTheOldFile) {
   EXPECT_EQ(r.error, ENOSPC);
   EXPECT_EQ(read(p("b.sud")), "old bytes");
   EXPECT_EQ(names(root_), (std::vector<std::string>{"a.sud", "b.sud"}));
+}
+
+// A confirmed replacement deletes nothing: the old entry (a folder whole,
+// with the files only it held) is in the trash with its info file, which
+// names the replaced path; the new entry stands at the target as it was at
+// its source, nothing merged into it.
+TEST_F(FileOpsCopyMove, AConfirmedReplacementMovesTheOldEntryIntoTheTrash) {
+  struct Case {
+    const char* what;
+    bool move, folder, cross;
+  } cases[] = {
+      {"copy of a file", false, false, false},        {"move of a file", true, false, false},
+      {"copy of a folder", false, true, false},       {"move of a folder", true, true, false},
+      {"move of a file across file systems", true, false, true},
+      {"move of a folder across file systems", true, true, true},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string dir = p("case" + std::to_string(++n));
+    const std::string name = (c.folder ? "X" : "x") + std::to_string(n) + (c.folder ? "" : ".sud");
+    const std::string src = dir + "/src/" + name, dst = dir + "/dest/" + name;
+    if (c.folder) {
+      make_nested(src);
+      write(dst + "/a.sud", "the old a");
+      write(dst + "/mine.txt", "only the target held it");
+    } else {
+      write(src, "new bytes");
+      write(dst, "old bytes");
+    }
+    const auto new_entry = content(src), old_entry = content(dst);
+    if (c.cross) platform::inject_failure(FileCall::renameat2, EXDEV, 0, 1);
+    const platform::FileOpResult r =
+        c.move ? platform::move_entry(src, dst, say_yes) : platform::copy_entry(src, dst, say_yes);
+    platform::clear_injected_failures();
+    ASSERT_TRUE(r.ok()) << r.reason();
+    EXPECT_EQ(content(dst), new_entry);
+    EXPECT_EQ(fs::exists(src), !c.move);
+    EXPECT_EQ(r.trashed, trash_ + "/files/" + name);
+    EXPECT_EQ(content(r.trashed), old_entry);
+    EXPECT_NE(read(trash_ + "/info/" + name + ".trashinfo").find("\nPath=" + dst + "\n"), std::string::npos);
+    // Nothing half-made beside the target or the source.
+    EXPECT_EQ(names(dir + "/dest"), std::vector<std::string>{name});
+    EXPECT_EQ(names(dir + "/src").size(), c.move ? 0u : 1u);
+  }
+}
+
+// When the old entry can go into no trash, or the new one cannot take its
+// place once the old one is in the trash, the old entry is where it was,
+// whole, and the trash holds nothing of it.
+TEST_F(FileOpsCopyMove, AReplacementThatCannotFinishKeepsTheOldEntryWhereItWas) {
+  make_nested(p("src/X"));
+  write(p("src/x.sud"), "new bytes");
+  write(p("dest/X/mine.txt"), "only the target held it");
+  write(p("dest/x.sud"), "old bytes");
+  const auto old_folder = content(p("dest/X")), new_folder = content(p("src/X"));
+  struct Case {
+    const char* what;
+    bool no_trash;    // the trash's place is taken by a file
+    bool no_flags;    // a file system without renameat2's flags
+    bool link_fails;  // ... whose second link (the new file into place) fails
+  } cases[] = {
+      {"no trash", true, false, false},
+      {"no trash, no exchange", true, true, false},
+      {"no exchange, the new file cannot take the old one's place", false, true, true},
+  };
+  write(p("blocker"), "x");
+  for (const Case& c : cases) {
+    for (const bool move : {false, true}) {
+      for (const bool folder : {false, true}) {
+        // Without the flags a folder cannot be moved into the trash at all.
+        if (c.link_fails && folder) continue;
+        SCOPED_TRACE(std::string(c.what) + (move ? ", move" : ", copy") + (folder ? " of a folder" : " of a file"));
+        const std::string src = p(folder ? "src/X" : "src/x.sud"), dst = p(folder ? "dest/X" : "dest/x.sud");
+        if (c.no_trash) ::setenv("XDG_DATA_HOME", p("blocker/data").c_str(), 1);
+        if (c.no_flags) platform::inject_failure(FileCall::renameat2, EINVAL);
+        if (c.link_fails) platform::inject_failure(FileCall::link, EACCES, 1, 1);
+        const platform::FileOpResult r =
+            move ? platform::move_entry(src, dst, say_yes) : platform::copy_entry(src, dst, say_yes);
+        platform::clear_injected_failures();
+        ::setenv("XDG_DATA_HOME", p("data").c_str(), 1);
+        EXPECT_FALSE(r.ok());
+        EXPECT_TRUE(r.trashed.empty());
+        const Tree old_file{{"", "old bytes"}}, new_file{{"", "new bytes"}};
+        EXPECT_EQ(content(dst), folder ? old_folder : old_file);
+        EXPECT_EQ(content(src), folder ? new_folder : new_file);
+        EXPECT_EQ(names(p("dest")), (std::vector<std::string>{"X", "x.sud"}));
+        EXPECT_EQ(names(p("src")), (std::vector<std::string>{"X", "x.sud"}));
+        if (fs::exists(trash_)) {
+          EXPECT_TRUE(names(trash_ + "/files").empty());
+          EXPECT_TRUE(names(trash_ + "/info").empty());
+        }
+      }
+    }
+  }
+  // Without the flags a file still replaces another, and the old one is in
+  // the trash.
+  platform::inject_failure(FileCall::renameat2, EINVAL);
+  const platform::FileOpResult r = platform::copy_entry(p("src/x.sud"), p("dest/x.sud"), say_yes);
+  platform::clear_injected_failures();
+  ASSERT_TRUE(r.ok()) << r.reason();
+  EXPECT_EQ(read(p("dest/x.sud")), "new bytes");
+  EXPECT_EQ(read(r.trashed), "old bytes");
+}
+
+// The complete copy is built under a scratch name beside the target; an
+// entry of the user's at such a name (a file, a link to a file elsewhere, a
+// folder) is never written into or removed: the name costs another try.
+TEST_F(FileOpsCopyMove, EntriesAtTheScratchNamesTriedFirstAreLeftAsTheyAre) {
+  write(p("elsewhere.txt"), "not to be written through");
+  make_nested(p("src/X"));
+  write(p("src/x.sud"), "new bytes");
+  for (const bool folder : {false, true}) {
+    for (const bool replace : {false, true}) {
+      SCOPED_TRACE(std::string(folder ? "a folder" : "a file") + (replace ? ", replacing" : ""));
+      const std::string name = folder ? "X" : "x.sud";
+      const std::string dest = p(replace ? "dest2" : "dest1");
+      fs::remove_all(dest);
+      if (replace) write(dest + "/" + name + (folder ? "/old" : ""), "old");
+      const std::string stem = dest + "/." + name + ".part-";
+      write(stem + "aaaaaa", "the user's file");
+      fs::create_symlink(p("elsewhere.txt"), stem + "bbbbbb");
+      write(stem + "cccccc/inside", "the user's folder");
+      platform::inject_scratch_tails({"aaaaaa", "bbbbbb", "cccccc"});
+      const platform::FileOpResult r = platform::copy_entry(p("src/" + name), dest + "/" + name, say_yes);
+      platform::clear_injected_failures();
+      ASSERT_TRUE(r.ok()) << r.reason();
+      EXPECT_EQ(content(dest + "/" + name), content(p("src/" + name)));
+      EXPECT_EQ(read(stem + "aaaaaa"), "the user's file");
+      EXPECT_EQ(fs::read_symlink(stem + "bbbbbb"), p("elsewhere.txt"));
+      EXPECT_EQ(read(stem + "cccccc/inside"), "the user's folder");
+      EXPECT_EQ(read(p("elsewhere.txt")), "not to be written through");
+      EXPECT_EQ(names(dest).size(), 4u);
+    }
+  }
 }
 
 TEST_F(FileOpsCopyMove, AFolderIsNeverCopiedOrMovedIntoItself) {

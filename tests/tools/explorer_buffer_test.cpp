@@ -200,6 +200,46 @@ TEST_F(ExplorerBufferCut, WhatAnEarlierRunLeftGoesToTheTrashNotAway) {
   EXPECT_EQ(read(p("puzzle/a.sud")), "puzzles of a");
 }
 
+// A buffer folder that is a link (to a folder of the user's) or no folder
+// at all is never used: a take is refused before anything moves, and the
+// emptying at the close takes nothing out of the folder the link names.
+TEST_F(ExplorerBufferCut, ABufferFolderThatIsNoFolderOfThisUsersIsNeverUsed) {
+  write(p("mine/3/kept.sud"), "the user's own, in a numbered folder");
+  write(p("mine/notes.txt"), "the user's notes");
+  struct Case {
+    const char* what;
+    std::function<void(const std::string&)> make;
+    int error;
+  } cases[] = {
+      {"a link to a folder", [this](const std::string& at) { fs::create_symlink(p("mine"), at); }, ELOOP},
+      {"a file", [](const std::string& at) { write(at, "a file named like the buffer"); }, ENOTDIR},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(buffer_);
+    c.make(buffer_);
+    const auto mine = tree(p("mine"));
+    const auto puzzles = tree(p("puzzle"));
+    EXPECT_EQ(buffer_folder_error(buffer_), c.error);
+    for (const bool cut : {true, false}) {
+      BufferedEntry e;
+      const platform::FileOpResult r = buffer_take(p("puzzle/sub"), buffer_, cut, e);
+      EXPECT_EQ(r.error, c.error);
+      EXPECT_TRUE(e.temp.empty());
+    }
+    std::vector<ReturnedEntry> returned;
+    EXPECT_TRUE(buffer_empty(buffer_, BufferedEntry{}, &returned).ok());
+    EXPECT_TRUE(returned.empty());
+    EXPECT_EQ(tree(p("mine")), mine);
+    EXPECT_EQ(tree(p("puzzle")), puzzles);
+    EXPECT_FALSE(fs::exists(trash_files()));
+  }
+  fs::remove_all(buffer_);
+  EXPECT_EQ(buffer_folder_error(buffer_), ENOENT);
+  fs::create_directories(buffer_);
+  EXPECT_EQ(buffer_folder_error(buffer_), 0);
+}
+
 TEST_F(ExplorerBufferCut, CopiesAndPastedCutsAreTheBuffersOwn) {
   BufferedEntry e, f;
   ASSERT_TRUE(buffer_take(p("puzzle/a.sud"), buffer_, false, e).ok());

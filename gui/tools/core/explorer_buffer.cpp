@@ -51,8 +51,23 @@ std::string explorer_fit_name(const std::string& typed, const std::string& endin
   return typed.substr(0, cut) + ending;
 }
 
+int buffer_folder_error(const std::string& dir) {
+  struct stat st;
+  if (::lstat(dir.c_str(), &st) != 0) return errno;
+  if (S_ISLNK(st.st_mode)) return ELOOP;
+  if (!S_ISDIR(st.st_mode)) return ENOTDIR;
+  if (st.st_uid != ::geteuid()) return EPERM;
+  return 0;
+}
+
 platform::FileOpResult buffer_take(const std::string& entry, const std::string& buffer_dir, bool cut,
                                    BufferedEntry& out) {
+  if (const int error = buffer_folder_error(buffer_dir)) {
+    platform::FileOpResult r;
+    r.error = error;
+    r.path = buffer_dir;
+    return r;
+  }
   // A numbered folder of its own, free at this moment.
   std::string slot;
   platform::FileOpResult made;
@@ -109,6 +124,7 @@ platform::FileOpResult buffer_release(const BufferedEntry& entry, std::vector<Re
 platform::FileOpResult buffer_empty(const std::string& buffer_dir, const BufferedEntry& entry,
                                     std::vector<ReturnedEntry>* returned) {
   const platform::FileOpResult r = buffer_release(entry, returned);
+  if (buffer_folder_error(buffer_dir) != 0) return r;
   const std::string keep = r.ok() || entry.temp.empty() ? std::string() : platform::dir_name(entry.temp);
   // Anything else was left by an earlier run that ended without emptying
   // the buffer: it may be a cut entry whose origin is no longer known, so it

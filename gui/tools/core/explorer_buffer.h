@@ -36,6 +36,13 @@ struct BufferedEntry {
   bool pasted = false; // a cut entry that was pasted at least once
 };
 
+// 0 when the buffer folder dir is a real folder of this user's, else why it
+// may not serve: ELOOP for a link (also one to a folder), ENOTDIR for
+// anything else that is not a folder, EPERM for a folder of another user,
+// or the error met reading it. The buffer never puts anything into, or
+// takes anything out of, a folder that may not serve.
+int buffer_folder_error(const std::string& dir);
+
 // Moves (cut) or copies entry into a fresh numbered folder of buffer_dir
 // under its own name. On success out describes it; on failure nothing was
 // changed and out is left as it was. The one exception: a cut across file
@@ -69,7 +76,8 @@ platform::FileOpResult buffer_release(const BufferedEntry& entry, std::vector<Re
 // released as above; whatever else an earlier run left there goes into the
 // trash (it may be a cut entry). When the entry could go nowhere its folder
 // is kept and the failure returned. returned, when given, receives every
-// entry that went back or into the trash.
+// entry that went back or into the trash. A buffer folder that may not serve
+// (buffer_folder_error) is left as it is.
 platform::FileOpResult buffer_empty(const std::string& buffer_dir, const BufferedEntry& entry,
                                     std::vector<ReturnedEntry>* returned = nullptr);
 

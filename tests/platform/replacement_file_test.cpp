@@ -1,0 +1,129 @@
+// A file rewritten as a whole (ReplacementFile): its temporary file is a new
+// file of its own, so entries of the user's beside the target are never
+// emptied, written through or removed; and a target that is a link stays a
+// link, the file it names taking the new bytes.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/file_ops.h"
+#include "platform/files.h"
+#include "tests/support/trash_sandbox.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class ReplacementFiles : public TrashSandboxTest {
+ protected:
+  static std::vector<std::string> names(const std::string& dir) {
+    std::vector<std::string> out;
+    for (const auto& e : fs::directory_iterator(dir)) out.push_back(e.path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+  // The target rewritten with bytes through a replacement opened with
+  // temp_name (nullptr: the hidden name); false when a step failed.
+  static bool rewrite(const std::string& target, const char* temp_name, const std::string& bytes) {
+    platform::ReplacementFile out;
+    const bool opened = temp_name != nullptr ? out.open(target, temp_name) : out.open(target);
+    return opened && out.write(bytes.data(), bytes.size()) && out.commit();
+  }
+};
+
+TEST_F(ReplacementFiles, EntriesBesideTheTargetAreNeverEmptiedWrittenThroughOrRemoved) {
+  // What a user may have at the name the program once used for its scratch
+  // file, and at the names its scratch files take now.
+  struct Case {
+    const char* what;
+    std::function<void(const std::string& at)> make;
+  } cases[] = {
+      {"a file", [](const std::string& at) { write(at, "the user's own bytes"); }},
+      {"a link to a file elsewhere", [this](const std::string& at) { fs::create_symlink(p("elsewhere.txt"), at); }},
+      {"a dangling link", [this](const std::string& at) { fs::create_symlink(p("gone.txt"), at); }},
+      {"a folder", [](const std::string& at) { write(at + "/inside", "kept"); }},
+  };
+  write(p("elsewhere.txt"), "not to be written through");
+  int n = 0;
+  for (const Case& c : cases) {
+    for (const char* temp_name : {"___temp.tmp", static_cast<const char*>(nullptr)}) {
+      SCOPED_TRACE(std::string(c.what) + (temp_name != nullptr ? ", named scratch" : ", hidden scratch"));
+      const std::string dir = p("case" + std::to_string(++n));
+      write(dir + "/p.sud", "old");
+      // The old fixed name and the names tried first.
+      const std::vector<std::string> taken = temp_name != nullptr
+                                                 ? std::vector<std::string>{"___temp.tmp", "___temp.aaaaaa.tmp"}
+                                                 : std::vector<std::string>{".vorel-aaaaaa.tmp"};
+      for (const std::string& name : taken) c.make(dir + "/" + name);
+      const auto before = tree(dir);
+      platform::inject_scratch_tails({"aaaaaa"});
+      ASSERT_TRUE(rewrite(dir + "/p.sud", temp_name, "new"));
+      // An abandoned replacement removes only its own file.
+      {
+        platform::inject_scratch_tails({"aaaaaa"});
+        platform::ReplacementFile out;
+        ASSERT_TRUE(temp_name != nullptr ? out.open(dir + "/p.sud", temp_name) : out.open(dir + "/p.sud"));
+        ASSERT_TRUE(out.write("abandoned", 9));
+      }
+      platform::clear_injected_failures();
+      auto after = before;
+      after["p.sud"] = "new";
+      EXPECT_EQ(tree(dir), after);
+      EXPECT_EQ(read(p("elsewhere.txt")), "not to be written through");
+      EXPECT_FALSE(fs::exists(fs::symlink_status(p("gone.txt"))));
+    }
+  }
+}
+
+TEST_F(ReplacementFiles, TheScratchFileIsNamedAfterItsKindAndGoesAtTheCommit) {
+  write(p("vorel.dfs"), "old");
+  platform::inject_scratch_tails({"k2x9qa"});
+  platform::ReplacementFile out;
+  ASSERT_TRUE(out.open(p("vorel.dfs"), "vorel.dfs.tmp"));
+  EXPECT_EQ(names(root_), (std::vector<std::string>{"vorel.dfs", "vorel.dfs.k2x9qa.tmp"}));
+  ASSERT_TRUE(out.write("new", 3));
+  ASSERT_TRUE(out.commit());
+  EXPECT_EQ(names(root_), (std::vector<std::string>{"vorel.dfs"}));
+  EXPECT_EQ(read(p("vorel.dfs")), "new");
+}
+
+TEST_F(ReplacementFiles, ATargetThatIsALinkStaysALinkAndTheFileItNamesIsReplaced) {
+  write(p("real/p.sud"), "old");
+  ASSERT_EQ(::chmod(p("real/p.sud").c_str(), 0640), 0);
+  fs::create_symlink("real/p.sud", p("link.sud"));
+  fs::create_symlink("link.sud", p("chain.sud"));
+  fs::create_symlink(p("real/p.sud"), p("absolute.sud"));
+  fs::create_symlink("real/new.sud", p("dangling.sud"));
+  for (const char* link : {"link.sud", "chain.sud", "absolute.sud"}) {
+    SCOPED_TRACE(link);
+    const std::string bytes = std::string("written through ") + link;
+    ASSERT_TRUE(rewrite(p(link), "___temp.tmp", bytes));
+    EXPECT_TRUE(fs::is_symlink(p(link)));
+    EXPECT_EQ(read(p("real/p.sud")), bytes);
+    struct stat st;
+    ASSERT_EQ(::stat(p("real/p.sud").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+  }
+  // A link to a file not yet made makes it, and stays a link.
+  ASSERT_TRUE(rewrite(p("dangling.sud"), "___temp.tmp", "made"));
+  EXPECT_TRUE(fs::is_symlink(p("dangling.sud")));
+  EXPECT_EQ(read(p("real/new.sud")), "made");
+  EXPECT_EQ(names(root_),
+            (std::vector<std::string>{"absolute.sud", "chain.sud", "dangling.sud", "link.sud", "real"}));
+  EXPECT_EQ(names(p("real")), (std::vector<std::string>{"new.sud", "p.sud"}));
+  // Links that never end at an entry: refused, nothing made.
+  fs::create_symlink("loop2", p("loop1"));
+  fs::create_symlink("loop1", p("loop2"));
+  platform::ReplacementFile out;
+  EXPECT_FALSE(out.open(p("loop1"), "___temp.tmp"));
+  EXPECT_EQ(errno, ELOOP);
+  EXPECT_EQ(names(root_).size(), 7u);
+}
+
+}  // namespace
