@@ -148,6 +148,16 @@ bool path_exists(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0;
 }
 
+Entry entry_at(const std::string& path) {
+  struct stat st;
+  if (::lstat(path.c_str(), &st) != 0) return errno == ENOENT || errno == ENOTDIR ? Entry::kNone : Entry::kOther;
+  if (S_ISREG(st.st_mode)) return Entry::kFile;
+  if (!S_ISLNK(st.st_mode)) return Entry::kOther;
+  if (::stat(path.c_str(), &st) != 0)
+    return errno == ENOENT || errno == ENOTDIR || errno == ELOOP ? Entry::kDanglingLink : Entry::kOther;
+  return S_ISREG(st.st_mode) ? Entry::kLinkToFile : Entry::kOther;
+}
+
 bool may_write(const std::string& path) {
   return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0;
 }

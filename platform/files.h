@@ -43,8 +43,19 @@ ssize_t pread_full(int fd, void* data, size_t size, off_t offset);
 bool overwrite_in_place(int fd, const void* data, size_t size, off_t offset);
 // Size of an open file, or -1.
 off_t file_size(int fd);
-// True when something exists at path.
+// True when something exists at path (a link is looked through: a link that
+// leads nowhere is not counted; see entry_at).
 bool path_exists(const std::string& path);
+// What stands at path, a link itself not followed but looked through.
+enum class Entry {
+  kNone,          // nothing
+  kFile,          // a regular file
+  kLinkToFile,    // a link that leads to a regular file
+  kDanglingLink,  // a link that leads nowhere (also one in a loop)
+  kOther,         // a folder, a link to one, a device, a pipe, a socket, or
+                  // an entry that cannot be looked at
+};
+Entry entry_at(const std::string& path);
 // True when the file at path exists and this process may write it.
 bool may_write(const std::string& path);
 // The mode a new file is created with; the umask takes its bits off.

@@ -1,14 +1,19 @@
 #include "engine/view/image_export.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
+#include <system_error>
 
 #include "engine/gui_api.h"
 #include "engine/model/defs.h"
@@ -122,13 +127,14 @@ class ExportColours {
   bool active_ = false;
 };
 
-// A scratch BMP file of the export: a new file of a name of its own in the
-// image folder, removed again on every way out. Only files the export made
-// are ever removed; a file of the user's beside the image is never touched.
+// A file of the export's own: a new file of a name of its own in a folder,
+// removed again on every way out unless the export keeps it. Only files the
+// export made are ever removed; a file of the user's beside the image is
+// never touched.
 class ScratchFile {
  public:
-  ScratchFile(const std::string& dir, const char* kind) {
-    fd_ = platform::create_unique_file(dir, (std::string(platform::SCRATCH_FILE_PREFIX) + kind).c_str(), ".bmp", path_);
+  ScratchFile(const std::string& dir, const char* kind, const char* suffix) {
+    fd_ = platform::create_unique_file(dir, (std::string(platform::SCRATCH_FILE_PREFIX) + kind).c_str(), suffix, path_);
   }
   ~ScratchFile() {
     close();
@@ -144,11 +150,107 @@ class ScratchFile {
     fd_ = -1;
     return ok;
   }
+  // What is at the name now is no longer the export's to remove.
+  void keep() { path_.clear(); }
 
  private:
   int fd_ = -1;
   std::string path_;
 };
+
+// One PNG file of the save (the image's or the thumbnail's): its name as the
+// user knows it, what stood there when the save began, and the file the new
+// image takes the place of: the name itself, or the file that a link there
+// leads to (a link keeps leading to the image).
+struct ImageFile {
+  std::string path;
+  platform::Entry entry = platform::Entry::kNone;
+  std::string place;
+  mode_t mode = 0;                   // of a file at place, which the new one keeps
+  std::optional<ScratchFile> fresh;  // the new image, complete before any goes in
+  std::optional<ScratchFile> old;    // what stood at place while the new ones go in
+  bool set_aside = false;
+  bool in_place = false;
+};
+
+// Looks at what stands at the file's name; "" when the save may write it,
+// else why not: a folder, or anything else that is not a file or a link to
+// one, is never written over, nor a file this user may not write.
+std::string why_not_saved(ImageFile& f) {
+  f.entry = platform::entry_at(f.path);
+  f.place = f.path;
+  if (f.entry == platform::Entry::kOther) {
+    std::error_code error;
+    return std::filesystem::is_directory(f.path, error) ? platform::error_text(EISDIR) : "Not a regular file";
+  }
+  if (f.entry != platform::Entry::kFile && f.entry != platform::Entry::kLinkToFile) return {};
+  if (f.entry == platform::Entry::kLinkToFile) {
+    std::error_code error;
+    f.place = std::filesystem::canonical(f.path, error).string();
+    if (error) return error.message();
+  }
+  struct stat st;
+  if (::stat(f.place.c_str(), &st) != 0) return platform::error_text(errno);
+  f.mode = st.st_mode & 07777;
+  if (!platform::may_write(f.place)) return platform::error_text(EACCES);
+  return {};
+}
+
+// Renames without replacing what stands at to (a file or folder that came
+// there since the save looked stays as it is).
+int rename_no_replace(const std::string& from, const std::string& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS) return -1;
+  // A file system without the flag.
+  struct stat st;
+  if (::lstat(to.c_str(), &st) == 0) {
+    errno = EEXIST;
+    return -1;
+  }
+  return ::rename(from.c_str(), to.c_str());
+}
+
+// Puts the new images in place together or not at all. What stands at each
+// place is first set aside under a name of the export's own, then each new
+// image takes its place. When a step fails every step is undone, the new
+// images back to their scratch names and the old entries to their own names,
+// and the file that failed is returned. On success the old entries, which
+// the user agreed to overwrite, go; null.
+const ImageFile* put_in_place(ImageFile* const* files, int n) {
+  const ImageFile* failed = nullptr;
+  for (int i = 0; i < n && failed == nullptr; i++) {
+    ImageFile& f = *files[i];
+    if (f.entry == platform::Entry::kNone) continue;
+    f.old.emplace(platform::dir_name(f.place), "old-", ".png");
+    if (f.old->fd() >= 0 && f.old->close() && ::rename(f.place.c_str(), f.old->path().c_str()) == 0) {
+      f.set_aside = true;
+      continue;
+    }
+    const bool gone = errno == ENOENT;  // removed since the save looked: nothing to set aside
+    f.old.reset();
+    if (!gone) failed = &f;
+  }
+  for (int i = 0; i < n && failed == nullptr; i++) {
+    ImageFile& f = *files[i];
+    const bool keeps_mode = f.entry == platform::Entry::kFile || f.entry == platform::Entry::kLinkToFile;
+    if (keeps_mode && ::chmod(f.fresh->path().c_str(), f.mode) != 0) failed = &f;
+    if (failed == nullptr && rename_no_replace(f.fresh->path(), f.place) != 0) failed = &f;
+    f.in_place = failed == nullptr;
+  }
+  if (failed == nullptr) {
+    for (int i = 0; i < n; i++) files[i]->fresh->keep();
+    return nullptr;
+  }
+  for (int i = n - 1; i >= 0; i--) {
+    ImageFile& f = *files[i];
+    if (f.in_place && ::rename(f.place.c_str(), f.fresh->path().c_str()) != 0) f.fresh->keep();
+    if (!f.set_aside) continue;
+    if (rename_no_replace(f.old->path(), f.place) != 0)
+      log_printf(3, "The file %s is kept as %s\n", f.place.c_str(), f.old->path().c_str());
+    f.old->keep();
+  }
+  return failed;
+}
 
 BmpObserver g_bmp_observer = nullptr;
 
@@ -263,31 +365,52 @@ int export_image(const char* name, const uint8_t* pixels, int width, int height,
   if (!hold) return 0;
 
   const std::string dir = image_dir();
-  const std::string png_path = platform::join_path(dir, std::string(name) + ".png");
-  const std::string thumb_png_path = platform::join_path(dir, std::string(name) + "t.png");
-
   // A region under 3 pixels a side has no thumbnail; it is saved without one.
   const int tw = width / 3, th = height / 3;
   const bool thumbnail = (g_defs.settings & PREF_THUMBNAILS) != 0 && tw > 0 && th > 0;
+  ImageFile image_png, thumb_png;
+  image_png.path = platform::join_path(dir, std::string(name) + ".png");
+  thumb_png.path = platform::join_path(dir, std::string(name) + "t.png");
+  ImageFile* const files[2] = {&image_png, &thumb_png};
+  const int file_count = thumbnail ? 2 : 1;
 
-  // 1. The overwrite question, asked with the engine standing, for each
-  // image file the save would replace; a refusal of any one saves nothing.
+  // 1. What stands at the names the save writes: a folder (or anything else
+  // that is not a file) is refused before anything is asked or written.
+  for (int i = 0; i < file_count; i++) {
+    const std::string why = why_not_saved(*files[i]);
+    if (!why.empty()) {
+      log_printf(3, "Can't save image %s: %s\n", files[i]->path.c_str(), why.c_str());
+      return 0;
+    }
+  }
+  // The overwrite question, asked with the engine standing, for each image
+  // file the save would replace (a link too, also one that leads nowhere); a
+  // refusal of any one saves nothing.
   if (!g_frame_capture) {
-    for (const std::string* path : {&png_path, thumbnail ? &thumb_png_path : nullptr})
-      if (path != nullptr && platform::path_exists(*path) && confirm_overwrite(path->c_str()) != 1) return 0;
+    for (int i = 0; i < file_count; i++)
+      if (files[i]->entry != platform::Entry::kNone && confirm_overwrite(files[i]->path.c_str()) != 1) return 0;
   }
 
-  // 2. The BMP files, scratch files of the export's own.
-  ScratchFile bmp(dir, "image-");
+  // 2. The BMP files, scratch files of the export's own, and a scratch file
+  // beside each place for its new PNG.
+  ScratchFile bmp(dir, "image-", ".bmp");
   if (bmp.fd() < 0) {
     log_text(kOpenFailed, 3);
     return 0;
   }
   std::optional<ScratchFile> thumb_bmp;
   if (thumbnail) {
-    thumb_bmp.emplace(dir, "thumb-");
+    thumb_bmp.emplace(dir, "thumb-", ".bmp");
     if (thumb_bmp->fd() < 0) {
       log_text(kOpenFailed, 3);
+      return 0;
+    }
+  }
+  for (int i = 0; i < file_count; i++) {
+    ImageFile& f = *files[i];
+    f.fresh.emplace(platform::dir_name(f.place), "new-", ".png");
+    if (f.fresh->fd() < 0 || !f.fresh->close()) {
+      log_printf(3, "Can't save image %s\n", f.path.c_str());
       return 0;
     }
   }
@@ -346,14 +469,17 @@ int export_image(const char* name, const uint8_t* pixels, int width, int height,
     if (thumbnail) g_bmp_observer(thumb_bmp->path().c_str());
   }
 
-  // 9. The conversions. Each PNG takes its file's place only when it is
-  // complete; the scratch files go on the way out.
-  const std::string* failed = written ? nullptr : &png_path;
-  if (failed == nullptr && bmp_file_to_png(bmp.path().c_str(), png_path.c_str()) != 0) failed = &png_path;
-  if (failed == nullptr && thumbnail && bmp_file_to_png(thumb_bmp->path().c_str(), thumb_png_path.c_str()) != 0)
-    failed = &thumb_png_path;
+  // 9. The conversions, each into its scratch file; only when both are
+  // complete do they take the places of the files, together.
+  const ImageFile* failed = written ? nullptr : &image_png;
+  if (failed == nullptr && bmp_file_to_png(bmp.path().c_str(), image_png.fresh->path().c_str()) != 0)
+    failed = &image_png;
+  if (failed == nullptr && thumbnail &&
+      bmp_file_to_png(thumb_bmp->path().c_str(), thumb_png.fresh->path().c_str()) != 0)
+    failed = &thumb_png;
+  if (failed == nullptr) failed = put_in_place(files, file_count);
   if (failed != nullptr) {
-    log_printf(3, "Can't save image %s\n", failed->c_str());
+    log_printf(3, "Can't save image %s\n", failed->path.c_str());
     return 0;
   }
 
@@ -361,6 +487,6 @@ int export_image(const char* name, const uint8_t* pixels, int width, int height,
   if (g_forum_tags)
     write_dumpfile(forum_text(name, thumbnail).c_str(), 1);
   else
-    write_dumpfile(png_path.c_str(), 1);
+    write_dumpfile(image_png.path.c_str(), 1);
   return 1;
 }

@@ -10,9 +10,18 @@
 // is refused with the busy line. With the engine standing it draws one frame in the export
 // colours, writes the region (and the thumbnail) as 24-bit BMP files, lets
 // the engine go on, converts the BMP files to PNG and removes them. The BMP
-// files are scratch files of new names of their own; the export asks before
-// it replaces the PNG file or the thumbnail's PNG file, and never removes or
-// changes any other file in the folder.
+// files, and the new PNG files until they are complete, are scratch files of
+// new names of their own; the export never removes or changes any other file
+// in the folder.
+//
+// The image's PNG and the thumbnail's go in together or not at all: when
+// either cannot be made or put in place, both names keep what they held.
+// Before anything is asked or written, a folder (or anything else that is
+// not a file or a link to one) at either name, or a file there that this user
+// may not write, refuses the save with a log line naming it. Anything else
+// there, a link included, is replaced only after a yes to the overwrite
+// question; a link to a file keeps leading to it, and the file takes the new
+// image.
 #pragma once
 
 #include <cstdint>

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -422,6 +423,14 @@ std::string read_text(const std::string& path) {
   return {bytes.begin(), bytes.end()};
 }
 
+// A BMP observer that spoils the thumbnail's BMP file (cut after its header),
+// so that its conversion fails after the image's went through.
+void spoil_thumbnail_bmp(const char* path) {
+  if (std::strstr(path, "thumb-") != nullptr) {
+    EXPECT_EQ(::truncate(path, 54), 0);
+  }
+}
+
 TEST_F(ImageExport, EveryFailureGivesEverythingBackAndWritesNoTag) {
   screen_colours();
   const auto users = user_files({"img.bmp", "imgt.bmp", "img.png.tmp", "imgt.png.tmp"});
@@ -438,14 +447,17 @@ TEST_F(ImageExport, EveryFailureGivesEverythingBackAndWritesNoTag) {
        "Can't open output, check image directory setting\n", {}, false},
       {"thumbnail file cannot be made", [&] { ASSERT_TRUE(limit.emplace(1).ok()); },
        "Can't open output, check image directory setting\n", {}, false},
-      // The PNG cannot take its place: the conversion fails.
-      {"conversion fails", [&] { std::filesystem::create_directories(image("img.png") + "/x"); },
-       "Can't save image " + image("img.png") + "\n", {"img.png"}, false},
+      // A folder at either name: refused before anything is written.
+      {"a folder at the image's name", [&] { std::filesystem::create_directories(image("img.png") + "/x"); },
+       "Can't save image " + image("img.png") + ": Is a directory\n", {"img.png"}, false},
       {"the disk fills", [] { platform::set_write_budget(1000); }, "Can't save image " + image("img.png") + "\n",
        {}, false},
-      // The image was made (no file was there); its thumbnail fails.
-      {"thumbnail conversion fails", [&] { std::filesystem::create_directories(image("imgt.png") + "/x"); },
-       "Can't save image " + image("imgt.png") + "\n", {"img.png", "imgt.png"}, true},
+      {"a folder at the thumbnail's name", [&] { std::filesystem::create_directories(image("imgt.png") + "/x"); },
+       "Can't save image " + image("imgt.png") + ": Is a directory\n", {"imgt.png"}, false},
+      // The image's conversion went through; its thumbnail's fails: the
+      // image is not put in place without it.
+      {"thumbnail conversion fails", [] { set_export_bmp_observer(spoil_thumbnail_bmp); },
+       "Can't save image " + image("imgt.png") + "\n", {}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -462,6 +474,7 @@ TEST_F(ImageExport, EveryFailureGivesEverythingBackAndWritesNoTag) {
     EXPECT_EQ(export_region(Region(30, 30, pattern)), 0);
     limit.reset();
     platform::set_write_budget(-1);
+    set_export_bmp_observer(observe_bmp);
     testing::internal::GetCapturedStderr();
     const GuiRecorder rec = gui_record_snapshot();
     ASSERT_FALSE(rec.logs.empty());
@@ -563,24 +576,250 @@ TEST_F(ImageExport, TheUsersFilesBesideTheImage) {
   }
 }
 
-// An image folder this user may not write: nothing in it changes, and the
-// log says to check the folder. Run as an ordinary user (root may write it).
-TEST_F(ImageExport, AFolderThisUserMayNotWriteStaysAsItWas) {
+// What stands under a folder, links not followed: each entry's path (from
+// the folder) with what it is: a file with its bytes, a link with where it
+// leads, a folder, a pipe.
+std::map<std::string, std::string> tree(const fs::path& dir) {
+  std::map<std::string, std::string> out;
+  std::error_code error;
+  for (auto it = fs::recursive_directory_iterator(dir, error); it != fs::recursive_directory_iterator();
+       it.increment(error)) {
+    const fs::path& p = it->path();
+    const std::string name = p.lexically_relative(dir).string();
+    const fs::file_status st = fs::symlink_status(p);
+    if (fs::is_symlink(st))
+      out[name] = "link -> " + fs::read_symlink(p).string();
+    else if (fs::is_regular_file(st))
+      out[name] = "file " + read_text(p);
+    else if (fs::is_directory(st))
+      out[name] = "folder";
+    else
+      out[name] = "other";
+  }
+  return out;
+}
+
+// The program's own scratch files in the tree.
+size_t scratch_files(const std::map<std::string, std::string>& t) {
+  size_t n = 0;
+  for (const auto& entry : t)
+    if (fs::path(entry.first).filename().string().rfind(platform::SCRATCH_FILE_PREFIX, 0) == 0) n++;
+  return n;
+}
+
+// Each thing that may stand at the image's or the thumbnail's name. What a
+// file may be written over (a file, a link to one, a link that leads nowhere)
+// is asked about, and replaced only after a yes: a link to a file keeps
+// leading to it and the file takes the image; a file keeps its permission
+// bits. A folder, a link to one or a pipe is refused before any question or
+// write, with a log line naming it; the user's file at the other name keeps
+// its bytes.
+TEST_F(ImageExport, WhatStandsAtTheNamesTheSaveWrites) {
+  enum Standing { kFile, kLinkToFile, kDanglingLink, kLinkInALoop, kFolder, kLinkToFolder, kPipe };
+  struct Kind {
+    const char* what;
+    Standing standing;
+    const char* refusal;  // null: asked about
+  };
+  const Kind kinds[] = {
+      {"a file", kFile, nullptr},
+      {"a link to a file", kLinkToFile, nullptr},
+      {"a link that leads nowhere", kDanglingLink, nullptr},
+      {"a link in a loop", kLinkInALoop, nullptr},
+      {"a folder", kFolder, "Is a directory"},
+      {"a link to a folder", kLinkToFolder, "Is a directory"},
+      {"a pipe", kPipe, "Not a regular file"},
+  };
+  const fs::path elsewhere = home_.path() / "elsewhere";
+  for (const std::string at : {"Keep.png", "Keept.png"})
+    for (const Kind& k : kinds)
+      for (const int answer : {0, 1}) {
+        if (k.refusal != nullptr && answer == 0) continue;  // never asked
+        SCOPED_TRACE(at + ": " + k.what + (answer ? ", yes" : ", no"));
+        const std::string other = at == "Keep.png" ? "Keept.png" : "Keep.png";
+        fs::remove_all(home_.path() / "images");
+        fs::remove_all(elsewhere);
+        fs::create_directory(home_.path() / "images");
+        fs::create_directory(elsewhere);
+        const std::string path = image(at);
+        switch (k.standing) {
+          case kFile:
+            write_text(path, "the user's own");
+            fs::permissions(path, fs::perms(0640));
+            break;
+          case kLinkToFile:
+            write_text(elsewhere / "pic.png", "the user's picture");
+            fs::permissions(elsewhere / "pic.png", fs::perms(0640));
+            fs::create_symlink("../elsewhere/pic.png", path);
+            break;
+          case kDanglingLink:
+            fs::create_symlink("missing.png", path);
+            break;
+          case kLinkInALoop:
+            fs::create_symlink(at, path);
+            break;
+          case kFolder:
+            fs::create_directory(path);
+            write_text(path + "/mine.txt", "the user's own");
+            break;
+          case kLinkToFolder:
+            fs::create_directory(elsewhere / "dir");
+            write_text(elsewhere / "dir/mine.txt", "the user's own");
+            fs::create_symlink("../elsewhere/dir", path);
+            break;
+          case kPipe:
+            ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0);
+            break;
+        }
+        if (k.refusal != nullptr) write_text(image(other), "the user's other");
+        const auto before = tree(home_.path());
+        std::vector<std::string> asked;
+        {
+          std::lock_guard<std::mutex> lock(gui_record_mutex());
+          gui_record().clear();
+          gui_record().on_confirm_overwrite = [&](const std::string& p) {
+            asked.push_back(p);
+            return answer;
+          };
+        }
+        const int result = export_region(Region(60, 45, pattern), "Keep");
+        const bool saved = k.refusal == nullptr && answer == 1;
+        EXPECT_EQ(result, saved ? 1 : 0);
+        EXPECT_EQ(asked, k.refusal != nullptr ? std::vector<std::string>{} : std::vector<std::string>{path});
+        const auto after = tree(home_.path());
+        if (!saved) {
+          EXPECT_EQ(after, before);
+          if (k.refusal != nullptr) {
+            EXPECT_TRUE(gui_record_snapshot().logged("Can't save image " + path + ": " + k.refusal + "\n"));
+          }
+          continue;
+        }
+        EXPECT_EQ(scratch_files(after), 0u);
+        EXPECT_TRUE(fs::exists(home_ / "vdump.txt"));
+        const unsigned width = at == "Keep.png" ? 60u : 20u;
+        EXPECT_EQ(read_png(image(other)).width, 80u - width);
+        const std::string written = k.standing == kLinkToFile ? (elsewhere / "pic.png").string() : path;
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(written)));
+        EXPECT_EQ(read_png(written).width, width);
+        if (k.standing == kFile || k.standing == kLinkToFile) {
+          EXPECT_EQ(fs::status(written).permissions(), fs::perms(0640));
+        }
+        if (k.standing == kLinkToFile) {
+          EXPECT_EQ(after.at("images/" + at), "link -> ../elsewhere/pic.png");
+          EXPECT_EQ(after.size(), 6u);  // images, its two entries, elsewhere, its file, vdump.txt
+        } else {
+          EXPECT_EQ(after.size(), 5u);  // images, its two files, elsewhere, vdump.txt
+        }
+        std::filesystem::remove(home_ / "vdump.txt");
+        close_dump_files();
+      }
+}
+
+// The image's and the thumbnail's PNG go in together or not at all: when the
+// thumbnail fails after the image's PNG was made (its conversion, or
+// something new at its name as they go in), both names keep what they held
+// (also what came there meanwhile), no scratch file is left and no tag is
+// written.
+std::function<void(const char*)> g_on_thumbnail_bmp;
+void on_thumbnail_bmp(const char* path) {
+  if (std::strstr(path, "thumb-") != nullptr && g_on_thumbnail_bmp) g_on_thumbnail_bmp(path);
+}
+
+TEST_F(ImageExport, TheImageAndItsThumbnailGoInTogetherOrNotAtAll) {
+  struct Case {
+    const char* what;
+    bool thumbnail_there;  // a file of the user's at the thumbnail's name
+    std::function<void(const char*)> meanwhile;
+  };
+  const fs::path thumb = image("Keept.png");
+  const Case cases[] = {
+      {"the thumbnail's conversion fails", true, [](const char* bmp) { ASSERT_EQ(::truncate(bmp, 54), 0); }},
+      {"a file comes at the thumbnail's name", false, [&](const char*) { write_text(thumb, "theirs"); }},
+      {"a folder comes at the thumbnail's name", false,
+       [&](const char*) {
+         fs::create_directory(thumb);
+         write_text(thumb / "theirs.txt", "theirs");
+       }},
+      {"the thumbnail's file becomes a folder", true,
+       [&](const char*) {
+         fs::remove(thumb);
+         fs::create_directory(thumb);
+       }},
+  };
+  set_export_bmp_observer(on_thumbnail_bmp);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(home_.path() / "images");
+    fs::create_directory(home_.path() / "images");
+    write_text(image("Keep.png"), "the user's image");
+    if (c.thumbnail_there) write_text(thumb, "the user's thumbnail");
+    std::map<std::string, std::string> expected;
+    g_on_thumbnail_bmp = [&](const char* bmp) {
+      c.meanwhile(bmp);
+      expected = tree(home_.path());
+    };
+    size_t asked = 0;
+    {
+      std::lock_guard<std::mutex> lock(gui_record_mutex());
+      gui_record().clear();
+      gui_record().on_confirm_overwrite = [&](const std::string&) {
+        asked++;
+        return 1;
+      };
+    }
+    testing::internal::CaptureStderr();  // the converter's messages
+    EXPECT_EQ(export_region(Region(60, 45, pattern), "Keep"), 0);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(asked, c.thumbnail_there ? 2u : 1u);
+    const GuiRecorder rec = gui_record_snapshot();
+    EXPECT_EQ(rec.logs.empty() ? "" : rec.logs.back().text, "Can't save image " + thumb.string() + "\n");
+    EXPECT_FALSE(expected.empty());
+    for (auto it = expected.begin(); it != expected.end();)
+      it = scratch_files({*it}) > 0 ? expected.erase(it) : std::next(it);
+    EXPECT_EQ(tree(home_.path()), expected);
+    EXPECT_EQ(read_text(image("Keep.png")), "the user's image");
+  }
+  g_on_thumbnail_bmp = nullptr;
+  set_export_bmp_observer(observe_bmp);
+}
+
+// What this user may not write stays as it was. An image folder it may not
+// write: the log says to check the folder. A file it may not write at the
+// thumbnail's name: refused before any question, with a log line naming it.
+// Run as an ordinary user (root may write them).
+TEST_F(ImageExport, WhatThisUserMayNotWriteStaysAsItWas) {
   const auto users = user_files({"Keep.bmp", "Keept.bmp", "Keep.png", "Keept.png", "Keep.png.tmp"});
-  for (const auto& [name, text] : users) write_text(image(name), text);
+  std::vector<std::string> hand_over = {home_.path().string()};
+  for (const auto& [name, text] : users) {
+    write_text(image(name), text);
+    hand_over.push_back(image(name));
+  }
   const std::string folder = (home_.path() / "images").string();
+  hand_over.push_back(folder);
+  int asked = 0;
   {
     std::lock_guard<std::mutex> lock(gui_record_mutex());
-    gui_record().on_confirm_overwrite = [](const std::string&) { return 1; };
+    gui_record().on_confirm_overwrite = [&](const std::string&) {
+      asked++;
+      return 1;
+    };
   }
+  const auto last_log = [] {
+    const GuiRecorder rec = gui_record_snapshot();
+    return rec.logs.empty() ? std::string() : rec.logs.back().text;
+  };
   std::string why;
   const int code = run_as_ordinary_user(
-      {home_.path().string(), folder},
+      hand_over,
       [&] {
         if (::chmod(folder.c_str(), 0555) != 0) return 1;
         if (export_region(Region(60, 45, pattern), "Keep") != 0) return 2;
-        const GuiRecorder rec = gui_record_snapshot();
-        if (rec.logs.empty() || rec.logs.back().text != "Can't open output, check image directory setting\n") return 3;
+        if (last_log() != "Can't open output, check image directory setting\n") return 3;
+        if (asked != 2) return 4;
+        if (::chmod(folder.c_str(), 0755) != 0 || ::chmod(image("Keept.png").c_str(), 0444) != 0) return 5;
+        if (export_region(Region(60, 45, pattern), "Keep") != 0) return 6;
+        if (last_log() != "Can't save image " + image("Keept.png") + ": Permission denied\n") return 7;
+        if (asked != 2) return 8;
         return 0;
       },
       why);

@@ -344,11 +344,75 @@ TEST(ImageExport, TheLogShowsTheNameAsTyped) {
   EXPECT_TRUE(logged("Image name not allowed: " + ete + "/x\n")) << guitest::log_contents();
 
   fs::create_directories(shots + "/" + ete + ".png/inside");
-  boxes.answers = {wxID_OK};
+  boxes.answers = {wxID_OK};  // not to be asked
   save_as(ete);
-  EXPECT_TRUE(logged("Can't save image " + shots + "/" + ete + ".png\n")) << guitest::log_contents();
-  EXPECT_EQ(boxes.seen.size(), 1u);
+  EXPECT_TRUE(logged("Can't save image " + shots + "/" + ete + ".png: Is a directory\n")) << guitest::log_contents();
+  EXPECT_TRUE(boxes.seen.empty());
+  boxes.answers.clear();
   EXPECT_EQ(names_in(shots), std::vector<std::string>{ete + ".png"});
+}
+
+// What stands at the names a save writes, tried in the window. A link that
+// leads nowhere gets the overwrite question: Cancel keeps it, OK puts the
+// image there. A folder at the thumbnail's or the image's name refuses the
+// save before any question, with a log line naming it, and the user's file
+// at the other name keeps its bytes; nothing is printed on standard error.
+TEST(ImageExport, ALinkIsAskedAboutAndAFolderIsRefusedWithoutAQuestion) {
+  Started run;
+  ASSERT_TRUE(run.start());
+  const std::string shots = save_png_with_tags_into(run);
+  g_defs.settings |= PREF_THUMBNAILS;
+  auto& boxes = guitest::message_boxes();
+  const auto logged = [](const std::string& line) {
+    return pump_until([&] { return guitest::log_contents().find(line) != std::string::npos; });
+  };
+
+  const std::string link = shots + "/Link.png";
+  fs::create_symlink("gone.png", link);
+  for (const int key : {WXK_ESCAPE, WXK_RETURN}) {
+    SCOPED_TRACE(key);
+    const size_t asked = boxes.seen.size();
+    const int index = g_defs.image_index;
+    {
+      guitest::BoxDriver answer(kOverwriteCaption, key);
+      save_as("Link");
+      ASSERT_TRUE(pump_until([&] { return g_defs.image_index == index + 1; }));
+      EXPECT_EQ(answer.presses(), 1);
+    }
+    ASSERT_EQ(boxes.seen.size(), asked + 1);
+    EXPECT_EQ(boxes.seen.back().caption, kOverwriteCaption);
+    EXPECT_EQ(boxes.seen.back().text, "The file [" + link + "] exists. Overwrite?");
+    if (key == WXK_ESCAPE) {
+      EXPECT_TRUE(fs::is_symlink(fs::symlink_status(link)));
+      EXPECT_FALSE(fs::exists(shots + "/Linkt.png"));
+    } else {
+      EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(link)));
+      EXPECT_TRUE(decode_png(link).ok);
+      EXPECT_TRUE(decode_png(shots + "/Linkt.png").ok);
+    }
+    EXPECT_TRUE(engine_draws_on());
+  }
+
+  std::ofstream(shots + "/Dir.png", std::ios::binary) << "mine";
+  fs::create_directories(shots + "/Dirt.png/inside");
+  fs::create_directories(shots + "/Pic.png/inside");
+  std::ofstream(shots + "/Pict.png", std::ios::binary) << "mine too";
+  const size_t asked = boxes.seen.size();
+  boxes.answers = {wxID_OK, wxID_OK};  // not to be asked
+  save_as("Dir");
+  EXPECT_TRUE(logged("Can't save image " + shots + "/Dirt.png: Is a directory\n")) << guitest::log_contents();
+  save_as("Pic");
+  EXPECT_TRUE(logged("Can't save image " + shots + "/Pic.png: Is a directory\n")) << guitest::log_contents();
+  EXPECT_EQ(boxes.seen.size(), asked);
+  boxes.answers.clear();
+  EXPECT_EQ(file_bytes(shots + "/Dir.png"), "mine");
+  EXPECT_EQ(file_bytes(shots + "/Pict.png"), "mine too");
+  EXPECT_TRUE(fs::is_directory(shots + "/Dirt.png/inside"));
+  EXPECT_TRUE(fs::is_directory(shots + "/Pic.png/inside"));
+  EXPECT_EQ(names_in(shots),
+            (std::vector<std::string>{"Dir.png", "Dirt.png", "Link.png", "Linkt.png", "Pic.png", "Pict.png"}));
+  EXPECT_TRUE(engine_draws_on());
+  EXPECT_EQ(run.err.text().find("Error"), std::string::npos) << run.err.text();
 }
 
 }  // namespace
