@@ -235,8 +235,9 @@ void load_grid(bool layer, Givens givens, const uint8_t* values) {
 
 // A line that is a whole puzzle: exactly 81 cells (digits, '0' or '.') with
 // more than 16 givens of more than six digits, optionally followed by
-// " original" (the stored givens above the grid in the grid-and-puzzle copy),
-// then a line end or the end of the text.
+// " original" (the stored givens above the grid in the grid-and-puzzle copy)
+// and by layout characters (the mark after each grid line of the batch's
+// report), then a line end or the end of the text.
 struct PuzzleLine {
   size_t cells_end = 0;  // after the 81st cell
   size_t line_end = 0;   // the line end (or the end of the text)
@@ -263,6 +264,7 @@ bool read_puzzle_line(const char* text, size_t p, size_t len, PuzzleLine& line) 
   if (givens <= 16 || __builtin_popcount(used) <= 6) return false;
   size_t e = p + 81;
   if (len - e >= kOriginalLen && std::strncmp(text + e, kOriginal, kOriginalLen) == 0) e += kOriginalLen;
+  while (e < len && text[e] != '\n' && text[e] != '\r' && is_layout(at(text, e))) e++;
   if (e != len && text[e] != '\n' && text[e] != '\r') return false;
   line = {p + 81, e, used};
   return true;

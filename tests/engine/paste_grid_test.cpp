@@ -742,11 +742,28 @@ TEST_F(PasteGrid, APuzzleLineEndsItsBlockAtItsLineEnd) {
       {"another word after the cells", zeros + " Original\n" + grid, "Input , 1 grid\n", nullptr},
       {"a cell before the line", ".\n" + kPuzzle + "\n" + grid, "Input , 1 grid\n", nullptr},
       {"blank first, then the grid alone", "\n\n" + grid, "Input , 1 grid\n", grid_loaded(false)},
+      // No givens: a givens line of zeros so marked, then the values (any
+      // number of them), then the grid; its single digit is a value only
+      // where the values line has it.
+      {"no givens, the grid's digit among the values (LF, spaces at the line ends)",
+       std::string(81, '0') + " original \n7" + std::string(80, '0') + "\t\n" + grid, "Input , 1 grid\n",
+       [&] {
+         givens_are(std::string(81, '0'))();
+         grid_loaded(false)();
+       }},
+      {"no givens, the grid's digit not among the values",
+       "\r\n" + std::string(81, '.') + " original\r\n" + std::string(81, '.') + "\r\n" + grid, "Input , 1 grid\n",
+       [&] {
+         givens_are(std::string(81, '0'))();
+         grid_loaded(true)();
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     SetUp();
-    for (int r = 0; r < 9; r++) g_givens[r] = 0;
+    // Givens of the puzzle before the paste, which no case keeps.
+    oracle::load_puzzle(first_givens(20));
+    pack_givens();
     paste(c.text);
     EXPECT_TRUE(logged(c.input_line)) << logs();
     if (c.check) c.check();
@@ -826,6 +843,10 @@ TEST_F(PasteGrid, APuzzleLoadsWithItsOwnStateOnlyAndAListLoadsItsFirstPuzzleAlon
       {"puzzle, another solved grid on the next line", kPuzzle + "\n" + spaced(transposed), kPuzzle, kPuzzle, true},
       {"two unrelated puzzles, the second's solution as a grid", other + "\n" + kPuzzle + "\n" + spaced(kSolution),
        other, other, true},
+      // The batch's report lines in the dump file: each grid with its mark.
+      {"the batch's report lines", zeros + "+\n" + dots_to_zeros(other) + "*\n" + third + "+\n", kPuzzle, kPuzzle,
+       true},
+      {"the batch's report lines of one grid (CR LF)", zeros + "+\r\n" + zeros + "*\r\n", kPuzzle, kPuzzle, false},
       {"a line of layout characters, then three puzzles",
        "# ---- #\n" + kPuzzle + "\n" + other + "\n" + third + "\n", kPuzzle, kPuzzle, true},
   };
