@@ -630,17 +630,27 @@ int paste_grid() {
     copy_bounded(g_paste_text, PASTE_TEXT_SIZE, b.text, std::strlen(b.text));
     return paste_puzzle(0, pack);
   };
+  // The state's line above a grid that does not load as a puzzle (a wrong
+  // value placed: no solution) still gives the grid its values, so that the
+  // grid's cells of one open candidate come back open.
+  const auto state_values = [&](const Block& state) {
+    recorded = have_grid && read_puzzle_cells(state.text, std::strlen(state.text), values) == 81;
+  };
   if (npuzzles == 1) {
     if (load(puzzles[0], 1)) {
       puzzle_loaded = true;
       record_values(values);
       recorded = true;
+    } else {
+      state_values(puzzles[0]);
     }
   } else if (npuzzles == 2) {
     const int ok = load(puzzles[first], 1);
     if (load(puzzles[1 - first], ok ? 0 : 1)) {
       record_values(values);
       recorded = true;
+    } else if (ok) {
+      state_values(puzzles[1 - first]);
     }
     puzzle_loaded = ok || recorded;
   }

@@ -533,7 +533,9 @@ TEST_F(PasteRoundTrip, EveryCopyOfAStateReadsBackAsThatState) {
     const char* name;
     std::function<void()> make;
     Head head = Head::kGivens;
-    bool puzzle_line = true;  // false: the values are too few for the puzzle line to carry them
+    // false: the puzzle line of the values is refused as a puzzle (too few
+    // values, or no solution)
+    bool puzzle_line = true;
   };
   const std::vector<State> states = {
       {"fresh", on_puzzle({}, none)},
@@ -547,6 +549,13 @@ TEST_F(PasteRoundTrip, EveryCopyOfAStateReadsBackAsThatState) {
        }},
       {"every open cell down to one candidate, no value added", on_puzzle(open_cells, [](int) { return true; })},
       {"all cells solved", on_puzzle(all_cells, none)},
+      {"a wrong value placed (no solution), an open cell down to one candidate", [on_puzzle] {
+         on_puzzle({2, 3}, [](int cell) { return cell == 3; })();
+         // r1c1 holds 9 where the solution has 6 (9 is still a candidate there).
+         for (int d = 0; d < 9; d++) g_cube[d] = d == 8 ? CUBE_VALUE : CUBE_ELIMINATED;
+         eliminate_peers(8);
+       },
+       Head::kGivens, false},
       {"all but one solved, that one with one candidate", on_puzzle(all_cells, [](int cell) { return cell == 0; })},
       {"the step solver's final state", on_hard(final_grid)},
       {"a grid entered by hand, without givens", hand_grid({0, 10, 20, 40, 80}, {}), Head::kNoGivens, false},
