@@ -199,6 +199,9 @@ int check_puzzle_id(const char* path, int index);
 
 void pack_givens();
 void unpack_givens();
+// No stored givens: the grid is no puzzle of its own (entered by hand, or a
+// pasted grid that fixes no one solution).
+void clear_givens();
 // The givens as 81 digits (row by row, 0 empty), and back: what moves the
 // grid moves its givens the same way.
 void givens_to_digits(uint8_t digits[81]);

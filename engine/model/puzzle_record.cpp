@@ -309,6 +309,10 @@ void pack_givens() {
   }
 }
 
+void clear_givens() {
+  for (int& row : g_givens) row = 0;
+}
+
 void givens_to_digits(uint8_t digits[81]) {
   for (int r = 0; r < 9; r++)
     for (int c = 0; c < 9; c++) digits[r * 9 + c] = static_cast<uint8_t>(given_digit(g_givens[r], c));

@@ -11,6 +11,7 @@
 #include "engine/model/grid_eval.h"
 #include "engine/model/marks.h"
 #include "engine/model/protocol.h"
+#include "engine/model/puzzle_file.h"
 #include "engine/model/undo.h"
 #include "engine/view/board.h"
 #include "engine/view/palette.h"
@@ -137,6 +138,7 @@ struct Entry {
   uint8_t game_marks[81];
   uint8_t solution[81];
   uint8_t cell_colours[81];
+  int givens[9];
   uint32_t serial = 0;
 };
 
@@ -145,6 +147,7 @@ void keep_entry(Entry& e) {
   std::memcpy(e.game_marks, g_game_marks, sizeof e.game_marks);
   std::memcpy(e.solution, g_solution, sizeof e.solution);
   std::memcpy(e.cell_colours, g_cell_colours, sizeof e.cell_colours);
+  std::memcpy(e.givens, g_givens, sizeof e.givens);
   e.serial = g_state_serial;
 }
 
@@ -159,6 +162,7 @@ void abort_edit(const Entry& e) {
   std::memcpy(g_game_marks, e.game_marks, sizeof e.game_marks);
   std::memcpy(g_solution, e.solution, sizeof e.solution);
   std::memcpy(g_cell_colours, e.cell_colours, sizeof e.cell_colours);
+  std::memcpy(g_givens, e.givens, sizeof e.givens);
   g_state_serial = e.serial;
 }
 
@@ -266,9 +270,12 @@ void cand_edit(int clear) {
   Entry entry;
   keep_entry(entry);
   // The undo state of the change the mode makes (an abort takes it back).
+  // A new grid is entered by hand: it has no givens (the cleared puzzle's
+  // would be restored over it, and its copies would carry them).
   if (clear) {
     entry.stored = clear_all_logic(0);
     std::memset(g_cube, 0, sizeof g_cube);
+    clear_givens();
   } else {
     entry.stored = push_undo(1, 1);
   }

@@ -17,6 +17,7 @@
 #include "engine/model/puzzle_file.h"
 #include "engine/model/results.h"
 #include "engine/view/diagram.h"
+#include "engine/view/paste_grid.h"
 #include "engine/view/path_draw.h"
 
 char g_cb_text[CB_TEXT_SIZE] = {};
@@ -133,13 +134,18 @@ std::string build_grid_text(int type) {
       char givens[GRID_TEXT_SIZE] = {};
       const int lost = givens_text(givens);
       givens[81] = 0;
-      // A grid without stored givens (entered by hand) is no puzzle: a
-      // puzzle line of it would not read back as one, and the lines before
-      // the grid would be read as the grid's first cells. The grid alone
-      // carries it.
-      if (std::strspn(givens, "0") == 81) return grid.append("\r\n");
+      const bool original = lost == 0 && std::strcmp(givens, line) != 0;
       std::string text;
-      if (lost == 0 && std::strcmp(givens, line) != 0) text.append(givens).append(" original\r\n");
+      // A grid without stored givens (entered by hand), or one whose first
+      // puzzle line would not read back as a puzzle (too few values), opens
+      // with a givens line of 81 zeros marked " original": no givens. Its
+      // values line follows, whatever it holds, so that a cell with one
+      // candidate and no value reads back open and the values do not come
+      // back as givens.
+      if (std::strspn(givens, "0") == 81 || !paste_reads_as_puzzle(original ? givens : line))
+        text.append(81, '0').append(PASTE_ORIGINAL_MARK).append("\r\n");
+      else if (original)
+        text.append(givens).append(PASTE_ORIGINAL_MARK).append("\r\n");
       return text.append(line).append("\r\n").append(grid).append("\r\n");
     }
     case 4:

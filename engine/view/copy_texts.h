@@ -37,10 +37,12 @@ int add_cb(const char* text, int newline);
 
 // The grid texts into buffer (at least GRID_TEXT_SIZE characters): type 1 the
 // puzzle line and "\r\n\r\n", 2 the pencil-mark grid and "\r\n", 3 both (with
-// the givens line marked " original" when cells were solved since), 4 the grid
-// alone. Cell texts: the plain digits, "+" and the assigned ones, "-" and the
-// eliminated ones, and the candidates of the truths drawn last grouped the
-// same way in parentheses ("12+3", "-4(56)"). Returns 0.
+// the givens line marked " original" when cells were solved since; a grid
+// without givens, or one of too few values to read back as a puzzle, opens
+// with a givens line of 81 zeros so marked), 4 the grid alone. Cell texts:
+// the plain digits, "+" and the assigned ones, "-" and the eliminated ones,
+// and the candidates of the truths drawn last grouped the same way in
+// parentheses ("12+3", "-4(56)"). Returns 0.
 int grid_text(char* buffer, int type);
 // The same into a buffer of size characters: text past its end is cut, the
 // buffer stays NUL-terminated. Returns the length the whole text needs.

@@ -128,8 +128,14 @@ bool template_text(const char* text, char* out, size_t size) {
   return count >= 81;
 }
 
-// Loads the template text (already converted); 1 loaded.
-int load_template(char* text) {
+// Where the stored givens of a pasted grid come from: a puzzle of the same
+// paste, the grid itself when its values fix one solution, or nowhere (the
+// copy of a grid without givens).
+enum class Givens { kPuzzle, kIfOneSolution, kNone };
+
+// Loads the template text (already converted); 1 loaded. Without a puzzle the
+// template leaves no givens.
+int load_template(char* text, Givens givens) {
   log_text("Temlate Read\n", 0);
   const int saved_count = g_solution_count;
   save_snapshot(SNAP_PASTE);
@@ -143,6 +149,7 @@ int load_template(char* text) {
     fail("Improper Grid\n", saved_count);
     return 0;
   }
+  if (givens != Givens::kPuzzle) clear_givens();
   reset_for_new_grid(true);
   g_solution_count = 0;
   log_text("Template Loaded\n", 1);
@@ -158,12 +165,13 @@ void record_values(uint8_t* values) {
   }
 }
 
-// Loads the grid block (in g_paste_text). puzzle_loaded: a puzzle of the same
-// paste was loaded; values: its recorded values, or null.
-void load_grid(bool layer, bool puzzle_loaded, const uint8_t* values) {
+// Loads the grid block (in g_paste_text). givens: where its stored givens
+// come from; values: the values the grid's state has (a cell with one digit
+// and no value there is an open candidate), or null.
+void load_grid(bool layer, Givens givens, const uint8_t* values) {
   static char converted[kBlockSize];
   if (template_text(g_paste_text, converted, sizeof converted)) {
-    load_template(converted);
+    load_template(converted, givens);
     return;
   }
   const int saved_count = g_solution_count;
@@ -179,17 +187,25 @@ void load_grid(bool layer, bool puzzle_loaded, const uint8_t* values) {
   }
   std::memset(g_cube, 0, NCANDS);
   // In the lines before the first line that holds a digit, ':' and '.' are
-  // no cells.
+  // no cells. A row line of the grid ("| " first) ends them too: the first
+  // rows of a grid can hold no digit at all (cells without candidates).
   size_t line_start = 0;
   for (size_t i = 0; i < len; i++) {
     if (is_digit(at(g_paste_text, i))) break;
+    if (i == line_start && g_paste_text[i] == '|') break;
     if (g_paste_text[i] == '\n') line_start = i + 1;
   }
   for (size_t i = 0; i < line_start; i++)
     if (g_paste_text[i] == ':' || g_paste_text[i] == '.') g_paste_text[i] = ' ';
 
   if (layer) {
+    // A layer is no puzzle: without a puzzle it leaves no givens, and a
+    // failed layer leaves those it found.
+    int kept[9];
+    std::memcpy(kept, g_givens, sizeof kept);
+    if (givens != Givens::kPuzzle) clear_givens();
     if (!paste_layer()) {
+      std::memcpy(g_givens, kept, sizeof kept);
       std::memcpy(g_cube, before, NCANDS);
       save_snapshot(SNAP_PASTE);
       g_solution_count = saved_count;
@@ -203,7 +219,10 @@ void load_grid(bool layer, bool puzzle_loaded, const uint8_t* values) {
   }
   save_snapshot(SNAP_PASTE_EVAL);
   eval_grid(2);
-  if (!puzzle_loaded && g_solution_count == 1) pack_givens();
+  if (givens == Givens::kIfOneSolution && g_solution_count == 1)
+    pack_givens();
+  else if (givens != Givens::kPuzzle)
+    clear_givens();
   restore_snapshot(SNAP_PASTE_EVAL);
   reset_for_new_grid(false);
   if (values != nullptr) {
@@ -216,8 +235,9 @@ void load_grid(bool layer, bool puzzle_loaded, const uint8_t* values) {
 
 // A line that is a whole puzzle: exactly 81 cells (digits, '0' or '.') with
 // more than 16 givens of more than six digits, optionally followed by
-// " original" (the stored givens above the grid in the grid-and-puzzle copy),
-// then a line end or the end of the text.
+// " original" (the stored givens above the grid in the grid-and-puzzle copy)
+// and by layout characters (the mark after each grid line of the batch's
+// report), then a line end or the end of the text.
 struct PuzzleLine {
   size_t cells_end = 0;  // after the 81st cell
   size_t line_end = 0;   // the line end (or the end of the text)
@@ -227,8 +247,8 @@ struct PuzzleLine {
 // The puzzle line that starts at text[p] (len: the text's length); false when
 // the line is none.
 bool read_puzzle_line(const char* text, size_t p, size_t len, PuzzleLine& line) {
-  static constexpr char kOriginal[] = " original";
-  static constexpr size_t kOriginalLen = sizeof kOriginal - 1;
+  static constexpr const char* kOriginal = PASTE_ORIGINAL_MARK;
+  static constexpr size_t kOriginalLen = sizeof PASTE_ORIGINAL_MARK - 1;
   if (len - p < 81) return false;
   int givens = 0;
   unsigned used = 0;
@@ -244,6 +264,7 @@ bool read_puzzle_line(const char* text, size_t p, size_t len, PuzzleLine& line) 
   if (givens <= 16 || __builtin_popcount(used) <= 6) return false;
   size_t e = p + 81;
   if (len - e >= kOriginalLen && std::strncmp(text + e, kOriginal, kOriginalLen) == 0) e += kOriginalLen;
+  while (e < len && text[e] != '\n' && text[e] != '\r' && is_layout(at(text, e))) e++;
   if (e != len && text[e] != '\n' && text[e] != '\r') return false;
   line = {p + 81, e, used};
   return true;
@@ -301,7 +322,60 @@ bool read_single_digit_grid(const char* text, size_t len, uint8_t* cells) {
   return n == 81;
 }
 
+// A line end at text[p] ("\r\n", "\n" or "\r"), after spaces or tabs; the
+// position after it, or 0 when there is none.
+size_t after_line_end(const char* text, size_t p, size_t len) {
+  while (p < len && (text[p] == ' ' || text[p] == '\t')) p++;
+  if (p < len && text[p] == '\r') return p + 1 < len && text[p + 1] == '\n' ? p + 2 : p + 1;
+  if (p < len && text[p] == '\n') return p + 1;
+  return 0;
+}
+
+// The head of the grid-and-puzzle copy of a grid without givens: a line of
+// 81 empty cells ('0' or '.') with the " original" mark, then a line of 81
+// cells, the grid's values ('0' or '.' where none). values: the cells of the
+// second line; grid_at: where the grid starts, after its line end.
+bool read_no_givens_head(const char* text, size_t len, uint8_t* values, size_t* grid_at) {
+  static constexpr size_t kMarkLen = sizeof PASTE_ORIGINAL_MARK - 1;
+  size_t p = 0;
+  while (p < len && (text[p] == '\n' || text[p] == '\r' || text[p] == ' ' || text[p] == '\t')) p++;
+  if (len - p < 81 + kMarkLen) return false;
+  for (size_t i = p; i < p + 81; i++)
+    if (text[i] != '0' && text[i] != '.') return false;
+  p += 81;
+  if (std::strncmp(text + p, PASTE_ORIGINAL_MARK, kMarkLen) != 0) return false;
+  p = after_line_end(text, p + kMarkLen, len);
+  if (p == 0 || len - p < 81) return false;
+  for (int cell = 0; cell < 81; cell++) {
+    const unsigned char ch = at(text, p + static_cast<size_t>(cell));
+    if (is_digit(ch))
+      values[cell] = static_cast<uint8_t>(ch - '0');
+    else if (ch == '0' || ch == '.')
+      values[cell] = 0;
+    else
+      return false;
+  }
+  p = after_line_end(text, p + 81, len);
+  if (p == 0) return false;
+  *grid_at = p;
+  return true;
+}
+
 }  // namespace
+
+bool paste_reads_as_puzzle(const char* line) {
+  int givens = 0;
+  unsigned used = 0;
+  for (int i = 0; i < 81; i++) {
+    const unsigned char ch = at(line, static_cast<size_t>(i));
+    if (ch == 0) return false;
+    if (is_digit(ch)) {
+      givens++;
+      used |= 1u << (ch - '1');
+    }
+  }
+  return givens > 16 && __builtin_popcount(used) > 6;
+}
 
 int paste_puzzle(int, int pack) {
   const int saved_count = g_solution_count;
@@ -334,7 +408,12 @@ int paste_puzzle(int, int pack) {
     fail(message, saved_count);
     return 0;
   }
-  if (pack && g_solution_count == 1) pack_givens();
+  // A puzzle of several solutions is no puzzle whose givens can be stored;
+  // the givens of the puzzle before it belong to another grid.
+  if (pack && g_solution_count == 1)
+    pack_givens();
+  else if (pack)
+    clear_givens();
   reset_for_new_grid(false);
   return 1;
 }
@@ -381,6 +460,17 @@ int paste_grid() {
   int found = 0;  // puzzle blocks, also those past the two kept
   bool have_grid = false, layer = false;
   const size_t total = paste_length();
+
+  // The grid-and-puzzle copy of a grid without givens: its grid, with the
+  // values of its head, and no givens.
+  static uint8_t hand_values[81];
+  size_t grid_at = 0;
+  if (read_no_givens_head(g_paste_text, total, hand_values, &grid_at)) {
+    log_text("Input , 1 grid\n", 1);
+    std::memmove(g_paste_text, g_paste_text + grid_at, total - grid_at + 1);
+    load_grid(false, Givens::kNone, hand_values);
+    return 1;
+  }
 
   // The cells of the last block when it was a puzzle line ended at its line
   // end, so that the next block starts on the line after it.
@@ -540,23 +630,33 @@ int paste_grid() {
     copy_bounded(g_paste_text, PASTE_TEXT_SIZE, b.text, std::strlen(b.text));
     return paste_puzzle(0, pack);
   };
+  // The state's line above a grid that does not load as a puzzle (a wrong
+  // value placed: no solution) still gives the grid its values, so that the
+  // grid's cells of one open candidate come back open.
+  const auto state_values = [&](const Block& state) {
+    recorded = have_grid && read_puzzle_cells(state.text, std::strlen(state.text), values) == 81;
+  };
   if (npuzzles == 1) {
     if (load(puzzles[0], 1)) {
       puzzle_loaded = true;
       record_values(values);
       recorded = true;
+    } else {
+      state_values(puzzles[0]);
     }
   } else if (npuzzles == 2) {
     const int ok = load(puzzles[first], 1);
     if (load(puzzles[1 - first], ok ? 0 : 1)) {
       record_values(values);
       recorded = true;
+    } else if (ok) {
+      state_values(puzzles[1 - first]);
     }
     puzzle_loaded = ok || recorded;
   }
   if (have_grid) {
     copy_bounded(g_paste_text, PASTE_TEXT_SIZE, grid.text, std::strlen(grid.text));
-    load_grid(layer, puzzle_loaded, recorded ? values : nullptr);
+    load_grid(layer, puzzle_loaded ? Givens::kPuzzle : Givens::kIfOneSolution, recorded ? values : nullptr);
   }
   if (list && puzzle_loaded) log_text(PASTE_FIRST_PUZZLE_ONLY, 3);
   return 1;

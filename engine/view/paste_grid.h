@@ -7,8 +7,10 @@
 // right after a puzzle line whose digits it holds is that puzzle's state as
 // a grid (the pencil-mark grid of the grid-and-puzzle copy), not a further
 // puzzle; a text of unrelated puzzles (a list) loads its first puzzle alone.
-// A failed load puts the cube and the solution count back as they were; the
-// path, the logic and the undo ring are then untouched.
+// A pasted text that fixes no one solution leaves no stored givens (the
+// previous puzzle's would belong to another grid). A failed load puts the
+// cube and the solution count back as they were; the path, the logic, the
+// givens and the undo ring are then untouched.
 //
 // The text is outside input: every scan stays inside g_paste_text (which is
 // NUL-terminated here before it is read) and the block buffers.
@@ -31,6 +33,17 @@ inline constexpr int PASTE_TEMPLATE_LIMIT = 1599;
 // state, such as a list of puzzles, and the first one loaded: only it was
 // loaded. When the first fails nothing is loaded, and this is not logged.
 inline constexpr char PASTE_FIRST_PUZZLE_ONLY[] = "More than one puzzle pasted: only the first was read\n";
+
+// The mark after a line of stored givens above the state's own puzzle line
+// and grid (the grid-and-puzzle copy). A givens line of 81 empty cells with
+// the mark says that the grid has no givens: the next line holds its values
+// (of any number) and the grid follows; such a text loads as that grid, its
+// values placed, its other cells open (also those with one candidate), and
+// no givens.
+inline constexpr char PASTE_ORIGINAL_MARK[] = " original";
+// True when a line of 81 cells ('0' to '9') is read back as a puzzle: more
+// than 16 givens of more than six different digits.
+bool paste_reads_as_puzzle(const char* line);
 
 // Recognises and loads the blocks of g_paste_text; 0 when nothing was
 // recognised ("Puzzle not recognized"), else 1.

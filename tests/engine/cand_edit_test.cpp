@@ -455,6 +455,43 @@ TEST_F(CandEdit, DigitKeysSwitchADigitAndEscRestoresTheGridExactly) {
   EXPECT_GT(panel.drawn(), 6);
 }
 
+// A new grid is entered by hand: it has no givens, so that its copies carry
+// none and Restore Original Puzzle does not bring the cleared puzzle back over
+// it. Esc, or Undo after Enter, gives the puzzle back with its givens.
+TEST_F(CandEdit, ANewGridHasNoGivensAndEscOrUndoBringsThePuzzlesBack) {
+  load_puzzle_cube();
+  pack_givens();
+  const auto givens_now = [] {
+    char text[128] = {};
+    givens_text(text);
+    return std::string(text, 81);
+  };
+  const std::string givens = givens_now(), none(81, '0');
+  ASSERT_NE(givens, none);
+  Panel panel;
+  start();
+  std::vector<uint8_t> before(NCANDS);
+  ASSERT_TRUE(parked([&] {
+    std::memcpy(before.data(), g_cube, NCANDS);
+    return givens_now() == givens;
+  }));
+
+  ASSERT_TRUE(enter(CMD_NEW_EDIT, panel));
+  ASSERT_TRUE(parked([&] { return givens_now() == none; }));
+  ASSERT_TRUE(leave_and_rebuild([] { g_key = 27; }));
+  ASSERT_TRUE(parked([&] { return givens_now() == givens && std::memcmp(before.data(), g_cube, NCANDS) == 0; }));
+
+  ASSERT_TRUE(enter(CMD_NEW_EDIT, panel));
+  g_key = '5';
+  ASSERT_TRUE(wait_parked([] { return g_cube[4] == CUBE_OPEN; }));
+  ASSERT_TRUE(leave_and_rebuild([] { g_key = 13; }));
+  ASSERT_TRUE(parked([&] { return givens_now() == none && g_cube[4] == CUBE_OPEN; }));
+  ASSERT_TRUE(parked([&] {
+    undo_last();
+    return givens_now() == givens && std::memcmp(before.data(), g_cube, NCANDS) == 0;
+  }));
+}
+
 // The undo ring as the user sees it: its indexes, counts and the state of the
 // Undo and Redo controls.
 struct Ring {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -131,6 +132,65 @@ TEST_F(ClipboardText, TheOriginalLineComesOnlyOnceCellsAreSolvedBeyondTheGivens)
   const std::string text = grid(3);
   EXPECT_EQ(text.substr(0, 81 + 11 + 81 + 2), line + " original\r\n" + solved + "\r\n");
   EXPECT_EQ(text.find("original"), text.rfind("original"));
+}
+
+// The grid-and-puzzle copy opens with a puzzle line only when that line reads
+// back as a puzzle (its givens, or its values when the givens are gone or
+// equal to them); a grid without givens, or one of too few values, opens with
+// a givens line of zeros marked " original" and then its values, whatever
+// they are.
+TEST_F(ClipboardText, TheGridAndPuzzleCopyOpensWithZerosWhenNoPuzzleLineCarriesIt) {
+  std::string line = kPuzzle;
+  for (char& ch : line)
+    if (ch == '.') ch = '0';
+  const std::string zeros(81, '0');
+  const std::string head_none = zeros + " original\r\n";
+  // kPuzzle with its givens stored and all but its first n given cells open again.
+  const auto givens_kept = [&](int n) {
+    oracle::load_puzzle(kPuzzle);
+    pack_givens();
+    std::string values = line;
+    int kept = 0;
+    for (int cell = 0; cell < 81; cell++)
+      if (line[static_cast<size_t>(cell)] != '0' && kept++ >= n) {
+        std::memset(g_cube + cell * 9, CUBE_OPEN, 9);
+        values[static_cast<size_t>(cell)] = '0';
+      }
+    return values;
+  };
+  struct Case {
+    const char* name;
+    std::function<std::string()> make;  // returns the head the copy must open with
+  };
+  const std::vector<Case> cases = {
+      {"a new grid, nothing entered",
+       [&] {
+         std::memset(g_cube, 0, NCANDS);
+         clear_givens();
+         return head_none + zeros + "\r\n+";
+       }},
+      {"no givens, values that fix one solution",
+       [&] {
+         oracle::load_puzzle(kPuzzle);
+         clear_givens();
+         return head_none + line + "\r\n+";
+       }},
+      {"givens stored, some open again, the values a puzzle", [&] { return givens_kept(30) + "\r\n+"; }},
+      {"givens stored, some open again, too few values", [&] { return head_none + givens_kept(16) + "\r\n+"; }},
+      {"givens stored, only they placed",
+       [&] {
+         oracle::load_puzzle(kPuzzle);
+         pack_givens();
+         return line + "\r\n+";
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string head = c.make();
+    const std::string text = grid(3);
+    EXPECT_EQ(text.substr(0, head.size()), head) << text;
+    EXPECT_EQ(text.find("original"), text.rfind("original"));
+  }
 }
 
 // ---- The buffer ----------------------------------------------------------------------------

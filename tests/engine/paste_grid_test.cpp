@@ -243,6 +243,55 @@ TEST_F(PasteGrid, ALayerDoesNotAffectTheNextPaste) {
   EXPECT_EQ(cell_state(0), "123456789");
 }
 
+// The stored givens after a paste belong to what was pasted: a puzzle's (or
+// a grid's) values that fix one solution, else none; the givens of the puzzle
+// before the paste never stay under a pasted grid. A paste that fails leaves
+// them as they were.
+TEST_F(PasteGrid, APasteThatFixesNoOneSolutionLeavesNoGivens) {
+  const std::string other = "4...3.......6..8..........1....5..9..8....6...7.2........1.27..5.3....4.9........";
+  const auto zeros_of = [](std::string line) {
+    for (char& ch : line)
+      if (ch == '.') ch = '0';
+    return line;
+  };
+  std::vector<std::string> pm(81, "123456789"), layer(81), letters(81), solved_pm(81);
+  pm[0] = "7";
+  for (int i = 0; i < 81; i++) {
+    const size_t k = static_cast<size_t>(i);
+    layer[k] = std::string(1, static_cast<char>('1' + i % 6));
+    letters[k] = i % 10 == 0 ? "." : std::string(1, static_cast<char>('A' + i % 9));
+    solved_pm[k] = kPuzzle[k] != '.' ? std::string(1, kPuzzle[k]) : "123456789";
+  }
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string givens;  // the givens after the paste (zeros: none)
+  };
+  const std::string none(81, '0');
+  const std::vector<Case> cases = {
+      {"a pencil-mark grid of many solutions", grid_of(pm), none},
+      {"a candidate layer", grid_of(layer), none},
+      {"a letter template", grid_of(letters), none},
+      {"a puzzle line of several solutions", first_givens(17), none},
+      {"a pencil-mark grid whose values fix one solution", grid_of(solved_pm), zeros_of(kPuzzle)},
+      {"a puzzle line and its grid", kPuzzle + "\n" + grid_of(pm), zeros_of(kPuzzle)},
+      {"a grid that is cut short", grid_of(pm).substr(0, 150), zeros_of(other)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    oracle::load_puzzle(other);
+    pack_givens();
+    paste(c.text);
+    char givens[128] = {};
+    givens_text(givens);
+    EXPECT_EQ(std::string(givens, 81), c.givens) << logs();
+    if (c.givens == none) {
+      EXPECT_NE(g_solution_count, 1) << logs();
+    }
+  }
+}
+
 // A state of kPuzzle as a pencil-mark grid: the givens, three more cells
 // solved (r1c1, r1c3, r1c4), the rest open with the solution's candidate
 // and one more.
@@ -310,15 +359,15 @@ TEST_F(PasteGrid, GridTextsPastedBackGiveTheSamePosition) {
   EXPECT_EQ(values_line(), values);
 }
 
-// Every copy that carries a state, read back into an empty grid. The grid
-// with its puzzle line gives the state itself: its givens (on the "original"
-// line once more than the givens are solved), its values, and its open
-// candidates, also where a cell keeps one. The puzzle line carries the values
-// alone: they come back as the givens, with the candidates their peers leave.
-// A puzzle file record, the puzzle clipboard and the backup carry the cube
-// byte for byte. (The pencil-mark grid alone cannot tell a cell with one open
-// candidate from a value; the test above reads it back on a state without
-// such cells.)
+// Every copy that carries a state, read back over another puzzle with its
+// givens. The grid with its puzzle line gives the state itself: its givens (on
+// the "original" line once more than the givens are solved), or none for a
+// grid entered by hand, its values, and its open candidates, also where a
+// cell keeps one. The puzzle line carries the values alone: they come back as
+// the givens, with the candidates their peers leave. A puzzle file record, the
+// puzzle clipboard and the backup carry the cube byte for byte. (The
+// pencil-mark grid alone cannot tell a cell with one open candidate from a
+// value; the test above reads it back on a state without such cells.)
 class PasteRoundTrip : public PasteGrid {
  protected:
   void SetUp() override {
@@ -437,21 +486,56 @@ TEST_F(PasteRoundTrip, EveryCopyOfAStateReadsBackAsThatState) {
       }
     }
   };
-  // A grid entered by hand: a few values on an empty grid, no givens.
-  const auto hand_grid = [] {
+  // A grid entered by hand, without givens: values placed on an empty grid
+  // (their digits gone from their peers), and, when singles says so, cells
+  // left open with their solution's candidate alone.
+  const auto hand_grid = [](std::vector<int> values, std::vector<int> singles) {
+    return [values, singles] {
+      oracle::load_puzzle(std::string(81, '0'));
+      clear_givens();
+      for (int cell : values) {
+        const int c = cell * 9 + kSolution[static_cast<size_t>(cell)] - '1';
+        for (int d = 0; d < 9; d++) g_cube[cell * 9 + d] = CUBE_ELIMINATED;
+        g_cube[c] = CUBE_VALUE;
+        eliminate_peers(c);
+      }
+      for (int cell : singles)
+        for (int d = 0; d < 9; d++)
+          g_cube[cell * 9 + d] = d == kSolution[static_cast<size_t>(cell)] - '1' ? CUBE_OPEN : CUBE_ELIMINATED;
+    };
+  };
+  std::vector<int> given_cells = {0, 2, 3};  // kPuzzle's givens and three more: one solution
+  for (int cell = 0; cell < 81; cell++)
+    if (kPuzzle[static_cast<size_t>(cell)] != '.') given_cells.push_back(cell);
+  // The candidate editor's new grid: values placed by hand, every other cell
+  // without candidates, the first row empty.
+  const auto values_alone = [] {
     oracle::load_puzzle(std::string(81, '0'));
-    for (int r = 0; r < 9; r++) g_givens[r] = 0;
-    for (int cell : {0, 10, 20, 40, 80}) {
-      const int c = cell * 9 + kSolution[static_cast<size_t>(cell)] - '1';
-      for (int d = 0; d < 9; d++) g_cube[cell * 9 + d] = CUBE_ELIMINATED;
-      g_cube[c] = CUBE_VALUE;
-      eliminate_peers(c);
-    }
+    clear_givens();
+    std::memset(g_cube, CUBE_ELIMINATED, NCANDS);
+    for (int cell : {10, 20, 40, 80}) g_cube[cell * 9 + kSolution[static_cast<size_t>(cell)] - '1'] = CUBE_VALUE;
+  };
+  // kPuzzle with all but its first ten givens taken out again by hand (each
+  // such cell open with every candidate): its givens stay stored, but too few
+  // values are left for a puzzle line.
+  const auto givens_taken_out = [on_puzzle, none] {
+    on_puzzle({}, none)();
+    int kept = 0;
+    for (int cell = 0; cell < 81; cell++)
+      if (kPuzzle[static_cast<size_t>(cell)] != '.' && kept++ >= 10) std::memset(g_cube + cell * 9, CUBE_OPEN, 9);
+  };
+  // What of the state comes back through the grid and its puzzle line.
+  enum class Head {
+    kGivens,    // its givens: the puzzle line (after its "original" line)
+    kNoGivens,  // no givens: the givens line of zeros, then its values
   };
   struct State {
     const char* name;
     std::function<void()> make;
-    bool puzzle = true;  // false: no puzzle, so no puzzle line carries it
+    Head head = Head::kGivens;
+    // false: the puzzle line of the values is refused as a puzzle (too few
+    // values, or no solution)
+    bool puzzle_line = true;
   };
   const std::vector<State> states = {
       {"fresh", on_puzzle({}, none)},
@@ -465,9 +549,21 @@ TEST_F(PasteRoundTrip, EveryCopyOfAStateReadsBackAsThatState) {
        }},
       {"every open cell down to one candidate, no value added", on_puzzle(open_cells, [](int) { return true; })},
       {"all cells solved", on_puzzle(all_cells, none)},
+      {"a wrong value placed (no solution), an open cell down to one candidate", [on_puzzle] {
+         on_puzzle({2, 3}, [](int cell) { return cell == 3; })();
+         // r1c1 holds 9 where the solution has 6 (9 is still a candidate there).
+         for (int d = 0; d < 9; d++) g_cube[d] = d == 8 ? CUBE_VALUE : CUBE_ELIMINATED;
+         eliminate_peers(8);
+       },
+       Head::kGivens, false},
       {"all but one solved, that one with one candidate", on_puzzle(all_cells, [](int cell) { return cell == 0; })},
       {"the step solver's final state", on_hard(final_grid)},
-      {"a grid entered by hand, without givens", hand_grid, false},
+      {"a grid entered by hand, without givens", hand_grid({0, 10, 20, 40, 80}, {}), Head::kNoGivens, false},
+      {"a grid entered by hand with an open cell of one candidate", hand_grid({0, 10, 20, 40, 80}, {30}),
+       Head::kNoGivens, false},
+      {"a grid entered by hand whose values fix one solution", hand_grid(given_cells, {}), Head::kNoGivens},
+      {"a grid entered by hand, values alone, the first row empty", values_alone, Head::kNoGivens, false},
+      {"stored givens taken out by hand, too few values left", givens_taken_out, Head::kNoGivens, false},
   };
 
   struct Cell {
@@ -532,9 +628,9 @@ TEST_F(PasteRoundTrip, EveryCopyOfAStateReadsBackAsThatState) {
 
   for (const State& state : states) {
     for (const Copy& copy : copies) {
-      // Five values are no puzzle: the puzzle line of them is refused as one
+      // A few values are no puzzle: the puzzle line of them is refused as one
       // (a line of 16 digits or fewer is read as a grid).
-      if (!state.puzzle && copy.carries == Carries::Values) continue;
+      if (!state.puzzle_line && copy.carries == Carries::Values) continue;
       SCOPED_TRACE(std::string(state.name) + ", " + copy.name);
       SetUp();
       g_view_flags = 1;  // a record's settings, not only its stored logic
@@ -545,26 +641,29 @@ TEST_F(PasteRoundTrip, EveryCopyOfAStateReadsBackAsThatState) {
       const std::string givens = givens_now();
       const std::string values = values_line();
       copy.write();
-      if (copy.carries == Carries::State) {
-        // The "original" line stands exactly when more than the givens are
-        // solved; a grid without givens is written without puzzle lines.
-        EXPECT_EQ(text.find(" original\r\n") != std::string::npos, state.puzzle && values != givens) << text;
-        if (!state.puzzle) {
-          EXPECT_EQ(text.rfind("+-", 0), 0u) << text;
-        }
-      }
-
       std::vector<Cell> want_cells = cells;
       std::string want_givens = givens;
+      if (copy.carries == Carries::State) {
+        // The "original" line stands exactly when more than the givens are
+        // solved; without givens that come back the text opens with a givens
+        // line of zeros so marked, then the values.
+        if (state.head == Head::kGivens) {
+          EXPECT_EQ(text.find(" original\r\n") != std::string::npos, values != givens) << text;
+        } else {
+          EXPECT_EQ(text.rfind(std::string(81, '0') + " original\r\n" + values + "\r\n+-", 0), 0u) << text;
+          want_givens = std::string(81, '0');
+        }
+      }
       if (copy.carries == Carries::Values) {
         oracle::load_puzzle(values);
         want_cells = cells_now();
         want_givens = values;
       }
 
-      // An empty grid without givens stands before the read.
-      oracle::load_puzzle(std::string(81, '0'));
-      for (int r = 0; r < 9; r++) g_givens[r] = 0;
+      // Another puzzle with its givens stands before the read: givens that
+      // the read leaves alone would show.
+      oracle::load_puzzle(hard);
+      pack_givens();
       gui_record().clear();
       copy.read();
       EXPECT_EQ(logs().find("Invalid"), std::string::npos) << logs();
@@ -652,11 +751,28 @@ TEST_F(PasteGrid, APuzzleLineEndsItsBlockAtItsLineEnd) {
       {"another word after the cells", zeros + " Original\n" + grid, "Input , 1 grid\n", nullptr},
       {"a cell before the line", ".\n" + kPuzzle + "\n" + grid, "Input , 1 grid\n", nullptr},
       {"blank first, then the grid alone", "\n\n" + grid, "Input , 1 grid\n", grid_loaded(false)},
+      // No givens: a givens line of zeros so marked, then the values (any
+      // number of them), then the grid; its single digit is a value only
+      // where the values line has it.
+      {"no givens, the grid's digit among the values (LF, spaces at the line ends)",
+       std::string(81, '0') + " original \n7" + std::string(80, '0') + "\t\n" + grid, "Input , 1 grid\n",
+       [&] {
+         givens_are(std::string(81, '0'))();
+         grid_loaded(false)();
+       }},
+      {"no givens, the grid's digit not among the values",
+       "\r\n" + std::string(81, '.') + " original\r\n" + std::string(81, '.') + "\r\n" + grid, "Input , 1 grid\n",
+       [&] {
+         givens_are(std::string(81, '0'))();
+         grid_loaded(true)();
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     SetUp();
-    for (int r = 0; r < 9; r++) g_givens[r] = 0;
+    // Givens of the puzzle before the paste, which no case keeps.
+    oracle::load_puzzle(first_givens(20));
+    pack_givens();
     paste(c.text);
     EXPECT_TRUE(logged(c.input_line)) << logs();
     if (c.check) c.check();
@@ -736,6 +852,10 @@ TEST_F(PasteGrid, APuzzleLoadsWithItsOwnStateOnlyAndAListLoadsItsFirstPuzzleAlon
       {"puzzle, another solved grid on the next line", kPuzzle + "\n" + spaced(transposed), kPuzzle, kPuzzle, true},
       {"two unrelated puzzles, the second's solution as a grid", other + "\n" + kPuzzle + "\n" + spaced(kSolution),
        other, other, true},
+      // The batch's report lines in the dump file: each grid with its mark.
+      {"the batch's report lines", zeros + "+\n" + dots_to_zeros(other) + "*\n" + third + "+\n", kPuzzle, kPuzzle,
+       true},
+      {"the batch's report lines of one grid (CR LF)", zeros + "+\r\n" + zeros + "*\r\n", kPuzzle, kPuzzle, false},
       {"a line of layout characters, then three puzzles",
        "# ---- #\n" + kPuzzle + "\n" + other + "\n" + third + "\n", kPuzzle, kPuzzle, true},
   };

@@ -6,8 +6,10 @@
 
 #include <wx/clipbrd.h>
 #include <wx/dataobj.h>
+#include <wx/uiaction.h>
 
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,6 +26,7 @@
 #include "gui/main/clipboard.h"
 #include "gui/main/commands.h"
 #include "gui/main/grid_menu.h"
+#include "gui/main/menu_bar.h"
 #include "gui/main/sim_frame.h"
 #include "gui/main/sim_panel.h"
 #include "tests/gui/app_harness.h"
@@ -72,6 +75,48 @@ std::string engine_text(Build build) {
   add_cb(nullptr, 0);
   build();
   return std::string(g_cb_text, strnlen(g_cb_text, sizeof g_cb_text));
+}
+
+// The state a paste must give back: the stored givens and every candidate's
+// state (eliminated, value or open), read with the engine parked.
+struct GridState {
+  std::string givens;
+  std::vector<uint8_t> cells;
+  bool operator==(const GridState& o) const { return givens == o.givens && cells == o.cells; }
+};
+GridState grid_state_now() {
+  GridState s;
+  auto park = guitest::park_for_test();
+  if (!park) return s;
+  char givens[GRID_TEXT_SIZE] = {};
+  givens_text(givens);
+  s.givens.assign(givens, 81);
+  for (int c = 0; c < NCANDS; c++) s.cells.push_back(g_cube[c] & CUBE_STATE_MASK);
+  return s;
+}
+
+// Ctrl-V, confirmed in the box that shows the text; its "Input" line must be
+// input_line.
+void paste_by_keys(guitest::CommandArrivals& arrivals, const std::string& input_line) {
+  auto& boxes = guitest::message_boxes();
+  const size_t inputs = log_count("Input "), same = log_count(input_line);
+  const size_t shown = boxes.seen.size();
+  boxes.answers = {wxID_OK};
+  ASSERT_TRUE(guitest::press_accelerator(arrivals, 'V', wxMOD_CONTROL));
+  boxes.answers.clear();
+  ASSERT_EQ(boxes.seen.size(), shown + 1);
+  EXPECT_EQ(boxes.seen.back().caption, kPasteCaption);
+  ASSERT_TRUE(pump_until([&] { return log_count("Input ") == inputs + 1; }));
+  ASSERT_TRUE(guitest::wait_engine_idle());
+  EXPECT_EQ(log_count(input_line), same + 1) << log_contents();
+}
+
+// Ctrl-C; the text it put on the clipboard.
+std::string copy_by_keys(guitest::CommandArrivals& arrivals) {
+  const size_t copies = log_count("Copy PM grid & puzzle\n");
+  if (!guitest::press_accelerator(arrivals, 'C', wxMOD_CONTROL)) return "<no command>";
+  if (!pump_until([&] { return log_count("Copy PM grid & puzzle\n") == copies + 1; })) return "<no copy>";
+  return clipboard_text();
 }
 
 TEST(Clipboard, EachCopyLandsOnTheSystemClipboardWithItsLogLine) {
@@ -162,51 +207,18 @@ TEST(Clipboard, CopyThenPasteByTheKeysGivesBackThePuzzle) {
   guitest::Started run;
   ASSERT_TRUE(run.start());
   guitest::CommandArrivals arrivals;
-  auto& boxes = guitest::message_boxes();
-  struct State {
-    std::string givens;
-    std::vector<uint8_t> cells;  // each candidate's state: eliminated, value or open
-    bool operator==(const State& o) const { return givens == o.givens && cells == o.cells; }
-  };
-  const auto state_now = [] {
-    State s;
-    auto park = guitest::park_for_test();
-    if (!park) return s;
-    char givens[GRID_TEXT_SIZE] = {};
-    givens_text(givens);
-    s.givens.assign(givens, 81);
-    for (int c = 0; c < NCANDS; c++) s.cells.push_back(g_cube[c] & CUBE_STATE_MASK);
-    return s;
-  };
-  // Ctrl-V, confirmed in the box that shows the text; its "Input" line must
-  // be input_line.
-  const auto paste_by_keys = [&](const std::string& input_line) {
-    const size_t inputs = log_count("Input "), same = log_count(input_line);
-    const size_t shown = boxes.seen.size();
-    boxes.answers = {wxID_OK};
-    ASSERT_TRUE(guitest::press_accelerator(arrivals, 'V', wxMOD_CONTROL));
-    boxes.answers.clear();
-    ASSERT_EQ(boxes.seen.size(), shown + 1);
-    EXPECT_EQ(boxes.seen.back().caption, kPasteCaption);
-    ASSERT_TRUE(pump_until([&] { return log_count("Input ") == inputs + 1; }));
-    ASSERT_TRUE(guitest::wait_engine_idle());
-    EXPECT_EQ(log_count(input_line), same + 1) << log_contents();
-  };
   const auto copy_then_paste = [&](bool original) {
     ASSERT_TRUE(guitest::wait_engine_idle());
-    const State before = state_now();
+    const GridState before = grid_state_now();
     ASSERT_EQ(before.cells.size(), static_cast<size_t>(NCANDS));
-    const size_t copies = log_count("Copy PM grid & puzzle\n");
-    ASSERT_TRUE(guitest::press_accelerator(arrivals, 'C', wxMOD_CONTROL));
-    ASSERT_TRUE(pump_until([&] { return log_count("Copy PM grid & puzzle\n") == copies + 1; }));
-    const std::string copied = clipboard_text();
+    const std::string copied = copy_by_keys(arrivals);
     EXPECT_EQ(copied.find(" original\r\n") != std::string::npos, original) << copied;
 
     const size_t invalid = log_count("Invalid grid\n"), lists = log_count(PASTE_FIRST_PUZZLE_ONLY);
-    paste_by_keys(original ? "Input 2 puzzles , 1 grid\n" : "Input 1 puzzle , 1 grid\n");
+    paste_by_keys(arrivals, original ? "Input 2 puzzles , 1 grid\n" : "Input 1 puzzle , 1 grid\n");
     EXPECT_EQ(log_count("Invalid grid\n"), invalid);
     EXPECT_EQ(log_count(PASTE_FIRST_PUZZLE_ONLY), lists);
-    const State after = state_now();
+    const GridState after = grid_state_now();
     EXPECT_EQ(after.givens, before.givens);
     EXPECT_TRUE(after == before) << "copied:\n" << copied;
   };
@@ -250,8 +262,8 @@ TEST(Clipboard, CopyThenPasteByTheKeysGivesBackThePuzzle) {
   std::string solution_line;
   for (int d : solution) solution_line += static_cast<char>('0' + d);
   set_clipboard(givens + "\n" + solution_line + "\n");
-  paste_by_keys("Input 2 puzzles \n");
-  State whole = state_now();
+  paste_by_keys(arrivals, "Input 2 puzzles \n");
+  GridState whole = grid_state_now();
   EXPECT_EQ(whole.givens, givens);
   for (int c = 0; c < NCANDS; c++) {
     const uint8_t want = solution[static_cast<size_t>(c / 9)] == c % 9 + 1 ? CUBE_VALUE : CUBE_ELIMINATED;
@@ -259,6 +271,79 @@ TEST(Clipboard, CopyThenPasteByTheKeysGivesBackThePuzzle) {
   }
   SCOPED_TRACE("solved by a pasted solution line");
   copy_then_paste(true);
+}
+
+// The candidate editor's mouse as a hand holds it: the pointer onto the
+// candidate, the button down until the editor has done its work (done), then
+// up. A quick click could come and go between two looks of the editor.
+bool hold_on_candidate(int row, int col, int digit, int button, const std::function<bool()>& done) {
+  wxUIActionSimulator sim;
+  sim.MouseMove(guitest::panel_to_screen(guitest::candidate_point(row, col, digit)));
+  guitest::sync_input();
+  sim.MouseDown(button);
+  guitest::sync_input();
+  const bool ok = pump_until([&] {
+    auto park = guitest::park_for_test();
+    return park && done();
+  });
+  sim.MouseUp(button);
+  guitest::sync_input();
+  return ok && pump_until([] { return g_mouse_buttons == 0; });
+}
+
+// A grid entered by hand in the window: Clear and Edit New Puzzle over the
+// loaded sample, digit keys, a value placed (right button) and a candidate
+// taken out (left button), Enter. It has no givens: Ctrl-C writes a givens
+// line of zeros marked "original" and its values line before the grid, and
+// Ctrl-V over another puzzle gives it back as it stood, its cell of one open
+// candidate open, its value no given.
+TEST(Clipboard, AGridEnteredByHandInTheWindowPastesBackAsItStands) {
+  guitest::Started run;
+  ASSERT_TRUE(run.start());
+  guitest::CommandArrivals arrivals;
+  ASSERT_TRUE(guitest::wait_engine_idle());
+  ASSERT_NE(grid_state_now().givens, std::string(81, '0'));  // the sample's givens
+  ASSERT_TRUE(guitest::click_menu_item(arrivals, MENU_EDIT, ID_CLEAR_AND_EDIT));
+  ASSERT_TRUE(pump_until([] { return g_cand_edit_on == 1; }));
+  const auto digit_open = [](int digit) {
+    return [digit] {
+      auto park = guitest::park_for_test();
+      if (!park) return false;
+      for (int cell = 0; cell < 81; cell++)
+        if (g_cube[cell * 9 + digit - 1] != CUBE_OPEN) return false;
+      return true;
+    };
+  };
+  for (int digit : {5, 7}) {
+    ASSERT_TRUE(guitest::type_into(g_main_frame, '0' + digit));
+    ASSERT_TRUE(pump_until(digit_open(digit)));
+  }
+  ASSERT_TRUE(hold_on_candidate(0, 0, 2, wxMOUSE_BTN_RIGHT, [] { return g_cube[2] == CUBE_VALUE; }));
+  ASSERT_TRUE(hold_on_candidate(8, 8, 6, wxMOUSE_BTN_LEFT, [] { return g_cube[80 * 9 + 6] == CUBE_ELIMINATED; }));
+  ASSERT_TRUE(guitest::type_into(g_main_frame, WXK_RETURN));
+  ASSERT_TRUE(pump_until([] { return g_cand_edit_on == 0; }));
+  ASSERT_TRUE(guitest::wait_engine_idle());
+
+  const GridState hand = grid_state_now();
+  EXPECT_EQ(hand.givens, std::string(81, '0'));
+  ASSERT_EQ(hand.cells.size(), static_cast<size_t>(NCANDS));
+  EXPECT_EQ(hand.cells[80 * 9 + 4], CUBE_OPEN);  // r9c9: 5 alone open
+  const std::string copied = copy_by_keys(arrivals);
+  std::string values(81, '0');
+  values[0] = '3';
+  EXPECT_EQ(copied.rfind(std::string(81, '0') + " original\r\n" + values + "\r\n+-", 0), 0u) << copied;
+
+  // Over the sample again, with its givens.
+  ASSERT_TRUE(guitest::load_grid(guitest::kTestPuzzle));
+  {
+    auto park = guitest::park_for_test();
+    ASSERT_TRUE(park);
+    pack_givens();
+  }
+  paste_by_keys(arrivals, "Input , 1 grid\n");
+  const GridState back = grid_state_now();
+  EXPECT_EQ(back.givens, hand.givens);
+  EXPECT_TRUE(back == hand) << "copied:\n" << copied;
 }
 
 TEST(Clipboard, TheSetSolutionWithAnEmptyEditBufferFails) {
