@@ -368,7 +368,7 @@ void D_POP::OnClose(wxCloseEvent& event) {
     // window's close waits; an idle engine is parked once (the busy line when
     // a long operation refuses it).
     const bool running = !(g_solver_button_state & 1) || g_solving != 0;
-    if (running) g_stop = 1;
+    if (running) stop_long_operation();
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ENGINE_CLOSE_WAIT_MS);
     for (;;) {
       EnginePark park(running ? EnginePark::kQuery : EnginePark::kAction);

@@ -315,57 +315,7 @@ TEST(SolverActionsButtons, ASecondPressRightAfterTheFirstStopsTheSearchBeforeItB
   }
 }
 
-// Stands in for a frame's own evaluation of its path (g_stop 0 on the idle
-// engine, between operations, marked as the engine marks it) that is under
-// way as the next left press arrives (the window's buttons act on the press),
-// and that lasts lasts_ms of the park's clock. The clock moves on a fixed step
-// at each look the park takes while the evaluation runs, and the evaluation
-// ends at the look that reaches lasts_ms, however slow the machine.
-class FrameEvaluatingAtThePress : public wxEventFilter {
- public:
-  explicit FrameEvaluatingAtThePress(uint64_t lasts_ms) {
-    lasts_ms_ = lasts_ms;
-    wxEvtHandler::AddFilter(this);
-  }
-  ~FrameEvaluatingAtThePress() override {
-    wxEvtHandler::RemoveFilter(this);
-    platform::set_ms_source(nullptr);
-    if (armed_) end();
-  }
-  FrameEvaluatingAtThePress(const FrameEvaluatingAtThePress&) = delete;
-  FrameEvaluatingAtThePress& operator=(const FrameEvaluatingAtThePress&) = delete;
-  int FilterEvent(wxEvent& event) override {
-    if (event.GetEventType() == wxEVT_LEFT_DOWN && !armed_) {
-      armed_ = true;
-      first_look_ = 0;
-      g_frame_evaluating = 1;
-      g_stop = 0;
-      platform::set_ms_source(clock);
-    }
-    return Event_Skip;
-  }
-  // The press has come and the evaluation has ended.
-  bool ended() const { return armed_ && g_stop != 0; }
-
- private:
-  static constexpr uint64_t kStepMs = 100;
-  static void end() {
-    g_stop = 1;
-    g_frame_evaluating = 0;
-  }
-  static uint64_t clock() {
-    const auto now = static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                               std::chrono::steady_clock::now().time_since_epoch())
-                                               .count());
-    if (g_stop != 0) return now;
-    if (first_look_ == 0) return shown_ = first_look_ = now;
-    shown_ += kStepMs;
-    if (shown_ - first_look_ >= lasts_ms_) end();
-    return shown_;
-  }
-  static inline std::atomic<uint64_t> first_look_{0}, shown_{0}, lasts_ms_{0};
-  bool armed_ = false;
-};
+using guitest::FrameEvaluatingAtThePress;
 
 // Find or Solve pressed while the engine evaluates a frame's path: the press
 // waits for the frame and starts its search; it is not taken for a stop of
@@ -763,6 +713,40 @@ TEST(SolverActionsClose, WithoutASearchTheGridOfTheOpeningComesBackAfterASolveIt
     EXPECT_EQ(std::memcmp(g_cube, c.restored ? opening : changed, NCANDS), 0);
     std::memcpy(g_cube, opening, NCANDS);
   }
+}
+
+// A solve the window did not start (g_solving set by the step solver as it
+// starts), stopped by the window's close where the solve has begun and not yet
+// begun its rounds: the solve there begins again (begin_user_operation), and
+// keeps the stop only when the close asked through the stop controls' stop.
+// A stand-in for the engine's thread walks the two begins, the second once
+// the close has stopped the first.
+TEST(SolverActionsClose, TheCloseStopsASolveThatBeginsAgainAfterIt) {
+  Started s;
+  ASSERT_TRUE(s.start());
+  ASSERT_TRUE(open_window());
+  std::atomic<int> state{0};  // 1 the solve runs, 2 it kept the stop, 3 it went on
+  {
+    guitest::EngineStandIn engine([&state](std::atomic<bool>& stop) {
+      platform::model_lock();
+      // The ask (which forgets an earlier stop) and the solver's start.
+      g_stop_request = 0;
+      g_solving = 1;
+      g_stop = 0;
+      state = 1;
+      while (!stop && g_stop == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      begin_user_operation();
+      state = g_stop != 0 ? 2 : 3;
+      g_solving = 0;
+      g_stop = 1;
+      platform::model_unlock();
+    });
+    ASSERT_TRUE(pump_until([&state] { return state != 0; }));
+    win()->Close();
+    EXPECT_TRUE(pump_until([&state] { return state >= 2; }));
+    EXPECT_EQ(state, 2) << "the solve went on after the close";
+  }
+  EXPECT_TRUE(pump_until([] { return !g_solver_window_open && solver_windows() == 0; }));
 }
 
 // ---- The main panel's counters -------------------------------------------------------------------
