@@ -430,6 +430,9 @@ void post_first_found_path(int path) {
   std::memcpy(marks, g_result_marks, sizeof marks);
 
   post_step(nullptr, 0, 0);
+  // Nothing is applied by a find: the grid after the step is the grid as it
+  // stands (the list's last line, and what showing that line loads).
+  save_grid_step();
   goto_step(0);
 
   // Path 0 is the found path again, its pair at the start of the pool.

@@ -277,6 +277,33 @@ TEST_F(StepHistory, EachSlotCarriesItsOwnIndexAndTheCountsOfItsGrid) {
   EXPECT_EQ(counts_of_slot(2), counts_of(g_step_grids[2]));
 }
 
+// A find's first path, posted as step 0 of an empty history: the grid after
+// it is the grid as it stands (the find applied nothing), not a grid an
+// earlier solve left in that slot; showing the list's last line keeps it.
+TEST_F(StepHistory, AFindsFirstPathLeavesThePresentGridAfterIt) {
+  // An earlier history on another grid.
+  for (int i = 0; i < 3; i++) {
+    change_grid(i);
+    logic(oracle::nset(i, i), "Earlier");
+    ASSERT_TRUE(post_step(nullptr, 0, 0));
+  }
+  ASSERT_TRUE(save_grid_step());
+  // A new grid, and a find's first path in it.
+  load("7.8...3.....2.1...5.........4.....263...8.......1...9..9.6....4....7.5...........");
+  set_step_index(0);
+  ASSERT_TRUE(save_grid_step());
+  const std::vector<uint8_t> present = cube();
+  logic(oracle::nset(0, 0), "Found");
+  post_first_found_path(0);
+  EXPECT_EQ(g_step_total, 1);
+  EXPECT_EQ(g_step_shown, 0);
+  EXPECT_EQ(std::vector<uint8_t>(g_step_grids[1], g_step_grids[1] + NCANDS), present);
+  EXPECT_EQ(g_step_statuses[1].step_index, 1);
+  EXPECT_EQ(counts_of_slot(1), counts_of(present.data()));
+  goto_step(1);
+  EXPECT_EQ(cube(), present);
+}
+
 TEST_F(StepHistory, StatusLinesOfPostedAndAppliedSteps) {
   // A whip of four truths.
   methodflag = 1;

@@ -1105,6 +1105,15 @@ TEST(SolverWindowCounts, SinglesUndoRedoAndAnEditKeepStepZeroOnThePresentGrid) {
   after_the_search([] { EXPECT_GT(g_found_paths, 1) << "the find found too little"; });
   ASSERT_TRUE(window_settled());
   ASSERT_NE(text_of(g_solver_found_label), "Found:");
+  {
+    // The find's first path is step 1; the grid after it, nothing applied
+    // yet, is the grid as it stands.
+    const std::vector<ListRow> rows = list_rows();
+    ASSERT_EQ(rows.size(), 2u) << list_text();
+    EXPECT_EQ(rows[0].counts, present_counts());
+    EXPECT_EQ(rows[1].number, 2);
+    EXPECT_EQ(rows[1].counts, present_counts());
+  }
   struct Change {
     const char* what;
     std::function<void()> change;
