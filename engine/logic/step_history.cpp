@@ -13,6 +13,7 @@
 #include "engine/model/engine_state.h"
 #include "engine/model/results.h"
 #include "engine/model/search_state.h"
+#include "engine/logic/step_solver.h"
 
 uint8_t g_step_grids[MAX_STEPS][NCANDS];
 StepStatus g_step_statuses[MAX_STEPS];
@@ -204,7 +205,13 @@ bool save_step(int advance) {
   const int slot = g_step_cursor;
   if (slot < 0 || slot >= MAX_STEPS || (advance && slot >= MAX_STEPS - 1)) return false;
   std::memcpy(g_step_grids[slot], g_cube, NCANDS);
-  g_step_statuses[slot] = g_step_status;
+  StepStatus& stored = g_step_statuses[slot];
+  stored = g_step_status;
+  stored.step_index = static_cast<int16_t>(slot);
+  int values = 0, cans = 0;
+  count_values_and_cans(g_cube, &values, &cans);
+  stored.placed = static_cast<int16_t>(values);
+  stored.open_cands = static_cast<int16_t>(cans);
   current_logic(g_step_logic[slot]);
   const LogicPath& p = g_paths[g_cur_path];
   const int n = std::clamp<int>(p.ordered_count, 0, STEP_TRUTHS);
@@ -219,6 +226,39 @@ bool save_step(int advance) {
   }
   g_step_total = g_step_last;
   return true;
+}
+
+bool save_grid_step() {
+  g_step_status = StepStatus{};
+  return save_step(0);
+}
+
+void restart_step_history() {
+  set_step_index(0);
+  g_found_paths = 0;
+  g_solve_time_ms = 0;
+  save_grid_step();
+}
+
+bool grid_left_shown_step() {
+  if (!window_open()) return false;
+  const uint8_t* shown = g_step_grids[std::clamp(g_step_shown, 0, MAX_STEPS - 1)];
+  for (int k = 0; k < NCANDS; k++)
+    if ((g_cube[k] & CUBE_STATE_MASK) != (shown[k] & CUBE_STATE_MASK)) return true;
+  return false;
+}
+
+void keep_shown_step_present(bool changed_outside) {
+  if (!window_open()) return;
+  if (changed_outside) {
+    set_step_index(g_step_shown);
+    g_found_paths = 0;
+    g_solve_time_ms = 0;
+  } else if (g_step_shown != g_step_last || !grid_left_shown_step()) {
+    return;
+  }
+  save_grid_step();
+  solver_report(0, 0);
 }
 
 void load_step(int back) {
@@ -326,8 +366,9 @@ bool post_step(const char* name, uint32_t flags, int final_step) {
   if (!final_step) {
     solver_report(3, 0);
   } else {
+    // The grid after the last step first: the report lists it.
+    save_grid_step();
     solver_report(7, 0);
-    save_step(0);
   }
   return saved;
 }
@@ -362,6 +403,8 @@ void apply_path_step(int accumulated) {
   save_step(1);
   commit_marks(accumulated ? g_result_marks : g_result_flags);
   restart_edit_buffer();
+  // The grid after the applied step is the step shown now.
+  save_grid_step();
 }
 
 void post_first_found_path(int path) {
@@ -387,6 +430,9 @@ void post_first_found_path(int path) {
   std::memcpy(marks, g_result_marks, sizeof marks);
 
   post_step(nullptr, 0, 0);
+  // Nothing is applied by a find: the grid after the step is the grid as it
+  // stands (the list's last line, and what showing that line loads).
+  save_grid_step();
   goto_step(0);
 
   // Path 0 is the found path again, its pair at the start of the pool.

@@ -70,10 +70,34 @@ const char* method_name();
 // ---- Operations ------------------------------------------------------------
 // Copies the grid, the live status and the current path's logic, ordered
 // truths and flag word into slot g_step_cursor; with advance the cursor moves
-// on. A full history refuses: a save with advance needs a slot after it for
-// the grid that follows (the cursor below MAX_STEPS - 1), a save without
-// advance a slot at the cursor. Returns false only when it refused.
+// on. The stored status always carries the slot's own index and the values
+// and open candidates of the grid stored with it, whatever the live status
+// held: the list numbers each row once and counts the row's own grid. A full
+// history refuses: a save with advance needs a slot after it for the grid
+// that follows (the cursor below MAX_STEPS - 1), a save without advance a slot
+// at the cursor. Returns false only when it refused.
 bool save_step(int advance);
+// Stores the present grid at the cursor as a step without logic of its own
+// (the grid before a find or a solve, or the grid after the last step): the
+// live status is cleared first, so that no texts of another step go with it.
+bool save_grid_step();
+// A new grid (a load, a paste, a made puzzle, a grid cleared and entered
+// anew): the history starts afresh with the present grid as step 0, and the
+// Found and Time of the last find or solve, which ran on another grid, are
+// cleared (also while the window is closed).
+void restart_step_history();
+// True while the window is open and the values or candidates of the grid
+// differ from those of the shown step's grid. The solver's own moves (a step
+// shown, a path applied, a step posted) keep the two the same; anything else
+// that changes the grid (an edit, singles, undo or redo) makes them differ.
+bool grid_left_shown_step();
+// After a rebuild that ran no search, the shown step is made the present
+// grid again. changed_outside: the grid was changed outside the solver; the
+// steps after the shown one no longer follow from it and are dropped, and the
+// last run's Found and Time, which belong to another grid, are cleared.
+// Otherwise only a shown last step whose grid the rebuild's own singles
+// changed takes the grid. Either way the window's list is reported anew.
+void keep_shown_step_present(bool changed_outside);
 // Shows slot g_step_cursor again (with back, the slot before it; nothing at
 // slot 0): the edit buffer is cut to path 0, which takes the step's logic.
 void load_step(int back);

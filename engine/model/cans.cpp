@@ -178,6 +178,23 @@ int init_cans() {
   return g_inode;
 }
 
+namespace {
+bool counted_value(uint8_t b) { return b == CUBE_VALUE; }
+bool counted_open(uint8_t b) { return (b & CUBE_OPEN) != 0; }
+}  // namespace
+
+void count_values_and_cans(const uint8_t* cube, int* values, int* cans) {
+  int v = 0, c = 0;
+  for (int cand = 0; cand < NCANDS; cand++) {
+    if (counted_value(cube[cand]))
+      v++;
+    else if (counted_open(cube[cand]))
+      c++;
+  }
+  *values = v;
+  *cans = c;
+}
+
 int number_cans() {
   for (int i = 0; i < NCANDS; i++) {
     g_can_index[i] = NO_CAN;
@@ -189,12 +206,11 @@ int number_cans() {
   g_inode = 0;
   for (int cand = 0; cand < NCANDS; cand++) {
     uint8_t b = g_cube[cand];
-    if (b == 0) continue;
-    if (b == CUBE_VALUE) {
+    if (counted_value(b)) {
       g_placed_count++;
       continue;
     }
-    if (!(b & CUBE_OPEN)) continue;
+    if (!counted_open(b)) continue;
     int k = g_inode++;
     g_can_index[cand] = static_cast<int16_t>(k);
     g_can_cand[k] = static_cast<int16_t>(cand);

@@ -87,6 +87,9 @@ bool can_within(const CanSet& a, const CanSet& b);  // a AND NOT b empty
 // the number is returned all the same.
 int init_cans();
 int number_cans();
+// The values placed and the open candidates of a cube, counted as
+// number_cans counts them into g_placed_count and g_inode.
+void count_values_and_cans(const uint8_t* cube, int* values, int* cans);
 void make_vset();
 void clear_vset();
 void make_set_lists();

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/gui_api.h"
+#include "engine/logic/step_history.h"
 #include "engine/model/defs.h"
 #include "engine/model/edit_ops.h"
 #include "engine/model/engine_state.h"
@@ -285,6 +286,7 @@ void cand_edit(int clear) {
 
   g_mouse_buttons = 0;
   Hovered last;
+  bool aborted = false;
   for (;;) {
     if (platform::engine_quit_requested()) break;
     bool busy = false;
@@ -301,7 +303,10 @@ void cand_edit(int clear) {
     }
     Exit exit = edit_command();
     if (exit == Exit::kStay) exit = edit_key(&busy);
-    if (exit == Exit::kAbort) abort_edit(entry);
+    if (exit == Exit::kAbort) {
+      abort_edit(entry);
+      aborted = true;
+    }
     if (exit != Exit::kStay) break;
     // A whole board drawn again has lost the hover highlight: the next turn
     // draws it anew. A turn with nothing to do sleeps.
@@ -313,6 +318,9 @@ void cand_edit(int clear) {
 
   paint_cells(1);
   cand_edit_mode(0);
+  // A grid cleared and entered anew is a new puzzle: the solver's history
+  // starts again from it.
+  if (clear && !aborted) restart_step_history();
   clean_busets();
   draw_board_canvas(0);
   present_board();

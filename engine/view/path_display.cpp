@@ -496,7 +496,7 @@ void draw_board_canvas(int fill) {
 
 void reset_view_state() {
   reset_undo(1);
-  set_step_index(0);
+  restart_step_history();
   g_solution_list_step = -1;
   clear_game_marks();
   g_link_choice = 0;

@@ -44,20 +44,20 @@ constexpr int kStopPollMs = 5;
 // only stopped.
 bool engine_idle_or_stop() { return !start_control_stops_operation(); }
 
-// A running operation stopped, and the engine parked once it is back in its
-// view loop: the stop is raised (again, should the operation clear it as it
-// begins), and the engine is given what it hands to the GUI meanwhile, as
-// the close path does. Null, with the busy line in the log, when the engine
-// does not come back within ENGINE_CLOSE_WAIT_MS.
-std::unique_ptr<EnginePark> stop_and_park() {
-  const uint32_t turns = g_view_turns;
-  g_stop = 1;
+// An operation stopped by the stop controls' stop (turns: the engine's view
+// turns counted before it), and the engine parked once it is back in its
+// view loop: the stop is raised again should the operation clear it as it
+// goes on (never over a frame's own evaluation of its path, which is no
+// operation), and the engine is given what it hands to the GUI meanwhile,
+// as the close path does. Null, with the busy line in the log, when the
+// engine does not come back within ENGINE_CLOSE_WAIT_MS.
+std::unique_ptr<EnginePark> park_after_stop(uint32_t turns) {
   // The GUI thread holds the engine already (a handler that parked it).
   if (platform::model_held()) return std::make_unique<EnginePark>(EnginePark::kQuery);
   using Clock = std::chrono::steady_clock;
   const auto deadline = Clock::now() + std::chrono::milliseconds(ENGINE_CLOSE_WAIT_MS);
   for (;;) {
-    if (g_stop == 0) g_stop = 1;
+    if (g_stop == 0 && g_frame_evaluating == 0) g_stop = 1;
     if (g_view_turns != turns) {
       auto park = std::make_unique<EnginePark>(EnginePark::kQuery);
       if (*park) return park;
@@ -169,10 +169,13 @@ void SimFrame::OnCommand(wxCommandEvent& event) {
     case ID_APPLY: {
       // Nothing while the solver window shows its own steps.
       if (g_solver_window_open) break;
-      // While an operation runs it is stopped, and its result is written in
-      // once the engine has left it; the engine then gets no rebuild.
-      const bool running = g_stop == 0;
-      std::unique_ptr<EnginePark> park = running ? stop_and_park() : std::make_unique<EnginePark>();
+      // While an operation runs, or one asked for is about to begin, it is
+      // stopped with the stop controls' stop, and its result is written in
+      // once the engine has left it; the engine then gets no rebuild. A
+      // frame's own evaluation of its path is no operation: it is waited out.
+      const uint32_t turns = g_view_turns;
+      const bool running = stop_long_operation();
+      std::unique_ptr<EnginePark> park = running ? park_after_stop(turns) : std::make_unique<EnginePark>();
       if (!park || !*park) break;
       // The grid before the change becomes an undo state, then the current
       // result is written into the grid.

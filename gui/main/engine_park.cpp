@@ -37,7 +37,8 @@ bool long_operation_runs(bool spare_frame) {
 
 namespace {
 
-bool stop_operation(void (*before_stop)(), bool spare_frame) {
+// refused: the caller's park was refused a moment ago.
+bool stop_operation(void (*before_stop)(), bool spare_frame, bool refused) {
   // Read before the wait below: an operation of the user's that ends during
   // it (on this very request, which a batch pass or a solve takes as it
   // begins, or by itself) was one to stop, not a frame to wait out.
@@ -47,7 +48,13 @@ bool stop_operation(void (*before_stop)(), bool spare_frame) {
   // own evaluation. Unless a frame evaluates its path meanwhile (the
   // operation has not begun): that g_stop 0 is the frame's and stays, and the
   // request alone stops the operation as it begins.
-  const bool runs = asked ? request_stop() && g_frame_evaluating == 0 : long_operation_runs(spare_frame);
+  bool runs;
+  if (asked)
+    runs = request_stop() && g_frame_evaluating == 0;
+  else if (refused)
+    runs = request_stop();  // what long_operation_runs finds after a refused park
+  else
+    runs = long_operation_runs(spare_frame);
   if (!runs && !asked) return false;
   if (before_stop != nullptr) before_stop();
   if (runs) g_stop = 1;
@@ -56,6 +63,8 @@ bool stop_operation(void (*before_stop)(), bool spare_frame) {
 
 }  // namespace
 
-bool stop_long_operation(void (*before_stop)()) { return stop_operation(before_stop, false); }
+bool stop_long_operation(void (*before_stop)()) { return stop_operation(before_stop, false, false); }
 
-bool start_control_stops_operation() { return stop_operation(nullptr, true); }
+bool stop_after_refused_park() { return stop_operation(nullptr, false, true); }
+
+bool start_control_stops_operation() { return stop_operation(nullptr, true, false); }

@@ -53,6 +53,11 @@ bool long_operation_runs(bool spare_frame = false);
 // when given, runs once there is one to stop, before g_stop is raised.
 bool stop_long_operation(void (*before_stop)() = nullptr);
 
+// A stop control whose own park was just refused (a click on the grid, a
+// load from the puzzle list): as stop_long_operation, without a second wait
+// for the engine, which the refused park has shown to be at work.
+bool stop_after_refused_park();
+
 // A start control pressed (Find, Solve, a navigator run, Batch, Re-evaluate,
 // New Puzzle): as stop_long_operation, except that a frame's own evaluation
 // of its path is never stopped by it, also one that outlasts the close's

@@ -341,12 +341,14 @@ bool deliver(const MouseInput& in, bool may_wait) {
   if (op == MouseOp::kNone) return true;
   // 7. With the engine parked; while a long operation runs a click only
   // stops it (not the step solver, which clicks leave alone) and selects
-  // nothing.
+  // nothing. The stop is the one of the stop controls: an operation asked
+  // for that has not begun (the maker after its request was taken) takes it
+  // as it begins.
   if (EnginePark park(EnginePark::kQuery); park) {
     if (may_wait && g_main_panel != nullptr && may_start_double_click(op, in.mods)) return false;
     run_mouse_op(op);
   } else if (is_click(op) && g_solving == 0) {
-    g_stop = 1;
+    stop_after_refused_park();
   }
   return true;
 }

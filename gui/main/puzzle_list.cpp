@@ -322,11 +322,12 @@ void delete_selected(wxWindow* parent) {
 }
 
 // The load: a reload request for the selected record. While a long operation
-// runs it is stopped first, and the load goes on once the engine stands.
+// runs it is stopped first (the stop controls' stop, which an operation that
+// is about to begin takes too), and the load goes on once the engine stands.
 void load_selected() {
   auto park = std::make_unique<EnginePark>(EnginePark::kQuery);
   if (!*park) {
-    g_stop = 1;
+    stop_after_refused_park();
     park = std::make_unique<EnginePark>(EnginePark::kAction);
     if (!*park) return;
   }

@@ -19,6 +19,7 @@
 #include "gui/main/menu_bar.h"
 #include "gui/main/message_box.h"
 #include "gui/tools/explorer_window.h"
+#include "gui/tools/core/solver_report.h"
 #include "gui/tools/solver_window.h"
 
 #include <wx/combobox.h>
@@ -107,11 +108,9 @@ void SimFrame::OnExplorer(wxCommandEvent& event) {
 
 void refresh_solver_window() {
   if (!g_solver_window_open) return;
-  auto restart_history = [] {
-    g_step_shown = 0;
-    set_step_index(0);
-    save_step(0);
-  };
+  // The history starts afresh with the loaded grid as step 0, without the
+  // Found and Time of a run on the grid before it.
+  auto restart_history = [] { restart_step_history(); };
   if (!on_gui_thread()) {
     restart_history();
     // The list is formatted here, under the engine's hold, and handed over.
@@ -133,14 +132,19 @@ void refresh_solver_window() {
 
 void solver_window_ready() {
   if (!g_solver_window_open) return;
+  // The start labels come back; Apply Path follows its rule, as every report
+  // sets it.
   if (on_gui_thread()) {
-    if (solver_window_live()) g_solver_window->SetSearchButtons(1, 1);
+    bool apply = false;
+    with_engine_parked([&apply] { apply = solver_apply_allowed(); }, EnginePark::kQuery);
+    if (solver_window_live()) g_solver_window->SetSearchButtons(1, apply);
     return;
   }
-  // The engine's thread reads the shown step under its lock.
+  // The engine's thread reads the shown step and the rule under its lock.
   const int step = g_step_shown;
-  run_on_gui([step] {
-    if (solver_window_live()) g_solver_window->SetSearchButtonsAt(1, 1, step);
+  const bool apply = solver_apply_allowed();
+  run_on_gui([step, apply] {
+    if (solver_window_live()) g_solver_window->SetSearchButtonsAt(1, apply, step);
   });
 }
 

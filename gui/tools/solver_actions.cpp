@@ -28,6 +28,7 @@
 #include "gui/main/engine_park.h"
 #include "gui/main/handover.h"
 #include "gui/tools/core/solver_report.h"
+#include "gui/tools/core/solver_settings.h"
 #include "gui/tools/logic_pref_editor.h"
 #include "gui/tools/solver_window.h"
 
@@ -42,6 +43,7 @@ int g_list_insertion = 0;
 int g_list_step_in_view = -1;
 double g_shown_time_ms = 0;
 int g_shown_found_paths = 0;
+bool g_shown_run = false;
 
 namespace {
 
@@ -98,22 +100,23 @@ void apply_report(const SolverReport& r) {
 
   // The Time and Found lines change only with their values, compared here
   // with the values last written, so that a report replaced before it was
-  // applied never hides a change.
-  if (r.solve_time_ms != g_shown_time_ms && g_solver_time_label != nullptr) {
-    g_solver_time_label->SetLabel(solver_time_text(r.solve_time_ms));
+  // applied never hides a change. Without a run on this grid (both cleared
+  // by a load or a change made outside the solver) they read as in a new
+  // window, "Time:" and "Found:".
+  const bool run = r.solve_time_ms != 0 || r.found_paths != 0;
+  if ((r.solve_time_ms != g_shown_time_ms || run != g_shown_run) && g_solver_time_label != nullptr) {
+    g_solver_time_label->SetLabel(run ? wxString(solver_time_text(r.solve_time_ms)) : wxString(kTimeLabel.text));
     g_shown_time_ms = r.solve_time_ms;
   }
-  if (r.found_paths != g_shown_found_paths && g_solver_found_label != nullptr) {
-    g_solver_found_label->SetLabel(solver_found_text(r.found_paths));
+  if ((r.found_paths != g_shown_found_paths || run != g_shown_run) && g_solver_found_label != nullptr) {
+    g_solver_found_label->SetLabel(run ? wxString(solver_found_text(r.found_paths)) : wxString(kFoundLabel.text));
     g_shown_found_paths = r.found_paths;
   }
-  if (r.few_paths) w->apply_button->Disable();
-  if (r.enable_apply) w->apply_button->Enable();
-  if (r.kind != 3 && r.kind != 7) {
-    const bool p = r.rows_written && !r.shown_step_dashes;
-    if (!p && (g_solver_button_state & 2)) w->SetSearchButtonsAt(1, 0, r.step_shown);
-    if (p && !(g_solver_button_state & 2)) w->SetSearchButtonsAt(1, 1, r.step_shown);
-  }
+  if (g_solver_time_label != nullptr && g_solver_found_label != nullptr) g_shown_run = run;
+  // Apply Path by its one rule, while the window shows no search running.
+  const int idle = g_solver_button_state & 1;
+  const bool apply = idle && r.can_apply;
+  if (apply != ((g_solver_button_state & 2) != 0)) w->SetSearchButtonsAt(idle, apply, r.step_shown);
   if (r.kind != 3 && r.step_total >= r.step_shown) {
     // The caret, then the scroll position as before (the top after the last
     // step of a solve), once GTK has laid out the new text. A report that
@@ -274,8 +277,8 @@ void D_POP::OnButton(wxMouseEvent& event) {
   if (!find && !solve && !apply) return;
   if ((find || solve) && start_control_stops_operation()) {
     // A search runs, or was asked for and has not begun: the press stops it,
-    // without the lock.
-    SetSearchButtons(1, 1);
+    // without the lock. Apply Path stays off until the search has ended.
+    SetSearchButtons(1, 0);
     return;
   }
   if (apply && !solver_idle_or_busy_line()) return;
@@ -368,7 +371,7 @@ void D_POP::OnClose(wxCloseEvent& event) {
     // window's close waits; an idle engine is parked once (the busy line when
     // a long operation refuses it).
     const bool running = !(g_solver_button_state & 1) || g_solving != 0;
-    if (running) g_stop = 1;
+    if (running) stop_long_operation();
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ENGINE_CLOSE_WAIT_MS);
     for (;;) {
       EnginePark park(running ? EnginePark::kQuery : EnginePark::kAction);

@@ -503,7 +503,7 @@ void D_POP::CreateControls() {
   g_solver_window_open = 1;
   g_step_shown = 0;
   set_step_index(0);
-  save_step(0);
+  save_grid_step();
   SettingsToControls(0);
   update_apply_button();
   SetLayout((g_defs.solver_options & SOLVER_OPT_AUTO) || level == 0 ? 1 : 0);

@@ -210,6 +210,8 @@ extern int g_list_insertion;
 // windows.
 extern double g_shown_time_ms;
 extern int g_shown_found_paths;
+// The lines last written show a run's values (false: "Time:" and "Found:").
+extern bool g_shown_run;
 
 // The step whose line the list was last brought into view for (-1: none
 // since the window opened); a report that shows another step brings that

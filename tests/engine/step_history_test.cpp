@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/model/clipboard_texts.h"
@@ -213,6 +214,96 @@ TEST_F(StepHistory, ThreePostedStepsAreBrowsedBackAndForth) {
   EXPECT_EQ(same_as_fetched_logic(1), 1);
 }
 
+// The values and open candidates of a grid, counted here.
+std::pair<int, int> counts_of(const uint8_t* grid) {
+  int values = 0, cands = 0;
+  for (int k = 0; k < NCANDS; k++) {
+    if (grid[k] == CUBE_VALUE)
+      values++;
+    else if (cube_open(grid[k]))
+      cands++;
+  }
+  return {values, cands};
+}
+
+std::pair<int, int> counts_of_slot(int i) { return {g_step_statuses[i].placed, g_step_statuses[i].open_cands}; }
+
+// Each slot's status carries its own index and the counts of the grid kept
+// with it, whatever the live status or the engine's counters held: the steps
+// posted while the engine's counters lag behind the grid (a change not yet
+// renumbered), the grid after a final step (once numbered as that step),
+// and the grid after an applied path.
+TEST_F(StepHistory, EachSlotCarriesItsOwnIndexAndTheCountsOfItsGrid) {
+  for (int i = 0; i < 3; i++) {
+    change_grid(i);  // g_inode still counts the grid before
+    logic(oracle::nset(i, i), ("Step " + std::to_string(i)).c_str());
+    ASSERT_TRUE(post_step(nullptr, 0, 0));
+  }
+  change_grid(4);
+  ASSERT_TRUE(post_step("Solution", PF_FINAL_STEP, 1));
+  ASSERT_EQ(g_step_total, 4);
+  for (int i = 0; i <= 4; i++) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(g_step_statuses[i].step_index, i);
+    EXPECT_EQ(counts_of_slot(i), counts_of(g_step_grids[i]));
+  }
+  // The grid after the final step is a grid, not that step again.
+  EXPECT_EQ(g_step_statuses[4].status_line[0], 0);
+  EXPECT_EQ(g_step_statuses[4].status_bits, 0);
+
+  // A path applied while step 1 is shown: step 1 is the path, step 2 the
+  // grid it leaves, counted after the change.
+  goto_step(1);
+  oracle::rebuild();
+  g_path_count = 1;
+  g_cur_path = 0;
+  std::memset(g_result_flags, 0, NCANDS);
+  g_result_flags[g_can_cand[0]] = RESULT_ELIM;
+  const std::pair<int, int> before = counts_of(g_cube);
+  apply_path_step(0);
+  EXPECT_EQ(g_step_total, 2);
+  EXPECT_EQ(g_step_shown, 2);
+  EXPECT_EQ(counts_of_slot(1), before);
+  EXPECT_EQ(g_step_statuses[2].step_index, 2);
+  EXPECT_EQ(counts_of_slot(2), std::make_pair(before.first, before.second - 1));
+  EXPECT_EQ(std::memcmp(g_step_grids[2], g_cube, NCANDS), 0);
+
+  // Saved again at the last step (the first step back), the slot keeps its
+  // own index and counts, whatever status is live.
+  g_step_status.step_index = 1;
+  g_step_status.open_cands = 999;
+  prev_solver_step();
+  EXPECT_EQ(g_step_statuses[2].step_index, 2);
+  EXPECT_EQ(counts_of_slot(2), counts_of(g_step_grids[2]));
+}
+
+// A find's first path, posted as step 0 of an empty history: the grid after
+// it is the grid as it stands (the find applied nothing), not a grid an
+// earlier solve left in that slot; showing the list's last line keeps it.
+TEST_F(StepHistory, AFindsFirstPathLeavesThePresentGridAfterIt) {
+  // An earlier history on another grid.
+  for (int i = 0; i < 3; i++) {
+    change_grid(i);
+    logic(oracle::nset(i, i), "Earlier");
+    ASSERT_TRUE(post_step(nullptr, 0, 0));
+  }
+  ASSERT_TRUE(save_grid_step());
+  // A new grid, and a find's first path in it.
+  load("7.8...3.....2.1...5.........4.....263...8.......1...9..9.6....4....7.5...........");
+  set_step_index(0);
+  ASSERT_TRUE(save_grid_step());
+  const std::vector<uint8_t> present = cube();
+  logic(oracle::nset(0, 0), "Found");
+  post_first_found_path(0);
+  EXPECT_EQ(g_step_total, 1);
+  EXPECT_EQ(g_step_shown, 0);
+  EXPECT_EQ(std::vector<uint8_t>(g_step_grids[1], g_step_grids[1] + NCANDS), present);
+  EXPECT_EQ(g_step_statuses[1].step_index, 1);
+  EXPECT_EQ(counts_of_slot(1), counts_of(present.data()));
+  goto_step(1);
+  EXPECT_EQ(cube(), present);
+}
+
 TEST_F(StepHistory, StatusLinesOfPostedAndAppliedSteps) {
   // A whip of four truths.
   methodflag = 1;
@@ -331,6 +422,77 @@ TEST_F(StepHistory, AFullHistoryRefusesAndKeepsTheLastGrid) {
   set_step_index(MAX_STEPS + 5);
   EXPECT_EQ(g_step_cursor, MAX_STEPS - 1);
   EXPECT_FALSE(save_step(1));
+}
+
+// A grid changed outside the solver (an edit, singles, undo or redo) becomes
+// the shown step: the steps after it no longer follow from the grid and go,
+// and the last run's Found and Time, found in another grid, are cleared. A
+// shown last step whose grid the rebuild's own singles changed only takes
+// the grid. An earlier step shown, or a grid the same as the step's, stays.
+TEST_F(StepHistory, AGridChangedOutsideTheSolverBecomesTheShownStep) {
+  struct Case {
+    const char* what;
+    int shown;      // the step shown (3: the grid after the last step)
+    bool change;    // the grid changes
+    bool outside;   // told as a change outside the solver
+    int total;      // the history's last step afterwards
+    bool saved;     // the shown step's slot took the grid
+    bool cleared;   // Found and Time cleared
+  } cases[] = {
+      {"an edit while step 1 is shown", 1, true, true, 1, true, true},
+      {"an edit of the grid after the last step", 3, true, true, 3, true, true},
+      {"the rebuild's singles after the last step", 3, true, false, 3, true, false},
+      {"the rebuild's singles while step 1 is shown", 1, true, false, 3, false, false},
+      {"no change", 1, false, false, 3, false, false},
+  };
+  const std::vector<uint8_t> start = cube();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::memcpy(g_cube, start.data(), NCANDS);
+    set_step_index(0);
+    for (int i = 0; i < 3; i++) {
+      change_grid(i);
+      logic(oracle::nset(i, i), "Step");
+      ASSERT_TRUE(post_step(nullptr, 0, 0));
+    }
+    ASSERT_TRUE(save_grid_step());
+    goto_step(c.shown);
+    g_found_paths = 7;
+    g_solve_time_ms = 12.5;
+    const std::vector<uint8_t> slot(g_step_grids[c.shown], g_step_grids[c.shown] + NCANDS);
+    if (c.change) change_grid(9);
+    EXPECT_EQ(grid_left_shown_step(), c.change);
+    gui_record().clear();
+    keep_shown_step_present(c.outside);
+    EXPECT_EQ(g_step_total, c.total);
+    EXPECT_EQ(g_step_shown, c.shown);
+    EXPECT_EQ(std::memcmp(g_step_grids[c.shown], c.saved ? cube().data() : slot.data(), NCANDS), 0);
+    EXPECT_EQ(gui_record_snapshot().called("solver_report(0,0)"), c.saved);
+    if (c.saved) {
+      EXPECT_EQ(g_step_statuses[c.shown].step_index, c.shown);
+      EXPECT_EQ(counts_of_slot(c.shown), counts_of(g_cube));
+      EXPECT_EQ(g_step_statuses[c.shown].status_line[0], 0);
+    }
+    EXPECT_EQ(g_found_paths, c.cleared ? 0 : 7);
+    EXPECT_EQ(g_solve_time_ms, c.cleared ? 0 : 12.5);
+  }
+
+  // A new grid starts the history afresh, and clears Found and Time also
+  // while the window is closed, so that it opens without them.
+  g_found_paths = 7;
+  g_solve_time_ms = 12.5;
+  restart_step_history();
+  EXPECT_EQ(g_step_total, 0);
+  EXPECT_EQ(counts_of_slot(0), counts_of(g_cube));
+  EXPECT_EQ(g_found_paths, 0);
+  g_solver_window_open = 0;
+  g_found_paths = 7;
+  g_solve_time_ms = 12.5;
+  restart_step_history();
+  EXPECT_EQ(g_found_paths, 0);
+  EXPECT_EQ(g_solve_time_ms, 0);
+  change_grid(0);
+  EXPECT_FALSE(grid_left_shown_step());
 }
 
 TEST_F(StepHistory, NothingIsKeptWhileTheWindowIsClosed) {

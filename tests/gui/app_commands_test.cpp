@@ -737,6 +737,28 @@ TEST(Commands, ApplyDuringALongSearchStopsItAndWritesTheResultIn) {
   EXPECT_TRUE(std::vector<uint8_t>(g_cube, g_cube + NCANDS) == cube) << "the grid changed";
 }
 
+// Apply pressed while the engine evaluates a frame's path (g_stop 0 between
+// operations, the frame's mark up), also an evaluation that a busy machine
+// makes outlast the park's limit: that is no operation to stop. Apply goes
+// through the stop controls' stop, which waits the evaluation out instead of
+// cutting it short (its logic would lose its name), and then writes the
+// result in.
+TEST(Commands, ApplyWhileAFrameEvaluatesItsPathWaitsForTheEvaluation) {
+  guitest::Started run;
+  ASSERT_TRUE(run.start());
+  const size_t busy = log_count(ENGINE_BUSY_TEXT);
+  for (const uint64_t lasts_ms : {uint64_t{0}, uint64_t{3 * ENGINE_PARK_WAIT_MS}}) {
+    SCOPED_TRACE(lasts_ms);
+    ASSERT_TRUE(guitest::wait_engine_idle());
+    guitest::FrameEvaluatingAtThePress frame(lasts_ms);
+    frame.arm();
+    button_event(ID_APPLY);
+    EXPECT_FALSE(frame.cut()) << "Apply cut the frame's evaluation short";
+    EXPECT_TRUE(frame.ended());
+  }
+  EXPECT_EQ(log_count(ENGINE_BUSY_TEXT), busy);
+}
+
 TEST(Commands, WhileALongOperationRunsTheParkedCallsAreRefusedWithTheBusyLine) {
   Started run;
   ASSERT_TRUE(run.start());

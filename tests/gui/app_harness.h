@@ -10,6 +10,7 @@
 #include <wx/eventfilter.h>
 
 #include <atomic>
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -17,8 +18,10 @@
 #include <thread>
 #include <vector>
 
+#include "engine/model/protocol.h"
 #include "gui/main/engine_park.h"
 #include "gui/main/message_box.h"
+#include "platform/clock.h"
 #include "tests/gui/home_copy.h"
 #include "tests/gui/puzzle_fixture.h"
 #include "tests/gui/step_deadline.h"
@@ -280,6 +283,62 @@ class CommandArrivals : public wxEvtHandler {
   CommandArrivals();
   ~CommandArrivals() override;
   int count = 0;
+};
+
+// Stands in for a frame's own evaluation of its path (g_stop 0 on the idle
+// engine, between operations, marked as the engine marks it) that is under
+// way as the next left press arrives (the window's buttons act on the press),
+// and that lasts lasts_ms of the park's clock. The clock moves on a fixed step
+// at each look the park takes while the evaluation runs, and the evaluation
+// ends at the look that reaches lasts_ms, however slow the machine.
+class FrameEvaluatingAtThePress : public wxEventFilter {
+ public:
+  explicit FrameEvaluatingAtThePress(uint64_t lasts_ms) {
+    lasts_ms_ = lasts_ms;
+    wxEvtHandler::AddFilter(this);
+  }
+  ~FrameEvaluatingAtThePress() override {
+    wxEvtHandler::RemoveFilter(this);
+    platform::set_ms_source(nullptr);
+    if (armed_) end();
+  }
+  FrameEvaluatingAtThePress(const FrameEvaluatingAtThePress&) = delete;
+  FrameEvaluatingAtThePress& operator=(const FrameEvaluatingAtThePress&) = delete;
+  int FilterEvent(wxEvent& event) override {
+    if (event.GetEventType() == wxEVT_LEFT_DOWN && !armed_) arm();
+    return Event_Skip;
+  }
+  // The evaluation begins now (as a left press begins it).
+  void arm() {
+    armed_ = true;
+    first_look_ = 0;
+    g_frame_evaluating = 1;
+    g_stop = 0;
+    platform::set_ms_source(clock);
+  }
+  // The press has come and the evaluation has ended.
+  bool ended() const { return armed_ && g_stop != 0; }
+  // Something raised g_stop while the evaluation ran: it was cut short.
+  bool cut() const { return armed_ && g_stop != 0 && g_frame_evaluating != 0; }
+
+ private:
+  static constexpr uint64_t kStepMs = 100;
+  static void end() {
+    g_stop = 1;
+    g_frame_evaluating = 0;
+  }
+  static uint64_t clock() {
+    const auto now = static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                               std::chrono::steady_clock::now().time_since_epoch())
+                                               .count());
+    if (g_stop != 0) return now;
+    if (first_look_ == 0) return shown_ = first_look_ = now;
+    shown_ += kStepMs;
+    if (shown_ - first_look_ >= lasts_ms_) end();
+    return shown_;
+  }
+  static inline std::atomic<uint64_t> first_look_{0}, shown_{0}, lasts_ms_{0};
+  bool armed_ = false;
 };
 
 // Counts the key and mouse-button events that reach the program, in front of

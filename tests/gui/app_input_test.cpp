@@ -33,7 +33,9 @@
 #include "gui/main/bmp_but.h"
 #include "gui/main/commands.h"
 #include "gui/main/grid_menu.h"
+#include "gui/main/engine_park.h"
 #include "gui/main/input.h"
+#include "gui/main/puzzle_list.h"
 #include "gui/main/layout.h"
 #include "gui/main/menu_bar.h"
 #include "gui/main/settings.h"
@@ -367,11 +369,12 @@ TEST(Keys, AStopRightAfterANewPuzzleIsAskedStopsTheMakerAsItBegins) {
 namespace maker_start {
 std::atomic<int> starts{0};
 std::atomic<int> key_at_end{-1};
+std::atomic<int> hold_ms{3000};  // the longest hold
 void (*engine_view)(int) = nullptr;
 
 void held_view(int board) {
   if (board == 1 && starts.fetch_add(1) == 0) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(hold_ms.load());
     while (g_stop == 0 && std::chrono::steady_clock::now() < until)
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
@@ -882,6 +885,56 @@ TEST(Mouse, AClickWhileALongOperationRunsStopsItUnlessTheSolverRunsAndSelectsNot
   // With the engine idle the same click selects.
   guitest::click_candidate(pair.row, pair.col_b, pair.digit, wxMOUSE_BTN_LEFT);
   EXPECT_TRUE(pump_until([] { return marks_now() == 1; }));
+}
+
+// A click on the grid, or a load from the puzzle list, once the engine has
+// taken the new puzzle's request and before the maker begins: the engine's
+// park is refused there (the run stands as it begins, g_stop 0), and the
+// control stops the run through the stop controls' one stop, so that the
+// maker takes the stop as it begins: "Make Harder and Harder", which only a
+// stop ends, ends with its best, the complete grid, after no round. The load
+// then goes on with the puzzle it asked for.
+TEST(Mouse, AClickOrALoadAfterTheNewPuzzleIsTakenAndBeforeTheMakerBeginsStopsIt) {
+  Started run({{"One", ""}, {"Two", ""}, {"Three", ""}}, 0);
+  ASSERT_TRUE(run.start());
+  click_panel_beside_board();
+  guitest::send_menu_command(ID_MAKER_HARDER, 1);
+  ASSERT_TRUE(guitest::wait_engine_idle());
+  const RowPair pair = find_row_pair(cube_now());
+  ASSERT_GE(pair.row, 0);
+  maker_start::hold_ms = guitest::step_deadline_ms();
+  maker_start::Held held;
+  ASSERT_TRUE(held.installed);
+  guitest::CommandArrivals arrivals;
+  for (const bool click : {true, false}) {
+    SCOPED_TRACE(click ? "a click on the grid" : "a load from the puzzle list");
+    ASSERT_TRUE(guitest::wait_engine_idle());
+    if (!click) guitest::pick_list_row(2);
+    maker_start::starts = 0;
+    maker_start::key_at_end = -1;
+    ASSERT_TRUE(guitest::click_toolbar_button(arrivals, ID_NEW_PUZZLE));
+    ASSERT_TRUE(pump_until([] { return maker_start::starts >= 1; })) << "the maker did not start";
+    ASSERT_EQ(g_request, 0);
+    if (click)
+      guitest::click_candidate(pair.row, pair.col_a, pair.digit, wxMOUSE_BTN_LEFT);
+    else
+      guitest::send_menu_command(ID_LOAD_PUZZLE);
+    const bool ended = pump_until([] { return maker_start::key_at_end >= 0 && g_stop != 0 && g_request == 0; });
+    if (!ended) stop_long_operation();  // the run goes on: it is ended here, the test has failed
+    ASSERT_TRUE(ended) << "the maker goes on";
+    ASSERT_TRUE(guitest::wait_engine_idle());
+    auto park = guitest::park_for_test();
+    ASSERT_TRUE(park);
+    EXPECT_EQ(g_maker_rounds, 0);
+    EXPECT_EQ(maker_start::starts, 1);
+    if (click) {
+      EXPECT_EQ(g_placed_count, 81);
+      EXPECT_EQ(marks_now(), 0);
+    } else {
+      EXPECT_EQ(g_puzzle_index, 2);
+      EXPECT_LT(g_placed_count, 81);
+    }
+  }
 }
 
 // ---- Input that meets a long turn of the engine -----------------------------------------------------

@@ -18,8 +18,10 @@
 #include <functional>
 #include <memory>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "engine/gui_api.h"
 #include "engine/logic/step_history.h"
@@ -29,10 +31,16 @@
 #include "engine/model/protocol.h"
 #include "engine/model/search_state.h"
 #include "engine/view/engine_main.h"
+#include "engine/view/path_display.h"
 #include "gui/main/bmp_but.h"
 #include "gui/main/engine_park.h"
 #include "gui/main/handover.h"
 #include "gui/main/commands.h"
+#include "gui/main/grid_menu.h"
+#include "gui/main/layout.h"
+#include "gui/main/menu_bar.h"
+#include "gui/main/puzzle_list.h"
+#include "gui/main/toolbar.h"
 #include "gui/main/sim_frame.h"
 #include "gui/main/sim_panel.h"
 #include "gui/tools/core/solver_report.h"
@@ -40,6 +48,7 @@
 #include "platform/clock.h"
 #include "platform/model_lock.h"
 #include "tests/gui/app_harness.h"
+#include "tests/gui/board_clicks.h"
 #include "tests/support/panel_counters.h"
 
 // The step solver's list of found paths (its header's option names clash
@@ -230,11 +239,15 @@ TEST(SolverActionsButtons, EscapeTypedInTheWindowStopsTheSolveStartedThere) {
   const std::string text = list_text();
   EXPECT_EQ(text.find("No Path..."), std::string::npos) << text;
   // Stopped as it began: the stop's line is the list's first step, and no
-  // second step follows; the step history holds that step alone.
+  // second step follows (the grid after it, numbered on, is the last line);
+  // the step history holds that step alone.
   const std::string first = text.substr(0, text.find('\n'));
   EXPECT_EQ(first.rfind(" 1. ", 0), 0u) << text;
   EXPECT_NE(first.find("Exit..."), std::string::npos) << text;
-  EXPECT_EQ(text.find(" 2. "), std::string::npos) << text;
+  const std::string second = text.substr(first.size() + 1);
+  EXPECT_EQ(second.rfind(" 2. [", 0), 0u) << text;
+  EXPECT_NE(second.find("]  -- Find/Solve?\n"), std::string::npos) << text;
+  EXPECT_EQ(text.find(" 3. "), std::string::npos) << text;
   {
     auto park = guitest::park_for_test();
     ASSERT_TRUE(park);
@@ -315,57 +328,7 @@ TEST(SolverActionsButtons, ASecondPressRightAfterTheFirstStopsTheSearchBeforeItB
   }
 }
 
-// Stands in for a frame's own evaluation of its path (g_stop 0 on the idle
-// engine, between operations, marked as the engine marks it) that is under
-// way as the next left press arrives (the window's buttons act on the press),
-// and that lasts lasts_ms of the park's clock. The clock moves on a fixed step
-// at each look the park takes while the evaluation runs, and the evaluation
-// ends at the look that reaches lasts_ms, however slow the machine.
-class FrameEvaluatingAtThePress : public wxEventFilter {
- public:
-  explicit FrameEvaluatingAtThePress(uint64_t lasts_ms) {
-    lasts_ms_ = lasts_ms;
-    wxEvtHandler::AddFilter(this);
-  }
-  ~FrameEvaluatingAtThePress() override {
-    wxEvtHandler::RemoveFilter(this);
-    platform::set_ms_source(nullptr);
-    if (armed_) end();
-  }
-  FrameEvaluatingAtThePress(const FrameEvaluatingAtThePress&) = delete;
-  FrameEvaluatingAtThePress& operator=(const FrameEvaluatingAtThePress&) = delete;
-  int FilterEvent(wxEvent& event) override {
-    if (event.GetEventType() == wxEVT_LEFT_DOWN && !armed_) {
-      armed_ = true;
-      first_look_ = 0;
-      g_frame_evaluating = 1;
-      g_stop = 0;
-      platform::set_ms_source(clock);
-    }
-    return Event_Skip;
-  }
-  // The press has come and the evaluation has ended.
-  bool ended() const { return armed_ && g_stop != 0; }
-
- private:
-  static constexpr uint64_t kStepMs = 100;
-  static void end() {
-    g_stop = 1;
-    g_frame_evaluating = 0;
-  }
-  static uint64_t clock() {
-    const auto now = static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                               std::chrono::steady_clock::now().time_since_epoch())
-                                               .count());
-    if (g_stop != 0) return now;
-    if (first_look_ == 0) return shown_ = first_look_ = now;
-    shown_ += kStepMs;
-    if (shown_ - first_look_ >= lasts_ms_) end();
-    return shown_;
-  }
-  static inline std::atomic<uint64_t> first_look_{0}, shown_{0}, lasts_ms_{0};
-  bool armed_ = false;
-};
+using guitest::FrameEvaluatingAtThePress;
 
 // Find or Solve pressed while the engine evaluates a frame's path: the press
 // waits for the frame and starts its search; it is not taken for a stop of
@@ -765,6 +728,40 @@ TEST(SolverActionsClose, WithoutASearchTheGridOfTheOpeningComesBackAfterASolveIt
   }
 }
 
+// A solve the window did not start (g_solving set by the step solver as it
+// starts), stopped by the window's close where the solve has begun and not yet
+// begun its rounds: the solve there begins again (begin_user_operation), and
+// keeps the stop only when the close asked through the stop controls' stop.
+// A stand-in for the engine's thread walks the two begins, the second once
+// the close has stopped the first.
+TEST(SolverActionsClose, TheCloseStopsASolveThatBeginsAgainAfterIt) {
+  Started s;
+  ASSERT_TRUE(s.start());
+  ASSERT_TRUE(open_window());
+  std::atomic<int> state{0};  // 1 the solve runs, 2 it kept the stop, 3 it went on
+  {
+    guitest::EngineStandIn engine([&state](std::atomic<bool>& stop) {
+      platform::model_lock();
+      // The ask (which forgets an earlier stop) and the solver's start.
+      g_stop_request = 0;
+      g_solving = 1;
+      g_stop = 0;
+      state = 1;
+      while (!stop && g_stop == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      begin_user_operation();
+      state = g_stop != 0 ? 2 : 3;
+      g_solving = 0;
+      g_stop = 1;
+      platform::model_unlock();
+    });
+    ASSERT_TRUE(pump_until([&state] { return state != 0; }));
+    win()->Close();
+    EXPECT_TRUE(pump_until([&state] { return state >= 2; }));
+    EXPECT_EQ(state, 2) << "the solve went on after the close";
+  }
+  EXPECT_TRUE(pump_until([] { return !g_solver_window_open && solver_windows() == 0; }));
+}
+
 // ---- The main panel's counters -------------------------------------------------------------------
 
 struct ShownCounters {
@@ -882,6 +879,315 @@ TEST(SolverActionsThreads, ReportsFromTheEngineThreadAreCoalescedAndNeverOutlive
   ASSERT_TRUE(close_window());
   ASSERT_TRUE(idle_queue());
   EXPECT_EQ(solver_windows(), 0);
+}
+
+// ---- The counts of the present grid ---------------------------------------------------------
+
+// Lines 4 and 5 of tests/data/magictour_top1465.txt: the solve of the first
+// finds many paths; the second differs in two givens.
+constexpr char kLine4[] =
+    "7.8...3.....2.1...5.........4.....263...8.......1...9..9.6....4....7.5...........";
+constexpr char kLine5[] =
+    "7.8...3.....6.1...5.........4.....263...8.......1...9..9.2....4....7.5...........";
+
+struct GridCounts {
+  int values = -1, cands = -1;
+  bool operator==(const GridCounts&) const = default;
+};
+std::ostream& operator<<(std::ostream& out, const GridCounts& c) { return out << c.values << "." << c.cands; }
+
+// The values and the open candidates of the grid, counted from the cube
+// with the engine parked.
+GridCounts present_counts() {
+  auto park = guitest::park_for_test();
+  if (!park) return {};
+  GridCounts c{0, 0};
+  for (int k = 0; k < NCANDS; k++) {
+    if ((g_cube[k] & CUBE_STATE_MASK) == CUBE_VALUE)
+      c.values++;
+    else if (cube_open(g_cube[k]))
+      c.cands++;
+  }
+  return c;
+}
+
+// A line of the solution list: " N. [values.cands.letter] ...".
+struct ListRow {
+  int number = -1;
+  GridCounts counts;
+};
+std::vector<ListRow> list_rows() {
+  std::vector<ListRow> rows;
+  const std::string text = list_text();
+  size_t at = 0;
+  while (at < text.size()) {
+    const size_t end = text.find('\n', at);
+    const std::string line = text.substr(at, end == std::string::npos ? std::string::npos : end - at);
+    ListRow row;
+    if (std::sscanf(line.c_str(), "%d. [%d.%d.", &row.number, &row.counts.values, &row.counts.cands) == 3)
+      rows.push_back(row);
+    if (end == std::string::npos) break;
+    at = end + 1;
+  }
+  return rows;
+}
+
+// The engine idle and everything it handed to the window shown.
+bool window_settled() { return guitest::wait_engine_idle() && idle_queue() && guitest::wait_engine_idle() && idle_queue(); }
+
+// The window shows the present grid alone, as step 0, and no run's Found or
+// Time: "" when so, else what differs.
+std::string step_zero_alone() {
+  const GridCounts present = present_counts();
+  const std::vector<ListRow> rows = list_rows();
+  std::string differs;
+  if (rows.size() != 1) differs += std::to_string(rows.size()) + " rows; ";
+  if (!rows.empty() && rows[0].number != 1) differs += "row " + std::to_string(rows[0].number) + "; ";
+  if (!rows.empty() && !(rows[0].counts == present)) {
+    std::ostringstream out;
+    out << "counts " << rows[0].counts << ", the grid " << present << "; ";
+    differs += out.str();
+  }
+  if (text_of(g_solver_found_label) != "Found:") differs += "\"" + text_of(g_solver_found_label) + "\"; ";
+  if (text_of(g_solver_time_label) != "Time:") differs += "\"" + text_of(g_solver_time_label) + "\"; ";
+  return differs;
+}
+
+// A value set by hand: "Set Candidate" from the grid's pop-up on an open
+// candidate that is its cell's solution; false when none could be set.
+bool set_a_value_by_hand() {
+  int cand = -1;
+  {
+    auto park = guitest::park_for_test();
+    if (!park) return false;
+    for (int cell = 0; cell < 81 && cand < 0; cell++) {
+      const int k = cell * 9 + g_solution[cell] - 1;
+      if (g_solution[cell] > 0 && (g_cube[k] & CUBE_STATE_MASK) == CUBE_OPEN) cand = k;
+    }
+  }
+  if (cand < 0) return false;
+  // The window below the main window, off the board.
+  win()->Lower();
+  guitest::sync_input();
+  guitest::GridMenuDriver set([](wxMenu* menu) { guitest::choose_menu_item(menu, ID_GRID_SET_CAND); });
+  guitest::click_candidate(cand / 81, cand / 9 % 9, cand % 9, wxMOUSE_BTN_RIGHT);
+  return pump_until([&set] { return set.ran() && g_shown_grid_menu == nullptr; }) &&
+         pump_until([cand] {
+           EnginePark query(EnginePark::kQuery);
+           return query && (g_cube[cand] & CUBE_STATE_MASK) == CUBE_VALUE;
+         });
+}
+
+// The window above the main window again (a paste's question raised that).
+void raise_window() {
+  win()->Raise();
+  guitest::sync_input();
+}
+
+// The main window shows the present grid: each counter the engine's
+// variable of its label, "Assigned" and "Candidates" the grid's own counts,
+// and each field of the status bar the engine's text. "" when so, else what
+// differs.
+std::string main_window_differs() {
+  const GridCounts present = present_counts();
+  const ShownCounters shown = shown_counters();
+  std::vector<wxString> bar;
+  for (int f = 0; f < g_status_bar->GetFieldsCount(); f++) bar.push_back(g_status_bar->GetStatusText(f));
+  auto park = guitest::park_for_test();
+  if (!park) return "the engine could not be parked";
+  std::string differs = counters::disagreements(shown.labels, shown.values);
+  for (size_t i = 0; i < shown.labels.size(); i++) {
+    if (shown.labels[i] == "Assigned" && shown.values[i] != std::to_string(present.values))
+      differs += "Assigned " + shown.values[i] + "; ";
+    if (shown.labels[i] == "Candidates" && shown.values[i] != std::to_string(present.cands))
+      differs += "Candidates " + shown.values[i] + "; ";
+  }
+  size_t field = 0;
+  for (int j = 0; j < 3; j++) {
+    if (j == 1 && g_status_fields == 2) continue;
+    const wxString engine_text(g_status_texts[j], wxConvISO8859_1);
+    if (field < bar.size() && bar[field] != engine_text)
+      differs += "status field " + std::to_string(field) + " \"" + bar[field].ToStdString() + "\"; ";
+    field++;
+  }
+  return differs;
+}
+
+// Solve from the window, to its end; the run's Found and Time are shown.
+void solve_in_window() {
+  ASSERT_TRUE(guitest::wait_engine_idle());
+  raise_window();
+  click(win()->solve_button);
+  after_the_search([] { EXPECT_GT(g_step_total, 1) << "no solve ran"; });
+  ASSERT_TRUE(window_settled());
+  ASSERT_NE(text_of(g_solver_found_label), "Found:");
+  ASSERT_NE(text_of(g_solver_time_label), "Time:");
+  ASSERT_GT(list_rows().size(), 2u);
+}
+
+// After a solve in the window, each way of putting another grid there (a
+// paste, a puzzle loaded from the list with Ctrl-O, the next puzzle of the
+// file, a made puzzle, a grid cleared and entered anew): the list starts
+// again with that grid alone as step 0, counted as the grid stands, and the
+// solve's Found and Time, which belong to the grid before, are gone.
+TEST(SolverWindowCounts, ALoadAfterASolveShowsTheNewGridAloneAndNoFoundOrTime) {
+  Started s({{"One", ""}, {"Two", ""}, {"Three", ""}}, 1);
+  ASSERT_TRUE(s.start());
+  struct Load {
+    const char* what;
+    std::function<void()> load;
+  } loads[] = {
+      {"a paste", [] { ASSERT_TRUE(paste_puzzle(kLine5)); }},
+      {"Ctrl-O",
+       [] {
+         guitest::pick_list_row(2);
+         guitest::CommandArrivals arrivals;
+         ASSERT_TRUE(guitest::press_accelerator(arrivals, 'O', wxMOD_CONTROL));
+         ASSERT_TRUE(pump_until([] { return g_reload == 0 && g_puzzle_index == 2; }));
+       }},
+      {"the next puzzle",
+       [] {
+         guitest::CommandArrivals arrivals;
+         const int from = g_puzzle_index;
+         ASSERT_TRUE(guitest::click_toolbar_button(arrivals, g_toolbar_buttons[TB_NEXT_PATH]->GetId(), wxMOD_SHIFT));
+         ASSERT_TRUE(pump_until([from] { return g_reload == 0 && g_puzzle_index >= 0 && g_puzzle_index != from; }));
+       }},
+      {"a made puzzle",
+       [] {
+         const std::string before = values_now();
+         g_maker_options = 0;  // the first rated puzzle reaches the target
+         guitest::send_button_click(ID_NEW_PUZZLE);
+         ASSERT_TRUE(pump_until([&before] { return g_request == 0 && g_stop != 0 && values_now() != before; },
+                                4 * guitest::step_deadline_ms()));
+       }},
+      {"Clear and Edit",
+       [] {
+         guitest::send_menu_command(ID_CLEAR_AND_EDIT);
+         ASSERT_TRUE(pump_until([] { return g_cand_edit_on != 0; }));
+         guitest::send_menu_command(ID_EDITOR_SAVE);
+         ASSERT_TRUE(pump_until([] { return g_cand_edit_on == 0 && g_command == 0; }));
+       }},
+  };
+  ASSERT_TRUE(open_window());
+  for (const Load& l : loads) {
+    SCOPED_TRACE(l.what);
+    ASSERT_TRUE(paste_puzzle(kLine4));
+    solve_in_window();
+    // A later step of the solve shown.
+    for (int k = 0; k < 2; k++) {
+      wxCommandEvent next(wxEVT_BUTTON, ID_SOLVER_STEP_NEXT);
+      win()->GetEventHandler()->ProcessEvent(next);
+    }
+    ASSERT_TRUE(window_settled());
+    {
+      auto park = guitest::park_for_test();
+      ASSERT_TRUE(park);
+      ASSERT_EQ(g_step_shown, 2);
+    }
+    l.load();
+    ASSERT_TRUE(window_settled());
+    EXPECT_EQ(step_zero_alone(), "") << list_text();
+    EXPECT_TRUE(pump_until([] { return main_window_differs().empty(); })) << main_window_differs();
+  }
+  ASSERT_TRUE(close_window());
+}
+
+// Changes of the grid made outside the solver (singles with F12, undo and
+// redo, a value set from the grid's pop-up) after a find: the list's shown
+// step is the grid as it stands after each, the find's paths and its Found
+// and Time are gone (they were found in another grid).
+TEST(SolverWindowCounts, SinglesUndoRedoAndAnEditKeepStepZeroOnThePresentGrid) {
+  Started s;
+  ASSERT_TRUE(s.start());
+  ASSERT_TRUE(paste_puzzle(kLine5));
+  ASSERT_TRUE(open_window());
+  click(win()->find_button);
+  after_the_search([] { EXPECT_GT(g_found_paths, 1) << "the find found too little"; });
+  ASSERT_TRUE(window_settled());
+  ASSERT_NE(text_of(g_solver_found_label), "Found:");
+  {
+    // The find's first path is step 1; the grid after it, nothing applied
+    // yet, is the grid as it stands.
+    const std::vector<ListRow> rows = list_rows();
+    ASSERT_EQ(rows.size(), 2u) << list_text();
+    EXPECT_EQ(rows[0].counts, present_counts());
+    EXPECT_EQ(rows[1].number, 2);
+    EXPECT_EQ(rows[1].counts, present_counts());
+  }
+  struct Change {
+    const char* what;
+    std::function<void()> change;
+  } changes[] = {
+      {"F12", [] { guitest::send_menu_command(ID_SINGLES); }},
+      {"undo", [] { guitest::send_menu_command(ID_UNDO); }},
+      {"redo", [] { guitest::send_menu_command(ID_REDO); }},
+      {"a value set by hand", [] { ASSERT_TRUE(set_a_value_by_hand()); }},
+  };
+  GridCounts last = present_counts();
+  for (const Change& c : changes) {
+    SCOPED_TRACE(c.what);
+    c.change();
+    ASSERT_TRUE(pump_until([] { return g_request == 0 && g_command == 0 && g_stop != 0; }));
+    ASSERT_TRUE(window_settled());
+    const GridCounts now = present_counts();
+    EXPECT_FALSE(now == last) << "the grid did not change";
+    last = now;
+    EXPECT_EQ(step_zero_alone(), "") << list_text();
+    EXPECT_TRUE(pump_until([] { return main_window_differs().empty(); })) << main_window_differs();
+  }
+  ASSERT_TRUE(close_window());
+}
+
+// The list after a solve numbers each row once, the grid after the last step
+// too, and each row counts its own grid. Apply Path follows one rule: on
+// only while the shown step lists found paths to choose from; so off after a
+// whole solve and after a stopped one alike, and on after a find of several.
+TEST(SolverWindowCounts, RowsAreNumberedOnceAndApplyPathFollowsOneRule) {
+  Started s;
+  ASSERT_TRUE(s.start());
+  ASSERT_TRUE(paste_puzzle(kLine4));
+  ASSERT_TRUE(open_window());
+  solve_in_window();
+  {
+    const std::vector<ListRow> rows = list_rows();
+    for (size_t i = 0; i < rows.size(); i++) EXPECT_EQ(rows[i].number, static_cast<int>(i) + 1) << list_text();
+    auto park = guitest::park_for_test();
+    ASSERT_TRUE(park);
+    ASSERT_EQ(rows.size(), static_cast<size_t>(g_step_total) + 1);
+    for (int i = 0; i <= g_step_total; i++) {
+      GridCounts c{0, 0};
+      for (int k = 0; k < NCANDS; k++) {
+        if ((g_step_grids[i][k] & CUBE_STATE_MASK) == CUBE_VALUE)
+          c.values++;
+        else if (cube_open(g_step_grids[i][k]))
+          c.cands++;
+      }
+      EXPECT_EQ(rows[static_cast<size_t>(i)].counts, c) << "row " << i + 1;
+    }
+  }
+  EXPECT_FALSE(win()->apply_button->IsEnabled()) << "after a whole solve";
+  EXPECT_TRUE(pump_until([] { return main_window_differs().empty(); })) << main_window_differs();
+
+  // A solve stopped by the second press.
+  ASSERT_TRUE(paste_puzzle(kLongSolve));
+  raise_window();
+  for (int k : {0, 1, 2}) ASSERT_TRUE(tick(win()->option_boxes[k])) << text_of(win()->option_labels[k]);
+  click(win()->solve_button);
+  ASSERT_TRUE(pump_until([] { return g_solving != 0; }));
+  click(win()->solve_button);
+  after_the_search([] { EXPECT_EQ(g_solve_stopped, 1); });
+  ASSERT_TRUE(window_settled());
+  EXPECT_FALSE(win()->apply_button->IsEnabled()) << "after a stopped solve";
+  for (int k : {0, 1, 2}) click(win()->option_boxes[k]);
+
+  // A find of several paths: their rows, and Apply Path on.
+  ASSERT_TRUE(paste_puzzle(kLine5));
+  raise_window();
+  click(win()->find_button);
+  after_the_search([] { EXPECT_GT(g_found_paths, 1); });
+  ASSERT_TRUE(window_settled());
+  EXPECT_TRUE(pump_until([] { return win()->apply_button->IsEnabled(); })) << "after a find of several paths";
+  ASSERT_TRUE(close_window());
 }
 
 }  // namespace

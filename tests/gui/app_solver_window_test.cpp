@@ -44,6 +44,10 @@
 #include "platform/model_lock.h"
 #include "tests/gui/app_harness.h"
 
+// The step solver's count of listed paths (its header's option names clash
+// with the window's own).
+extern int g_listed_paths;
+
 namespace {
 
 using guitest::AppRun;
@@ -758,12 +762,30 @@ TEST(SolverWindowOpener, RefreshersAndTheMainFramesCloseWithTheWindowOpen) {
     EXPECT_EQ(std::memcmp(g_step_grids[0], g_cube, NCANDS), 0);
   }
   EXPECT_EQ(g_field_max_truths->GetValue(), "19");
-  // The end of a search: idle again.
-  win()->SetSearchButtons(0, 0);
-  solver_window_ready();
-  ASSERT_TRUE(idle_queue());
-  EXPECT_EQ(g_solver_button_state, 3);
-  EXPECT_EQ(text_of(win()->find_button), "Find in grid");
+  // The end of a search: idle again, and Apply Path by its rule: on only
+  // while the shown step lists found paths to choose from.
+  for (const bool listed : {false, true}) {
+    SCOPED_TRACE(listed ? "paths listed" : "no paths listed");
+    {
+      auto park = guitest::park_for_test();
+      ASSERT_TRUE(park);
+      if (listed) {
+        // Step 0 of two, with three listed paths.
+        g_step_cursor = g_step_shown = 0;
+        g_step_last = g_step_total = 2;
+        g_step_statuses[0] = StepStatus{};
+        std::snprintf(g_step_statuses[0].status_line, sizeof g_step_statuses[0].status_line, "path[2] X. ");
+        g_path_count = 3;
+        g_listed_paths = 3;
+      }
+    }
+    win()->SetSearchButtons(0, 0);
+    solver_window_ready();
+    ASSERT_TRUE(idle_queue());
+    EXPECT_EQ(g_solver_button_state, listed ? 3 : 1);
+    EXPECT_EQ(win()->apply_button->IsEnabled(), listed);
+    EXPECT_EQ(text_of(win()->find_button), "Find in grid");
+  }
 
   // The main frame's close request, as a window manager's close box sends
   // it: the engine stops within the close's wait (it ends, it is not left

@@ -125,6 +125,42 @@ TEST_F(SolverReportCore, PathRowsAreBoundedByTheBufferTheListAndNinetyNine) {
   }
 }
 
+// Apply Path's one rule: allowed exactly while the shown step lists found
+// paths to choose from (its path rows in the list) and no find or solve runs;
+// the report carries the rule's answer.
+TEST_F(SolverReportCore, ApplyPathIsAllowedExactlyWhilePathRowsAreListedAndNoSearchRuns) {
+  struct Case {
+    const char* what;
+    int shown, count, listed;
+    const char* status;
+    int bits, solving;
+    bool allowed;
+  } cases[] = {
+      {"paths listed under the shown step", 0, 3, 3, "path[2] X. ", 0, 0, true},
+      {"one path", 0, 1, 1, "path[2] X. ", 0, 0, false},
+      {"paths the step solver did not list", 0, 3, 0, "path[2] X. ", 0, 0, false},
+      {"the grid after the last step shown", 2, 3, 3, "path[2] X. ", 0, 0, false},
+      {"the solved step shown", 0, 3, 3, "path[0] Solution. ", 2, 0, false},
+      {"a status line of dashes", 0, 3, 3, "---- --", 0, 0, false},
+      {"a search running", 0, 3, 3, "path[2] X. ", 0, 1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    step(0, c.status, "r0", 2, 'f', c.bits);
+    step(1, "path[3] Y. ", "r1", 3);
+    step(2, "", "", 0);
+    g_step_total = 2;
+    g_step_shown = c.shown;
+    list_paths(c.count, c.listed);
+    g_solving = c.solving;
+    const SolverReport r = report(0);
+    EXPECT_EQ(solver_apply_allowed(), c.allowed);
+    EXPECT_EQ(r.can_apply, c.allowed);
+    EXPECT_EQ(r.rows_written && c.solving == 0, c.allowed);
+    g_solving = 0;
+  }
+}
+
 TEST_F(SolverReportCore, PathRowTextsStylesAndPositions) {
   step(0, "A[3] x.", "r0", 3, 'a');
   step(1, "", "", 0);

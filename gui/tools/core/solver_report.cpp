@@ -63,6 +63,17 @@ bool searched_letter(uint8_t c) { return c == 'f' || c == 'a' || c == 'r' || c =
 
 }  // namespace
 
+bool solver_apply_allowed() {
+  if (g_solving != 0) return false;
+  const int last = std::clamp(g_step_total, 0, MAX_STEPS - 1);
+  const int shown = g_step_shown;
+  if (shown < 0 || shown >= last) return false;
+  const StepStatus& s = g_step_statuses[shown];
+  if (s.status_bits & 2) return false;
+  if (std::strncmp(s.status_line, "----", 4) == 0) return false;
+  return g_path_count >= 2 && g_listed_paths > 0;
+}
+
 int listed_path_index(int row) {
   if (row < 0 || row >= g_listed_paths || row >= MAX_LISTED_PATHS) return -1;
   return g_path_order[row].index;
@@ -91,6 +102,7 @@ bool format_solver_report(int kind, int print, SolverReport& r) {
   r.solve_time_ms = g_solve_time_ms;
   r.found_paths = g_found_paths;
   r.few_paths = g_path_count < 2;
+  r.can_apply = solver_apply_allowed();
   const bool notation = g_defs.solver_options & kNotationBit;
 
   int histogram[RATING_LEVELS] = {};

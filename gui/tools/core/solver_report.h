@@ -59,6 +59,7 @@ struct SolverReport {
   bool enable_apply = false;     // path rows were due under the shown step: Apply Path on
   bool rows_written = false;
   bool shown_step_dashes = false;  // the shown step's status line begins with "----"
+  bool can_apply = false;  // Apply Path's rule (solver_apply_allowed) when the report was made
   int solve_label_step = 0;
   std::string dump;  // with print: what goes to the dump file after the header
 };
@@ -66,6 +67,13 @@ struct SolverReport {
 // The report of kind (0, 1, 2, 3, 4, 7 or 8) with print; false when there is
 // none to give (kind 3 during a batch run).
 bool format_solver_report(int kind, int print, SolverReport& out);
+
+// Apply Path's one rule: the shown step lists two or more found paths to
+// choose from (the list's path rows under it: a step before the last line,
+// not the solved step, its status line not "----", the edit buffer holding
+// two or more paths that the step solver listed), and no find or solve runs.
+// Call with the model lock held.
+bool solver_apply_allowed();
 
 // The path index of entry row of the step solver's list, -1 when the list
 // has no such entry (call with the model lock held).
