@@ -15,9 +15,10 @@
 // extension), 12 zero bytes and the title (92 bytes, at most 91 characters).
 //
 // Every operation opens its file, works on it and closes it again; nothing is
-// kept open in between. Rewrites of the whole file (insert, delete, the copy
-// of the template) go to a temporary file beside the puzzle file, which
-// replaces it only when it is complete.
+// kept open in between. Saves, inserts, deletes and the copy of the template
+// write the whole file to a temporary file beside the puzzle file, which
+// replaces it only when it is complete: a failure leaves every record as it
+// was. Titles, web addresses and a record's new id are written in place.
 #pragma once
 
 #include <sys/types.h>
@@ -179,7 +180,8 @@ int make_default_pfile(const char* folder);
 // LOAD_BACKUP); title receives the title (at least 92 bytes). 1 loaded.
 int load_puzzle(int index, char* title, int mode);
 // Saves the current puzzle as record index (a negative index or one past the
-// end appends it); 1 saved.
+// end appends it); 1 saved. The rest of the file keeps its bytes; a failed
+// save leaves all of it as it was.
 int save_puzzle(int index, const char* title);
 // Inserts the current puzzle before record index (past the end: appends);
 // the position + 1, or 0.
