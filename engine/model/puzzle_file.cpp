@@ -699,6 +699,18 @@ int check_puzzle_id(const char* path, int index) {
   return -1;
 }
 
+bool read_record_entry(const char* path, int index, PfileEntry& entry, char url[PUZZLE_URL_SIZE]) {
+  FileHandle f(open_file(path_or_current(path), O_RDONLY));
+  PfileHeader h;
+  if (!f.ok() || !read_header(f.get(), h)) return false;
+  if (index < 0 || index >= records_in(f.get(), h)) return false;
+  if (!read_entry(f.get(), index, entry) || entry.magic != PFILE_MAGIC) return false;
+  char field[PUZZLE_URL_SIZE] = {};
+  if (platform::pread_full(f.get(), field, sizeof field, record_offset(index) + REC_URL) < 0) return false;
+  copy_field(url, PUZZLE_URL_SIZE, field);
+  return true;
+}
+
 // ---- Operations no command reaches ------------------------------------------------------------
 
 int set_default_case() {

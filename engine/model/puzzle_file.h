@@ -121,8 +121,6 @@ bool read_settings_block(int fd);
 // The entry, the cube and the settings block: the RECORD_DATA_SIZE bytes a
 // save writes of a record.
 void record_to_bytes(const PfileEntry& entry, uint8_t out[RECORD_DATA_SIZE]);
-// Writes them at offset; true when all of it was written.
-bool write_puzzle_record(int fd, off_t offset, const PfileEntry& entry);
 
 // Values of the settings block that the program carries through a load and a
 // save without reading them.
@@ -198,6 +196,10 @@ int find_puzzle_id(const char* path, uint32_t id_lo, uint32_t id_hi);
 // index when that record is valid, has an id and carries g_puzzle_id; -1
 // otherwise; -2 file not opened.
 int check_puzzle_id(const char* path, int index);
+// The entry and the stored web address of record index of the file at path
+// (null: the current file); false, with nothing logged, when the file does
+// not hold a valid record there.
+bool read_record_entry(const char* path, int index, PfileEntry& entry, char url[PUZZLE_URL_SIZE]);
 
 void pack_givens();
 void unpack_givens();
