@@ -595,12 +595,17 @@ void explorer_release_buffer() {
 
 void explorer_closing() {
   EnginePark park;
-  // 1.
+  // 3. first: the buffer folder emptied (it stays), a cut entry never pasted
+  // back in its place, before the puzzles and the puzzle that come back may
+  // need it.
+  explorer_release_buffer();
+  // 1. Puzzles of a Cut that no paste placed go back into their file (the
+  // files write whatever the engine does: it reads them only at a load);
+  // then the clipboard file goes.
+  put_back_records(take_cut_records());
   if (park) clear_record_clipboard();
   // 2.
   reopen_puzzle(g_explorer_restore == 1 ? 1 : 0);
-  // 3. The buffer folder emptied; it stays.
-  explorer_release_buffer();
 }
 
 void D_POP5::OnLeftDown(wxMouseEvent& event) {
