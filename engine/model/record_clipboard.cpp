@@ -183,6 +183,21 @@ int reload(const Memory& m, bool orig) {
   return RELOAD_NONE;
 }
 
+// A reload found the current puzzle in record g_puzzle_index of the current
+// file: its title and web-address flag as the record holds them now (the
+// explorer edits them in the file, and a resave would otherwise write the
+// buffer's older ones over them), and its web address into url. False, with
+// nothing changed, when the record cannot be read.
+bool take_record_entry(char* url) {
+  PfileEntry e;
+  char stored[PUZZLE_URL_SIZE];
+  if (!read_record_entry(nullptr, g_puzzle_index, e, stored)) return false;
+  copy_field(g_puzzle_title, PFILE_TITLE_SIZE, e.title);
+  g_puzzle_has_url = (e.flags & ENTRY_HAS_URL) ? 1 : 0;
+  copy_field(url, PUZZLE_URL_SIZE, stored);
+  return true;
+}
+
 }  // namespace
 
 // ---- The clipboard file ----------------------------------------------------------------
@@ -503,18 +518,12 @@ int reload_orig_puzzle() {
   const int code = reload(orig_memory(), true);
   if (code == 0) return code;
   // The backup's load brings back the cube and the settings block; the rest
-  // of the puzzle's entry comes back here. A record found again is the
-  // puzzle as the file holds it now: its title and web address may have been
-  // edited since the backup was made, and a resave must not undo that. Only
-  // a puzzle whose record is gone, and which lives in the buffer, takes them
-  // from the memory of the opening.
-  PfileEntry e;
-  char url[PUZZLE_URL_SIZE];
+  // of the puzzle's entry comes back here. A record found again gives them
+  // as it holds them now (the web address at the backup's load, which would
+  // put the backup's back); only a puzzle whose record is gone, and which
+  // lives in the buffer, takes them from the memory of the opening.
   g_orig_record_url_found = 0;
-  if (code == RELOAD_INDEX && read_record_entry(nullptr, g_puzzle_index, e, url)) {
-    copy_field(g_puzzle_title, PFILE_TITLE_SIZE, e.title);
-    g_puzzle_has_url = (e.flags & ENTRY_HAS_URL) ? 1 : 0;
-    copy_field(g_orig_record_url, PUZZLE_URL_SIZE, url);
+  if (code == RELOAD_INDEX && take_record_entry(g_orig_record_url)) {
     g_orig_record_url_found = 1;
   } else {
     copy_field(g_puzzle_title, PFILE_TITLE_SIZE, g_orig_puzzle_title);
@@ -535,7 +544,13 @@ void mark_backup_loaded() {
   g_replaced_slot = -1;
 }
 
-int reload_last_puzzle() { return reload(last_memory(), false); }
+int reload_last_puzzle() {
+  const int code = reload(last_memory(), false);
+  // The grid is that record's puzzle: its title and web address as the
+  // record holds them now.
+  if (code == RELOAD_INDEX) take_record_entry(g_puzzle_url);
+  return code;
+}
 
 void save_last(int flag) {
   if (flag == 0 && !havelastload) {

@@ -131,7 +131,8 @@ void mark_backup_loaded();
 // title.
 void save_last(int flag);
 // Makes the last puzzle's file and index current again: RELOAD_INDEX or
-// RELOAD_NONE, 0 when nothing is remembered.
+// RELOAD_NONE, 0 when nothing is remembered. When its record is found the
+// title, the web-address flag and the web address are the record's.
 int reload_last_puzzle();
 // 1 when a last puzzle is remembered and its file is the current puzzle file.
 int is_last_pfile();

@@ -693,8 +693,7 @@ TEST_F(RecordClipboard, TheLastPuzzleIsRememberedAndRetitled) {
   EXPECT_EQ(reload_last_puzzle(), 0);
   EXPECT_TRUE(gui_record_snapshot().logged("havelastload(0)\n"));
 
-  char title[PFILE_TITLE_SIZE];
-  ASSERT_EQ(load_puzzle(3, title, LOAD_PFILE), 1);
+  ASSERT_EQ(load_puzzle(3, g_puzzle_title, LOAD_PFILE), 1);
   g_puzzle_index = 3;
   g_puzzle_sel = 3;
   save_last(1);
@@ -707,6 +706,13 @@ TEST_F(RecordClipboard, TheLastPuzzleIsRememberedAndRetitled) {
   g_puzzle_index = 3;
   save_last(0);
 
+  // Its record retitled and given a web address meanwhile: the reload
+  // brings them (a resave then keeps them).
+  char renamed[] = "Renamed";
+  set_puzzle_title(renamed, pfile().c_str(), 3);
+  char url[PUZZLE_URL_SIZE] = "https://example.org/new";
+  rw_puzzle_url(url, pfile().c_str(), 3, 1);
+  ASSERT_STREQ(g_puzzle_title, "P3");
   make_file(home_ / "other.sud", 1);
   EXPECT_EQ(is_last_pfile(), 0);
   g_puzzle_index = 0;
@@ -714,6 +720,9 @@ TEST_F(RecordClipboard, TheLastPuzzleIsRememberedAndRetitled) {
   EXPECT_EQ(is_last_pfile(), 1);
   EXPECT_EQ(g_puzzle_index, 3);
   EXPECT_EQ(g_puzzle_sel, 3);
+  EXPECT_STREQ(g_puzzle_title, "Renamed");
+  EXPECT_STREQ(g_puzzle_url, "https://example.org/new");
+  EXPECT_EQ(g_puzzle_has_url, 1);
   forget_last();
   EXPECT_EQ(is_last_pfile(), 0);
   EXPECT_EQ(reload_last_puzzle(), 0);

@@ -671,19 +671,21 @@ TEST(ExplorerPuzzlesEdit, TitleAndWebAddressEditsGotoUrlAndTheLimitsOfALargeFile
   EXPECT_EQ(g_copied_puzzle_count, 500);
 }
 
-// The title and web address of the puzzle that was current at the opening,
-// edited in the explorer on its own row: "Exit and Restore" brings the puzzle
-// back with them, and "Resave This Puzzle" keeps them in its record.
-TEST(ExplorerPuzzlesEdit, ExitAndRestoreKeepsATitleAndAddressEditedInTheExplorer) {
+// The current puzzle's title and web address, edited in the explorer on its
+// own row: the explorer's exit brings the puzzle back with them, and
+// "Resave This Puzzle" keeps them in its record. With restore the puzzle is
+// the one current at the opening (edited, then loaded and left for another
+// in the explorer, then restored from the backup); without it, the one
+// loaded in the explorer and edited there ("Keep and Exit").
+void an_edited_title_and_address_survive_the_exit_and_a_resave(bool restore) {
   std::vector<guitest::Puzzle> puzzles = ten("R");
   puzzles[1].url = "https://example.org/old";
-  Started s(puzzles, 0, 1);
+  Started s(puzzles, 0, restore ? 1 : 0);
   ASSERT_TRUE(s.start());
-  ASSERT_TRUE(pump_until([] {
-    EnginePark query(EnginePark::kQuery);
-    return query && g_reload == 0 && std::string(g_puzzle_title) == "R2";
-  }));
   ASSERT_TRUE(open_explorer());
+  if (!restore) {
+    ASSERT_TRUE(load_row(1, "R2"));
+  }
   select_rows({1});
   {
     guitest::TextDialogDriver d(kInfoCaption, std::string("Renamed"));
@@ -696,14 +698,16 @@ TEST(ExplorerPuzzlesEdit, ExitAndRestoreKeepsATitleAndAddressEditedInTheExplorer
     ASSERT_TRUE(d.seen());
   }
   ASSERT_EQ(titles_of(s.pfile())[1], "Renamed");
-  ASSERT_TRUE(load_row(1, "Renamed"));
-  ASSERT_TRUE(load_row(4, "R5"));
+  if (restore) {
+    ASSERT_TRUE(load_row(1, "Renamed"));
+    ASSERT_TRUE(load_row(4, "R5"));
+  }
 
-  // "Exit and Restore", clicked.
-  wxButton* restore = g_restore_button;
-  ASSERT_TRUE(restore->IsEnabled());
-  ASSERT_TRUE(pump_until([restore] { return restore->IsShownOnScreen() && guitest::laid_out(restore); }));
-  const wxRect r = restore->GetScreenRect();
+  // The exit button, clicked.
+  wxButton* button = restore ? g_restore_button : g_explorer_window->keep_button;
+  ASSERT_TRUE(button->IsEnabled());
+  ASSERT_TRUE(pump_until([button] { return button->IsShownOnScreen() && guitest::laid_out(button); }));
+  const wxRect r = button->GetScreenRect();
   wxUIActionSimulator sim;
   sim.MouseMove(r.x + r.width / 2, r.y + r.height / 2);
   guitest::sync_input();
@@ -732,6 +736,14 @@ TEST(ExplorerPuzzlesEdit, ExitAndRestoreKeepsATitleAndAddressEditedInTheExplorer
   bool flag = false;
   EXPECT_EQ(url_of(s.pfile(), 1, &flag), "https://example.org/new");
   EXPECT_TRUE(flag);
+}
+
+TEST(ExplorerPuzzlesEdit, ExitAndRestoreKeepsATitleAndAddressEditedInTheExplorer) {
+  an_edited_title_and_address_survive_the_exit_and_a_resave(true);
+}
+
+TEST(ExplorerPuzzlesEdit, KeepAndExitKeepsATitleAndAddressEditedInTheExplorer) {
+  an_edited_title_and_address_survive_the_exit_and_a_resave(false);
 }
 
 }  // namespace
