@@ -414,8 +414,8 @@ std::string new_file_of(const std::string& dir, const std::string& stem, const C
     h.version = PFILE_VERSION;
     uint8_t hb[PFILE_HEADER_SIZE];
     header_to_bytes(h, hb);
-    bool ok = platform::write_all(fd, hb, sizeof hb) && platform::write_all(fd, cut.records.data(), cut.records.size()) &&
-              ::fsync(fd) == 0;
+    bool ok = platform::write_all(fd, hb, sizeof hb) &&
+              platform::write_all(fd, cut.records.data(), cut.records.size()) && ::fsync(fd) == 0;
     if (::close(fd) != 0) ok = false;
     if (ok) return path;
     // The file is this call's own: it goes again.

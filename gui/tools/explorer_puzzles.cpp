@@ -276,20 +276,19 @@ void put_back_cut_puzzles(const CutRecords& cut) {
   // at a load, which waits for the park); the current puzzle's number and
   // the lists follow with the engine parked.
   EnginePark park;
-  const int marked = current_list_row(g_explorer_list);
   const PutBack back = put_back_records(cut);
   if (!park || back.path.empty() || back.own_file) return;
-  const int side = current_side();
-  if (g_side_file_open[side] != 0 && same_file(back.path, current_pfile_path())) {
-    // Into the file shown: the current puzzle and the selection stay on
-    // their records.
-    if (marked != -1 && g_puzzle_index >= back.position) g_puzzle_index = g_puzzle_index + back.count;
+  if (same_file(back.path, current_pfile_path())) {
+    // Into the current file, which the main window's list shows (and this
+    // side's, when it shows a file): the current puzzle, when it is one of
+    // its records, and the selection stay on their records.
+    if (is_last_pfile() != 0 && g_puzzle_index >= back.position) g_puzzle_index = g_puzzle_index + back.count;
     if (g_puzzle_sel >= back.position) g_puzzle_sel = g_puzzle_sel + back.count;
     save_last_index();
     after_change(5);
     return;
   }
-  const int other = 1 - side;
+  const int other = 1 - current_side();
   if (g_explorer_editable != 0 && g_side_list[other] != nullptr && g_side_file_open[other] != 0 &&
       same_file(back.path, platform::join_path(g_side_dir[other], g_side_file[other])))
     refill_other_side(other);
