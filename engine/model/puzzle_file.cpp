@@ -5,9 +5,11 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "engine/gui_api.h"
 #include "engine/model/cans.h"
@@ -127,26 +129,39 @@ bool read_entry(int fd, int index, PfileEntry& e) {
   return got == PFILE_ENTRY_SIZE;
 }
 
-bool write_entry(int fd, int index, const PfileEntry& e) {
-  uint8_t bytes[PFILE_ENTRY_SIZE];
-  entry_to_bytes(e, bytes);
-  return platform::pwrite_all(fd, bytes, sizeof bytes, record_offset(index));
+// Writes size bytes at offset over bytes the file holds; when the write
+// fails on the way the old bytes are put back (a write over bytes the file
+// holds needs no new room), so that a failed edit leaves the record as it
+// was. False on a failure.
+bool write_or_restore(int fd, const void* data, size_t size, off_t offset) {
+  std::vector<uint8_t> old(size);
+  if (platform::pread_full(fd, old.data(), size, offset) != static_cast<ssize_t>(size)) return false;
+  if (platform::pwrite_all(fd, data, size, offset)) return true;
+  platform::overwrite_in_place(fd, old.data(), size, offset);
+  return false;
+}
+
+// The header of a file that holds one, written over it; a failure leaves it
+// as it was.
+bool write_header_in_place(int fd, const PfileHeader& h) {
+  uint8_t bytes[PFILE_HEADER_SIZE];
+  header_to_bytes(h, bytes);
+  return write_or_restore(fd, bytes, sizeof bytes, 0);
 }
 
 // Writes the entry's flags word back, and with id its two id words; the rest
-// of the entry stays as the file holds it.
+// of the entry stays as the file holds it. A failure leaves the entry as it
+// was.
 bool write_entry_flags(int fd, int index, const PfileEntry& e, bool id) {
   uint8_t bytes[PFILE_ENTRY_SIZE];
   entry_to_bytes(e, bytes);
   const off_t at = record_offset(index);
-  if (!platform::pwrite_all(fd, bytes + 4, 4, at + 4)) return false;
-  return !id || platform::pwrite_all(fd, bytes + 16, 8, at + 16);
-}
-
-// Cuts a file back to size; a failure leaves bytes past the count, which no
-// reader looks at.
-void truncate_file(int fd, off_t size) {
-  if (::ftruncate(fd, size) != 0) return;
+  uint8_t old_flags[4];
+  if (platform::pread_full(fd, old_flags, sizeof old_flags, at + 4) != sizeof old_flags) return false;
+  if (!write_or_restore(fd, bytes + 4, 4, at + 4)) return false;
+  if (!id || write_or_restore(fd, bytes + 16, 8, at + 16)) return true;
+  platform::overwrite_in_place(fd, old_flags, sizeof old_flags, at + 4);
+  return false;
 }
 
 void set_new_id(PfileEntry& e) {
@@ -209,6 +224,20 @@ bool copy_record(int src, int index, platform::ReplacementFile& out, int to) {
   uint8_t rec[g_record_size] = {};
   if (platform::pread_full(src, rec, sizeof rec, record_offset(index)) < 0) return false;
   return out.pwrite(rec, sizeof rec, record_offset(to));
+}
+
+// Copies every byte of src, as the file holds them, to the start of out.
+bool copy_file_bytes(int src, platform::ReplacementFile& out) {
+  const off_t size = platform::file_size(src);
+  if (size < 0) return false;
+  std::vector<uint8_t> buf(64 * 1024);
+  for (off_t at = 0; at < size;) {
+    const size_t want = static_cast<size_t>(std::min<off_t>(size - at, static_cast<off_t>(buf.size())));
+    const ssize_t got = platform::pread_full(src, buf.data(), want, at);
+    if (got != static_cast<ssize_t>(want) || !out.pwrite(buf.data(), want, at)) return false;
+    at += static_cast<off_t>(want);
+  }
+  return true;
 }
 
 // The checks before a title or web address is changed or read: the open
@@ -415,7 +444,7 @@ int load_puzzle(int index, char* title, int mode) {
   sanitize_loaded_settings(g_record_version);
 
   h.case_num = index;
-  if (!read_only && !write_header(f.get(), h)) log_text(PFILE_WRITE_FAILED, 3);
+  if (!read_only && !write_header_in_place(f.get(), h)) log_text(PFILE_WRITE_FAILED, 3);
   g_case_num = index;
   g_just_loaded = 1;
   hook_reset_view_state();
@@ -435,19 +464,15 @@ void sanitize_loaded_settings(int record_version) {
 // ---- Saving, inserting, deleting ----------------------------------------------------------
 
 int save_puzzle(int index, const char* title) {
+  // The file is written whole to a replacement beside it, which takes its
+  // place only once every byte is written: a save that fails on the way
+  // leaves every record, the one it would replace included, as it was.
   const std::string path = pfile_path();
-  FileHandle f(open_file(path, O_RDWR));
-  if (!f.ok() && write_denied(errno) && platform::path_exists(path)) {
-    log_text(PFILE_WRITE_FAILED, 3);
-    return 0;
-  }
-  PfileHeader h;
-  if (!f.ok() || !read_header(f.get(), h)) {
-    log_text("Can't open outfile-2\n", 3);
-    return 0;
-  }
-  check_pfile_version(h);
-  const int count = records_in(f.get(), h);
+  PfileRewrite rw;
+  constexpr PfileRewriteTexts kTexts{"Can't open outfile-2\n", "Can't open outfile-2\n", "Can't open outfile-2\n"};
+  if (!begin_pfile_rewrite(path, kTexts, records_in, rw)) return 0;
+  platform::ReplacementFile& out = rw.out;
+  const int count = rw.count;
   // Any negative index appends, as -1 does.
   const int p = (index < 0 || index > count) ? count : index;
   if (p > MAX_PUZZLES - 1) {
@@ -459,24 +484,18 @@ int save_puzzle(int index, const char* title) {
   e.flags = ENTRY_HAS_ID | (is_http_url(g_puzzle_url) ? ENTRY_HAS_URL : 0);
   set_new_id(e);
 
-  // The record first, the header with its count last: a record that did not
-  // reach the disk is never counted.
-  uint8_t old_header[PFILE_HEADER_SIZE];
-  header_to_bytes(h, old_header);
-  const off_t old_size = platform::file_size(f.get());
-  bool ok = write_puzzle_record(f.get(), record_offset(p), e);
-  bool header_tried = false;
-  if (ok) {
-    h.count = p == count ? p + 1 : count;
-    h.case_num = p;
-    header_tried = true;
-    ok = write_header(f.get(), h);
-  }
-  if (!ok) {
-    // A header written in part gets its old bytes back, and an append that
-    // did not reach the disk is taken off again.
-    if (header_tried) platform::overwrite_in_place(f.get(), old_header, sizeof old_header, 0);
-    if (p == count && old_size >= 0) truncate_file(f.get(), old_size);
+  // The file's bytes as they stand, then the record and the header over
+  // them: the result is the file a write in place would leave.
+  PfileHeader h = rw.header;
+  h.count = p == count ? p + 1 : count;
+  h.case_num = p;
+  uint8_t rec[RECORD_DATA_SIZE];
+  record_to_bytes(e, rec);
+  uint8_t hb[PFILE_HEADER_SIZE];
+  header_to_bytes(h, hb);
+  bool ok = copy_file_bytes(rw.src.get(), out) && out.pwrite(rec, sizeof rec, record_offset(p)) &&
+            out.pwrite(hb, sizeof hb, 0);
+  if (!ok || !out.commit()) {
     log_text(PFILE_WRITE_FAILED, 3);
     return 0;
   }
@@ -623,7 +642,9 @@ void set_puzzle_title(char* title, const char* path, int index) {
   FileHandle f(fd);
   if (std::strlen(title) > static_cast<size_t>(PFILE_TITLE_MAX)) title[PFILE_TITLE_MAX] = 0;
   copy_field(e.title, PFILE_TITLE_SIZE, title);
-  if (!write_entry(f.get(), index, e)) log_text(PFILE_WRITE_FAILED, 3);
+  uint8_t bytes[PFILE_ENTRY_SIZE];
+  entry_to_bytes(e, bytes);
+  if (!write_or_restore(f.get(), bytes, sizeof bytes, record_offset(index))) log_text(PFILE_WRITE_FAILED, 3);
 }
 
 void rw_puzzle_url(char* buffer, const char* path, int index, int write) {
@@ -636,8 +657,16 @@ void rw_puzzle_url(char* buffer, const char* path, int index, int write) {
     char field[PUZZLE_URL_SIZE];
     copy_field(field, PUZZLE_URL_SIZE, buffer);
     e.flags = is_http_url(field) ? (e.flags | ENTRY_HAS_URL) : (e.flags & ~ENTRY_HAS_URL);
-    if (!write_entry_flags(f.get(), index, e, false) || !platform::pwrite_all(f.get(), field, sizeof field, at))
-      log_text(PFILE_WRITE_FAILED, 3);
+    // The flag and the address change together or not at all.
+    const off_t flags_at = record_offset(index) + 4;
+    uint8_t old_flags[4];
+    bool ok = platform::pread_full(f.get(), old_flags, sizeof old_flags, flags_at) == sizeof old_flags &&
+              write_entry_flags(f.get(), index, e, false);
+    if (ok && !write_or_restore(f.get(), field, sizeof field, at)) {
+      platform::overwrite_in_place(f.get(), old_flags, sizeof old_flags, flags_at);
+      ok = false;
+    }
+    if (!ok) log_text(PFILE_WRITE_FAILED, 3);
   } else {
     char field[PUZZLE_URL_SIZE] = {};
     if (platform::pread_full(f.get(), field, sizeof field, at) < 0) field[0] = 0;
@@ -670,6 +699,18 @@ int check_puzzle_id(const char* path, int index) {
   return -1;
 }
 
+bool read_record_entry(const char* path, int index, PfileEntry& entry, char url[PUZZLE_URL_SIZE]) {
+  FileHandle f(open_file(path_or_current(path), O_RDONLY));
+  PfileHeader h;
+  if (!f.ok() || !read_header(f.get(), h)) return false;
+  if (index < 0 || index >= records_in(f.get(), h)) return false;
+  if (!read_entry(f.get(), index, entry) || entry.magic != PFILE_MAGIC) return false;
+  char field[PUZZLE_URL_SIZE] = {};
+  if (platform::pread_full(f.get(), field, sizeof field, record_offset(index) + REC_URL) < 0) return false;
+  copy_field(url, PUZZLE_URL_SIZE, field);
+  return true;
+}
+
 // ---- Operations no command reaches ------------------------------------------------------------
 
 int set_default_case() {
@@ -682,7 +723,7 @@ int set_default_case() {
   const int index = g_puzzle_index;
   if (index >= 0 && index < records_in(f.get(), h)) {
     h.case_num = index;
-    if (!write_header(f.get(), h)) log_text(PFILE_WRITE_FAILED, 3);
+    if (!write_header_in_place(f.get(), h)) log_text(PFILE_WRITE_FAILED, 3);
     g_case_num = index;
   }
   return 1;

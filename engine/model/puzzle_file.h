@@ -15,9 +15,10 @@
 // extension), 12 zero bytes and the title (92 bytes, at most 91 characters).
 //
 // Every operation opens its file, works on it and closes it again; nothing is
-// kept open in between. Rewrites of the whole file (insert, delete, the copy
-// of the template) go to a temporary file beside the puzzle file, which
-// replaces it only when it is complete.
+// kept open in between. Saves, inserts, deletes and the copy of the template
+// write the whole file to a temporary file beside the puzzle file, which
+// replaces it only when it is complete: a failure leaves every record as it
+// was. Titles, web addresses and a record's new id are written in place.
 #pragma once
 
 #include <sys/types.h>
@@ -120,8 +121,6 @@ bool read_settings_block(int fd);
 // The entry, the cube and the settings block: the RECORD_DATA_SIZE bytes a
 // save writes of a record.
 void record_to_bytes(const PfileEntry& entry, uint8_t out[RECORD_DATA_SIZE]);
-// Writes them at offset; true when all of it was written.
-bool write_puzzle_record(int fd, off_t offset, const PfileEntry& entry);
 
 // Values of the settings block that the program carries through a load and a
 // save without reading them.
@@ -179,7 +178,8 @@ int make_default_pfile(const char* folder);
 // LOAD_BACKUP); title receives the title (at least 92 bytes). 1 loaded.
 int load_puzzle(int index, char* title, int mode);
 // Saves the current puzzle as record index (a negative index or one past the
-// end appends it); 1 saved.
+// end appends it); 1 saved. The rest of the file keeps its bytes; a failed
+// save leaves all of it as it was.
 int save_puzzle(int index, const char* title);
 // Inserts the current puzzle before record index (past the end: appends);
 // the position + 1, or 0.
@@ -196,6 +196,10 @@ int find_puzzle_id(const char* path, uint32_t id_lo, uint32_t id_hi);
 // index when that record is valid, has an id and carries g_puzzle_id; -1
 // otherwise; -2 file not opened.
 int check_puzzle_id(const char* path, int index);
+// The entry and the stored web address of record index of the file at path
+// (null: the current file); false, with nothing logged, when the file does
+// not hold a valid record there.
+bool read_record_entry(const char* path, int index, PfileEntry& entry, char url[PUZZLE_URL_SIZE]);
 
 void pack_givens();
 void unpack_givens();

@@ -289,12 +289,6 @@ void record_to_bytes(const PfileEntry& entry, uint8_t out[RECORD_DATA_SIZE]) {
   settings_to_bytes(out + REC_SETTINGS);
 }
 
-bool write_puzzle_record(int fd, off_t offset, const PfileEntry& entry) {
-  uint8_t rec[RECORD_DATA_SIZE];
-  record_to_bytes(entry, rec);
-  return platform::pwrite_all(fd, rec, sizeof rec, offset);
-}
-
 // ---- Givens ----------------------------------------------------------------------------
 
 void pack_givens() {

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -29,6 +30,8 @@ int g_orig_puzzle_sel = 0;
 uint32_t g_orig_puzzle_id[2];
 char g_orig_puzzle_title[PFILE_TITLE_SIZE];
 int g_orig_puzzle_has_url = 0;
+int g_orig_record_url_found = 0;
+char g_orig_record_url[PUZZLE_URL_SIZE];
 int g_orig_unsaved = 0;
 int g_orig_givens_replaced = 0;
 
@@ -41,10 +44,15 @@ uint32_t g_last_puzzle_id[2];
 
 namespace {
 
-const EngineState kState{haveorgiload,         g_orig_pfile_name,      g_orig_pfile_dir,    g_orig_puzzle_index,
-                         g_orig_puzzle_sel,    g_orig_puzzle_id,       g_orig_puzzle_title, g_orig_puzzle_has_url,
-                         g_orig_unsaved,       g_orig_givens_replaced, havelastload,        g_last_pfile_name,
-                         g_last_pfile_dir,     g_last_puzzle_index,    g_last_puzzle_sel,   g_last_puzzle_id};
+// The records of the last Cut, while no paste has placed them.
+CutRecords g_cut_waiting;
+const EngineState kCutState{[] { g_cut_waiting = CutRecords{}; }};
+
+const EngineState kState{haveorgiload,           g_orig_pfile_name,   g_orig_pfile_dir,      g_orig_puzzle_index,
+                         g_orig_puzzle_sel,      g_orig_puzzle_id,    g_orig_puzzle_title,   g_orig_puzzle_has_url,
+                         g_orig_record_url_found, g_orig_record_url,  g_orig_unsaved,        g_orig_givens_replaced,
+                         havelastload,           g_last_pfile_name,   g_last_pfile_dir,      g_last_puzzle_index,
+                         g_last_puzzle_sel,      g_last_puzzle_id};
 
 constexpr char CLIPBOARD_WRITE_FAILED[] = "Can't write copy file\n";
 
@@ -175,6 +183,21 @@ int reload(const Memory& m, bool orig) {
   return RELOAD_NONE;
 }
 
+// A reload found the current puzzle in record g_puzzle_index of the current
+// file: its title and web-address flag as the record holds them now (the
+// explorer edits them in the file, and a resave would otherwise write the
+// buffer's older ones over them), and its web address into url. False, with
+// nothing changed, when the record cannot be read.
+bool take_record_entry(char* url) {
+  PfileEntry e;
+  char stored[PUZZLE_URL_SIZE];
+  if (!read_record_entry(nullptr, g_puzzle_index, e, stored)) return false;
+  copy_field(g_puzzle_title, PFILE_TITLE_SIZE, e.title);
+  g_puzzle_has_url = (e.flags & ENTRY_HAS_URL) ? 1 : 0;
+  copy_field(url, PUZZLE_URL_SIZE, stored);
+  return true;
+}
+
 }  // namespace
 
 // ---- The clipboard file ----------------------------------------------------------------
@@ -259,6 +282,13 @@ int cut_records(const uint16_t* indices, int count, int follow) {
   }
   g_case_num = cut.case_num;
   g_puzzle_count = kept;
+  // Records of an earlier Cut waiting to go back into this file: their
+  // place moves up with the records removed before it.
+  if (g_cut_waiting.count() > 0 && g_cut_waiting.path == path) {
+    int before = 0;
+    for (int i = 0; i < n && i < g_cut_waiting.position; i++) before += chosen[static_cast<size_t>(i)];
+    g_cut_waiting.position -= before;
+  }
   return result;
 }
 
@@ -328,7 +358,132 @@ int paste_records(int position) {
   }
   g_case_num = joined.case_num;
   g_puzzle_count = total;
+  // Records of a Cut have a place now.
+  g_cut_waiting = CutRecords{};
   return pasted;
+}
+
+// ---- Cut records waiting for a paste --------------------------------------------------------
+
+namespace {
+
+constexpr char PUT_BACK_FAILED[] = "Can't put back cut puzzles\n";
+
+// The records inserted into the puzzle file at path before position (at
+// most its count), with their ids; the case number follows its record. The
+// index of the first, or -1 (logged) when the file cannot take them.
+int insert_records(const std::string& path, int position, const CutRecords& cut) {
+  PfileRewrite rw;
+  constexpr PfileRewriteTexts kTexts{PUT_BACK_FAILED, PUT_BACK_FAILED, PUT_BACK_FAILED};
+  if (!begin_pfile_rewrite(path, kTexts, records_in, rw)) return -1;
+  const int n = rw.count;
+  const int k = cut.count();
+  if (n + k > MAX_PUZZLES - 1) {
+    log_printf(4, "File limit: %d puzzles\n", MAX_PUZZLES);
+    return -1;
+  }
+  const int p = std::clamp(position, 0, n);
+  PfileHeader h = rw.header;
+  h.count = n + k;
+  if (h.case_num >= p) h.case_num += k;
+  bool ok = write_header(rw.out, h);
+  for (int i = 0; ok && i < p; i++) ok = copy_record(rw.src.get(), i, rw.out);
+  ok = ok && rw.out.write(cut.records.data(), cut.records.size());
+  for (int i = p; ok && i < n; i++) ok = copy_record(rw.src.get(), i, rw.out);
+  if (!ok || !rw.out.commit()) {
+    log_text(PFILE_WRITE_FAILED, 3);
+    return -1;
+  }
+  return p;
+}
+
+// A new puzzle file in dir that holds the records alone, named after stem
+// ("STEM-cut.sud", then "STEM-cut-2.sud" and on: never a name in use); its
+// path, or empty.
+std::string new_file_of(const std::string& dir, const std::string& stem, const CutRecords& cut) {
+  for (int n = 1; n <= 100; n++) {
+    const std::string name = stem + (n == 1 ? std::string("-cut") : "-cut-" + std::to_string(n)) + ".sud";
+    const std::string path = platform::join_path(dir, name);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, platform::NEW_FILE_MODE);
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      return {};
+    }
+    PfileHeader h{};
+    h.count = cut.count();
+    h.version = PFILE_VERSION;
+    uint8_t hb[PFILE_HEADER_SIZE];
+    header_to_bytes(h, hb);
+    bool ok = platform::write_all(fd, hb, sizeof hb) &&
+              platform::write_all(fd, cut.records.data(), cut.records.size()) && ::fsync(fd) == 0;
+    if (::close(fd) != 0) ok = false;
+    if (ok) return path;
+    // The file is this call's own: it goes again.
+    ::unlink(path.c_str());
+    return {};
+  }
+  return {};
+}
+
+}  // namespace
+
+CutRecords note_cut_records(int position) {
+  CutRecords earlier = take_cut_records();
+  FileHandle clip(open_file(home_file(CLIPBOARD_FILE_NAME), O_RDONLY));
+  PfileHeader h;
+  const off_t size = clip.ok() ? platform::file_size(clip.get()) : -1;
+  const int k = (size >= PFILE_HEADER_SIZE && read_header(clip.get(), h))
+                    ? clipboard_records(h.count, static_cast<long long>(size))
+                    : -1;
+  CutRecords cut;
+  cut.path = current_pfile_path();
+  cut.position = position;
+  cut.records.resize(static_cast<size_t>(k > 0 ? k : 0) * g_record_size);
+  if (k <= 0 || platform::pread_full(clip.get(), cut.records.data(), cut.records.size(), PFILE_HEADER_SIZE) !=
+                    static_cast<ssize_t>(cut.records.size())) {
+    log_text("Can't open copy file6\n", 3);
+    return earlier;
+  }
+  g_cut_waiting = std::move(cut);
+  return earlier;
+}
+
+CutRecords take_cut_records() {
+  CutRecords cut = std::move(g_cut_waiting);
+  g_cut_waiting = CutRecords{};
+  return cut;
+}
+
+int cut_records_waiting() { return g_cut_waiting.count() > 0 ? 1 : 0; }
+
+PutBack put_back_records(const CutRecords& cut) {
+  PutBack r;
+  r.count = cut.count();
+  if (r.count == 0) return r;
+  const int at = insert_records(cut.path, cut.position, cut);
+  if (at >= 0) {
+    r.path = cut.path;
+    r.position = at;
+    log_printf(4, "%d cut puzzle%s put back in %s, from number %d\n", r.count, r.count == 1 ? "" : "s",
+               cut.path.c_str(), at + 1);
+    return r;
+  }
+  // Their file refused them: a file of their own, where the user finds it.
+  std::string stem = cut.path.substr(cut.path.rfind('/') + 1);
+  if (stem.size() > 4 && stem.compare(stem.size() - 4, 4, ".sud") == 0) stem.resize(stem.size() - 4);
+  const std::string home = g_home_dir[0] != 0 ? std::string(g_home_dir) : std::string(".");
+  for (const std::string& dir : {platform::dir_name(cut.path), platform::join_path(home, "puzzle"), home}) {
+    r.path = new_file_of(dir, stem, cut);
+    if (r.path.empty()) continue;
+    r.position = 0;
+    r.own_file = true;
+    log_printf(3, "%d cut puzzle%s could not go back to %s: kept in %s\n", r.count, r.count == 1 ? "" : "s",
+               cut.path.c_str(), r.path.c_str());
+    return r;
+  }
+  log_printf(3, "%d cut puzzle%s could not go back to %s, nor into a file of their own\n", r.count,
+             r.count == 1 ? "" : "s", cut.path.c_str());
+  return r;
 }
 
 // ---- Backup and reloads -----------------------------------------------------------------------
@@ -361,10 +516,16 @@ void backup_puzzle() {
 
 int reload_orig_puzzle() {
   const int code = reload(orig_memory(), true);
-  // The backup's load brings back the cube and the settings block (the web
-  // address with it); the rest of the puzzle's entry comes back here, also
-  // when its record is gone and the puzzle lives in the buffer.
-  if (code != 0) {
+  if (code == 0) return code;
+  // The backup's load brings back the cube and the settings block; the rest
+  // of the puzzle's entry comes back here. A record found again gives them
+  // as it holds them now (the web address at the backup's load, which would
+  // put the backup's back); only a puzzle whose record is gone, and which
+  // lives in the buffer, takes them from the memory of the opening.
+  g_orig_record_url_found = 0;
+  if (code == RELOAD_INDEX && take_record_entry(g_orig_record_url)) {
+    g_orig_record_url_found = 1;
+  } else {
     copy_field(g_puzzle_title, PFILE_TITLE_SIZE, g_orig_puzzle_title);
     g_puzzle_has_url = g_orig_puzzle_has_url;
   }
@@ -372,6 +533,9 @@ int reload_orig_puzzle() {
 }
 
 void mark_backup_loaded() {
+  // The web address of the record found again, over the backup's.
+  if (g_orig_record_url_found) copy_field(g_puzzle_url, PUZZLE_URL_SIZE, g_orig_record_url);
+  g_orig_record_url_found = 0;
   mark_state_stored();
   if (g_orig_unsaved) mark_state_unsaved();
   g_givens_replaced = g_orig_givens_replaced;
@@ -380,7 +544,13 @@ void mark_backup_loaded() {
   g_replaced_slot = -1;
 }
 
-int reload_last_puzzle() { return reload(last_memory(), false); }
+int reload_last_puzzle() {
+  const int code = reload(last_memory(), false);
+  // The grid is that record's puzzle: its title and web address as the
+  // record holds them now.
+  if (code == RELOAD_INDEX) take_record_entry(g_puzzle_url);
+  return code;
+}
 
 void save_last(int flag) {
   if (flag == 0 && !havelastload) {

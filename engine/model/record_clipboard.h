@@ -22,6 +22,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "engine/model/puzzle_file.h"
 
@@ -40,6 +42,10 @@ extern int g_orig_puzzle_sel;
 extern uint32_t g_orig_puzzle_id[2];
 extern char g_orig_puzzle_title[PFILE_TITLE_SIZE];
 extern int g_orig_puzzle_has_url;
+// Set by a reload that found the original's record: that record's web
+// address, which the backup's load then takes over the backup's.
+extern int g_orig_record_url_found;
+extern char g_orig_record_url[PUZZLE_URL_SIZE];
 // The original held changes that no save had kept, and givens that are not
 // its record's (g_givens_replaced).
 extern int g_orig_unsaved;
@@ -61,11 +67,48 @@ void clear_record_clipboard();
 int copy_records(const uint16_t* indices, int count);
 // Removes the records named by indices from the current puzzle file. The new
 // index of record follow, -1 when it was removed (or is not in the file), -2
-// on failure (the file unchanged).
+// on failure (the file unchanged). Records of a Cut waiting to go back into
+// this file keep their place among the records that stay.
 int cut_records(const uint16_t* indices, int count, int follow);
 // Inserts every record of the clipboard file before position (at most the
 // file's count), each with a new id; the number pasted, 0 on failure.
 int paste_records(int position);
+
+// ---- Cut records waiting for a paste -------------------------------------------------------
+// A Cut moves records out of their file into the clipboard: until a paste
+// places them they are in no puzzle file. The program keeps them, with the
+// file they came from and the place of the first, and puts them back there
+// when the clipboard lets them go unpasted (a new Copy or Cut, the explorer's
+// closing), as it does with cut files and folders.
+struct CutRecords {
+  std::string path;              // the puzzle file they were cut from
+  int position = 0;              // the index of the first of them there
+  std::vector<uint8_t> records;  // whole records, in file order
+  int count() const { return static_cast<int>(records.size() / g_record_size); }
+};
+// The clipboard's records were cut from the current puzzle file, the first
+// at position: they are kept as waiting for a paste, in place of those of an
+// earlier Cut, which are returned (count 0: none waited). When the clipboard
+// file cannot be read (logged) nothing waits afterwards.
+CutRecords note_cut_records(int position);
+// The records of the last Cut that no paste has placed (count 0: none); no
+// longer kept afterwards.
+CutRecords take_cut_records();
+// 1 while records of a Cut wait for a paste.
+int cut_records_waiting();
+// Where put_back_records put them.
+struct PutBack {
+  int count = 0;         // records put back (0: none to put back)
+  std::string path;      // the file that holds them now; empty: none would
+  int position = -1;     // the index of the first of them there
+  bool own_file = false;  // a new file of their own, their file refused them
+};
+// Inserts the records back into their file at their place (at most its
+// count), with their ids. When that file cannot take them (gone, not
+// writable, full), they go into a new puzzle file "NAME-cut.sud" beside it,
+// else in the home's puzzle folder, else in the home folder. Each outcome is
+// logged with the file's path.
+PutBack put_back_records(const CutRecords& cut);
 
 // ---- Backup and reloads --------------------------------------------------------------------
 // Remembers the current puzzle and writes its cube and settings block to the
@@ -73,9 +116,13 @@ int paste_records(int position);
 void backup_puzzle();
 // Makes the original puzzle's file and index current again, with its title
 // and web-address flag (the memory is used once): RELOAD_INDEX or
-// RELOAD_NONE, 0 when there is no backup (nothing changes then).
+// RELOAD_NONE, 0 when there is no backup (nothing changes then). When its
+// record is found again the title, the flag and (at the backup's load) the
+// web address are the record's; when the record is gone, they are the ones
+// it had when the backup was made.
 int reload_orig_puzzle();
 // After the backup's load (the load marks what it loaded as stored): the
+// web address of the record found again replaces the backup's, the
 // original's changes that no save had kept are unsaved again, and givens
 // that were not its record's are such givens again.
 void mark_backup_loaded();
@@ -84,7 +131,8 @@ void mark_backup_loaded();
 // title.
 void save_last(int flag);
 // Makes the last puzzle's file and index current again: RELOAD_INDEX or
-// RELOAD_NONE, 0 when nothing is remembered.
+// RELOAD_NONE, 0 when nothing is remembered. When its record is found the
+// title, the web-address flag and the web address are the record's.
 int reload_last_puzzle();
 // 1 when a last puzzle is remembered and its file is the current puzzle file.
 int is_last_pfile();

@@ -109,6 +109,17 @@ void detach_current_puzzle(bool notice) {
   if (notice) log_text(kDetachedNotice, 4);
 }
 
+// After an operation that was to take away the file that held the current
+// puzzle (held): the puzzle leaves its file only when the file no longer
+// holds it, so that an operation that failed, or gave the file back, leaves
+// the puzzle, its number and the title as they were.
+void detach_if_gone(bool held, bool notice) {
+  const int index = g_puzzle_index;
+  if (!held || index < 0) return;
+  if (check_puzzle_id(current_pfile_path().c_str(), index) == index) return;
+  detach_current_puzzle(notice);
+}
+
 void set_buffer_words(const BufferedEntry& e, const std::string& name, int state) {
   g_buffered = e;
   copy_cut(g_copied_entry_temp, sizeof g_copied_entry_temp, e.temp);
@@ -256,10 +267,10 @@ void explorer_copy_entry(int cut) {
     log_buffer_folder(error);
     return;
   }
-  // A cut takes the current puzzle's file out of its place: once it has
-  // (not after a failure that left it there), the puzzle stays in the edit
-  // buffer without it.
-  const bool takes_current = cut != 0 && holds_current_puzzle(e.full, folder);
+  // A cut takes the current puzzle's file out of its place at once: the
+  // puzzle stays in the edit buffer without it, once it is gone (not after a
+  // failure that left it there).
+  const bool held = cut != 0 && holds_current_puzzle(e.full, folder);
   // 4. to 6. The new entry first, in a place of its own beside the waiting
   // one; a failure changes neither the buffer nor the files.
   // A cut across file systems that could not remove all of its source has
@@ -269,12 +280,11 @@ void explorer_copy_entry(int cut) {
   const platform::FileOpResult r = buffer_take(e.full, buffer_dir(), cut != 0, taken);
   const int bits = result_bits(r, e.full, 0);
   const bool in_part = !r.ok() && !r.placed.empty();
-  if (!in_part) {
+  if (!in_part && (bits & (SHELL_ABORTED | SHELL_FAILED)) != 0) {
+    detach_if_gone(held, true);
     if (bits & SHELL_ABORTED) return;
-    if (bits & SHELL_FAILED) {
-      log_text(file_op_log_line("Copy: move to temp fail 32", r).c_str(), 3);
-      return;
-    }
+    log_text(file_op_log_line("Copy: move to temp fail 32", r).c_str(), 3);
+    return;
   }
   // Then the previous one goes (an unpasted cut back to its place); when it
   // can go nowhere, the new one is given back and everything stays. The tree
@@ -285,8 +295,8 @@ void explorer_copy_entry(int cut) {
     const platform::FileOpResult released = buffer_release(g_buffered, &returned);
     if (!released.ok()) {
       buffer_release(taken, &returned);
-      if (takes_current && !holds_current_puzzle(e.full, folder)) detach_current_puzzle(true);
       log_text(file_op_log_line("Copy:delete buffer fail 31", released).c_str(), 3);
+      detach_if_gone(held, true);
       const bool back = log_returned(returned);
       if (in_part || back) reload_explorer_side(in_part ? 1 : 3, 0);
       return;
@@ -294,7 +304,7 @@ void explorer_copy_entry(int cut) {
   }
   // 7. The three words together.
   set_buffer_words(taken, e.label, (cut != 0 ? 1 : 2) | (folder ? 4 : 0));
-  if (takes_current && !holds_current_puzzle(e.full, folder)) detach_current_puzzle(true);
+  detach_if_gone(held, true);
   if (in_part) log_text(file_op_log_line("Copy: move to temp fail 32", r).c_str(), 3);
   const bool back = log_returned(returned);
   // 8.
@@ -333,13 +343,15 @@ void explorer_delete_entry() {
     // the puzzle stays in the edit buffer and the folder goes without a
     // second question.
     int options = SHELL_FOLDER;
-    if (holds_current_puzzle(e.full, true)) {
+    const bool held = holds_current_puzzle(e.full, true);
+    if (held) {
       if (!confirm_delete(3)) return;
-      detach_current_puzzle(true);
       options |= SHELL_SILENT;
     }
     platform::FileOpResult r;
     bits = shell_file_op(e.full, std::string(), SHELL_DELETE, options, &r);
+    // Detached only once its file is gone: a delete that failed keeps it.
+    detach_if_gone(held, true);
     if (bits & SHELL_FAILED) {
       log_text(file_op_log_line("Del dir error 22", r).c_str(), 3);
       // The trash holds the whole folder; the tree shows what is left.
@@ -349,13 +361,15 @@ void explorer_delete_entry() {
   } else {
     // 4.
     int options = 0;
-    if (g_puzzle_index != -1 && holds_current_puzzle(e.full, false)) {
+    const bool held = g_puzzle_index != -1 && holds_current_puzzle(e.full, false);
+    if (held) {
       if (!confirm_delete(2)) return;
-      detach_current_puzzle(false);
       options = SHELL_SILENT;
     }
     platform::FileOpResult r;
     bits = shell_file_op(e.full, std::string(), SHELL_DELETE, options, &r);
+    // Detached only once its file is gone: a delete that failed keeps it.
+    detach_if_gone(held, false);
     if (bits & SHELL_FAILED) {
       log_text(file_op_log_line("Del file error 23", r).c_str(), 3);
       return;
@@ -417,12 +431,15 @@ void explorer_paste_entry(int rename) {
     return;
   }
   // 4. A copy out of the buffer, also of a cut entry, which stays to be
-  // pasted again.
+  // pasted again. A paste that replaces the file of the current puzzle (or
+  // a folder that holds it) leaves the puzzle in the edit buffer.
+  const bool held = holds_current_puzzle(dest, folder);
   platform::FileOpResult r;
   const int bits = shell_file_op(g_copied_entry_temp, dest, SHELL_COPY, folder ? SHELL_FOLDER : 0, &r);
   // A replaced entry is in the trash (also after a failure that left it
   // there): the log says which.
   if (!r.trashed.empty()) log_text(format1(kReplacedNotice, dest).c_str(), 4);
+  detach_if_gone(held, true);
   if (bits & SHELL_ABORTED) return;
   if (bits & SHELL_FAILED) {
     log_text(file_op_log_line((g_copied_entry_state & 3) == 1 ? "Move failed 42" : "Copy Failed 43", r).c_str(), 3);
@@ -620,12 +637,17 @@ void explorer_release_buffer() {
 
 void explorer_closing() {
   EnginePark park;
-  // 1.
+  // 3. first: the buffer folder emptied (it stays), a cut entry never pasted
+  // back in its place, before the puzzles and the puzzle that come back may
+  // need it.
+  explorer_release_buffer();
+  // 1. Puzzles of a Cut that no paste placed go back into their file (the
+  // files write whatever the engine does: it reads them only at a load);
+  // then the clipboard file goes.
+  put_back_records(take_cut_records());
   if (park) clear_record_clipboard();
   // 2.
   reopen_puzzle(g_explorer_restore == 1 ? 1 : 0);
-  // 3. The buffer folder emptied; it stays.
-  explorer_release_buffer();
 }
 
 void D_POP5::OnLeftDown(wxMouseEvent& event) {

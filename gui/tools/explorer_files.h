@@ -67,9 +67,10 @@ void explorer_paste_entry(int rename);
 // commands by menu id; false for an id that is not one of them.
 bool explorer_file_command(int id);
 
-// The explorer's closing: the puzzle clipboard file goes, the right puzzle
-// comes back into the edit buffer, the buffer folder is emptied (a cut entry
-// that was never pasted goes back to its place).
+// The explorer's closing: the buffer folder is emptied (a cut entry that was
+// never pasted goes back to its place), puzzles of a Cut that were never
+// pasted go back into their file, the puzzle clipboard file goes, and the
+// right puzzle comes back into the edit buffer.
 void explorer_closing();
 // The buffer folder emptied as on closing, without the puzzle's return: the
 // main frame's close path, which closes the explorer with the program.

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "engine/gui_api.h"
@@ -17,6 +19,7 @@
 #include "gui/main/puzzle_list.h"
 #include "gui/tools/explorer_confirm.h"
 #include "gui/tools/explorer_window.h"
+#include "platform/paths.h"
 
 namespace {
 
@@ -130,22 +133,29 @@ bool copy_selected_puzzles() {
   return copied != 0;
 }
 
-void delete_selected_puzzles() {
+bool delete_selected_puzzles(bool cut, CutRecords* earlier) {
   const std::vector<int> rows = selected_rows();
-  if (rows.empty()) return;
+  if (rows.empty()) return false;
   const int n = take_rows(rows, kDeleteLimit);
   const int current = current_list_row(g_explorer_list);
   if (current >= 0 && std::find(rows.begin(), rows.begin() + n, current) != rows.begin() + n) {
-    if (!confirm_delete(1)) return;
+    if (!confirm_delete(1)) return false;
   }
   EnginePark park;
-  if (!park) return;
+  if (!park) return false;
   const int follow = cut_records(g_copied_puzzles, n, g_puzzle_index);
-  if (follow == -2) return;
+  if (follow == -2) return false;
+  // The records of a Cut are now in the clipboard alone: they wait there for
+  // a paste, and go back where they were cut from when none places them.
+  if (cut) {
+    CutRecords before = note_cut_records(*std::min_element(g_copied_puzzles, g_copied_puzzles + n));
+    if (earlier != nullptr) *earlier = std::move(before);
+  }
   g_puzzle_index = follow;
   if (follow != -1) g_puzzle_sel = follow;
   save_last_index();
   after_change(4);
+  return true;
 }
 
 void paste_puzzles(int after) {
@@ -232,17 +242,75 @@ void edit_puzzle_url() {
   after_change(5);
 }
 
+namespace {
+
+bool same_file(const std::string& a, const std::string& b) {
+  std::error_code ec;
+  return a == b || std::filesystem::equivalent(a, b, ec);
+}
+
+// The list of side (not the current one) after its file changed: its rows
+// read again, with its selected row; then the current side's file is the
+// store's current file again, with its index.
+void refill_other_side(int side) {
+  const int current = current_side();
+  const int sel = g_puzzle_sel;
+  g_explorer_side = side;
+  explorer_select_side(side);
+  g_puzzle_sel = g_side_sel_row[side];
+  g_list_sync = 0;
+  read_pfile_index();
+  fill_puzzle_list(-1, 1);
+  g_explorer_side = current;
+  explorer_select_side(current);
+  g_puzzle_sel = sel;
+  read_pfile_index();
+  g_side_puzzle_count[current] = g_puzzle_count;
+}
+
+}  // namespace
+
+void put_back_cut_puzzles(const CutRecords& cut) {
+  if (cut.count() == 0) return;
+  // The records go back whatever the engine does (it reads puzzle files only
+  // at a load, which waits for the park); the current puzzle's number and
+  // the lists follow with the engine parked.
+  EnginePark park;
+  const PutBack back = put_back_records(cut);
+  if (!park || back.path.empty() || back.own_file) return;
+  if (same_file(back.path, current_pfile_path())) {
+    // Into the current file, which the main window's list shows (and this
+    // side's, when it shows a file): the current puzzle, when it is one of
+    // its records, and the selection stay on their records.
+    if (is_last_pfile() != 0 && g_puzzle_index >= back.position) g_puzzle_index = g_puzzle_index + back.count;
+    if (g_puzzle_sel >= back.position) g_puzzle_sel = g_puzzle_sel + back.count;
+    save_last_index();
+    after_change(5);
+    return;
+  }
+  const int other = 1 - current_side();
+  if (g_explorer_editable != 0 && g_side_list[other] != nullptr && g_side_file_open[other] != 0 &&
+      same_file(back.path, platform::join_path(g_side_dir[other], g_side_file[other])))
+    refill_other_side(other);
+}
+
 bool explorer_puzzle_command(int id) {
   switch (id) {
     case ID_LIST_CUT:
       // The rows leave the file only once they are safe in the clipboard.
-      if (copy_selected_puzzles()) delete_selected_puzzles();
+      // An earlier Cut's records, which the clipboard no longer holds, go
+      // back once this one is done (its rows are the file's as they are now).
+      if (copy_selected_puzzles()) {
+        CutRecords earlier;
+        if (!delete_selected_puzzles(true, &earlier)) earlier = take_cut_records();
+        put_back_cut_puzzles(earlier);
+      }
       return true;
     case ID_LIST_COPY:
-      copy_selected_puzzles();
+      if (copy_selected_puzzles()) put_back_cut_puzzles(take_cut_records());
       return true;
     case ID_LIST_DELETE:
-      delete_selected_puzzles();
+      delete_selected_puzzles(false, nullptr);
       return true;
     case ID_LIST_PASTE_BEFORE:
       paste_puzzles(0);

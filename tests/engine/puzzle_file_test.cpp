@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <thread>
@@ -817,9 +818,7 @@ TEST_F(PuzzleFiles, AFullDiskLeavesTheFileAsItWas) {
   const Bytes before = read_file(pfile());
   set_grid(kGridB);
 
-  // Each operation with room for less than it has to write. A save changes
-  // its file in place: it is tried with room for less than its record, which
-  // it then takes off the file again.
+  // Each operation with room for less than it has to write.
   struct Op {
     const char* name;
     int (*run)();
@@ -829,6 +828,7 @@ TEST_F(PuzzleFiles, AFullDiskLeavesTheFileAsItWas) {
       {"insert at end", [] { return insert_puzzle(3, "x"); }, {0, 128, 6127, 8017}},
       {"delete", [] { return delete_puzzle(1); }, {0, 100, 128, 2000, 4127}},
       {"append", [] { return save_puzzle(-1, "x"); }, {0, 100, 1889}},
+      {"save over a record", [] { return save_puzzle(1, "x"); }, {0, 40, 1000, 6017}},
   };
   for (const Op& op : ops) {
     for (long long budget : op.budgets) {
@@ -894,31 +894,112 @@ TEST_F(PuzzleFiles, ACountBeyondTheRecordsIsCutToThem) {
   EXPECT_EQ(le(read_file(pfile()), 0, 4), 3u);
 }
 
-// An append that fails at any byte leaves a file whose count names exactly
-// its records, so that the next append follows them.
-TEST_F(PuzzleFiles, EveryFailedAppendLeavesTheCountWithItsRecords) {
+// A save that fails on the way, over a record (the last one is short) or
+// after the last one, leaves every byte of the file as it was, the record it
+// would have replaced included, and no file beside it; with room for all of
+// it the save changes only its record and the header, and the next append
+// follows the records.
+TEST_F(PuzzleFiles, EveryFailedSaveLeavesTheFileAsItWas) {
   make_file({"a", "b", "c"});
   const Bytes before = read_file(pfile());
+  const long long size = static_cast<long long>(before.size());
+  // What a save writes: the file as it stands, the record and the header.
+  const long long needed = size + RECORD_DATA_SIZE + PFILE_HEADER_SIZE;
   set_grid(kGridB);
-  for (long long budget = 0; budget <= RECORD_DATA_SIZE + PFILE_HEADER_SIZE; budget++) {
-    SCOPED_TRACE(budget);
-    write_file(pfile(), before);
-    gui_record().clear();
-    platform::set_write_budget(budget);
-    const int saved = save_puzzle(-1, "x");
-    platform::set_write_budget(-1);
-    std::vector<std::string> expected = {"a", "b", "c"};
-    if (saved) {
-      EXPECT_EQ(budget, RECORD_DATA_SIZE + PFILE_HEADER_SIZE);
-      expected.push_back("x");
-    } else {
+  struct Case {
+    const char* name;
+    int index;
+    int at;
+    std::vector<std::string> saved;
+  } cases[] = {{"over b", 1, 1, {"a", "replacement", "c"}},
+               {"over the short last record", 2, 2, {"a", "b", "replacement"}},
+               {"appended", -1, 3, {"a", "b", "c", "replacement"}}};
+  const long long budgets[] = {0,    40,          1000,
+                               size - 1,        size,        size + 40,
+                               size + 1000,     size + RECORD_DATA_SIZE - 1, size + RECORD_DATA_SIZE,
+                               needed - 1};
+  for (const Case& c : cases) {
+    for (long long budget : budgets) {
+      SCOPED_TRACE(testing::Message() << c.name << " with " << budget << " bytes");
+      write_file(pfile(), before);
+      ASSERT_EQ(read_pfile_index(), 3);
+      gui_record().clear();
+      platform::set_write_budget(budget);
+      EXPECT_EQ(save_puzzle(c.index, "replacement"), 0);
+      platform::set_write_budget(-1);
       ASSERT_EQ(read_file(pfile()), before);
       EXPECT_EQ(gui_record().count_logged(PFILE_WRITE_FAILED), 1);
+      EXPECT_EQ(g_puzzle_count, 3);
+      EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
+    }
+    SCOPED_TRACE(c.name);
+    write_file(pfile(), before);
+    platform::set_write_budget(needed);
+    ASSERT_EQ(save_puzzle(c.index, "replacement"), 1);
+    platform::set_write_budget(-1);
+    EXPECT_EQ(titles(), c.saved);
+    const Bytes after = read_file(pfile());
+    ASSERT_EQ(after.size(), std::max(before.size(), rec_at(c.at) + RECORD_DATA_SIZE));
+    for (size_t i = PFILE_HEADER_SIZE; i < before.size(); i++) {
+      const bool in_record = i >= rec_at(c.at) && i < rec_at(c.at) + RECORD_DATA_SIZE;
+      if (!in_record) {
+        ASSERT_EQ(after[i], before[i]) << i;
+      }
     }
     ASSERT_EQ(save_puzzle(-1, "y"), 1);
+    std::vector<std::string> expected = c.saved;
     expected.push_back("y");
-    ASSERT_EQ(titles(), expected);
+    EXPECT_EQ(titles(), expected);
     EXPECT_EQ(read_file(pfile()).size(), rec_at(static_cast<int>(expected.size()) - 1) + RECORD_DATA_SIZE);
+  }
+}
+
+// An edit in place that fails on the way (a title, a web address and its
+// flag, the id a load gives a record without one) leaves the record as it
+// was: what was written of it is put back.
+TEST_F(PuzzleFiles, AFailedEditInPlaceLeavesTheRecordAsItWas) {
+  make_file({"a", "b"});
+  Bytes no_id = read_file(pfile());
+  put_le(no_id, rec_at(1) + 4, 0, 4);
+  write_file(pfile(), no_id);
+  const Bytes before = read_file(pfile());
+  const std::string path = pfile().string();
+  struct Case {
+    const char* name;
+    std::function<void()> run;
+    std::vector<long long> budgets;
+  } cases[] = {
+      {"title",
+       [&path] {
+         char title[] = "replacement title";
+         set_puzzle_title(title, path.c_str(), 1);
+       },
+       {0, 4, 40, 127}},
+      {"web address",
+       [&path] {
+         char url[PUZZLE_URL_SIZE] = "http://forum.example.org/t=9";
+         rw_puzzle_url(url, path.c_str(), 1, 1);
+       },
+       {0, 2, 4, 20, 103}},
+      {"new id",
+       [] {
+         char title[PFILE_TITLE_SIZE];
+         ASSERT_EQ(load_puzzle(1, title, LOAD_PFILE), 1);
+       },
+       {0, 2, 4, 8, 11}},
+  };
+  for (const Case& c : cases) {
+    for (long long budget : c.budgets) {
+      SCOPED_TRACE(testing::Message() << c.name << " with " << budget << " bytes");
+      write_file(pfile(), before);
+      gui_record().clear();
+      platform::set_write_budget(budget);
+      c.run();
+      platform::set_write_budget(-1);
+      ASSERT_EQ(read_file(pfile()), before);
+      // The load's case number fails as well.
+      EXPECT_GE(gui_record().count_logged(PFILE_WRITE_FAILED), 1);
+    }
   }
 }
 

@@ -289,6 +289,189 @@ TEST_F(RecordClipboard, CutRemovesTheSelectionAndFollowsARecord) {
   EXPECT_FALSE(temp_files_left());
 }
 
+// ---- Cut records that are never pasted -------------------------------------------------------
+
+// The records of a Cut wait for a paste; let go unpasted they go back into
+// their file where the first was, with their own ids, the case number
+// following its record. A file that cannot take them (gone, full, its folder
+// gone) leaves them in a file of their own beside it, else in the home's
+// puzzle folder; a paste places them, and nothing waits any more.
+TEST_F(RecordClipboard, UnpastedCutRecordsGoBackToTheirFileOrIntoAFileOfTheirOwn) {
+  enum Meanwhile { kNothing, kShortened, kFileGone, kFileFull, kFolderGone };
+  struct Case {
+    const char* name;
+    int records;
+    std::vector<uint16_t> cut;
+    Meanwhile meanwhile;
+    std::vector<std::string> titles;  // of the file afterwards
+    int position;                     // of the first put back
+    const char* own_file;             // relative to the home folder; null: back in their file
+  } cases[] = {
+      {"as they were", 6, {2, 3}, kNothing, {"P0", "P1", "P2", "P3", "P4", "P5"}, 2, nullptr},
+      {"apart", 6, {4, 1}, kNothing, {"P0", "P1", "P4", "P2", "P3", "P5"}, 1, nullptr},
+      {"file shortened", 6, {4, 5}, kShortened, {"P0", "P1", "P4", "P5"}, 2, nullptr},
+      {"file gone", 6, {3, 2}, kFileGone, {}, 0, "files/test-cut.sud"},
+      {"file full", 1999, {0}, kFileFull, {}, 0, "files/test-cut.sud"},
+      {"folder gone", 6, {2, 3}, kFolderGone, {}, 0, "puzzle/test-cut.sud"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(files_);
+    fs::create_directories(files_);
+    fs::remove_all(home_ / "puzzle");
+    fs::create_directories(home_ / "puzzle");
+    make_file(c.records);
+    const Bytes before = read_file(pfile());
+    ASSERT_EQ(copy_records(c.cut.data(), static_cast<int>(c.cut.size())), 1);
+    ASSERT_EQ(cut_records(c.cut.data(), static_cast<int>(c.cut.size()), -1), -1);
+    EXPECT_EQ(note_cut_records(*std::min_element(c.cut.begin(), c.cut.end())).count(), 0);
+    EXPECT_EQ(cut_records_waiting(), 1);
+    switch (c.meanwhile) {
+      case kShortened: {
+        const uint16_t two[] = {2, 3};
+        ASSERT_EQ(cut_records(two, 2, -1), -1);
+        break;
+      }
+      case kFileGone:
+        fs::remove(pfile());
+        break;
+      case kFileFull:
+        ASSERT_EQ(save_puzzle(-1, "X"), 1);
+        break;
+      case kFolderGone:
+        fs::remove_all(files_);
+        break;
+      case kNothing:
+        break;
+    }
+    const Bytes mid = fs::exists(pfile()) ? read_file(pfile()) : Bytes();
+    const std::string case_title = mid.empty() ? "" : title_of(mid, static_cast<int>(le32(mid, 4)));
+    gui_record().clear();
+    const CutRecords cut = take_cut_records();
+    EXPECT_EQ(cut_records_waiting(), 0);
+    EXPECT_EQ(cut.path, pfile().string());
+    ASSERT_EQ(cut.count(), static_cast<int>(c.cut.size()));
+    const PutBack r = put_back_records(cut);
+    EXPECT_EQ(r.count, cut.count());
+    EXPECT_EQ(r.position, c.position);
+    EXPECT_FALSE(temp_files_left());
+    if (c.own_file == nullptr) {
+      EXPECT_EQ(r.path, pfile().string());
+      EXPECT_FALSE(r.own_file);
+      EXPECT_TRUE(gui_record_snapshot().logged("put back in " + pfile().string())) << gui_record_snapshot().all_logs();
+      const Bytes after = read_file(pfile());
+      std::vector<std::string> titles;
+      for (int i = 0; i < static_cast<int>(le32(after, 0)); i++) titles.push_back(title_of(after, i));
+      EXPECT_EQ(titles, c.titles);
+      // Each record back with its own bytes, its id among them.
+      for (int i = 0; i < static_cast<int>(titles.size()); i++) {
+        const int was = std::stoi(titles[static_cast<size_t>(i)].substr(1));
+        EXPECT_EQ(record_bytes(after, i), record_bytes(before, was)) << i;
+      }
+      EXPECT_EQ(title_of(after, static_cast<int>(le32(after, 4))), case_title);
+    } else {
+      const fs::path own = home_ / c.own_file;
+      EXPECT_EQ(r.path, own.string());
+      EXPECT_TRUE(r.own_file);
+      EXPECT_TRUE(gui_record_snapshot().logged("could not go back to " + pfile().string() + ": kept in " +
+                                               own.string()))
+          << gui_record_snapshot().all_logs();
+      if (c.meanwhile == kFileFull) {
+        EXPECT_TRUE(gui_record_snapshot().logged("File limit: 2000 puzzles\n"));
+        EXPECT_EQ(read_file(pfile()), mid);
+      }
+      // A puzzle file of the records alone, in file order.
+      const Bytes kept = read_file(own);
+      ASSERT_EQ(kept.size(), rec_at(cut.count()));
+      EXPECT_EQ(static_cast<int>(le32(kept, 0)), cut.count());
+      EXPECT_EQ(le32(kept, 8), 1u);
+      std::vector<uint16_t> order = c.cut;
+      std::sort(order.begin(), order.end());
+      for (int i = 0; i < cut.count(); i++)
+        EXPECT_EQ(record_bytes(kept, i), record_bytes(before, order[static_cast<size_t>(i)])) << i;
+    }
+    // Let go once: nothing more to put back.
+    EXPECT_EQ(take_cut_records().count(), 0);
+    EXPECT_EQ(put_back_records(CutRecords{}).count, 0);
+  }
+
+  // A paste places the records of a Cut: nothing waits any more.
+  fs::create_directories(files_);
+  make_file(4);
+  const uint16_t one[] = {1};
+  ASSERT_EQ(copy_records(one, 1), 1);
+  ASSERT_EQ(cut_records(one, 1, -1), -1);
+  note_cut_records(1);
+  ASSERT_EQ(paste_records(3), 1);
+  EXPECT_EQ(cut_records_waiting(), 0);
+  EXPECT_EQ(take_cut_records().count(), 0);
+}
+
+// A second Cut takes the place of the first, whose records come back to the
+// caller with their place among the records that stay: a Cut or a Delete in
+// their file before it moves it up. In another file it stays.
+TEST_F(RecordClipboard, ASecondCutReturnsTheFirstWithItsPlaceKept) {
+  make_file(8);
+  const uint16_t five[] = {5};
+  ASSERT_EQ(copy_records(five, 1), 1);
+  ASSERT_EQ(cut_records(five, 1, -1), -1);
+  note_cut_records(5);
+  // A Delete of two records before it (P1, P2), one after (P7).
+  const uint16_t deleted[] = {1, 6, 2};
+  ASSERT_EQ(cut_records(deleted, 3, -1), -1);
+  // A second Cut, of record 0.
+  const uint16_t zero[] = {0};
+  ASSERT_EQ(copy_records(zero, 1), 1);
+  ASSERT_EQ(cut_records(zero, 1, -1), -1);
+  const CutRecords first = note_cut_records(0);
+  ASSERT_EQ(first.count(), 1);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(first.records.data() + 36)), "P5");
+  EXPECT_EQ(first.position, 2);
+  // P3 P4 P6 left; P5 back before P6.
+  ASSERT_EQ(put_back_records(first).position, 2);
+  const Bytes after = read_file(pfile());
+  std::vector<std::string> titles;
+  for (int i = 0; i < static_cast<int>(le32(after, 0)); i++) titles.push_back(title_of(after, i));
+  EXPECT_EQ(titles, (std::vector<std::string>{"P3", "P4", "P5", "P6"}));
+  EXPECT_EQ(cut_records_waiting(), 1);
+
+  // Records removed from another file leave the place alone.
+  const CutRecords second = take_cut_records();
+  EXPECT_EQ(second.position, 0);
+  note_cut_records(3);
+  make_file(home_ / "other.sud", 4);
+  ASSERT_EQ(cut_records(zero, 1, -1), -1);
+  EXPECT_EQ(take_cut_records().position, 3);
+}
+
+// A name in use is never taken by the file of their own; when no file can
+// be made the log says so, and nothing is left behind.
+TEST_F(RecordClipboard, AFileOfTheirOwnTakesNoNameInUse) {
+  make_file(4);
+  const uint16_t one[] = {1};
+  ASSERT_EQ(copy_records(one, 1), 1);
+  ASSERT_EQ(cut_records(one, 1, -1), -1);
+  note_cut_records(1);
+  const CutRecords cut = take_cut_records();
+  fs::remove(pfile());
+  write_file(files_ / "test-cut.sud", Bytes{'m', 'i', 'n', 'e'});
+  PutBack r = put_back_records(cut);
+  EXPECT_EQ(r.path, (files_ / "test-cut-2.sud").string());
+  EXPECT_EQ(read_file(files_ / "test-cut.sud"), (Bytes{'m', 'i', 'n', 'e'}));
+
+  // No room anywhere.
+  fs::remove(files_ / "test-cut-2.sud");
+  gui_record().clear();
+  platform::set_write_budget(0);
+  r = put_back_records(cut);
+  platform::set_write_budget(-1);
+  EXPECT_TRUE(r.path.empty());
+  EXPECT_TRUE(gui_record_snapshot().logged("nor into a file of their own")) << gui_record_snapshot().all_logs();
+  EXPECT_FALSE(fs::exists(files_ / "test-cut-2.sud"));
+  EXPECT_FALSE(fs::exists(home_ / "puzzle" / "test-cut.sud"));
+  EXPECT_FALSE(fs::exists(home_ / "test-cut.sud"));
+}
+
 // ---- Failures --------------------------------------------------------------------------
 
 // Every write of the operations meets a full disk after a number of bytes:
@@ -424,39 +607,59 @@ TEST_F(RecordClipboard, TheOriginalIsFoundAgainOnceByIndexOrById) {
 }
 
 // The backup holds no entry: the original's title and web-address flag come
-// back with its file and index, also when its record is gone (the buffer then
-// holds it); a reload without a backup leaves them as they are.
+// back with its file and index. A record found again gives them as it holds
+// them now (edited meanwhile, as the explorer does); a record that is gone
+// leaves the puzzle in the buffer with those of the opening. A reload without
+// a backup leaves them as they are.
 TEST_F(RecordClipboard, TheOriginalComesBackWithItsTitleAndWebAddressFlag) {
   make_file(4);
   Bytes file = read_file(pfile());
   put_le32(file, rec_at(2) + 4, le32(file, rec_at(2) + 4) | ENTRY_HAS_URL);
   write_file(pfile(), file);
+  const Bytes fresh = read_file(pfile());
   const auto load = [](int index) {
     g_puzzle_index = index;
     g_puzzle_sel = index;
     return load_puzzle(index, g_puzzle_title, LOAD_PFILE);
   };
+  enum Move { kStays, kMoved, kCut };
   struct Case {
     const char* name;
-    bool cut;  // the original's record cut from its file meanwhile
+    bool edit;  // the original's record given a new title and no address meanwhile
+    Move move;  // moved by a paste before it, or cut from its file, meanwhile
     int code;
-  } cases[] = {{"in its file", false, RELOAD_INDEX}, {"record gone", true, RELOAD_NONE}};
+    const char* title;
+    int has_url;
+  } cases[] = {{"in its file", false, kStays, RELOAD_INDEX, "P2", 1},
+               {"retitled in its file", true, kStays, RELOAD_INDEX, "Renamed", 0},
+               {"moved and retitled", true, kMoved, RELOAD_INDEX, "Renamed", 0},
+               {"record gone", false, kCut, RELOAD_NONE, "P2", 1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    write_file(pfile(), fresh);
     ASSERT_EQ(load(2), 1);
     ASSERT_STREQ(g_puzzle_title, "P2");
     ASSERT_EQ(g_puzzle_has_url, 1);
     backup_puzzle();
-    if (c.cut) {
-      const uint16_t two[] = {2};
+    if (c.edit) {
+      char title[] = "Renamed";
+      set_puzzle_title(title, pfile().c_str(), 2);
+      char url[PUZZLE_URL_SIZE] = "";
+      rw_puzzle_url(url, pfile().c_str(), 2, 1);
+    }
+    const uint16_t zero[] = {0}, two[] = {2};
+    if (c.move == kMoved) {
+      ASSERT_EQ(copy_records(zero, 1), 1);
+      ASSERT_EQ(paste_records(2), 1);
+    } else if (c.move == kCut) {
       ASSERT_EQ(cut_records(two, 1, 2), -1);
     }
     ASSERT_EQ(load(1), 1);
-    ASSERT_STREQ(g_puzzle_title, "P1");
     ASSERT_EQ(g_puzzle_has_url, 0);
     EXPECT_EQ(reload_orig_puzzle(), c.code);
-    EXPECT_STREQ(g_puzzle_title, "P2");
-    EXPECT_EQ(g_puzzle_has_url, 1);
+    EXPECT_STREQ(g_puzzle_title, c.title);
+    EXPECT_EQ(g_puzzle_has_url, c.has_url);
+    EXPECT_EQ(g_orig_record_url_found, c.code == RELOAD_INDEX ? 1 : 0);
     // Used once: the puzzle loaded since keeps its own.
     ASSERT_EQ(load(1), 1);
     EXPECT_EQ(reload_orig_puzzle(), 0);
@@ -491,8 +694,7 @@ TEST_F(RecordClipboard, TheLastPuzzleIsRememberedAndRetitled) {
   EXPECT_EQ(reload_last_puzzle(), 0);
   EXPECT_TRUE(gui_record_snapshot().logged("havelastload(0)\n"));
 
-  char title[PFILE_TITLE_SIZE];
-  ASSERT_EQ(load_puzzle(3, title, LOAD_PFILE), 1);
+  ASSERT_EQ(load_puzzle(3, g_puzzle_title, LOAD_PFILE), 1);
   g_puzzle_index = 3;
   g_puzzle_sel = 3;
   save_last(1);
@@ -505,6 +707,13 @@ TEST_F(RecordClipboard, TheLastPuzzleIsRememberedAndRetitled) {
   g_puzzle_index = 3;
   save_last(0);
 
+  // Its record retitled and given a web address meanwhile: the reload
+  // brings them (a resave then keeps them).
+  char renamed[] = "Renamed";
+  set_puzzle_title(renamed, pfile().c_str(), 3);
+  char url[PUZZLE_URL_SIZE] = "https://example.org/new";
+  rw_puzzle_url(url, pfile().c_str(), 3, 1);
+  ASSERT_STREQ(g_puzzle_title, "P3");
   make_file(home_ / "other.sud", 1);
   EXPECT_EQ(is_last_pfile(), 0);
   g_puzzle_index = 0;
@@ -512,6 +721,9 @@ TEST_F(RecordClipboard, TheLastPuzzleIsRememberedAndRetitled) {
   EXPECT_EQ(is_last_pfile(), 1);
   EXPECT_EQ(g_puzzle_index, 3);
   EXPECT_EQ(g_puzzle_sel, 3);
+  EXPECT_STREQ(g_puzzle_title, "Renamed");
+  EXPECT_STREQ(g_puzzle_url, "https://example.org/new");
+  EXPECT_EQ(g_puzzle_has_url, 1);
   forget_last();
   EXPECT_EQ(is_last_pfile(), 0);
   EXPECT_EQ(reload_last_puzzle(), 0);
@@ -719,6 +931,68 @@ TEST_F(RecordClipboard, TheBackupsLoadKeepsTheOriginalsChangesUnsaved) {
     EXPECT_EQ(state_changed_since_stored(), 0);
     EXPECT_EQ(unsaved_before_undo(), 0);
     EXPECT_EQ(g_givens_replaced, 0);
+  }
+  resume_engine();
+  EXPECT_TRUE(close_engine(ENGINE_CLOSE_WAIT_MS));
+  platform::set_ms_source(nullptr);
+}
+
+// The restore of an original whose record was retitled and given another
+// web address while the explorer was open: the backup's load brings the grid
+// and its settings back with the record's title and address, so that a
+// resave writes them again, not those of the opening. A record that is gone
+// comes back with the backup's address.
+TEST_F(RecordClipboard, AResaveAfterTheRestoreKeepsTheRecordsNewTitleAndAddress) {
+  make_file(3);
+  ASSERT_EQ(read_pfile_index(), 3);
+  ASSERT_NO_FATAL_FAILURE(start_engine_on_record_1());
+  ASSERT_TRUE(park_engine_idle());
+  const Bytes fresh = read_file(pfile());
+  struct Case {
+    const char* name;
+    bool gone;
+    const char* title;
+    const char* url;
+  } cases[] = {{"record found", false, "Renamed", "https://example.org/new"},
+               {"record gone", true, "P1", "https://example.org/old"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    write_file(pfile(), fresh);
+    ASSERT_NO_FATAL_FAILURE(load_by_engine(1, LOAD_PFILE));
+    std::snprintf(g_puzzle_url, sizeof g_puzzle_url, "%s", "https://example.org/old");
+    ASSERT_EQ(save_puzzle(1, "P1"), 1);
+    ASSERT_EQ(g_puzzle_has_url, 1);
+    backup_puzzle();
+    ASSERT_EQ(haveorgiload, 1);
+    // The explorer retitles the record and gives it another address, then
+    // loads another puzzle.
+    char title[] = "Renamed";
+    set_puzzle_title(title, pfile().c_str(), 1);
+    char url[PUZZLE_URL_SIZE] = "https://example.org/new";
+    rw_puzzle_url(url, pfile().c_str(), 1, 1);
+    if (c.gone) {
+      const uint16_t one[] = {1};
+      ASSERT_EQ(cut_records(one, 1, 1), -1);
+    }
+    ASSERT_NO_FATAL_FAILURE(load_by_engine(0, LOAD_PFILE));
+    ASSERT_STREQ(g_puzzle_title, "P0");
+
+    ASSERT_EQ(reload_orig_puzzle(), c.gone ? RELOAD_NONE : RELOAD_INDEX);
+    ASSERT_NO_FATAL_FAILURE(load_by_engine(g_puzzle_index, LOAD_BACKUP));
+    EXPECT_STREQ(g_puzzle_title, c.title);
+    EXPECT_STREQ(g_puzzle_url, c.url);
+    EXPECT_EQ(g_puzzle_has_url, 1);
+    if (c.gone) continue;
+    // "Resave This Puzzle".
+    ASSERT_EQ(g_puzzle_index, 1);
+    ASSERT_EQ(check_puzzle_id(nullptr, 1), 1);
+    ASSERT_EQ(save_puzzle(g_puzzle_index, g_puzzle_title), 1);
+    ASSERT_EQ(read_pfile_index(), 3);
+    EXPECT_STREQ(g_index_titles[1], "Renamed");
+    EXPECT_EQ(g_index_has_url[1], 1);
+    char stored[PUZZLE_URL_SIZE] = {};
+    rw_puzzle_url(stored, pfile().c_str(), 1, 0);
+    EXPECT_STREQ(stored, "https://example.org/new");
   }
   resume_engine();
   EXPECT_TRUE(close_engine(ENGINE_CLOSE_WAIT_MS));

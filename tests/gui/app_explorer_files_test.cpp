@@ -275,6 +275,66 @@ TEST(ExplorerFilesDelete, RootProtectedEntriesCurrentFileAndCurrentFolder) {
   }
 }
 
+// A delete or a cut of the current puzzle's file, or of the folder that
+// holds it, that fails (every call of the file layer refused, as in a folder
+// of mode 555, also for root) keeps the puzzle in its file: its number, the
+// main list's marker and the title stay, and the log says why. The same
+// delete that goes through leaves it in the edit buffer.
+TEST(ExplorerFilesDelete, AFailedDeleteOrCutOfTheCurrentFileKeepsThePuzzleInIt) {
+  Started s([](Started& st) { st.copy_default("Y/y.sud"); });
+  ASSERT_TRUE(s.start());
+  ASSERT_TRUE(load_from("Y/y.sud", 1));
+  const auto attached = [] {
+    const std::string title = g_main_frame->GetTitle().ToStdString();
+    return g_puzzle_index == 1 && g_last_puzzle_index == 1 && title.find("y.sud - puzzle 2") != std::string::npos &&
+           g_puzzle_combo->GetString(1).ToStdString().rfind("2  --> ", 0) == 0;
+  };
+  ASSERT_TRUE(pump_until(attached)) << g_main_frame->GetTitle();
+  auto& boxes = guitest::message_boxes();
+  struct Case {
+    const char* name;
+    int id;
+    const char* entry;
+    const char* question;  // our question first, answered OK
+    const char* logged;
+  } cases[] = {{"Delete File", ID_TREE_DELETE, "Y/y.sud", "Delete File", "Del file error 23: Permission denied"},
+               {"Delete Dir", ID_TREE_DELETE, "Y", "Delete Directory", "Del dir error 22: Permission denied"},
+               {"Cut File", ID_TREE_CUT, "Y/y.sud", nullptr, "Copy: move to temp fail 32"},
+               {"Cut Dir", ID_TREE_CUT, "Y", nullptr, "Copy: move to temp fail 32"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    boxes.seen.clear();
+    boxes.answers = {wxID_OK, wxID_OK};
+    LogMark mark;
+    for (int call = 0; call < static_cast<int>(platform::FileCall::count); call++)
+      platform::inject_failure(static_cast<platform::FileCall>(call), EACCES);
+    tree_command(c.id, c.entry);
+    platform::clear_injected_failures();
+    if (c.question != nullptr) {
+      ASSERT_FALSE(boxes.seen.empty());
+      EXPECT_EQ(boxes.seen[0].caption, c.question);
+    }
+    EXPECT_TRUE(fs::exists(s.puzzle("Y/y.sud")));
+    EXPECT_EQ(g_copied_entry_state, 0);
+    const std::string log = mark.since();
+    EXPECT_NE(log.find(c.logged), std::string::npos) << log;
+    EXPECT_EQ(log.find(kDetachedNotice), std::string::npos) << log;
+    guitest::sync_input();
+    EXPECT_TRUE(attached()) << g_main_frame->GetTitle() << " / " << g_puzzle_combo->GetString(1) << " / "
+                            << g_puzzle_index << " / " << g_last_puzzle_index;
+  }
+
+  // Let through, the delete leaves the puzzle in the buffer.
+  boxes.seen.clear();
+  boxes.answers = {wxID_OK};
+  tree_command(ID_TREE_DELETE, "Y/y.sud");
+  EXPECT_FALSE(fs::exists(s.puzzle("Y/y.sud")));
+  EXPECT_EQ(g_last_puzzle_index, -1);
+  EXPECT_TRUE(pump_until([] {
+    return g_main_frame->GetTitle().ToStdString().find("y.sud <in buffer>") != std::string::npos;
+  })) << g_main_frame->GetTitle();
+}
+
 // ---- Cut, copy and paste --------------------------------------------------------------------------------
 
 TEST(ExplorerFilesBuffer, CopyCutPasteAndNothingLostOrReplacedUnasked) {
@@ -1126,10 +1186,14 @@ TEST(ExplorerFilesBuffer, WhatTheBufferLetsGoIsInTheTreeAndTheLogSaysWhere) {
   }
 
   // A cut whose release of the waiting one fails (its place taken, and no
-  // trash to take it) is given back: the buffer and the files stay. (The
-  // refill after the last cut selected and opened e.sud.)
+  // trash to take it) is given back: the buffer and the files stay, and the
+  // current puzzle, whose file it is, stays in it. (The refill after the
+  // last cut selected and opened e.sud.)
   write_text(s.puzzle("d.sud"), "took its place");
   {
+    ASSERT_EQ(std::string(g_pfile_name), "e.sud");
+    const int index = g_puzzle_index;
+    ASSERT_NE(index, -1);
     LogMark mark;
     platform::inject_failure(platform::FileCall::open, EACCES);
     tree_command(ID_TREE_CUT, "e.sud");
@@ -1138,7 +1202,7 @@ TEST(ExplorerFilesBuffer, WhatTheBufferLetsGoIsInTheTreeAndTheLogSaysWhere) {
     // puzzle's file.
     EXPECT_EQ(mark.since(), "Copy:delete buffer fail 31: Permission denied\nCut entry put back in its place: " +
                                 s.puzzle("e.sud") + "\n");
-    EXPECT_NE(g_puzzle_index, -1);
+    EXPECT_EQ(+g_puzzle_index, index);
     EXPECT_TRUE(fs::exists(s.puzzle("e.sud")));
     EXPECT_TRUE(entry_item(0, "e.sud").IsOk());
     EXPECT_EQ(g_copied_entry_state, 1);

@@ -8,6 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <wx/app.h>
+#include <wx/button.h>
+#include <wx/notebook.h>
+#include <wx/uiaction.h>
 #include <wx/listbox.h>
 #include <wx/menu.h>
 #include <wx/treectrl.h>
@@ -27,6 +30,7 @@
 #include "engine/model/puzzle_file.h"
 #include "engine/model/record_clipboard.h"
 #include "gui/main/handover.h"
+#include "gui/main/menu_bar.h"
 #include "gui/main/puzzle_list.h"
 #include "gui/main/sim_frame.h"
 #include "gui/main/sim_panel.h"
@@ -114,9 +118,9 @@ std::vector<std::string> names(const char* prefix, std::initializer_list<int> nu
 }
 
 struct Started : guitest::Started {
-  explicit Started(const std::vector<guitest::Puzzle>& puzzles, int big = 0)
+  explicit Started(const std::vector<guitest::Puzzle>& puzzles, int big = 0, int current = 0)
       : guitest::Started([&](const HomeCopy& home) {
-          guitest::write_puzzle_file(home.path(), puzzles, 0);
+          guitest::write_puzzle_file(home.path(), puzzles, current);
           if (big > 0) write_pfile(home.file("puzzle/big.sud"), big, "Big");
         }) {}
   ~Started() {
@@ -300,6 +304,10 @@ TEST(ExplorerPuzzlesMove, ClosingTheProgramWithTheExplorerOpenDeletesThePuzzleCl
   ASSERT_EQ(titles_of(s.clipboard()), names("Big", {1, 2}));
   ASSERT_TRUE(load_row(2, "Big3"));
   ASSERT_STREQ(g_pfile_name, "big.sud");
+  // Two puzzles cut and never pasted.
+  select_rows({3, 4});
+  command(ID_LIST_CUT);
+  ASSERT_EQ(titles_of(s.home.file("puzzle/big.sud")), names("Big", {1, 2, 3}));
 
   // The close box, as the user closes the program.
   guitest::message_boxes().answers = {wxID_OK};
@@ -309,6 +317,94 @@ TEST(ExplorerPuzzlesMove, ClosingTheProgramWithTheExplorerOpenDeletesThePuzzleCl
   EXPECT_FALSE(std::filesystem::exists(s.clipboard()));
   EXPECT_STREQ(g_pfile_name, DEFAULT_PFILE_NAME);
   EXPECT_EQ(+g_puzzle_index, 0);
+  // The cut puzzles are back in their file, where they were.
+  EXPECT_EQ(titles_of(s.home.file("puzzle/big.sud")), names("Big", {1, 2, 3, 4, 5}));
+}
+
+// Puzzles cut and never pasted are not lost: a Copy or a new Cut, which
+// take the clipboard, put them back where they were (the marker staying on
+// the current puzzle, a list on the other side that shows their file
+// following); the closing puts back the last ones, before the original
+// puzzle is looked for, so that a cut original comes back with its number.
+TEST(ExplorerPuzzlesMove, CutPuzzlesNeverPastedGoBackToTheirFile) {
+  Started s(ten("P"), 5);
+  ASSERT_TRUE(s.start());
+  ASSERT_TRUE(open_explorer());
+  ASSERT_TRUE(load_row(5, "P6"));
+  const auto all = names("P", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
+
+  // Cut, then Copy of another.
+  select_rows({1, 2});
+  command(ID_LIST_CUT);
+  ASSERT_EQ(titles_of(s.pfile()), names("P", {1, 4, 5, 6, 7, 8, 9, 10}));
+  ASSERT_EQ(index_now(), 3);
+  select_rows({0});
+  command(ID_LIST_COPY);
+  EXPECT_EQ(titles_of(s.pfile()), all);
+  EXPECT_EQ(titles_of(s.clipboard()), names("P", {1}));
+  EXPECT_EQ(log_count("2 cut puzzles put back in " + s.pfile() + ", from number 2\n"), 1u);
+  EXPECT_EQ(index_now(), 5);
+  EXPECT_EQ(current_list_row(g_explorer_list), 5);
+  EXPECT_EQ(rows()[5], "6  ==>P6");
+  EXPECT_EQ(rows().size(), 11u);
+  EXPECT_EQ(g_side_puzzle_count[0], 10);
+
+  // Cut, then another Cut before it: the first is back in its place among
+  // the puzzles that stay.
+  select_rows({7});
+  command(ID_LIST_CUT);
+  select_rows({0});
+  command(ID_LIST_CUT);
+  EXPECT_EQ(titles_of(s.pfile()), names("P", {2, 3, 4, 5, 6, 7, 8, 9, 10}));
+  EXPECT_EQ(titles_of(s.clipboard()), names("P", {1}));
+  EXPECT_EQ(index_now(), 4);
+  EXPECT_EQ(rows()[4], "5  ==>P6");
+
+  // Cut in the big file, then a Copy on the other side: the list of the side
+  // that shows the big file follows.
+  g_side_tree[0]->SelectItem(entry_item(0, "big.sud"));
+  ASSERT_EQ(rows().size(), 6u);
+  select_rows({1});
+  command(ID_LIST_CUT);
+  ASSERT_EQ(titles_of(s.home.file("puzzle/big.sud")), names("Big", {1, 3, 4, 5}));
+  ASSERT_EQ(titles_of(s.pfile()), names("P", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+  g_explorer_notebook->SetSelection(1);
+  ASSERT_TRUE(pump_until([] { return g_explorer_side == 1; }));
+  g_side_tree[1]->SelectItem(entry_item(1, DEFAULT_PFILE_NAME));
+  ASSERT_STREQ(g_pfile_name, DEFAULT_PFILE_NAME);
+  select_rows({9});
+  command(ID_LIST_COPY);
+  EXPECT_EQ(titles_of(s.home.file("puzzle/big.sud")), names("Big", {1, 2, 3, 4, 5}));
+  ASSERT_EQ(g_side_list[0]->GetCount(), 6u);
+  EXPECT_NE(g_side_list[0]->GetString(1).ToStdString(wxConvISO8859_1).find("Big2"), std::string::npos);
+  EXPECT_NE(g_side_list[0]->GetString(2).ToStdString(wxConvISO8859_1).find("Big3"), std::string::npos);
+  EXPECT_EQ(g_side_puzzle_count[0], 5);
+  // The current side keeps its own file.
+  EXPECT_STREQ(g_pfile_name, DEFAULT_PFILE_NAME);
+  {
+    auto park = guitest::park_for_test();
+    ASSERT_TRUE(park);
+    EXPECT_EQ(g_puzzle_count, 10);
+    EXPECT_STREQ(g_index_titles[9], "P10");
+  }
+
+  // The original (P1, current at the opening) is cut and never pasted; the
+  // close request ("Exit and Restore") finds it back in its file. (The file
+  // opened on this side made its stored puzzle the current one: the cut may
+  // ask about it.)
+  select_rows({0});
+  guitest::message_boxes().answers = {wxID_OK};
+  command(ID_LIST_CUT);
+  guitest::message_boxes().answers.clear();
+  ASSERT_EQ(titles_of(s.pfile()), names("P", {2, 3, 4, 5, 6, 7, 8, 9, 10}));
+  EXPECT_TRUE(g_explorer_window->Close());
+  ASSERT_TRUE(pump_until([] { return !explorer_live(); }));
+  ASSERT_TRUE(guitest::wait_engine_idle());
+  EXPECT_EQ(titles_of(s.pfile()), all);
+  EXPECT_FALSE(std::filesystem::exists(s.clipboard()));
+  EXPECT_EQ(index_now(), 0);
+  const std::string title = g_main_frame->GetTitle().ToStdString();
+  EXPECT_NE(title.find("voreln.sud - puzzle 1"), std::string::npos) << title;
 }
 
 TEST(ExplorerPuzzlesMove, CutWhoseCopyFailsKeepsThePuzzlesAndABusyEngineRefusesEveryChange) {
@@ -573,6 +669,81 @@ TEST(ExplorerPuzzlesEdit, TitleAndWebAddressEditsGotoUrlAndTheLimitsOfALargeFile
   EXPECT_EQ(g_side_puzzle_count[0], 800);
   // The delete's rows leave the copy alone.
   EXPECT_EQ(g_copied_puzzle_count, 500);
+}
+
+// The current puzzle's title and web address, edited in the explorer on its
+// own row: the explorer's exit brings the puzzle back with them, and
+// "Resave This Puzzle" keeps them in its record. With restore the puzzle is
+// the one current at the opening (edited, then loaded and left for another
+// in the explorer, then restored from the backup); without it, the one
+// loaded in the explorer and edited there ("Keep and Exit").
+void an_edited_title_and_address_survive_the_exit_and_a_resave(bool restore) {
+  std::vector<guitest::Puzzle> puzzles = ten("R");
+  puzzles[1].url = "https://example.org/old";
+  Started s(puzzles, 0, restore ? 1 : 0);
+  ASSERT_TRUE(s.start());
+  ASSERT_TRUE(open_explorer());
+  if (!restore) {
+    ASSERT_TRUE(load_row(1, "R2"));
+  }
+  select_rows({1});
+  {
+    guitest::TextDialogDriver d(kInfoCaption, std::string("Renamed"));
+    command(ID_LIST_EDIT_INFO);
+    ASSERT_TRUE(d.seen());
+  }
+  {
+    guitest::TextDialogDriver d(kUrlCaption, std::string("https://example.org/new"));
+    command(ID_LIST_EDIT_URL);
+    ASSERT_TRUE(d.seen());
+  }
+  ASSERT_EQ(titles_of(s.pfile())[1], "Renamed");
+  if (restore) {
+    ASSERT_TRUE(load_row(1, "Renamed"));
+    ASSERT_TRUE(load_row(4, "R5"));
+  }
+
+  // The exit button, clicked.
+  wxButton* button = restore ? g_restore_button : g_explorer_window->keep_button;
+  ASSERT_TRUE(button->IsEnabled());
+  ASSERT_TRUE(pump_until([button] { return button->IsShownOnScreen() && guitest::laid_out(button); }));
+  const wxRect r = button->GetScreenRect();
+  wxUIActionSimulator sim;
+  sim.MouseMove(r.x + r.width / 2, r.y + r.height / 2);
+  guitest::sync_input();
+  sim.MouseClick();
+  ASSERT_TRUE(pump_until([] { return !explorer_live(); }));
+  ASSERT_TRUE(guitest::wait_engine_idle());
+  {
+    auto park = guitest::park_for_test();
+    ASSERT_TRUE(park);
+    EXPECT_EQ(+g_puzzle_index, 1);
+    EXPECT_STREQ(g_puzzle_title, "Renamed");
+    EXPECT_STREQ(g_puzzle_url, "https://example.org/new");
+    EXPECT_EQ(g_puzzle_has_url, 1);
+  }
+  const std::string title = g_main_frame->GetTitle().ToStdString();
+  EXPECT_NE(title.find("voreln.sud - puzzle 2"), std::string::npos) << title;
+
+  // "Resave This Puzzle": no question, the record keeps its new title and
+  // address.
+  const size_t boxes = guitest::message_boxes().seen.size();
+  const std::string before = guitest::read_file(s.pfile());
+  guitest::send_menu_command(ID_RESAVE);
+  ASSERT_TRUE(pump_until([&s, &before] { return guitest::read_file(s.pfile()) != before; }));
+  EXPECT_EQ(guitest::message_boxes().seen.size(), boxes);
+  EXPECT_EQ(titles_of(s.pfile())[1], "Renamed");
+  bool flag = false;
+  EXPECT_EQ(url_of(s.pfile(), 1, &flag), "https://example.org/new");
+  EXPECT_TRUE(flag);
+}
+
+TEST(ExplorerPuzzlesEdit, ExitAndRestoreKeepsATitleAndAddressEditedInTheExplorer) {
+  an_edited_title_and_address_survive_the_exit_and_a_resave(true);
+}
+
+TEST(ExplorerPuzzlesEdit, KeepAndExitKeepsATitleAndAddressEditedInTheExplorer) {
+  an_edited_title_and_address_survive_the_exit_and_a_resave(false);
 }
 
 }  // namespace
