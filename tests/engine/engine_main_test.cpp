@@ -666,8 +666,8 @@ TEST_F(EngineThreadBody, StartsRebuildsIdlesParksAndCloses) {
   g_stop = 0;
   EXPECT_FALSE(park_engine(ENGINE_PARK_WAIT_MS));
   g_stop = 1;
+  r = gui_record_snapshot();  // before the resumed engine can log
   resume_engine();
-  r = gui_record_snapshot();
   ASSERT_FALSE(r.logs.empty());
   EXPECT_EQ(r.logs.back().text, ENGINE_BUSY_TEXT);
   EXPECT_EQ(r.logs.back().kind, 3);
