@@ -50,13 +50,6 @@ class LookClock {
   LookClock(const LookClock&) = delete;
   LookClock& operator=(const LookClock&) = delete;
 
-  // How often the clock was read.
-  static uint64_t looks() {
-    State& s = state();
-    std::lock_guard<std::mutex> lock(s.mutex);
-    return s.looks;
-  }
-
  private:
   struct State {
     std::mutex mutex;
