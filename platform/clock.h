@@ -12,6 +12,10 @@ using TickSource = uint64_t (*)();
 uint64_t read_tsc();
 // Milliseconds of a monotonic clock (never the C library's clock()).
 uint64_t now_ms();
+// The milliseconds from an earlier reading of now_ms to a later one; 0 when
+// the later one reads less (a replaced clock that went back), never a count
+// wrapped round to a huge one.
+inline uint64_t ms_between(uint64_t earlier, uint64_t later) { return later > earlier ? later - earlier : 0; }
 
 // Replace the sources; nullptr restores the real one.
 void set_tsc_source(TickSource source);

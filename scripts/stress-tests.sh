@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Runs the GUI tests on a busy machine: starts twice as many busy processes as
-# there are cores, then runs the GUI tests (ctest's gui label) of an already
+# Runs the tests that involve threads and timing on a busy machine: starts
+# twice as many busy processes as there are cores, then runs the engine tests
+# (ctest's engine label: the engine, platform and tool-window cores, the
+# engine thread's among them) and the GUI tests (its gui label) of an already
 # built build folder N times beside them, and stops at the first run that
 # fails. The busy processes are ended on every way out of the script.
 #
@@ -62,11 +64,11 @@ for _ in $(seq 1 "$busy"); do
   bash -c 'trap "exit 0" TERM; while :; do :; done' &
   busy_pids+=("$!")
 done
-echo "stress-tests: $busy busy processes on $cores cores; $runs run(s) of the GUI tests in $build, $jobs at a time"
+echo "stress-tests: $busy busy processes on $cores cores; $runs run(s) of the engine and GUI tests in $build, $jobs at a time"
 
 for run in $(seq 1 "$runs"); do
   echo "stress-tests: run $run of $runs (load average $(cut -d' ' -f1-3 /proc/loadavg))"
-  setsid ctest --test-dir "$build" -L gui -j "$jobs" --output-on-failure &
+  setsid ctest --test-dir "$build" -L '^(engine|gui)$' -j "$jobs" --output-on-failure &
   ctest_pid=$!
   status=0
   wait "$ctest_pid" || status=$?

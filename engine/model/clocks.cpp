@@ -35,7 +35,7 @@ void calibrate_clock(bool (*work)()) {
   // stretch the wait past 400 ms.
   constexpr uint64_t kWorkMargin = 20;
   uint64_t elapsed = 0;
-  for (; elapsed < static_cast<uint64_t>(CALIBRATION_MS); elapsed = platform::now_ms() - t0) {
+  for (; elapsed < static_cast<uint64_t>(CALIBRATION_MS); elapsed = platform::ms_between(t0, platform::now_ms())) {
     if (work && elapsed + kWorkMargin < static_cast<uint64_t>(CALIBRATION_MS) && !work()) work = nullptr;
   }
   const uint64_t ticks = trace_clock_ticks();

@@ -467,7 +467,9 @@ bool park_engine_for_gui() {
     const bool busy = in_operation || (handed_over() && !platform::engine_thread_alive());
     const uint64_t now = platform::now_ms();
     if (!busy) busy_since = now;
-    if (now - busy_since >= ENGINE_PARK_WAIT_MS || now - start >= ENGINE_CLOSE_WAIT_MS) return false;
+    if (platform::ms_between(busy_since, now) >= ENGINE_PARK_WAIT_MS ||
+        platform::ms_between(start, now) >= ENGINE_CLOSE_WAIT_MS)
+      return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
 }

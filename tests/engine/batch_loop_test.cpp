@@ -39,16 +39,6 @@ const char* kPuzzle = "530070000600195000098000060800060003400803001700020006060
 std::atomic<uint64_t> g_fake_ms{1000};
 uint64_t fake_ms() { return g_fake_ms += 10; }
 
-template <class Pred>
-bool wait_until(Pred pred, int ms = 20000) {
-  const auto t0 = Clock::now();
-  while (!pred()) {
-    if (Clock::now() - t0 > std::chrono::milliseconds(ms)) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return true;
-}
-
 int count_calls(const std::string& call) {
   const GuiRecorder r = gui_record_snapshot();
   return static_cast<int>(std::count(r.calls.begin(), r.calls.end(), call));
@@ -82,7 +72,8 @@ class BatchLoop : public EngineTest {
     maker_test::seed_maker(101);
   }
   void TearDown() override {
-    EXPECT_TRUE(close_engine(ENGINE_CLOSE_WAIT_MS));
+    platform::resume_engine_thread();  // a hold that a failed assertion left
+    EXPECT_TRUE(close_engine(TEST_WAIT_MS));
     platform::set_ms_source(nullptr);
   }
   // Stores the batch request while the engine idles in its view loop.
@@ -127,12 +118,16 @@ TEST_F(BatchLoop, AClearedBatchModeEndsTheLoopAfterThePassAndTheEngineServesRequ
   EXPECT_EQ(g_batch_mode, 0);
 }
 
+// The close ends the loop within the pass that runs (its stop ends the pass
+// early): no pass begins after it, and the close does not wait to its end.
 TEST_F(BatchLoop, TheQuitFlagEndsTheLoopAtOnce) {
   start_batch();
   ASSERT_TRUE(wait_until([] { return passes() >= 1; }));
+  const int at_close = passes();
   const auto t0 = Clock::now();
-  EXPECT_TRUE(close_engine(ENGINE_CLOSE_WAIT_MS));
-  EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t0).count(), 1500);
+  EXPECT_TRUE(close_engine(TEST_WAIT_MS));
+  EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t0).count(), TEST_WAIT_MS / 2);
+  EXPECT_LE(passes(), at_close + 1);
   EXPECT_EQ(g_engine_running, 0);
   EXPECT_EQ(g_stop, 1);
 }

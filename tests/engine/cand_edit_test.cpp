@@ -33,6 +33,7 @@
 #include "engine/view/palette.h"
 #include "engine/view/raster.h"
 #include "engine/view/view_control.h"
+#include "engine/view/view_loop.h"
 #include "platform/clock.h"
 #include "platform/engine_thread.h"
 #include "support/gui_recorder.h"
@@ -69,16 +70,6 @@ void load_puzzle_cube() {
 std::atomic<uint64_t> g_fake_ms{1000};
 uint64_t fake_ms() { return g_fake_ms += 50; }
 
-template <class Pred>
-bool wait_until(Pred pred, int ms = 10000) {
-  const auto t0 = std::chrono::steady_clock::now();
-  while (!pred()) {
-    if (std::chrono::steady_clock::now() - t0 > std::chrono::milliseconds(ms)) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return true;
-}
-
 // Runs f with the engine parked at a release point and returns its answer.
 template <class F>
 bool parked(F&& f) {
@@ -92,6 +83,14 @@ bool parked(F&& f) {
 template <class Pred>
 bool wait_parked(Pred pred) {
   return wait_until([&] { return parked(pred); });
+}
+
+// Waits until the engine turns in its view loop: a turn that began after
+// the call, past the loop's entry, which clears the command and request
+// words. A word stored then is taken, once.
+bool in_view_loop() {
+  const uint32_t turns = g_view_turns;
+  return wait_until([turns] { return g_view_turns != turns; });
 }
 
 int rebuilds() {
@@ -116,7 +115,10 @@ class Panel {
     };
     thread_ = std::thread([this] { run(); });
   }
+  // The engine, whose hand-over points at this panel, goes first.
   ~Panel() {
+    platform::resume_engine_thread();
+    close_engine(TEST_WAIT_MS);
     {
       std::lock_guard<std::mutex> lock(m_);
       stop_ = true;
@@ -192,7 +194,8 @@ class CandEdit : public EngineTest {
     g_engine_hooks = EngineHooks{};
   }
   void TearDown() override {
-    EXPECT_TRUE(close_engine(ENGINE_CLOSE_WAIT_MS));
+    platform::resume_engine_thread();  // a hold that a failed assertion left
+    EXPECT_TRUE(close_engine(TEST_WAIT_MS));
     platform::set_ms_source(nullptr);
   }
 
@@ -202,7 +205,7 @@ class CandEdit : public EngineTest {
   }
   // The user's command, stored as the GUI stores it; true once the mode runs.
   // A command stored just before the view loop starts is cleared by its
-  // entry, as the protocol has it: the user then gives it again.
+  // entry, as the protocol has it: it is stored once the loop turns.
   // The mode's loop runs once it has drawn the board and, with the mouse
   // over a candidate, that candidate's highlight: clicks before that are
   // forgotten.
@@ -210,12 +213,9 @@ class CandEdit : public EngineTest {
     panel_ = &panel;
     point_at(8, 8, 8);
     const int drawn = panel.drawn();
-    for (int i = 0; i < 200; i++) {
-      g_command = command;
-      if (wait_until([] { return g_cand_edit_on == 1; }, 50))
-        return wait_until([&] { return panel.drawn() >= drawn + 2; });
-    }
-    return false;
+    if (!in_view_loop()) return false;
+    g_command = command;
+    return wait_until([] { return g_cand_edit_on == 1; }) && wait_until([&] { return panel.drawn() >= drawn + 2; });
   }
   bool left_click(int row, int col, int digit, uint8_t becomes) {
     return click(row, col, digit, MOUSE_LEFT, [=] { return g_cube[cand_index(row, col, digit)] == becomes; });
@@ -582,10 +582,9 @@ TEST_F(CandEdit, AnAbortLeavesTheUndoRingAsBefore) {
       return true;
     }));
     const int rebuilt = rebuilds();
-    ASSERT_TRUE(wait_until([&] {
-      if (g_request == 0 && rebuilds() == rebuilt) g_request = REQ_REDO;
-      return rebuilds() > rebuilt && g_request == 0 && g_stop == 1;
-    }));
+    ASSERT_TRUE(in_view_loop());
+    g_request = REQ_REDO;
+    ASSERT_TRUE(wait_until([&] { return rebuilds() > rebuilt && g_request == 0 && g_stop == 1; }));
     ASSERT_TRUE(parked([&] {
       if (ring.redo_on) return std::memcmp(redone.data(), g_cube, NCANDS) == 0 && g_undo_pos == ring.pos + 1;
       return std::memcmp(before.data(), g_cube, NCANDS) == 0 && ring_now() == ring;

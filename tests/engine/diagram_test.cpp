@@ -1085,16 +1085,6 @@ TEST_F(TruthDiagram, TheDragPreviewFollowsThePointerAndTheReleaseKeepsIt) {
 std::atomic<uint64_t> g_fake_ms{1000};
 uint64_t fake_ms() { return g_fake_ms += 50; }
 
-template <class Pred>
-bool wait_until(Pred pred, int ms = 20000) {
-  const auto t0 = std::chrono::steady_clock::now();
-  while (!pred()) {
-    if (std::chrono::steady_clock::now() - t0 > std::chrono::milliseconds(ms)) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  return true;
-}
-
 // A GUI handler's direct call, with the engine parked.
 template <class F>
 auto parked(F&& f) {
@@ -1151,7 +1141,7 @@ TEST_F(TruthDiagram, TheGuiThreadDragsWhileTheEngineThreadDraws) {
   EXPECT_EQ(parked([] { return row_sets(); }), moved);
   EXPECT_EQ(parked([] { return g_dgm_drag; }), 0);
 
-  EXPECT_TRUE(close_engine(ENGINE_CLOSE_WAIT_MS));
+  EXPECT_TRUE(close_engine(TEST_WAIT_MS));
   platform::set_ms_source(nullptr);
 }
 

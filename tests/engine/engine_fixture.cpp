@@ -8,14 +8,16 @@
 #include "platform/engine_thread.h"
 #include "platform/file_ops.h"
 #include "platform/files.h"
+#include "platform/model_lock.h"
 #include "support/gui_recorder.h"
+#include "tests/support/engine_waits.h"
 
 void EngineTest::SetUp() {
   // A test that left the engine thread running would share the engine with
   // the next one; it is closed first.
   if (platform::engine_thread_alive()) {
     ADD_FAILURE() << "the engine thread of an earlier test was still running";
-    close_engine(2000);
+    close_engine(TEST_WAIT_MS);
   }
   reset_engine_state();
   install_engine_hooks();
@@ -34,4 +36,15 @@ void EngineTest::SetUp() {
   r.on_view_image = nullptr;
   r.on_call = nullptr;
   r.on_confirm_overwrite = nullptr;
+}
+
+EngineTest::~EngineTest() {
+  platform::resume_engine_thread();  // a park this thread still holds
+  if (platform::engine_thread_alive()) {
+    if (!HasFailure()) ADD_FAILURE() << "the test left the engine thread running";
+    if (!close_engine(TEST_WAIT_MS)) ADD_FAILURE() << "the engine thread the test left running did not leave";
+  } else {
+    // A thread whose body has returned is joined; nothing else is touched.
+    platform::wait_engine_thread(0);
+  }
 }

@@ -7,11 +7,18 @@
 //
 // A fixture with its own SetUp calls EngineTest::SetUp() first; a suite
 // without a fixture of its own uses this one (using Suite = EngineTest).
+//
+// When the test is over (after every TearDown) an engine thread that it left
+// running is ended: a failed assertion that returns from the test half-way
+// fails it cleanly, with no thread left behind (a std::thread still joinable
+// when the program ends would abort it). A hold of the engine that the test
+// kept is let go first. A test that passed and left the thread running fails.
 #pragma once
 
 #include <gtest/gtest.h>
 
 class EngineTest : public ::testing::Test {
  protected:
+  ~EngineTest() override;
   void SetUp() override;
 };

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <fstream>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -175,6 +176,28 @@ TEST_F(EngineClocks, CalibrationDividesByTheWindowActuallyMeasured) {
     ASSERT_EQ(gui_record().logs.size(), 1u);
     EXPECT_EQ(gui_record().logs[0].text, c.line);
   }
+}
+
+// A millisecond clock that goes back 2 s after its first reading, then runs
+// 10 ms per reading: the calibration waits its 400 ms from the first reading
+// on, as it would for a clock that stood still, and does not take the step
+// back for a wait of billions of milliseconds.
+std::atomic<int> g_back_reads{0};
+uint64_t clock_going_back() {
+  const int n = g_back_reads++;
+  return n == 0 ? 5000 : 3000 + 10 * static_cast<uint64_t>(n - 1);
+}
+
+TEST_F(EngineClocks, CalibrationMeasuresItsWaitOnAClockThatGoesBack) {
+  g_back_reads = 0;
+  platform::set_ms_source(clock_going_back);
+  program_tsc(5000, 5000 + TSC_READ_COST + 1200000000ull);
+  calibrate_clock();
+  // Back to 3000, then on to 5400: 242 readings.
+  EXPECT_EQ(g_back_reads, 242);
+  EXPECT_EQ(g_ticks_per_ms, 3000000u);
+  ASSERT_EQ(gui_record().logs.size(), 1u);
+  EXPECT_EQ(gui_record().logs[0].text, "3.000 GHz. CPU\n");
 }
 
 TEST_F(EngineClocks, CalibrationSurvivesACounterThatDidNotMove) {
@@ -448,16 +471,6 @@ int call_index(const GuiRecorder& r, const std::string& call) {
   return it == r.calls.end() ? -1 : static_cast<int>(it - r.calls.begin());
 }
 
-template <class Pred>
-bool wait_until(Pred pred, int ms = 5000) {
-  auto t0 = Clock::now();
-  while (!pred()) {
-    if (ms_since(t0) > ms) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  return true;
-}
-
 // Posts a reload with the engine parked and waits until the engine has
 // loaded and rebuilt again.
 // The load ends with sync_menus(0); the rebuild after it, and every frame
@@ -511,10 +524,9 @@ TEST_F(EngineThreadBody, StartsRebuildsIdlesParksAndCloses) {
   // CMD_FIND, which runs a find, is held back until the edit mode the start
   // leaves has been read: a find switches the edit mode to truths and clears
   // the automatic mode.
-  std::atomic<bool> writing{true};
   std::atomic<int> find_command{0};
-  std::thread writer([&] {
-    for (int i = 0; writing.load(); i++) {
+  std::jthread writer([&](std::stop_token stop) {
+    for (int i = 0; !stop.stop_requested(); i++) {
       g_request = REQ_UNDO;
       g_command = (i & 1) ? find_command.load() : 0;
       g_key = 'a' + i % 26;
@@ -624,7 +636,7 @@ TEST_F(EngineThreadBody, StartsRebuildsIdlesParksAndCloses) {
   // The writer stops here: its CMD_FIND runs a find, and a find switches the
   // edit mode to truths, which the mode cases below would then read. The
   // engine is parked for the last pending command to be dropped.
-  writing = false;
+  writer.request_stop();
   writer.join();
   ASSERT_TRUE(park_engine_idle());
   g_command = 0;
@@ -654,15 +666,16 @@ TEST_F(EngineThreadBody, StartsRebuildsIdlesParksAndCloses) {
   g_stop = 0;
   EXPECT_FALSE(park_engine(ENGINE_PARK_WAIT_MS));
   g_stop = 1;
+  r = gui_record_snapshot();  // before the resumed engine can log
   resume_engine();
-  r = gui_record_snapshot();
   ASSERT_FALSE(r.logs.empty());
   EXPECT_EQ(r.logs.back().text, ENGINE_BUSY_TEXT);
   EXPECT_EQ(r.logs.back().kind, 3);
 
+  // The close ends the idle engine at once, not at the end of its wait.
   t0 = Clock::now();
-  EXPECT_TRUE(close_engine(ENGINE_CLOSE_WAIT_MS));
-  EXPECT_LT(ms_since(t0), 1000);
+  EXPECT_TRUE(close_engine(TEST_WAIT_MS));
+  EXPECT_LT(ms_since(t0), TEST_WAIT_MS / 2);
   EXPECT_EQ(g_engine_running, 0);
   EXPECT_EQ(g_stop, 1);
   platform::set_ms_source(nullptr);
@@ -720,6 +733,15 @@ TEST_F(EngineThreadBody, AStopTypedAfterTheAskStopsTheOperationAsItBegins) {
   g_engine_hooks = EngineHooks{};
   SearchStartGate gate;
   gate.install();
+  // Whatever the test's end, the engine is let through the gate and closed
+  // before the gate, which its hook points at, goes.
+  const OnScopeExit close_first([&gate] {
+    platform::resume_engine_thread();
+    gate.open = true;
+    close_engine(TEST_WAIT_MS);
+    std::lock_guard<std::mutex> lock(gui_record_mutex());
+    gui_record().on_callback = nullptr;
+  });
   ASSERT_EQ(start_engine(0), 0);
   ASSERT_TRUE(wait_until([] { return g_stop == 1; }));
 
@@ -764,7 +786,7 @@ TEST_F(EngineThreadBody, AStopTypedAfterTheAskStopsTheOperationAsItBegins) {
       gate.open = true;
     }
     // The rebuild that ran the operation ends with the command word cleared.
-    ASSERT_TRUE(wait_until([] { return g_command == 0 && g_stop == 1; }, 20000));
+    ASSERT_TRUE(wait_until([] { return g_command == 0 && g_stop == 1; }));
     ASSERT_TRUE(park_engine_idle());
     const GuiRecorder r = gui_record_snapshot();
     std::string logged;
@@ -788,8 +810,7 @@ TEST_F(EngineThreadBody, AStopTypedAfterTheAskStopsTheOperationAsItBegins) {
   }
 
   // Last, the program closes as a solve is about to begin: the close's stop
-  // reaches it too, and the engine leaves within the close's wait without
-  // having solved anything.
+  // reaches it too, and the engine leaves without having solved anything.
   put_back_puzzle();
   ASSERT_TRUE(park_engine_idle());
   const int placed = g_placed_count;
@@ -801,7 +822,7 @@ TEST_F(EngineThreadBody, AStopTypedAfterTheAskStopsTheOperationAsItBegins) {
   resume_engine();
   ASSERT_TRUE(wait_until([&] { return gate.reached.load(); }));
   std::atomic<bool> closed{false};
-  std::thread closer([&] { closed = close_engine(ENGINE_CLOSE_WAIT_MS); });
+  std::thread closer([&] { closed = close_engine(TEST_WAIT_MS); });
   // The close raises its stop before it tells the engine to quit.
   EXPECT_TRUE(wait_until([] { return platform::engine_quit_requested(); }));
   gate.open = true;
@@ -814,50 +835,120 @@ TEST_F(EngineThreadBody, AStopTypedAfterTheAskStopsTheOperationAsItBegins) {
   EXPECT_EQ(g_solve_stopped, 1) << logged;
   EXPECT_EQ(g_placed_count, placed) << logged;
   platform::set_ms_source(nullptr);
-  std::lock_guard<std::mutex> lock(gui_record_mutex());
-  gui_record().on_callback = nullptr;  // it points at this test's gate
 }
 
 // An engine that holds the model without a release point until it is let go,
-// then starts a long operation that sleeps: the GUI's park, asked for while
-// the engine was still idle, reaches it only in that sleep.
+// then starts a long operation and sleeps in it (its release point) until the
+// test has made its park: the GUI's park, asked for while the engine was
+// still idle, reaches it only in that sleep, however late a busy machine lets
+// either thread run.
 std::atomic<bool> g_start_long_op{false};
 std::atomic<bool> g_in_long_op{false};
+std::atomic<bool> g_park_made{false};
+std::atomic<bool> g_long_op_over{false};
 void late_long_op_body() {
   while (!g_start_long_op.load() && !platform::engine_quit_requested()) {
   }
   g_stop = 0;
   g_in_long_op = true;
-  engine_sleep(300);
+  platform::with_model_released([] {
+    while (!g_park_made.load() && !platform::engine_quit_requested())
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  });
   g_stop = 1;
+  g_long_op_over = true;
   while (!platform::engine_quit_requested()) engine_sleep(5);
+}
+
+// The GUI's park on a clock that goes back (3 s after its first look) while
+// a long operation runs: no time has gone for its limits, and it is not
+// refused at once. The operation ends at the park's fifth look; the clock
+// stands still from there, so that only the operation's end decides.
+std::atomic<int> g_park_looks{0};
+uint64_t park_clock_going_back() {
+  const int n = g_park_looks++;
+  return n == 0 ? 10000 : 7000 + static_cast<uint64_t>(std::min(n, 5));
+}
+void op_until_fifth_look_body() {
+  g_stop = 0;
+  while (g_park_looks < 5 && !platform::engine_quit_requested()) {
+  }
+  g_stop = 1;
+  while (!platform::engine_quit_requested()) engine_sleep(1);
+}
+
+TEST_F(EngineThreadBody, AParkTakesAClockThatGoesBackForNoTimeGone) {
+  g_stop = 1;
+  g_park_looks = 0;
+  ASSERT_TRUE(platform::start_engine_thread(op_until_fifth_look_body, 0));
+  const OnScopeExit close_engine_thread([] {
+    platform::resume_engine_thread();
+    platform::close_engine_thread(TEST_WAIT_MS);
+  });
+  ASSERT_TRUE(wait_until([] { return g_stop == 0; }));
+  platform::set_ms_source(park_clock_going_back);
+  const bool parked = park_engine_for_gui();
+  platform::set_ms_source(nullptr);
+  EXPECT_TRUE(parked) << "refused after " << g_park_looks << " looks";
+  EXPECT_GE(g_park_looks, 5);
+  EXPECT_EQ(g_stop, 1);
+  platform::resume_engine_thread();
+}
+
+// How often the thread with the kernel id has waited so far (slept or
+// blocked): its count of voluntary context switches; -1 when unknown.
+long waits_of_thread(int tid) {
+  std::ifstream in("/proc/self/task/" + std::to_string(tid) + "/status");
+  const std::string key = "voluntary_ctxt_switches:";
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind(key, 0) == 0) return std::stol(line.substr(key.size()));
+  return -1;
 }
 
 TEST_F(EngineThreadBody, AParkThatMeetsALongOperationInItsSleepIsRefused) {
   g_stop = 1;
   g_start_long_op = false;
   g_in_long_op = false;
+  g_park_made = false;
+  g_long_op_over = false;
   ASSERT_TRUE(platform::start_engine_thread(late_long_op_body, 0));
-  std::thread let_go([] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(40));
+  // The engine begins its operation once this thread waits in the park for
+  // the lock: two of the park's sleeps between its tries have been seen, so
+  // it has read the word while it said idle.
+  const int me = platform::current_system_thread_id();
+  std::atomic<long> waits_before{-1};
+  std::jthread let_go([me, &waits_before](std::stop_token stop) {
+    while (!stop.stop_requested() &&
+           (waits_before < 0 || waits_of_thread(me) < waits_before + 2))
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
     g_start_long_op = true;
   });
-  // The word says idle when the park is asked for; the engine comes to its
-  // next release point only inside the operation.
-  EXPECT_FALSE(park_engine(1000));
-  let_go.join();
+  // Whatever the test's end, no thread is left: the engine let go of every
+  // wait of this test, a hold of it given back, both threads ended.
+  const OnScopeExit end_threads([&let_go] {
+    g_start_long_op = true;
+    g_park_made = true;
+    platform::resume_engine_thread();
+    let_go.request_stop();
+    if (let_go.joinable()) let_go.join();
+    platform::close_engine_thread(TEST_WAIT_MS);
+  });
+
+  waits_before = waits_of_thread(me);
+  ASSERT_GE(waits_before, 0);
+  const bool parked = park_engine(TEST_WAIT_MS);
+  g_park_made = true;
+  EXPECT_FALSE(parked) << "the park took the engine in the middle of its operation";
   EXPECT_TRUE(g_in_long_op.load());
   EXPECT_FALSE(platform::model_held());
   const GuiRecorder r = gui_record_snapshot();
   ASSERT_FALSE(r.logs.empty());
   EXPECT_EQ(r.logs.back().text, ENGINE_BUSY_TEXT);
   // Once the operation has ended the park gets through.
-  bool parked = false;
-  const auto t0 = Clock::now();
-  while (!parked && ms_since(t0) < 5000) parked = park_engine(ENGINE_PARK_WAIT_MS);
-  EXPECT_TRUE(parked);
-  if (parked) resume_engine();
-  EXPECT_TRUE(platform::close_engine_thread(2000));
+  ASSERT_TRUE(wait_until([] { return g_long_op_over.load(); }));
+  EXPECT_TRUE(park_engine(TEST_WAIT_MS));
+  platform::resume_engine_thread();
+  EXPECT_TRUE(platform::close_engine_thread(TEST_WAIT_MS));
 }
 
 }  // namespace

@@ -38,25 +38,15 @@
 #include "tests/engine/engine_fixture.h"
 #include "tests/engine/image_support.h"
 #include "tests/support/engine_waits.h"
+#include "tests/support/look_clock.h"
 #include "tests/support/ordinary_user.h"
 #include "support/gui_recorder.h"
 
 namespace {
 
 using namespace image_test;
-using Clock = std::chrono::steady_clock;
 
 constexpr int kStride = 1250;
-
-template <class Pred>
-bool wait_until(Pred pred, int ms = 10000) {
-  const auto t0 = Clock::now();
-  while (!pred()) {
-    if (Clock::now() - t0 > std::chrono::milliseconds(ms)) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return true;
-}
 
 // A region in a buffer laid out as the canvas (blue, green, red; kStride
 // pixels a row), filled from a function of the pixel.
@@ -858,11 +848,13 @@ TEST_F(ImageExport, WhileALongOperationRunsTheExportIsRefused) {
 // running) that a busy machine stretches past the park's limit is waited
 // out: the export goes through once the turn ends. A turn that outlasts the
 // close's wait for the engine refuses it with the busy line, as a long
-// operation does.
+// operation does. The turn lasts its time on the park's own clock, which the
+// test drives: each look of the park finds it 100 ms longer, and the clock
+// stands still from the turn's end until its thread has let the lock go.
 TEST_F(ImageExport, AnExportThatMeetsALongTurnOfTheEngineWaitsItOut) {
   struct Case {
     const char* name;
-    int turn_ms;  // from the export's call; -1: until the export has returned
+    int turn_ms;  // on the park's clock from its first look; -1: until the export has returned
     const char* image;
     int saved;
   };
@@ -870,26 +862,31 @@ TEST_F(ImageExport, AnExportThatMeetsALongTurnOfTheEngineWaitsItOut) {
                         Case{"a turn longer than the close's wait", -1, "refused", 0}}) {
     SCOPED_TRACE(c.name);
     const int busy = gui_record_snapshot().count_logged(ENGINE_BUSY_TEXT);
-    std::atomic<bool> holding{false}, returned{false};
-    std::atomic<int64_t> called_at{-1};
-    const auto now_ms = [] {
-      return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch()).count();
-    };
+    std::atomic<bool> holding{false}, end_turn{false}, released{false};
     std::thread turn([&] {
       platform::model_lock();
       holding = true;
-      for (;;) {
-        const int64_t at = called_at;
-        if (c.turn_ms < 0 ? returned.load() : at >= 0 && now_ms() - at >= c.turn_ms) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-      }
+      while (!end_turn) std::this_thread::sleep_for(std::chrono::milliseconds(1));
       platform::model_unlock();
+      released = true;
+    });
+    const OnScopeExit end_it([&] {
+      end_turn = true;
+      turn.join();
     });
     ASSERT_TRUE(wait_until([&] { return holding.load(); }));
-    called_at = now_ms();
-    const int result = export_region(Region(9, 9, pattern), c.image);
-    returned = true;
-    turn.join();
+    int result = -1;
+    {
+      testclock::LookClock clock(100, [&](uint64_t shown_ms) {
+        if (released) return testclock::Pace::kReal;
+        if (c.turn_ms >= 0 && shown_ms >= static_cast<uint64_t>(c.turn_ms)) {
+          end_turn = true;
+          return testclock::Pace::kStand;
+        }
+        return testclock::Pace::kStep;
+      });
+      result = export_region(Region(9, 9, pattern), c.image);
+    }
     EXPECT_EQ(result, c.saved);
     EXPECT_EQ(gui_record_snapshot().count_logged(ENGINE_BUSY_TEXT), busy + (c.saved ? 0 : 1));
     EXPECT_EQ(platform::path_exists(image(std::string(c.image) + ".png")), c.saved == 1);
@@ -1001,7 +998,7 @@ TEST_F(ImageExport, AnExportFromAnotherThreadWhileTheEngineRuns) {
   resume_engine();
   EXPECT_EQ(read_png(image("held.png")).height, 30u);
 
-  EXPECT_TRUE(close_engine(ENGINE_CLOSE_WAIT_MS));
+  EXPECT_TRUE(close_engine(TEST_WAIT_MS));
   platform::set_ms_source(nullptr);
 }
 

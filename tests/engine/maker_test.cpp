@@ -767,7 +767,7 @@ TEST_F(PuzzleMaker, WhileARunLastsAParkIsRefusedAndAStopEndsItWithTheBestPuzzle)
   r = gui_record_snapshot();
   EXPECT_TRUE(r.logged("New puzzle"));
   resume_engine();
-  EXPECT_TRUE(close_engine(ENGINE_CLOSE_WAIT_MS));
+  EXPECT_TRUE(close_engine(TEST_WAIT_MS));
   platform::set_ms_source(nullptr);
 }
 

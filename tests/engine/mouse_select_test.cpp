@@ -883,16 +883,6 @@ const char* kPuzzle = "530070000600195000098000060800060003400803001700020006060
 std::atomic<uint64_t> g_fake_ms{1000};
 uint64_t fake_ms() { return g_fake_ms += 50; }
 
-template <class Pred>
-bool wait_until(Pred pred, int ms = 10000) {
-  const auto t0 = std::chrono::steady_clock::now();
-  while (!pred()) {
-    if (std::chrono::steady_clock::now() - t0 > std::chrono::milliseconds(ms)) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return true;
-}
-
 // A GUI handler's direct call: the engine parked at a release point, the
 // model lock held meanwhile.
 template <class F>
@@ -992,7 +982,7 @@ TEST_F(MouseSelect, ClicksAndEditsFromTheGuiThreadWhileTheEngineRuns) {
   });
   EXPECT_TRUE(gui_record_snapshot().called("show_grid_menu("));
 
-  EXPECT_TRUE(close_engine(ENGINE_CLOSE_WAIT_MS));
+  EXPECT_TRUE(close_engine(TEST_WAIT_MS));
   platform::set_ms_source(nullptr);
 }
 

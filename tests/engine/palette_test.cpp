@@ -18,6 +18,7 @@
 #include "platform/engine_thread.h"
 #include "support/gui_recorder.h"
 #include "tests/engine/engine_fixture.h"
+#include "tests/support/engine_waits.h"
 
 namespace {
 
@@ -225,7 +226,7 @@ TEST_F(Palette, WaitKeyTakesTheKeyAndEndsOnQuit) {
   static std::atomic<int> got{-1};
   ASSERT_TRUE(platform::start_engine_thread([] { got = wait_key(); }, 0));
   std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  EXPECT_TRUE(platform::close_engine_thread(2000));
+  EXPECT_TRUE(platform::close_engine_thread(TEST_WAIT_MS));
   EXPECT_EQ(got, 0);
 }
 

@@ -536,9 +536,12 @@ TEST_F(PathLogic, ACoverProgressFrameKeepsTheViewBitsChangedMeanwhile) {
     while (g_frames_toggled.load() < n) std::this_thread::yield();
   };
   constexpr int kFrames = 25;
-  std::thread menus([] {
+  // (Told to end when the frames are over, also fewer than it waits for.)
+  std::atomic<bool> frames_over{false};
+  std::thread menus([&frames_over] {
     for (int n = 1; n <= kFrames; n++) {
-      while (g_frames_to_toggle.load() < n) std::this_thread::yield();
+      while (g_frames_to_toggle.load() < n && !frames_over) std::this_thread::yield();
+      if (g_frames_to_toggle.load() < n) break;
       g_logic_view_bits.update([](uint8_t v) { return static_cast<uint8_t>(v ^ VIEW_BITS_RANK0_BLACK); });
       g_frames_toggled = n;
     }
@@ -554,6 +557,7 @@ TEST_F(PathLogic, ACoverProgressFrameKeepsTheViewBitsChangedMeanwhile) {
       EXPECT_EQ(g_logic_view_bits & VIEW_BITS_AURS_BLACK, VIEW_BITS_AURS_BLACK) << frame;
     }
   }
+  frames_over = true;
   menus.join();
   EXPECT_EQ(g_frames_toggled.load(), kFrames);
   EXPECT_TRUE(g_progress_seen.load());

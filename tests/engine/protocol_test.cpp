@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 #include "engine/gui_api.h"
 #include "engine/model/protocol.h"
 #include "platform/model_lock.h"
 #include "tests/engine/engine_fixture.h"
+#include "tests/support/engine_waits.h"
 
 namespace {
 
@@ -172,8 +174,14 @@ TEST_F(Protocol, EngineAndGuiThreadsShareWordsAndTheModel) {
     engine_done = true;
   });
 
+  // Two hundred rounds at least, and on until the GUI has got the lock for
+  // some edits (a busy machine may hold the engine off the lock's release
+  // for all of the two hundred).
   int gui_edits = 0;
-  for (int i = 0; i < 200 && gui_edits < 20; i++) {
+  const auto t0 = std::chrono::steady_clock::now();
+  for (int i = 0; (i < 200 || gui_edits == 0) && gui_edits < 20 &&
+                  std::chrono::steady_clock::now() - t0 < std::chrono::milliseconds(TEST_WAIT_MS);
+       i++) {
     g_request = REQ_REBUILD;
     g_logic_mode |= MODE_AUTO;
     g_logic_mode &= ~static_cast<uint32_t>(MODE_AUTO);

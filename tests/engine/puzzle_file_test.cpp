@@ -1368,8 +1368,7 @@ int idle_turns() {
 }
 
 bool wait_for_idle_turns(int n) {
-  for (int i = 0; i < 2500 && idle_turns() < n; i++) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  return idle_turns() >= n;
+  return wait_until([n] { return idle_turns() >= n; });
 }
 
 TEST_F(PuzzleFiles, TheEngineLoadsTheCurrentPuzzleAndItsLogic) {
@@ -1433,7 +1432,7 @@ TEST_F(PuzzleFiles, TheEngineLoadsTheCurrentPuzzleAndItsLogic) {
   EXPECT_TRUE(std::equal(loaded.begin(), loaded.end(), g_cube));
   resume_engine();
 
-  EXPECT_TRUE(close_engine(ENGINE_CLOSE_WAIT_MS));
+  EXPECT_TRUE(close_engine(TEST_WAIT_MS));
   platform::set_ms_source(nullptr);
 }
 

@@ -811,13 +811,7 @@ TEST_F(RecordClipboard, ThePreviousAndNextPuzzleOfAReplacedRecordStepFromIt) {
 std::atomic<uint64_t> g_fake_ms{1000};
 uint64_t fake_ms() { return g_fake_ms += 10; }
 
-bool wait_for(const std::function<bool()>& done) {
-  for (int i = 0; i < 5000; i++) {
-    if (done()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  return done();
-}
+bool wait_for(const std::function<bool()>& done) { return wait_until(done); }
 
 bool title_set() { return gui_record_snapshot().called("set_main_title("); }
 
@@ -871,7 +865,7 @@ TEST_F(RecordClipboard, TheBackupIsLoadedWithoutAnIndex) {
       EXPECT_EQ(g_cube[c] & CUBE_STATE_MASK, 0) << c;
     }
   resume_engine();
-  EXPECT_TRUE(close_engine(ENGINE_CLOSE_WAIT_MS));
+  EXPECT_TRUE(close_engine(TEST_WAIT_MS));
   platform::set_ms_source(nullptr);
 }
 
@@ -933,7 +927,7 @@ TEST_F(RecordClipboard, TheBackupsLoadKeepsTheOriginalsChangesUnsaved) {
     EXPECT_EQ(g_givens_replaced, 0);
   }
   resume_engine();
-  EXPECT_TRUE(close_engine(ENGINE_CLOSE_WAIT_MS));
+  EXPECT_TRUE(close_engine(TEST_WAIT_MS));
   platform::set_ms_source(nullptr);
 }
 

@@ -15,11 +15,14 @@
 #include "engine/view/engine_main.h"
 #include "platform/clock.h"
 #include "platform/engine_thread.h"
+#include "platform/model_lock.h"
+#include "support/gui_recorder.h"
 #include "tests/engine/solver_support.h"
 #include "tests/support/engine_waits.h"
 
 #include <atomic>
 #include <chrono>
+#include <mutex>
 #include <thread>
 
 using namespace solver;
@@ -518,16 +521,6 @@ TEST_F(StepHistory, NothingIsKeptWhileTheWindowIsClosed) {
 std::atomic<uint64_t> g_fake_ms{1000};
 uint64_t fake_ms() { return g_fake_ms += 10; }
 
-template <class Pred>
-bool wait_until(Pred pred, int ms) {
-  const auto t0 = std::chrono::steady_clock::now();
-  while (!pred()) {
-    if (std::chrono::steady_clock::now() - t0 > std::chrono::milliseconds(ms)) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return true;
-}
-
 TEST_F(StepHistory, BrowsingIsRefusedWhileASolveRuns) {
   // The engine thread starts on the puzzle's cube (no puzzle file to load)
   // with the solver window open.
@@ -537,16 +530,34 @@ TEST_F(StepHistory, BrowsingIsRefusedWhileASolveRuns) {
   g_puzzle_index = 0;
   g_solver_window_open = 1;
   g_engine_hooks = EngineHooks{};
+  // The solve stands at its first call to the GUI until a step button has
+  // been refused: however late a busy machine lets this thread look, the
+  // solve is still running when it does.
+  std::atomic<int> refused{0};
+  {
+    std::lock_guard<std::mutex> lock(gui_record_mutex());
+    gui_record().on_call = [&refused](const std::string&) {
+      if (!platform::on_engine_thread() || g_solving != 1) return;
+      while (refused == 0 && !platform::engine_quit_requested())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
+  }
+  // Whatever the test's end, the engine goes before the hook's counter.
+  const OnScopeExit close_first([] {
+    platform::resume_engine_thread();
+    close_engine(TEST_WAIT_MS);
+    std::lock_guard<std::mutex> lock(gui_record_mutex());
+    gui_record().on_call = nullptr;
+  });
   ASSERT_EQ(start_engine(ENGINE_HEAD_START_MS), 0);
   ASSERT_TRUE(park_engine_idle());
   resume_engine();
 
   // The window's "Solve Puzzle" button while the engine is idle.
   g_command = CMD_SOLVE;
-  ASSERT_TRUE(wait_until([] { return g_solving == 1; }, TEST_PARK_WAIT_MS));
+  ASSERT_TRUE(wait_until([] { return g_solving == 1; }));
   // The window's step buttons park the engine first: refused while it
   // solves, and a park that succeeds finds the solve over.
-  int refused = 0;
   while (g_solving == 1) {
     if (park_engine(ENGINE_PARK_WAIT_MS)) {
       EXPECT_EQ(g_solving, 0);
@@ -576,7 +587,7 @@ TEST_F(StepHistory, BrowsingIsRefusedWhileASolveRuns) {
   EXPECT_EQ(g_step_shown, 0);
   resume_engine();
 
-  EXPECT_TRUE(close_engine(ENGINE_CLOSE_WAIT_MS));
+  EXPECT_TRUE(close_engine(TEST_WAIT_MS));
   platform::set_ms_source(nullptr);
 }
 

@@ -30,6 +30,7 @@
 #include "engine/view/trace_graph.h"
 #include "platform/clock.h"
 #include "tests/engine/engine_fixture.h"
+#include "tests/support/engine_waits.h"
 #include "tests/engine/solver_support.h"
 #include "support/gui_recorder.h"
 
@@ -404,7 +405,7 @@ TEST_F(TraceTools, ScanKeyWaitEndsOnStop) {
   const auto t0 = std::chrono::steady_clock::now();
   EXPECT_EQ(wait_scan_key(), 0);
   stopper.join();
-  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(5));
+  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(TEST_WAIT_MS / 2));
   g_stop = 0;
   g_key = 'a';
   EXPECT_EQ(wait_scan_key(), 'a');

@@ -62,16 +62,6 @@ void load_digits(const char* digits) {
   make_links();
 }
 
-template <class Pred>
-bool wait_until(Pred pred, int ms = 5000) {
-  auto t0 = Clock::now();
-  while (!pred()) {
-    if (std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t0).count() > ms) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return true;
-}
-
 int count_calls(const GuiRecorder& r, const std::string& call) {
   return static_cast<int>(std::count(r.calls.begin(), r.calls.end(), call));
 }
@@ -895,7 +885,9 @@ TEST_F(BatchReport, ShortSolutionsWithOneLargeStepGoToTheDumpFile) {
 // ---- The loop on an engine thread ---------------------------------------------------------
 
 // Runs view_loop(0) on a thread of its own that works as the engine thread:
-// it holds the model lock and lets go of it only between turns.
+// it holds the model lock and lets go of it only between turns. A test that
+// ends before it joined the loop (a failed assertion) ends it with the quit
+// flag, after giving back a hold it kept.
 class LoopThread {
  public:
   LoopThread() {
@@ -912,13 +904,22 @@ class LoopThread {
   // model lock until resume().
   bool park() {
     if (!wait_until([] { return g_request == 0; })) return false;
-    return platform::park_engine_thread(5000);
+    return platform::park_engine_thread(TEST_WAIT_MS);
   }
   void resume() { platform::resume_engine_thread(); }
   int join() {
     thread_.join();
     return result_;
   }
+  ~LoopThread() {
+    if (!thread_.joinable()) return;
+    platform::resume_engine_thread();
+    platform::request_engine_quit();
+    thread_.join();
+    platform::wait_engine_thread(0);  // no engine thread runs: the flag goes down
+  }
+  LoopThread(const LoopThread&) = delete;
+  LoopThread& operator=(const LoopThread&) = delete;
 
  private:
   std::thread thread_;
@@ -1371,10 +1372,11 @@ TEST_F(ViewLoop, TheEngineThreadAnswersTheProtocolWordsAndQuits) {
   EXPECT_TRUE(wait_until([&] { return gui_record_snapshot().count_logged("Restore puzzle no.\n") > restores; }));
   EXPECT_TRUE(wait_until([] { return g_stop == 1; }));
 
-  // Closing raises the quit flag: the view loop and the engine leave at once.
+  // Closing raises the quit flag: the view loop and the engine leave at once,
+  // not at the end of the close's wait.
   const auto t0 = Clock::now();
-  EXPECT_TRUE(close_engine(ENGINE_CLOSE_WAIT_MS));
-  EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t0).count(), 1000);
+  EXPECT_TRUE(close_engine(TEST_WAIT_MS));
+  EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t0).count(), TEST_WAIT_MS / 2);
   EXPECT_EQ(g_engine_running, 0);
   EXPECT_FALSE(gui_record_snapshot().called("close_main_window()"));
   platform::set_ms_source(nullptr);
@@ -1388,10 +1390,9 @@ TEST_F(ViewLoop, TheBatchLoopRunsUntilTheEngineIsClosed) {
   ASSERT_TRUE(wait_until([] { return rebuilds() >= 1; }));
   store_while_idle([] { g_request = REQ_BATCH; });
   ASSERT_TRUE(wait_until([] { return g_batch_mode == 1; }));
-  // Each pass makes and solves a puzzle: under a sanitizer on a busy machine
-  // four passes can take longer than the usual wait.
-  EXPECT_TRUE(wait_until([] { return count_calls(gui_record_snapshot(), "solver_window_ready()") > 3; }, 30000));
-  EXPECT_TRUE(close_engine(ENGINE_CLOSE_WAIT_MS));
+  // Four passes, each of which makes and solves a puzzle.
+  EXPECT_TRUE(wait_until([] { return count_calls(gui_record_snapshot(), "solver_window_ready()") > 3; }));
+  EXPECT_TRUE(close_engine(TEST_WAIT_MS));
   EXPECT_EQ(g_engine_running, 0);
   platform::set_ms_source(nullptr);
 }

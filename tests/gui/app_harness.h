@@ -26,6 +26,7 @@
 #include "tests/gui/puzzle_fixture.h"
 #include "tests/gui/step_deadline.h"
 #include "tests/gui/x11_helpers.h"
+#include "tests/support/look_clock.h"
 
 class wxDialog;
 class wxMenu;
@@ -290,16 +291,14 @@ class CommandArrivals : public wxEvtHandler {
 // way as the next left press arrives (the window's buttons act on the press),
 // and that lasts lasts_ms of the park's clock. The clock moves on a fixed step
 // at each look the park takes while the evaluation runs, and the evaluation
-// ends at the look that reaches lasts_ms, however slow the machine.
+// ends at the look that reaches lasts_ms, however slow the machine; from
+// there the clock runs on with the real one, never back.
 class FrameEvaluatingAtThePress : public wxEventFilter {
  public:
-  explicit FrameEvaluatingAtThePress(uint64_t lasts_ms) {
-    lasts_ms_ = lasts_ms;
-    wxEvtHandler::AddFilter(this);
-  }
+  explicit FrameEvaluatingAtThePress(uint64_t lasts_ms) : lasts_ms_(lasts_ms) { wxEvtHandler::AddFilter(this); }
   ~FrameEvaluatingAtThePress() override {
     wxEvtHandler::RemoveFilter(this);
-    platform::set_ms_source(nullptr);
+    clock_.reset();
     if (armed_) end();
   }
   FrameEvaluatingAtThePress(const FrameEvaluatingAtThePress&) = delete;
@@ -311,10 +310,12 @@ class FrameEvaluatingAtThePress : public wxEventFilter {
   // The evaluation begins now (as a left press begins it).
   void arm() {
     armed_ = true;
-    first_look_ = 0;
     g_frame_evaluating = 1;
     g_stop = 0;
-    platform::set_ms_source(clock);
+    clock_ = std::make_unique<testclock::LookClock>(kStepMs, [lasts_ms = lasts_ms_](uint64_t shown_ms) {
+      if (g_stop == 0 && shown_ms >= lasts_ms) end();
+      return g_stop == 0 ? testclock::Pace::kStep : testclock::Pace::kReal;
+    });
   }
   // The press has come and the evaluation has ended.
   bool ended() const { return armed_ && g_stop != 0; }
@@ -327,18 +328,9 @@ class FrameEvaluatingAtThePress : public wxEventFilter {
     g_stop = 1;
     g_frame_evaluating = 0;
   }
-  static uint64_t clock() {
-    const auto now = static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                               std::chrono::steady_clock::now().time_since_epoch())
-                                               .count());
-    if (g_stop != 0) return now;
-    if (first_look_ == 0) return shown_ = first_look_ = now;
-    shown_ += kStepMs;
-    if (shown_ - first_look_ >= lasts_ms_) end();
-    return shown_;
-  }
-  static inline std::atomic<uint64_t> first_look_{0}, shown_{0}, lasts_ms_{0};
+  uint64_t lasts_ms_;
   bool armed_ = false;
+  std::unique_ptr<testclock::LookClock> clock_;
 };
 
 // Counts the key and mouse-button events that reach the program, in front of

@@ -57,6 +57,7 @@
 #include "platform/engine_thread.h"
 #include "tests/gui/app_harness.h"
 #include "tests/gui/board_clicks.h"
+#include "tests/support/look_clock.h"
 
 namespace {
 
@@ -364,28 +365,32 @@ TEST(Keys, AStopRightAfterANewPuzzleIsAskedStopsTheMakerAsItBegins) {
 }
 
 // The maker's start (its board view set up, the first thing it does) held
-// on the engine thread until a stop control has raised g_stop, or for a few
-// seconds; and what the key mailbox holds as the run ends.
+// on the engine thread until a stop control has raised g_stop, or until the
+// press went on to a park instead (it looked at the park's clock) or is over
+// (the test lets it go): the run then goes on, and the test sees it; and
+// what the key mailbox holds as the run ends.
 namespace maker_start {
 std::atomic<int> starts{0};
 std::atomic<int> key_at_end{-1};
-std::atomic<int> hold_ms{3000};  // the longest hold
+std::atomic<int> park_looks{0};
+std::atomic<bool> let_go{false};
 void (*engine_view)(int) = nullptr;
 
 void held_view(int board) {
   if (board == 1 && starts.fetch_add(1) == 0) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(hold_ms.load());
-    while (g_stop == 0 && std::chrono::steady_clock::now() < until)
+    while (g_stop == 0 && !let_go && park_looks == 0 && !platform::engine_quit_requested())
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   if (board == 0) key_at_end = g_key;
   engine_view(board);
 }
 
-// Installs held_view while it lives (the engine parked for each change).
+// Installs held_view while it lives (the engine parked for each change); a
+// start still held when it goes is let go.
 struct Held {
   bool installed = false;
   Held() {
+    let_go = false;
     auto park = guitest::park_for_test();
     if (!park) return;
     engine_view = g_engine_hooks.flat_board_view;
@@ -393,6 +398,7 @@ struct Held {
     installed = true;
   }
   ~Held() {
+    let_go = true;
     if (!installed) return;
     auto park = guitest::park_for_test();
     if (park) g_engine_hooks.flat_board_view = engine_view;
@@ -422,18 +428,24 @@ TEST(Keys, AStopAfterTheNewPuzzleIsTakenAndBeforeTheMakerBeginsStopsItAndIsSpent
     SCOPED_TRACE(escape ? "Escape" : "the button again");
     ASSERT_TRUE(guitest::wait_engine_idle());
     maker_start::starts = 0;
+    maker_start::let_go = false;
     maker_start::key_at_end = -1;
     g_key = 0;
     ASSERT_TRUE(guitest::click_toolbar_button(arrivals, ID_NEW_PUZZLE));
     ASSERT_TRUE(pump_until([] { return maker_start::starts >= 1; })) << "the maker did not start";
     ASSERT_EQ(g_request, 0);
-    platform::set_ms_source([]() -> uint64_t { return 1; });
+    maker_start::park_looks = 0;
+    platform::set_ms_source([]() -> uint64_t {
+      maker_start::park_looks++;
+      return 1;
+    });
     if (escape) {
       type_escape();
     } else {
       EXPECT_TRUE(guitest::click_toolbar_button(arrivals, ID_NEW_PUZZLE));
     }
     platform::set_ms_source(nullptr);
+    maker_start::let_go = true;  // the press is over: a start it did not stop goes on
     // The first run's end, then the engine idle, or a second run.
     ASSERT_TRUE(pump_until([] {
       return maker_start::starts >= 2 ||
@@ -902,7 +914,6 @@ TEST(Mouse, AClickOrALoadAfterTheNewPuzzleIsTakenAndBeforeTheMakerBeginsStopsIt)
   ASSERT_TRUE(guitest::wait_engine_idle());
   const RowPair pair = find_row_pair(cube_now());
   ASSERT_GE(pair.row, 0);
-  maker_start::hold_ms = guitest::step_deadline_ms();
   maker_start::Held held;
   ASSERT_TRUE(held.installed);
   guitest::CommandArrivals arrivals;
@@ -941,8 +952,11 @@ TEST(Mouse, AClickOrALoadAfterTheNewPuzzleIsTakenAndBeforeTheMakerBeginsStopsIt)
 
 // Holds the engine as a turn of its view loop holds it (a frame, a rebuild)
 // when a busy machine makes the turn long: the model lock taken by a thread
-// of its own, g_stop left at 1 (no long operation runs). The lock goes once
-// the time given to end_after has passed.
+// of its own, g_stop left at 1 (no long operation runs). The turn lasts its
+// time on the park's clock, which the test drives from lasts() on: each of
+// the park's looks finds the turn 100 ms longer; once its time is up the
+// clock stands still until the thread has let the lock go (however late a
+// busy machine lets it run), then runs on with the real one, never back.
 class SlowTurn {
  public:
   SlowTurn()
@@ -952,33 +966,36 @@ class SlowTurn {
             return;
           }
           state_ = 1;
-          for (;;) {
-            const int64_t at = end_at_ms_;
-            if (at >= 0 && now_ms() >= at) break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-          }
+          while (!end_) std::this_thread::sleep_for(std::chrono::milliseconds(1));
           platform::resume_engine_thread();
+          released_ = true;
         }) {}
   ~SlowTurn() {
-    end_at_ms_ = 0;
+    clock_.reset();
+    end_ = true;
     if (thread_.joinable()) thread_.join();
   }
   SlowTurn(const SlowTurn&) = delete;
   SlowTurn& operator=(const SlowTurn&) = delete;
   bool holding() { return pump_until([this] { return state_ != 0; }) && state_ == 1; }
-  // The turn ends ms from now; only the first call counts.
-  void end_after(int ms) {
-    int64_t unset = -1;
-    end_at_ms_.compare_exchange_strong(unset, now_ms() + ms);
+  // The turn lasts ms of the park's clock from the park's next look; only
+  // the first call counts.
+  void lasts(int ms) {
+    if (clock_) return;
+    clock_ = std::make_unique<testclock::LookClock>(100, [this, ms](uint64_t shown_ms) {
+      if (released_) return testclock::Pace::kReal;
+      if (shown_ms >= static_cast<uint64_t>(ms)) {
+        end_ = true;
+        return testclock::Pace::kStand;
+      }
+      return testclock::Pace::kStep;
+    });
   }
 
  private:
-  static int64_t now_ms() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-  }
   std::atomic<int> state_{0};
-  std::atomic<int64_t> end_at_ms_{-1};
+  std::atomic<bool> end_{false}, released_{false};
+  std::unique_ptr<testclock::LookClock> clock_;
   std::thread thread_;
 };
 
@@ -1020,7 +1037,7 @@ TEST(Mouse, AClickOrCommandMeetingALongTurnOfTheEngineActsWhenTheTurnEnds) {
   {
     SlowTurn turn;
     ASSERT_TRUE(turn.holding());
-    OnLeftPress pressed([&turn, long_turn] { turn.end_after(long_turn); });
+    OnLeftPress pressed([&turn, long_turn] { turn.lasts(long_turn); });
     guitest::click_candidate(pair.row, pair.col_a, pair.digit, wxMOUSE_BTN_LEFT);
   }
   EXPECT_TRUE(pump_until([] { return marks_now() == 1; })) << "the click was lost";
@@ -1043,7 +1060,7 @@ TEST(Mouse, AClickOrCommandMeetingALongTurnOfTheEngineActsWhenTheTurnEnds) {
     {
       SlowTurn turn;
       ASSERT_TRUE(turn.holding());
-      turn.end_after(c.turn_ms);
+      turn.lasts(c.turn_ms);
       guitest::send_menu_command(ID_NEW_PATH);
     }
     EXPECT_EQ(path_count_now(), c.acts ? paths + 1 : paths);
@@ -1069,7 +1086,7 @@ TEST(Mouse, ACommandMeetingALoadHandedOverDuringALongTurnActsOnceTheLoadIsTaken)
     ASSERT_TRUE(turn.holding());
     // The puzzle the engine holds, again from its file.
     post_reload(g_puzzle_index, LOAD_PFILE);
-    turn.end_after(2 * ENGINE_PARK_WAIT_MS);
+    turn.lasts(2 * ENGINE_PARK_WAIT_MS);
     guitest::send_menu_command(ID_OPEN_LIBRARY);
   }
   EXPECT_EQ(g_reload, 0);

@@ -189,7 +189,7 @@ TEST(Startup, OnInitSetsUpTheProgramAndTheEngineServesItThroughTheGuiThread) {
   std::vector<int> order;
   bool all_on_gui = true;
   std::atomic<int> answer{0};
-  std::thread([&] {
+  std::thread caller([&] {
     for (int i = 0; i < 200; i++)
       run_on_gui([&order, &all_on_gui, i] {
         order.push_back(i);
@@ -197,8 +197,13 @@ TEST(Startup, OnInitSetsUpTheProgramAndTheEngineServesItThroughTheGuiThread) {
       });
     set_main_title("dir", "file", -1);
     answer = ask_gui<int>([&order] { return static_cast<int>(order.size()); }, -1);
-  }).detach();
-  ASSERT_TRUE(pump_until([&] { return answer.load() != 0; }));
+  });
+  // Joined before anything can return from the test (its jobs point at the
+  // test's locals); an ask left unanswered gives up first.
+  const bool answered = pump_until([&] { return answer.load() != 0; });
+  if (!answered) gui_handover().cancel_waits();
+  caller.join();
+  ASSERT_TRUE(answered);
   EXPECT_EQ(answer.load(), 200);
   ASSERT_EQ(order.size(), 200u);
   for (int i = 0; i < 200; i++) EXPECT_EQ(order[i], i);
@@ -212,7 +217,7 @@ TEST(Startup, OnInitSetsUpTheProgramAndTheEngineServesItThroughTheGuiThread) {
   static std::atomic<uint64_t> painted{0};
   static std::atomic<int> paints{0};
   static platform::ImageSlot slot;
-  std::thread([] {
+  std::thread producer([] {
     std::vector<uint8_t> pixels(839 * 669 * 3);
     for (int n = 1; n <= 50; n++) {
       std::fill(pixels.begin(), pixels.end(), static_cast<uint8_t>(n));
@@ -223,8 +228,9 @@ TEST(Startup, OnInitSetsUpTheProgramAndTheEngineServesItThroughTheGuiThread) {
         paints++;
       });
     }
-  }).detach();
+  });
   EXPECT_TRUE(pump_until([] { return painted.load() == 50; }));
+  producer.join();  // (its hand-overs never wait for the GUI)
   EXPECT_LE(paints.load(), 50);
 
   // The park helper: an idle engine parks; a call made under the park runs

@@ -41,8 +41,11 @@ trap 'exit 130' INT TERM HUP
 # and ends when the test does.
 Xvfb -displayfd 3 -screen 0 "${VOREL_XVFB_SCREEN:-1280x1024x24}" -nolisten tcp -noreset -r 3>"$work/display" >"$work/xvfb.log" 2>&1 &
 xpid=$!
+# The server reports its display once it listens: a busy machine may take
+# long to start it, so the wait goes on for a minute at least (unless the
+# server has died).
 display=""
-for _ in $(seq 1 1000); do
+for _ in $(seq 1 6000); do
   display=$(cat "$work/display" 2>/dev/null)
   if [[ "$display" =~ ^[0-9]+$ ]]; then break; fi
   display=""

@@ -10,6 +10,7 @@
 #include "platform/engine_thread.h"
 #include "platform/model_lock.h"
 #include "tests/engine/engine_fixture.h"
+#include "tests/support/engine_waits.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ using ImageSlot = EngineTest;
 
 // Drains on the calling (owner) thread until pred holds or ms pass.
 template <class Pred>
-bool drain_until(platform::HandOver& h, Pred pred, int ms = 5000) {
+bool drain_until(platform::HandOver& h, Pred pred, int ms = TEST_WAIT_MS) {
   const auto t0 = Clock::now();
   while (!pred()) {
     h.drain();
@@ -53,8 +54,10 @@ TEST_F(HandOver, CallsFromAnotherThreadRunOnTheOwnerInCallOrder) {
     }
     done = true;
   });
-  ASSERT_TRUE(drain_until(h, [&] { return done.load(); }));
+  const bool drained = drain_until(h, [&] { return done.load(); });
+  if (!drained) h.cancel_waits();  // the producer's ask gives up: it can end
   producer.join();
+  ASSERT_TRUE(drained);
   h.drain();
 
   ASSERT_EQ(order.size(), 2000u);
@@ -110,19 +113,21 @@ TEST_F(HandOver, AWaitingCallGetsItsAnswerOrIsCancelled) {
   // Answered: the caller waits for the owner's drain.
   std::atomic<int> got{0};
   std::thread asker([&] { got = h.ask<int>([] { return 42; }, -1); });
-  ASSERT_TRUE(drain_until(h, [&] { return got.load() != 0; }));
+  const bool answered = drain_until(h, [&] { return got.load() != 0; });
+  if (!answered) h.cancel_waits();  // the ask gives up: the asker can end
   asker.join();
+  ASSERT_TRUE(answered);
   EXPECT_EQ(got.load(), 42);
 
   // Cancelled: the caller gives up with the cancel answer, and the job it
   // left behind does not run when the owner drains later.
   std::atomic<bool> job_ran{false};
   std::thread waiting([&] { got = h.ask<int>([&] { job_ran = true; return 1; }, -5); });
-  const auto t0 = Clock::now();
-  while (h.waiting() == 0 && Clock::now() - t0 < std::chrono::seconds(5)) std::this_thread::yield();
-  ASSERT_EQ(h.waiting(), 1u);
+  const bool asked = wait_until([&] { return h.waiting() != 0; });
+  EXPECT_EQ(h.waiting(), 1u);
   h.cancel_waits();
   waiting.join();
+  ASSERT_TRUE(asked);
   EXPECT_EQ(got.load(), -5);
   EXPECT_EQ(h.drain(), 1);
   EXPECT_FALSE(job_ran.load());
@@ -152,16 +157,16 @@ TEST_F(HandOver, TheEngineThreadsWaitLetsTheLockGoAndEndsWhenTheQuitFlagRises) {
   g_engine_handover = &h;
   g_engine_answer = 0;
   ASSERT_TRUE(platform::start_engine_thread(asking_body, 0));
-  const auto t0 = Clock::now();
-  while (h.waiting() == 0 && Clock::now() - t0 < std::chrono::seconds(5)) std::this_thread::yield();
+  ASSERT_TRUE(wait_until([&] { return h.waiting() != 0; }));
   ASSERT_EQ(h.waiting(), 1u);
   // The engine waits without the lock: it can be parked meanwhile.
-  ASSERT_TRUE(platform::park_engine_thread(1000));
+  ASSERT_TRUE(platform::park_engine_thread(TEST_WAIT_MS));
   platform::resume_engine_thread();
-  // The owner never answers; the quit flag ends the wait and the body.
+  // The owner never answers; the quit flag ends the wait and the body, at
+  // once rather than at the end of the close's wait.
   const auto t1 = Clock::now();
-  EXPECT_TRUE(platform::close_engine_thread(2000));
-  EXPECT_LT(Clock::now() - t1, std::chrono::milliseconds(1000));
+  EXPECT_TRUE(platform::close_engine_thread(TEST_WAIT_MS));
+  EXPECT_LT(Clock::now() - t1, std::chrono::milliseconds(TEST_WAIT_MS / 2));
   EXPECT_EQ(g_engine_answer.load(), -1);
   EXPECT_EQ(h.waiting(), 0u);
   g_engine_handover = nullptr;

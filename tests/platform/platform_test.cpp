@@ -11,6 +11,7 @@
 #include "platform/model_lock.h"
 #include "platform/paths.h"
 #include "tests/engine/engine_fixture.h"
+#include "tests/support/engine_waits.h"
 
 namespace {
 
@@ -18,27 +19,34 @@ using ModelLock = EngineTest;
 
 TEST_F(ModelLock, TryLockFailsWhileTheEngineWorksAndSucceedsWhileItSleeps) {
   std::atomic<int> phase{0};
+  std::atomic<bool> got{false};
+  std::atomic<bool> held_after_sleeps{true};
   std::thread engine([&] {
     platform::set_engine_thread(true);
     platform::model_lock();
     phase = 1;
     while (phase.load() == 1) {
     }  // busy: holds the lock
-    engine_sleep(200);  // releases the lock for the sleep
-    EXPECT_TRUE(platform::model_held());
+    // Sleeps, each releasing the lock, until the other thread has had it
+    // (or has given up).
+    while (!got.load() && phase.load() == 2) {
+      engine_sleep(5);
+      held_after_sleeps = held_after_sleeps && platform::model_held();
+    }
     platform::model_unlock();
     platform::set_engine_thread(false);
   });
   while (phase.load() != 1) std::this_thread::yield();
   EXPECT_FALSE(platform::model_try_lock());
   phase = 2;
-  bool got = false;
-  for (int i = 0; i < 1000 && !got; i++) {
-    if (platform::ModelTryLock lock; lock) got = true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  EXPECT_TRUE(got);
+  EXPECT_TRUE(wait_until([&] {
+    platform::ModelTryLock lock;
+    return static_cast<bool>(lock);
+  }));
+  got = true;
+  phase = 3;
   engine.join();
+  EXPECT_TRUE(held_after_sleeps);
 }
 
 TEST_F(ModelLock, SleepOutsideTheEngineThreadKeepsTheLock) {

@@ -16,6 +16,7 @@
 
 #include "platform/web_launch.h"
 #include "tests/engine/engine_fixture.h"
+#include "tests/support/engine_waits.h"
 
 namespace {
 
@@ -82,7 +83,7 @@ struct RecordingProgram {
     std::error_code ec;
     fs::remove_all(dir, ec);
   }
-  bool recorded(int timeout_ms = 10000) const {
+  bool recorded(int timeout_ms = TEST_WAIT_MS) const {
     for (int waited = 0; waited < timeout_ms; waited += 5) {
       if (fs::exists(record)) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -103,7 +104,7 @@ struct RecordingProgram {
 };
 
 // Gone from the process table: reaped, not left a zombie.
-bool process_gone(int pid, int timeout_ms = 10000) {
+bool process_gone(int pid, int timeout_ms = TEST_WAIT_MS) {
   const std::string stat = "/proc/" + std::to_string(pid);
   for (int waited = 0; waited < timeout_ms; waited += 5) {
     if (!fs::exists(stat)) return true;
