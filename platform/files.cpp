@@ -277,8 +277,14 @@ bool ReplacementFile::commit() {
   if (fd_ < 0) return false;
   bool ok = !failed_;
   struct stat st;
-  // The replacement takes the permission bits of the file it replaces.
-  if (ok && ::stat(target_.c_str(), &st) == 0 && ::fchmod(fd_, st.st_mode & 07777) != 0) ok = false;
+  // The replacement takes the owner, group and permission bits of the file
+  // it replaces, the owner where this user may give it (root, or this user's
+  // own file); a file that keeps this user as its owner is no failure.
+  if (ok && ::stat(target_.c_str(), &st) == 0) {
+    if (::fchown(fd_, st.st_uid, st.st_gid) != 0) {
+    }
+    if (::fchmod(fd_, st.st_mode & 07777) != 0) ok = false;
+  }
   if (ok && ::fsync(fd_) != 0) ok = false;
   if (::close(fd_) != 0) ok = false;
   fd_ = -1;

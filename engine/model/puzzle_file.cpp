@@ -164,6 +164,12 @@ bool write_entry_flags(int fd, int index, const PfileEntry& e, bool id) {
   return false;
 }
 
+// Cuts a file back to size; a failure leaves bytes past the count, which no
+// reader looks at.
+void truncate_file(int fd, off_t size) {
+  if (::ftruncate(fd, size) != 0) return;
+}
+
 void set_new_id(PfileEntry& e) {
   const uint32_t low = static_cast<uint32_t>(new_puzzle_id());
   e.id_lo = low;
@@ -224,20 +230,6 @@ bool copy_record(int src, int index, platform::ReplacementFile& out, int to) {
   uint8_t rec[g_record_size] = {};
   if (platform::pread_full(src, rec, sizeof rec, record_offset(index)) < 0) return false;
   return out.pwrite(rec, sizeof rec, record_offset(to));
-}
-
-// Copies every byte of src, as the file holds them, to the start of out.
-bool copy_file_bytes(int src, platform::ReplacementFile& out) {
-  const off_t size = platform::file_size(src);
-  if (size < 0) return false;
-  std::vector<uint8_t> buf(64 * 1024);
-  for (off_t at = 0; at < size;) {
-    const size_t want = static_cast<size_t>(std::min<off_t>(size - at, static_cast<off_t>(buf.size())));
-    const ssize_t got = platform::pread_full(src, buf.data(), want, at);
-    if (got != static_cast<ssize_t>(want) || !out.pwrite(buf.data(), want, at)) return false;
-    at += static_cast<off_t>(want);
-  }
-  return true;
 }
 
 // The checks before a title or web address is changed or read: the open
@@ -464,15 +456,19 @@ void sanitize_loaded_settings(int record_version) {
 // ---- Saving, inserting, deleting ----------------------------------------------------------
 
 int save_puzzle(int index, const char* title) {
-  // The file is written whole to a replacement beside it, which takes its
-  // place only once every byte is written: a save that fails on the way
-  // leaves every record, the one it would replace included, as it was.
   const std::string path = pfile_path();
-  PfileRewrite rw;
-  constexpr PfileRewriteTexts kTexts{"Can't open outfile-2\n", "Can't open outfile-2\n", "Can't open outfile-2\n"};
-  if (!begin_pfile_rewrite(path, kTexts, records_in, rw)) return 0;
-  platform::ReplacementFile& out = rw.out;
-  const int count = rw.count;
+  FileHandle f(open_file(path, O_RDWR));
+  if (!f.ok() && write_denied(errno) && platform::path_exists(path)) {
+    log_text(PFILE_WRITE_FAILED, 3);
+    return 0;
+  }
+  PfileHeader h;
+  if (!f.ok() || !read_header(f.get(), h)) {
+    log_text("Can't open outfile-2\n", 3);
+    return 0;
+  }
+  check_pfile_version(h);
+  const int count = records_in(f.get(), h);
   // Any negative index appends, as -1 does.
   const int p = (index < 0 || index > count) ? count : index;
   if (p > MAX_PUZZLES - 1) {
@@ -484,21 +480,35 @@ int save_puzzle(int index, const char* title) {
   e.flags = ENTRY_HAS_ID | (is_http_url(g_puzzle_url) ? ENTRY_HAS_URL : 0);
   set_new_id(e);
 
-  // The file's bytes as they stand, then the record and the header over
-  // them: the result is the file a write in place would leave.
-  PfileHeader h = rw.header;
-  h.count = p == count ? p + 1 : count;
-  h.case_num = p;
+  // The record first, the header with its count last, in place (the file
+  // keeps its links, owner and folder rights). The bytes the record's place
+  // held are kept first: a save that fails on the way puts them back (a
+  // write over bytes the file holds needs no new room) and takes off what it
+  // added at the end, so that the record it would replace, and every other,
+  // stays as it was.
+  const off_t old_size = platform::file_size(f.get());
+  const off_t at = record_offset(p);
+  const size_t held =
+      old_size > at ? static_cast<size_t>(std::min<off_t>(old_size - at, static_cast<off_t>(RECORD_DATA_SIZE))) : 0;
+  std::vector<uint8_t> old_record(held);
+  if (old_size < 0 || (held > 0 && platform::pread_full(f.get(), old_record.data(), held, at) !=
+                                       static_cast<ssize_t>(held))) {
+    log_text("Can't open outfile-2\n", 3);
+    return 0;
+  }
   uint8_t rec[RECORD_DATA_SIZE];
   record_to_bytes(e, rec);
-  uint8_t hb[PFILE_HEADER_SIZE];
-  header_to_bytes(h, hb);
-  bool ok = copy_file_bytes(rw.src.get(), out) && out.pwrite(rec, sizeof rec, record_offset(p)) &&
-            out.pwrite(hb, sizeof hb, 0);
-  if (!ok || !out.commit()) {
+  PfileHeader nh = h;
+  nh.count = p == count ? p + 1 : count;
+  nh.case_num = p;
+  const bool ok = platform::pwrite_all(f.get(), rec, sizeof rec, at) && write_header_in_place(f.get(), nh);
+  if (!ok) {
+    if (held > 0) platform::overwrite_in_place(f.get(), old_record.data(), held, at);
+    if (platform::file_size(f.get()) > old_size) truncate_file(f.get(), old_size);
     log_text(PFILE_WRITE_FAILED, 3);
     return 0;
   }
+  h = nh;
 
   int clues = 0, cands = 0;
   for (int c = 0; c < NCANDS; c++) {

@@ -828,7 +828,7 @@ TEST_F(PuzzleFiles, AFullDiskLeavesTheFileAsItWas) {
       {"insert at end", [] { return insert_puzzle(3, "x"); }, {0, 128, 6127, 8017}},
       {"delete", [] { return delete_puzzle(1); }, {0, 100, 128, 2000, 4127}},
       {"append", [] { return save_puzzle(-1, "x"); }, {0, 100, 1889}},
-      {"save over a record", [] { return save_puzzle(1, "x"); }, {0, 40, 1000, 6017}},
+      {"save over a record", [] { return save_puzzle(1, "x"); }, {0, 40, 1000, 1889}},
   };
   for (const Op& op : ops) {
     for (long long budget : op.budgets) {
@@ -902,9 +902,8 @@ TEST_F(PuzzleFiles, ACountBeyondTheRecordsIsCutToThem) {
 TEST_F(PuzzleFiles, EveryFailedSaveLeavesTheFileAsItWas) {
   make_file({"a", "b", "c"});
   const Bytes before = read_file(pfile());
-  const long long size = static_cast<long long>(before.size());
-  // What a save writes: the file as it stands, the record and the header.
-  const long long needed = size + RECORD_DATA_SIZE + PFILE_HEADER_SIZE;
+  // What a save writes: the record and the header, in place.
+  const long long needed = RECORD_DATA_SIZE + PFILE_HEADER_SIZE;
   set_grid(kGridB);
   struct Case {
     const char* name;
@@ -914,10 +913,7 @@ TEST_F(PuzzleFiles, EveryFailedSaveLeavesTheFileAsItWas) {
   } cases[] = {{"over b", 1, 1, {"a", "replacement", "c"}},
                {"over the short last record", 2, 2, {"a", "b", "replacement"}},
                {"appended", -1, 3, {"a", "b", "c", "replacement"}}};
-  const long long budgets[] = {0,    40,          1000,
-                               size - 1,        size,        size + 40,
-                               size + 1000,     size + RECORD_DATA_SIZE - 1, size + RECORD_DATA_SIZE,
-                               needed - 1};
+  const long long budgets[] = {0, 40, 1000, RECORD_DATA_SIZE - 1, RECORD_DATA_SIZE, RECORD_DATA_SIZE + 40, needed - 1};
   for (const Case& c : cases) {
     for (long long budget : budgets) {
       SCOPED_TRACE(testing::Message() << c.name << " with " << budget << " bytes");
@@ -934,9 +930,15 @@ TEST_F(PuzzleFiles, EveryFailedSaveLeavesTheFileAsItWas) {
     }
     SCOPED_TRACE(c.name);
     write_file(pfile(), before);
+    // The save writes the file in place: a second name of it (a hard link)
+    // still names the saved file.
+    const fs::path other = dir_ / "other name";
+    fs::create_hard_link(pfile(), other);
     platform::set_write_budget(needed);
     ASSERT_EQ(save_puzzle(c.index, "replacement"), 1);
     platform::set_write_budget(-1);
+    EXPECT_TRUE(fs::equivalent(pfile(), other));
+    fs::remove(other);
     EXPECT_EQ(titles(), c.saved);
     const Bytes after = read_file(pfile());
     ASSERT_EQ(after.size(), std::max(before.size(), rec_at(c.at) + RECORD_DATA_SIZE));

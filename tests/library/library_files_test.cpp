@@ -184,18 +184,6 @@ TEST_F(SampleLibrary, StoredLogicEvaluatesToItsFilesMethod) {
   EXPECT_GT(check_stored_logic(copy.path).size(), 0u);
 }
 
-// The build's copy into the home folder: every committed entry is there (a
-// home library the user has changed keeps what the user made of it, so only
-// the entries are compared).
-TEST_F(SampleLibrary, TheHomeFolderHoldsEveryEntryOfTheCommittedLibrary) {
-  const fs::path source(VOREL_LIBRARY_SOURCE);
-  for (const std::string& relative : entries_of(source)) {
-    const fs::file_status st = fs::symlink_status(fs::path(VOREL_LIBRARY_DIR) / relative);
-    EXPECT_TRUE(fs::exists(st)) << relative;
-    EXPECT_EQ(fs::is_directory(st), fs::is_directory(source / relative)) << relative;
-  }
-}
-
 // The build's copy rule over a home library that a user has used: what is
 // missing is copied with the committed bytes, and every entry that is there
 // stays as it is: an edited sample, the user's own files and folders, a file

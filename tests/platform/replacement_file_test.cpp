@@ -4,6 +4,7 @@
 // link, the file it names taking the new bytes.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -91,6 +92,28 @@ TEST_F(ReplacementFiles, TheScratchFileIsNamedAfterItsKindAndGoesAtTheCommit) {
   ASSERT_TRUE(out.commit());
   EXPECT_EQ(names(root_), (std::vector<std::string>{"vorel.dfs"}));
   EXPECT_EQ(read(p("vorel.dfs")), "new");
+}
+
+// The replacement keeps the replaced file's owner, group and permission
+// bits: a puzzle file of the user's rewritten by a run as root stays the
+// user's. (Only root may give a file away, so an ordinary run checks the
+// bits alone.)
+TEST_F(ReplacementFiles, TheReplacementKeepsTheOwnerAndPermissionBits) {
+  write(p("mine.sud"), "old");
+  ASSERT_EQ(::chmod(p("mine.sud").c_str(), 0640), 0);
+  const bool root = ::geteuid() == 0;
+  if (root) {
+    ASSERT_EQ(::chown(p("mine.sud").c_str(), 4321, 4322), 0);
+  }
+  ASSERT_TRUE(rewrite(p("mine.sud"), "___temp.tmp", "new"));
+  struct stat st;
+  ASSERT_EQ(::stat(p("mine.sud").c_str(), &st), 0);
+  EXPECT_EQ(read(p("mine.sud")), "new");
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  if (root) {
+    EXPECT_EQ(st.st_uid, 4321u);
+    EXPECT_EQ(st.st_gid, 4322u);
+  }
 }
 
 TEST_F(ReplacementFiles, ATargetThatIsALinkStaysALinkAndTheFileItNamesIsReplaced) {
