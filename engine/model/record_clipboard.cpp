@@ -19,6 +19,7 @@
 #include "engine/model/pfile_rewrite.h"
 #include "engine/model/protocol.h"
 #include "engine/model/undo.h"
+#include "platform/file_ops.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 
@@ -46,7 +47,13 @@ namespace {
 
 // The records of the last Cut, while no paste has placed them.
 CutRecords g_cut_waiting;
-const EngineState kCutState{[] { g_cut_waiting = CutRecords{}; }};
+// Cut puzzles that a put-back could place nowhere else stay in the clipboard
+// file: their number (0: it holds none such).
+int g_clipboard_keeps = 0;
+const EngineState kCutState{[] {
+  g_cut_waiting = CutRecords{};
+  g_clipboard_keeps = 0;
+}};
 
 const EngineState kState{haveorgiload,           g_orig_pfile_name,   g_orig_pfile_dir,      g_orig_puzzle_index,
                          g_orig_puzzle_sel,      g_orig_puzzle_id,    g_orig_puzzle_title,   g_orig_puzzle_has_url,
@@ -198,6 +205,84 @@ bool take_record_entry(char* url) {
   return true;
 }
 
+const char* plural(int n) { return n == 1 ? "" : "s"; }
+
+// ---- The file that keeps cut records -----------------------------------------------------
+
+// Moves the file at from to a new name in the home folder,
+// "cut-puzzles-XXXXXX.sud", never replacing anything (a rename: no room on
+// the disk needed). 0 with the new path in to, or the errno.
+int move_aside(const std::string& from, std::string& to) {
+  const std::string home = g_home_dir[0] != 0 ? std::string(g_home_dir) : std::string(".");
+  for (int attempt = 0; attempt < 100; attempt++) {
+    const std::string name = platform::join_path(home, "cut-puzzles-" + platform::scratch_tail() + ".sud");
+    const platform::FileOpResult r = platform::rename_entry(from, name);
+    if (r.ok()) {
+      to = name;
+      return 0;
+    }
+    if (r.error != EEXIST) return r.error;
+  }
+  return EEXIST;
+}
+
+// The clipboard file may be replaced or removed: it keeps no cut puzzles that
+// are nowhere else, or it has been moved aside with them (waiting ones keep
+// them there; *moved_waiting tells). False, logged, when it keeps such and
+// cannot be moved.
+bool free_clipboard(bool* moved_waiting = nullptr) {
+  if (moved_waiting != nullptr) *moved_waiting = false;
+  const std::string clip = home_file(CLIPBOARD_FILE_NAME);
+  const bool waiting = g_cut_waiting.count() > 0 && g_cut_waiting.file == clip;
+  if (!waiting && g_clipboard_keeps == 0) return true;
+  const int count = waiting ? g_cut_waiting.count() : g_clipboard_keeps;
+  std::string aside;
+  const int error = move_aside(clip, aside);
+  if (error == ENOENT) {
+    // Gone meanwhile: nothing of theirs to keep.
+    if (waiting) g_cut_waiting.file.clear();
+    g_clipboard_keeps = 0;
+    return true;
+  }
+  if (error != 0) {
+    log_printf(3, "%d cut puzzle%s kept in %s: it can't be moved aside (%s)\n", count, plural(count), clip.c_str(),
+               platform::error_text(error).c_str());
+    return false;
+  }
+  if (waiting) {
+    g_cut_waiting.file = aside;
+    if (moved_waiting != nullptr) *moved_waiting = true;
+  } else {
+    log_printf(3, "%d cut puzzle%s kept in %s\n", count, plural(count), aside.c_str());
+    g_clipboard_keeps = 0;
+  }
+  return true;
+}
+
+// Records inserted into the puzzle file at path, at these indices of the file
+// afterwards (ascending), or removed from it (removed over its old records):
+// the records of a Cut waiting to go back there keep their place among its
+// records. Waiting record j goes back before the file's record positions[j] - j.
+void waiting_after_insert(const std::string& path, const std::vector<int>& at) {
+  if (g_cut_waiting.count() == 0 || g_cut_waiting.path != path) return;
+  for (size_t j = 0; j < g_cut_waiting.positions.size(); j++) {
+    const int before = g_cut_waiting.positions[j] - static_cast<int>(j);
+    int moved = 0;
+    for (size_t i = 0; i < at.size(); i++) moved += at[i] - static_cast<int>(i) <= before ? 1 : 0;
+    g_cut_waiting.positions[j] += moved;
+  }
+}
+
+void waiting_after_removal(const std::string& path, const std::vector<uint8_t>& removed) {
+  if (g_cut_waiting.count() == 0 || g_cut_waiting.path != path) return;
+  for (size_t j = 0; j < g_cut_waiting.positions.size(); j++) {
+    const int before = g_cut_waiting.positions[j] - static_cast<int>(j);
+    int gone = 0;
+    for (int i = 0; i < before && i < static_cast<int>(removed.size()); i++) gone += removed[static_cast<size_t>(i)];
+    g_cut_waiting.positions[j] -= gone;
+  }
+}
+
 }  // namespace
 
 // ---- The clipboard file ----------------------------------------------------------------
@@ -208,7 +293,10 @@ int clipboard_records(int32_t count, long long size) {
   return size == whole ? count : -1;
 }
 
-void clear_record_clipboard() { ::unlink(home_file(CLIPBOARD_FILE_NAME).c_str()); }
+void clear_record_clipboard() {
+  if (!free_clipboard()) return;
+  ::unlink(home_file(CLIPBOARD_FILE_NAME).c_str());
+}
 
 int copy_records(const uint16_t* indices, int count) {
   if (count <= 0 || indices == nullptr) return 0;
@@ -238,7 +326,14 @@ int copy_records(const uint16_t* indices, int count) {
   bool ok = write_header(out, clip);
   for (int i = 0; ok && i < n; i++)
     if (chosen[i]) ok = copy_record(src.get(), i, out);
+  // Cut puzzles the clipboard file keeps go aside before it is replaced.
+  bool moved_waiting = false;
+  if (ok && !free_clipboard(&moved_waiting)) ok = false;
   if (!ok || !out.commit()) {
+    // The clipboard as it was: waiting records moved aside come back.
+    std::string& kept = g_cut_waiting.file;
+    const std::string target = home_file(CLIPBOARD_FILE_NAME);
+    if (moved_waiting && platform::rename_entry(kept, target).ok()) kept = target;
     log_text(CLIPBOARD_WRITE_FAILED, 3);
     return 0;
   }
@@ -282,13 +377,9 @@ int cut_records(const uint16_t* indices, int count, int follow) {
   }
   g_case_num = cut.case_num;
   g_puzzle_count = kept;
-  // Records of an earlier Cut waiting to go back into this file: their
-  // place moves up with the records removed before it.
-  if (g_cut_waiting.count() > 0 && g_cut_waiting.path == path) {
-    int before = 0;
-    for (int i = 0; i < n && i < g_cut_waiting.position; i++) before += chosen[static_cast<size_t>(i)];
-    g_cut_waiting.position -= before;
-  }
+  // Records of an earlier Cut waiting to go back into this file: each place
+  // moves up with the records removed before it.
+  waiting_after_removal(path, chosen);
   return result;
 }
 
@@ -358,8 +449,15 @@ int paste_records(int position) {
   }
   g_case_num = joined.case_num;
   g_puzzle_count = total;
-  // Records of a Cut have a place now.
-  g_cut_waiting = CutRecords{};
+  if (g_cut_waiting.count() > 0 && g_cut_waiting.file == home_file(CLIPBOARD_FILE_NAME)) {
+    // The records of the Cut have a place now.
+    g_cut_waiting = CutRecords{};
+  } else {
+    // Those of an earlier Cut, kept aside, keep theirs among the file's.
+    std::vector<int> at(static_cast<size_t>(pasted));
+    for (int i = 0; i < pasted; i++) at[static_cast<size_t>(i)] = p + i;
+    waiting_after_insert(path, at);
+  }
   return pasted;
 }
 
@@ -369,41 +467,100 @@ namespace {
 
 constexpr char PUT_BACK_FAILED[] = "Can't put back cut puzzles\n";
 
-// The records inserted into the puzzle file at path before position (at
-// most its count), with their ids; the case number follows its record. The
-// index of the first, or -1 (logged) when the file cannot take them.
-int insert_records(const std::string& path, int position, const CutRecords& cut) {
+// The records put back into the puzzle file at path, each at its own place
+// (at most at the end of the file as it is then: ascending, so that each
+// insertion keeps the later places right), with their ids; the case number
+// follows its record. The index of each there, or empty (logged) when the
+// file cannot take them.
+std::vector<int> insert_records(const std::string& path, const CutRecords& cut) {
   PfileRewrite rw;
   constexpr PfileRewriteTexts kTexts{PUT_BACK_FAILED, PUT_BACK_FAILED, PUT_BACK_FAILED};
-  if (!begin_pfile_rewrite(path, kTexts, records_in, rw)) return -1;
+  if (!begin_pfile_rewrite(path, kTexts, records_in, rw)) return {};
   const int n = rw.count;
   const int k = cut.count();
   if (n + k > MAX_PUZZLES - 1) {
     log_printf(4, "File limit: %d puzzles\n", MAX_PUZZLES);
-    return -1;
+    return {};
   }
-  const int p = std::clamp(position, 0, n);
+  std::vector<int> at(static_cast<size_t>(k));
+  for (int j = 0; j < k; j++) {
+    const int wanted = j < static_cast<int>(cut.positions.size()) ? cut.positions[static_cast<size_t>(j)] : 0;
+    const int low = j == 0 ? 0 : at[static_cast<size_t>(j) - 1] + 1;
+    at[static_cast<size_t>(j)] = std::clamp(wanted, low, n + j);
+  }
   PfileHeader h = rw.header;
   h.count = n + k;
-  if (h.case_num >= p) h.case_num += k;
+  if (h.case_num >= 0) {
+    int moved = 0;
+    for (int j = 0; j < k; j++) moved += at[static_cast<size_t>(j)] - j <= h.case_num ? 1 : 0;
+    h.case_num += moved;
+  }
   bool ok = write_header(rw.out, h);
-  for (int i = 0; ok && i < p; i++) ok = copy_record(rw.src.get(), i, rw.out);
-  ok = ok && rw.out.write(cut.records.data(), cut.records.size());
-  for (int i = p; ok && i < n; i++) ok = copy_record(rw.src.get(), i, rw.out);
+  for (int o = 0, j = 0, i = 0; ok && o < n + k; o++) {
+    if (j < k && at[static_cast<size_t>(j)] == o) {
+      ok = rw.out.write(cut.records.data() + static_cast<size_t>(j) * g_record_size, g_record_size);
+      j++;
+    } else {
+      ok = copy_record(rw.src.get(), i++, rw.out);
+    }
+  }
   if (!ok || !rw.out.commit()) {
     log_text(PFILE_WRITE_FAILED, 3);
-    return -1;
+    return {};
   }
-  return p;
+  // The records of a later Cut, waiting to go back there too, keep their
+  // place among the file's.
+  waiting_after_insert(path, at);
+  return at;
 }
 
-// A new puzzle file in dir that holds the records alone, named after stem
-// ("STEM-cut.sud", then "STEM-cut-2.sud" and on: never a name in use); its
-// path, or empty.
+// True when the file at path holds exactly the records of cut, as a puzzle
+// file of them alone.
+bool holds_records(const std::string& path, const CutRecords& cut) {
+  if (path.empty()) return false;
+  FileHandle f(open_file(path, O_RDONLY));
+  PfileHeader h;
+  if (!f.ok() || !read_header(f.get(), h)) return false;
+  const size_t size = cut.records.size();
+  if (h.count != cut.count() || platform::file_size(f.get()) != static_cast<off_t>(PFILE_HEADER_SIZE + size))
+    return false;
+  std::vector<uint8_t> held(size);
+  return platform::pread_full(f.get(), held.data(), size, PFILE_HEADER_SIZE) == static_cast<ssize_t>(size) &&
+         held == cut.records;
+}
+
+// The name of a file of their own in dir, number n: "STEM-cut.sud", then
+// "STEM-cut-2.sud" and on.
+std::string own_name(const std::string& dir, const std::string& stem, int n) {
+  return platform::join_path(dir, stem + (n == 1 ? std::string("-cut") : "-cut-" + std::to_string(n)) + ".sud");
+}
+
+// The file kept, which holds the records alone, given a name of their own in
+// dir (never a name in use): renamed there, else copied (then the kept file
+// goes when it is the program's own, aside). Its new path, or empty.
+std::string move_kept_file(const std::string& kept, bool aside, const std::string& dir, const std::string& stem) {
+  for (int n = 1; n <= 100; n++) {
+    const std::string path = own_name(dir, stem, n);
+    const platform::FileOpResult moved = platform::rename_entry(kept, path);
+    if (moved.ok()) return path;
+    if (moved.error == EEXIST) continue;
+    // No rename (another file system, a folder that lets nothing go): a copy.
+    const platform::FileOpResult copied = platform::copy_entry(kept, path, nullptr);
+    if (copied.ok()) {
+      if (aside) ::unlink(kept.c_str());
+      return path;
+    }
+    if (copied.error == EEXIST) continue;
+    return {};
+  }
+  return {};
+}
+
+// A new puzzle file in dir that holds the records alone, written from memory,
+// under a name of their own (never a name in use); its path, or empty.
 std::string new_file_of(const std::string& dir, const std::string& stem, const CutRecords& cut) {
   for (int n = 1; n <= 100; n++) {
-    const std::string name = stem + (n == 1 ? std::string("-cut") : "-cut-" + std::to_string(n)) + ".sud";
-    const std::string path = platform::join_path(dir, name);
+    const std::string path = own_name(dir, stem, n);
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, platform::NEW_FILE_MODE);
     if (fd < 0) {
       if (errno == EEXIST) continue;
@@ -427,9 +584,10 @@ std::string new_file_of(const std::string& dir, const std::string& stem, const C
 
 }  // namespace
 
-CutRecords note_cut_records(int position) {
+CutRecords note_cut_records(const uint16_t* indices, int count) {
   CutRecords earlier = take_cut_records();
-  FileHandle clip(open_file(home_file(CLIPBOARD_FILE_NAME), O_RDONLY));
+  const std::string clip_path = home_file(CLIPBOARD_FILE_NAME);
+  FileHandle clip(open_file(clip_path, O_RDONLY));
   PfileHeader h;
   const off_t size = clip.ok() ? platform::file_size(clip.get()) : -1;
   const int k = (size >= PFILE_HEADER_SIZE && read_header(clip.get(), h))
@@ -437,13 +595,18 @@ CutRecords note_cut_records(int position) {
                     : -1;
   CutRecords cut;
   cut.path = current_pfile_path();
-  cut.position = position;
+  // Each record's place: the clipboard holds them in file order, each once.
+  if (indices != nullptr && count > 0) cut.positions.assign(indices, indices + count);
+  std::sort(cut.positions.begin(), cut.positions.end());
+  cut.positions.erase(std::unique(cut.positions.begin(), cut.positions.end()), cut.positions.end());
   cut.records.resize(static_cast<size_t>(k > 0 ? k : 0) * g_record_size);
-  if (k <= 0 || platform::pread_full(clip.get(), cut.records.data(), cut.records.size(), PFILE_HEADER_SIZE) !=
-                    static_cast<ssize_t>(cut.records.size())) {
+  if (k <= 0 || k != static_cast<int>(cut.positions.size()) ||
+      platform::pread_full(clip.get(), cut.records.data(), cut.records.size(), PFILE_HEADER_SIZE) !=
+          static_cast<ssize_t>(cut.records.size())) {
     log_text("Can't open copy file6\n", 3);
     return earlier;
   }
+  cut.file = clip_path;
   g_cut_waiting = std::move(cut);
   return earlier;
 }
@@ -456,34 +619,64 @@ CutRecords take_cut_records() {
 
 int cut_records_waiting() { return g_cut_waiting.count() > 0 ? 1 : 0; }
 
-PutBack put_back_records(const CutRecords& cut) {
+PutBack put_back_records(const CutRecords& cut, bool into_their_file) {
   PutBack r;
   r.count = cut.count();
   if (r.count == 0) return r;
-  const int at = insert_records(cut.path, cut.position, cut);
-  if (at >= 0) {
-    r.path = cut.path;
-    r.position = at;
-    log_printf(4, "%d cut puzzle%s put back in %s, from number %d\n", r.count, r.count == 1 ? "" : "s",
-               cut.path.c_str(), at + 1);
-    return r;
+  const std::string clip = home_file(CLIPBOARD_FILE_NAME);
+  // The file that keeps them too, while they are nowhere else. The
+  // clipboard file goes aside first: it is let go with them.
+  std::string kept = holds_records(cut.file, cut) ? cut.file : std::string();
+  if (!kept.empty() && kept == clip) {
+    std::string aside;
+    if (move_aside(clip, aside) == 0) kept = aside;
   }
-  // Their file refused them: a file of their own, where the user finds it.
+  const bool aside = !kept.empty() && kept != clip;
+  if (into_their_file) {
+    r.positions = insert_records(cut.path, cut);
+    if (!r.positions.empty()) {
+      if (aside) ::unlink(kept.c_str());
+      r.path = cut.path;
+      r.position = r.positions.front();
+      log_printf(4, "%d cut puzzle%s put back in %s, from number %d\n", r.count, plural(r.count), cut.path.c_str(),
+                 r.position + 1);
+      return r;
+    }
+  }
+  // Not into their file: a file of their own, where the user finds it.
   std::string stem = cut.path.substr(cut.path.rfind('/') + 1);
   if (stem.size() > 4 && stem.compare(stem.size() - 4, 4, ".sud") == 0) stem.resize(stem.size() - 4);
   const std::string home = g_home_dir[0] != 0 ? std::string(g_home_dir) : std::string(".");
-  for (const std::string& dir : {platform::dir_name(cut.path), platform::join_path(home, "puzzle"), home}) {
-    r.path = new_file_of(dir, stem, cut);
+  const std::string dirs[] = {platform::dir_name(cut.path), platform::join_path(home, "puzzle"), home};
+  r.position = 0;
+  r.own_file = true;
+  for (const std::string& dir : dirs) {
+    r.path = kept.empty() ? new_file_of(dir, stem, cut) : move_kept_file(kept, aside, dir, stem);
     if (r.path.empty()) continue;
-    r.position = 0;
-    r.own_file = true;
-    log_printf(3, "%d cut puzzle%s could not go back to %s: kept in %s\n", r.count, r.count == 1 ? "" : "s",
+    log_printf(3, "%d cut puzzle%s could not go back to %s: kept in %s\n", r.count, plural(r.count),
                cut.path.c_str(), r.path.c_str());
     return r;
   }
+  if (!kept.empty()) {
+    // They stay where they are; the clipboard file is no longer cleared.
+    if (kept == clip) g_clipboard_keeps = r.count;
+    r.path = kept;
+    log_printf(3, "%d cut puzzle%s could not go back to %s: kept in %s\n", r.count, plural(r.count),
+               cut.path.c_str(), r.path.c_str());
+    return r;
+  }
+  r.position = -1;
+  r.own_file = false;
   log_printf(3, "%d cut puzzle%s could not go back to %s, nor into a file of their own\n", r.count,
-             r.count == 1 ? "" : "s", cut.path.c_str());
+             plural(r.count), cut.path.c_str());
   return r;
+}
+
+int index_after_put_back(const PutBack& back, int index) {
+  if (index < 0) return index;
+  int moved = 0;
+  for (size_t j = 0; j < back.positions.size(); j++) moved += back.positions[j] - static_cast<int>(j) <= index ? 1 : 0;
+  return index + moved;
 }
 
 // ---- Backup and reloads -----------------------------------------------------------------------

@@ -11,7 +11,7 @@
 // is remembered the same way. A remembered puzzle is found again by its index
 // or, when its file changed, by its id.
 //
-// Both files live in the home folder g_home_dir. Every file this Part writes
+// Both files live in the home folder g_home_dir. Every file written here
 // is written whole to a temporary file beside its target and renamed over it
 // only when complete: a failure leaves the puzzle file, the clipboard file and
 // the backup as they were and no temporary file behind.
@@ -60,10 +60,15 @@ extern int g_last_puzzle_sel;
 extern uint32_t g_last_puzzle_id[2];
 
 // ---- Records through the clipboard file ------------------------------------------------
-// Deletes the clipboard file (quietly when there is none).
+// Deletes the clipboard file (quietly when there is none). A clipboard file
+// that holds cut puzzles kept nowhere else (waiting for a paste, or left there
+// by a put-back that found no other place) is not deleted: it is moved aside
+// first (put_back_records), and kept where it is when it cannot be (logged).
 void clear_record_clipboard();
 // Copies the records of the current puzzle file named by indices (in file
-// order, each once) into the clipboard file; 1 copied, 0 not.
+// order, each once) into the clipboard file; 1 copied, 0 not. The records of
+// a Cut that wait in the clipboard file are moved aside before it is
+// replaced; when they cannot be the copy is refused (logged).
 int copy_records(const uint16_t* indices, int count);
 // Removes the records named by indices from the current puzzle file. The new
 // index of record follow, -1 when it was removed (or is not in the file), -2
@@ -71,26 +76,34 @@ int copy_records(const uint16_t* indices, int count);
 // this file keep their place among the records that stay.
 int cut_records(const uint16_t* indices, int count, int follow);
 // Inserts every record of the clipboard file before position (at most the
-// file's count), each with a new id; the number pasted, 0 on failure.
+// file's count), each with a new id; the number pasted, 0 on failure. Records
+// of a Cut that wait in the clipboard file have a place now; those kept aside
+// keep theirs among the records of their file.
 int paste_records(int position);
 
 // ---- Cut records waiting for a paste -------------------------------------------------------
 // A Cut moves records out of their file into the clipboard: until a paste
 // places them they are in no puzzle file. The program keeps them, with the
-// file they came from and the place of the first, and puts them back there
-// when the clipboard lets them go unpasted (a new Copy or Cut, the explorer's
-// closing), as it does with cut files and folders.
+// file they came from and the place of each, and puts them back there when
+// the clipboard lets them go unpasted (a new Copy or Cut, the explorer's
+// closing), as it does with cut files and folders. Until they are back, a
+// file keeps them too: the clipboard file, and once something takes the
+// clipboard, the file it was moved aside to in the home folder
+// ("cut-puzzles-XXXXXX.sud", a puzzle file of their own, made by a rename
+// that replaces nothing and needs no room on the disk).
 struct CutRecords {
   std::string path;              // the puzzle file they were cut from
-  int position = 0;              // the index of the first of them there
+  std::vector<int> positions;    // the index of each there once all are back, ascending
   std::vector<uint8_t> records;  // whole records, in file order
+  std::string file;              // the file that keeps them too (header and records); empty: none
   int count() const { return static_cast<int>(records.size() / g_record_size); }
 };
-// The clipboard's records were cut from the current puzzle file, the first
-// at position: they are kept as waiting for a paste, in place of those of an
-// earlier Cut, which are returned (count 0: none waited). When the clipboard
-// file cannot be read (logged) nothing waits afterwards.
-CutRecords note_cut_records(int position);
+// The clipboard's records were cut from the current puzzle file, named there
+// by indices (as given to cut_records): they are kept as waiting for a paste,
+// in place of those of an earlier Cut, which are returned (count 0: none
+// waited). When the clipboard file cannot be read (logged) nothing waits
+// afterwards.
+CutRecords note_cut_records(const uint16_t* indices, int count);
 // The records of the last Cut that no paste has placed (count 0: none); no
 // longer kept afterwards.
 CutRecords take_cut_records();
@@ -98,17 +111,26 @@ CutRecords take_cut_records();
 int cut_records_waiting();
 // Where put_back_records put them.
 struct PutBack {
-  int count = 0;         // records put back (0: none to put back)
-  std::string path;      // the file that holds them now; empty: none would
-  int position = -1;     // the index of the first of them there
-  bool own_file = false;  // a new file of their own, their file refused them
+  int count = 0;               // records put back (0: none to put back)
+  std::string path;            // the file that holds them now; empty: none would
+  int position = -1;           // the index of the first of them there
+  std::vector<int> positions;  // back in their file: the index of each there
+  bool own_file = false;       // a file of their own, their file refused them
 };
-// Inserts the records back into their file at their place (at most its
-// count), with their ids. When that file cannot take them (gone, not
-// writable, full), they go into a new puzzle file "NAME-cut.sud" beside it,
-// else in the home's puzzle folder, else in the home folder. Each outcome is
-// logged with the file's path.
-PutBack put_back_records(const CutRecords& cut);
+// Inserts each record back into its file at its own place (at most at the
+// file's end), with its id; the file that kept them too goes when it was the
+// program's own. When their file cannot take them (gone, not writable, full),
+// or into_their_file is false, they go into a new puzzle file "NAME-cut.sud"
+// (never a name in use) beside it, else in the home's puzzle folder, else in
+// the home folder: the file that kept them is renamed there (no room needed),
+// else copied. When none of that works it stays where it is, the clipboard
+// file then kept by clear_record_clipboard. The records are written from
+// memory only when no file kept them. Each outcome is logged with the path
+// of the file that holds them.
+PutBack put_back_records(const CutRecords& cut, bool into_their_file = true);
+// The index, after the put-back, of the record that had index before it in
+// the file the records went back into (index -1 stays -1).
+int index_after_put_back(const PutBack& back, int index);
 
 // ---- Backup and reloads --------------------------------------------------------------------
 // Remembers the current puzzle and writes its cube and settings block to the

@@ -641,10 +641,12 @@ void explorer_closing() {
   // back in its place, before the puzzles and the puzzle that come back may
   // need it.
   explorer_release_buffer();
-  // 1. Puzzles of a Cut that no paste placed go back into their file (the
-  // files write whatever the engine does: it reads them only at a load);
-  // then the clipboard file goes.
-  put_back_records(take_cut_records());
+  // 1. Puzzles of a Cut that no paste placed go back into their file; then
+  // the clipboard file goes. Without the park (a close that cannot wait for
+  // a long operation) no puzzle file changes, as the current puzzle's number
+  // could not follow: they go into a file of their own (renamed from the
+  // file that keeps them, no room needed), and the clipboard file stays.
+  put_back_records(take_cut_records(), static_cast<bool>(park));
   if (park) clear_record_clipboard();
   // 2.
   reopen_puzzle(g_explorer_restore == 1 ? 1 : 0);

@@ -133,7 +133,11 @@ bool copy_selected_puzzles() {
   return copied != 0;
 }
 
-bool delete_selected_puzzles(bool cut, CutRecords* earlier) {
+namespace {
+void put_back_parked(const CutRecords& cut);
+}  // namespace
+
+bool delete_selected_puzzles(bool cut) {
   const std::vector<int> rows = selected_rows();
   if (rows.empty()) return false;
   const int n = take_rows(rows, kDeleteLimit);
@@ -147,14 +151,15 @@ bool delete_selected_puzzles(bool cut, CutRecords* earlier) {
   if (follow == -2) return false;
   // The records of a Cut are now in the clipboard alone: they wait there for
   // a paste, and go back where they were cut from when none places them.
-  if (cut) {
-    CutRecords before = note_cut_records(*std::min_element(g_copied_puzzles, g_copied_puzzles + n));
-    if (earlier != nullptr) *earlier = std::move(before);
-  }
+  CutRecords earlier;
+  if (cut) earlier = note_cut_records(g_copied_puzzles, n);
   g_puzzle_index = follow;
   if (follow != -1) g_puzzle_sel = follow;
   save_last_index();
   after_change(4);
+  // An earlier Cut's records, which the clipboard no longer holds, go back
+  // now, among the rows as they are now, under the same park.
+  put_back_parked(earlier);
   return true;
 }
 
@@ -270,20 +275,21 @@ void refill_other_side(int side) {
 
 }  // namespace
 
-void put_back_cut_puzzles(const CutRecords& cut) {
+namespace {
+
+// Puts back the records of a Cut that the clipboard let go unpasted; the
+// caller holds the park, so that the current puzzle's number, the selection
+// and the lists follow the file.
+void put_back_parked(const CutRecords& cut) {
   if (cut.count() == 0) return;
-  // The records go back whatever the engine does (it reads puzzle files only
-  // at a load, which waits for the park); the current puzzle's number and
-  // the lists follow with the engine parked.
-  EnginePark park;
   const PutBack back = put_back_records(cut);
-  if (!park || back.path.empty() || back.own_file) return;
+  if (back.path.empty() || back.own_file) return;
   if (same_file(back.path, current_pfile_path())) {
     // Into the current file, which the main window's list shows (and this
     // side's, when it shows a file): the current puzzle, when it is one of
     // its records, and the selection stay on their records.
-    if (is_last_pfile() != 0 && g_puzzle_index >= back.position) g_puzzle_index = g_puzzle_index + back.count;
-    if (g_puzzle_sel >= back.position) g_puzzle_sel = g_puzzle_sel + back.count;
+    if (is_last_pfile() != 0) g_puzzle_index = index_after_put_back(back, g_puzzle_index);
+    g_puzzle_sel = index_after_put_back(back, g_puzzle_sel);
     save_last_index();
     after_change(5);
     return;
@@ -294,23 +300,33 @@ void put_back_cut_puzzles(const CutRecords& cut) {
     refill_other_side(other);
 }
 
+}  // namespace
+
+void put_back_cut_puzzles() {
+  // Refused while a long operation runs (the busy line): the records keep
+  // waiting, kept in their file aside, for the next Copy, Cut or the close.
+  EnginePark park;
+  if (!park) return;
+  put_back_parked(take_cut_records());
+}
+
 bool explorer_puzzle_command(int id) {
   switch (id) {
     case ID_LIST_CUT:
       // The rows leave the file only once they are safe in the clipboard.
       // An earlier Cut's records, which the clipboard no longer holds, go
-      // back once this one is done (its rows are the file's as they are now).
-      if (copy_selected_puzzles()) {
-        CutRecords earlier;
-        if (!delete_selected_puzzles(true, &earlier)) earlier = take_cut_records();
-        put_back_cut_puzzles(earlier);
-      }
+      // back once this one is done (its rows are the file's as they are
+      // now); also when it is not done, as at a Copy.
+      if (copy_selected_puzzles() && !delete_selected_puzzles(true)) put_back_cut_puzzles();
       return true;
-    case ID_LIST_COPY:
-      if (copy_selected_puzzles()) put_back_cut_puzzles(take_cut_records());
+    case ID_LIST_COPY: {
+      // The copy and the put-back of an earlier Cut's records under one park.
+      EnginePark park;
+      if (park && copy_selected_puzzles()) put_back_parked(take_cut_records());
       return true;
+    }
     case ID_LIST_DELETE:
-      delete_selected_puzzles(false, nullptr);
+      delete_selected_puzzles(false);
       return true;
     case ID_LIST_PASTE_BEFORE:
       paste_puzzles(0);

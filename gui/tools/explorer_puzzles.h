@@ -24,13 +24,14 @@ bool copy_selected_puzzles();
 // Removes the selected rows (at most 500) from the file, asking first when
 // the current puzzle is among them. With cut (the second half of Cut, the
 // rows just copied into the clipboard) the records wait there for a paste,
-// and the records of an earlier Cut that waited go to earlier. True when the
-// rows were removed.
-bool delete_selected_puzzles(bool cut, CutRecords* earlier);
-// Records of a Cut that the clipboard let go unpasted back into their file
-// (or a file of their own, put_back_records); when that file is shown, the
-// current puzzle's number, the selection and the lists follow.
-void put_back_cut_puzzles(const CutRecords& cut);
+// and the records of an earlier Cut that waited go back into their file
+// (put_back_cut_puzzles). True when the rows were removed.
+bool delete_selected_puzzles(bool cut);
+// The records of a Cut that the clipboard let go unpasted, back into their
+// file (or a file of their own, put_back_records); when that file is shown,
+// the current puzzle's number, the selection and the lists follow. Refused
+// with the busy line while a long operation runs: they keep waiting.
+void put_back_cut_puzzles();
 // Inserts the clipboard's puzzles before (after 0) or after (after 1) the one
 // selected row.
 void paste_puzzles(int after);

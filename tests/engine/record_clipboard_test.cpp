@@ -24,6 +24,7 @@
 #include "engine/view/engine_main.h"
 #include "engine/view/view_control.h"
 #include "platform/clock.h"
+#include "platform/file_ops.h"
 #include "platform/files.h"
 #include "support/gui_recorder.h"
 #include "tests/engine/engine_fixture.h"
@@ -154,6 +155,31 @@ class RecordClipboard : public EngineTest {
 
   bool temp_files_left() const {
     return scratch_left(home_) || scratch_left(files_);
+  }
+
+  // The files the clipboard was moved aside to that are still in the home
+  // folder.
+  std::vector<fs::path> asides() const {
+    std::vector<fs::path> out;
+    for (const auto& e : fs::directory_iterator(home_))
+      if (e.path().filename().string().rfind("cut-puzzles-", 0) == 0) out.push_back(e.path());
+    return out;
+  }
+
+  // Records cut from the current file, named by indices, and kept as
+  // waiting for a paste: the Cut of the explorer.
+  void cut(std::vector<uint16_t> indices) {
+    const int n = static_cast<int>(indices.size());
+    ASSERT_EQ(copy_records(indices.data(), n), 1);
+    ASSERT_EQ(cut_records(indices.data(), n, -1), -1);
+    note_cut_records(indices.data(), n);
+  }
+
+  std::vector<std::string> titles(const fs::path& path) const {
+    const Bytes file = read_file(path);
+    std::vector<std::string> out;
+    for (int i = 0; file.size() >= rec_at(0) && i < static_cast<int>(le32(file, 0)); i++) out.push_back(title_of(file, i));
+    return out;
   }
 
   fs::path home_, files_;
@@ -291,28 +317,42 @@ TEST_F(RecordClipboard, CutRemovesTheSelectionAndFollowsARecord) {
 
 // ---- Cut records that are never pasted -------------------------------------------------------
 
-// The records of a Cut wait for a paste; let go unpasted they go back into
-// their file where the first was, with their own ids, the case number
-// following its record. A file that cannot take them (gone, full, its folder
-// gone) leaves them in a file of their own beside it, else in the home's
-// puzzle folder; a paste places them, and nothing waits any more.
+// The records of a Cut wait for a paste; let go unpasted each goes back into
+// their file at its own place, with its own id, the case number following its
+// record. A file that cannot take them (gone, full, its folder gone, no room
+// on the disk) leaves them in a file of their own beside it, else in the
+// home's puzzle folder: the clipboard file that kept them, renamed there (no
+// room needed), else copied; when neither works it stays in the home folder
+// under a name of its own. A paste places them, and nothing waits any more.
 TEST_F(RecordClipboard, UnpastedCutRecordsGoBackToTheirFileOrIntoAFileOfTheirOwn) {
-  enum Meanwhile { kNothing, kShortened, kFileGone, kFileFull, kFolderGone };
+  enum Meanwhile { kNothing, kShortened, kReplacedShort, kFileGone, kFileFull, kFolderGone };
+  constexpr char kAside[] = "cut-puzzles-";
   struct Case {
     const char* name;
     int records;
     std::vector<uint16_t> cut;
     Meanwhile meanwhile;
+    long long room;                   // bytes the disk takes at the put-back; -1: no limit
+    int rename_error;                 // renames after the first (the clipboard's aside) fail so
+    int renames_failing;              // often (-1: all)
     std::vector<std::string> titles;  // of the file afterwards
     int position;                     // of the first put back
     const char* own_file;             // relative to the home folder; null: back in their file
   } cases[] = {
-      {"as they were", 6, {2, 3}, kNothing, {"P0", "P1", "P2", "P3", "P4", "P5"}, 2, nullptr},
-      {"apart", 6, {4, 1}, kNothing, {"P0", "P1", "P4", "P2", "P3", "P5"}, 1, nullptr},
-      {"file shortened", 6, {4, 5}, kShortened, {"P0", "P1", "P4", "P5"}, 2, nullptr},
-      {"file gone", 6, {3, 2}, kFileGone, {}, 0, "files/test-cut.sud"},
-      {"file full", 1999, {0}, kFileFull, {}, 0, "files/test-cut.sud"},
-      {"folder gone", 6, {2, 3}, kFolderGone, {}, 0, "puzzle/test-cut.sud"},
+      {"as they were", 6, {2, 3}, kNothing, -1, 0, 0, {"P0", "P1", "P2", "P3", "P4", "P5"}, 2, nullptr},
+      {"apart", 6, {4, 1}, kNothing, -1, 0, 0, {"P0", "P1", "P2", "P3", "P4", "P5"}, 1, nullptr},
+      {"apart, the first and last", 7, {6, 0, 3}, kNothing, -1, 0, 0, {"P0", "P1", "P2", "P3", "P4", "P5", "P6"}, 0,
+       nullptr},
+      {"file shortened", 6, {4, 5}, kShortened, -1, 0, 0, {"P0", "P1", "P4", "P5"}, 2, nullptr},
+      {"apart, file shortened", 6, {1, 4}, kShortened, -1, 0, 0, {"P0", "P1", "P2", "P4"}, 1, nullptr},
+      // Another file of two in its place: the later one at its end.
+      {"apart, file replaced", 6, {4, 1}, kReplacedShort, -1, 0, 0, {"P0", "P1", "P1", "P4"}, 1, nullptr},
+      {"file gone", 6, {3, 2}, kFileGone, -1, 0, 0, {}, 0, "files/test-cut.sud"},
+      {"file full", 1999, {0}, kFileFull, -1, 0, 0, {}, 0, "files/test-cut.sud"},
+      {"folder gone", 6, {2, 3}, kFolderGone, -1, 0, 0, {}, 0, "puzzle/test-cut.sud"},
+      {"no room on the disk", 6, {1, 3}, kNothing, 0, 0, 0, {}, 0, "files/test-cut.sud"},
+      {"gone, another file system", 6, {1, 3}, kFileGone, -1, EXDEV, 1, {}, 0, "files/test-cut.sud"},
+      {"no room, no rename", 6, {1, 3}, kNothing, 0, EACCES, -1, {}, 0, kAside},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -320,16 +360,23 @@ TEST_F(RecordClipboard, UnpastedCutRecordsGoBackToTheirFileOrIntoAFileOfTheirOwn
     fs::create_directories(files_);
     fs::remove_all(home_ / "puzzle");
     fs::create_directories(home_ / "puzzle");
+    for (const fs::path& a : asides()) fs::remove(a);
     make_file(c.records);
     const Bytes before = read_file(pfile());
     ASSERT_EQ(copy_records(c.cut.data(), static_cast<int>(c.cut.size())), 1);
     ASSERT_EQ(cut_records(c.cut.data(), static_cast<int>(c.cut.size()), -1), -1);
-    EXPECT_EQ(note_cut_records(*std::min_element(c.cut.begin(), c.cut.end())).count(), 0);
+    EXPECT_EQ(note_cut_records(c.cut.data(), static_cast<int>(c.cut.size())).count(), 0);
     EXPECT_EQ(cut_records_waiting(), 1);
     switch (c.meanwhile) {
       case kShortened: {
         const uint16_t two[] = {2, 3};
         ASSERT_EQ(cut_records(two, 2, -1), -1);
+        break;
+      }
+      case kReplacedShort: {
+        Bytes two(before.begin(), before.begin() + static_cast<long>(rec_at(2)));
+        put_le32(two, 0, 2);
+        write_file(pfile(), two);
         break;
       }
       case kFileGone:
@@ -351,26 +398,37 @@ TEST_F(RecordClipboard, UnpastedCutRecordsGoBackToTheirFileOrIntoAFileOfTheirOwn
     EXPECT_EQ(cut_records_waiting(), 0);
     EXPECT_EQ(cut.path, pfile().string());
     ASSERT_EQ(cut.count(), static_cast<int>(c.cut.size()));
+    platform::set_write_budget(c.room);
+    if (c.rename_error != 0) platform::inject_failure(platform::FileCall::renameat2, c.rename_error, 1, c.renames_failing);
     const PutBack r = put_back_records(cut);
+    platform::set_write_budget(-1);
+    platform::clear_injected_failures();
     EXPECT_EQ(r.count, cut.count());
     EXPECT_EQ(r.position, c.position);
     EXPECT_FALSE(temp_files_left());
+    EXPECT_FALSE(fs::exists(clipboard()));  // let go with them
+    std::vector<uint16_t> order = c.cut;
+    std::sort(order.begin(), order.end());
     if (c.own_file == nullptr) {
       EXPECT_EQ(r.path, pfile().string());
       EXPECT_FALSE(r.own_file);
       EXPECT_TRUE(gui_record_snapshot().logged("put back in " + pfile().string())) << gui_record_snapshot().all_logs();
       const Bytes after = read_file(pfile());
-      std::vector<std::string> titles;
-      for (int i = 0; i < static_cast<int>(le32(after, 0)); i++) titles.push_back(title_of(after, i));
-      EXPECT_EQ(titles, c.titles);
+      EXPECT_EQ(titles(pfile()), c.titles);
       // Each record back with its own bytes, its id among them.
-      for (int i = 0; i < static_cast<int>(titles.size()); i++) {
-        const int was = std::stoi(titles[static_cast<size_t>(i)].substr(1));
+      for (int i = 0; i < static_cast<int>(c.titles.size()); i++) {
+        const int was = std::stoi(c.titles[static_cast<size_t>(i)].substr(1));
         EXPECT_EQ(record_bytes(after, i), record_bytes(before, was)) << i;
       }
       EXPECT_EQ(title_of(after, static_cast<int>(le32(after, 4))), case_title);
+      // Where each went, as the explorer's lists follow them.
+      ASSERT_EQ(r.positions.size(), order.size());
+      for (size_t j = 0; j < order.size(); j++)
+        EXPECT_EQ(title_of(after, r.positions[j]), "P" + std::to_string(order[j])) << j;
+      EXPECT_TRUE(asides().empty());
     } else {
-      const fs::path own = home_ / c.own_file;
+      const fs::path own = c.own_file == kAside ? (asides().empty() ? fs::path() : asides().front())
+                                                : home_ / c.own_file;
       EXPECT_EQ(r.path, own.string());
       EXPECT_TRUE(r.own_file);
       EXPECT_TRUE(gui_record_snapshot().logged("could not go back to " + pfile().string() + ": kept in " +
@@ -378,17 +436,16 @@ TEST_F(RecordClipboard, UnpastedCutRecordsGoBackToTheirFileOrIntoAFileOfTheirOwn
           << gui_record_snapshot().all_logs();
       if (c.meanwhile == kFileFull) {
         EXPECT_TRUE(gui_record_snapshot().logged("File limit: 2000 puzzles\n"));
-        EXPECT_EQ(read_file(pfile()), mid);
       }
-      // A puzzle file of the records alone, in file order.
+      EXPECT_EQ(mid.empty() ? Bytes() : read_file(pfile()), mid);
+      // A puzzle file of the records alone, in file order; nothing else kept.
       const Bytes kept = read_file(own);
       ASSERT_EQ(kept.size(), rec_at(cut.count()));
       EXPECT_EQ(static_cast<int>(le32(kept, 0)), cut.count());
       EXPECT_EQ(le32(kept, 8), 1u);
-      std::vector<uint16_t> order = c.cut;
-      std::sort(order.begin(), order.end());
       for (int i = 0; i < cut.count(); i++)
         EXPECT_EQ(record_bytes(kept, i), record_bytes(before, order[static_cast<size_t>(i)])) << i;
+      EXPECT_EQ(asides().size(), c.own_file == kAside ? 1u : 0u);
     }
     // Let go once: nothing more to put back.
     EXPECT_EQ(take_cut_records().count(), 0);
@@ -398,78 +455,153 @@ TEST_F(RecordClipboard, UnpastedCutRecordsGoBackToTheirFileOrIntoAFileOfTheirOwn
   // A paste places the records of a Cut: nothing waits any more.
   fs::create_directories(files_);
   make_file(4);
-  const uint16_t one[] = {1};
-  ASSERT_EQ(copy_records(one, 1), 1);
-  ASSERT_EQ(cut_records(one, 1, -1), -1);
-  note_cut_records(1);
+  cut({1});
   ASSERT_EQ(paste_records(3), 1);
   EXPECT_EQ(cut_records_waiting(), 0);
   EXPECT_EQ(take_cut_records().count(), 0);
 }
 
 // A second Cut takes the place of the first, whose records come back to the
-// caller with their place among the records that stay: a Cut or a Delete in
-// their file before it moves it up. In another file it stays.
+// caller with their places among the records that stay: a Cut or a Delete in
+// their file before them moves them up; in another file they stay. The
+// second Cut's records keep theirs among the first ones put back, and among
+// the records a paste puts before them.
 TEST_F(RecordClipboard, ASecondCutReturnsTheFirstWithItsPlaceKept) {
   make_file(8);
-  const uint16_t five[] = {5};
-  ASSERT_EQ(copy_records(five, 1), 1);
-  ASSERT_EQ(cut_records(five, 1, -1), -1);
-  note_cut_records(5);
-  // A Delete of two records before it (P1, P2), one after (P7).
-  const uint16_t deleted[] = {1, 6, 2};
+  cut({5, 7});
+  // A Delete of two records before them (P1, P2), one between (P6).
+  const uint16_t deleted[] = {1, 5, 2};
   ASSERT_EQ(cut_records(deleted, 3, -1), -1);
-  // A second Cut, of record 0.
+  // A second Cut, of record 0 (P0).
   const uint16_t zero[] = {0};
   ASSERT_EQ(copy_records(zero, 1), 1);
   ASSERT_EQ(cut_records(zero, 1, -1), -1);
-  const CutRecords first = note_cut_records(0);
-  ASSERT_EQ(first.count(), 1);
+  const CutRecords first = note_cut_records(zero, 1);
+  ASSERT_EQ(first.count(), 2);
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(first.records.data() + 36)), "P5");
-  EXPECT_EQ(first.position, 2);
-  // P3 P4 P6 left; P5 back before P6.
-  ASSERT_EQ(put_back_records(first).position, 2);
-  const Bytes after = read_file(pfile());
-  std::vector<std::string> titles;
-  for (int i = 0; i < static_cast<int>(le32(after, 0)); i++) titles.push_back(title_of(after, i));
-  EXPECT_EQ(titles, (std::vector<std::string>{"P3", "P4", "P5", "P6"}));
+  EXPECT_EQ(first.positions, (std::vector<int>{2, 3}));
+  // P3 P4 left; P5 and P7 back after them.
+  ASSERT_EQ(put_back_records(first).positions, (std::vector<int>{2, 3}));
+  EXPECT_EQ(titles(pfile()), (std::vector<std::string>{"P3", "P4", "P5", "P7"}));
   EXPECT_EQ(cut_records_waiting(), 1);
 
-  // Records removed from another file leave the place alone.
-  const CutRecords second = take_cut_records();
-  EXPECT_EQ(second.position, 0);
-  note_cut_records(3);
+  // Records removed from another file leave the places alone.
+  EXPECT_EQ(take_cut_records().positions, (std::vector<int>{0}));
+  const uint16_t three[] = {3};
+  note_cut_records(three, 1);
   make_file(home_ / "other.sud", 4);
   ASSERT_EQ(cut_records(zero, 1, -1), -1);
-  EXPECT_EQ(take_cut_records().position, 3);
+  EXPECT_EQ(take_cut_records().positions, (std::vector<int>{3}));
+
+  // A Cut of P1 and, later, of P5: the first goes back before the second
+  // waits, and the second still goes back to its own place.
+  make_file(8);
+  cut({1});
+  const uint16_t five_now[] = {4};  // P5, with P1 out
+  ASSERT_EQ(copy_records(five_now, 1), 1);
+  ASSERT_EQ(cut_records(five_now, 1, -1), -1);
+  ASSERT_EQ(put_back_records(note_cut_records(five_now, 1)).position, 1);
+  EXPECT_EQ(titles(pfile()), (std::vector<std::string>{"P0", "P1", "P2", "P3", "P4", "P6", "P7"}));
+  // A paste of another copy before it, while it waits kept aside.
+  ASSERT_EQ(copy_records(zero, 1), 1);
+  ASSERT_EQ(cut_records_waiting(), 1);
+  ASSERT_EQ(paste_records(2), 1);
+  EXPECT_EQ(cut_records_waiting(), 1);
+  ASSERT_EQ(put_back_records(take_cut_records()).position, 6);
+  EXPECT_EQ(titles(pfile()), (std::vector<std::string>{"P0", "P1", "P0", "P2", "P3", "P4", "P5", "P6", "P7"}));
+  EXPECT_TRUE(asides().empty());
 }
 
-// A name in use is never taken by the file of their own; when no file can
-// be made the log says so, and nothing is left behind.
-TEST_F(RecordClipboard, AFileOfTheirOwnTakesNoNameInUse) {
-  make_file(4);
-  const uint16_t one[] = {1};
-  ASSERT_EQ(copy_records(one, 1), 1);
-  ASSERT_EQ(cut_records(one, 1, -1), -1);
-  note_cut_records(1);
-  const CutRecords cut = take_cut_records();
-  fs::remove(pfile());
-  write_file(files_ / "test-cut.sud", Bytes{'m', 'i', 'n', 'e'});
-  PutBack r = put_back_records(cut);
-  EXPECT_EQ(r.path, (files_ / "test-cut-2.sud").string());
-  EXPECT_EQ(read_file(files_ / "test-cut.sud"), (Bytes{'m', 'i', 'n', 'e'}));
+// Cut records are kept in a file while they wait: whatever takes the
+// clipboard file (a Copy, its clearing) moves it aside first, and a put-back
+// that finds no place leaves them there, never in no file. A file of their
+// own never takes a name in use.
+TEST_F(RecordClipboard, CutRecordsWaitingAreNeverInNoFile) {
+  make_file(6);
+  const Bytes before = read_file(pfile());
+  cut({1, 4});
+  const uint16_t zero[] = {0};
 
-  // No room anywhere.
+  // A Copy moves them aside; with no room on the disk at the put-back the
+  // file they are kept in becomes a file of their own, by a rename.
+  ASSERT_EQ(copy_records(zero, 1), 1);
+  EXPECT_EQ(titles(clipboard()), (std::vector<std::string>{"P0"}));
+  ASSERT_EQ(asides().size(), 1u);
+  EXPECT_EQ(titles(asides().front()), (std::vector<std::string>{"P1", "P4"}));
+  write_file(files_ / "test-cut.sud", Bytes{'m', 'i', 'n', 'e'});
+  platform::set_write_budget(0);
+  PutBack r = put_back_records(take_cut_records());
+  platform::set_write_budget(-1);
+  EXPECT_EQ(r.path, (files_ / "test-cut-2.sud").string());
+  EXPECT_EQ(titles(files_ / "test-cut-2.sud"), (std::vector<std::string>{"P1", "P4"}));
+  EXPECT_EQ(read_file(files_ / "test-cut.sud"), (Bytes{'m', 'i', 'n', 'e'}));
+  EXPECT_TRUE(asides().empty());
   fs::remove(files_ / "test-cut-2.sud");
+  EXPECT_EQ(titles(clipboard()), (std::vector<std::string>{"P0"}));
+
+  // The clearing keeps them too: aside, still waiting, and back afterwards.
+  write_file(pfile(), before);
+  cut({2});
+  clear_record_clipboard();
+  EXPECT_FALSE(fs::exists(clipboard()));
+  ASSERT_EQ(asides().size(), 1u);
+  EXPECT_EQ(cut_records_waiting(), 1);
+  ASSERT_EQ(put_back_records(take_cut_records()).position, 2);
+  EXPECT_EQ(titles(pfile()), (std::vector<std::string>{"P0", "P1", "P2", "P3", "P4", "P5"}));
+  EXPECT_TRUE(asides().empty());
+
+  // No rename anywhere, no room: they stay in the clipboard file, which
+  // neither the clearing nor a Copy replaces before it can go aside.
+  cut({3});
+  gui_record().clear();
+  platform::inject_failure(platform::FileCall::renameat2, EACCES);
+  platform::set_write_budget(0);
+  r = put_back_records(take_cut_records());
+  platform::set_write_budget(-1);
+  EXPECT_EQ(r.path, clipboard().string());
+  EXPECT_TRUE(gui_record_snapshot().logged("1 cut puzzle could not go back to " + pfile().string() + ": kept in " +
+                                           clipboard().string()))
+      << gui_record_snapshot().all_logs();
+  clear_record_clipboard();
+  EXPECT_EQ(titles(clipboard()), (std::vector<std::string>{"P3"}));
+  EXPECT_EQ(copy_records(zero, 1), 0);
+  EXPECT_EQ(titles(clipboard()), (std::vector<std::string>{"P3"}));
+  platform::clear_injected_failures();
+  ASSERT_EQ(copy_records(zero, 1), 1);
+  EXPECT_EQ(titles(clipboard()), (std::vector<std::string>{"P0"}));
+  ASSERT_EQ(asides().size(), 1u);
+  EXPECT_EQ(titles(asides().front()), (std::vector<std::string>{"P3"}));
+  EXPECT_TRUE(gui_record_snapshot().logged("1 cut puzzle kept in " + asides().front().string()));
+  clear_record_clipboard();
+  EXPECT_FALSE(fs::exists(clipboard()));
+  EXPECT_EQ(asides().size(), 1u);
+  fs::remove(asides().front());
+
+  // While they wait in the clipboard file, a Copy that cannot move it aside
+  // is refused and leaves it as it was.
+  write_file(pfile(), before);
+  cut({5});
+  platform::inject_failure(platform::FileCall::renameat2, EACCES);
+  EXPECT_EQ(copy_records(zero, 1), 0);
+  platform::clear_injected_failures();
+  EXPECT_EQ(titles(clipboard()), (std::vector<std::string>{"P5"}));
+  EXPECT_EQ(cut_records_waiting(), 1);
+  EXPECT_FALSE(temp_files_left());
+
+  // Kept in no file any more (the clipboard file gone meanwhile) and no
+  // room: the log says so, and nothing is left behind.
+  fs::remove(clipboard());
+  fs::remove(pfile());
   gui_record().clear();
   platform::set_write_budget(0);
-  r = put_back_records(cut);
+  r = put_back_records(take_cut_records());
   platform::set_write_budget(-1);
   EXPECT_TRUE(r.path.empty());
   EXPECT_TRUE(gui_record_snapshot().logged("nor into a file of their own")) << gui_record_snapshot().all_logs();
   EXPECT_FALSE(fs::exists(files_ / "test-cut-2.sud"));
   EXPECT_FALSE(fs::exists(home_ / "puzzle" / "test-cut.sud"));
   EXPECT_FALSE(fs::exists(home_ / "test-cut.sud"));
+  EXPECT_TRUE(asides().empty());
 }
 
 // ---- Failures --------------------------------------------------------------------------
