@@ -322,8 +322,8 @@ TEST(ExplorerPuzzlesMove, ClosingTheProgramWithTheExplorerOpenDeletesThePuzzleCl
 }
 
 // Puzzles cut and never pasted are not lost: a Copy or a new Cut, which
-// take the clipboard, put them back where they were (the marker staying on
-// the current puzzle, a list on the other side that shows their file
+// take the clipboard, put each back where it was (the marker staying on the
+// current puzzle, a list on the other side that shows their file
 // following); the closing puts back the last ones, before the original
 // puzzle is looked for, so that a cut original comes back with its number.
 TEST(ExplorerPuzzlesMove, CutPuzzlesNeverPastedGoBackToTheirFile) {
@@ -333,10 +333,10 @@ TEST(ExplorerPuzzlesMove, CutPuzzlesNeverPastedGoBackToTheirFile) {
   ASSERT_TRUE(load_row(5, "P6"));
   const auto all = names("P", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
 
-  // Cut, then Copy of another.
-  select_rows({1, 2});
+  // Cut of two rows apart, then Copy of another.
+  select_rows({1, 3});
   command(ID_LIST_CUT);
-  ASSERT_EQ(titles_of(s.pfile()), names("P", {1, 4, 5, 6, 7, 8, 9, 10}));
+  ASSERT_EQ(titles_of(s.pfile()), names("P", {1, 3, 5, 6, 7, 8, 9, 10}));
   ASSERT_EQ(index_now(), 3);
   select_rows({0});
   command(ID_LIST_COPY);
@@ -405,6 +405,98 @@ TEST(ExplorerPuzzlesMove, CutPuzzlesNeverPastedGoBackToTheirFile) {
   EXPECT_EQ(index_now(), 0);
   const std::string title = g_main_frame->GetTitle().ToStdString();
   EXPECT_NE(title.find("voreln.sud - puzzle 1"), std::string::npos) << title;
+}
+
+// Cut puzzles that cannot go back into their file (no room on the disk) are
+// never lost: the file that kept them since the Cut becomes a file of their
+// own beside it, at a Copy as at the closing, and the log names it.
+TEST(ExplorerPuzzlesMove, CutPuzzlesThatFindNoRoomAreKeptInAFileOfTheirOwn) {
+  Started s(ten("P"));
+  ASSERT_TRUE(s.start());
+  ASSERT_TRUE(open_explorer());
+  ASSERT_TRUE(load_row(5, "P6"));
+  std::string stem = DEFAULT_PFILE_NAME;
+  stem.resize(stem.size() - 4);
+  const std::string own = s.home.file("puzzle/" + stem + "-cut.sud");
+  const std::string own2 = s.home.file("puzzle/" + stem + "-cut-2.sud");
+  const auto left_aside = [&s] {
+    for (const auto& e : std::filesystem::directory_iterator(s.home.path()))
+      if (e.path().filename().string().rfind("cut-puzzles-", 0) == 0) return true;
+    return false;
+  };
+
+  // Cut, then a Copy that takes the last room on the disk.
+  select_rows({1, 3});
+  command(ID_LIST_CUT);
+  const std::string without = guitest::read_file(s.pfile());
+  ASSERT_EQ(titles_of(s.pfile()), names("P", {1, 3, 5, 6, 7, 8, 9, 10}));
+  platform::set_write_budget(PFILE_HEADER_SIZE + g_record_size);
+  select_rows({0});
+  command(ID_LIST_COPY);
+  platform::set_write_budget(-1);
+  EXPECT_EQ(titles_of(s.clipboard()), names("P", {1}));
+  EXPECT_EQ(titles_of(own), names("P", {2, 4}));
+  EXPECT_EQ(log_count("2 cut puzzles could not go back to " + s.pfile() + ": kept in " + own + "\n"), 1u);
+  EXPECT_TRUE(guitest::read_file(s.pfile()) == without) << "the puzzle file changed";
+  EXPECT_EQ(index_now(), 3);
+  EXPECT_EQ(rows()[3], "4  ==>P6");
+  EXPECT_FALSE(left_aside());
+
+  // Cut, then the closing with no room at all.
+  select_rows({2});
+  command(ID_LIST_CUT);
+  ASSERT_EQ(titles_of(s.pfile()), names("P", {1, 3, 6, 7, 8, 9, 10}));
+  platform::set_write_budget(0);
+  EXPECT_TRUE(g_explorer_window->Close());
+  ASSERT_TRUE(pump_until([] { return !explorer_live(); }));
+  ASSERT_TRUE(guitest::wait_engine_idle());
+  platform::set_write_budget(-1);
+  EXPECT_EQ(titles_of(own2), names("P", {5}));
+  EXPECT_EQ(log_count("1 cut puzzle could not go back to " + s.pfile() + ": kept in " + own2 + "\n"), 1u);
+  EXPECT_EQ(titles_of(s.pfile()), names("P", {1, 3, 6, 7, 8, 9, 10}));
+  EXPECT_FALSE(std::filesystem::exists(s.clipboard()));
+  EXPECT_FALSE(left_aside());
+}
+
+// While a long operation holds the engine, cut puzzles that a new Cut lets
+// go stay out of their file, kept aside: written back then, the current
+// puzzle's number could not follow. The next Copy puts them back.
+TEST(ExplorerPuzzlesMove, CutPuzzlesWaitWhileALongOperationHoldsTheEngine) {
+  Started s(ten("P"));
+  ASSERT_TRUE(s.start());
+  ASSERT_TRUE(open_explorer());
+  ASSERT_TRUE(load_row(5, "P6"));
+  select_rows({1});
+  command(ID_LIST_CUT);
+  ASSERT_EQ(index_now(), 4);
+
+  // A Cut of the current puzzle: while its question is shown a long
+  // operation begins, and the removal is refused.
+  std::unique_ptr<guitest::LongOperation> op;
+  auto& boxes = guitest::message_boxes();
+  boxes.answers = {wxID_OK};
+  boxes.while_shown = [&op](const MessageBoxCall&) {
+    op = std::make_unique<guitest::LongOperation>();
+    op->started();
+  };
+  const size_t busy = log_count("Engine busy: stop it first\n");
+  select_rows({4});
+  command(ID_LIST_CUT);
+  boxes.while_shown = nullptr;
+  ASSERT_TRUE(op != nullptr && op->holding);
+  EXPECT_GE(log_count("Engine busy: stop it first\n"), busy + 1);
+  EXPECT_EQ(titles_of(s.pfile()), names("P", {1, 3, 4, 5, 6, 7, 8, 9, 10}));
+  EXPECT_EQ(titles_of(s.clipboard()), names("P", {6}));
+  EXPECT_EQ(+g_puzzle_index, 4);
+  op.reset();
+
+  // The engine free again, a Copy puts P2 back and the marker follows P6.
+  select_rows({0});
+  command(ID_LIST_COPY);
+  EXPECT_EQ(titles_of(s.pfile()), names("P", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+  EXPECT_EQ(index_now(), 5);
+  EXPECT_EQ(rows()[5], "6  ==>P6");
+  EXPECT_EQ(log_count("1 cut puzzle put back in " + s.pfile() + ", from number 2\n"), 1u);
 }
 
 TEST(ExplorerPuzzlesMove, CutWhoseCopyFailsKeepsThePuzzlesAndABusyEngineRefusesEveryChange) {
