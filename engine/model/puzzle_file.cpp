@@ -23,6 +23,7 @@
 #include "engine/model/paths.h"
 #include "engine/model/pfile_rewrite.h"
 #include "engine/model/protocol.h"
+#include "engine/model/record_clipboard.h"
 #include "engine/model/undo.h"
 #include "platform/files.h"
 #include "platform/paths.h"
@@ -604,6 +605,7 @@ int insert_puzzle(int index, const char* title) {
   g_puzzle_count = count + 1;
   g_case_num = p;
   mark_state_stored();
+  cut_records_after_insert(path, p);
   return p + 1;
 }
 
@@ -640,6 +642,7 @@ int delete_puzzle(int index) {
   }
   g_case_num = out_header.case_num;
   g_puzzle_count = count - 1;
+  cut_records_after_removal(path, index);
   return 1;
 }
 

@@ -672,6 +672,15 @@ PutBack put_back_records(const CutRecords& cut, bool into_their_file) {
   return r;
 }
 
+void cut_records_after_insert(const std::string& path, int index) { waiting_after_insert(path, {index}); }
+
+void cut_records_after_removal(const std::string& path, int index) {
+  if (index < 0) return;
+  std::vector<uint8_t> removed(static_cast<size_t>(index) + 1, 0);
+  removed[static_cast<size_t>(index)] = 1;
+  waiting_after_removal(path, removed);
+}
+
 int index_after_put_back(const PutBack& back, int index) {
   if (index < 0) return index;
   int moved = 0;

@@ -131,6 +131,11 @@ PutBack put_back_records(const CutRecords& cut, bool into_their_file = true);
 // The index, after the put-back, of the record that had index before it in
 // the file the records went back into (index -1 stays -1).
 int index_after_put_back(const PutBack& back, int index);
+// One record was inserted into the puzzle file at path at index, or removed
+// from it (the puzzle file's own saves and deletes): the records of a Cut
+// waiting to go back there keep their place among its records.
+void cut_records_after_insert(const std::string& path, int index);
+void cut_records_after_removal(const std::string& path, int index);
 
 // ---- Backup and reloads --------------------------------------------------------------------
 // Remembers the current puzzle and writes its cube and settings block to the

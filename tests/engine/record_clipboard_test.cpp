@@ -440,7 +440,8 @@ TEST_F(RecordClipboard, UnpastedCutRecordsGoBackToTheirFileOrIntoAFileOfTheirOwn
       EXPECT_EQ(mid.empty() ? Bytes() : read_file(pfile()), mid);
       // A puzzle file of the records alone, in file order; nothing else kept.
       const Bytes kept = read_file(own);
-      ASSERT_EQ(kept.size(), rec_at(cut.count()));
+      EXPECT_EQ(kept.size(), rec_at(cut.count()));
+      if (kept.size() != rec_at(cut.count())) continue;
       EXPECT_EQ(static_cast<int>(le32(kept, 0)), cut.count());
       EXPECT_EQ(le32(kept, 8), 1u);
       for (int i = 0; i < cut.count(); i++)
@@ -510,6 +511,14 @@ TEST_F(RecordClipboard, ASecondCutReturnsTheFirstWithItsPlaceKept) {
   ASSERT_EQ(put_back_records(take_cut_records()).position, 6);
   EXPECT_EQ(titles(pfile()), (std::vector<std::string>{"P0", "P1", "P0", "P2", "P3", "P4", "P5", "P6", "P7"}));
   EXPECT_TRUE(asides().empty());
+
+  // The file's own saves and deletes before them move them too.
+  make_file(6);
+  cut({3});
+  ASSERT_EQ(insert_puzzle(1, "X"), 2);
+  ASSERT_EQ(delete_puzzle(0), 1);
+  ASSERT_EQ(put_back_records(take_cut_records()).position, 3);
+  EXPECT_EQ(titles(pfile()), (std::vector<std::string>{"X", "P1", "P2", "P3", "P4", "P5"}));
 }
 
 // Cut records are kept in a file while they wait: whatever takes the

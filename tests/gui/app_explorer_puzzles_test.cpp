@@ -349,6 +349,16 @@ TEST(ExplorerPuzzlesMove, CutPuzzlesNeverPastedGoBackToTheirFile) {
   EXPECT_EQ(rows().size(), 11u);
   EXPECT_EQ(g_side_puzzle_count[0], 10);
 
+  // The rows on either side of the current puzzle: it is between them again.
+  select_rows({4, 6});
+  command(ID_LIST_CUT);
+  ASSERT_EQ(index_now(), 4);
+  select_rows({0});
+  command(ID_LIST_COPY);
+  EXPECT_EQ(titles_of(s.pfile()), all);
+  EXPECT_EQ(index_now(), 5);
+  EXPECT_EQ(rows()[5], "6  ==>P6");
+
   // Cut, then another Cut before it: the first is back in its place among
   // the puzzles that stay.
   select_rows({7});
@@ -497,6 +507,22 @@ TEST(ExplorerPuzzlesMove, CutPuzzlesWaitWhileALongOperationHoldsTheEngine) {
   EXPECT_EQ(index_now(), 5);
   EXPECT_EQ(rows()[5], "6  ==>P6");
   EXPECT_EQ(log_count("1 cut puzzle put back in " + s.pfile() + ", from number 2\n"), 1u);
+
+  // A close that cannot wait for a long operation changes no puzzle file:
+  // the puzzles cut go into a file of their own.
+  select_rows({2});
+  command(ID_LIST_CUT);
+  const std::string without = guitest::read_file(s.pfile());
+  op = std::make_unique<guitest::LongOperation>();
+  ASSERT_TRUE(op->started());
+  g_explorer_window->Close(true);
+  ASSERT_TRUE(pump_until([] { return !explorer_live(); }));
+  EXPECT_EQ(+g_puzzle_index, 4);
+  op.reset();
+  EXPECT_TRUE(guitest::read_file(s.pfile()) == without) << "the puzzle file changed";
+  std::string own = DEFAULT_PFILE_NAME;
+  own.replace(own.size() - 4, 4, "-cut.sud");
+  EXPECT_EQ(titles_of(s.home.file("puzzle/" + own)), names("P", {3}));
 }
 
 TEST(ExplorerPuzzlesMove, CutWhoseCopyFailsKeepsThePuzzlesAndABusyEngineRefusesEveryChange) {
