@@ -645,7 +645,7 @@ void explorer_closing() {
   // the clipboard file goes. Without the park (a close that cannot wait for
   // a long operation) no puzzle file changes, as the current puzzle's number
   // could not follow: they go into a file of their own (renamed from the
-  // file that keeps them, no room needed), and the clipboard file stays.
+  // file that keeps them, no room needed), and the clipboard is not cleared.
   put_back_records(take_cut_records(), static_cast<bool>(park));
   if (park) clear_record_clipboard();
   // 2.
