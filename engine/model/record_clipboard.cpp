@@ -361,8 +361,14 @@ int cut_records(const uint16_t* indices, int count, int follow) {
 
   PfileHeader cut = h;
   cut.count = kept;
-  // The case number names the record that now follows the first one cut.
-  cut.case_num = kept == 0 ? 0 : std::min(first_cut, kept - 1);
+  // The case number names the followed record (the current puzzle, whose
+  // file keeps it the last puzzle used) where it stays; else the record that
+  // now follows the first one cut.
+  const bool follow_kept = follow >= 0 && follow < n && chosen[follow] == 0;
+  if (follow_kept)
+    cut.case_num = follow - static_cast<int>(std::count(chosen.begin(), chosen.begin() + follow, 1));
+  else
+    cut.case_num = kept == 0 ? 0 : std::min(first_cut, kept - 1);
   bool ok = write_header(out, cut);
   int result = -1;
   for (int i = 0, to = 0; ok && i < n; i++) {

@@ -181,10 +181,14 @@ void paste_puzzles(int after) {
   const int pasted = paste_records(position);
   if (pasted == 0) return;
   g_puzzle_sel = position;
-  if (marked == -1)
+  if (marked == -1) {
     g_puzzle_index = position;
-  else if (g_puzzle_index >= position)
-    g_puzzle_index = g_puzzle_index + pasted;
+  } else {
+    if (g_puzzle_index >= position) g_puzzle_index = g_puzzle_index + pasted;
+    // The marked puzzle stays the file's last puzzle used (the paste named
+    // the first pasted record), so that the list opened again marks it.
+    set_default_case();
+  }
   save_last_index();
   after_change(5);
 }

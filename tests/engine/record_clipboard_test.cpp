@@ -281,10 +281,18 @@ TEST_F(RecordClipboard, CutRemovesTheSelectionAndFollowsARecord) {
     int follow;
     int result, count, case_num;
   } cases[] = {
-      {{4}, 6, 5, 7, 4},
-      {{4}, 4, -1, 7, 4},          // the followed record was cut
-      {{4}, 2, 2, 7, 4},
-      {{7, 6}, 0, 0, 6, 5},        // the last ones: case_num on the new last record
+      // The followed record (the current puzzle) stays: the case number
+      // names it where it now stands, so that a list of the file opened
+      // again marks it.
+      {{4}, 6, 5, 7, 5},
+      {{4}, 2, 2, 7, 2},
+      {{7, 6}, 0, 0, 6, 0},
+      {{1, 5, 3}, 4, 2, 5, 2},
+      // No followed record, or it was cut: the record that now follows the
+      // first one cut.
+      {{4}, 4, -1, 7, 4},
+      {{4}, -1, -1, 7, 4},
+      {{7, 6}, 6, -1, 6, 5},       // the last ones: case_num on the new last record
       {{0, 1, 2, 3, 4, 5, 6, 7}, 3, -1, 0, 0},
       {{2, 5, 2}, 9, -1, 6, 2},    // a repeated index cuts once; 9 is no record
   };

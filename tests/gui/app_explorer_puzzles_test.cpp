@@ -321,6 +321,52 @@ TEST(ExplorerPuzzlesMove, ClosingTheProgramWithTheExplorerOpenDeletesThePuzzleCl
   EXPECT_EQ(titles_of(s.home.file("puzzle/big.sud")), names("Big", {1, 2, 3, 4, 5}));
 }
 
+// The file's last puzzle used (its header's case number) stays the current
+// puzzle through a Cut, a paste and the put-back of cut puzzles around it:
+// the list of the file opened again marks that puzzle, so that a Delete of
+// it asks first, and the program started again opens it.
+TEST(ExplorerPuzzlesMove, TheCurrentPuzzleStaysMarkedWhenItsFileIsOpenedAgainAfterACutOrPaste) {
+  Started s(ten("P"), 5);
+  ASSERT_TRUE(s.start());
+  ASSERT_TRUE(open_explorer());
+  ASSERT_TRUE(load_row(1, "P2"));
+  const auto open_again = [] {
+    g_side_tree[0]->SelectItem(entry_item(0, "big.sud"));
+    g_side_tree[0]->SelectItem(entry_item(0, DEFAULT_PFILE_NAME));
+    return current_list_row(g_explorer_list);
+  };
+  struct Step {
+    const char* name;
+    std::vector<int> rows;
+    int id;
+    int marked;
+  } steps[] = {
+      {"a Cut after it", {2}, ID_LIST_CUT, 1},
+      {"a Copy that puts the cut puzzle back", {0}, ID_LIST_COPY, 1},
+      {"a Cut before it", {0}, ID_LIST_CUT, 0},
+      {"a paste before it", {0}, ID_LIST_PASTE_BEFORE, 1},
+      {"a paste after it", {5}, ID_LIST_PASTE_AFTER, 1},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    select_rows(step.rows);
+    command(step.id);
+    ASSERT_EQ(current_list_row(g_explorer_list), step.marked);
+    EXPECT_EQ(open_again(), step.marked);
+    EXPECT_EQ(index_now(), step.marked);
+    EXPECT_EQ(rows()[static_cast<size_t>(step.marked)].substr(3), "==>P2");
+  }
+  // A Delete of the marked puzzle asks first.
+  auto& boxes = guitest::message_boxes();
+  const size_t seen = boxes.seen.size();
+  boxes.answers.push_back(wxID_CANCEL);
+  select_rows({1});
+  command(ID_LIST_DELETE);
+  ASSERT_EQ(boxes.seen.size(), seen + 1);
+  EXPECT_EQ(boxes.seen.back().text.rfind("Deleting the current puzzle from this file ...", 0), 0u);
+  EXPECT_EQ(titles_of(s.pfile())[1], "P2");
+}
+
 // Puzzles cut and never pasted are not lost: a Copy or a new Cut, which
 // take the clipboard, put each back where it was (the marker staying on the
 // current puzzle, a list on the other side that shows their file
