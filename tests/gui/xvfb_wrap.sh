@@ -62,12 +62,13 @@ unset WAYLAND_DISPLAY
 export DISPLAY=":$display" NO_AT_BRIDGE=1 GDK_BACKEND=x11 HOME="$work/home" XDG_RUNTIME_DIR="$work/run"
 
 # The window manager is ready once it has named its check window and set the
-# work area on the root window.
+# work area on the root window; as for the server, the wait goes on for a
+# minute at least on a busy machine.
 if [ -n "${VOREL_XVFB_WM:-}" ]; then
   $VOREL_XVFB_WM >"$work/wm.log" 2>&1 &
   wmpid=$!
   ready=""
-  for _ in $(seq 1 1000); do
+  for _ in $(seq 1 6000); do
     if xprop -root _NET_SUPPORTING_WM_CHECK _NET_WORKAREA 2>/dev/null | grep -q "window id" &&
       xprop -root _NET_WORKAREA 2>/dev/null | grep -q "= [0-9]"; then
       ready=1
