@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -780,6 +781,55 @@ int is_last_pfile() {
 }
 
 void forget_last() { havelastload = 0; }
+
+namespace {
+
+// A path in its normal form: absolute, without "." and "..", the links of
+// its folders resolved (an entry that is gone keeps its last parts as they
+// are written), without a closing '/'.
+std::string normal_path(const std::string& path) {
+  std::error_code ec;
+  std::filesystem::path p = std::filesystem::weakly_canonical(std::filesystem::path(path), ec);
+  if (ec) p = std::filesystem::absolute(std::filesystem::path(path), ec).lexically_normal();
+  std::string s = p.string();
+  while (s.size() > 1 && s.back() == '/') s.pop_back();
+  return s;
+}
+
+// The folder and name fields of a remembered file, renamed as from to to;
+// true when they changed.
+bool follow_in_fields(char* dir, char* name, const std::string& from, const std::string& to) {
+  std::string moved;
+  if (!renamed_path(platform::join_path(dir, name), from, to, moved)) return false;
+  const size_t slash = moved.rfind('/');
+  if (slash == std::string::npos) return false;
+  const std::string new_dir = moved.substr(0, slash), new_name = moved.substr(slash + 1);
+  if (new_dir.size() >= PFILE_DIR_SIZE || new_name.size() >= PFILE_NAME_SIZE) return false;
+  copy_field(dir, PFILE_DIR_SIZE, new_dir.c_str());
+  copy_field(name, PFILE_NAME_SIZE, new_name.c_str());
+  return true;
+}
+
+}  // namespace
+
+bool renamed_path(const std::string& path, const std::string& from, const std::string& to, std::string& moved) {
+  // From is gone under its name: its folder is resolved, the name kept.
+  const std::string old_entry = normal_path(from);
+  const std::string at = normal_path(path);
+  if (at != old_entry && at.compare(0, old_entry.size() + 1, old_entry + "/") != 0) return false;
+  moved = normal_path(to) + at.substr(old_entry.size());
+  return true;
+}
+
+void follow_renamed_entry(const std::string& from, const std::string& to) {
+  follow_in_fields(g_pfile_dir, g_pfile_name, from, to);
+  follow_in_fields(g_orig_pfile_dir, g_orig_pfile_name, from, to);
+  // The title names the last puzzle's file.
+  if (follow_in_fields(g_last_pfile_dir, g_last_pfile_name, from, to) && havelastload)
+    set_main_title(g_last_pfile_dir, g_last_pfile_name, g_last_puzzle_index);
+  std::string moved;
+  if (g_cut_waiting.count() > 0 && renamed_path(g_cut_waiting.path, from, to, moved)) g_cut_waiting.path = moved;
+}
 
 void save_last_index() {
   if (havelastload)

@@ -168,6 +168,17 @@ void forget_last();
 // remembered; where none is (none loaded yet, or a reload found its record
 // gone) the title still follows g_puzzle_index.
 void save_last_index();
+// A file or folder renamed from from to to: every path the store remembers
+// that names it or lies inside it (the current puzzle file, the memories of
+// the original and the last puzzle, the file cut puzzles wait to go back to)
+// names the same entry under its new name, so that a puzzle whose file was
+// renamed is found there again. A path that would no longer fit its field
+// stays as it is.
+void follow_renamed_entry(const std::string& from, const std::string& to);
+// path renamed as from to to (path names from, or lies inside it): true and
+// moved set; false when path is elsewhere. The paths are compared in their
+// normal form (absolute, without "." and "..", links in folders resolved).
+bool renamed_path(const std::string& path, const std::string& from, const std::string& to, std::string& moved);
 // The grid has taken a puzzle of no record (pasted or made): it lives in the
 // buffer now. g_puzzle_index becomes -1, remembered by save_last_index, so the
 // title and the puzzle list say so; the selection stays. The record it was

@@ -529,6 +529,19 @@ void explorer_rename_entry() {
     return;
   }
   if (!r.ok()) return;
+  // Every file the program remembers there follows it: the current puzzle's
+  // file, the puzzles the closing brings back, the cut puzzles waiting, the
+  // files the two lists show.
+  follow_renamed_entry(full, target);
+  for (int s = 0; s < 2; s++) {
+    std::string moved;
+    if (g_side_file[s][0] == 0 ||
+        !renamed_path(platform::join_path(g_side_dir[s], g_side_file[s]), full, target, moved))
+      continue;
+    const size_t slash = moved.rfind('/');
+    copy_cut(g_side_dir[s], sizeof g_side_dir[s], moved.substr(0, slash));
+    copy_cut(g_side_file[s], sizeof g_side_file[s], moved.substr(slash + 1));
+  }
   set_reselect(target);
   // 10.
   reload_explorer_side(2, both);

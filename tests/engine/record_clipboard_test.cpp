@@ -704,6 +704,34 @@ TEST_F(RecordClipboard, AShortOrMiscountedClipboardIsRefused) {
 
 // ---- Backup and reloads ----------------------------------------------------------------------
 
+// A renamed file or folder: the paths that name it or lie inside it follow,
+// written in any form; a name that only begins like it, or another entry,
+// does not.
+TEST(RenamedEntry, APathFollowsTheEntryItNamesOrLiesIn) {
+  struct Case {
+    const char* path;
+    const char* from;
+    const char* to;
+    const char* moved;  // nullptr: not moved
+  } cases[] = {
+      {"/h/puzzle/a.sud", "/h/puzzle/a.sud", "/h/puzzle/b.sud", "/h/puzzle/b.sud"},
+      {"/h/puzzle/Y/a.sud", "/h/puzzle/Y", "/h/puzzle/W", "/h/puzzle/W/a.sud"},
+      {"/h/puzzle/Y/deep/a.sud", "/h/puzzle/Y/", "/h/puzzle/W", "/h/puzzle/W/deep/a.sud"},
+      {"/h/./puzzle//Y/../Y/a.sud", "/h/puzzle/Y", "/h/puzzle/W", "/h/puzzle/W/a.sud"},
+      {"/h/puzzle/Yes/a.sud", "/h/puzzle/Y", "/h/puzzle/W", nullptr},
+      {"/h/puzzle/a.sud.bak", "/h/puzzle/a.sud", "/h/puzzle/b.sud", nullptr},
+      {"/h/other/a.sud", "/h/puzzle/a.sud", "/h/puzzle/b.sud", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    std::string moved;
+    EXPECT_EQ(renamed_path(c.path, c.from, c.to, moved), c.moved != nullptr);
+    if (c.moved != nullptr) {
+      EXPECT_EQ(moved, c.moved);
+    }
+  }
+}
+
 TEST_F(RecordClipboard, TheOriginalIsFoundAgainOnceByIndexOrById) {
   make_file(6);
   g_puzzle_index = 2;

@@ -711,6 +711,34 @@ TEST(ExplorerFilesClosing, KeepAndExitKeepsTheLastLoadedPuzzle) {
   }));
 }
 
+// The file of the last loaded puzzle renamed, and its folder: the puzzle
+// keeps its file under the new names, so that Keep and Exit brings it back
+// with its number, not as a puzzle of no file.
+TEST(ExplorerFilesClosing, KeepAndExitFindsThePuzzleInItsRenamedFileAndFolder) {
+  Started s([](Started& st) { st.copy_default("Y/y.sud"); });
+  ASSERT_TRUE(s.start());
+  ASSERT_TRUE(load_from("Y/y.sud", 1));
+  named_command(ID_TREE_RENAME, "Y/y.sud", "Edit File Name", wxString("z"));
+  ASSERT_TRUE(fs::exists(s.puzzle("Y/z.sud")));
+  named_command(ID_TREE_RENAME, "Y", "Edit Directory Name", wxString("W"));
+  ASSERT_TRUE(fs::exists(s.puzzle("W/z.sud")));
+  EXPECT_NE(g_main_frame->GetTitle().ToStdString().find("z.sud - puzzle 2"), std::string::npos)
+      << g_main_frame->GetTitle();
+  // A real click on the button.
+  wxButton* keep = g_explorer_window->keep_button;
+  ASSERT_TRUE(pump_until([keep] { return keep->IsShownOnScreen() && guitest::laid_out(keep); }));
+  const wxRect r = keep->GetScreenRect();
+  wxUIActionSimulator sim;
+  sim.MouseMove(r.x + r.width / 2, r.y + r.height / 2);
+  guitest::sync_input();
+  sim.MouseClick();
+  ASSERT_TRUE(pump_until([] { return !explorer_live(); }));
+  EXPECT_EQ(+g_puzzle_index, 1);
+  EXPECT_EQ(fs::path(current_pfile_path()), fs::path(s.puzzle("W/z.sud")));
+  const std::string title = g_main_frame->GetTitle().ToStdString();
+  EXPECT_NE(title.find("z.sud - puzzle 2"), std::string::npos) << title;
+}
+
 TEST(ExplorerFilesClosing, ProgramExitWithACutWaitingPutsItBack) {
   Started s([](Started& st) { st.copy_default("a.sud"); });
   ASSERT_TRUE(s.start());
