@@ -15,7 +15,6 @@
 #include <wx/combobox.h>
 #include <wx/menu.h>
 #include <wx/timer.h>
-#include <wx/uiaction.h>
 
 #include <algorithm>
 #include <atomic>
@@ -694,12 +693,8 @@ TEST(ExplorerFilesClosing, KeepAndExitKeepsTheLastLoadedPuzzle) {
   wxButton* keep = g_explorer_window->keep_button;
   ASSERT_TRUE(keep->IsEnabled());
   // A real click on the button.
-  ASSERT_TRUE(pump_until([keep] { return keep->IsShownOnScreen() && guitest::laid_out(keep); }));
-  const wxRect r = keep->GetScreenRect();
-  wxUIActionSimulator sim;
-  sim.MouseMove(r.x + r.width / 2, r.y + r.height / 2);
-  guitest::sync_input();
-  sim.MouseClick();
+  ASSERT_TRUE(pump_until([keep] { return keep->IsShownOnScreen(); }));
+  ASSERT_TRUE(guitest::click_middle(keep));
   ASSERT_TRUE(pump_until([] { return !explorer_live(); }));
   EXPECT_EQ(+g_puzzle_index, 2);
   EXPECT_TRUE(g_puzzle_combo->IsEnabled());
@@ -726,12 +721,8 @@ TEST(ExplorerFilesClosing, KeepAndExitFindsThePuzzleInItsRenamedFileAndFolder) {
       << g_main_frame->GetTitle();
   // A real click on the button.
   wxButton* keep = g_explorer_window->keep_button;
-  ASSERT_TRUE(pump_until([keep] { return keep->IsShownOnScreen() && guitest::laid_out(keep); }));
-  const wxRect r = keep->GetScreenRect();
-  wxUIActionSimulator sim;
-  sim.MouseMove(r.x + r.width / 2, r.y + r.height / 2);
-  guitest::sync_input();
-  sim.MouseClick();
+  ASSERT_TRUE(pump_until([keep] { return keep->IsShownOnScreen(); }));
+  ASSERT_TRUE(guitest::click_middle(keep));
   ASSERT_TRUE(pump_until([] { return !explorer_live(); }));
   EXPECT_EQ(+g_puzzle_index, 1);
   EXPECT_EQ(fs::path(current_pfile_path()), fs::path(s.puzzle("W/z.sud")));

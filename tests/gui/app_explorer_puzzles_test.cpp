@@ -10,7 +10,6 @@
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/notebook.h>
-#include <wx/uiaction.h>
 #include <wx/listbox.h>
 #include <wx/menu.h>
 #include <wx/treectrl.h>
@@ -870,12 +869,8 @@ void an_edited_title_and_address_survive_the_exit_and_a_resave(bool restore) {
   // The exit button, clicked.
   wxButton* button = restore ? g_restore_button : g_explorer_window->keep_button;
   ASSERT_TRUE(button->IsEnabled());
-  ASSERT_TRUE(pump_until([button] { return button->IsShownOnScreen() && guitest::laid_out(button); }));
-  const wxRect r = button->GetScreenRect();
-  wxUIActionSimulator sim;
-  sim.MouseMove(r.x + r.width / 2, r.y + r.height / 2);
-  guitest::sync_input();
-  sim.MouseClick();
+  ASSERT_TRUE(pump_until([button] { return button->IsShownOnScreen(); }));
+  ASSERT_TRUE(guitest::click_middle(button));
   ASSERT_TRUE(pump_until([] { return !explorer_live(); }));
   ASSERT_TRUE(guitest::wait_engine_idle());
   {
