@@ -775,6 +775,28 @@ TEST(ExplorerFilesClosing, ARenameInALinkedFolderKeepsThePathsAsTheTreeWritesThe
   EXPECT_EQ(+g_puzzle_index, 1);
 }
 
+// A file cut and never pasted goes back into its folder at the closing,
+// also when that folder was renamed meanwhile.
+TEST(ExplorerFilesClosing, ACutFileGoesBackIntoItsRenamedFolder) {
+  Started s([](Started& st) { st.copy_default("Y/y.sud"); });
+  ASSERT_TRUE(s.start());
+  const std::string bytes = read_file(s.puzzle("Y/y.sud"));
+  tree_command(ID_TREE_CUT, "Y/y.sud");
+  ASSERT_FALSE(fs::exists(s.puzzle("Y/y.sud")));
+  named_command(ID_TREE_RENAME, "Y", "Edit Directory Name", wxString("W"));
+  ASSERT_TRUE(fs::is_directory(s.puzzle("W")));
+  const LogMark mark;
+  EXPECT_TRUE(g_explorer_window->Close());
+  ASSERT_TRUE(pump_until([] { return !explorer_live(); }));
+  EXPECT_TRUE(read_file(s.puzzle("W/y.sud")) == bytes)
+      << "log: " << mark.since() << " W: " << ::testing::PrintToString(folder_names(s.puzzle("W")))
+      << " Y: " << ::testing::PrintToString(folder_names(s.puzzle("Y")))
+      << " _temp: " << ::testing::PrintToString(folder_names(s.home.file("_temp")))
+      << " trash: " << ::testing::PrintToString(folder_names(s.home.file("xdg/Trash/files")));
+  EXPECT_FALSE(fs::exists(s.puzzle("Y")));
+  EXPECT_TRUE(folder_names(s.home.file("_temp")).empty());
+}
+
 TEST(ExplorerFilesClosing, ProgramExitWithACutWaitingPutsItBack) {
   Started s([](Started& st) { st.copy_default("a.sud"); });
   ASSERT_TRUE(s.start());
