@@ -533,6 +533,9 @@ void explorer_rename_entry() {
   // file, the puzzles the closing brings back, the cut puzzles waiting, the
   // files the two lists show.
   follow_renamed_entry(full, target);
+  // A cut entry waiting in the buffer goes back into the renamed folder.
+  if (std::string moved; !g_buffered.origin.empty() && renamed_path(g_buffered.origin, full, target, moved))
+    g_buffered.origin = moved;
   for (int s = 0; s < 2; s++) {
     std::string moved;
     if (g_side_file[s][0] == 0 ||
