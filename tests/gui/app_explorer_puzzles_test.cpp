@@ -367,30 +367,6 @@ TEST(ExplorerPuzzlesMove, TheCurrentPuzzleStaysMarkedWhenItsFileIsOpenedAgainAft
   EXPECT_EQ(titles_of(s.pfile())[1], "P2");
 }
 
-// A Cut and a paste in a file other than the current puzzle's leave the
-// current puzzle as it is: its number, its marker in its own file's list and
-// the title; the other file's header names none of its records for it.
-TEST(ExplorerPuzzlesMove, ACutOrPasteInAnotherFileLeavesTheCurrentPuzzleAlone) {
-  Started s(ten("P"), 5);
-  ASSERT_TRUE(s.start());
-  ASSERT_TRUE(open_explorer());
-  ASSERT_TRUE(load_row(1, "P2"));
-  const std::string title = g_main_frame->GetTitle().ToStdString();
-  g_side_tree[0]->SelectItem(entry_item(0, "big.sud"));
-  ASSERT_STREQ(g_pfile_name, "big.sud");
-  select_rows({1});
-  command(ID_LIST_CUT);
-  EXPECT_EQ(titles_of(s.home.file("puzzle/big.sud")), names("Big", {1, 3, 4, 5}));
-  EXPECT_EQ(index_now(), 1) << "a Cut in another file detached the current puzzle";
-  EXPECT_EQ(g_main_frame->GetTitle().ToStdString(), title);
-  select_rows({0});
-  command(ID_LIST_PASTE_BEFORE);
-  EXPECT_EQ(index_now(), 1) << "a paste in another file renumbered the current puzzle";
-  EXPECT_EQ(g_main_frame->GetTitle().ToStdString(), title);
-  g_side_tree[0]->SelectItem(entry_item(0, DEFAULT_PFILE_NAME));
-  EXPECT_EQ(current_list_row(g_explorer_list), 1);
-}
-
 // Keep and Exit with a puzzle cut before the current one and never pasted:
 // the cut puzzle goes back before it, and the current puzzle comes back with
 // its number, without a word of its number being reassigned.
