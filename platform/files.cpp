@@ -281,7 +281,9 @@ bool ReplacementFile::commit() {
   // it replaces, the owner where this user may give it (root, or this user's
   // own file); a file that keeps this user as its owner is no failure.
   if (ok && ::stat(target_.c_str(), &st) == 0) {
-    if (::fchown(fd_, st.st_uid, st.st_gid) != 0) {
+    // Another user's file: at least its group, where this user is a member
+    // (its members keep their write access).
+    if (::fchown(fd_, st.st_uid, st.st_gid) != 0 && ::fchown(fd_, static_cast<uid_t>(-1), st.st_gid) != 0) {
     }
     if (::fchmod(fd_, st.st_mode & 07777) != 0) ok = false;
   }

@@ -812,11 +812,36 @@ bool follow_in_fields(char* dir, char* name, const std::string& from, const std:
 
 }  // namespace
 
+namespace {
+
+// The path absolute, without "." and ".." and a closing '/', its links left
+// as they are written.
+std::string written_path(const std::string& path) {
+  std::error_code ec;
+  std::string s = std::filesystem::absolute(std::filesystem::path(path), ec).lexically_normal().string();
+  while (s.size() > 1 && s.back() == '/') s.pop_back();
+  return s;
+}
+
+bool lies_in(const std::string& at, const std::string& entry) {
+  return at == entry || at.compare(0, entry.size() + 1, entry + "/") == 0;
+}
+
+}  // namespace
+
 bool renamed_path(const std::string& path, const std::string& from, const std::string& to, std::string& moved) {
-  // From is gone under its name: its folder is resolved, the name kept.
+  // The path written as the rename's was (the tree's paths, through the same
+  // links): it keeps that form, which the tree's own paths are compared with.
+  const std::string written_from = written_path(from), written_at = written_path(path);
+  if (lies_in(written_at, written_from)) {
+    moved = written_path(to) + written_at.substr(written_from.size());
+    return true;
+  }
+  // Else through other links: from is gone under its name, its folder is
+  // resolved, the name kept.
   const std::string old_entry = normal_path(from);
   const std::string at = normal_path(path);
-  if (at != old_entry && at.compare(0, old_entry.size() + 1, old_entry + "/") != 0) return false;
+  if (!lies_in(at, old_entry)) return false;
   moved = normal_path(to) + at.substr(old_entry.size());
   return true;
 }

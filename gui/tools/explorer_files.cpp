@@ -533,6 +533,9 @@ void explorer_rename_entry() {
   // file, the puzzles the closing brings back, the cut puzzles waiting, the
   // files the two lists show.
   follow_renamed_entry(full, target);
+  // A cut entry waiting in the buffer goes back into the renamed folder.
+  if (std::string moved; !g_buffered.origin.empty() && renamed_path(g_buffered.origin, full, target, moved))
+    g_buffered.origin = moved;
   for (int s = 0; s < 2; s++) {
     std::string moved;
     if (g_side_file[s][0] == 0 ||
@@ -659,7 +662,13 @@ void explorer_closing() {
   // a long operation) no puzzle file changes, as the current puzzle's number
   // could not follow: they go into a file of their own (renamed from the
   // file that keeps them, no room needed), and the clipboard is not cleared.
-  put_back_records(take_cut_records(), static_cast<bool>(park));
+  const PutBack back = put_back_records(take_cut_records(), static_cast<bool>(park));
+  // The last puzzle, in that file, keeps its number among the records put
+  // back before it (its reload then finds it at its index).
+  std::error_code ec;
+  if (!back.path.empty() && !back.own_file && havelastload != 0 &&
+      std::filesystem::equivalent(back.path, platform::join_path(g_last_pfile_dir, g_last_pfile_name), ec))
+    g_last_puzzle_index = index_after_put_back(back, g_last_puzzle_index);
   if (park) clear_record_clipboard();
   // 2.
   reopen_puzzle(g_explorer_restore == 1 ? 1 : 0);

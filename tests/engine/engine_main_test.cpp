@@ -846,7 +846,10 @@ std::atomic<bool> g_start_long_op{false};
 std::atomic<bool> g_in_long_op{false};
 std::atomic<bool> g_park_made{false};
 std::atomic<bool> g_long_op_over{false};
+std::atomic<bool> g_body_began{false};
 void late_long_op_body() {
+  // The body runs holding the model lock.
+  g_body_began = true;
   while (!g_start_long_op.load() && !platform::engine_quit_requested()) {
   }
   g_stop = 0;
@@ -911,6 +914,7 @@ TEST_F(EngineThreadBody, AParkThatMeetsALongOperationInItsSleepIsRefused) {
   g_in_long_op = false;
   g_park_made = false;
   g_long_op_over = false;
+  g_body_began = false;
   ASSERT_TRUE(platform::start_engine_thread(late_long_op_body, 0));
   // The engine begins its operation once this thread waits in the park for
   // the lock: two of the park's sleeps between its tries have been seen, so
@@ -934,6 +938,9 @@ TEST_F(EngineThreadBody, AParkThatMeetsALongOperationInItsSleepIsRefused) {
     platform::close_engine_thread(TEST_WAIT_MS);
   });
 
+  // The engine holds the model lock once its body runs; a busy machine may
+  // begin it after the start has returned.
+  ASSERT_TRUE(wait_until([] { return g_body_began.load(); }));
   waits_before = waits_of_thread(me);
   ASSERT_GE(waits_before, 0);
   const bool parked = park_engine(TEST_WAIT_MS);

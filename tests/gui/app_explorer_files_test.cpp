@@ -730,6 +730,64 @@ TEST(ExplorerFilesClosing, KeepAndExitFindsThePuzzleInItsRenamedFileAndFolder) {
   EXPECT_NE(title.find("z.sud - puzzle 2"), std::string::npos) << title;
 }
 
+// A puzzle file in a folder reached through a link, renamed: the file
+// chosen again in the tree is still the current puzzle's file (its list marks
+// the puzzle, so a Delete of it asks), and the title keeps the tree's path.
+TEST(ExplorerFilesClosing, ARenameInALinkedFolderKeepsThePathsAsTheTreeWritesThem) {
+  Started s([](Started& st) {
+    fs::create_directories(st.home.file("outside"));
+    fs::copy_file(st.puzzle(DEFAULT_PFILE_NAME), st.home.file("outside/y.sud"));
+    fs::create_directory_symlink(st.home.file("outside"), st.puzzle("L"));
+  });
+  ASSERT_TRUE(s.start());
+  ASSERT_TRUE(load_from("L/y.sud", 1));
+  const std::string before = g_main_frame->GetTitle().ToStdString();
+  named_command(ID_TREE_RENAME, "L/y.sud", "Edit File Name", wxString("z"));
+  ASSERT_TRUE(fs::exists(s.puzzle("L/z.sud")));
+  g_side_tree[0]->SelectItem(entry_item(0, DEFAULT_PFILE_NAME));
+  g_side_tree[0]->SelectItem(entry_item(0, "L/z.sud"));
+  ASSERT_STREQ(g_side_file[0], "z.sud");
+  EXPECT_EQ(is_last_pfile(), 1) << g_pfile_dir << " vs " << g_last_pfile_dir;
+  EXPECT_EQ(current_list_row(g_explorer_list), 1);
+  const std::string title = g_main_frame->GetTitle().ToStdString();
+  EXPECT_NE(title.find(s.puzzle("L")), std::string::npos) << "before: " << before << " after: " << title;
+  // A Delete of the current puzzle's row asks first (Cancel keeps it).
+  auto& boxes = guitest::message_boxes();
+  const size_t seen = boxes.seen.size();
+  boxes.answers.push_back(wxID_CANCEL);
+  g_explorer_list->DeselectAll();
+  g_explorer_list->SetSelection(1);
+  ASSERT_TRUE(guitest::wait_engine_idle());
+  wxCommandEvent e(wxEVT_MENU, ID_LIST_DELETE);
+  e.SetEventObject(g_explorer_window);
+  g_explorer_window->GetEventHandler()->ProcessEvent(e);
+  boxes.answers.clear();
+  EXPECT_EQ(boxes.seen.size(), seen + 1) << "no question before the current puzzle was deleted";
+  EXPECT_EQ(+g_puzzle_index, 1);
+}
+
+// A file cut and never pasted goes back into its folder at the closing,
+// also when that folder was renamed meanwhile.
+TEST(ExplorerFilesClosing, ACutFileGoesBackIntoItsRenamedFolder) {
+  Started s([](Started& st) { st.copy_default("Y/y.sud"); });
+  ASSERT_TRUE(s.start());
+  const std::string bytes = read_file(s.puzzle("Y/y.sud"));
+  tree_command(ID_TREE_CUT, "Y/y.sud");
+  ASSERT_FALSE(fs::exists(s.puzzle("Y/y.sud")));
+  named_command(ID_TREE_RENAME, "Y", "Edit Directory Name", wxString("W"));
+  ASSERT_TRUE(fs::is_directory(s.puzzle("W")));
+  const LogMark mark;
+  EXPECT_TRUE(g_explorer_window->Close());
+  ASSERT_TRUE(pump_until([] { return !explorer_live(); }));
+  EXPECT_TRUE(read_file(s.puzzle("W/y.sud")) == bytes)
+      << "log: " << mark.since() << " W: " << ::testing::PrintToString(folder_names(s.puzzle("W")))
+      << " Y: " << ::testing::PrintToString(folder_names(s.puzzle("Y")))
+      << " _temp: " << ::testing::PrintToString(folder_names(s.home.file("_temp")))
+      << " trash: " << ::testing::PrintToString(folder_names(s.home.file("xdg/Trash/files")));
+  EXPECT_FALSE(fs::exists(s.puzzle("Y")));
+  EXPECT_TRUE(folder_names(s.home.file("_temp")).empty());
+}
+
 TEST(ExplorerFilesClosing, ProgramExitWithACutWaitingPutsItBack) {
   Started s([](Started& st) { st.copy_default("a.sud"); });
   ASSERT_TRUE(s.start());

@@ -366,6 +366,32 @@ TEST(ExplorerPuzzlesMove, TheCurrentPuzzleStaysMarkedWhenItsFileIsOpenedAgainAft
   EXPECT_EQ(titles_of(s.pfile())[1], "P2");
 }
 
+// Keep and Exit with a puzzle cut before the current one and never pasted:
+// the cut puzzle goes back before it, and the current puzzle comes back with
+// its number, without a word of its number being reassigned.
+TEST(ExplorerPuzzlesMove, KeepAndExitAfterACutBeforeTheCurrentPuzzleKeepsItsNumberQuietly) {
+  Started s(ten("P"));
+  ASSERT_TRUE(s.start());
+  ASSERT_TRUE(open_explorer());
+  ASSERT_TRUE(load_row(5, "P6"));
+  select_rows({1});
+  command(ID_LIST_CUT);
+  ASSERT_EQ(index_now(), 4);
+  const size_t reassigned = log_count("Puzzle number reassigned\n");
+  wxButton* button = g_explorer_window->keep_button;
+  ASSERT_TRUE(pump_until([button] { return button->IsShownOnScreen() && guitest::laid_out(button); }));
+  const wxRect r = button->GetScreenRect();
+  wxUIActionSimulator sim;
+  sim.MouseMove(r.x + r.width / 2, r.y + r.height / 2);
+  guitest::sync_input();
+  sim.MouseClick();
+  ASSERT_TRUE(pump_until([] { return !explorer_live(); }));
+  ASSERT_TRUE(guitest::wait_engine_idle());
+  EXPECT_EQ(titles_of(s.pfile()), names("P", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+  EXPECT_EQ(index_now(), 5);
+  EXPECT_EQ(log_count("Puzzle number reassigned\n"), reassigned) << log_contents();
+}
+
 // Puzzles cut and never pasted are not lost: a Copy or a new Cut, which
 // take the clipboard, put each back where it was (the marker staying on the
 // current puzzle, a list on the other side that shows their file

@@ -4,6 +4,8 @@
 // link, the file it names taking the new bytes.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <grp.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -114,6 +116,37 @@ TEST_F(ReplacementFiles, TheReplacementKeepsTheOwnerAndPermissionBits) {
     EXPECT_EQ(st.st_uid, 4321u);
     EXPECT_EQ(st.st_gid, 4322u);
   }
+}
+
+// A file shared through its group, owned by another user and rewritten by a
+// member of that group, keeps its group (which this user may give), so the
+// group's members can still write it. Only root can set the case up.
+TEST_F(ReplacementFiles, AFileOfAnotherUserKeepsItsGroupWhereThisUserMayGiveIt) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to make another user's file";
+  char tmpl[] = "/tmp/vorel-shared-XXXXXX";
+  ASSERT_NE(::mkdtemp(tmpl), nullptr);
+  const std::string dir = tmpl;
+  ASSERT_EQ(::chmod(dir.c_str(), 0777), 0);
+  const std::string file = dir + "/p.sud";
+  write(file, "old");
+  ASSERT_EQ(::chown(file.c_str(), 4321, 4322), 0);
+  ASSERT_EQ(::chmod(file.c_str(), 0664), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const gid_t group = 4322;
+    if (::setgroups(1, &group) != 0 || ::setgid(4323) != 0 || ::setuid(4323) != 0) ::_exit(2);
+    ::_exit(rewrite(file, "___temp.tmp", "new") ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  struct stat st;
+  ASSERT_EQ(::stat(file.c_str(), &st), 0);
+  EXPECT_EQ(read(file), "new");
+  EXPECT_EQ(st.st_gid, 4322u);
+  EXPECT_EQ(st.st_mode & 07777, 0664u);
+  fs::remove_all(dir);
 }
 
 TEST_F(ReplacementFiles, ATargetThatIsALinkStaysALinkAndTheFileItNamesIsReplaced) {
