@@ -510,6 +510,13 @@ int save_puzzle(int index, const char* title) {
     return 0;
   }
   h = nh;
+  // The record it replaced was remembered by its id: the memories follow.
+  if (p < count && held >= static_cast<size_t>(PFILE_ENTRY_SIZE)) {
+    PfileEntry was;
+    entry_from_bytes(was, old_record.data());
+    const uint32_t old_id[2] = {was.id_lo, was.id_hi}, new_id[2] = {e.id_lo, e.id_hi};
+    if (was.magic == PFILE_MAGIC && (was.flags & ENTRY_HAS_ID)) remembered_record_new_id(path, old_id, new_id);
+  }
 
   int clues = 0, cands = 0;
   for (int c = 0; c < NCANDS; c++) {

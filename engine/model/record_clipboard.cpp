@@ -688,6 +688,16 @@ void cut_records_after_removal(const std::string& path, int index) {
   waiting_after_removal(path, removed);
 }
 
+void remembered_record_new_id(const std::string& path, const uint32_t old_id[2], const uint32_t new_id[2]) {
+  for (const Memory& m : {orig_memory(), last_memory()}) {
+    if (!m.have || m.id[0] != old_id[0] || m.id[1] != old_id[1]) continue;
+    std::error_code ec;
+    if (!std::filesystem::equivalent(platform::join_path(m.dir, m.name), path, ec)) continue;
+    m.id[0] = new_id[0];
+    m.id[1] = new_id[1];
+  }
+}
+
 int index_after_put_back(const PutBack& back, int index) {
   if (index < 0) return index;
   int moved = 0;
@@ -773,6 +783,11 @@ void save_last(int flag) {
     havelastload = 1;
   }
   set_main_title(g_last_pfile_dir, g_last_pfile_name, g_puzzle_index);
+}
+
+int follow_edited_record(int row) {
+  if (row < 0 || row != g_puzzle_index || !is_last_pfile() || check_puzzle_id(nullptr, row) != row) return 0;
+  return take_record_entry(g_puzzle_url) ? 1 : 0;
 }
 
 int is_last_pfile() {

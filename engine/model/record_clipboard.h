@@ -136,6 +136,11 @@ int index_after_put_back(const PutBack& back, int index);
 // waiting to go back there keep their place among its records.
 void cut_records_after_insert(const std::string& path, int index);
 void cut_records_after_removal(const std::string& path, int index);
+// A save gave the record of the puzzle file at path that held the id
+// old_id a new id (a resave replaces the record with a new one): the
+// original and the last puzzle remembered by that id follow it, so that the
+// closing of the explorer finds them in that record again.
+void remembered_record_new_id(const std::string& path, const uint32_t old_id[2], const uint32_t new_id[2]);
 
 // ---- Backup and reloads --------------------------------------------------------------------
 // Remembers the current puzzle and writes its cube and settings block to the
@@ -161,6 +166,12 @@ void save_last(int flag);
 // RELOAD_NONE, 0 when nothing is remembered. When its record is found the
 // title, the web-address flag and the web address are the record's.
 int reload_last_puzzle();
+// The explorer edited the title or web address of record row of the current
+// puzzle file. When that record is the loaded puzzle's (the last puzzle's
+// file, its index, its id), the puzzle takes the title, web-address flag and
+// web address the record holds now, so that a resave keeps them: 1 then,
+// else 0 with nothing changed.
+int follow_edited_record(int row);
 // 1 when a last puzzle is remembered and its file is the current puzzle file.
 int is_last_pfile();
 void forget_last();

@@ -219,6 +219,8 @@ void edit_puzzle_info() {
   std::vector<char> title(answer.begin(), answer.end());
   title.push_back(0);
   set_puzzle_title(title.data(), current_pfile_path().c_str(), row);
+  // The loaded puzzle's record: the puzzle takes its new title.
+  follow_edited_record(row);
   after_change(5);
 }
 
@@ -248,6 +250,8 @@ void edit_puzzle_url() {
   if (!park) return;
   rw_puzzle_url(address, current_pfile_path().c_str(), row, 1);
   if (row < MAX_PUZZLES) g_index_has_url[row] = is_http_url(address) != 0 ? 1 : 0;
+  // The loaded puzzle's record: the puzzle takes its new web address.
+  follow_edited_record(row);
   after_change(5);
 }
 

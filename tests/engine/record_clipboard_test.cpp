@@ -1171,3 +1171,65 @@ TEST_F(RecordClipboard, AResaveAfterTheRestoreKeepsTheRecordsNewTitleAndAddress)
 }
 
 }  // namespace
+
+// A resave gives the record a new id: the last puzzle and the original,
+// remembered by the old one, are found in it again (they came back as
+// puzzles of no file); a save over another record leaves them alone.
+TEST_F(RecordClipboard, AResaveKeepsTheRememberedPuzzlesInTheirRecord) {
+  make_file(4);
+  ASSERT_EQ(load_puzzle(2, g_puzzle_title, LOAD_PFILE), 1);
+  g_puzzle_index = 2;
+  g_puzzle_sel = 2;
+  save_last(1);
+  backup_puzzle();
+  ASSERT_EQ(save_puzzle(1, "Other"), 1);
+  g_puzzle_index = 2;
+  ASSERT_EQ(save_puzzle(2, "P2"), 1);
+  const uint32_t resaved[2] = {g_puzzle_id[0], g_puzzle_id[1]};
+  ASSERT_EQ(id_of(read_file(pfile()), 2), resaved[0] | static_cast<uint64_t>(resaved[1]) << 32);
+  for (const bool orig : {false, true}) {
+    SCOPED_TRACE(orig ? "the original" : "the last puzzle");
+    g_puzzle_index = 0;
+    g_puzzle_id[0] = g_puzzle_id[1] = 0;
+    EXPECT_EQ(orig ? reload_orig_puzzle() : reload_last_puzzle(), RELOAD_INDEX);
+    EXPECT_EQ(g_puzzle_index, 2);
+    EXPECT_EQ(g_puzzle_id[0], resaved[0]);
+    EXPECT_FALSE(gui_record_snapshot().logged("Puzzle number reassigned\n"));
+  }
+}
+
+// The explorer's edit of the loaded puzzle's record is the puzzle's: its
+// title and web address, which a resave then keeps (it wrote the older ones
+// back); the edit of another record, or of the same row of another file,
+// leaves the puzzle alone.
+TEST_F(RecordClipboard, AnEditOfTheLoadedPuzzlesRecordIsThePuzzles) {
+  make_file(home_ / "other.sud", 4);
+  make_file(4);
+  ASSERT_EQ(load_puzzle(2, g_puzzle_title, LOAD_PFILE), 1);
+  g_puzzle_index = 2;
+  g_puzzle_sel = 2;
+  save_last(1);
+  char url[PUZZLE_URL_SIZE] = "https://example.org/p";
+  struct Case {
+    const char* what;
+    fs::path file;
+    int row;
+    bool follows;
+  };
+  for (const Case& c : {Case{"another row", pfile(), 1, false}, Case{"another file", home_ / "other.sud", 2, false},
+                        Case{"its own row", pfile(), 2, true}}) {
+    SCOPED_TRACE(c.what);
+    use_file(c.file);
+    char title[] = "Mine";
+    set_puzzle_title(title, c.file.c_str(), c.row);
+    rw_puzzle_url(url, c.file.c_str(), c.row, 1);
+    EXPECT_EQ(follow_edited_record(c.row), c.follows ? 1 : 0);
+    EXPECT_STREQ(g_puzzle_title, c.follows ? "Mine" : "P2");
+    EXPECT_STREQ(g_puzzle_url, c.follows ? url : "");
+    EXPECT_EQ(g_puzzle_has_url, c.follows ? 1 : 0);
+  }
+  // The resave keeps them.
+  ASSERT_EQ(save_puzzle(2, g_puzzle_title), 1);
+  EXPECT_EQ(title_of(read_file(pfile()), 2), "Mine");
+  EXPECT_EQ(le32(read_file(pfile()), rec_at(2) + 4) & 2u, 2u);
+}

@@ -379,12 +379,8 @@ TEST(ExplorerPuzzlesMove, KeepAndExitAfterACutBeforeTheCurrentPuzzleKeepsItsNumb
   ASSERT_EQ(index_now(), 4);
   const size_t reassigned = log_count("Puzzle number reassigned\n");
   wxButton* button = g_explorer_window->keep_button;
-  ASSERT_TRUE(pump_until([button] { return button->IsShownOnScreen() && guitest::laid_out(button); }));
-  const wxRect r = button->GetScreenRect();
-  wxUIActionSimulator sim;
-  sim.MouseMove(r.x + r.width / 2, r.y + r.height / 2);
-  guitest::sync_input();
-  sim.MouseClick();
+  ASSERT_TRUE(pump_until([button] { return button->IsShownOnScreen(); }));
+  ASSERT_TRUE(guitest::click_middle(button));
   ASSERT_TRUE(pump_until([] { return !explorer_live(); }));
   ASSERT_TRUE(guitest::wait_engine_idle());
   EXPECT_EQ(titles_of(s.pfile()), names("P", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
@@ -864,9 +860,12 @@ TEST(ExplorerPuzzlesEdit, TitleAndWebAddressEditsGotoUrlAndTheLimitsOfALargeFile
 // own row: the explorer's exit brings the puzzle back with them, and
 // "Resave This Puzzle" keeps them in its record. With restore the puzzle is
 // the one current at the opening (edited, then loaded and left for another
-// in the explorer, then restored from the backup); without it, the one
-// loaded in the explorer and edited there ("Keep and Exit").
-void an_edited_title_and_address_survive_the_exit_and_a_resave(bool restore) {
+// in the explorer, or resaved while the explorer is open, then restored from
+// the backup); without it, the one loaded in the explorer and edited there
+// ("Keep and Exit").
+enum class AfterEdit { kKeep, kLoadAndRestore, kResaveAndRestore };
+void an_edited_title_and_address_survive_the_exit_and_a_resave(AfterEdit after) {
+  const bool restore = after != AfterEdit::kKeep;
   std::vector<guitest::Puzzle> puzzles = ten("R");
   puzzles[1].url = "https://example.org/old";
   Started s(puzzles, 0, restore ? 1 : 0);
@@ -887,9 +886,25 @@ void an_edited_title_and_address_survive_the_exit_and_a_resave(bool restore) {
     ASSERT_TRUE(d.seen());
   }
   ASSERT_EQ(titles_of(s.pfile())[1], "Renamed");
-  if (restore) {
+  if (after == AfterEdit::kLoadAndRestore) {
     ASSERT_TRUE(load_row(1, "Renamed"));
     ASSERT_TRUE(load_row(4, "R5"));
+  }
+  if (after == AfterEdit::kResaveAndRestore) {
+    // The puzzle is its edited record's: the resave keeps what the edit
+    // wrote (it wrote the older title back), and the record's new id keeps
+    // it the puzzle the restore finds.
+    const std::string before = guitest::read_file(s.pfile());
+    guitest::send_menu_command(ID_RESAVE);
+    ASSERT_TRUE(pump_until([&s, &before] { return guitest::read_file(s.pfile()) != before; }));
+    EXPECT_EQ(titles_of(s.pfile())[1], "Renamed");
+    bool flag = false;
+    EXPECT_EQ(url_of(s.pfile(), 1, &flag), "https://example.org/new");
+    EXPECT_TRUE(flag);
+    // The menu command left the main window in front: the user brings the
+    // explorer back.
+    g_explorer_window->Raise();
+    guitest::sync_input();
   }
 
   // The exit button, clicked.
@@ -924,11 +939,15 @@ void an_edited_title_and_address_survive_the_exit_and_a_resave(bool restore) {
 }
 
 TEST(ExplorerPuzzlesEdit, ExitAndRestoreKeepsATitleAndAddressEditedInTheExplorer) {
-  an_edited_title_and_address_survive_the_exit_and_a_resave(true);
+  an_edited_title_and_address_survive_the_exit_and_a_resave(AfterEdit::kLoadAndRestore);
+}
+
+TEST(ExplorerPuzzlesEdit, AResaveInTheExplorerKeepsATitleAndAddressEditedThereAndTheRestoreFindsIt) {
+  an_edited_title_and_address_survive_the_exit_and_a_resave(AfterEdit::kResaveAndRestore);
 }
 
 TEST(ExplorerPuzzlesEdit, KeepAndExitKeepsATitleAndAddressEditedInTheExplorer) {
-  an_edited_title_and_address_survive_the_exit_and_a_resave(false);
+  an_edited_title_and_address_survive_the_exit_and_a_resave(AfterEdit::kKeep);
 }
 
 }  // namespace
