@@ -51,9 +51,14 @@ CutRecords g_cut_waiting;
 // Cut puzzles that a put-back could place nowhere else stay in the clipboard
 // file: their number (0: it holds none such).
 int g_clipboard_keeps = 0;
+// The clipboard file at its name is this run's own (written by it, or gone
+// since): one this run finds there was left by a run that ended while cut
+// puzzles waited in it, or kept such when no put-back could place them.
+bool g_clipboard_ours = false;
 const EngineState kCutState{[] {
   g_cut_waiting = CutRecords{};
   g_clipboard_keeps = 0;
+  g_clipboard_ours = false;
 }};
 
 const EngineState kState{haveorgiload,           g_orig_pfile_name,   g_orig_pfile_dir,      g_orig_puzzle_index,
@@ -235,6 +240,21 @@ bool free_clipboard(bool* moved_waiting = nullptr) {
   if (moved_waiting != nullptr) *moved_waiting = false;
   const std::string clip = home_file(CLIPBOARD_FILE_NAME);
   const bool waiting = g_cut_waiting.count() > 0 && g_cut_waiting.file == clip;
+  if (!waiting && g_clipboard_keeps == 0 && !g_clipboard_ours) {
+    // An earlier run's: its puzzles may be nowhere else.
+    g_clipboard_ours = true;
+    std::string aside;
+    const int error = move_aside(clip, aside);
+    if (error == 0) {
+      log_printf(3, "Puzzles of an earlier run kept in %s\n", aside.c_str());
+    } else if (error != ENOENT) {
+      g_clipboard_ours = false;
+      log_printf(3, "Puzzles of an earlier run kept in %s: it can't be moved aside (%s)\n", clip.c_str(),
+                 platform::error_text(error).c_str());
+      return false;
+    }
+    return true;
+  }
   if (!waiting && g_clipboard_keeps == 0) return true;
   const int count = waiting ? g_cut_waiting.count() : g_clipboard_keeps;
   std::string aside;

@@ -9,6 +9,7 @@
 #include "gui/main/engine_park.h"
 #include "gui/main/menu_bar.h"
 #include "gui/main/sim_frame.h"
+#include "platform/files.h"
 
 void reopen_puzzle(int restore) {
   if (g_puzzle_combo != nullptr) g_puzzle_combo->Enable(true);
@@ -29,6 +30,11 @@ void reopen_puzzle(int restore) {
     code = reload_last_puzzle();
   }
   refresh_puzzle_list(code);
+  // The puzzle found again in its file is the file's last puzzle used, which
+  // the next start opens: a Cut, a paste or a put-back in the explorer, or a
+  // load left for another, moved the file's number off it.
+  if (code == RELOAD_INDEX && g_case_num != g_puzzle_index && platform::may_write(current_pfile_path()))
+    set_default_case();
   set_main_title(g_pfile_dir, g_pfile_name, g_puzzle_index);
   enable_resave_menu(code == RELOAD_INDEX ? 1 : 0);
 }

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "engine/gui_api.h"
+#include "engine/model/engine_state.h"
 #include "engine/model/grid.h"
 #include "engine/model/protocol.h"
 #include "engine/model/puzzle_file.h"
@@ -1232,4 +1233,39 @@ TEST_F(RecordClipboard, AnEditOfTheLoadedPuzzlesRecordIsThePuzzles) {
   ASSERT_EQ(save_puzzle(2, g_puzzle_title), 1);
   EXPECT_EQ(title_of(read_file(pfile()), 2), "Mine");
   EXPECT_EQ(le32(read_file(pfile()), rec_at(2) + 4) & 2u, 2u);
+}
+
+// A clipboard file this run did not write was left by a run that ended while
+// cut puzzles waited in it (or kept them when no put-back could place them):
+// the first Copy or the closing's clear moves it aside, whole, with a log
+// line, where the clipboard of this run's own goes as before.
+TEST_F(RecordClipboard, AClipboardLeftByAnEarlierRunIsKeptAside) {
+  for (const bool by_copy : {false, true}) {
+    SCOPED_TRACE(by_copy ? "a Copy" : "the clear");
+    reset_engine_state();
+    std::snprintf(g_home_dir, sizeof g_home_dir, "%s", home_.c_str());
+    for (const fs::path& p : asides()) fs::remove(p);
+    const Bytes earlier = {1, 2, 3, 4, 5};
+    write_file(clipboard(), earlier);
+    make_file(3);
+    gui_record().clear();
+    if (by_copy) {
+      const uint16_t rows[] = {1};
+      ASSERT_EQ(copy_records(rows, 1), 1);
+      EXPECT_EQ(titles(clipboard()), std::vector<std::string>{"P1"});
+    } else {
+      clear_record_clipboard();
+      EXPECT_FALSE(fs::exists(clipboard()));
+    }
+    const std::vector<fs::path> kept = asides();
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(read_file(kept[0]), earlier);
+    EXPECT_TRUE(gui_record_snapshot().logged("Puzzles of an earlier run kept in " + kept[0].string() + "\n"));
+    // This run's own clipboard goes without a trace.
+    const uint16_t rows[] = {0, 2};
+    ASSERT_EQ(copy_records(rows, 2), 1);
+    clear_record_clipboard();
+    EXPECT_FALSE(fs::exists(clipboard()));
+    EXPECT_EQ(asides().size(), 1u);
+  }
 }

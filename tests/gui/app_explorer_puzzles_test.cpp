@@ -388,6 +388,44 @@ TEST(ExplorerPuzzlesMove, KeepAndExitAfterACutBeforeTheCurrentPuzzleKeepsItsNumb
   EXPECT_EQ(log_count("Puzzle number reassigned\n"), reassigned) << log_contents();
 }
 
+// The current puzzle cut (after the question) and never pasted: the closing
+// puts it back, finds it there, and makes it its file's last puzzle used
+// again, so that the program started again opens it (the file's number was
+// left on the puzzle after it).
+void a_cut_current_puzzle_put_back_is_the_one_the_next_start_opens(bool restore) {
+  Started s(ten("P"), 0, 1);
+  ASSERT_TRUE(s.start());
+  ASSERT_TRUE(open_explorer());
+  ASSERT_TRUE(load_row(1, "P2"));
+  auto& boxes = guitest::message_boxes();
+  const size_t seen = boxes.seen.size();
+  boxes.answers.push_back(wxID_OK);
+  select_rows({1});
+  command(ID_LIST_CUT);
+  ASSERT_EQ(boxes.seen.size(), seen + 1);
+  ASSERT_EQ(titles_of(s.pfile()).size(), 9u);
+  wxButton* button = restore ? g_restore_button : g_explorer_window->keep_button;
+  ASSERT_TRUE(pump_until([button] { return button->IsShownOnScreen(); }));
+  ASSERT_TRUE(guitest::click_middle(button));
+  ASSERT_TRUE(pump_until([] { return !explorer_live(); }));
+  ASSERT_TRUE(guitest::wait_engine_idle());
+  EXPECT_EQ(titles_of(s.pfile()), names("P", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+  EXPECT_EQ(index_now(), 1);
+  const std::string file = guitest::read_file(s.pfile());
+  ASSERT_GE(file.size(), static_cast<size_t>(PFILE_HEADER_SIZE));
+  PfileHeader h{};
+  header_from_bytes(h, reinterpret_cast<const uint8_t*>(file.data()));
+  EXPECT_EQ(h.case_num, 1);
+}
+
+TEST(ExplorerPuzzlesMove, ACutCurrentPuzzlePutBackAtKeepAndExitIsTheOneTheNextStartOpens) {
+  a_cut_current_puzzle_put_back_is_the_one_the_next_start_opens(false);
+}
+
+TEST(ExplorerPuzzlesMove, ACutCurrentPuzzlePutBackAtExitAndRestoreIsTheOneTheNextStartOpens) {
+  a_cut_current_puzzle_put_back_is_the_one_the_next_start_opens(true);
+}
+
 // Puzzles cut and never pasted are not lost: a Copy or a new Cut, which
 // take the clipboard, put each back where it was (the marker staying on the
 // current puzzle, a list on the other side that shows their file
