@@ -137,8 +137,9 @@ int index_after_put_back(const PutBack& back, int index);
 void cut_records_after_insert(const std::string& path, int index);
 void cut_records_after_removal(const std::string& path, int index);
 // A save gave the record of the puzzle file at path that held the id
-// old_id a new id (a resave replaces the record with a new one): the
-// original and the last puzzle remembered by that id follow it, so that the
+// old_id a new id (a resave replaces the record with a new one): when the
+// puzzle saved was that record's own (its id), the original and the last
+// puzzle remembered by that id follow it, so that the
 // closing of the explorer finds them in that record again.
 void remembered_record_new_id(const std::string& path, const uint32_t old_id[2], const uint32_t new_id[2]);
 

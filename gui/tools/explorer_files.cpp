@@ -664,11 +664,14 @@ void explorer_closing() {
   // file that keeps them, no room needed), and the clipboard is not cleared.
   const PutBack back = put_back_records(take_cut_records(), static_cast<bool>(park));
   // The last puzzle, in that file, keeps its number among the records put
-  // back before it (its reload then finds it at its index).
+  // back before it (its reload then finds it at its index), and so does the
+  // selection (Save Puzzle to Selected writes over it).
   std::error_code ec;
   if (!back.path.empty() && !back.own_file && havelastload != 0 &&
-      std::filesystem::equivalent(back.path, platform::join_path(g_last_pfile_dir, g_last_pfile_name), ec))
+      std::filesystem::equivalent(back.path, platform::join_path(g_last_pfile_dir, g_last_pfile_name), ec)) {
     g_last_puzzle_index = index_after_put_back(back, g_last_puzzle_index);
+    g_last_puzzle_sel = index_after_put_back(back, g_last_puzzle_sel);
+  }
   if (park) clear_record_clipboard();
   // 2.
   reopen_puzzle(g_explorer_restore == 1 ? 1 : 0);

@@ -1184,6 +1184,8 @@ TEST_F(RecordClipboard, AResaveKeepsTheRememberedPuzzlesInTheirRecord) {
   save_last(1);
   backup_puzzle();
   ASSERT_EQ(save_puzzle(1, "Other"), 1);
+  // P2 loaded again, then resaved.
+  ASSERT_EQ(load_puzzle(2, g_puzzle_title, LOAD_PFILE), 1);
   g_puzzle_index = 2;
   ASSERT_EQ(save_puzzle(2, "P2"), 1);
   const uint32_t resaved[2] = {g_puzzle_id[0], g_puzzle_id[1]};
@@ -1268,4 +1270,33 @@ TEST_F(RecordClipboard, AClipboardLeftByAnEarlierRunIsKeptAside) {
     EXPECT_FALSE(fs::exists(clipboard()));
     EXPECT_EQ(asides().size(), 1u);
   }
+}
+
+// A save of another puzzle over the original's record (the explorer's Save
+// Puzzle to Selected after loading another puzzle) makes that record another
+// puzzle: the original is not found in it again (else Exit and Restore shows
+// the other puzzle's title and number over the original's grid, and a Resave
+// writes the original over the puzzle just saved, without a question).
+TEST_F(RecordClipboard, ASaveOfAnotherPuzzleOverTheOriginalsRecordLeavesTheOriginalAlone) {
+  make_file(4);
+  ASSERT_EQ(load_puzzle(2, g_puzzle_title, LOAD_PFILE), 1);
+  g_puzzle_index = 2;
+  g_puzzle_sel = 2;
+  save_last(1);
+  backup_puzzle();
+  ASSERT_EQ(haveorgiload, 1);
+  // The explorer loads puzzle 1 and saves it over row 2.
+  ASSERT_EQ(load_puzzle(1, g_puzzle_title, LOAD_PFILE), 1);
+  g_puzzle_index = 1;
+  g_puzzle_sel = 1;
+  save_last(1);
+  g_puzzle_sel = 2;
+  ASSERT_EQ(save_puzzle(2, "P1 again"), 1);
+  g_puzzle_index = 2;
+  save_last(1);
+  ASSERT_EQ(title_of(read_file(pfile()), 2), "P1 again");
+  // Exit and Restore.
+  EXPECT_EQ(reload_orig_puzzle(), RELOAD_NONE);
+  EXPECT_EQ(g_puzzle_index, -1);
+  EXPECT_STREQ(g_puzzle_title, "P2");
 }

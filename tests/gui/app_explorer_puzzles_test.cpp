@@ -388,6 +388,28 @@ TEST(ExplorerPuzzlesMove, KeepAndExitAfterACutBeforeTheCurrentPuzzleKeepsItsNumb
   EXPECT_EQ(log_count("Puzzle number reassigned\n"), reassigned) << log_contents();
 }
 
+// The same closing: the selection, which Save Puzzle to Selected writes over,
+// follows the current puzzle's number too (it stayed on the record before it,
+// while the main list showed the current puzzle selected).
+TEST(ExplorerPuzzlesMove, KeepAndExitAfterACutBeforeTheCurrentPuzzleKeepsTheSelectionOnIt) {
+  Started s(ten("P"));
+  ASSERT_TRUE(s.start());
+  ASSERT_TRUE(open_explorer());
+  ASSERT_TRUE(load_row(5, "P6"));
+  select_rows({1});
+  command(ID_LIST_CUT);
+  ASSERT_EQ(index_now(), 4);
+  wxButton* button = g_explorer_window->keep_button;
+  ASSERT_TRUE(pump_until([button] { return button->IsShownOnScreen(); }));
+  ASSERT_TRUE(guitest::click_middle(button));
+  ASSERT_TRUE(pump_until([] { return !explorer_live(); }));
+  ASSERT_TRUE(guitest::wait_engine_idle());
+  EXPECT_EQ(index_now(), 5);
+  auto park = guitest::park_for_test();
+  ASSERT_TRUE(park);
+  EXPECT_EQ(static_cast<int>(g_puzzle_sel), 5);
+}
+
 // The current puzzle cut (after the question) and never pasted: the closing
 // puts it back, finds it there, and makes it its file's last puzzle used
 // again, so that the program started again opens it (the file's number was
