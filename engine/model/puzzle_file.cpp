@@ -743,7 +743,10 @@ int set_default_case() {
   const int index = g_puzzle_index;
   if (index >= 0 && index < records_in(f.get(), h)) {
     h.case_num = index;
-    if (!write_header_in_place(f.get(), h)) log_text(PFILE_WRITE_FAILED, 3);
+    if (!write_header_in_place(f.get(), h)) {
+      log_text(PFILE_WRITE_FAILED, 3);
+      return 0;
+    }
     g_case_num = index;
   }
   return 1;

@@ -711,7 +711,8 @@ void cut_records_after_removal(const std::string& path, int index) {
 void remembered_record_new_id(const std::string& path, const uint32_t old_id[2], const uint32_t new_id[2]) {
   // Only the record's own puzzle saved again is still that puzzle: another
   // saved over it makes the record another puzzle.
-  if (g_puzzle_id[0] != old_id[0] || g_puzzle_id[1] != old_id[1]) return;
+  // Nor is a grid whose givens a paste or the maker replaced.
+  if (g_puzzle_id[0] != old_id[0] || g_puzzle_id[1] != old_id[1] || g_givens_replaced != 0) return;
   for (const Memory& m : {orig_memory(), last_memory()}) {
     if (!m.have || m.id[0] != old_id[0] || m.id[1] != old_id[1]) continue;
     std::error_code ec;

@@ -533,9 +533,11 @@ void explorer_rename_entry() {
   // file, the puzzles the closing brings back, the cut puzzles waiting, the
   // files the two lists show.
   follow_renamed_entry(full, target);
-  // A cut entry waiting in the buffer goes back into the renamed folder.
-  if (std::string moved; !g_buffered.origin.empty() && renamed_path(g_buffered.origin, full, target, moved))
-    g_buffered.origin = moved;
+  // A cut entry waiting in the buffer goes back into the renamed folder (a
+  // folder it lay in; an entry made at its name since is another one).
+  if (std::string moved; !g_buffered.origin.empty() &&
+                         renamed_path(platform::dir_name(g_buffered.origin), full, target, moved))
+    g_buffered.origin = platform::join_path(moved, g_buffered.origin.substr(g_buffered.origin.rfind('/') + 1));
   for (int s = 0; s < 2; s++) {
     std::string moved;
     if (g_side_file[s][0] == 0 ||

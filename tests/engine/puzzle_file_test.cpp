@@ -989,6 +989,14 @@ TEST_F(PuzzleFiles, AFailedEditInPlaceLeavesTheRecordAsItWas) {
          ASSERT_EQ(load_puzzle(1, title, LOAD_PFILE), 1);
        },
        {0, 2, 4, 8, 11}},
+      {"last puzzle used",
+       [] {
+         g_puzzle_index = 1;
+         g_case_num = 0;
+         EXPECT_EQ(set_default_case(), 0);
+         EXPECT_EQ(g_case_num, 0);
+       },
+       {0, 2}},
   };
   for (const Case& c : cases) {
     for (long long budget : c.budgets) {

@@ -1300,3 +1300,19 @@ TEST_F(RecordClipboard, ASaveOfAnotherPuzzleOverTheOriginalsRecordLeavesTheOrigi
   EXPECT_EQ(g_puzzle_index, -1);
   EXPECT_STREQ(g_puzzle_title, "P2");
 }
+
+// Nor does the original follow a resave of its record once a paste or the
+// maker put other givens into the grid (the record becomes that puzzle).
+TEST_F(RecordClipboard, AResaveOfReplacedGivensLeavesTheOriginalAlone) {
+  make_file(4);
+  ASSERT_EQ(load_puzzle(2, g_puzzle_title, LOAD_PFILE), 1);
+  g_puzzle_index = 2;
+  g_puzzle_sel = 2;
+  save_last(1);
+  backup_puzzle();
+  g_givens_replaced = 1;
+  ASSERT_EQ(save_puzzle(2, "Pasted"), 1);
+  g_givens_replaced = 0;
+  EXPECT_EQ(reload_orig_puzzle(), RELOAD_NONE);
+  EXPECT_EQ(g_puzzle_index, -1);
+}

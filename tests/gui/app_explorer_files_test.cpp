@@ -776,6 +776,12 @@ TEST(ExplorerFilesClosing, ACutFileGoesBackIntoItsRenamedFolder) {
   ASSERT_FALSE(fs::exists(s.puzzle("Y/y.sud")));
   named_command(ID_TREE_RENAME, "Y", "Edit Directory Name", wxString("W"));
   ASSERT_TRUE(fs::is_directory(s.puzzle("W")));
+  // A new file made at its name and renamed is another entry: the cut file
+  // keeps its own place.
+  named_command(ID_TREE_NEW_FILE, "W", "New Puzzle File", wxString("y"));
+  ASSERT_TRUE(fs::exists(s.puzzle("W/y.sud")));
+  named_command(ID_TREE_RENAME, "W/y.sud", "Edit File Name", wxString("z"));
+  ASSERT_TRUE(fs::exists(s.puzzle("W/z.sud")));
   const LogMark mark;
   EXPECT_TRUE(g_explorer_window->Close());
   ASSERT_TRUE(pump_until([] { return !explorer_live(); }));
