@@ -154,6 +154,17 @@ class RecordClipboard : public EngineTest {
     use_file(pfile());
   }
 
+  // A file of 4 puzzles, record index loaded as the last puzzle and, with
+  // the explorer's opening, as the original.
+  void load_then_open_explorer(int index) {
+    make_file(4);
+    ASSERT_EQ(load_puzzle(index, g_puzzle_title, LOAD_PFILE), 1);
+    g_puzzle_index = index;
+    g_puzzle_sel = index;
+    save_last(1);
+    backup_puzzle();
+  }
+
   bool temp_files_left() const {
     return scratch_left(home_) || scratch_left(files_);
   }
@@ -1177,12 +1188,7 @@ TEST_F(RecordClipboard, AResaveAfterTheRestoreKeepsTheRecordsNewTitleAndAddress)
 // remembered by the old one, are found in it again (they came back as
 // puzzles of no file); a save over another record leaves them alone.
 TEST_F(RecordClipboard, AResaveKeepsTheRememberedPuzzlesInTheirRecord) {
-  make_file(4);
-  ASSERT_EQ(load_puzzle(2, g_puzzle_title, LOAD_PFILE), 1);
-  g_puzzle_index = 2;
-  g_puzzle_sel = 2;
-  save_last(1);
-  backup_puzzle();
+  ASSERT_NO_FATAL_FAILURE(load_then_open_explorer(2));
   ASSERT_EQ(save_puzzle(1, "Other"), 1);
   // P2 loaded again, then resaved.
   ASSERT_EQ(load_puzzle(2, g_puzzle_title, LOAD_PFILE), 1);
@@ -1278,12 +1284,7 @@ TEST_F(RecordClipboard, AClipboardLeftByAnEarlierRunIsKeptAside) {
 // the other puzzle's title and number over the original's grid, and a Resave
 // writes the original over the puzzle just saved, without a question).
 TEST_F(RecordClipboard, ASaveOfAnotherPuzzleOverTheOriginalsRecordLeavesTheOriginalAlone) {
-  make_file(4);
-  ASSERT_EQ(load_puzzle(2, g_puzzle_title, LOAD_PFILE), 1);
-  g_puzzle_index = 2;
-  g_puzzle_sel = 2;
-  save_last(1);
-  backup_puzzle();
+  ASSERT_NO_FATAL_FAILURE(load_then_open_explorer(2));
   ASSERT_EQ(haveorgiload, 1);
   // The explorer loads puzzle 1 and saves it over row 2.
   ASSERT_EQ(load_puzzle(1, g_puzzle_title, LOAD_PFILE), 1);
@@ -1304,12 +1305,7 @@ TEST_F(RecordClipboard, ASaveOfAnotherPuzzleOverTheOriginalsRecordLeavesTheOrigi
 // Nor does the original follow a resave of its record once a paste or the
 // maker put other givens into the grid (the record becomes that puzzle).
 TEST_F(RecordClipboard, AResaveOfReplacedGivensLeavesTheOriginalAlone) {
-  make_file(4);
-  ASSERT_EQ(load_puzzle(2, g_puzzle_title, LOAD_PFILE), 1);
-  g_puzzle_index = 2;
-  g_puzzle_sel = 2;
-  save_last(1);
-  backup_puzzle();
+  ASSERT_NO_FATAL_FAILURE(load_then_open_explorer(2));
   g_givens_replaced = 1;
   ASSERT_EQ(save_puzzle(2, "Pasted"), 1);
   g_givens_replaced = 0;

@@ -137,6 +137,13 @@ bool open_explorer() {
   return pump_until(explorer_up);
 }
 
+// A real click on one of the explorer's exit buttons; true once the explorer
+// is gone and the engine idle.
+bool leave_explorer(wxButton* button) {
+  return pump_until([button] { return button->IsShownOnScreen(); }) && guitest::click_middle(button) &&
+         pump_until([] { return !explorer_live(); }) && guitest::wait_engine_idle();
+}
+
 std::vector<std::string> rows() {
   std::vector<std::string> out;
   for (unsigned i = 0; i < g_explorer_list->GetCount(); i++)
@@ -368,8 +375,11 @@ TEST(ExplorerPuzzlesMove, TheCurrentPuzzleStaysMarkedWhenItsFileIsOpenedAgainAft
 
 // Keep and Exit with a puzzle cut before the current one and never pasted:
 // the cut puzzle goes back before it, and the current puzzle comes back with
-// its number, without a word of its number being reassigned.
-TEST(ExplorerPuzzlesMove, KeepAndExitAfterACutBeforeTheCurrentPuzzleKeepsItsNumberQuietly) {
+// its number, without a word of its number being reassigned, and with the
+// selection, which Save Puzzle to Selected writes over, on it (it stayed on
+// the record before it while the main list showed the current puzzle
+// selected).
+TEST(ExplorerPuzzlesMove, KeepAndExitAfterACutBeforeTheCurrentPuzzleKeepsItsNumberAndSelectionQuietly) {
   Started s(ten("P"));
   ASSERT_TRUE(s.start());
   ASSERT_TRUE(open_explorer());
@@ -379,32 +389,10 @@ TEST(ExplorerPuzzlesMove, KeepAndExitAfterACutBeforeTheCurrentPuzzleKeepsItsNumb
   ASSERT_EQ(index_now(), 4);
   const size_t reassigned = log_count("Puzzle number reassigned\n");
   wxButton* button = g_explorer_window->keep_button;
-  ASSERT_TRUE(pump_until([button] { return button->IsShownOnScreen(); }));
-  ASSERT_TRUE(guitest::click_middle(button));
-  ASSERT_TRUE(pump_until([] { return !explorer_live(); }));
-  ASSERT_TRUE(guitest::wait_engine_idle());
+  ASSERT_TRUE(leave_explorer(button));
   EXPECT_EQ(titles_of(s.pfile()), names("P", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
   EXPECT_EQ(index_now(), 5);
   EXPECT_EQ(log_count("Puzzle number reassigned\n"), reassigned) << log_contents();
-}
-
-// The same closing: the selection, which Save Puzzle to Selected writes over,
-// follows the current puzzle's number too (it stayed on the record before it,
-// while the main list showed the current puzzle selected).
-TEST(ExplorerPuzzlesMove, KeepAndExitAfterACutBeforeTheCurrentPuzzleKeepsTheSelectionOnIt) {
-  Started s(ten("P"));
-  ASSERT_TRUE(s.start());
-  ASSERT_TRUE(open_explorer());
-  ASSERT_TRUE(load_row(5, "P6"));
-  select_rows({1});
-  command(ID_LIST_CUT);
-  ASSERT_EQ(index_now(), 4);
-  wxButton* button = g_explorer_window->keep_button;
-  ASSERT_TRUE(pump_until([button] { return button->IsShownOnScreen(); }));
-  ASSERT_TRUE(guitest::click_middle(button));
-  ASSERT_TRUE(pump_until([] { return !explorer_live(); }));
-  ASSERT_TRUE(guitest::wait_engine_idle());
-  EXPECT_EQ(index_now(), 5);
   auto park = guitest::park_for_test();
   ASSERT_TRUE(park);
   EXPECT_EQ(static_cast<int>(g_puzzle_sel), 5);
@@ -427,10 +415,7 @@ void a_cut_current_puzzle_put_back_is_the_one_the_next_start_opens(bool restore)
   ASSERT_EQ(boxes.seen.size(), seen + 1);
   ASSERT_EQ(titles_of(s.pfile()).size(), 9u);
   wxButton* button = restore ? g_restore_button : g_explorer_window->keep_button;
-  ASSERT_TRUE(pump_until([button] { return button->IsShownOnScreen(); }));
-  ASSERT_TRUE(guitest::click_middle(button));
-  ASSERT_TRUE(pump_until([] { return !explorer_live(); }));
-  ASSERT_TRUE(guitest::wait_engine_idle());
+  ASSERT_TRUE(leave_explorer(button));
   EXPECT_EQ(titles_of(s.pfile()), names("P", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
   EXPECT_EQ(index_now(), 1);
   const std::string file = guitest::read_file(s.pfile());
@@ -970,10 +955,7 @@ void an_edited_title_and_address_survive_the_exit_and_a_resave(AfterEdit after) 
   // The exit button, clicked.
   wxButton* button = restore ? g_restore_button : g_explorer_window->keep_button;
   ASSERT_TRUE(button->IsEnabled());
-  ASSERT_TRUE(pump_until([button] { return button->IsShownOnScreen(); }));
-  ASSERT_TRUE(guitest::click_middle(button));
-  ASSERT_TRUE(pump_until([] { return !explorer_live(); }));
-  ASSERT_TRUE(guitest::wait_engine_idle());
+  ASSERT_TRUE(leave_explorer(button));
   {
     auto park = guitest::park_for_test();
     ASSERT_TRUE(park);
