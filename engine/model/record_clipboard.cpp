@@ -835,24 +835,6 @@ std::string normal_path(const std::string& path) {
   return s;
 }
 
-// The folder and name fields of a remembered file, renamed as from to to;
-// true when they changed.
-bool follow_in_fields(char* dir, char* name, const std::string& from, const std::string& to) {
-  std::string moved;
-  if (!renamed_path(platform::join_path(dir, name), from, to, moved)) return false;
-  const size_t slash = moved.rfind('/');
-  if (slash == std::string::npos) return false;
-  const std::string new_dir = moved.substr(0, slash), new_name = moved.substr(slash + 1);
-  if (new_dir.size() >= PFILE_DIR_SIZE || new_name.size() >= PFILE_NAME_SIZE) return false;
-  copy_field(dir, PFILE_DIR_SIZE, new_dir.c_str());
-  copy_field(name, PFILE_NAME_SIZE, new_name.c_str());
-  return true;
-}
-
-}  // namespace
-
-namespace {
-
 // The path absolute, without "." and ".." and a closing '/', its links left
 // as they are written.
 std::string written_path(const std::string& path) {
@@ -885,11 +867,25 @@ bool renamed_path(const std::string& path, const std::string& from, const std::s
   return true;
 }
 
+bool follow_renamed_fields(char* dir, size_t dir_size, char* name, size_t name_size, const std::string& from,
+                           const std::string& to) {
+  std::string moved;
+  if (!renamed_path(platform::join_path(dir, name), from, to, moved)) return false;
+  const size_t slash = moved.rfind('/');
+  if (slash == std::string::npos) return false;
+  const std::string new_dir = moved.substr(0, slash), new_name = moved.substr(slash + 1);
+  if (new_dir.size() >= dir_size || new_name.size() >= name_size) return false;
+  copy_field(dir, static_cast<int>(dir_size), new_dir.c_str());
+  copy_field(name, static_cast<int>(name_size), new_name.c_str());
+  return true;
+}
+
 void follow_renamed_entry(const std::string& from, const std::string& to) {
-  follow_in_fields(g_pfile_dir, g_pfile_name, from, to);
-  follow_in_fields(g_orig_pfile_dir, g_orig_pfile_name, from, to);
+  follow_renamed_fields(g_pfile_dir, PFILE_DIR_SIZE, g_pfile_name, PFILE_NAME_SIZE, from, to);
+  follow_renamed_fields(g_orig_pfile_dir, PFILE_DIR_SIZE, g_orig_pfile_name, PFILE_NAME_SIZE, from, to);
   // The title names the last puzzle's file.
-  if (follow_in_fields(g_last_pfile_dir, g_last_pfile_name, from, to) && havelastload)
+  if (follow_renamed_fields(g_last_pfile_dir, PFILE_DIR_SIZE, g_last_pfile_name, PFILE_NAME_SIZE, from, to) &&
+      havelastload)
     set_main_title(g_last_pfile_dir, g_last_pfile_name, g_last_puzzle_index);
   std::string moved;
   if (g_cut_waiting.count() > 0 && renamed_path(g_cut_waiting.path, from, to, moved)) g_cut_waiting.path = moved;

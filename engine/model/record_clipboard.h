@@ -191,6 +191,12 @@ void follow_renamed_entry(const std::string& from, const std::string& to);
 // moved set; false when path is elsewhere. The paths are compared in their
 // normal form (absolute, without "." and "..", links in folders resolved).
 bool renamed_path(const std::string& path, const std::string& from, const std::string& to, std::string& moved);
+// The folder and name fields of a remembered file (of sizes dir_size and
+// name_size) renamed as from to to: true when they changed; false, with the
+// fields as they were, when the file lies elsewhere or its new path would
+// not fit them.
+bool follow_renamed_fields(char* dir, size_t dir_size, char* name, size_t name_size, const std::string& from,
+                           const std::string& to);
 // The grid has taken a puzzle of no record (pasted or made): it lives in the
 // buffer now. g_puzzle_index becomes -1, remembered by save_last_index, so the
 // title and the puzzle list say so; the selection stays. The record it was

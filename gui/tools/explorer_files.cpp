@@ -538,15 +538,9 @@ void explorer_rename_entry() {
   if (std::string moved; !g_buffered.origin.empty() &&
                          renamed_path(platform::dir_name(g_buffered.origin), full, target, moved))
     g_buffered.origin = platform::join_path(moved, g_buffered.origin.substr(g_buffered.origin.rfind('/') + 1));
-  for (int s = 0; s < 2; s++) {
-    std::string moved;
-    if (g_side_file[s][0] == 0 ||
-        !renamed_path(platform::join_path(g_side_dir[s], g_side_file[s]), full, target, moved))
-      continue;
-    const size_t slash = moved.rfind('/');
-    copy_cut(g_side_dir[s], sizeof g_side_dir[s], moved.substr(0, slash));
-    copy_cut(g_side_file[s], sizeof g_side_file[s], moved.substr(slash + 1));
-  }
+  for (int s = 0; s < 2; s++)
+    if (g_side_file[s][0] != 0)
+      follow_renamed_fields(g_side_dir[s], sizeof g_side_dir[s], g_side_file[s], sizeof g_side_file[s], full, target);
   set_reselect(target);
   // 10.
   reload_explorer_side(2, both);
