@@ -233,7 +233,13 @@ bool save_grid_step() {
   return save_step(0);
 }
 
+namespace {
+uint8_t g_rebuilt_grid[NCANDS];
+bool g_rebuilt_grid_noted = false;
+}  // namespace
+
 void restart_step_history() {
+  g_rebuilt_grid_noted = false;
   set_step_index(0);
   g_found_paths = 0;
   g_solve_time_ms = 0;
@@ -246,6 +252,20 @@ bool grid_left_shown_step() {
   for (int k = 0; k < NCANDS; k++)
     if ((g_cube[k] & CUBE_STATE_MASK) != (shown[k] & CUBE_STATE_MASK)) return true;
   return false;
+}
+
+
+bool grid_changed_outside() {
+  if (!grid_left_shown_step()) return false;
+  if (!g_rebuilt_grid_noted) return true;
+  for (int k = 0; k < NCANDS; k++)
+    if ((g_cube[k] & CUBE_STATE_MASK) != g_rebuilt_grid[k]) return true;
+  return false;
+}
+
+void note_rebuilt_grid() {
+  for (int k = 0; k < NCANDS; k++) g_rebuilt_grid[k] = g_cube[k] & CUBE_STATE_MASK;
+  g_rebuilt_grid_noted = true;
 }
 
 void keep_shown_step_present(bool changed_outside) {

@@ -91,6 +91,13 @@ void restart_step_history();
 // shown, a path applied, a step posted) keep the two the same; anything else
 // that changes the grid (an edit, singles, undo or redo) makes them differ.
 bool grid_left_shown_step();
+// True when the grid left the shown step (grid_left_shown_step) and is not
+// the grid the last rebuild left either: a rebuild's own singles, placed on
+// the shown step's grid, are no change of the user's at the next rebuild.
+bool grid_changed_outside();
+// The grid as a rebuild leaves it (after its singles), for
+// grid_changed_outside at the next rebuild.
+void note_rebuilt_grid();
 // After a rebuild that ran no search, the shown step is made the present
 // grid again. changed_outside: the grid was changed outside the solver; the
 // steps after the shown one no longer follow from it and are dropped, and the

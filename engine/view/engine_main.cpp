@@ -169,7 +169,9 @@ static void make_model() {
 void rebuild_model(int carried_singles) {
   // A change of the grid made before this rebuild outside the solver (an
   // edit, undo or redo, a paste), read before the singles below change it.
-  const bool changed_outside = grid_left_shown_step();
+  // The grid the last rebuild left (the shown step with that rebuild's own
+  // singles) is no such change.
+  const bool changed_outside = grid_changed_outside();
   make_model();
   // The kinds of singles that the automatic singles pass places in this cycle.
   const int mask = singles_mask(carried_singles, g_defs.settings, g_command);
@@ -221,6 +223,7 @@ void rebuild_model(int carried_singles) {
   // The solver's shown step follows a grid changed without it; singles asked
   // for (F12) that placed a value are such a change too.
   if (!searched) keep_shown_step_present(changed_outside || (carried_singles != 0 && placed != 0));
+  note_rebuilt_grid();
 
   // A search's counters describe the grid it searched: every other rebuild
   // (an edit, a paste, a load, a step chosen) shows the logic view's.
