@@ -228,11 +228,18 @@ int resolve_links(const std::string& path, std::string& out) {
   return ELOOP;
 }
 
-bool ReplacementFile::begin(const std::string& target) {
+bool ReplacementFile::begin(const std::string& target, bool follow_links) {
   abandon();
   temp_.clear();
   failed_ = false;
-  if (const int error = resolve_links(target, target_)) {
+  if (!follow_links) {
+    struct stat st;
+    if (::lstat(target.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+      errno = ELOOP;
+      return false;
+    }
+    target_ = target;
+  } else if (const int error = resolve_links(target, target_)) {
     errno = error;
     return false;
   }
@@ -245,6 +252,15 @@ bool ReplacementFile::begin(const std::string& target) {
 
 bool ReplacementFile::open(const std::string& target, const char* temp_name) {
   if (!begin(target)) return false;
+  return create_temp(temp_name);
+}
+
+bool ReplacementFile::open_at_name(const std::string& target, const char* temp_name) {
+  if (!begin(target, false)) return false;
+  return create_temp(temp_name);
+}
+
+bool ReplacementFile::create_temp(const char* temp_name) {
   // The name's ending stays last: "___temp.tmp" -> "___temp." + six + ".tmp".
   const std::string name = temp_name;
   const size_t dot = name.rfind('.');

@@ -106,6 +106,10 @@ class ReplacementFile {
   // The same with a hidden name (SCRATCH_FILE_PREFIX, six letters or digits,
   // ".tmp").
   bool open(const std::string& target);
+  // As open(target, temp_name) for a file of the program's own at a fixed
+  // name, whose links are never followed: the replacement takes the name
+  // itself. False (errno ELOOP) when a link stands there.
+  bool open_at_name(const std::string& target, const char* temp_name);
   int fd() const { return fd_; }
   // Checked writes; after the first failure every later write fails too.
   bool write(const void* data, size_t size);
@@ -119,10 +123,12 @@ class ReplacementFile {
   void abandon();
 
  private:
-  // Takes target, its links followed; false (errno EACCES) when it exists
-  // and may not be written, or with the errno of a link that cannot be
-  // followed.
-  bool begin(const std::string& target);
+  // Takes target, its links followed (with follow_links); false (errno
+  // EACCES) when it exists and may not be written, or with the errno of a
+  // link that cannot be followed (ELOOP for any link without follow_links).
+  bool begin(const std::string& target, bool follow_links = true);
+  // The temporary file beside target_, named after temp_name.
+  bool create_temp(const char* temp_name);
   int fd_ = -1;
   bool failed_ = false;
   std::string target_;

@@ -12,6 +12,7 @@
 #include "engine/gui_api.h"
 #include "engine/model/engine_state.h"
 #include "engine/model/le_bytes.h"
+#include "engine/model/own_files.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 
@@ -37,9 +38,14 @@ std::string home_path(const char* name) {
 
 // Writes a whole file through a temporary file in the same folder, renamed
 // over path only when complete, so a failed write never damages the file.
+// A link at path is followed only to a file of the same size, the user's
+// own preference file kept elsewhere; anything else the program never puts
+// there is moved aside and kept first (own_file_ready), never written
+// through.
 bool write_file_replacing(const std::string& path, const void* data, size_t size) {
   const size_t slash = path.rfind('/');
   const std::string temp = (slash == std::string::npos ? path : path.substr(slash + 1)) + ".tmp";
+  if (!own_file_ready(path, static_cast<long long>(size))) return false;
   platform::ReplacementFile out;
   if (!out.open(path, temp.c_str())) return false;
   out.write(data, size);
@@ -59,12 +65,16 @@ int g_solver_fd = DUMP_NOT_OPEN;
 const EngineState kDumpState{[] { close_dump_files(); }};
 
 // Opens the file afresh at the first write; false when the text is dropped.
+// An earlier run's file goes; what the program never puts at the name (a
+// link, a pipe) is moved aside and kept (own_file_ready), and the new file
+// is made there, never through a link.
 bool ensure_open(int& fd, const char* name, const char* error) {
   if (fd == DUMP_FAILED) return false;
   if (fd >= 0) return true;
   std::string path = home_path(name);
-  ::unlink(path.c_str());
-  fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, platform::NEW_FILE_MODE);
+  if (own_file_ready(path)) ::unlink(path.c_str());
+  fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_APPEND | O_CLOEXEC,
+              platform::NEW_FILE_MODE);
   if (fd < 0) {
     fd = DUMP_FAILED;
     log_text(error, 3);

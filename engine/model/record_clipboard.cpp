@@ -17,6 +17,7 @@
 #include "engine/model/engine_state.h"
 #include "engine/model/file_handle.h"
 #include "engine/model/grid.h"
+#include "engine/model/own_files.h"
 #include "engine/model/pfile_rewrite.h"
 #include "engine/model/protocol.h"
 #include "engine/model/undo.h"
@@ -48,6 +49,13 @@ namespace {
 
 // The records of the last Cut, while no paste has placed them.
 CutRecords g_cut_waiting;
+// The records the last Copy put into the clipboard file (the first step of
+// a Cut), kept until the Cut takes them: records of a Cut whose clipboard
+// cannot be read back wait from here.
+CutRecords g_last_copy;
+// What the last removal of records did to the file's last puzzle used (the
+// fields of CutRecords that say it), for the Cut that notes them next.
+CutRecords g_last_removal;
 // Cut puzzles that a put-back could place nowhere else stay in the clipboard
 // file: their number (0: it holds none such).
 int g_clipboard_keeps = 0;
@@ -57,6 +65,8 @@ int g_clipboard_keeps = 0;
 bool g_clipboard_ours = false;
 const EngineState kCutState{[] {
   g_cut_waiting = CutRecords{};
+  g_last_copy = CutRecords{};
+  g_last_removal = CutRecords{};
   g_clipboard_keeps = 0;
   g_clipboard_ours = false;
 }};
@@ -215,30 +225,42 @@ const char* plural(int n) { return n == 1 ? "" : "s"; }
 
 // ---- The file that keeps cut records -----------------------------------------------------
 
-// Moves the file at from to a new name in the home folder,
-// "cut-puzzles-XXXXXX.sud", never replacing anything (a rename: no room on
-// the disk needed). 0 with the new path in to, or the errno.
+// Moves the file at from to a new name, "cut-puzzles-XXXXXX.sud", in the
+// home's puzzle folder, where the explorer shows it, else (that folder gone,
+// not writable, on another file system) in the home folder; never replacing
+// anything (a rename: no room on the disk needed). 0 with the new path in
+// to, or the errno.
 int move_aside(const std::string& from, std::string& to) {
   const std::string home = g_home_dir[0] != 0 ? std::string(g_home_dir) : std::string(".");
-  for (int attempt = 0; attempt < 100; attempt++) {
-    const std::string name = platform::join_path(home, "cut-puzzles-" + platform::scratch_tail() + ".sud");
-    const platform::FileOpResult r = platform::rename_entry(from, name);
-    if (r.ok()) {
-      to = name;
-      return 0;
+  int error = EEXIST;
+  for (const std::string& dir : {platform::join_path(home, "puzzle"), home}) {
+    for (int attempt = 0; attempt < 100; attempt++) {
+      const std::string name = platform::join_path(dir, "cut-puzzles-" + platform::scratch_tail() + ".sud");
+      const platform::FileOpResult r = platform::rename_entry(from, name);
+      if (r.ok()) {
+        to = name;
+        return 0;
+      }
+      error = r.error;
+      if (error != EEXIST) break;
     }
-    if (r.error != EEXIST) return r.error;
+    // Nothing there to move.
+    if (error == ENOENT && !platform::path_exists(dir)) continue;
+    if (error == ENOENT) return error;
   }
-  return EEXIST;
+  return error;
 }
 
 // The clipboard file may be replaced or removed: it keeps no cut puzzles that
 // are nowhere else, or it has been moved aside with them (waiting ones keep
 // them there; *moved_waiting tells). False, logged, when it keeps such and
-// cannot be moved.
+// cannot be moved. What stands at its name that the program never puts
+// there (a link, a pipe, a folder) is moved aside first and kept, or the
+// clipboard is not free (own_file_ready).
 bool free_clipboard(bool* moved_waiting = nullptr) {
   if (moved_waiting != nullptr) *moved_waiting = false;
   const std::string clip = home_file(CLIPBOARD_FILE_NAME);
+  if (!own_file_ready(clip)) return false;
   const bool waiting = g_cut_waiting.count() > 0 && g_cut_waiting.file == clip;
   if (!waiting && g_clipboard_keeps == 0 && !g_clipboard_ours) {
     // An earlier run's: its puzzles may be nowhere else.
@@ -315,6 +337,7 @@ int clipboard_records(int32_t count, long long size) {
 }
 
 void clear_record_clipboard() {
+  g_last_copy = CutRecords{};
   if (!free_clipboard()) return;
   ::unlink(home_file(CLIPBOARD_FILE_NAME).c_str());
 }
@@ -324,11 +347,6 @@ int copy_records(const uint16_t* indices, int count) {
   FileHandle src(open_file(current_pfile_path(), O_RDONLY));
   if (!src.ok()) {
     log_text("Can't open puzzle file4\n", 3);
-    return 0;
-  }
-  platform::ReplacementFile out;
-  if (!out.open(home_file(CLIPBOARD_FILE_NAME), REWRITE_FILE_NAME)) {
-    log_text("Can't open copy file4\n", 3);
     return 0;
   }
   PfileHeader h;
@@ -341,23 +359,45 @@ int copy_records(const uint16_t* indices, int count) {
     log_text("Cut beyond end of file4\n", 3);
     return 0;
   }
-  const std::vector<uint8_t> chosen = selection(indices, count, n);
-  PfileHeader clip = h;
-  clip.count = static_cast<int32_t>(std::count(chosen.begin(), chosen.end(), 1));
-  bool ok = write_header(out, clip);
-  for (int i = 0; ok && i < n; i++)
-    if (chosen[i]) ok = copy_record(src.get(), i, out);
-  // Cut puzzles the clipboard file keeps go aside before it is replaced.
+  // Cut puzzles the clipboard file keeps, and whatever else stands at its
+  // name, go aside before its replacement is made at that name (a link there
+  // would lead the replacement elsewhere).
+  const std::string target = home_file(CLIPBOARD_FILE_NAME);
   bool moved_waiting = false;
-  if (ok && !free_clipboard(&moved_waiting)) ok = false;
-  if (!ok || !out.commit()) {
-    // The clipboard as it was: waiting records moved aside come back.
-    std::string& kept = g_cut_waiting.file;
-    const std::string target = home_file(CLIPBOARD_FILE_NAME);
-    if (moved_waiting && platform::rename_entry(kept, target).ok()) kept = target;
+  if (!free_clipboard(&moved_waiting)) {
     log_text(CLIPBOARD_WRITE_FAILED, 3);
     return 0;
   }
+  // The clipboard as it was: waiting records moved aside come back.
+  const auto restore = [&] {
+    std::string& kept = g_cut_waiting.file;
+    if (moved_waiting && platform::rename_entry(kept, target).ok()) kept = target;
+  };
+  platform::ReplacementFile out;
+  if (!out.open_at_name(target, REWRITE_FILE_NAME)) {
+    restore();
+    log_text("Can't open copy file4\n", 3);
+    return 0;
+  }
+  const std::vector<uint8_t> chosen = selection(indices, count, n);
+  PfileHeader clip = h;
+  clip.count = static_cast<int32_t>(std::count(chosen.begin(), chosen.end(), 1));
+  CutRecords copied;
+  copied.path = current_pfile_path();
+  bool ok = write_header(out, clip);
+  for (int i = 0; ok && i < n; i++) {
+    if (!chosen[i]) continue;
+    uint8_t rec[g_record_size];
+    ok = read_record(src.get(), i, rec) && out.write(rec, sizeof rec);
+    copied.positions.push_back(i);
+    copied.records.insert(copied.records.end(), rec, rec + sizeof rec);
+  }
+  if (!ok || !out.commit()) {
+    restore();
+    log_text(CLIPBOARD_WRITE_FAILED, 3);
+    return 0;
+  }
+  g_last_copy = std::move(copied);
   return 1;
 }
 
@@ -390,6 +430,40 @@ int cut_records(const uint16_t* indices, int count, int follow) {
     cut.case_num = follow - static_cast<int>(std::count(chosen.begin(), chosen.begin() + follow, 1));
   else
     cut.case_num = kept == 0 ? 0 : std::min(first_cut, kept - 1);
+  // The number moved off the last puzzle used (and no current puzzle took
+  // it): its record, and the record that holds the number in its stead, so
+  // that a put-back of the records cut gives the number back.
+  CutRecords removal;
+  removal.path = path;
+  if (!follow_kept && h.case_num >= 0 && h.case_num < n) {
+    const int was = h.case_num;
+    const int cut_before = static_cast<int>(std::count(chosen.begin(), chosen.begin() + was, 1));
+    const bool was_cut = chosen[static_cast<size_t>(was)] != 0;
+    uint8_t rec[g_record_size];
+    PfileEntry e;
+    removal.number_moved = was_cut || was - cut_before != cut.case_num;
+    if (removal.number_moved && was_cut) {
+      removal.last_used = cut_before;
+    } else if (removal.number_moved && read_record(src.get(), was, rec)) {
+      entry_from_bytes(e, rec);
+      removal.last_used_id[0] = e.id_lo;
+      removal.last_used_id[1] = e.id_hi;
+    } else {
+      removal.number_moved = false;
+    }
+    removal.stand_in_none = kept == 0;
+    for (int i = 0, to = 0; removal.number_moved && kept > 0 && i < n; i++) {
+      if (chosen[i] || to++ < cut.case_num) continue;
+      if (!read_record(src.get(), i, rec)) {
+        removal.number_moved = false;
+        break;
+      }
+      entry_from_bytes(e, rec);
+      removal.stand_in_id[0] = e.id_lo;
+      removal.stand_in_id[1] = e.id_hi;
+      break;
+    }
+  }
   bool ok = write_header(out, cut);
   int result = -1;
   for (int i = 0, to = 0; ok && i < n; i++) {
@@ -404,6 +478,7 @@ int cut_records(const uint16_t* indices, int count, int follow) {
   }
   g_case_num = cut.case_num;
   g_puzzle_count = kept;
+  g_last_removal = std::move(removal);
   // Records of an earlier Cut waiting to go back into this file: each place
   // moves up with the records removed before it.
   waiting_after_removal(path, chosen);
@@ -417,7 +492,7 @@ int paste_records(int position) {
   // check.
   FileHandle clip(-1);
   const auto open_clip = [&clip] {
-    clip.reset(open_file(home_file(CLIPBOARD_FILE_NAME), O_RDONLY));
+    clip.reset(open_own_file(home_file(CLIPBOARD_FILE_NAME)));
     if (clip.ok()) return true;
     log_text("Can't open copy file5\n", 3);
     return false;
@@ -494,6 +569,40 @@ namespace {
 
 constexpr char PUT_BACK_FAILED[] = "Can't put back cut puzzles\n";
 
+// The id of record index of the open puzzle file src, in id; false when it
+// cannot be read.
+bool record_id(int src, int index, uint32_t (&id)[2]) {
+  uint8_t rec[g_record_size];
+  if (!read_record(src, index, rec)) return false;
+  PfileEntry e;
+  entry_from_bytes(e, rec);
+  id[0] = e.id_lo;
+  id[1] = e.id_hi;
+  return true;
+}
+
+// The Cut of cut moved the file's last puzzle used, and the number still
+// names the record it was moved onto (nothing chose another since), in the
+// file being rewritten by rw.
+bool number_on_stand_in(const PfileRewrite& rw, const CutRecords& cut) {
+  const int n = rw.count, number = rw.header.case_num;
+  if (!cut.number_moved) return false;
+  if (cut.stand_in_none) return n == 0;
+  uint32_t id[2];
+  return number >= 0 && number < n && record_id(rw.src.get(), number, id) && id[0] == cut.stand_in_id[0] &&
+         id[1] == cut.stand_in_id[1];
+}
+
+// The index of the record with the id id in the file being rewritten by
+// rw, or -1.
+int record_with_id(const PfileRewrite& rw, const uint32_t (&id)[2]) {
+  for (int i = 0; i < rw.count; i++) {
+    uint32_t at[2];
+    if (record_id(rw.src.get(), i, at) && at[0] == id[0] && at[1] == id[1]) return i;
+  }
+  return -1;
+}
+
 // The records put back into the puzzle file at path, each at its own place
 // (at most at the end of the file as it is then: ascending, so that each
 // insertion keeps the later places right), with their ids; the case number
@@ -517,10 +626,20 @@ std::vector<int> insert_records(const std::string& path, const CutRecords& cut) 
   }
   PfileHeader h = rw.header;
   h.count = n + k;
-  if (h.case_num >= 0) {
-    int moved = 0;
-    for (int j = 0; j < k; j++) moved += at[static_cast<size_t>(j)] - j <= h.case_num ? 1 : 0;
-    h.case_num += moved;
+  // The number goes back to the record the Cut took it from, one of these
+  // or one of the file's, while nothing chose another since; else it
+  // follows its record.
+  const bool back = number_on_stand_in(rw, cut);
+  if (back && cut.last_used >= 0 && cut.last_used < k) {
+    h.case_num = at[static_cast<size_t>(cut.last_used)];
+  } else {
+    const int stayed = back && cut.last_used < 0 ? record_with_id(rw, cut.last_used_id) : -1;
+    if (stayed >= 0) h.case_num = stayed;
+    if (h.case_num >= 0) {
+      int moved = 0;
+      for (int j = 0; j < k; j++) moved += at[static_cast<size_t>(j)] - j <= h.case_num ? 1 : 0;
+      h.case_num += moved;
+    }
   }
   bool ok = write_header(rw.out, h);
   for (int o = 0, j = 0, i = 0; ok && o < n + k; o++) {
@@ -545,7 +664,7 @@ std::vector<int> insert_records(const std::string& path, const CutRecords& cut) 
 // file of them alone.
 bool holds_records(const std::string& path, const CutRecords& cut) {
   if (path.empty()) return false;
-  FileHandle f(open_file(path, O_RDONLY));
+  FileHandle f(open_own_file(path));
   PfileHeader h;
   if (!f.ok() || !read_header(f.get(), h)) return false;
   const size_t size = cut.records.size();
@@ -612,9 +731,14 @@ std::string new_file_of(const std::string& dir, const std::string& stem, const C
 }  // namespace
 
 CutRecords note_cut_records(const uint16_t* indices, int count) {
-  CutRecords earlier = take_cut_records();
+  // The records of the Copy that began this Cut, and what the removal did
+  // to the file's last puzzle used.
+  CutRecords copied = std::move(g_last_copy);
+  g_last_copy = CutRecords{};
+  CutRecords removal = std::move(g_last_removal);
+  g_last_removal = CutRecords{};
   const std::string clip_path = home_file(CLIPBOARD_FILE_NAME);
-  FileHandle clip(open_file(clip_path, O_RDONLY));
+  FileHandle clip(open_own_file(clip_path));
   PfileHeader h;
   const off_t size = clip.ok() ? platform::file_size(clip.get()) : -1;
   const int k = (size >= PFILE_HEADER_SIZE && read_header(clip.get(), h))
@@ -626,15 +750,37 @@ CutRecords note_cut_records(const uint16_t* indices, int count) {
   if (indices != nullptr && count > 0) cut.positions.assign(indices, indices + count);
   std::sort(cut.positions.begin(), cut.positions.end());
   cut.positions.erase(std::unique(cut.positions.begin(), cut.positions.end()), cut.positions.end());
+  if (removal.path == cut.path && removal.number_moved) {
+    cut.number_moved = true;
+    cut.last_used = removal.last_used;
+    std::copy_n(removal.last_used_id, 2, cut.last_used_id);
+    cut.stand_in_none = removal.stand_in_none;
+    std::copy_n(removal.stand_in_id, 2, cut.stand_in_id);
+  }
   cut.records.resize(static_cast<size_t>(k > 0 ? k : 0) * g_record_size);
   if (k <= 0 || k != static_cast<int>(cut.positions.size()) ||
       platform::pread_full(clip.get(), cut.records.data(), cut.records.size(), PFILE_HEADER_SIZE) !=
           static_cast<ssize_t>(cut.records.size())) {
     log_text("Can't open copy file6\n", 3);
-    return earlier;
+    const int n = static_cast<int>(cut.positions.size());
+    if (copied.path == cut.path && copied.positions == cut.positions && !copied.records.empty()) {
+      // They are in no puzzle file now: they wait all the same, as the Copy
+      // put them into the clipboard; the clipboard file keeps them too only
+      // while it holds them as they are.
+      cut.records = std::move(copied.records);
+      cut.file = holds_records(clip_path, cut) ? clip_path : std::string();
+      log_printf(3, "%d cut puzzle%s wait to be pasted or put back in %s\n", n, plural(n), cut.path.c_str());
+    } else {
+      // Only the clipboard file may hold them: it is kept, never deleted.
+      cut.records.clear();
+      g_clipboard_keeps = n;
+      log_printf(3, "%d cut puzzle%s kept in %s\n", n, plural(n), clip_path.c_str());
+    }
+  } else {
+    cut.file = clip_path;
   }
-  cut.file = clip_path;
-  g_cut_waiting = std::move(cut);
+  CutRecords earlier = take_cut_records();
+  if (cut.count() > 0) g_cut_waiting = std::move(cut);
   return earlier;
 }
 
@@ -694,8 +840,15 @@ PutBack put_back_records(const CutRecords& cut, bool into_their_file) {
   }
   r.position = -1;
   r.own_file = false;
-  log_printf(3, "%d cut puzzle%s could not go back to %s, nor into a file of their own\n", r.count,
-             plural(r.count), cut.path.c_str());
+  // In memory alone: they wait for the next try (the next Copy, Cut or
+  // closing), unless a later Cut waits already.
+  const bool again = g_cut_waiting.count() == 0;
+  if (again) {
+    g_cut_waiting = cut;
+    g_cut_waiting.file.clear();
+  }
+  log_printf(3, "%d cut puzzle%s could not go back to %s, nor into a file of their own%s\n", r.count,
+             plural(r.count), cut.path.c_str(), again ? ": they wait for the next try" : "");
   return r;
 }
 
@@ -745,8 +898,11 @@ void backup_puzzle() {
   uint8_t bytes[BACKUP_SIZE];
   std::memcpy(bytes, g_cube, CUBE_BYTES);
   settings_to_bytes(bytes + CUBE_BYTES);
+  // Replaced at its name: what the program never puts there (a link, a
+  // pipe) is moved aside and kept first, never written through.
+  const std::string path = home_file(BACKUP_FILE_NAME);
   platform::ReplacementFile out;
-  if (!out.open(home_file(BACKUP_FILE_NAME), REWRITE_FILE_NAME)) {
+  if (!own_file_ready(path) || !out.open_at_name(path, REWRITE_FILE_NAME)) {
     log_text("Can't open backup file\n", 3);
     return;
   }

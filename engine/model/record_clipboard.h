@@ -62,13 +62,18 @@ extern uint32_t g_last_puzzle_id[2];
 // ---- Records through the clipboard file ------------------------------------------------
 // Deletes the clipboard file (quietly when there is none). A clipboard file
 // that holds cut puzzles kept nowhere else (waiting for a paste, or left there
-// by a put-back that found no other place) is not deleted: it is moved aside
-// first (put_back_records), and kept where it is when it cannot be (logged).
+// by a put-back that found no other place, or by an earlier run) is not
+// deleted: it is moved aside first (put_back_records), and kept where it is
+// when it cannot be (logged). Anything but a plain file at the clipboard's
+// name (a link, a pipe, a folder) is not the program's: it is moved aside
+// and kept, or left as it is (own_file_ready), never followed or removed.
 void clear_record_clipboard();
 // Copies the records of the current puzzle file named by indices (in file
 // order, each once) into the clipboard file; 1 copied, 0 not. The records of
-// a Cut that wait in the clipboard file are moved aside before it is
-// replaced; when they cannot be the copy is refused (logged).
+// a Cut that wait in the clipboard file, and what an earlier run left there,
+// are moved aside before it is replaced; when they cannot be the copy is
+// refused (logged). The clipboard file is replaced at its name: a link
+// standing there is moved aside first, never written through.
 int copy_records(const uint16_t* indices, int count);
 // Removes the records named by indices from the current puzzle file. The new
 // index of record follow, -1 when it was removed (or is not in the file), -2
@@ -88,21 +93,35 @@ int paste_records(int position);
 // the clipboard lets them go unpasted (a new Copy or Cut, the explorer's
 // closing), as it does with cut files and folders. Until they are back, a
 // file keeps them too: the clipboard file, and once something takes the
-// clipboard, the file it was moved aside to in the home folder
-// ("cut-puzzles-XXXXXX.sud", a puzzle file of their own, made by a rename
-// that replaces nothing and needs no room on the disk).
+// clipboard, the file it was moved aside to in the home's puzzle folder,
+// where the explorer shows it (else in the home folder):
+// "cut-puzzles-XXXXXX.sud", a puzzle file of their own, made by a rename that
+// replaces nothing and needs no room on the disk.
 struct CutRecords {
   std::string path;              // the puzzle file they were cut from
   std::vector<int> positions;    // the index of each there once all are back, ascending
   std::vector<uint8_t> records;  // whole records, in file order
   std::string file;              // the file that keeps them too (header and records); empty: none
+  // The Cut moved the file's last puzzle used (its header's number) off its
+  // record, onto the record with the id stand_in_id (or, with stand_in_none,
+  // onto no record: the file was left empty). While the file's number still
+  // names that record, the put-back gives the number back: to record
+  // last_used of these, or (last_used -1) to the record of the file with the
+  // id last_used_id. Not so when the Cut gave the number to the current
+  // puzzle, which stayed.
+  bool number_moved = false;
+  int last_used = -1;
+  uint32_t last_used_id[2] = {0, 0};
+  bool stand_in_none = false;
+  uint32_t stand_in_id[2] = {0, 0};
   int count() const { return static_cast<int>(records.size() / g_record_size); }
 };
 // The clipboard's records were cut from the current puzzle file, named there
 // by indices (as given to cut_records): they are kept as waiting for a paste,
 // in place of those of an earlier Cut, which are returned (count 0: none
-// waited). When the clipboard file cannot be read (logged) nothing waits
-// afterwards.
+// waited). When the clipboard file cannot be read (logged) the records the
+// Copy before the Cut put there wait all the same, from memory; without
+// them the clipboard file keeps them, never deleted (clear_record_clipboard).
 CutRecords note_cut_records(const uint16_t* indices, int count);
 // The records of the last Cut that no paste has placed (count 0: none); no
 // longer kept afterwards.
@@ -125,8 +144,10 @@ struct PutBack {
 // the home folder: the file that kept them is renamed there (no room needed),
 // else copied. When none of that works it stays where it is, the clipboard
 // file then kept by clear_record_clipboard. The records are written from
-// memory only when no file kept them. Each outcome is logged with the path
-// of the file that holds them.
+// memory only when no file kept them; when no file can take them then, they
+// wait again (take_cut_records gives them to the next try). Each outcome is
+// logged with the path of the file that holds them. The file's last puzzle
+// used names the record it named before the Cut.
 PutBack put_back_records(const CutRecords& cut, bool into_their_file = true);
 // The index, after the put-back, of the record that had index before it in
 // the file the records went back into (index -1 stays -1).

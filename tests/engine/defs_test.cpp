@@ -182,14 +182,18 @@ TEST_F(DefsFiles, SaveWritesTheLogicSettingsFile) {
 }
 
 TEST_F(DefsFiles, SaveFailuresAreLogged) {
-  // The settings file cannot replace a folder of the same name.
+  // The settings file cannot replace a folder of the same name: the folder
+  // stays, and the log says why.
   fs::create_directory(home_ / "vlogic.set");
   save_defs();
   EXPECT_TRUE(fs::exists(home_ / "vorel.dfs"));
+  EXPECT_TRUE(fs::is_directory(home_ / "vlogic.set"));
   GuiRecorder r = gui_record_snapshot();
-  ASSERT_EQ(r.logs.size(), 1u);
-  EXPECT_EQ(r.logs[0].text, "can't save settings file\n");
-  EXPECT_EQ(r.logs[0].kind, 4);
+  ASSERT_EQ(r.logs.size(), 2u);
+  EXPECT_EQ(r.logs[0].text,
+            "Not the program's own file: " + (home_ / "vlogic.set").string() + " is a folder, left as it is\n");
+  EXPECT_EQ(r.logs[1].text, "can't save settings file\n");
+  EXPECT_EQ(r.logs[1].kind, 4);
 
   // A home folder that is gone: the record fails and nothing more is tried.
   gui_record().clear();

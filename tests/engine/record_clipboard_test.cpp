@@ -169,11 +169,12 @@ class RecordClipboard : public EngineTest {
     return scratch_left(home_) || scratch_left(files_);
   }
 
-  // The files the clipboard was moved aside to that are still in the home
-  // folder.
-  std::vector<fs::path> asides() const {
+  // The files the clipboard was moved aside to that are still in the home's
+  // puzzle folder, where the explorer shows them (dir: another folder).
+  std::vector<fs::path> asides(const fs::path& dir = {}) const {
     std::vector<fs::path> out;
-    for (const auto& e : fs::directory_iterator(home_))
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(dir.empty() ? home_ / "puzzle" : dir, ec))
       if (e.path().filename().string().rfind("cut-puzzles-", 0) == 0) out.push_back(e.path());
     return out;
   }
@@ -338,8 +339,9 @@ TEST_F(RecordClipboard, CutRemovesTheSelectionAndFollowsARecord) {
 // ---- Cut records that are never pasted -------------------------------------------------------
 
 // The records of a Cut wait for a paste; let go unpasted each goes back into
-// their file at its own place, with its own id, the case number following its
-// record. A file that cannot take them (gone, full, its folder gone, no room
+// their file at its own place, with its own id, the case number on the record
+// it named before the Cut (or following its record, when another removal
+// moved it since). A file that cannot take them (gone, full, its folder gone, no room
 // on the disk) leaves them in a file of their own beside it, else in the
 // home's puzzle folder: the clipboard file that kept them, renamed there (no
 // room needed), else copied; when neither works it stays in the home folder
@@ -358,15 +360,19 @@ TEST_F(RecordClipboard, UnpastedCutRecordsGoBackToTheirFileOrIntoAFileOfTheirOwn
     std::vector<std::string> titles;  // of the file afterwards
     int position;                     // of the first put back
     const char* own_file;             // relative to the home folder; null: back in their file
+    const char* named = nullptr;      // what the file's case number names afterwards
   } cases[] = {
-      {"as they were", 6, {2, 3}, kNothing, -1, 0, 0, {"P0", "P1", "P2", "P3", "P4", "P5"}, 2, nullptr},
-      {"apart", 6, {4, 1}, kNothing, -1, 0, 0, {"P0", "P1", "P2", "P3", "P4", "P5"}, 1, nullptr},
+      // The file's number named P0 before the Cut.
+      {"as they were", 6, {2, 3}, kNothing, -1, 0, 0, {"P0", "P1", "P2", "P3", "P4", "P5"}, 2, nullptr, "P0"},
+      {"apart", 6, {4, 1}, kNothing, -1, 0, 0, {"P0", "P1", "P2", "P3", "P4", "P5"}, 1, nullptr, "P0"},
       {"apart, the first and last", 7, {6, 0, 3}, kNothing, -1, 0, 0, {"P0", "P1", "P2", "P3", "P4", "P5", "P6"}, 0,
-       nullptr},
-      {"file shortened", 6, {4, 5}, kShortened, -1, 0, 0, {"P0", "P1", "P4", "P5"}, 2, nullptr},
-      {"apart, file shortened", 6, {1, 4}, kShortened, -1, 0, 0, {"P0", "P1", "P2", "P4"}, 1, nullptr},
+       nullptr, "P0"},
+      // The second removal moved the number to P1.
+      {"file shortened", 6, {4, 5}, kShortened, -1, 0, 0, {"P0", "P1", "P4", "P5"}, 2, nullptr, "P1"},
+      // ... back to P2, where the Cut left it.
+      {"apart, file shortened", 6, {1, 4}, kShortened, -1, 0, 0, {"P0", "P1", "P2", "P4"}, 1, nullptr, "P0"},
       // Another file of two in its place: the later one at its end.
-      {"apart, file replaced", 6, {4, 1}, kReplacedShort, -1, 0, 0, {"P0", "P1", "P1", "P4"}, 1, nullptr},
+      {"apart, file replaced", 6, {4, 1}, kReplacedShort, -1, 0, 0, {"P0", "P1", "P1", "P4"}, 1, nullptr, "P0"},
       {"file gone", 6, {3, 2}, kFileGone, -1, 0, 0, {}, 0, "files/test-cut.sud"},
       {"file full", 1999, {0}, kFileFull, -1, 0, 0, {}, 0, "files/test-cut.sud"},
       {"folder gone", 6, {2, 3}, kFolderGone, -1, 0, 0, {}, 0, "puzzle/test-cut.sud"},
@@ -383,6 +389,7 @@ TEST_F(RecordClipboard, UnpastedCutRecordsGoBackToTheirFileOrIntoAFileOfTheirOwn
     for (const fs::path& a : asides()) fs::remove(a);
     make_file(c.records);
     const Bytes before = read_file(pfile());
+    ASSERT_EQ(le32(before, 4), 0u);
     ASSERT_EQ(copy_records(c.cut.data(), static_cast<int>(c.cut.size())), 1);
     ASSERT_EQ(cut_records(c.cut.data(), static_cast<int>(c.cut.size()), -1), -1);
     EXPECT_EQ(note_cut_records(c.cut.data(), static_cast<int>(c.cut.size())).count(), 0);
@@ -412,7 +419,6 @@ TEST_F(RecordClipboard, UnpastedCutRecordsGoBackToTheirFileOrIntoAFileOfTheirOwn
         break;
     }
     const Bytes mid = fs::exists(pfile()) ? read_file(pfile()) : Bytes();
-    const std::string case_title = mid.empty() ? "" : title_of(mid, static_cast<int>(le32(mid, 4)));
     gui_record().clear();
     const CutRecords cut = take_cut_records();
     EXPECT_EQ(cut_records_waiting(), 0);
@@ -440,7 +446,7 @@ TEST_F(RecordClipboard, UnpastedCutRecordsGoBackToTheirFileOrIntoAFileOfTheirOwn
         const int was = std::stoi(c.titles[static_cast<size_t>(i)].substr(1));
         EXPECT_EQ(record_bytes(after, i), record_bytes(before, was)) << i;
       }
-      EXPECT_EQ(title_of(after, static_cast<int>(le32(after, 4))), case_title);
+      EXPECT_EQ(title_of(after, static_cast<int>(le32(after, 4))), c.named);
       // Where each went, as the explorer's lists follow them.
       ASSERT_EQ(r.positions.size(), order.size());
       for (size_t j = 0; j < order.size(); j++)
@@ -626,11 +632,132 @@ TEST_F(RecordClipboard, CutRecordsWaitingAreNeverInNoFile) {
   r = put_back_records(take_cut_records());
   platform::set_write_budget(-1);
   EXPECT_TRUE(r.path.empty());
-  EXPECT_TRUE(gui_record_snapshot().logged("nor into a file of their own")) << gui_record_snapshot().all_logs();
+  EXPECT_TRUE(gui_record_snapshot().logged("nor into a file of their own: they wait for the next try"))
+      << gui_record_snapshot().all_logs();
   EXPECT_FALSE(fs::exists(files_ / "test-cut-2.sud"));
   EXPECT_FALSE(fs::exists(home_ / "puzzle" / "test-cut.sud"));
   EXPECT_FALSE(fs::exists(home_ / "test-cut.sud"));
   EXPECT_TRUE(asides().empty());
+  // They wait in memory, for the next Copy, Cut or closing, which puts them
+  // back once their file is there again.
+  EXPECT_EQ(cut_records_waiting(), 1);
+  make_file(5);
+  r = put_back_records(take_cut_records());
+  EXPECT_EQ(r.position, 5);
+  EXPECT_EQ(titles(pfile()), (std::vector<std::string>{"P0", "P1", "P2", "P3", "P4", "P5"}));
+  EXPECT_EQ(record_bytes(read_file(pfile()), 5), record_bytes(before, 5));
+}
+
+// The records of a Cut are in no puzzle file once they are cut: when the
+// clipboard cannot be read back then (gone, cut short, taken by another
+// program), they wait all the same, as the Copy before the Cut wrote them,
+// and go back to their places unpasted; the closing's clearing of the
+// clipboard loses nothing. A Cut noted without the Copy of its records keeps
+// the clipboard file instead: it is moved aside, never deleted.
+TEST_F(RecordClipboard, CutRecordsWhoseClipboardCannotBeReadBackAreNotLost) {
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path&)> meanwhile;
+  } cases[] = {
+      {"the clipboard gone", [](const fs::path& clip) { fs::remove(clip); }},
+      {"the clipboard cut short", [](const fs::path& clip) { fs::resize_file(clip, 3000); }},
+      {"a link at the clipboard's name",
+       [this](const fs::path& clip) {
+         fs::remove(clip);
+         fs::create_symlink(files_ / "other.sud", clip);
+       }},
+  };
+  const std::vector<uint16_t> rows = {4, 1};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    reset_engine_state();
+    std::snprintf(g_home_dir, sizeof g_home_dir, "%s", home_.c_str());
+    make_file(files_ / "other.sud", 2);
+    make_file(6);
+    const Bytes before = read_file(pfile());
+    ASSERT_EQ(copy_records(rows.data(), 2), 1);
+    ASSERT_EQ(cut_records(rows.data(), 2, -1), -1);
+    c.meanwhile(clipboard());
+    gui_record().clear();
+    EXPECT_EQ(note_cut_records(rows.data(), 2).count(), 0);
+    EXPECT_TRUE(gui_record_snapshot().logged("Can't open copy file6\n"));
+    EXPECT_TRUE(gui_record_snapshot().logged("2 cut puzzles wait to be pasted or put back in " + pfile().string()))
+        << gui_record_snapshot().all_logs();
+    EXPECT_EQ(cut_records_waiting(), 1);
+    // The explorer's closing.
+    const PutBack back = put_back_records(take_cut_records());
+    clear_record_clipboard();
+    EXPECT_EQ(back.positions, (std::vector<int>{1, 4}));
+    EXPECT_EQ(read_file(pfile()), before);
+    EXPECT_EQ(titles(files_ / "other.sud"), (std::vector<std::string>{"P0", "P1"}));
+  }
+
+  // A Cut noted without the Copy of its records (another selection than the
+  // Copy's): the clipboard file keeps what it holds.
+  make_file(6);
+  ASSERT_EQ(copy_records(rows.data(), 2), 1);
+  ASSERT_EQ(cut_records(rows.data(), 2, -1), -1);
+  const uint16_t one[] = {1};
+  gui_record().clear();
+  note_cut_records(one, 1);
+  EXPECT_TRUE(gui_record_snapshot().logged("1 cut puzzle kept in " + clipboard().string() + "\n"))
+      << gui_record_snapshot().all_logs();
+  EXPECT_EQ(cut_records_waiting(), 0);
+  clear_record_clipboard();
+  ASSERT_EQ(asides().size(), 1u);
+  EXPECT_EQ(titles(asides().front()), (std::vector<std::string>{"P1", "P4"}));
+}
+
+// A Cut moves the file's last puzzle used (its header's case number) to
+// another record: the one after the first record cut, while no current
+// puzzle stays to take it. Put back unpasted, the records leave the number
+// on the record it named before the Cut, one of them or one that stayed,
+// unless something chose another since (the number then follows that
+// record). A current puzzle that stays takes the number at the Cut, and
+// keeps it.
+TEST_F(RecordClipboard, CutRecordsPutBackTakeTheFilesLastPuzzleUsedBack) {
+  struct Case {
+    const char* name;
+    int records;
+    int last_used;
+    std::vector<uint16_t> cut;
+    int follow;      // the current puzzle's index at the Cut
+    int chosen;      // the last puzzle used chosen meanwhile (index); -1: none
+    const char* named;  // the title the number names after the put-back
+  } cases[] = {
+      {"the last puzzle used cut", 4, 0, {0}, -1, -1, "P0"},
+      {"the last puzzle used cut, the last record", 4, 3, {3}, -1, -1, "P3"},
+      {"the last puzzle used among others", 6, 3, {1, 3, 4}, -1, -1, "P3"},
+      {"every record cut", 3, 1, {0, 1, 2}, -1, -1, "P1"},
+      {"a record after the last puzzle used", 4, 1, {2}, -1, -1, "P1"},
+      {"records before the last puzzle used", 6, 4, {1, 2}, -1, -1, "P4"},
+      {"another puzzle chosen since", 4, 0, {0}, -1, 2, "P3"},
+      {"another puzzle chosen since, the last puzzle used stayed", 6, 4, {1}, -1, 0, "P0"},
+      {"the current puzzle stays", 4, 0, {0}, 2, -1, "P2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    make_file(c.records);
+    g_puzzle_index = c.last_used;
+    ASSERT_EQ(set_default_case(), 1);
+    const int n = static_cast<int>(c.cut.size());
+    ASSERT_EQ(copy_records(c.cut.data(), n), 1);
+    ASSERT_NE(cut_records(c.cut.data(), n, c.follow), -2);
+    note_cut_records(c.cut.data(), n);
+    if (c.chosen >= 0) {
+      g_puzzle_index = c.chosen;
+      ASSERT_EQ(set_default_case(), 1);
+    }
+    ASSERT_EQ(put_back_records(take_cut_records()).count, n);
+    const Bytes after = read_file(pfile());
+    const std::vector<std::string> now = titles(pfile());
+    ASSERT_EQ(now.size(), static_cast<size_t>(c.records));
+    const int number = static_cast<int>(le32(after, 4));
+    EXPECT_TRUE(number >= 0 && number < c.records) << number;
+    if (number >= 0 && number < c.records) {
+      EXPECT_EQ(now[static_cast<size_t>(number)], c.named);
+    }
+  }
 }
 
 // ---- Failures --------------------------------------------------------------------------
@@ -1248,11 +1375,19 @@ TEST_F(RecordClipboard, AnEditOfTheLoadedPuzzlesRecordIsThePuzzles) {
 // the first Copy or the closing's clear moves it aside, whole, with a log
 // line, where the clipboard of this run's own goes as before.
 TEST_F(RecordClipboard, AClipboardLeftByAnEarlierRunIsKeptAside) {
+  // Where the explorer shows it, the home's puzzle folder; without that
+  // folder, the home folder.
+  for (const bool in_puzzle_folder : {true, false}) {
   for (const bool by_copy : {false, true}) {
-    SCOPED_TRACE(by_copy ? "a Copy" : "the clear");
+    SCOPED_TRACE(std::string(by_copy ? "a Copy" : "the clear") + (in_puzzle_folder ? "" : ", no puzzle folder"));
     reset_engine_state();
     std::snprintf(g_home_dir, sizeof g_home_dir, "%s", home_.c_str());
-    for (const fs::path& p : asides()) fs::remove(p);
+    const fs::path folder = in_puzzle_folder ? home_ / "puzzle" : home_;
+    for (const fs::path& p : asides(folder)) fs::remove(p);
+    if (in_puzzle_folder)
+      fs::create_directories(home_ / "puzzle");
+    else
+      fs::remove_all(home_ / "puzzle");
     const Bytes earlier = {1, 2, 3, 4, 5};
     write_file(clipboard(), earlier);
     make_file(3);
@@ -1265,7 +1400,7 @@ TEST_F(RecordClipboard, AClipboardLeftByAnEarlierRunIsKeptAside) {
       clear_record_clipboard();
       EXPECT_FALSE(fs::exists(clipboard()));
     }
-    const std::vector<fs::path> kept = asides();
+    const std::vector<fs::path> kept = asides(folder);
     ASSERT_EQ(kept.size(), 1u);
     EXPECT_EQ(read_file(kept[0]), earlier);
     EXPECT_TRUE(gui_record_snapshot().logged("Puzzles of an earlier run kept in " + kept[0].string() + "\n"));
@@ -1274,7 +1409,8 @@ TEST_F(RecordClipboard, AClipboardLeftByAnEarlierRunIsKeptAside) {
     ASSERT_EQ(copy_records(rows, 2), 1);
     clear_record_clipboard();
     EXPECT_FALSE(fs::exists(clipboard()));
-    EXPECT_EQ(asides().size(), 1u);
+    EXPECT_EQ(asides(folder).size(), 1u);
+  }
   }
 }
 

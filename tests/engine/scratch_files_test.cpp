@@ -4,8 +4,12 @@
 // settings files): the user's entries at the names its scratch files once
 // took, or take first now, stay as they were, a link among them is never
 // written through; and a puzzle file that is a link stays a link, its
-// target taking the records.
+// target taking the records. What stands at the fixed names of the program's
+// own files in the home folder and is no plain file (a link, a pipe, a
+// folder) is kept, never written through or removed.
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <atomic>
@@ -20,6 +24,7 @@
 
 #include "engine/gui_api.h"
 #include "engine/model/defs.h"
+#include "engine/model/engine_state.h"
 #include "engine/model/grid.h"
 #include "engine/model/protocol.h"
 #include "engine/model/puzzle_file.h"
@@ -211,6 +216,156 @@ TEST_F(ScratchFiles, APuzzleFileThatIsALinkStaysALinkAndItsTargetTakesTheRecords
   for (const auto& e : fs::directory_iterator(files_)) names.push_back(e.path().filename().string());
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"link.sud", "real"}));
+}
+
+// Each writer of a file of the program's own at a fixed name in the home
+// folder meets there what the program never puts there: a link to a puzzle
+// file of the user's, a link that leads nowhere, a pipe, a folder. The
+// user's file keeps every byte; a link or a pipe is moved aside beside it
+// ("STEM-kept-XXXXXX.EXT") and kept as it was, and the log names both; a
+// folder stays, the write refused with a line that says why.
+TEST_F(ScratchFiles, WhatTheProgramNeverPutsAtItsOwnFixedNamesIsKeptNotWrittenThrough) {
+  struct Writer {
+    const char* name;  // the fixed name in the home folder
+    const char* what;
+    std::function<void()> run;
+    bool leaves_a_file;  // a plain file of the program's at the name afterwards
+  };
+  const Writer writers[] = {
+      {CLIPBOARD_FILE_NAME, "a Copy",
+       [] {
+         const uint16_t rows[] = {1};
+         copy_records(rows, 1);
+       },
+       true},
+      {CLIPBOARD_FILE_NAME, "the clipboard's clearing", [] { clear_record_clipboard(); }, false},
+      {BACKUP_FILE_NAME, "the backup", [] { backup_puzzle(); }, true},
+      {"vorel.dfs", "the preferences", [] { save_defs(); }, true},
+      {"vlogic.set", "the logic settings", [] { save_defs(); }, true},
+      {"vdump.txt", "the dump file", [] { write_dumpfile("dumped", 1); }, true},
+  };
+  enum Kind { kLinkToPuzzles, kDanglingLink, kPipe, kFolder };
+  const char* const kind_names[] = {"a link to the user's puzzle file", "a link that leads nowhere", "a pipe",
+                                    "a folder"};
+  for (const Writer& w : writers) {
+    for (const Kind kind : {kLinkToPuzzles, kDanglingLink, kPipe, kFolder}) {
+      SCOPED_TRACE(std::string(w.what) + " over " + kind_names[kind] + " at " + w.name);
+      reset_engine_state();
+      std::snprintf(g_home_dir, sizeof g_home_dir, "%s", home_.c_str());
+      for (const auto& e : fs::directory_iterator(home_))
+        if (e.path().filename() != "files") fs::remove_all(e.path());
+      fs::remove_all(files_);
+      fs::create_directories(files_);
+      make_file(files_ / "mine.sud", 3);
+      make_file(files_ / "test.sud", 3);
+      const std::string mine = read_file(files_ / "mine.sud");
+      const fs::path at = home_ / w.name;
+      switch (kind) {
+        case kLinkToPuzzles:
+          fs::create_symlink(files_ / "mine.sud", at);
+          break;
+        case kDanglingLink:
+          fs::create_symlink(files_ / "none.sud", at);
+          break;
+        case kPipe:
+          ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0);
+          break;
+        case kFolder:
+          write_file(at / "inside", "a folder of the user's");
+          break;
+      }
+      gui_record().clear();
+      w.run();
+      const auto logs = gui_record_snapshot();
+      EXPECT_EQ(read_file(files_ / "mine.sud"), mine);
+      EXPECT_FALSE(fs::exists(files_ / "none.sud"));
+      std::vector<fs::path> kept;
+      for (const auto& e : fs::directory_iterator(home_))
+        if (e.path().filename().string().find("-kept-") != std::string::npos) kept.push_back(e.path());
+      if (kind == kFolder) {
+        EXPECT_TRUE(kept.empty());
+        EXPECT_EQ(read_file(at / "inside"), "a folder of the user's");
+        EXPECT_TRUE(logs.logged("Not the program's own file: " + at.string() + " is a folder, left as it is\n"))
+            << logs.all_logs();
+        continue;
+      }
+      EXPECT_EQ(kept.size(), 1u);
+      if (kept.size() != 1) continue;
+      const std::string stem = at.stem().string(), ext = at.extension().string();
+      const std::string kept_name = kept[0].filename().string();
+      EXPECT_EQ(kept_name.rfind(stem + "-kept-", 0), 0u) << kept_name;
+      EXPECT_EQ(kept_name.size(), stem.size() + 6 + 6 + ext.size()) << kept_name;
+      if (kind == kPipe) {
+        EXPECT_EQ(fs::symlink_status(kept[0]).type(), fs::file_type::fifo);
+      } else {
+        ASSERT_TRUE(fs::is_symlink(kept[0]));
+        EXPECT_EQ(fs::read_symlink(kept[0]), files_ / (kind == kLinkToPuzzles ? "mine.sud" : "none.sud"));
+      }
+      EXPECT_TRUE(logs.logged("Not the program's own file: " + at.string() + " (" +
+                              (kind == kPipe ? "a pipe" : "a link") + ") kept as " + kept[0].string() + "\n"))
+          << logs.all_logs();
+      if (w.leaves_a_file)
+        EXPECT_EQ(fs::symlink_status(at).type(), fs::file_type::regular);
+      else
+        EXPECT_FALSE(fs::exists(fs::symlink_status(at)));
+      // Nothing an earlier run left: no puzzles are said to be kept.
+      EXPECT_FALSE(logs.logged("Puzzles of an earlier run")) << logs.all_logs();
+    }
+  }
+}
+
+// The preference files are the user's to keep elsewhere: a link to a file
+// of their own size is followed (it stays a link, the file it names takes
+// the record); a link to a file of another size is no preference file and
+// is kept aside. The clipboard and the backup follow no link of any size;
+// the clipboard's readers do not either.
+TEST_F(ScratchFiles, OnlyAPreferenceFileKeptElsewhereIsReachedThroughALink) {
+  make_file(files_ / "test.sud", 3);
+  write_file(files_ / "my.dfs", std::string(DEFS_SIZE, '\x01'));
+  write_file(files_ / "my.set", std::string(LOGIC_SET_FILE_SIZE, '\x01'));
+  // A clipboard of the user's own, of one record (P2), kept elsewhere.
+  const uint16_t two[] = {2};
+  ASSERT_EQ(copy_records(two, 1), 1);
+  fs::rename(home_ / CLIPBOARD_FILE_NAME, files_ / "clip.sud");
+  const std::string clip_sized = read_file(files_ / "clip.sud");
+  write_file(files_ / "bak", std::string(BACKUP_SIZE, '\x03'));
+  fs::create_symlink(files_ / "my.dfs", home_ / "vorel.dfs");
+  fs::create_symlink(files_ / "my.set", home_ / "vlogic.set");
+  fs::create_symlink(files_ / "clip.sud", home_ / CLIPBOARD_FILE_NAME);
+  fs::create_symlink(files_ / "bak", home_ / BACKUP_FILE_NAME);
+  save_defs();
+  EXPECT_TRUE(fs::is_symlink(home_ / "vorel.dfs"));
+  EXPECT_TRUE(fs::is_symlink(home_ / "vlogic.set"));
+  const std::string dfs = read_file(files_ / "my.dfs");
+  ASSERT_EQ(dfs.size(), static_cast<size_t>(DEFS_SIZE));
+  EXPECT_EQ(dfs.substr(208, 4), std::string("\xe6\x53\x3a\xc4"));  // the stamp of a save
+  EXPECT_EQ(read_file(files_ / "my.set").size(), static_cast<size_t>(LOGIC_SET_FILE_SIZE));
+  EXPECT_NE(read_file(files_ / "my.set"), std::string(LOGIC_SET_FILE_SIZE, '\x01'));
+
+  // A paste reads no clipboard through a link: the user's file is not
+  // pasted.
+  const std::string test = read_file(files_ / "test.sud");
+  gui_record().clear();
+  EXPECT_EQ(paste_records(0), 0);
+  EXPECT_TRUE(gui_record_snapshot().logged("Can't open copy file5\n")) << gui_record_snapshot().all_logs();
+  EXPECT_EQ(read_file(files_ / "test.sud"), test);
+
+  const uint16_t rows[] = {0};
+  ASSERT_EQ(copy_records(rows, 1), 1);
+  backup_puzzle();
+  EXPECT_EQ(haveorgiload, 1);
+  EXPECT_EQ(read_file(files_ / "clip.sud"), clip_sized);
+  EXPECT_EQ(read_file(files_ / "bak"), std::string(BACKUP_SIZE, '\x03'));
+  EXPECT_EQ(fs::symlink_status(home_ / CLIPBOARD_FILE_NAME).type(), fs::file_type::regular);
+  EXPECT_EQ(fs::symlink_status(home_ / BACKUP_FILE_NAME).type(), fs::file_type::regular);
+
+  // A link to a file of another size at a preference file's name.
+  fs::remove(home_ / "vorel.dfs");
+  fs::create_symlink(files_ / "test.sud", home_ / "vorel.dfs");
+  save_defs();
+  EXPECT_EQ(read_file(files_ / "test.sud"), test);
+  EXPECT_EQ(fs::symlink_status(home_ / "vorel.dfs").type(), fs::file_type::regular);
+  EXPECT_FALSE(gui_record_snapshot().logged("Can't save defs file\n"));
 }
 
 }  // namespace

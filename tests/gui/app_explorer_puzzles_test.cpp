@@ -19,6 +19,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -117,10 +118,12 @@ std::vector<std::string> names(const char* prefix, std::initializer_list<int> nu
 }
 
 struct Started : guitest::Started {
-  explicit Started(const std::vector<guitest::Puzzle>& puzzles, int big = 0, int current = 0)
+  explicit Started(const std::vector<guitest::Puzzle>& puzzles, int big = 0, int current = 0,
+                   const std::function<void(const HomeCopy&)>& more = nullptr)
       : guitest::Started([&](const HomeCopy& home) {
           guitest::write_puzzle_file(home.path(), puzzles, current);
           if (big > 0) write_pfile(home.file("puzzle/big.sud"), big, "Big");
+          if (more) more(home);
         }) {}
   ~Started() {
     platform::set_launcher(nullptr);
@@ -542,8 +545,9 @@ TEST(ExplorerPuzzlesMove, CutPuzzlesThatFindNoRoomAreKeptInAFileOfTheirOwn) {
   const std::string own = s.home.file("puzzle/" + stem + "-cut.sud");
   const std::string own2 = s.home.file("puzzle/" + stem + "-cut-2.sud");
   const auto left_aside = [&s] {
-    for (const auto& e : std::filesystem::directory_iterator(s.home.path()))
-      if (e.path().filename().string().rfind("cut-puzzles-", 0) == 0) return true;
+    for (const std::string& dir : {s.home.path(), s.home.file("puzzle")})
+      for (const auto& e : std::filesystem::directory_iterator(dir))
+        if (e.path().filename().string().rfind("cut-puzzles-", 0) == 0) return true;
     return false;
   };
 
@@ -635,6 +639,101 @@ TEST(ExplorerPuzzlesMove, CutPuzzlesWaitWhileALongOperationHoldsTheEngine) {
   std::string own = DEFAULT_PFILE_NAME;
   own.replace(own.size() - 4, 4, "-cut.sud");
   EXPECT_EQ(titles_of(s.home.file("puzzle/" + own)), names("P", {3}));
+}
+
+// A puzzle cut from another file than the current puzzle's, that file's
+// last puzzle used, and never pasted: Keep and Exit puts it back, and the
+// file's number names it again (it was left on the puzzle after it), so that
+// its list opened again marks it.
+TEST(ExplorerPuzzlesMove, APuzzleCutFromAnotherFileAndPutBackIsItsLastPuzzleUsedAgain) {
+  Started s(ten("P"), 5);
+  ASSERT_TRUE(s.start());
+  ASSERT_TRUE(open_explorer());
+  ASSERT_TRUE(load_row(5, "P6"));
+  const std::string big = s.home.file("puzzle/big.sud");
+  g_side_tree[0]->SelectItem(entry_item(0, "big.sud"));
+  ASSERT_EQ(rows().size(), 6u);
+  // The list opened marks the file's last puzzle used: its Cut asks first.
+  guitest::message_boxes().answers = {wxID_OK};
+  select_rows({0});
+  command(ID_LIST_CUT);
+  guitest::message_boxes().answers.clear();
+  ASSERT_EQ(titles_of(big), names("Big", {2, 3, 4, 5}));
+  ASSERT_TRUE(leave_explorer(g_explorer_window->keep_button));
+  EXPECT_EQ(titles_of(big), names("Big", {1, 2, 3, 4, 5}));
+  const std::string file = guitest::read_file(big);
+  ASSERT_GE(file.size(), static_cast<size_t>(PFILE_HEADER_SIZE));
+  PfileHeader h{};
+  header_from_bytes(h, reinterpret_cast<const uint8_t*>(file.data()));
+  EXPECT_EQ(h.case_num, 0);
+  EXPECT_EQ(index_now(), 5);
+  EXPECT_STREQ(g_pfile_name, DEFAULT_PFILE_NAME);
+}
+
+// What stands at the clipboard's name when the explorer's first Copy takes
+// it. Puzzles an earlier run left there (it ended, or was killed, with
+// puzzles cut) go where the explorer shows them, the home's puzzle folder,
+// and the log names the file. A link to a puzzle file of the user's is no
+// clipboard: the Copy never writes through it; it is kept beside, and the
+// log says so.
+void the_first_copy_keeps_what_stands_at_the_clipboards_name(bool link) {
+  {
+    Started s(ten("P"), 0, 0, [link](const HomeCopy& home) {
+      write_pfile(home.file("puzzle/mine.sud"), 3, "Mine");
+      if (link)
+        std::filesystem::create_symlink(home.file("puzzle/mine.sud"), home.file(CLIPBOARD_FILE_NAME));
+      else
+        write_pfile(home.file(CLIPBOARD_FILE_NAME), 2, "Cut");
+    });
+    const std::string mine = guitest::read_file(s.home.file("puzzle/mine.sud"));
+    const std::string earlier = link ? std::string() : guitest::read_file(s.clipboard());
+    ASSERT_TRUE(s.start());
+    ASSERT_TRUE(open_explorer());
+    select_rows({2});
+    command(ID_LIST_COPY);
+    EXPECT_EQ(titles_of(s.clipboard()), names("P", {3}));
+    EXPECT_EQ(std::filesystem::symlink_status(s.clipboard()).type(), std::filesystem::file_type::regular);
+    EXPECT_TRUE(guitest::read_file(s.home.file("puzzle/mine.sud")) == mine) << "the user's file changed";
+    std::vector<std::string> kept;
+    for (const std::string& dir : {s.home.path(), s.home.file("puzzle")})
+      for (const auto& e : std::filesystem::directory_iterator(dir)) {
+        const std::string name = e.path().filename().string();
+        if (name.rfind("cut-puzzles-", 0) == 0 || name.rfind("__temp__-kept-", 0) == 0)
+          kept.push_back(e.path().string());
+      }
+    ASSERT_EQ(kept.size(), 1u);
+    if (link) {
+      EXPECT_EQ(kept[0].rfind(s.home.file("__temp__-kept-"), 0), 0u) << kept[0];
+      EXPECT_EQ(std::filesystem::read_symlink(kept[0]).string(), s.home.file("puzzle/mine.sud"));
+      EXPECT_EQ(log_count("Not the program's own file: " + s.clipboard() + " (a link) kept as " + kept[0] + "\n"),
+                1u)
+          << log_contents();
+      EXPECT_EQ(log_count("Puzzles of an earlier run"), 0u) << log_contents();
+    } else {
+      EXPECT_EQ(kept[0].rfind(s.home.file("puzzle/cut-puzzles-"), 0), 0u) << kept[0];
+      EXPECT_TRUE(guitest::read_file(kept[0]) == earlier) << "the earlier run's puzzles changed";
+      EXPECT_EQ(log_count("Puzzles of an earlier run kept in " + kept[0] + "\n"), 1u) << log_contents();
+      // The explorer opened again shows the file, and lists its puzzles.
+      EXPECT_TRUE(g_explorer_window->Close());
+      ASSERT_TRUE(pump_until([] { return !explorer_live(); }));
+      ASSERT_TRUE(guitest::wait_engine_idle());
+      ASSERT_TRUE(open_explorer());
+      const std::string name = kept[0].substr(kept[0].rfind('/') + 1);
+      const wxTreeItemId item = entry_item(0, name);
+      ASSERT_TRUE(item.IsOk()) << name;
+      g_side_tree[0]->SelectItem(item);
+      EXPECT_EQ(rows().size(), 3u);
+      EXPECT_NE(rows()[1].find("Cut2"), std::string::npos) << rows()[1];
+    }
+  }
+}
+
+TEST(ExplorerPuzzlesMove, PuzzlesAnEarlierRunLeftInTheClipboardGoWhereTheExplorerShowsThem) {
+  the_first_copy_keeps_what_stands_at_the_clipboards_name(false);
+}
+
+TEST(ExplorerPuzzlesMove, AClipboardThatIsALinkIsKeptAndNeverWrittenThrough) {
+  the_first_copy_keeps_what_stands_at_the_clipboards_name(true);
 }
 
 TEST(ExplorerPuzzlesMove, CutWhoseCopyFailsKeepsThePuzzlesAndABusyEngineRefusesEveryChange) {

@@ -180,6 +180,34 @@ TEST_F(ExplorerBufferCut, ACutThatCanGoNowhereKeepsWaiting) {
   EXPECT_EQ(read(p("puzzle/a.sud")), "a new file");
 }
 
+// A cut entry that cannot be looked at (its numbered folder without the
+// right to search it) may still be there: it keeps waiting with its folder,
+// never taken for gone and removed; once it can be reached it goes back.
+TEST_F(ExplorerBufferCut, ACutThatCannotBeLookedAtKeepsWaiting) {
+  std::string why;
+  const int code = run_as_ordinary_user(
+      sandbox_paths({}),
+      [&] {
+        BufferedEntry e;
+        if (!buffer_take(p("puzzle/sub"), buffer_, true, e).ok()) return 1;
+        const std::string slot = fs::path(e.temp).parent_path().string();
+        if (::chmod(slot.c_str(), 0) != 0) return 2;
+        std::vector<ReturnedEntry> returned;
+        const platform::FileOpResult r = buffer_release(e, &returned);
+        const platform::FileOpResult emptied = buffer_empty(buffer_, e, &returned);
+        ::chmod(slot.c_str(), 0755);
+        if (r.error != EACCES || emptied.error != EACCES || !returned.empty()) return 3;
+        if (read(e.temp + "/b.sud") != "puzzles of b") return 4;
+        if (!buffer_release(e, &returned).ok() || returned.size() != 1) return 5;
+        if (read(p("puzzle/sub/b.sud")) != "puzzles of b" || count(buffer_) != 0) return 6;
+        return 0;
+      },
+      why);
+  if (code < 0) GTEST_SKIP() << why;
+  EXPECT_EQ(code, 0) << why;
+  EXPECT_EQ(read(p("puzzle/sub/b.sud")), "puzzles of b");
+}
+
 TEST_F(ExplorerBufferCut, WhatAnEarlierRunLeftGoesToTheTrashNotAway) {
   // A run that ended with a cut entry waiting, and a stray file.
   write(buffer_ + "/3/lost.sud", "cut and never pasted");

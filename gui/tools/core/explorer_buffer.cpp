@@ -19,9 +19,12 @@ std::string last_name(std::string path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-bool exists(const std::string& path) {
+// 0 when something stands at path, ENOENT when nothing does, else the error
+// that keeps it from being looked at (an entry that may well be there).
+int look_at(const std::string& path) {
   struct stat st;
-  return ::lstat(path.c_str(), &st) == 0;
+  if (::lstat(path.c_str(), &st) == 0) return 0;
+  return errno == ENOTDIR ? ENOENT : errno;
 }
 
 }  // namespace
@@ -100,7 +103,14 @@ std::string returned_log_line(const ReturnedEntry& r) {
 platform::FileOpResult buffer_release(const BufferedEntry& entry, std::vector<ReturnedEntry>* returned) {
   if (entry.temp.empty()) return {};
   platform::FileOpResult r;
-  if (exists(entry.temp)) {
+  // Gone only when nothing stands there: an entry that cannot be looked at
+  // keeps waiting, its folder with it.
+  if (const int error = look_at(entry.temp); error != 0 && error != ENOENT) {
+    r.error = error;
+    r.path = entry.temp;
+    return r;
+  }
+  if (look_at(entry.temp) == 0) {
     if (!entry.origin.empty() && !entry.pasted) {
       // Back to its place; when that is taken or gone, into the trash.
       ReturnedEntry back;
@@ -117,7 +127,8 @@ platform::FileOpResult buffer_release(const BufferedEntry& entry, std::vector<Re
     }
     if (!r.ok()) return r;
   }
-  platform::remove_entry(platform::dir_name(entry.temp));
+  // Its numbered folder, empty now: whatever else lies there stays.
+  ::rmdir(platform::dir_name(entry.temp).c_str());
   return {};
 }
 

@@ -1,0 +1,88 @@
+// The program's own files at fixed names in the home folder.
+#include "engine/model/own_files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "engine/gui_api.h"
+#include "platform/file_ops.h"
+#include "platform/files.h"
+#include "platform/paths.h"
+
+namespace {
+
+// What the log calls the entry st describes.
+const char* kind_of(const struct stat& st) {
+  if (S_ISLNK(st.st_mode)) return "a link";
+  if (S_ISDIR(st.st_mode)) return "a folder";
+  if (S_ISFIFO(st.st_mode)) return "a pipe";
+  if (S_ISSOCK(st.st_mode)) return "a socket";
+  return "a device";
+}
+
+// "STEM-kept-XXXXXX.EXT" beside path ("STEM-kept-XXXXXX" for a name without
+// an ending).
+std::string kept_name(const std::string& path) {
+  const std::string dir = platform::dir_name(path);
+  const size_t slash = path.rfind('/');
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  const size_t dot = name.rfind('.');
+  const bool ending = dot != std::string::npos && dot > 0;
+  const std::string stem = ending ? name.substr(0, dot) : name;
+  const std::string ext = ending ? name.substr(dot) : std::string();
+  return platform::join_path(dir, stem + "-kept-" + platform::scratch_tail() + ext);
+}
+
+// A link to a plain file of exactly size bytes.
+bool links_to_file_of(const std::string& path, long long size) {
+  struct stat st;
+  return size > 0 && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size == size;
+}
+
+}  // namespace
+
+bool own_file_ready(const std::string& path, long long follow_size) {
+  struct stat st;
+  if (::lstat(path.c_str(), &st) != 0) {
+    if (errno == ENOENT) return true;
+    log_printf(3, "Can't write %s: %s\n", path.c_str(), platform::error_text(errno).c_str());
+    return false;
+  }
+  if (S_ISREG(st.st_mode)) return true;
+  if (S_ISLNK(st.st_mode) && links_to_file_of(path, follow_size)) return true;
+  if (S_ISDIR(st.st_mode)) {
+    log_printf(3, "Not the program's own file: %s is a folder, left as it is\n", path.c_str());
+    return false;
+  }
+  // Never written through, emptied or removed: kept under a new name.
+  int error = EEXIST;
+  for (int attempt = 0; attempt < 100 && error == EEXIST; attempt++) {
+    const std::string kept = kept_name(path);
+    error = platform::rename_entry(path, kept).error;
+    if (error == 0) {
+      log_printf(3, "Not the program's own file: %s (%s) kept as %s\n", path.c_str(), kind_of(st), kept.c_str());
+      return true;
+    }
+  }
+  log_printf(3, "Not the program's own file: %s (%s) can't be moved aside (%s), left as it is\n", path.c_str(),
+             kind_of(st), platform::error_text(error).c_str());
+  return false;
+}
+
+int open_own_file(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return -1;
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    errno = EINVAL;
+    return -1;
+  }
+  // Reads of a plain file never wait; the flag only kept a pipe's open
+  // from waiting for a writer.
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
+}

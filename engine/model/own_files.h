@@ -1,0 +1,30 @@
+// The program's own files at fixed names in the home folder: the puzzle
+// clipboard "__temp__.cbf", the backup "puzzle.bak", the dump files and the
+// preference files "vorel.dfs" and "vlogic.set".
+//
+// The program only ever puts a plain file at such a name. Anything else found
+// there (a symbolic link, a pipe, a socket, a device, a folder) was put there
+// by someone else: it is never written through, emptied or removed. A write
+// first makes the name ready: such an entry is moved aside under a new name
+// beside it and kept, and the log names both; a folder stays where it is and
+// the write is refused.
+#pragma once
+
+#include <string>
+
+// What stands at path, the fixed name of one of the program's own files,
+// before a write that replaces it (a rename over the name) or starts it
+// afresh. True when the name may be written: nothing stands there, or a
+// plain file, or (with follow_size > 0) a link to a plain file of exactly
+// follow_size bytes, which is the file itself kept elsewhere by the user (the
+// link stays and the file it names is written). Anything else is moved aside
+// to "STEM-kept-XXXXXX.EXT" beside it (never a name in use) and kept, and the
+// log says so: true. False (logged), with the entry left as it stands, for a
+// folder or an entry that cannot be moved aside.
+bool own_file_ready(const std::string& path, long long follow_size = 0);
+
+// Opens the program's own file at path to read it, never through a link and
+// never a pipe or a device (no wait for a writer): the descriptor of the
+// plain file at the name, or -1 (errno ELOOP for a link, EINVAL for anything
+// else that is no plain file).
+int open_own_file(const std::string& path);
