@@ -33,6 +33,7 @@
 #include "gui/main/toolbar.h"
 #include "gui/tools/logic_pref_editor.h"
 #include "platform/files.h"
+#include "platform/home_lock.h"
 #include "platform/paths.h"
 
 char g_library_dir[GUI_PATH_SIZE];
@@ -51,6 +52,7 @@ const char* const g_startup_errors[STARTUP_MESSAGES] = {
     "Error:Can't find the Vorel default puzzle file: [%s/puzzle/voreln.sud].",
     "Please set Windows Environment Variable for Vorel:  VORELHOME=%s.",
     "Error:Can't start the engine thread.",
+    "Vorel is already running from %s.",
 };
 
 namespace {
@@ -66,6 +68,9 @@ constexpr int kPanelFontPoints = 8;
 int g_raw_argc = 0;
 char** g_raw_argv = nullptr;
 std::string g_home_override;
+// Held from the start, once the home folder is known, until the preference
+// record is written at the end: one run per home folder.
+platform::HomeLock g_home_lock;
 
 bool is_folder(const std::string& path) {
   struct stat st;
@@ -190,6 +195,11 @@ bool MyApp::OnInit() {
   copy_cut(g_home_dir, sizeof g_home_dir, home);
   if (!platform::path_exists(home) || ::chdir(home.c_str()) != 0) fail_startup(STARTUP_NO_HOME);
 
+  // One run per home folder, before any of its files is read or written: a
+  // second start ends here, having changed nothing. Where the file system
+  // gives no lock the run goes on, and its log says so below.
+  if (g_home_lock.take(home) == platform::HomeLock::State::kHeld) fail_startup(STARTUP_ALREADY_RUNNING);
+
   // The engine's hooks go in before its first call, load_defs.
   install_engine_hooks();
 
@@ -241,6 +251,11 @@ bool MyApp::OnInit() {
   g_main_frame = new SimFrame(nullptr, kTitleProduct, wxPoint(at.x, at.y), wxSize(kFrameWidth, kFrameHeight), 0);
   g_main_frame->Hide();
   g_main_frame->SetBackgroundColour(frame_colour());
+  if (g_home_lock.state() == platform::HomeLock::State::kUnavailable)
+    log_text(("No lock on " + g_home_lock.path() + " (" + platform::error_text(g_home_lock.error()) +
+              "): a second start from this home folder is not stopped.\n")
+                 .c_str(),
+             3);
 
   // 17, 19. Focus keeper, title.
   g_main_frame->PushEventHandler(new SimFrameEvt2(this));
@@ -308,7 +323,11 @@ int MyApp::OnExit() {
   return 0;
 }
 
-MyApp::~MyApp() { save_defs(); }
+MyApp::~MyApp() {
+  save_defs();
+  // The run's end: a start after it (also one this process makes) goes on.
+  g_home_lock.release();
+}
 
 // ---- SimFrameEvt2 ---------------------------------------------------------------------------
 

@@ -60,8 +60,9 @@ extern wxFont g_system_font;
 // main() free nothing of the library's. A forced end (_exit) runs none of it.
 void release_static_defaults();
 
-// The start-up messages by the failed check; entry 7 is ours: the engine
-// thread could not be made. "%s" stands for the home folder.
+// The start-up messages by the failed check; entries 7 and 8 are ours: the
+// engine thread could not be made, and another run works from the home
+// folder. "%s" stands for the home folder.
 enum : int {
   STARTUP_NO_HOME = 0,
   STARTUP_NO_PUZZLE_DIR = 1,
@@ -71,7 +72,8 @@ enum : int {
   STARTUP_NO_DEFAULT_FILE = 5,
   STARTUP_SET_HOME = 6,
   STARTUP_NO_ENGINE_THREAD = 7,
-  STARTUP_MESSAGES = 8,
+  STARTUP_ALREADY_RUNNING = 8,
+  STARTUP_MESSAGES = 9,
 };
 extern const char* const g_startup_errors[STARTUP_MESSAGES];
 // The exit code of a start-up that failed.

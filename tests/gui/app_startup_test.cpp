@@ -1,6 +1,7 @@
 // The application started for real in this process: what OnInit sets up, the
 // engine thread and the hand-over to the GUI thread, the park helper, the
 // About box, and a close while the engine works.
+#include <errno.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -33,6 +34,7 @@
 #include "gui/main/toolbar.h"
 #include "platform/clock.h"
 #include "platform/engine_thread.h"
+#include "platform/home_lock.h"
 #include "platform/model_lock.h"
 #include "tests/gui/app_harness.h"
 
@@ -315,6 +317,23 @@ TEST(Startup, OnInitSetsUpTheProgramAndTheEngineServesItThroughTheGuiThread) {
   ASSERT_EQ(dfs.size(), static_cast<size_t>(DEFS_SIZE));
   EXPECT_EQ(dfs[752], 0);  // frame_x, stored by the close
   EXPECT_EQ(dfs[754], 0);
+}
+
+// Where the file system gives no lock, the run starts all the same, and its
+// log says that a second start is not stopped there.
+TEST(Startup, WhereTheHomeFolderGivesNoLockTheRunStartsAndItsLogSaysSo) {
+  HomeCopy home;
+  guitest::StderrCapture err;
+  platform::HomeLock::inject_lock_failure(ENOLCK);
+  AppRun app(home.path());
+  ASSERT_TRUE(app.start());
+  ASSERT_TRUE(guitest::wait_for_startup());
+  const std::string line = "No lock on " + home.file("vorel.lock") +
+                           " (No locks available): a second start from this home folder is not stopped.\n";
+  EXPECT_EQ(count_of(guitest::log_contents(), line), 1) << guitest::log_contents();
+  // The run holds nothing.
+  platform::HomeLock other;
+  EXPECT_EQ(other.take(home.path()), platform::HomeLock::State::kTaken);
 }
 
 }  // namespace

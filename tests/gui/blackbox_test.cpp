@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,6 +16,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -248,6 +250,71 @@ TEST(BlackBox, StartUpFailuresShowTheirBoxAndEndWithAFailureCode) {
     EXPECT_FALSE(fs::exists(home.file("vorel.dfs")));
     if (c.long_home) std::system(("rm -rf '" + home.path() + "/" + std::string(200, 'd') + "'").c_str());
   }
+}
+
+// Every entry under dir but the tests' own standard error files (err*.txt at
+// its top): its kind, and a file's bytes or a link's target.
+std::map<std::string, std::string> home_contents(const std::string& dir) {
+  std::map<std::string, std::string> out;
+  for (const auto& e : fs::recursive_directory_iterator(dir)) {
+    const std::string rel = fs::relative(e.path(), dir).string();
+    if (rel.rfind("err", 0) == 0 && rel.find('/') == std::string::npos) continue;
+    if (e.is_symlink())
+      out[rel] = "link " + fs::read_symlink(e.path()).string();
+    else if (e.is_directory())
+      out[rel] = "folder";
+    else
+      out[rel] = "file " + read_file(e.path().string());
+  }
+  return out;
+}
+
+// Presses OK in a message box: the box's window takes the keyboard focus and
+// gets Return from the X server's test extension.
+void press_ok(unsigned long box) {
+  xtest::shell("xdotool windowfocus --sync " + std::to_string(box) + " key --clearmodifiers Return");
+}
+
+// Starting the program twice (a launcher clicked twice): the second start
+// says in its box that the program already runs from its home folder and
+// ends after OK, having written, made and removed nothing there (its home
+// is compared byte for byte, with the default puzzle file gone meanwhile so
+// that a copy made from the template would show); the first run goes on. A
+// run that was killed stops no later start.
+TEST(BlackBox, StartingTwiceFromOneHomeFolderEndsTheSecondStartAndAKilledRunStopsNoStart) {
+  HomeCopy home(true);
+  const std::string exe = home.file("vorel");
+  const std::string loaded = "^VOREL Master  v1\\.31a .*/puzzle/voreln\\.sud - puzzle 1$";
+  Program first = start_program(exe, {}, home.file("err1.txt"));
+  const unsigned long frame = wait_for_window(loaded);
+  ASSERT_NE(frame, 0u) << first.err();
+  fs::remove(home.file("puzzle/voreln.sud"));
+  const auto before = home_contents(home.path());
+
+  Program second = start_program(exe, {}, home.file("err2.txt"));
+  const unsigned long box = wait_for_window("^Startup Error$");
+  ASSERT_NE(box, 0u) << second.err();
+  EXPECT_NE(second.err().find("Vorel is already running from " + home.path() + ".\n"), std::string::npos)
+      << second.err();
+  EXPECT_EQ(xtest::xdotool_search("^VOREL Master"), std::vector<unsigned long>{frame});
+  press_ok(box);
+  EXPECT_EQ(wait_exit(second), 1) << second.err();
+
+  int status = 0;
+  EXPECT_EQ(waitpid(first.pid, &status, WNOHANG), 0) << "the first run ended";
+  EXPECT_EQ(xtest::xdotool_search("^VOREL Master"), std::vector<unsigned long>{frame});
+  EXPECT_TRUE(home_contents(home.path()) == before) << "the second start changed the home folder";
+
+  // Killed, the first run leaves its lock file, which stops nothing.
+  ASSERT_EQ(kill(first.pid, SIGKILL), 0);
+  ASSERT_EQ(waitpid(first.pid, &status, 0), first.pid);
+  ASSERT_TRUE(wait_until([] { return xtest::xdotool_search("^VOREL Master").empty(); }, guitest::step_deadline_ms()));
+  Program third = start_program(exe, {}, home.file("err3.txt"));
+  const unsigned long again = wait_for_window(loaded);
+  ASSERT_NE(again, 0u) << third.err();
+  EXPECT_TRUE(xtest::find_windows("Startup Error").empty());
+  ASSERT_TRUE(xtest::send_close_request(again));
+  EXPECT_EQ(wait_exit(third), 0) << third.err();
 }
 
 }  // namespace

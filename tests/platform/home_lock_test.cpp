@@ -1,0 +1,236 @@
+// One run per home folder: the lock on the home folder's lock file is taken
+// once, refused to every other taker while held, and freed when its holder
+// lets go or dies, however it dies; where the file system gives no lock the
+// taker learns why.
+#include <errno.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform/home_lock.h"
+#include "tests/support/ordinary_user.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using platform::HomeLock;
+using State = HomeLock::State;
+
+class HomeLocks : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/vorel-lock-XXXXXX";
+    ASSERT_NE(::mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
+  }
+  void TearDown() override {
+    HomeLock::inject_lock_failure(0);
+    if (go_ >= 0) ::close(go_);
+    // (The program a holder started is no child of this process.)
+    if (started_ > 0) ::kill(started_, SIGKILL);
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+  std::vector<std::string> names() const {
+    std::vector<std::string> out;
+    for (const auto& e : fs::directory_iterator(dir_)) out.push_back(e.path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+  std::string lock_path() const { return dir_ + "/" + platform::HOME_LOCK_FILE_NAME; }
+
+  enum class Then {
+    kWaitForTheKill,  // holds the lock until it is killed
+    kExitWhenTold,    // leaves by _exit, without letting go, when told
+    kStartAndExit,    // starts `sleep 600`, which goes on running, and ends
+  };
+  // A child process that takes the lock, says so and then does what then
+  // says. Its pid once it holds the lock, or -1.
+  pid_t holder(Then then) {
+    int ready[2], go[2];
+    if (::pipe(ready) != 0 || ::pipe(go) != 0) return -1;
+    const pid_t child = ::fork();
+    if (child == 0) {
+      ::close(ready[0]);
+      ::close(go[1]);
+      HomeLock lock;
+      const char took = lock.take(dir_) == State::kTaken ? 'y' : 'n';
+      pid_t started = 0;
+      if (then == Then::kStartAndExit) {
+        char* argv[] = {const_cast<char*>("/bin/sleep"), const_cast<char*>("600"), nullptr};
+        if (::posix_spawn(&started, argv[0], nullptr, nullptr, argv, environ) != 0) ::_exit(3);
+      }
+      if (::write(ready[1], &took, 1) != 1 || ::write(ready[1], &started, sizeof started) != sizeof started)
+        ::_exit(2);
+      if (then == Then::kWaitForTheKill)
+        for (;;) ::pause();
+      char none;
+      if (then == Then::kExitWhenTold) (void)!::read(go[0], &none, 1);
+      ::_exit(0);
+    }
+    ::close(ready[1]);
+    ::close(go[0]);
+    go_ = go[1];
+    char took = 0;
+    const bool told = child > 0 && ::read(ready[0], &took, 1) == 1 && took == 'y' &&
+                      ::read(ready[0], &started_, sizeof started_) == sizeof started_;
+    ::close(ready[0]);
+    if (told) return child;
+    if (child > 0) {
+      ::kill(child, SIGKILL);
+      ::waitpid(child, nullptr, 0);
+    }
+    return -1;
+  }
+  // Tells a kExitWhenTold holder to end.
+  void tell() {
+    ::close(go_);
+    go_ = -1;
+  }
+
+  std::string dir_;
+  pid_t started_ = -1;
+  int go_ = -1;
+};
+
+TEST_F(HomeLocks, TakenOnceRefusedToASecondTakerAndFreedWhenLetGo) {
+  HomeLock first;
+  ASSERT_EQ(first.take(dir_), State::kTaken);
+  // The lock file is all that is made, and it is made once.
+  EXPECT_EQ(names(), std::vector<std::string>{platform::HOME_LOCK_FILE_NAME});
+  struct stat made;
+  ASSERT_EQ(::lstat(lock_path().c_str(), &made), 0);
+  EXPECT_TRUE(S_ISREG(made.st_mode));
+  EXPECT_EQ(made.st_size, 0);
+
+  HomeLock second;
+  EXPECT_EQ(second.take(dir_), State::kHeld);
+  EXPECT_EQ(second.take(dir_), State::kHeld);
+  // The same folder reached through a link is the same home folder.
+  const std::string link = dir_ + "-link";
+  fs::create_directory_symlink(dir_, link);
+  EXPECT_EQ(second.take(link), State::kHeld);
+  fs::remove(link);
+  EXPECT_EQ(names(), std::vector<std::string>{platform::HOME_LOCK_FILE_NAME});
+  struct stat after;
+  ASSERT_EQ(::lstat(lock_path().c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, made.st_ino);
+
+  first.release();
+  EXPECT_EQ(first.state(), State::kNone);
+  EXPECT_EQ(second.take(dir_), State::kTaken);
+  EXPECT_EQ(first.take(dir_), State::kHeld);
+}
+
+// The file's existence means nothing: a holder that died, by a kill or by
+// its own _exit without letting go, stops no later taker. A program the
+// holder started does not inherit the lock either: it would keep the home
+// folder locked for as long as it ran (a browser opened from the program).
+TEST_F(HomeLocks, FreedWhenItsHolderDiesAndNotKeptByAProgramItStarted) {
+  for (const Then then : {Then::kWaitForTheKill, Then::kExitWhenTold}) {
+    SCOPED_TRACE(then == Then::kWaitForTheKill ? "killed" : "ended by _exit");
+    const pid_t child = holder(then);
+    ASSERT_GT(child, 0);
+    HomeLock later;
+    EXPECT_EQ(later.take(dir_), State::kHeld);
+    if (then == Then::kWaitForTheKill)
+      ASSERT_EQ(::kill(child, SIGKILL), 0);
+    else
+      tell();
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_EQ(later.take(dir_), State::kTaken);
+  }
+
+  const pid_t child = holder(Then::kStartAndExit);
+  ASSERT_GT(child, 0);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  ASSERT_GT(started_, 0);
+  ASSERT_EQ(::kill(started_, 0), 0) << "the started program still runs";
+  HomeLock later;
+  EXPECT_EQ(later.take(dir_), State::kTaken);
+}
+
+// Where the file system gives no lock (NFS without its lock service, some
+// FUSE file systems) the taker learns why and holds nothing; the next try
+// asks the file system again.
+TEST_F(HomeLocks, WhereTheFileSystemGivesNoLockTheTakerLearnsWhy) {
+  for (const int error : {ENOLCK, EOPNOTSUPP, ENOSYS}) {
+    SCOPED_TRACE(error);
+    HomeLock::inject_lock_failure(error);
+    HomeLock lock;
+    EXPECT_EQ(lock.take(dir_), State::kUnavailable);
+    EXPECT_EQ(lock.error(), error);
+    EXPECT_EQ(lock.path(), lock_path());
+    HomeLock other;
+    EXPECT_EQ(other.take(dir_), State::kTaken);
+  }
+}
+
+// A link at the lock file's name is not followed (nothing is made or locked
+// where it leads), nor is a folder there taken for the lock file: no lock,
+// and the taker learns why.
+TEST_F(HomeLocks, ALinkOrAFolderAtTheLockFilesNameIsLeftAlone) {
+  const std::string target = dir_ + "/elsewhere";
+  struct Case {
+    const char* what;
+    bool link;
+    int error;
+  } cases[] = {{"a link", true, ELOOP}, {"a folder", false, EISDIR}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.link)
+      fs::create_symlink(target, lock_path());
+    else
+      fs::create_directory(lock_path());
+    HomeLock lock;
+    EXPECT_EQ(lock.take(dir_), State::kUnavailable);
+    EXPECT_EQ(lock.error(), c.error);
+    EXPECT_FALSE(fs::exists(target));
+    fs::remove(lock_path());
+  }
+}
+
+// A home folder this user may read but not write: a lock file made by
+// another user is locked through a read-only descriptor (so two such runs
+// still exclude each other); without one, no lock, and nothing is made.
+TEST_F(HomeLocks, AHomeFolderThisUserMayNotWriteLocksThroughTheFileThatIsThere) {
+  std::ofstream(lock_path()).flush();
+  const std::string other = dir_ + "/other";
+  ASSERT_EQ(::mkdir(other.c_str(), 0755), 0);
+  ASSERT_EQ(::chmod(lock_path().c_str(), 0444), 0);
+  ASSERT_EQ(::chmod(other.c_str(), 0555), 0);
+  ASSERT_EQ(::chmod(dir_.c_str(), 0555), 0);
+  std::string why;
+  const std::string dir = dir_;
+  const int failed = run_as_ordinary_user({}, [&] {
+    if (::access(dir.c_str(), W_OK) == 0) return 1;
+    HomeLock a, b, c;
+    if (a.take(dir) != State::kTaken) return 2;
+    if (b.take(dir) != State::kHeld) return 3;
+    if (c.take(other) != State::kUnavailable || c.error() != EACCES) return 4;
+    if (::access((other + "/" + platform::HOME_LOCK_FILE_NAME).c_str(), F_OK) == 0) return 5;
+    return 0;
+  }, why);
+  ::chmod(dir_.c_str(), 0755);
+  ::chmod(other.c_str(), 0755);
+  if (failed == -1) GTEST_SKIP() << why;
+  EXPECT_EQ(failed, 0);
+}
+
+}  // namespace
