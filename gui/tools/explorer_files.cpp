@@ -22,6 +22,7 @@
 #include "gui/main/text_dialog.h"
 #include "gui/tools/explorer_confirm.h"
 #include "gui/tools/explorer_window.h"
+#include "platform/entry_paths.h"
 #include "platform/file_ops.h"
 #include "platform/files.h"
 #include "platform/paths.h"
@@ -225,7 +226,8 @@ int shell_file_op(const std::string& from, const std::string& to, int op, int op
 // ---- Copy buffer -----------------------------------------------------------------------------------------
 
 void forget_copied_path(const std::string& path) {
-  if (g_copied_entry_state == 0 || path != g_copied_entry_temp) return;
+  // The tree may reach the buffer's place through a link: the entry it is.
+  if (g_copied_entry_state == 0 || !platform::same_entry(path, g_copied_entry_temp)) return;
   // What is left of the entry's place in the buffer goes with it.
   std::vector<ReturnedEntry> returned;
   buffer_release(g_buffered, &returned);
@@ -662,9 +664,8 @@ void explorer_closing() {
   // The last puzzle, in that file, keeps its number among the records put
   // back before it (its reload then finds it at its index), and so does the
   // selection (Save Puzzle to Selected writes over it).
-  std::error_code ec;
   if (!back.path.empty() && !back.own_file && havelastload != 0 &&
-      std::filesystem::equivalent(back.path, platform::join_path(g_last_pfile_dir, g_last_pfile_name), ec)) {
+      platform::same_entry(back.path, platform::join_path(g_last_pfile_dir, g_last_pfile_name))) {
     g_last_puzzle_index = index_after_put_back(back, g_last_puzzle_index);
     g_last_puzzle_sel = index_after_put_back(back, g_last_puzzle_sel);
   }

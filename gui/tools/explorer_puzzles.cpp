@@ -19,6 +19,7 @@
 #include "gui/main/puzzle_list.h"
 #include "gui/tools/explorer_confirm.h"
 #include "gui/tools/explorer_window.h"
+#include "platform/entry_paths.h"
 #include "platform/paths.h"
 
 namespace {
@@ -257,10 +258,7 @@ void edit_puzzle_url() {
 
 namespace {
 
-bool same_file(const std::string& a, const std::string& b) {
-  std::error_code ec;
-  return a == b || std::filesystem::equivalent(a, b, ec);
-}
+bool same_file(const std::string& a, const std::string& b) { return platform::same_entry(a, b); }
 
 // The list of side (not the current one) after its file changed: its rows
 // read again, with its selected row; then the current side's file is the

@@ -14,6 +14,7 @@
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
 #include <wx/menu.h>
+#include <wx/notebook.h>
 #include <wx/timer.h>
 
 #include <algorithm>
@@ -42,6 +43,7 @@
 #include "gui/main/sim_frame.h"
 #include "gui/main/sim_panel.h"
 #include "gui/tools/explorer_files.h"
+#include "gui/tools/explorer_puzzles.h"
 #include "gui/tools/explorer_window.h"
 #include "platform/engine_thread.h"
 #include "platform/file_ops.h"
@@ -510,6 +512,28 @@ TEST(ExplorerFilesBuffer, ACutThatCannotRemoveAllOfItsFolderKeepsItWholeInTheBuf
   EXPECT_TRUE(folder_names(s.home.file("_temp")).empty());
 }
 
+// The buffered entry deleted through the tree under another name (a link to
+// the buffer folder): the buffer lets it go, as when it is deleted as itself,
+// so a paste no longer offers it.
+TEST(ExplorerFilesBuffer, TheBufferedEntryDeletedUnderAnotherNameEmptiesTheBuffer) {
+  Started s([](Started& st) {
+    st.copy_default("a.sud");
+    fs::create_directory_symlink(st.home.file("_temp"), st.puzzle("T"));
+  });
+  ASSERT_TRUE(s.start());
+  tree_command(ID_TREE_COPY, "a.sud");
+  ASSERT_EQ(g_copied_entry_state, 2);
+  ASSERT_EQ(std::string(g_copied_entry_temp), s.home.file("_temp/1/a.sud"));
+  reload_explorer_side(0, 0);
+  ASSERT_TRUE(entry_item(0, "T/1/a.sud").IsOk());
+  guitest::message_boxes().answers = {wxID_OK};
+  const LogMark mark;
+  tree_command(ID_TREE_DELETE, "T/1/a.sud");
+  EXPECT_NE(mark.since().find("cleared copybuf\n"), std::string::npos) << mark.since();
+  EXPECT_EQ(g_copied_entry_state, 0);
+  EXPECT_TRUE(fs::exists(s.puzzle("a.sud")));
+}
+
 // A buffer folder "_temp" that is a link to a folder of the user's is never
 // used: a cut is refused with a notice and nothing moves, and the closing
 // takes nothing out of the folder the link names.
@@ -730,6 +754,22 @@ TEST(ExplorerFilesClosing, KeepAndExitFindsThePuzzleInItsRenamedFileAndFolder) {
   EXPECT_NE(title.find("z.sud - puzzle 2"), std::string::npos) << title;
 }
 
+// The list's Delete on the current puzzle's row (row) asks first; Cancel
+// keeps it. True when it asked.
+bool list_delete_asks(int row) {
+  auto& boxes = guitest::message_boxes();
+  const size_t seen = boxes.seen.size();
+  boxes.answers.push_back(wxID_CANCEL);
+  g_explorer_list->DeselectAll();
+  g_explorer_list->SetSelection(row);
+  if (!guitest::wait_engine_idle()) return false;
+  wxCommandEvent e(wxEVT_MENU, ID_LIST_DELETE);
+  e.SetEventObject(g_explorer_window);
+  g_explorer_window->GetEventHandler()->ProcessEvent(e);
+  boxes.answers.clear();
+  return boxes.seen.size() == seen + 1;
+}
+
 // A puzzle file in a folder reached through a link, renamed: the file
 // chosen again in the tree is still the current puzzle's file (its list marks
 // the puzzle, so a Delete of it asks), and the title keeps the tree's path.
@@ -752,18 +792,70 @@ TEST(ExplorerFilesClosing, ARenameInALinkedFolderKeepsThePathsAsTheTreeWritesThe
   const std::string title = g_main_frame->GetTitle().ToStdString();
   EXPECT_NE(title.find(s.puzzle("L")), std::string::npos) << "before: " << before << " after: " << title;
   // A Delete of the current puzzle's row asks first (Cancel keeps it).
-  auto& boxes = guitest::message_boxes();
-  const size_t seen = boxes.seen.size();
-  boxes.answers.push_back(wxID_CANCEL);
-  g_explorer_list->DeselectAll();
-  g_explorer_list->SetSelection(1);
-  ASSERT_TRUE(guitest::wait_engine_idle());
-  wxCommandEvent e(wxEVT_MENU, ID_LIST_DELETE);
-  e.SetEventObject(g_explorer_window);
-  g_explorer_window->GetEventHandler()->ProcessEvent(e);
-  boxes.answers.clear();
-  EXPECT_EQ(boxes.seen.size(), seen + 1) << "no question before the current puzzle was deleted";
+  EXPECT_TRUE(list_delete_asks(1)) << "no question before the current puzzle was deleted";
   EXPECT_EQ(+g_puzzle_index, 1);
+}
+
+// A folder reached both as itself and through a link (L leads to A, which
+// holds B), a puzzle loaded through the link, then B renamed as itself: the
+// remembered paths keep the link's form, the title names it, and the file is
+// the current puzzle's under each of its names: chosen again through the
+// link or as itself, its list marks the puzzle and a Delete of it asks; the
+// other side, showing it under its other name, shows the same rows after an
+// edit; Keep and Exit brings the puzzle back with its number.
+TEST(ExplorerFilesClosing, ARenameOfTheRealFolderKeepsTheFileReachedThroughALinkCurrent) {
+  Started s([](Started& st) {
+    st.copy_default("A/B/y.sud");
+    fs::create_directory_symlink("A", st.puzzle("L"));
+  });
+  ASSERT_TRUE(s.start());
+  ASSERT_TRUE(load_from("L/B/y.sud", 1));
+  named_command(ID_TREE_RENAME, "A/B", "Edit Directory Name", wxString("C"));
+  ASSERT_TRUE(fs::exists(s.puzzle("A/C/y.sud")));
+  ASSERT_TRUE(entry_item(0, "L/C/y.sud").IsOk());
+  EXPECT_EQ(std::string(g_last_pfile_dir), s.puzzle("L/C"));
+  EXPECT_NE(g_main_frame->GetTitle().ToStdString().find(s.puzzle("L/C/y.sud")), std::string::npos)
+      << g_main_frame->GetTitle();
+  for (const char* name : {"L/C/y.sud", "A/C/y.sud"}) {
+    SCOPED_TRACE(name);
+    g_side_tree[0]->SelectItem(entry_item(0, DEFAULT_PFILE_NAME));
+    g_side_tree[0]->SelectItem(entry_item(0, name));
+    ASSERT_EQ(std::string(g_pfile_dir) + "/" + g_pfile_name, s.puzzle(name));
+    EXPECT_EQ(is_last_pfile(), 1) << g_pfile_dir << " vs " << g_last_pfile_dir;
+    EXPECT_EQ(current_list_row(g_explorer_list), 1);
+    EXPECT_TRUE(list_delete_asks(1)) << "no question before the current puzzle was deleted";
+    EXPECT_EQ(+g_puzzle_index, 1);
+  }
+  // Side 1 shows the file through the link, side 0 as itself: a title
+  // edited on side 0 is on both lists.
+  g_explorer_notebook->SetSelection(1);
+  ASSERT_TRUE(pump_until([] { return g_explorer_side == 1; }));
+  g_side_tree[1]->SelectItem(entry_item(1, "L/C/y.sud"));
+  ASSERT_STREQ(g_side_file[1], "y.sud");
+  g_explorer_notebook->SetSelection(0);
+  ASSERT_TRUE(pump_until([] { return g_explorer_side == 0; }));
+  ASSERT_EQ(std::string(g_pfile_dir), s.puzzle("A/C"));
+  {
+    g_explorer_list->DeselectAll();
+    g_explorer_list->SetSelection(0);
+    ASSERT_TRUE(guitest::wait_engine_idle());
+    TextDialogDriver d(kInfoCaption, std::string("Renamed one"));
+    wxCommandEvent e(wxEVT_MENU, ID_LIST_EDIT_INFO);
+    e.SetEventObject(g_explorer_window);
+    g_explorer_window->GetEventHandler()->ProcessEvent(e);
+    ASSERT_TRUE(d.seen());
+  }
+  ASSERT_GE(g_side_list[1]->GetCount(), 2u);
+  EXPECT_EQ(g_side_list[1]->GetString(0), g_side_list[0]->GetString(0));
+  EXPECT_NE(g_side_list[1]->GetString(0).ToStdString().find("Renamed one"), std::string::npos)
+      << g_side_list[1]->GetString(0);
+  // Keep and Exit: the puzzle in its file, through the link.
+  wxButton* keep = g_explorer_window->keep_button;
+  ASSERT_TRUE(pump_until([keep] { return keep->IsShownOnScreen(); }));
+  ASSERT_TRUE(guitest::click_middle(keep));
+  ASSERT_TRUE(pump_until([] { return !explorer_live(); }));
+  EXPECT_EQ(+g_puzzle_index, 1);
+  EXPECT_EQ(current_pfile_path(), s.puzzle("L/C/y.sud"));
 }
 
 // A file cut and never pasted goes back into its folder at the closing,
