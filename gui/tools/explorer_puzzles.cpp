@@ -93,6 +93,13 @@ std::string row_text(int row) {
   return b.data() != nullptr ? std::string(b.data(), b.length()) : std::string();
 }
 
+// An answer the file cannot store: the command, its puzzle and why.
+void log_not_latin1(const char* command, int row) {
+  const std::string line = std::string(command) + " failed: puzzle " + std::to_string(row + 1) + " of " +
+                           current_pfile_path() + ": the text holds a character outside Latin-1\n";
+  log_text(line.c_str(), 4);
+}
+
 void trim_trailing_blanks(std::string& s) {
   while (!s.empty() && s.back() == ' ') s.pop_back();
 }
@@ -210,7 +217,10 @@ void edit_puzzle_info() {
   wxString reply;
   if (!ask_wide(kInfoMessage, kInfoCaption, old_title, &reply)) return;
   std::string answer;
-  if (!latin1_answer(reply, &answer)) return;
+  if (!latin1_answer(reply, &answer)) {
+    log_not_latin1("Edit Puzzle Info", row);
+    return;
+  }
   if (answer == old_title) return;
   trim_trailing_blanks(answer);
   EnginePark park;
@@ -238,7 +248,10 @@ void edit_puzzle_url() {
   wxString reply;
   if (!ask_wide(kUrlMessage, kUrlCaption, stored, &reply)) return;
   std::string answer;
-  if (!latin1_answer(reply, &answer)) return;
+  if (!latin1_answer(reply, &answer)) {
+    log_not_latin1("Edit Puzzle URL", row);
+    return;
+  }
   if (answer == stored) return;
   answer.erase(std::remove(answer.begin(), answer.end(), ' '), answer.end());
   if (answer.size() > static_cast<size_t>(EXPLORER_MAX_URL)) {

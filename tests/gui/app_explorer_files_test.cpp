@@ -212,7 +212,7 @@ TEST(ExplorerFilesDelete, RootProtectedEntriesCurrentFileAndCurrentFolder) {
     EXPECT_EQ(boxes.seen[0].caption, kShellDeleteCaption);
     EXPECT_NE(boxes.seen[0].text.find(s.puzzle("plain.sud")), std::string::npos);
     EXPECT_TRUE(fs::exists(s.puzzle("plain.sud")));
-    EXPECT_EQ(mark.since(), "Delete was aborted.");
+    EXPECT_EQ(mark.since(), "Delete was aborted.\n");
     boxes.answers = {wxID_OK};
     tree_command(ID_TREE_DELETE, "plain.sud");
     EXPECT_FALSE(fs::exists(s.puzzle("plain.sud")));
@@ -298,8 +298,8 @@ TEST(ExplorerFilesDelete, AFailedDeleteOrCutOfTheCurrentFileKeepsThePuzzleInIt) 
     const char* entry;
     const char* question;  // our question first, answered OK
     const char* logged;
-  } cases[] = {{"Delete File", ID_TREE_DELETE, "Y/y.sud", "Delete File", "Del file error 23: Permission denied"},
-               {"Delete Dir", ID_TREE_DELETE, "Y", "Delete Directory", "Del dir error 22: Permission denied"},
+  } cases[] = {{"Delete File", ID_TREE_DELETE, "Y/y.sud", "Delete File", "Del file error 23"},
+               {"Delete Dir", ID_TREE_DELETE, "Y", "Delete Directory", "Del dir error 22"},
                {"Cut File", ID_TREE_CUT, "Y/y.sud", nullptr, "Copy: move to temp fail 32"},
                {"Cut Dir", ID_TREE_CUT, "Y", nullptr, "Copy: move to temp fail 32"}};
   for (const Case& c : cases) {
@@ -318,7 +318,9 @@ TEST(ExplorerFilesDelete, AFailedDeleteOrCutOfTheCurrentFileKeepsThePuzzleInIt) 
     EXPECT_TRUE(fs::exists(s.puzzle("Y/y.sud")));
     EXPECT_EQ(g_copied_entry_state, 0);
     const std::string log = mark.since();
-    EXPECT_NE(log.find(c.logged), std::string::npos) << log;
+    // The line names the entry, never a path of the buffer.
+    EXPECT_NE(log.find(std::string(c.logged) + ": " + s.puzzle(c.entry) + ": "), std::string::npos) << log;
+    for (const MessageBoxCall& box : boxes.seen) EXPECT_EQ(box.text.find("_temp"), std::string::npos) << box.text;
     EXPECT_EQ(log.find(kDetachedNotice), std::string::npos) << log;
     guitest::sync_input();
     EXPECT_TRUE(attached()) << g_main_frame->GetTitle() << " / " << g_puzzle_combo->GetString(1) << " / "
@@ -449,7 +451,7 @@ TEST(ExplorerFilesBuffer, CopyCutPasteAndNothingLostOrReplacedUnasked) {
     platform::clear_injected_failures();
     ASSERT_EQ(boxes.seen.size(), 1u);
     EXPECT_EQ(boxes.seen[0].caption, kShellErrorCaption);
-    EXPECT_EQ(mark.since(), "Copy: move to temp fail 32: Permission denied\n");
+    EXPECT_EQ(mark.since(), "Copy: move to temp fail 32: " + s.puzzle("f.sud") + ": Permission denied\n");
     EXPECT_TRUE(fs::exists(s.puzzle("f.sud")));
     EXPECT_EQ(g_copied_entry_state, 1);
     EXPECT_STREQ(g_copied_entry_name, "e.sud");
@@ -492,9 +494,9 @@ TEST(ExplorerFilesBuffer, ACutThatCannotRemoveAllOfItsFolderKeepsItWholeInTheBuf
   const std::vector<std::string> left = folder_names(s.puzzle("P"));
   ASSERT_EQ(left.size(), 1u);
   // The earlier cut went back to its place.
-  EXPECT_EQ(mark.since(), "Copy: move to temp fail 32: Permission denied at " + s.puzzle("P/" + left[0]) +
-                              "; the whole entry is in " + temp + "\nCut entry put back in its place: " +
-                              s.puzzle("d.sud") + "\n");
+  EXPECT_EQ(mark.since(), "Copy: move to temp fail 32: " + s.puzzle("P") + ": Permission denied at " +
+                              s.puzzle("P/" + left[0]) + "; the whole entry waits in the buffer\n" +
+                              "Cut entry put back in its place: " + s.puzzle("d.sud") + "\n");
   EXPECT_TRUE(read_file(s.puzzle("d.sud")) == bytes) << s.puzzle("d.sud");
   // Closed unpasted, the folder cannot take its place again (part of it is
   // there): it goes into the trash, whole.
@@ -588,13 +590,139 @@ TEST(ExplorerFilesBuffer, APasteBeyondTheFileSizeLimitFailsWithItsReasonAndThePr
   const LogMark mark;
   tree_command(ID_TREE_PASTE, "A");
   ::setrlimit(RLIMIT_FSIZE, &before);
-  EXPECT_EQ(mark.since(), "Copy Failed 43: File too large\n");
+  EXPECT_EQ(mark.since(), "Copy Failed 43: " + s.puzzle("A/P") + ": File too large\n");
   EXPECT_TRUE(folder_names(s.puzzle("A")).empty());
   EXPECT_TRUE(read_file(std::string(g_copied_entry_temp) + "/big.txt") == big);
   // Without the limit the same paste goes through.
   tree_command(ID_TREE_PASTE, "A");
   EXPECT_TRUE(read_file(s.puzzle("A/P/big.txt")) == big);
   EXPECT_TRUE(explorer_up());
+}
+
+// ---- Failures -----------------------------------------------------------------------------------------------
+
+// The system's calls of these kinds fail with EACCES while it lives (as in a
+// folder the user may not write).
+struct Refused {
+  explicit Refused(std::initializer_list<platform::FileCall> calls) {
+    for (platform::FileCall c : calls) platform::inject_failure(c, EACCES);
+  }
+  ~Refused() { platform::clear_injected_failures(); }
+};
+
+// Each command the system refuses writes one line naming the command, the
+// user's entry and the reason, whichever button closes its error box; the
+// box names the user's entry too, never the buffer's own path. A title and
+// a web address the puzzle file cannot store, a cut's move into the buffer
+// refused, a paste refused, a paste whose buffered copy went meanwhile, a
+// rename of a folder and of a file, a new folder.
+TEST(ExplorerFilesFailures, EachRefusedCommandLogsOneLineWithItsEntryAndReason) {
+  Started s([](Started& st) {
+    for (const char* f : {"f.sud", "R/r.sud"}) st.copy_default(f);
+    fs::create_directories(st.puzzle("A"));
+  });
+  ASSERT_TRUE(s.start());
+  tree_command(ID_TREE_COPY, "f.sud");
+  ASSERT_EQ(g_copied_entry_state, 2);
+  using platform::FileCall;
+  const auto cut = [] {
+    Refused refused({FileCall::renameat2, FileCall::rename, FileCall::link});
+    tree_command(ID_TREE_CUT, "f.sud");
+  };
+  const auto paste = [] {
+    Refused refused({FileCall::open});
+    tree_command(ID_TREE_PASTE, "A");
+  };
+  // The list's two edits, with a text the puzzle file cannot store.
+  const auto edit = [](int id, const char* caption) {
+    return [id, caption] {
+      g_explorer_list->DeselectAll();
+      g_explorer_list->SetSelection(1);
+      ASSERT_TRUE(guitest::wait_engine_idle());
+      TextDialogDriver d(caption, wxString::FromUTF8("20 \xe2\x82\xac"));
+      wxCommandEvent e(wxEVT_MENU, id);
+      e.SetEventObject(g_explorer_window);
+      g_explorer_window->GetEventHandler()->ProcessEvent(e);
+      EXPECT_TRUE(d.seen());
+    };
+  };
+  ASSERT_STREQ(g_pfile_name, DEFAULT_PFILE_NAME);
+  const std::string titles = read_file(s.puzzle(DEFAULT_PFILE_NAME));
+  struct Case {
+    const char* what;
+    std::function<void()> run;
+    std::string line;
+    std::string box;  // the path the error box names; empty: no box
+  } cases[] = {
+      {"Edit Puzzle Info", edit(ID_LIST_EDIT_INFO, kInfoCaption),
+       "Edit Puzzle Info failed: puzzle 2 of " + s.puzzle(DEFAULT_PFILE_NAME) +
+           ": the text holds a character outside Latin-1\n",
+       ""},
+      {"Edit Puzzle URL", edit(ID_LIST_EDIT_URL, kUrlCaption),
+       "Edit Puzzle URL failed: puzzle 2 of " + s.puzzle(DEFAULT_PFILE_NAME) +
+           ": the text holds a character outside Latin-1\n",
+       ""},
+      {"Cut File", cut, "Copy: move to temp fail 32: " + s.puzzle("f.sud") + ": Permission denied\n",
+       s.puzzle("f.sud")},
+      {"Paste File", paste, "Copy Failed 43: " + s.puzzle("A/f.sud") + ": Permission denied\n", s.puzzle("A/f.sud")},
+      {"Rename Dir",
+       [] {
+         Refused refused({FileCall::renameat2, FileCall::rename, FileCall::link});
+         named_command(ID_TREE_RENAME, "R", "Edit Directory Name", wxString("S"));
+       },
+       "Rename Dir failed: " + s.puzzle("R") + " to S: Permission denied\n", ""},
+      {"Rename File",
+       [] {
+         Refused refused({FileCall::renameat2, FileCall::rename, FileCall::link});
+         named_command(ID_TREE_RENAME, "R/r.sud", "Edit File Name", wxString("s"));
+       },
+       "Rename File failed: " + s.puzzle("R/r.sud") + " to s.sud: Permission denied\n", ""},
+      {"New Dir",
+       [] {
+         Refused refused({FileCall::mkdir});
+         named_command(ID_TREE_NEW_DIR, "A", "New Puzzle File", wxString("q"));
+       },
+       "New Dir failed: " + s.puzzle("A/q") + ": Permission denied\n", ""},
+  };
+  const std::vector<std::string> before = folder_names(s.puzzle(""));
+  auto& boxes = guitest::message_boxes();
+  for (const Case& c : cases) {
+    for (const int answer : {wxID_OK, wxID_CANCEL}) {
+      if (c.box.empty() && answer == wxID_CANCEL) continue;
+      SCOPED_TRACE(std::string(c.what) + (answer == wxID_OK ? " (OK)" : " (Cancel)"));
+      boxes.seen.clear();
+      boxes.answers = {answer};
+      const LogMark mark;
+      c.run();
+      boxes.answers.clear();
+      EXPECT_EQ(mark.since(), c.line);
+      if (c.box.empty()) {
+        EXPECT_TRUE(boxes.seen.empty());
+        continue;
+      }
+      ASSERT_EQ(boxes.seen.size(), 1u);
+      EXPECT_EQ(boxes.seen[0].caption, kShellErrorCaption);
+      EXPECT_EQ(boxes.seen[0].text.rfind("Could not finish with \"" + c.box + "\":\n", 0), 0u) << boxes.seen[0].text;
+    }
+  }
+  // Nothing changed.
+  EXPECT_EQ(folder_names(s.puzzle("")), before);
+  EXPECT_TRUE(folder_names(s.puzzle("A")).empty());
+  EXPECT_EQ(folder_names(s.puzzle("R")), std::vector<std::string>{"r.sud"});
+  EXPECT_EQ(g_copied_entry_state, 2);
+  EXPECT_TRUE(read_file(s.puzzle(DEFAULT_PFILE_NAME)) == titles);
+
+  // The buffered copy gone meanwhile: the paste names the place it was to
+  // take.
+  fs::remove(g_copied_entry_temp);
+  boxes.seen.clear();
+  boxes.answers = {wxID_CANCEL};
+  const LogMark mark;
+  tree_command(ID_TREE_PASTE, "A");
+  EXPECT_EQ(mark.since(), "Copy Failed 43: " + s.puzzle("A/f.sud") + ": No such file or directory\n");
+  ASSERT_EQ(boxes.seen.size(), 1u);
+  EXPECT_EQ(boxes.seen[0].text.find("_temp"), std::string::npos) << boxes.seen[0].text;
+  EXPECT_NE(boxes.seen[0].text.find(s.puzzle("A/f.sud")), std::string::npos) << boxes.seen[0].text;
 }
 
 // ---- Names -----------------------------------------------------------------------------------------------
@@ -1123,7 +1251,7 @@ TEST(ExplorerFilesWindow, AReplacedFolderGoesIntoTheTrashWholeAndTheLogNamesIt) 
   {
     LogMark mark;
     tree_command(ID_TREE_PASTE, "dest");
-    EXPECT_EQ(mark.since(), "Move failed 42: Not a directory\n");
+    EXPECT_EQ(mark.since(), "Move failed 42: " + s.puzzle("dest/X") + ": Not a directory\n");
   }
   setenv("XDG_DATA_HOME", s.home.file("xdg").c_str(), 1);
   ASSERT_EQ(boxes.seen.size(), 3u);
@@ -1375,8 +1503,8 @@ TEST(ExplorerFilesBuffer, WhatTheBufferLetsGoIsInTheTreeAndTheLogSaysWhere) {
     platform::clear_injected_failures();
     // e.sud is back at its place with the current puzzle: it stays the
     // puzzle's file.
-    EXPECT_EQ(mark.since(), "Copy:delete buffer fail 31: Permission denied\nCut entry put back in its place: " +
-                                s.puzzle("e.sud") + "\n");
+    EXPECT_EQ(mark.since(), "Copy:delete buffer fail 31: " + s.puzzle("d.sud") +
+                                ": Permission denied\nCut entry put back in its place: " + s.puzzle("e.sud") + "\n");
     EXPECT_EQ(+g_puzzle_index, index);
     EXPECT_TRUE(fs::exists(s.puzzle("e.sud")));
     EXPECT_TRUE(entry_item(0, "e.sud").IsOk());
