@@ -48,6 +48,7 @@
 #include "platform/engine_thread.h"
 #include "platform/file_ops.h"
 #include "platform/model_lock.h"
+#include "platform/web_launch.h"
 #include "tests/gui/app_harness.h"
 #include "tests/gui/board_clicks.h"
 #include "tests/gui/gtk_windows.h"
@@ -613,7 +614,8 @@ struct Refused {
 // Each command the system refuses writes one line naming the command, the
 // user's entry and the reason, whichever button closes its error box; the
 // box names the user's entry too, never the buffer's own path. A title and
-// a web address the puzzle file cannot store, a cut's move into the buffer
+// a web address the puzzle file cannot store, a browser that cannot be
+// started, a cut's move into the buffer
 // refused, a paste refused, a paste whose buffered copy went meanwhile, a
 // rename of a folder and of a file, a new folder.
 TEST(ExplorerFilesFailures, EachRefusedCommandLogsOneLineWithItsEntryAndReason) {
@@ -661,6 +663,21 @@ TEST(ExplorerFilesFailures, EachRefusedCommandLogsOneLineWithItsEntryAndReason) 
       {"Edit Puzzle URL", edit(ID_LIST_EDIT_URL, kUrlCaption),
        "Edit Puzzle URL failed: puzzle 2 of " + s.puzzle(DEFAULT_PFILE_NAME) +
            ": the text holds a character outside Latin-1\n",
+       ""},
+      {"Goto URL",
+       [] {
+         {
+           auto park = guitest::park_for_test();
+           ASSERT_TRUE(park);
+           std::strcpy(g_puzzle_url, "http://a.example/p");
+         }
+         platform::set_launcher([](const std::string&, const std::string&) { return false; });
+         wxCommandEvent e(wxEVT_MENU, ID_LIST_GOTO_URL);
+         e.SetEventObject(g_explorer_window);
+         g_explorer_window->GetEventHandler()->ProcessEvent(e);
+         platform::set_launcher(nullptr);
+       },
+       std::string("Goto URL failed: ") + platform::kDesktopOpener + " could not be started for http://a.example/p\n",
        ""},
       {"Cut File", cut, "Copy: move to temp fail 32: " + s.puzzle("f.sud") + ": Permission denied\n",
        s.puzzle("f.sud")},
