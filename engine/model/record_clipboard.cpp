@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -21,6 +20,7 @@
 #include "engine/model/pfile_rewrite.h"
 #include "engine/model/protocol.h"
 #include "engine/model/undo.h"
+#include "platform/entry_paths.h"
 #include "platform/file_ops.h"
 #include "platform/files.h"
 #include "platform/paths.h"
@@ -307,7 +307,7 @@ bool free_clipboard(bool* moved_waiting = nullptr) {
 // the records of a Cut waiting to go back there keep their place among its
 // records. Waiting record j goes back before the file's record positions[j] - j.
 void waiting_after_insert(const std::string& path, const std::vector<int>& at) {
-  if (g_cut_waiting.count() == 0 || g_cut_waiting.path != path) return;
+  if (g_cut_waiting.count() == 0 || !platform::same_entry(g_cut_waiting.path, path)) return;
   for (size_t j = 0; j < g_cut_waiting.positions.size(); j++) {
     const int before = g_cut_waiting.positions[j] - static_cast<int>(j);
     int moved = 0;
@@ -317,7 +317,7 @@ void waiting_after_insert(const std::string& path, const std::vector<int>& at) {
 }
 
 void waiting_after_removal(const std::string& path, const std::vector<uint8_t>& removed) {
-  if (g_cut_waiting.count() == 0 || g_cut_waiting.path != path) return;
+  if (g_cut_waiting.count() == 0 || !platform::same_entry(g_cut_waiting.path, path)) return;
   for (size_t j = 0; j < g_cut_waiting.positions.size(); j++) {
     const int before = g_cut_waiting.positions[j] - static_cast<int>(j);
     int gone = 0;
@@ -868,8 +868,7 @@ void remembered_record_new_id(const std::string& path, const uint32_t old_id[2],
   if (g_puzzle_id[0] != old_id[0] || g_puzzle_id[1] != old_id[1] || g_givens_replaced != 0) return;
   for (const Memory& m : {orig_memory(), last_memory()}) {
     if (!m.have || m.id[0] != old_id[0] || m.id[1] != old_id[1]) continue;
-    std::error_code ec;
-    if (!std::filesystem::equivalent(platform::join_path(m.dir, m.name), path, ec)) continue;
+    if (!platform::same_entry(platform::join_path(m.dir, m.name), path)) continue;
     m.id[0] = new_id[0];
     m.id[1] = new_id[1];
   }
@@ -972,55 +971,16 @@ int follow_edited_record(int row) {
 
 int is_last_pfile() {
   if (!havelastload) return 0;
-  return std::strcmp(g_last_pfile_name, g_pfile_name) == 0 && std::strcmp(g_last_pfile_dir, g_pfile_dir) == 0 ? 1 : 0;
+  // The file by the entry it is, under any of its names (a link to its
+  // folder, the tree's path or the one a rename left).
+  return platform::same_entry(platform::join_path(g_last_pfile_dir, g_last_pfile_name), current_pfile_path()) ? 1 : 0;
 }
 
 void forget_last() { havelastload = 0; }
 
-namespace {
-
-// A path in its normal form: absolute, without "." and "..", the links of
-// its folders resolved (an entry that is gone keeps its last parts as they
-// are written), without a closing '/'.
-std::string normal_path(const std::string& path) {
-  std::error_code ec;
-  std::filesystem::path p = std::filesystem::weakly_canonical(std::filesystem::path(path), ec);
-  if (ec) p = std::filesystem::absolute(std::filesystem::path(path), ec).lexically_normal();
-  std::string s = p.string();
-  while (s.size() > 1 && s.back() == '/') s.pop_back();
-  return s;
-}
-
-// The path absolute, without "." and ".." and a closing '/', its links left
-// as they are written.
-std::string written_path(const std::string& path) {
-  std::error_code ec;
-  std::string s = std::filesystem::absolute(std::filesystem::path(path), ec).lexically_normal().string();
-  while (s.size() > 1 && s.back() == '/') s.pop_back();
-  return s;
-}
-
-bool lies_in(const std::string& at, const std::string& entry) {
-  return at == entry || at.compare(0, entry.size() + 1, entry + "/") == 0;
-}
-
-}  // namespace
-
 bool renamed_path(const std::string& path, const std::string& from, const std::string& to, std::string& moved) {
-  // The path written as the rename's was (the tree's paths, through the same
-  // links): it keeps that form, which the tree's own paths are compared with.
-  const std::string written_from = written_path(from), written_at = written_path(path);
-  if (lies_in(written_at, written_from)) {
-    moved = written_path(to) + written_at.substr(written_from.size());
-    return true;
-  }
-  // Else through other links: from is gone under its name, its folder is
-  // resolved, the name kept.
-  const std::string old_entry = normal_path(from);
-  const std::string at = normal_path(path);
-  if (!lies_in(at, old_entry)) return false;
-  moved = normal_path(to) + at.substr(old_entry.size());
-  return true;
+  // By the entry path names (through any of its links), in path's own form.
+  return platform::path_after_rename(path, from, to, moved);
 }
 
 bool follow_renamed_fields(char* dir, size_t dir_size, char* name, size_t name_size, const std::string& from,

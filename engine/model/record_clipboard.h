@@ -194,7 +194,8 @@ int reload_last_puzzle();
 // web address the record holds now, so that a resave keeps them: 1 then,
 // else 0 with nothing changed.
 int follow_edited_record(int row);
-// 1 when a last puzzle is remembered and its file is the current puzzle file.
+// 1 when a last puzzle is remembered and its file is the current puzzle file
+// (one entry, under any of its names).
 int is_last_pfile();
 void forget_last();
 // The current index changed: save_last(0) where a last puzzle is
@@ -209,8 +210,9 @@ void save_last_index();
 // stays as it is.
 void follow_renamed_entry(const std::string& from, const std::string& to);
 // path renamed as from to to (path names from, or lies inside it): true and
-// moved set; false when path is elsewhere. The paths are compared in their
-// normal form (absolute, without "." and "..", links in folders resolved).
+// moved set; false when path is elsewhere. The paths are compared by the
+// entry they name, through any of their links; moved keeps path's own form
+// (platform::path_after_rename).
 bool renamed_path(const std::string& path, const std::string& from, const std::string& to, std::string& moved);
 // The folder and name fields of a remembered file (of sizes dir_size and
 // name_size) renamed as from to to: true when they changed; false, with the

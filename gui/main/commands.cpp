@@ -373,5 +373,9 @@ int open_puzzle_url() {
   const std::string browser = (g_defs.settings & PREF_BROWSER)
                                   ? platform::latin1_to_utf8(record_text(g_defs.browser, sizeof g_defs.browser))
                                   : std::string(platform::kDesktopOpener);
-  return platform::launch_program(browser, checked) ? 1 : 0;
+  if (platform::launch_program(browser, checked)) return 1;
+  // The browser could not be started (a name not on the path, a file that
+  // is no program): said, with the address it was to open.
+  log_text(("Goto URL failed: " + browser + " could not be started for " + checked + "\n").c_str(), 3);
+  return 0;
 }

@@ -22,6 +22,7 @@
 #include "gui/main/text_dialog.h"
 #include "gui/tools/explorer_confirm.h"
 #include "gui/tools/explorer_window.h"
+#include "platform/entry_paths.h"
 #include "platform/file_ops.h"
 #include "platform/files.h"
 #include "platform/paths.h"
@@ -129,14 +130,21 @@ void set_buffer_words(const BufferedEntry& e, const std::string& name, int state
 
 void clear_buffer_words() { set_buffer_words(BufferedEntry{}, std::string(), 0); }
 
-// The layer's result as the shell bits, with the error box while dialogs
-// are allowed.
-int result_bits(const platform::FileOpResult& r, const std::string& from, int options) {
+// The path a box or a line names for a failure that met path, on the
+// user's entry: a path of the buffer folder, which the user never chose,
+// stands for the entry.
+std::string shown_path(const std::string& path, const std::string& entry) {
+  return path.empty() || in_buffer_folder(path, buffer_dir()) ? entry : path;
+}
+
+// The layer's result on the user's entry as the shell bits, with the error
+// box while dialogs are allowed.
+int result_bits(const platform::FileOpResult& r, const std::string& entry, int options) {
   if (r.aborted) return SHELL_ABORTED;
   if (r.ok()) return 0;
   int bits = SHELL_FAILED;
   if ((options & SHELL_SILENT) == 0 && g_no_file_confirmation == 0) {
-    const std::string text = format1(kShellErrorText, r.path.empty() ? from : r.path, r.reason());
+    const std::string text = format1(kShellErrorText, shown_path(r.path, entry), r.reason());
     if (message_box(g_explorer_window, wx_path(text), kShellErrorCaption, wxOK | wxCANCEL | wxICON_ERROR) !=
         wxID_OK)
       bits |= SHELL_ABORTED;
@@ -214,8 +222,10 @@ int shell_file_op(const std::string& from, const std::string& to, int op, int op
     return message_box(g_explorer_window, wx_path(text), kShellReplaceCaption,
                        wxOK | wxCANCEL | wxICON_EXCLAMATION) == wxID_OK;
   };
-  ask.report_error = [](const std::string& path, const std::string& reason) {
-    const std::string text = format1(kShellErrorText, path, reason);
+  // A paste reads its entry out of the buffer: a failure there is named by
+  // the place the user chose.
+  ask.report_error = [&from, &to](const std::string& path, const std::string& reason) {
+    const std::string text = format1(kShellErrorText, shown_path(path, to.empty() ? from : to), reason);
     return message_box(g_explorer_window, wx_path(text), kShellErrorCaption, wxOK | wxCANCEL | wxICON_ERROR) ==
            wxID_OK;
   };
@@ -225,7 +235,8 @@ int shell_file_op(const std::string& from, const std::string& to, int op, int op
 // ---- Copy buffer -----------------------------------------------------------------------------------------
 
 void forget_copied_path(const std::string& path) {
-  if (g_copied_entry_state == 0 || path != g_copied_entry_temp) return;
+  // The tree may reach the buffer's place through a link: the entry it is.
+  if (g_copied_entry_state == 0 || !platform::same_entry(path, g_copied_entry_temp)) return;
   // What is left of the entry's place in the buffer goes with it.
   std::vector<ReturnedEntry> returned;
   buffer_release(g_buffered, &returned);
@@ -282,8 +293,9 @@ void explorer_copy_entry(int cut) {
   const bool in_part = !r.ok() && !r.placed.empty();
   if (!in_part && (bits & (SHELL_ABORTED | SHELL_FAILED)) != 0) {
     detach_if_gone(held, true);
-    if (bits & SHELL_ABORTED) return;
-    log_text(file_op_log_line("Copy: move to temp fail 32", r).c_str(), 3);
+    // A failure is logged whichever button closed its box.
+    if (bits & SHELL_FAILED)
+      log_text(file_op_log_line("Copy: move to temp fail 32", e.full, r, buffer_dir()).c_str(), 3);
     return;
   }
   // Then the previous one goes (an unpasted cut back to its place); when it
@@ -295,7 +307,10 @@ void explorer_copy_entry(int cut) {
     const platform::FileOpResult released = buffer_release(g_buffered, &returned);
     if (!released.ok()) {
       buffer_release(taken, &returned);
-      log_text(file_op_log_line("Copy:delete buffer fail 31", released).c_str(), 3);
+      // The entry that could not go: a cut one by its place, a copy by its
+      // name.
+      const std::string waiting = g_buffered.origin.empty() ? std::string(g_copied_entry_name) : g_buffered.origin;
+      log_text(file_op_log_line("Copy:delete buffer fail 31", waiting, released, buffer_dir()).c_str(), 3);
       detach_if_gone(held, true);
       const bool back = log_returned(returned);
       if (in_part || back) reload_explorer_side(in_part ? 1 : 3, 0);
@@ -305,7 +320,7 @@ void explorer_copy_entry(int cut) {
   // 7. The three words together.
   set_buffer_words(taken, e.label, (cut != 0 ? 1 : 2) | (folder ? 4 : 0));
   detach_if_gone(held, true);
-  if (in_part) log_text(file_op_log_line("Copy: move to temp fail 32", r).c_str(), 3);
+  if (in_part) log_text(file_op_log_line("Copy: move to temp fail 32", e.full, r, buffer_dir()).c_str(), 3);
   const bool back = log_returned(returned);
   // 8.
   if (cut != 0)
@@ -353,7 +368,7 @@ void explorer_delete_entry() {
     // Detached only once its file is gone: a delete that failed keeps it.
     detach_if_gone(held, true);
     if (bits & SHELL_FAILED) {
-      log_text(file_op_log_line("Del dir error 22", r).c_str(), 3);
+      log_text(file_op_log_line("Del dir error 22", e.full, r, buffer_dir()).c_str(), 3);
       // The trash holds the whole folder; the tree shows what is left.
       if (!r.placed.empty()) reload_explorer_side(1, 0);
       return;
@@ -371,13 +386,13 @@ void explorer_delete_entry() {
     // Detached only once its file is gone: a delete that failed keeps it.
     detach_if_gone(held, false);
     if (bits & SHELL_FAILED) {
-      log_text(file_op_log_line("Del file error 23", r).c_str(), 3);
+      log_text(file_op_log_line("Del file error 23", e.full, r, buffer_dir()).c_str(), 3);
       return;
     }
   }
   if ((bits & SHELL_ABORTED) == 0) forget_copied_path(e.full);
   // 5.
-  if (bits & SHELL_ABORTED) log_text("Delete was aborted.", 4);
+  if (bits & SHELL_ABORTED) log_text("Delete was aborted.\n", 4);
   // 6.
   reload_explorer_side(1, 0);
 }
@@ -440,12 +455,15 @@ void explorer_paste_entry(int rename) {
   // there): the log says which.
   if (!r.trashed.empty()) log_text(format1(kReplacedNotice, dest).c_str(), 4);
   detach_if_gone(held, true);
-  if (bits & SHELL_ABORTED) return;
+  // A failure is logged whichever button closed its box; a Cancel of the
+  // replace question is no failure.
   if (bits & SHELL_FAILED) {
-    log_text(file_op_log_line((g_copied_entry_state & 3) == 1 ? "Move failed 42" : "Copy Failed 43", r).c_str(), 3);
+    const char* diagnostic = (g_copied_entry_state & 3) == 1 ? "Move failed 42" : "Copy Failed 43";
+    log_text(file_op_log_line(diagnostic, dest, r, buffer_dir()).c_str(), 3);
     if (!r.trashed.empty() || !r.placed.empty()) reload_explorer_side(0, 0);
     return;
   }
+  if (bits & SHELL_ABORTED) return;
   // The cut entry has a new place now: the buffer's copy is its own.
   g_buffered.pasted = true;
   // 5.
@@ -528,7 +546,13 @@ void explorer_rename_entry() {
     log_text(kNameTakenNotice, 4);
     return;
   }
-  if (!r.ok()) return;
+  if (!r.ok()) {
+    log_text((std::string(file ? "Rename File" : "Rename Dir") + " failed: " + full + " to " + answer + ": " +
+              r.reason() + "\n")
+                 .c_str(),
+             3);
+    return;
+  }
   // Every file the program remembers there follows it: the current puzzle's
   // file, the puzzles the closing brings back, the cut puzzles waiting, the
   // files the two lists show.
@@ -589,7 +613,11 @@ void explorer_new_dir() {
   if (!typed_name_ok(name)) return;
   EnginePark park;
   if (!park) return;
-  if (!platform::make_folder(platform::join_path(e.full, name)).ok()) return;
+  const std::string made = platform::join_path(e.full, name);
+  if (const platform::FileOpResult r = platform::make_folder(made); !r.ok()) {
+    log_text(("New Dir failed: " + made + ": " + r.reason() + "\n").c_str(), 3);
+    return;
+  }
   // 4.
   const wxTreeItemId item = g_popup_tree_item;
   g_explorer_tree->SelectItem(item);
@@ -662,9 +690,8 @@ void explorer_closing() {
   // The last puzzle, in that file, keeps its number among the records put
   // back before it (its reload then finds it at its index), and so does the
   // selection (Save Puzzle to Selected writes over it).
-  std::error_code ec;
   if (!back.path.empty() && !back.own_file && havelastload != 0 &&
-      std::filesystem::equivalent(back.path, platform::join_path(g_last_pfile_dir, g_last_pfile_name), ec)) {
+      platform::same_entry(back.path, platform::join_path(g_last_pfile_dir, g_last_pfile_name))) {
     g_last_puzzle_index = index_after_put_back(back, g_last_puzzle_index);
     g_last_puzzle_sel = index_after_put_back(back, g_last_puzzle_sel);
   }

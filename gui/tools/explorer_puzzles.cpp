@@ -19,6 +19,7 @@
 #include "gui/main/puzzle_list.h"
 #include "gui/tools/explorer_confirm.h"
 #include "gui/tools/explorer_window.h"
+#include "platform/entry_paths.h"
 #include "platform/paths.h"
 
 namespace {
@@ -90,6 +91,13 @@ std::string row_text(int row) {
   const wxString text = g_explorer_list->GetString(static_cast<unsigned>(row));
   const wxCharBuffer b = text.mb_str(wxConvISO8859_1);
   return b.data() != nullptr ? std::string(b.data(), b.length()) : std::string();
+}
+
+// An answer the file cannot store: the command, its puzzle and why.
+void log_not_latin1(const char* command, int row) {
+  const std::string line = std::string(command) + " failed: puzzle " + std::to_string(row + 1) + " of " +
+                           current_pfile_path() + ": the text holds a character outside Latin-1\n";
+  log_text(line.c_str(), 4);
 }
 
 void trim_trailing_blanks(std::string& s) {
@@ -209,7 +217,10 @@ void edit_puzzle_info() {
   wxString reply;
   if (!ask_wide(kInfoMessage, kInfoCaption, old_title, &reply)) return;
   std::string answer;
-  if (!latin1_answer(reply, &answer)) return;
+  if (!latin1_answer(reply, &answer)) {
+    log_not_latin1("Edit Puzzle Info", row);
+    return;
+  }
   if (answer == old_title) return;
   trim_trailing_blanks(answer);
   EnginePark park;
@@ -237,7 +248,10 @@ void edit_puzzle_url() {
   wxString reply;
   if (!ask_wide(kUrlMessage, kUrlCaption, stored, &reply)) return;
   std::string answer;
-  if (!latin1_answer(reply, &answer)) return;
+  if (!latin1_answer(reply, &answer)) {
+    log_not_latin1("Edit Puzzle URL", row);
+    return;
+  }
   if (answer == stored) return;
   answer.erase(std::remove(answer.begin(), answer.end(), ' '), answer.end());
   if (answer.size() > static_cast<size_t>(EXPLORER_MAX_URL)) {
@@ -257,10 +271,7 @@ void edit_puzzle_url() {
 
 namespace {
 
-bool same_file(const std::string& a, const std::string& b) {
-  std::error_code ec;
-  return a == b || std::filesystem::equivalent(a, b, ec);
-}
+bool same_file(const std::string& a, const std::string& b) { return platform::same_entry(a, b); }
 
 // The list of side (not the current one) after its file changed: its rows
 // read again, with its selected row; then the current side's file is the

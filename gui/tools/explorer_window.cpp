@@ -29,6 +29,7 @@
 #include "gui/tools/explorer_files.h"
 #include "gui/tools/explorer_puzzles.h"
 #include "gui/tools/tool_controls.h"
+#include "platform/entry_paths.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 
@@ -945,8 +946,9 @@ void fill_puzzle_list(int sel, int from_file) {
 bool explorer_list_shows_current_file() {
   if (!explorer_live()) return false;
   const int side = g_explorer_side == 1 ? 1 : 0;
-  return g_side_file_open[side] != 0 && std::strcmp(g_side_file[side], g_pfile_name) == 0 &&
-         std::strcmp(g_side_dir[side], g_pfile_dir) == 0;
+  // The file by the entry it is: the side may name it through a link.
+  return g_side_file_open[side] != 0 &&
+         platform::same_entry(platform::join_path(g_side_dir[side], g_side_file[side]), current_pfile_path());
 }
 
 namespace {
@@ -1146,7 +1148,12 @@ void update_same_file_flag() {
     return;
   }
   g_list_sync = 1;
-  if (g_side_file_open[0] == g_side_file_open[1] && std::strcmp(g_side_file[0], g_side_file[1]) == 0 &&
-      std::strcmp(g_side_dir[0], g_side_dir[1]) == 0)
+  // One file, also when the two sides reach it under two names (a link to
+  // its folder on one of them): the other list shows the same rows.
+  if (g_side_file_open[0] == g_side_file_open[1] &&
+      (g_side_file_open[0] == 0 ? std::strcmp(g_side_file[0], g_side_file[1]) == 0 &&
+                                      std::strcmp(g_side_dir[0], g_side_dir[1]) == 0
+                                : platform::same_entry(platform::join_path(g_side_dir[0], g_side_file[0]),
+                                                       platform::join_path(g_side_dir[1], g_side_file[1]))))
     g_list_sync = 2;
 }

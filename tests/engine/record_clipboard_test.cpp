@@ -841,6 +841,31 @@ TEST_F(RecordClipboard, AShortOrMiscountedClipboardIsRefused) {
   EXPECT_EQ(std::string(g_index_titles[0]), std::string(PFILE_TITLE_MAX, 'x'));
 }
 
+// The file reached under another name (a link to its folder) is the same
+// file: a Cut's records waiting to go back keep their place among the
+// records a change under that name removes or inserts before them, and the
+// last puzzle's file is the current one under either name.
+TEST_F(RecordClipboard, TheFileUnderAnotherNameIsTheSameFile) {
+  make_file(8);
+  fs::create_directory_symlink(files_, home_ / "L");
+  const fs::path linked = home_ / "L" / "test.sud";
+  cut({5});
+  use_file(linked);
+  const uint16_t two[] = {1, 2};
+  ASSERT_EQ(cut_records(two, 2, -1), -1);
+  ASSERT_EQ(insert_puzzle(0, "X"), 1);
+  EXPECT_EQ(take_cut_records().positions, (std::vector<int>{4}));
+
+  ASSERT_EQ(load_puzzle(1, g_puzzle_title, LOAD_PFILE), 1);
+  g_puzzle_index = 1;
+  save_last(1);
+  use_file(pfile());
+  EXPECT_EQ(is_last_pfile(), 1);
+  make_file(home_ / "other.sud", 2);
+  EXPECT_EQ(is_last_pfile(), 0);
+  forget_last();
+}
+
 // ---- Backup and reloads ----------------------------------------------------------------------
 
 // A renamed file or folder: the paths that name it or lie inside it follow,

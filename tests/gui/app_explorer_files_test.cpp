@@ -14,6 +14,7 @@
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
 #include <wx/menu.h>
+#include <wx/notebook.h>
 #include <wx/timer.h>
 
 #include <algorithm>
@@ -42,10 +43,12 @@
 #include "gui/main/sim_frame.h"
 #include "gui/main/sim_panel.h"
 #include "gui/tools/explorer_files.h"
+#include "gui/tools/explorer_puzzles.h"
 #include "gui/tools/explorer_window.h"
 #include "platform/engine_thread.h"
 #include "platform/file_ops.h"
 #include "platform/model_lock.h"
+#include "platform/web_launch.h"
 #include "tests/gui/app_harness.h"
 #include "tests/gui/board_clicks.h"
 #include "tests/gui/gtk_windows.h"
@@ -210,7 +213,7 @@ TEST(ExplorerFilesDelete, RootProtectedEntriesCurrentFileAndCurrentFolder) {
     EXPECT_EQ(boxes.seen[0].caption, kShellDeleteCaption);
     EXPECT_NE(boxes.seen[0].text.find(s.puzzle("plain.sud")), std::string::npos);
     EXPECT_TRUE(fs::exists(s.puzzle("plain.sud")));
-    EXPECT_EQ(mark.since(), "Delete was aborted.");
+    EXPECT_EQ(mark.since(), "Delete was aborted.\n");
     boxes.answers = {wxID_OK};
     tree_command(ID_TREE_DELETE, "plain.sud");
     EXPECT_FALSE(fs::exists(s.puzzle("plain.sud")));
@@ -296,8 +299,8 @@ TEST(ExplorerFilesDelete, AFailedDeleteOrCutOfTheCurrentFileKeepsThePuzzleInIt) 
     const char* entry;
     const char* question;  // our question first, answered OK
     const char* logged;
-  } cases[] = {{"Delete File", ID_TREE_DELETE, "Y/y.sud", "Delete File", "Del file error 23: Permission denied"},
-               {"Delete Dir", ID_TREE_DELETE, "Y", "Delete Directory", "Del dir error 22: Permission denied"},
+  } cases[] = {{"Delete File", ID_TREE_DELETE, "Y/y.sud", "Delete File", "Del file error 23"},
+               {"Delete Dir", ID_TREE_DELETE, "Y", "Delete Directory", "Del dir error 22"},
                {"Cut File", ID_TREE_CUT, "Y/y.sud", nullptr, "Copy: move to temp fail 32"},
                {"Cut Dir", ID_TREE_CUT, "Y", nullptr, "Copy: move to temp fail 32"}};
   for (const Case& c : cases) {
@@ -316,7 +319,9 @@ TEST(ExplorerFilesDelete, AFailedDeleteOrCutOfTheCurrentFileKeepsThePuzzleInIt) 
     EXPECT_TRUE(fs::exists(s.puzzle("Y/y.sud")));
     EXPECT_EQ(g_copied_entry_state, 0);
     const std::string log = mark.since();
-    EXPECT_NE(log.find(c.logged), std::string::npos) << log;
+    // The line names the entry, never a path of the buffer.
+    EXPECT_NE(log.find(std::string(c.logged) + ": " + s.puzzle(c.entry) + ": "), std::string::npos) << log;
+    for (const MessageBoxCall& box : boxes.seen) EXPECT_EQ(box.text.find("_temp"), std::string::npos) << box.text;
     EXPECT_EQ(log.find(kDetachedNotice), std::string::npos) << log;
     guitest::sync_input();
     EXPECT_TRUE(attached()) << g_main_frame->GetTitle() << " / " << g_puzzle_combo->GetString(1) << " / "
@@ -447,7 +452,7 @@ TEST(ExplorerFilesBuffer, CopyCutPasteAndNothingLostOrReplacedUnasked) {
     platform::clear_injected_failures();
     ASSERT_EQ(boxes.seen.size(), 1u);
     EXPECT_EQ(boxes.seen[0].caption, kShellErrorCaption);
-    EXPECT_EQ(mark.since(), "Copy: move to temp fail 32: Permission denied\n");
+    EXPECT_EQ(mark.since(), "Copy: move to temp fail 32: " + s.puzzle("f.sud") + ": Permission denied\n");
     EXPECT_TRUE(fs::exists(s.puzzle("f.sud")));
     EXPECT_EQ(g_copied_entry_state, 1);
     EXPECT_STREQ(g_copied_entry_name, "e.sud");
@@ -490,9 +495,9 @@ TEST(ExplorerFilesBuffer, ACutThatCannotRemoveAllOfItsFolderKeepsItWholeInTheBuf
   const std::vector<std::string> left = folder_names(s.puzzle("P"));
   ASSERT_EQ(left.size(), 1u);
   // The earlier cut went back to its place.
-  EXPECT_EQ(mark.since(), "Copy: move to temp fail 32: Permission denied at " + s.puzzle("P/" + left[0]) +
-                              "; the whole entry is in " + temp + "\nCut entry put back in its place: " +
-                              s.puzzle("d.sud") + "\n");
+  EXPECT_EQ(mark.since(), "Copy: move to temp fail 32: " + s.puzzle("P") + ": Permission denied at " +
+                              s.puzzle("P/" + left[0]) + "; the whole entry waits in the buffer\n" +
+                              "Cut entry put back in its place: " + s.puzzle("d.sud") + "\n");
   EXPECT_TRUE(read_file(s.puzzle("d.sud")) == bytes) << s.puzzle("d.sud");
   // Closed unpasted, the folder cannot take its place again (part of it is
   // there): it goes into the trash, whole.
@@ -508,6 +513,28 @@ TEST(ExplorerFilesBuffer, ACutThatCannotRemoveAllOfItsFolderKeepsItWholeInTheBuf
   EXPECT_TRUE(read_file(s.trashed("P/b.sud")) == bytes) << s.trashed("P/b.sud");
   EXPECT_EQ(folder_names(s.puzzle("P")), left);
   EXPECT_TRUE(folder_names(s.home.file("_temp")).empty());
+}
+
+// The buffered entry deleted through the tree under another name (a link to
+// the buffer folder): the buffer lets it go, as when it is deleted as itself,
+// so a paste no longer offers it.
+TEST(ExplorerFilesBuffer, TheBufferedEntryDeletedUnderAnotherNameEmptiesTheBuffer) {
+  Started s([](Started& st) {
+    st.copy_default("a.sud");
+    fs::create_directory_symlink(st.home.file("_temp"), st.puzzle("T"));
+  });
+  ASSERT_TRUE(s.start());
+  tree_command(ID_TREE_COPY, "a.sud");
+  ASSERT_EQ(g_copied_entry_state, 2);
+  ASSERT_EQ(std::string(g_copied_entry_temp), s.home.file("_temp/1/a.sud"));
+  reload_explorer_side(0, 0);
+  ASSERT_TRUE(entry_item(0, "T/1/a.sud").IsOk());
+  guitest::message_boxes().answers = {wxID_OK};
+  const LogMark mark;
+  tree_command(ID_TREE_DELETE, "T/1/a.sud");
+  EXPECT_NE(mark.since().find("cleared copybuf\n"), std::string::npos) << mark.since();
+  EXPECT_EQ(g_copied_entry_state, 0);
+  EXPECT_TRUE(fs::exists(s.puzzle("a.sud")));
 }
 
 // A buffer folder "_temp" that is a link to a folder of the user's is never
@@ -564,13 +591,155 @@ TEST(ExplorerFilesBuffer, APasteBeyondTheFileSizeLimitFailsWithItsReasonAndThePr
   const LogMark mark;
   tree_command(ID_TREE_PASTE, "A");
   ::setrlimit(RLIMIT_FSIZE, &before);
-  EXPECT_EQ(mark.since(), "Copy Failed 43: File too large\n");
+  EXPECT_EQ(mark.since(), "Copy Failed 43: " + s.puzzle("A/P") + ": File too large\n");
   EXPECT_TRUE(folder_names(s.puzzle("A")).empty());
   EXPECT_TRUE(read_file(std::string(g_copied_entry_temp) + "/big.txt") == big);
   // Without the limit the same paste goes through.
   tree_command(ID_TREE_PASTE, "A");
   EXPECT_TRUE(read_file(s.puzzle("A/P/big.txt")) == big);
   EXPECT_TRUE(explorer_up());
+}
+
+// ---- Failures -----------------------------------------------------------------------------------------------
+
+// The system's calls of these kinds fail with EACCES while it lives (as in a
+// folder the user may not write).
+struct Refused {
+  explicit Refused(std::initializer_list<platform::FileCall> calls) {
+    for (platform::FileCall c : calls) platform::inject_failure(c, EACCES);
+  }
+  ~Refused() { platform::clear_injected_failures(); }
+};
+
+// Each command the system refuses writes one line naming the command, the
+// user's entry and the reason, whichever button closes its error box; the
+// box names the user's entry too, never the buffer's own path. A title and
+// a web address the puzzle file cannot store, a browser that cannot be
+// started, a cut's move into the buffer
+// refused, a paste refused, a paste whose buffered copy went meanwhile, a
+// rename of a folder and of a file, a new folder.
+TEST(ExplorerFilesFailures, EachRefusedCommandLogsOneLineWithItsEntryAndReason) {
+  Started s([](Started& st) {
+    for (const char* f : {"f.sud", "R/r.sud"}) st.copy_default(f);
+    fs::create_directories(st.puzzle("A"));
+  });
+  ASSERT_TRUE(s.start());
+  tree_command(ID_TREE_COPY, "f.sud");
+  ASSERT_EQ(g_copied_entry_state, 2);
+  using platform::FileCall;
+  const auto cut = [] {
+    Refused refused({FileCall::renameat2, FileCall::rename, FileCall::link});
+    tree_command(ID_TREE_CUT, "f.sud");
+  };
+  const auto paste = [] {
+    Refused refused({FileCall::open});
+    tree_command(ID_TREE_PASTE, "A");
+  };
+  // The list's two edits, with a text the puzzle file cannot store.
+  const auto edit = [](int id, const char* caption) {
+    return [id, caption] {
+      g_explorer_list->DeselectAll();
+      g_explorer_list->SetSelection(1);
+      ASSERT_TRUE(guitest::wait_engine_idle());
+      TextDialogDriver d(caption, wxString::FromUTF8("20 \xe2\x82\xac"));
+      wxCommandEvent e(wxEVT_MENU, id);
+      e.SetEventObject(g_explorer_window);
+      g_explorer_window->GetEventHandler()->ProcessEvent(e);
+      EXPECT_TRUE(d.seen());
+    };
+  };
+  ASSERT_STREQ(g_pfile_name, DEFAULT_PFILE_NAME);
+  const std::string titles = read_file(s.puzzle(DEFAULT_PFILE_NAME));
+  struct Case {
+    const char* what;
+    std::function<void()> run;
+    std::string line;
+    std::string box;  // the path the error box names; empty: no box
+  } cases[] = {
+      {"Edit Puzzle Info", edit(ID_LIST_EDIT_INFO, kInfoCaption),
+       "Edit Puzzle Info failed: puzzle 2 of " + s.puzzle(DEFAULT_PFILE_NAME) +
+           ": the text holds a character outside Latin-1\n",
+       ""},
+      {"Edit Puzzle URL", edit(ID_LIST_EDIT_URL, kUrlCaption),
+       "Edit Puzzle URL failed: puzzle 2 of " + s.puzzle(DEFAULT_PFILE_NAME) +
+           ": the text holds a character outside Latin-1\n",
+       ""},
+      {"Goto URL",
+       [] {
+         {
+           auto park = guitest::park_for_test();
+           ASSERT_TRUE(park);
+           std::strcpy(g_puzzle_url, "http://a.example/p");
+         }
+         platform::set_launcher([](const std::string&, const std::string&) { return false; });
+         wxCommandEvent e(wxEVT_MENU, ID_LIST_GOTO_URL);
+         e.SetEventObject(g_explorer_window);
+         g_explorer_window->GetEventHandler()->ProcessEvent(e);
+         platform::set_launcher(nullptr);
+       },
+       std::string("Goto URL failed: ") + platform::kDesktopOpener + " could not be started for http://a.example/p\n",
+       ""},
+      {"Cut File", cut, "Copy: move to temp fail 32: " + s.puzzle("f.sud") + ": Permission denied\n",
+       s.puzzle("f.sud")},
+      {"Paste File", paste, "Copy Failed 43: " + s.puzzle("A/f.sud") + ": Permission denied\n", s.puzzle("A/f.sud")},
+      {"Rename Dir",
+       [] {
+         Refused refused({FileCall::renameat2, FileCall::rename, FileCall::link});
+         named_command(ID_TREE_RENAME, "R", "Edit Directory Name", wxString("S"));
+       },
+       "Rename Dir failed: " + s.puzzle("R") + " to S: Permission denied\n", ""},
+      {"Rename File",
+       [] {
+         Refused refused({FileCall::renameat2, FileCall::rename, FileCall::link});
+         named_command(ID_TREE_RENAME, "R/r.sud", "Edit File Name", wxString("s"));
+       },
+       "Rename File failed: " + s.puzzle("R/r.sud") + " to s.sud: Permission denied\n", ""},
+      {"New Dir",
+       [] {
+         Refused refused({FileCall::mkdir});
+         named_command(ID_TREE_NEW_DIR, "A", "New Puzzle File", wxString("q"));
+       },
+       "New Dir failed: " + s.puzzle("A/q") + ": Permission denied\n", ""},
+  };
+  const std::vector<std::string> before = folder_names(s.puzzle(""));
+  auto& boxes = guitest::message_boxes();
+  for (const Case& c : cases) {
+    for (const int answer : {wxID_OK, wxID_CANCEL}) {
+      if (c.box.empty() && answer == wxID_CANCEL) continue;
+      SCOPED_TRACE(std::string(c.what) + (answer == wxID_OK ? " (OK)" : " (Cancel)"));
+      boxes.seen.clear();
+      boxes.answers = {answer};
+      const LogMark mark;
+      c.run();
+      boxes.answers.clear();
+      EXPECT_EQ(mark.since(), c.line);
+      if (c.box.empty()) {
+        EXPECT_TRUE(boxes.seen.empty());
+        continue;
+      }
+      ASSERT_EQ(boxes.seen.size(), 1u);
+      EXPECT_EQ(boxes.seen[0].caption, kShellErrorCaption);
+      EXPECT_EQ(boxes.seen[0].text.rfind("Could not finish with \"" + c.box + "\":\n", 0), 0u) << boxes.seen[0].text;
+    }
+  }
+  // Nothing changed.
+  EXPECT_EQ(folder_names(s.puzzle("")), before);
+  EXPECT_TRUE(folder_names(s.puzzle("A")).empty());
+  EXPECT_EQ(folder_names(s.puzzle("R")), std::vector<std::string>{"r.sud"});
+  EXPECT_EQ(g_copied_entry_state, 2);
+  EXPECT_TRUE(read_file(s.puzzle(DEFAULT_PFILE_NAME)) == titles);
+
+  // The buffered copy gone meanwhile: the paste names the place it was to
+  // take.
+  fs::remove(g_copied_entry_temp);
+  boxes.seen.clear();
+  boxes.answers = {wxID_CANCEL};
+  const LogMark mark;
+  tree_command(ID_TREE_PASTE, "A");
+  EXPECT_EQ(mark.since(), "Copy Failed 43: " + s.puzzle("A/f.sud") + ": No such file or directory\n");
+  ASSERT_EQ(boxes.seen.size(), 1u);
+  EXPECT_EQ(boxes.seen[0].text.find("_temp"), std::string::npos) << boxes.seen[0].text;
+  EXPECT_NE(boxes.seen[0].text.find(s.puzzle("A/f.sud")), std::string::npos) << boxes.seen[0].text;
 }
 
 // ---- Names -----------------------------------------------------------------------------------------------
@@ -730,6 +899,22 @@ TEST(ExplorerFilesClosing, KeepAndExitFindsThePuzzleInItsRenamedFileAndFolder) {
   EXPECT_NE(title.find("z.sud - puzzle 2"), std::string::npos) << title;
 }
 
+// The list's Delete on the current puzzle's row (row) asks first; Cancel
+// keeps it. True when it asked.
+bool list_delete_asks(int row) {
+  auto& boxes = guitest::message_boxes();
+  const size_t seen = boxes.seen.size();
+  boxes.answers.push_back(wxID_CANCEL);
+  g_explorer_list->DeselectAll();
+  g_explorer_list->SetSelection(row);
+  if (!guitest::wait_engine_idle()) return false;
+  wxCommandEvent e(wxEVT_MENU, ID_LIST_DELETE);
+  e.SetEventObject(g_explorer_window);
+  g_explorer_window->GetEventHandler()->ProcessEvent(e);
+  boxes.answers.clear();
+  return boxes.seen.size() == seen + 1;
+}
+
 // A puzzle file in a folder reached through a link, renamed: the file
 // chosen again in the tree is still the current puzzle's file (its list marks
 // the puzzle, so a Delete of it asks), and the title keeps the tree's path.
@@ -752,18 +937,70 @@ TEST(ExplorerFilesClosing, ARenameInALinkedFolderKeepsThePathsAsTheTreeWritesThe
   const std::string title = g_main_frame->GetTitle().ToStdString();
   EXPECT_NE(title.find(s.puzzle("L")), std::string::npos) << "before: " << before << " after: " << title;
   // A Delete of the current puzzle's row asks first (Cancel keeps it).
-  auto& boxes = guitest::message_boxes();
-  const size_t seen = boxes.seen.size();
-  boxes.answers.push_back(wxID_CANCEL);
-  g_explorer_list->DeselectAll();
-  g_explorer_list->SetSelection(1);
-  ASSERT_TRUE(guitest::wait_engine_idle());
-  wxCommandEvent e(wxEVT_MENU, ID_LIST_DELETE);
-  e.SetEventObject(g_explorer_window);
-  g_explorer_window->GetEventHandler()->ProcessEvent(e);
-  boxes.answers.clear();
-  EXPECT_EQ(boxes.seen.size(), seen + 1) << "no question before the current puzzle was deleted";
+  EXPECT_TRUE(list_delete_asks(1)) << "no question before the current puzzle was deleted";
   EXPECT_EQ(+g_puzzle_index, 1);
+}
+
+// A folder reached both as itself and through a link (L leads to A, which
+// holds B), a puzzle loaded through the link, then B renamed as itself: the
+// remembered paths keep the link's form, the title names it, and the file is
+// the current puzzle's under each of its names: chosen again through the
+// link or as itself, its list marks the puzzle and a Delete of it asks; the
+// other side, showing it under its other name, shows the same rows after an
+// edit; Keep and Exit brings the puzzle back with its number.
+TEST(ExplorerFilesClosing, ARenameOfTheRealFolderKeepsTheFileReachedThroughALinkCurrent) {
+  Started s([](Started& st) {
+    st.copy_default("A/B/y.sud");
+    fs::create_directory_symlink("A", st.puzzle("L"));
+  });
+  ASSERT_TRUE(s.start());
+  ASSERT_TRUE(load_from("L/B/y.sud", 1));
+  named_command(ID_TREE_RENAME, "A/B", "Edit Directory Name", wxString("C"));
+  ASSERT_TRUE(fs::exists(s.puzzle("A/C/y.sud")));
+  ASSERT_TRUE(entry_item(0, "L/C/y.sud").IsOk());
+  EXPECT_EQ(std::string(g_last_pfile_dir), s.puzzle("L/C"));
+  EXPECT_NE(g_main_frame->GetTitle().ToStdString().find(s.puzzle("L/C/y.sud")), std::string::npos)
+      << g_main_frame->GetTitle();
+  for (const char* name : {"L/C/y.sud", "A/C/y.sud"}) {
+    SCOPED_TRACE(name);
+    g_side_tree[0]->SelectItem(entry_item(0, DEFAULT_PFILE_NAME));
+    g_side_tree[0]->SelectItem(entry_item(0, name));
+    ASSERT_EQ(std::string(g_pfile_dir) + "/" + g_pfile_name, s.puzzle(name));
+    EXPECT_EQ(is_last_pfile(), 1) << g_pfile_dir << " vs " << g_last_pfile_dir;
+    EXPECT_EQ(current_list_row(g_explorer_list), 1);
+    EXPECT_TRUE(list_delete_asks(1)) << "no question before the current puzzle was deleted";
+    EXPECT_EQ(+g_puzzle_index, 1);
+  }
+  // Side 1 shows the file through the link, side 0 as itself: a title
+  // edited on side 0 is on both lists.
+  g_explorer_notebook->SetSelection(1);
+  ASSERT_TRUE(pump_until([] { return g_explorer_side == 1; }));
+  g_side_tree[1]->SelectItem(entry_item(1, "L/C/y.sud"));
+  ASSERT_STREQ(g_side_file[1], "y.sud");
+  g_explorer_notebook->SetSelection(0);
+  ASSERT_TRUE(pump_until([] { return g_explorer_side == 0; }));
+  ASSERT_EQ(std::string(g_pfile_dir), s.puzzle("A/C"));
+  {
+    g_explorer_list->DeselectAll();
+    g_explorer_list->SetSelection(0);
+    ASSERT_TRUE(guitest::wait_engine_idle());
+    TextDialogDriver d(kInfoCaption, std::string("Renamed one"));
+    wxCommandEvent e(wxEVT_MENU, ID_LIST_EDIT_INFO);
+    e.SetEventObject(g_explorer_window);
+    g_explorer_window->GetEventHandler()->ProcessEvent(e);
+    ASSERT_TRUE(d.seen());
+  }
+  ASSERT_GE(g_side_list[1]->GetCount(), 2u);
+  EXPECT_EQ(g_side_list[1]->GetString(0), g_side_list[0]->GetString(0));
+  EXPECT_NE(g_side_list[1]->GetString(0).ToStdString().find("Renamed one"), std::string::npos)
+      << g_side_list[1]->GetString(0);
+  // Keep and Exit: the puzzle in its file, through the link.
+  wxButton* keep = g_explorer_window->keep_button;
+  ASSERT_TRUE(pump_until([keep] { return keep->IsShownOnScreen(); }));
+  ASSERT_TRUE(guitest::click_middle(keep));
+  ASSERT_TRUE(pump_until([] { return !explorer_live(); }));
+  EXPECT_EQ(+g_puzzle_index, 1);
+  EXPECT_EQ(current_pfile_path(), s.puzzle("L/C/y.sud"));
 }
 
 // A file cut and never pasted goes back into its folder at the closing,
@@ -1031,7 +1268,7 @@ TEST(ExplorerFilesWindow, AReplacedFolderGoesIntoTheTrashWholeAndTheLogNamesIt) 
   {
     LogMark mark;
     tree_command(ID_TREE_PASTE, "dest");
-    EXPECT_EQ(mark.since(), "Move failed 42: Not a directory\n");
+    EXPECT_EQ(mark.since(), "Move failed 42: " + s.puzzle("dest/X") + ": Not a directory\n");
   }
   setenv("XDG_DATA_HOME", s.home.file("xdg").c_str(), 1);
   ASSERT_EQ(boxes.seen.size(), 3u);
@@ -1283,8 +1520,8 @@ TEST(ExplorerFilesBuffer, WhatTheBufferLetsGoIsInTheTreeAndTheLogSaysWhere) {
     platform::clear_injected_failures();
     // e.sud is back at its place with the current puzzle: it stays the
     // puzzle's file.
-    EXPECT_EQ(mark.since(), "Copy:delete buffer fail 31: Permission denied\nCut entry put back in its place: " +
-                                s.puzzle("e.sud") + "\n");
+    EXPECT_EQ(mark.since(), "Copy:delete buffer fail 31: " + s.puzzle("d.sud") +
+                                ": Permission denied\nCut entry put back in its place: " + s.puzzle("e.sud") + "\n");
     EXPECT_EQ(+g_puzzle_index, index);
     EXPECT_TRUE(fs::exists(s.puzzle("e.sud")));
     EXPECT_TRUE(entry_item(0, "e.sud").IsOk());

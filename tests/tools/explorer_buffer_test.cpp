@@ -298,15 +298,21 @@ TEST_F(ExplorerBufferCut, AFailedTakeChangesNothing) {
       {"no slot folder", true, platform::FileCall::mkdir, ENOSPC, -1},
       {"copy runs out of room", false, platform::FileCall::count, 0, 5},
       {"cut across file systems runs out of room", true, platform::FileCall::renameat2, EXDEV, 5},
+      {"cut refused by the system (a read-only folder)", true, platform::FileCall::renameat2, EACCES, -1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     if (c.call != platform::FileCall::count) platform::inject_failure(c.call, c.error, 0, 1);
     platform::set_write_budget(c.budget);
     BufferedEntry e = waiting;
-    EXPECT_FALSE(buffer_take(p("puzzle/a.sud"), buffer_, c.cut, e).ok());
+    const platform::FileOpResult r = buffer_take(p("puzzle/a.sud"), buffer_, c.cut, e);
+    EXPECT_FALSE(r.ok());
     platform::set_write_budget(-1);
     platform::clear_injected_failures();
+    // Its line names the user's entry and the reason, never a path of the
+    // buffer (which the failure met).
+    const std::string line = file_op_log_line("Copy: move to temp fail 32", p("puzzle/a.sud"), r, buffer_);
+    EXPECT_EQ(line, "Copy: move to temp fail 32: " + p("puzzle/a.sud") + ": " + r.reason() + "\n");
     EXPECT_EQ(e.temp, before.temp);
     EXPECT_EQ(e.origin, before.origin);
     EXPECT_EQ(read(p("puzzle/a.sud")), "puzzles of a");
@@ -397,9 +403,9 @@ TEST_F(ExplorerBufferCut, ACutWhoseSourceCannotAllGoKeepsTheWholeEntryInTheBuffe
     EXPECT_EQ(content(e.temp), before);
     EXPECT_TRUE(fs::exists(entry));
     EXPECT_EQ(count(buffer_), 1u);
-    EXPECT_EQ(file_op_log_line("Copy: move to temp fail 32", r),
-              "Copy: move to temp fail 32: Permission denied at " + r.path + "; the whole entry is in " + e.temp +
-                  "\n");
+    EXPECT_EQ(file_op_log_line("Copy: move to temp fail 32", entry, r, buffer_),
+              "Copy: move to temp fail 32: " + entry + ": Permission denied" +
+                  (r.path == entry ? std::string() : " at " + r.path) + "; the whole entry waits in the buffer\n");
     // Let go unpasted, it cannot take its place again (part of it is
     // there): it goes into the trash, whole.
     ASSERT_TRUE(buffer_release(e).ok());
@@ -515,7 +521,9 @@ TEST_F(ExplorerBufferShellOp, ACopyBeyondTheFileSizeLimitFailsCleanlyAndItsLineN
         SHELL_FAILED)
       return 1;
     if (r.error != EFBIG) return 2;
-    if (file_op_log_line("Copy Failed 43", r) != "Copy Failed 43: File too large\n") return 3;
+    if (file_op_log_line("Copy Failed 43", p("puzzle/copy.sud"), r, buffer_) !=
+        "Copy Failed 43: " + p("puzzle/copy.sud") + ": File too large\n")
+      return 3;
     // Nothing beside the puzzles: no copy and no half-made part.
     std::vector<std::string> left;
     for (const auto& e : fs::directory_iterator(p("puzzle"))) left.push_back(e.path().filename().string());

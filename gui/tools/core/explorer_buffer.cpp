@@ -195,11 +195,24 @@ int run_shell_file_op(const std::string& from, const std::string& to, int op, in
   return result;
 }
 
-std::string file_op_log_line(const char* diagnostic, const platform::FileOpResult& r) {
+bool in_buffer_folder(const std::string& path, const std::string& buffer_dir) {
+  if (buffer_dir.empty()) return false;
+  std::string dir = buffer_dir;
+  while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+  return path == dir || path.compare(0, dir.size() + 1, dir + "/") == 0;
+}
+
+std::string file_op_log_line(const char* diagnostic, const std::string& entry, const platform::FileOpResult& r,
+                             const std::string& buffer_dir) {
   std::string line = diagnostic;
+  line += ": " + entry;
   if (r.error != 0) {
     line += ": " + r.reason();
-    if (!r.placed.empty()) line += " at " + r.path + "; the whole entry is in " + r.placed;
+    if (!r.path.empty() && r.path != entry && !in_buffer_folder(r.path, buffer_dir)) line += " at " + r.path;
+    if (!r.placed.empty()) {
+      line += in_buffer_folder(r.placed, buffer_dir) ? std::string("; the whole entry waits in the buffer")
+                                                      : "; the whole entry is in " + r.placed;
+    }
   }
   return line + "\n";
 }

@@ -112,8 +112,16 @@ struct ShellQuestions {
 int run_shell_file_op(const std::string& from, const std::string& to, int op, int options, bool no_confirmation,
                       const ShellQuestions& ask, platform::FileOpResult* out = nullptr);
 
-// The one log line of a failed file operation: the diagnostic (given
-// without its line end) and the system's reason, and, when the entry stands
-// whole at a new place although part of its source could not be removed,
-// where the removal stopped and where the whole entry is.
-std::string file_op_log_line(const char* diagnostic, const platform::FileOpResult& r);
+// The one log line of a failed file operation on the user's entry: the
+// diagnostic (given without its line end), the entry and the system's
+// reason; where the failure met another path than the entry, that path; and,
+// when the entry stands whole at a new place although part of its source
+// could not be removed, where the whole entry is. A path inside the buffer
+// folder buffer_dir is never written out: the user never chose it (the entry
+// named is the user's own, and one that stands whole there waits in the
+// buffer).
+std::string file_op_log_line(const char* diagnostic, const std::string& entry, const platform::FileOpResult& r,
+                             const std::string& buffer_dir);
+// True when path is the buffer folder buffer_dir or lies inside it (as the
+// buffer writes its paths).
+bool in_buffer_folder(const std::string& path, const std::string& buffer_dir);
