@@ -1,4 +1,5 @@
 #include "engine/gui_api.h"
+#include "engine/model/defs.h"
 #include "engine/model/engine_state.h"
 
 #include <cstdarg>
@@ -12,6 +13,13 @@ SharedWord<int> g_legend_x{0}, g_legend_y{0};
 SharedWord<int> g_path_text_x{0}, g_path_text_y{0};
 SharedWord<int> g_layout_base_x{0}, g_layout_base_y{0};
 SharedWord<int> g_board_size{504};  // cell size 14 until the first layout
+SharedWord<int> g_fitting_grid_size[2] = {{0}, {0}};
+
+int shown_grid_size(uint16_t settings) {
+  const int stored = ((settings & PREF_SIZE_A) ? 2 : 0) + ((settings & PREF_SIZE_B) ? 1 : 0);
+  const int fitting = g_fitting_grid_size[(settings & PREF_COMPACT) ? 1 : 0];
+  return fitting > stored ? fitting : stored;
+}
 
 SharedWord<int> g_background{0xecead8};
 SharedWord<int> g_background_dark{0xe4e2d0};

@@ -115,6 +115,14 @@ extern SharedWord<int> g_legend_x, g_legend_y;
 extern SharedWord<int> g_path_text_x, g_path_text_y;
 extern SharedWord<int> g_layout_base_x, g_layout_base_y;
 extern SharedWord<int> g_board_size;
+// The largest grid size (0-3: 504, 432, 396 or 360 pixels) at which the main
+// window fits the work area of its screen, in the full layout [0] and in the
+// compact one [1]; written by the main window's layout (0 until then).
+extern SharedWord<int> g_fitting_grid_size[2];
+// The grid size the window shows (0-3) for the settings word: the stored one
+// (PREF_SIZE_A 2 + PREF_SIZE_B 1), or the fitting one of its layout where the
+// stored one is larger.
+int shown_grid_size(uint16_t settings);
 
 // Colours (0xRRGGBB).
 extern SharedWord<int> g_background;

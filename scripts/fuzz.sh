@@ -6,10 +6,11 @@
 #   scripts/fuzz.sh [seconds per target] [target ...]
 #
 # Default: 60 seconds for every target. Inputs that break a target (crashes,
-# failed checks, hangs, runaway memory) are kept in build-fuzz/findings/<name>
-# and listed at the end; the script then ends with status 1. Such inputs do
-# not go into the corpus, which ctest replays: add one there together with the
-# mend that makes it pass.
+# failed checks, hangs, runaway memory) are kept in a folder of each run,
+# build-fuzz/findings/<name>/run-<date>-XXXXXX, and listed at the end; the
+# script then ends with status 1. Nothing of an earlier run is removed: its
+# findings stay until you remove them. Such inputs do not go into the corpus,
+# which ctest replays: add one there together with the mend that makes it pass.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/deps.sh
@@ -66,11 +67,13 @@ trap 'rm -rf "$scratch"' EXIT
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 found=()
+stamp=$(date +%Y%m%d-%H%M%S)
 for name in "${targets[@]}"; do
   corpus=tests/fuzz/corpus/$name
-  findings=$build/findings/$name
-  rm -rf "$findings"
-  mkdir -p "$corpus" "$findings/new"
+  mkdir -p "$corpus" "$build/findings/$name"
+  # A folder of this run's own: the findings of earlier runs stay as they are.
+  findings=$(mktemp -d "$build/findings/$name/run-$stamp-XXXXXX")
+  mkdir "$findings/new"
   echo "== $name: $seconds s"
   # Fork mode goes on after a finding, so that one known fault does not hide
   # the rest; the findings go to their own folder, the new inputs to the corpus.
@@ -95,7 +98,7 @@ for name in "${targets[@]}"; do
 done
 
 if [ ${#found[@]} -gt 0 ]; then
-  echo "Findings (inputs and log in $build/findings/<name>): ${found[*]}"
+  echo "Findings (inputs and log in $build/findings/<name>/run-$stamp-*): ${found[*]}"
   exit 1
 fi
 echo "No findings."

@@ -29,7 +29,12 @@
 // What a method keeps depends only on the puzzles in their order and on what
 // that method already holds, so that a run restricted to some methods
 // (--only, the file of a method below the library folder) writes their files
-// with the same bytes as a full run; the other files are not written. The
+// with the same bytes as a full run; the other files are not written. No
+// entry of the folder is removed: each file is written beside its place and
+// renamed over it once whole (a run that is stopped leaves the file as it
+// was), and a file the run does not write stays as it is; a full run names
+// each such file on standard error (the file of a method that found no
+// example, or of none on the list), for the developer to remove. The
 // output depends on nothing but the inputs: no clock, no random seed. Every
 // record carries an id of the library's own, so that loading one never writes
 // an id back.
@@ -416,7 +421,7 @@ int main(int argc, char** argv) {
   }
   if (argc - a < 3) return usage(argv[0]);
   const char* defaults = argv[a];
-  // Only a folder named "library" is emptied and written.
+  // Only a folder named "library" is written.
   const std::filesystem::path root(argv[a + 1]);
   if (root.filename() != "library") {
     std::fprintf(stderr, "%s: the library folder must be named library: %s\n", argv[0], argv[a + 1]);
@@ -506,16 +511,22 @@ int main(int argc, char** argv) {
   reset_engine_state();
   library::init_tables();
   g_logic_mode = MODE_TRUTHS;
-  // The folder is written afresh: what an earlier list of methods left there
-  // goes.
-  std::error_code ec;
-  std::filesystem::remove_all(root, ec);
-  std::filesystem::create_directories(root, ec);
+  // Each method's file over the one there; nothing else is touched.
+  std::vector<std::filesystem::path> written;
   for (size_t m = 0; m < list.size(); m++) {
     if (g_found[m].empty()) continue;
     if (!write_file(root / list[m].file, g_found[m], static_cast<int>(m))) {
       std::fprintf(stderr, "%s: cannot write %s\n", argv[0], (root / list[m].file).c_str());
       return 1;
+    }
+    written.push_back(root / list[m].file);
+  }
+  if (only.empty()) {
+    std::error_code ec;
+    for (auto it = std::filesystem::recursive_directory_iterator(root, ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+      if (it->is_directory() || std::find(written.begin(), written.end(), it->path()) != written.end()) continue;
+      std::fprintf(stderr, "%s: not written by this run, left as it was: %s\n", argv[0], it->path().c_str());
     }
   }
   return 0;

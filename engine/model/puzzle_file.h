@@ -15,10 +15,14 @@
 // extension), 12 zero bytes and the title (92 bytes, at most 91 characters).
 //
 // Every operation opens its file, works on it and closes it again; nothing is
-// kept open in between. Saves, inserts, deletes and the copy of the template
-// write the whole file to a temporary file beside the puzzle file, which
-// replaces it only when it is complete: a failure leaves every record as it
-// was. Titles, web addresses and a record's new id are written in place.
+// kept open in between. Inserts, deletes and the copy of the template write
+// the whole file to a temporary file beside the puzzle file, which replaces
+// it only when it is complete: a failure leaves every record as it was.
+// Saves (the record, then the header), titles, web addresses, a record's new
+// id and the header's last puzzle used are written in place, so the file
+// keeps its hard links, owner and folder rights; the bytes they write over are
+// read first, and a write that fails puts them back (a save also cuts off
+// what it appended).
 #pragma once
 
 #include <sys/types.h>

@@ -599,7 +599,7 @@ void draw_cand_glyph(int glyph, int col, int row, int pos, int colour, int paper
   const int code = '0' + glyph;
   Pt p = glyph_at(b, col, row, pos);
   if (pos == 0) {
-    if (g_defs.settings & PREF_SIZE_A) {
+    if (shown_grid_size(g_defs.settings) & 2) {
       p.x += 1;
       p.y += 5;
     }

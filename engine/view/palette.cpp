@@ -116,7 +116,7 @@ void set_geometry() {
   {
     std::lock_guard<std::mutex> lock(g_palette_mutex);
     const int s = g_cell_size;
-    g_value_font = (g_defs.settings & PREF_SIZE_A) ? 5 : 4;
+    g_value_font = (shown_grid_size(g_defs.settings) & 2) ? 5 : 4;
     g_cell_pitch = 4 * s;
     g_half_pitch = 2 * s;
     g_board_size = 36 * s;

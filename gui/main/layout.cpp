@@ -38,8 +38,8 @@ constexpr int kCompactToolbarX = 57;
 }  // namespace
 
 int size_mode() {
-  const unsigned s = g_defs.settings;
-  return ((s & PREF_SIZE_A) ? 2 : 0) + ((s & PREF_SIZE_B) ? 1 : 0) + ((s & PREF_COMPACT) ? 4 : 0);
+  const uint16_t s = g_defs.settings;
+  return shown_grid_size(s) + ((s & PREF_COMPACT) ? 4 : 0);
 }
 
 int layout_top_row() {

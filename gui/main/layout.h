@@ -3,8 +3,9 @@
 // so either thread may call them.
 //
 // The size mode is chosen by the grid size (settings bits 0x0200 and 0x2000:
-// 504, 432, 396 or 360 pixels) and the layout (bit 0x0800: compact); rows 0-3
-// of g_size_modes are the full layout, rows 4-7 the compact one.
+// 504, 432, 396 or 360 pixels; a smaller one where the window at that size
+// does not fit its screen) and the layout (bit 0x0800: compact); rows 0-3 of
+// g_size_modes are the full layout, rows 4-7 the compact one.
 #pragma once
 
 #include <cstdint>
@@ -58,8 +59,9 @@ extern SharedWord<int> g_menu_open;
 // The number of status fields the layout set last: 3 full, 2 compact.
 extern int g_status_fields;
 
-// 0-7: (settings & 0x0200 ? 2 : 0) + (settings & 0x2000 ? 1 : 0) +
-// (settings & 0x0800 ? 4 : 0).
+// 0-7: the grid size shown (shown_grid_size: the stored one, settings & 0x0200
+// ? 2 : 0 + settings & 0x2000 ? 1 : 0, or the largest that fits the screen
+// where that is smaller) + (settings & 0x0800 ? 4 : 0).
 int size_mode();
 // Writes the top-row values; returns g_toolbar_x.
 int layout_top_row();

@@ -208,14 +208,37 @@ wxSize panel_size_on_screen(const wxFrame* frame, int width, int height, int top
           std::max(kLeastPanelHeight, std::min(height, area.height - around.y - top))};
 }
 
+// The largest grid size of each layout at which the frame fits the work area
+// of its screen: the mode's frame width, and its panel whole below the top
+// row, with what the frame has around its client area (the panel then shows
+// all it draws). 0-3, the smallest where none fits. True when either differs
+// from the sizes the layout used.
+bool fit_grid_sizes(const wxFrame* frame, int top) {
+  const wxRect area = work_area(frame);
+  const wxSize around = frame->GetSize() - frame->GetClientSize();
+  bool changed = false;
+  for (int layout = 0; layout < 2; layout++) {
+    int size = 0;
+    for (; size < 3; size++) {
+      const SizeMode& m = g_size_modes[layout * 4 + size];
+      if (m.frame_width <= area.width - around.x && m.frame_height - 100 <= area.height - around.y - top) break;
+    }
+    changed = changed || g_fitting_grid_size[layout] != size;
+    g_fitting_grid_size[layout] = size;
+  }
+  return changed;
+}
+
 void relayout_now(int show) {
   SimFrame* frame = g_main_frame;
   SimPanel* panel = g_main_panel;
   if (frame == nullptr || panel == nullptr) return;
-  // 1-2. The layout values.
+  // 1-2. The layout values, at the largest grid size up to the stored one
+  // that lets the frame fit its screen.
   const bool full = !(g_defs.settings & PREF_COMPACT);
   g_relayout_flags |= RELAYOUT_RUNNING;
   const wxPoint view_before(g_display_x, g_display_y);
+  fit_grid_sizes(frame, top_row_height());
   compute_layout();
   layout_top_row();
   const int fw = g_frame_width, fh = g_frame_height;
@@ -390,12 +413,15 @@ void SimFrame::OnSize(wxSizeEvent& event) {
     return;
   }
   // The window manager's decorations, told once the frame is shown, or a
-  // move to a screen of another size: the panel that the frame with them can
-  // hold on its screen differs from the panel it has.
+  // move to a screen of another size: the grid size that fits differs from
+  // the one shown, or the panel that the frame with them can hold on its
+  // screen differs from the panel it has.
   if (IsIconized() || g_main_panel == nullptr) return;
   const wxSize have = g_main_panel->GetSize() + wxSize(1, 0);
   const int list_grown = g_puzzle_combo != nullptr ? puzzle_list_grown() : 0;
-  if (panel_size_on_screen(this, g_frame_width + list_grown, g_frame_height - 100, top_row_height()) != have)
+  const int top = top_row_height();
+  if (fit_grid_sizes(this, top) ||
+      panel_size_on_screen(this, g_frame_width + list_grown, g_frame_height - 100, top) != have)
     relayout_main_window(0);
 }
 

@@ -32,8 +32,6 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 const char* kPuzzle = "530070000600195000098000060800060003400803001700020006060000280000419005000080079";
 
 std::atomic<uint64_t> g_fake_ms{1000};
@@ -118,17 +116,21 @@ TEST_F(BatchLoop, AClearedBatchModeEndsTheLoopAfterThePassAndTheEngineServesRequ
   EXPECT_EQ(g_batch_mode, 0);
 }
 
-// The close ends the loop within the pass that runs (its stop ends the pass
-// early): no pass begins after it, and the close does not wait to its end.
+// The close ends the loop within the pass that runs: its stop ends the pass
+// early, and no pass begins after it. The maker is given a target it never
+// reaches, so that the pass ends only when something stops it: the close
+// returns (the engine thread ended) with no pass reported, the maker's solve
+// never begun.
 TEST_F(BatchLoop, TheQuitFlagEndsTheLoopAtOnce) {
+  g_maker_options = 20;  // a target the maker does not reach: it runs until stopped
   start_batch();
-  ASSERT_TRUE(wait_until([] { return passes() >= 1; }));
-  const int at_close = passes();
-  const auto t0 = Clock::now();
+  // The first pass's maker is at work.
+  ASSERT_TRUE(wait_until([] { return g_stop == 0; }));
+  ASSERT_EQ(passes(), 0);
   EXPECT_TRUE(close_engine(TEST_WAIT_MS));
-  EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t0).count(), TEST_WAIT_MS / 2);
-  EXPECT_LE(passes(), at_close + 1);
   EXPECT_EQ(g_engine_running, 0);
+  EXPECT_EQ(passes(), 0);
+  EXPECT_EQ(g_batch_mode, 0);
   EXPECT_EQ(g_stop, 1);
 }
 

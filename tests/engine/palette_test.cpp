@@ -115,6 +115,29 @@ TEST_F(Palette, GeometryFromTheCellSize) {
   g_defs.settings = PREF_SIZE_A;
   set_geometry();
   EXPECT_EQ(g_value_font, 5);
+  // The grid size shown: a stored size larger than the one that fits the
+  // screen (in its layout) is drawn at the fitting one, with its font.
+  const struct {
+    uint16_t settings;
+    int fits_full, fits_compact;
+    int font;
+  } shown[] = {
+      {0, 2, 0, 5},                        // 504 stored, 396 fits
+      {0, 1, 3, 4},                        // 504 stored, 432 fits
+      {PREF_COMPACT, 2, 0, 4},             // the compact layout fits at 504
+      {PREF_COMPACT, 0, 3, 5},             // and at 360 only
+      {PREF_SIZE_A | PREF_SIZE_B, 0, 0, 5},  // 360 stored: smaller than any that fits
+  };
+  for (const auto& c : shown) {
+    SCOPED_TRACE(c.settings);
+    g_defs.settings = c.settings;
+    g_fitting_grid_size[0] = c.fits_full;
+    g_fitting_grid_size[1] = c.fits_compact;
+    set_geometry();
+    EXPECT_EQ(g_value_font, c.font);
+  }
+  g_fitting_grid_size[0] = 0;
+  g_fitting_grid_size[1] = 0;
   g_defs.settings = 0;
   g_cell_size = 14;
 }

@@ -25,6 +25,8 @@
 
 #include "engine/gui_api.h"
 #include "engine/model/defs.h"
+#include "engine/view/fonts.h"
+#include "engine/view/view_control.h"
 #include "gui/main/help.h"
 #include "gui/main/images.h"
 #include "gui/main/layout.h"
@@ -113,8 +115,10 @@ void expect_within_work_area(wxTopLevelWindow* window, const char* what) {
 }
 
 // The main window in every size mode: whole within the work area with its
-// title bar, its status bar on the screen, and in the full layout the log's
-// last line above the status bar.
+// title bar, its status bar on the screen, in the full layout the log's last
+// line above the status bar, and the line under the grid that names the logic
+// on the screen. A grid size whose window does not fit the work area is shown
+// at the largest size that fits, with its whole panel.
 TEST(SmallScreenWindow, TheMainWindowFitsTheWorkAreaInEverySizeMode) {
   Started run;
   ASSERT_TRUE(run.start());
@@ -128,6 +132,7 @@ TEST(SmallScreenWindow, TheMainWindowFitsTheWorkAreaInEverySizeMode) {
 
   // Modes 0 (grid 504, frame 768 high) and 4 (compact, 680) are taller than
   // the screen; the rest fit as they are.
+  int smaller_shown = 0;
   for (int mode : {0, 1, 2, 3, 4, 5, 6, 7, 0}) {
     SCOPED_TRACE(mode);
     const bool compact = mode >= 4;
@@ -146,11 +151,32 @@ TEST(SmallScreenWindow, TheMainWindowFitsTheWorkAreaInEverySizeMode) {
     const Rect status = guitest::gtk_screen_rect(g_status_bar->m_widget);
     EXPECT_TRUE(guitest::rect_within(status, area)) << text_of(status);
     EXPECT_TRUE(guitest::rect_within(status, outer)) << text_of(status) << " in " << text_of(outer);
-    // The panel holds what it holds in the mode, where the screen has room.
-    const SizeMode& m = g_size_modes[mode];
-    const int wanted = m.frame_height - 100;
+    // The mode shown: the stored one, or a smaller grid of the same layout
+    // where the stored one does not fit; its panel whole, and the grid one
+    // size larger without room.
+    const int shown = size_mode();
     const int room = area.height - (outer.height - g_main_frame->GetClientSize().y) - top_row_height();
-    EXPECT_EQ(g_main_panel->GetSize().y, std::min(wanted, room));
+    const auto panel_of = [](int m) { return g_size_modes[m].frame_height - 100; };
+    EXPECT_EQ(shown & 4, mode & 4);
+    EXPECT_GE(shown, mode);
+    if (shown > mode) {
+      smaller_shown++;
+      EXPECT_GT(panel_of(shown - 1), room);
+    }
+    EXPECT_EQ(g_main_panel->GetSize().y, panel_of(shown));
+    EXPECT_LE(panel_of(shown), room);
+
+    // The line under the grid that names the logic, where the engine draws
+    // it into its view image and the image lands on the panel: on the
+    // panel, above the status bar.
+    const Rect panel_on_screen = guitest::gtk_screen_rect(g_main_panel->m_widget);
+    const int image_top = VIEW_WINDOW_Y + g_view_top - g_board_size;
+    const int line_top = g_path_text_y - image_top + g_display_y;
+    const int line_bottom = line_top + g_fonts[2].glyph_height;
+    EXPECT_LE(line_bottom - g_display_y, VIEW_IMAGE_H);
+    EXPECT_LE(line_bottom, g_main_panel->GetSize().y) << "the logic's line under the grid is cut off";
+    EXPECT_LE(panel_on_screen.y + line_bottom, status.y);
+    EXPECT_LE(panel_on_screen.y + line_bottom, area.y + area.height);
     if (!compact) {
       // The log ends above the status bar, 10 pixels above the panel's bottom.
       const Rect log = guitest::gtk_screen_rect(g_main_panel->log_ctrl->m_widget);
@@ -160,6 +186,8 @@ TEST(SmallScreenWindow, TheMainWindowFitsTheWorkAreaInEverySizeMode) {
       EXPECT_EQ(panel.y + panel.height - (log.y + log.height), 10) << text_of(log) << " " << text_of(panel);
     }
   }
+  // The 504 grid of the full layout (twice) at least.
+  EXPECT_GE(smaller_shown, 2);
   EXPECT_EQ(run.err.fail_on_complaints(), 0);
 }
 

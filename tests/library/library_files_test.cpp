@@ -63,13 +63,15 @@ std::vector<std::string> library_sets() {
 }
 
 // Runs the generator for the methods of those files (all with none) over the
-// sets into the folder; its exit status.
+// sets into the folder, its standard error into errors when given; its exit
+// status.
 int run_generator(const std::vector<std::string>& only, const std::vector<std::string>& sets,
-                  const fs::path& folder) {
+                  const fs::path& folder, const fs::path& errors = {}) {
   std::string command = std::string("\"") + VOREL_MAKE_LIBRARY + "\"";
   for (const std::string& file : only) command += " --only \"" + file + "\"";
   command += std::string(" \"") + VOREL_HOME_DIR + "/vorelbak.dfs\" \"" + folder.string() + "\"";
   for (const std::string& set : sets) command += " \"" + set + "\"";
+  if (!errors.empty()) command += " 2>\"" + errors.string() + "\"";
   return std::system(command.c_str());
 }
 
@@ -263,6 +265,46 @@ TEST_F(SampleLibrary, RegeneratingSomeMethodsGivesTheCommittedBytes) {
   ASSERT_EQ(entries_of(out), expected);
   for (const std::string& file : only)
     EXPECT_TRUE(read_bytes(fs::path(VOREL_LIBRARY_SOURCE) / file) == read_bytes(out / file)) << file;
+}
+
+// The generator run for one method on a library folder that holds other
+// entries (another method's file with a user's edit, a user's own folder and
+// file, an older file of the method itself): it writes that method's file
+// with the committed bytes and leaves every other entry as it was, and no
+// scratch file behind; a run for every method names the files it kept.
+TEST_F(SampleLibrary, RegeneratingAMethodRemovesNoFileItDoesNotWrite) {
+  const std::string method = "01_Basics/02_Hidden_Single.sud";
+  const std::string other = "02_Subsets/02_Hidden_Pair.sud";
+  TempDir home;
+  const fs::path out = home.path / "library";
+  const std::vector<std::pair<std::string, std::string>> kept = {
+      {other, "the user's edit"}, {"Mine/own.sud", "my puzzles"}, {"notes.txt", "my notes"}};
+  for (const auto& [relative, bytes] : kept) {
+    fs::create_directories((out / relative).parent_path());
+    std::ofstream(out / relative, std::ios::binary) << bytes;
+  }
+  fs::create_directories((out / method).parent_path());
+  std::ofstream(out / method, std::ios::binary) << "an older sample";
+  const std::vector<std::string> before = entries_of(out);
+
+  ASSERT_EQ(run_generator({method}, library_sets(), out), 0);
+  EXPECT_EQ(entries_of(out), before);
+  for (const auto& [relative, bytes] : kept) EXPECT_EQ(read_bytes(out / relative), bytes) << relative;
+  EXPECT_TRUE(read_bytes(fs::path(VOREL_LIBRARY_SOURCE) / method) == read_bytes(out / method)) << method;
+
+  // A run for every method, over one puzzle that gives examples of a few:
+  // their files are written, and each file of no method is kept and named.
+  const fs::path set = home.path / "one.txt";
+  std::ofstream(set) << patterns::puzzle_on_line("magictour_top1465.txt", 4) << "\n";
+  const fs::path errors = home.path / "errors.txt";
+  ASSERT_EQ(run_generator({}, {set.string()}, out, errors), 0);
+  const std::string named = read_bytes(errors);
+  for (const auto& [relative, bytes] : kept) {
+    if (method_of_file(relative) >= 0) continue;
+    EXPECT_EQ(read_bytes(out / relative), bytes) << relative;
+    EXPECT_NE(named.find("left as it was: " + (out / relative).string() + "\n"), std::string::npos) << named;
+  }
+  EXPECT_GT(entries_of(out).size(), before.size());
 }
 
 // One puzzle of the hard set, whose own solves show no ALS-XY Wing: the
