@@ -28,6 +28,7 @@
 #include "engine/model/protocol.h"
 #include "engine/model/puzzle_file.h"
 #include "engine/model/record_clipboard.h"
+#include "engine/view/cand_edit.h"
 #include "gui/main/handover.h"
 #include "gui/main/menu_bar.h"
 #include "gui/main/puzzle_list.h"
@@ -899,6 +900,41 @@ TEST(ExplorerPuzzlesEdit, TitleAndWebAddressEditsGotoUrlAndTheLimitsOfALargeFile
   EXPECT_EQ(g_side_puzzle_count[0], 800);
   // The delete's rows leave the copy alone.
   EXPECT_EQ(g_copied_puzzle_count, 500);
+}
+
+// ---- Saves of the grid over a record -------------------------------------------------------------------
+
+// The engine idle after the grid's change, out of the candidate editor.
+bool settled() {
+  return pump_until([] { return g_cand_edit_on == 0 && g_command == 0; }) && guitest::wait_engine_idle();
+}
+
+// Another puzzle in the grid, made in the main window: Clear and Edit New
+// Puzzle kept with Enter.
+void clear_and_edit_in_main_window() {
+  guitest::send_menu_command(ID_CLEAR_AND_EDIT);
+  ASSERT_TRUE(pump_until([] { return g_cand_edit_on != 0; }));
+  guitest::send_menu_command(ID_EDITOR_SAVE);
+  ASSERT_TRUE(settled());
+}
+
+// A grid cleared and entered by hand is no record of the file, as a pasted
+// one: the explorer asks for a save first and does not open, so that no
+// restore at its exit brings the grid back as the loaded record's puzzle (a
+// resave then wrote it over the record without a question).
+TEST(ExplorerPuzzlesSave, AGridEnteredByHandIsSavedBeforeTheExplorerOpens) {
+  Started s(ten("S"), 0, 1);
+  ASSERT_TRUE(s.start());
+  clear_and_edit_in_main_window();
+  if (HasFatalFailure()) return;
+  auto& boxes = guitest::message_boxes();
+  const size_t seen = boxes.seen.size();
+  boxes.answers = {wxID_OK};
+  guitest::send_menu_command(ID_OPEN_EXPLORER);
+  boxes.answers.clear();
+  ASSERT_EQ(boxes.seen.size(), seen + 1);
+  EXPECT_EQ(boxes.seen.back().caption, "Explorer");
+  EXPECT_FALSE(explorer_live());
 }
 
 // The current puzzle's title and web address, edited in the explorer on its
