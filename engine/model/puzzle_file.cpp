@@ -480,6 +480,9 @@ int save_puzzle(int index, const char* title) {
   PfileEntry e = make_entry(title);
   e.flags = ENTRY_HAS_ID | (is_http_url(g_puzzle_url) ? ENTRY_HAS_URL : 0);
   set_new_id(e);
+  // The grid saved again into its own record is still that record's puzzle;
+  // any other puzzle saved over a record makes it another puzzle.
+  const bool own = p < count && grid_is_own_puzzle(p) != 0;
 
   // The record first, the header with its count last, in place (the file
   // keeps its links, owner and folder rights). The bytes the record's place
@@ -511,7 +514,7 @@ int save_puzzle(int index, const char* title) {
   }
   h = nh;
   // The record it replaced was remembered by its id: the memories follow.
-  if (p < count && held >= static_cast<size_t>(PFILE_ENTRY_SIZE)) {
+  if (own && held >= static_cast<size_t>(PFILE_ENTRY_SIZE)) {
     PfileEntry was;
     entry_from_bytes(was, old_record.data());
     const uint32_t old_id[2] = {was.id_lo, was.id_hi}, new_id[2] = {e.id_lo, e.id_hi};

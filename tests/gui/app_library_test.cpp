@@ -392,8 +392,9 @@ TEST(ExplorerPuzzlesLibrary, ExitAndRestoreBringsBackTheTitleAndKeepAndExitKeeps
     // "Goto URL" follows the puzzle's web address.
     EXPECT_TRUE(pump_until([&e] { return g_main_frame->GetMenuBar()->IsEnabled(ID_GOTO_URL) == e.url; }));
 
-    // A pasted puzzle, then "Save Puzzle to Selected": the title proposed is
-    // the current puzzle's.
+    // A pasted puzzle, then "Save Puzzle to Selected" (over the puzzle it
+    // replaced, which the user agrees to): the title proposed is the current
+    // puzzle's.
     {
       ASSERT_TRUE(wxTheClipboard->Open());
       wxTheClipboard->SetData(new wxTextDataObject(guitest::kTestPuzzle));
@@ -406,11 +407,13 @@ TEST(ExplorerPuzzlesLibrary, ExitAndRestoreBringsBackTheTitleAndKeepAndExitKeeps
     }
     ASSERT_TRUE(guitest::wait_engine_idle());
     {
+      boxes.answers = {wxID_YES};
       guitest::TextDialogDriver driver(kSaveToSelected, std::nullopt);
       guitest::CommandArrivals arrivals;
       ASSERT_TRUE(guitest::click_menu_item(arrivals, MENU_PUZZLE, ID_SAVE_TO_SELECTED));
       ASSERT_TRUE(pump_until([&driver] { return driver.seen(); }));
       EXPECT_EQ(driver.proposed, e.title);
+      boxes.answers.clear();
     }
     ASSERT_TRUE(guitest::wait_engine_idle());
   }
