@@ -586,8 +586,9 @@ int insert_puzzle(int index, const char* title) {
   }
   const int p = index > count ? count : index;
 
+  // The web address goes with its flag, as a save stores it.
   PfileEntry e = make_entry(title);
-  e.flags = ENTRY_HAS_ID;
+  e.flags = ENTRY_HAS_ID | (is_http_url(g_puzzle_url) ? ENTRY_HAS_URL : 0);
   set_new_id(e);
   uint8_t rec[g_record_size] = {};
   record_to_bytes(e, rec);
@@ -612,6 +613,7 @@ int insert_puzzle(int index, const char* title) {
   g_puzzle_id[0] = e.id_lo;
   g_puzzle_id[1] = e.id_hi;
   copy_field(g_puzzle_title, PFILE_TITLE_SIZE, e.title);
+  g_puzzle_has_url = (e.flags & ENTRY_HAS_URL) ? 1 : 0;
   g_puzzle_count = count + 1;
   g_case_num = p;
   mark_state_stored();
