@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,15 @@ std::string pfile_path() {
 }
 
 std::string path_or_current(const char* path) { return path != nullptr ? std::string(path) : pfile_path(); }
+
+// A path absolute, without "." and "..", the links of its existing part
+// resolved.
+std::string resolved_path(const std::string& path) {
+  std::error_code ec;
+  std::filesystem::path p = std::filesystem::weakly_canonical(std::filesystem::path(path), ec);
+  if (ec) p = std::filesystem::absolute(std::filesystem::path(path), ec).lexically_normal();
+  return p.string();
+}
 
 off_t record_offset(int index) {
   return static_cast<off_t>(PFILE_HEADER_SIZE) + static_cast<off_t>(index) * g_record_size;
@@ -365,6 +375,12 @@ int make_default_pfile(const char* folder) {
   return 0;
 }
 
+bool is_library_file(const std::string& path) {
+  const std::string home = g_home_dir[0] != 0 ? std::string(g_home_dir) : std::string(".");
+  const std::string library = resolved_path(platform::join_path(home, LIBRARY_DIR_NAME)) + "/";
+  return resolved_path(path).compare(0, library.size(), library) == 0;
+}
+
 // ---- Loading ----------------------------------------------------------------------------
 
 int load_puzzle(int index, char* title, int mode) {
@@ -374,9 +390,11 @@ int load_puzzle(int index, char* title, int mode) {
     return 0;
   }
   // A file the user may only read is loaded too; what a load writes back (a
-  // new id, the case number) is then left out.
+  // new id, the case number) is then left out. So it is in a file of the
+  // methods library, which a load only shows.
   bool read_only = false;
   FileHandle f(open_rw_or_read(pfile_path(), read_only));
+  if (is_library_file(pfile_path())) read_only = true;
   PfileHeader h;
   if (!f.ok() || !read_header(f.get(), h)) {
     log_text("Can't load puzzle-1\n", 5);

@@ -1146,6 +1146,51 @@ TEST_F(PuzzleFiles, AReadOnlyFileIsReadAndNeverWritten) {
   EXPECT_EQ(code, 0) << "check " << code << " of read_only_file_checks failed " << why;
 }
 
+// A load from a file of the methods library (the home folder's library
+// folder, also reached through a link) only shows the puzzle: the file keeps
+// every byte, its last puzzle used and a record without an id alike. A load
+// from any other file, also from a folder whose name begins as the
+// library's, stores both as before.
+TEST_F(PuzzleFiles, ALoadFromTheLibraryWritesNothingBack) {
+  fs::create_directories(dir_ / LIBRARY_DIR_NAME / "01_Basics");
+  fs::create_directory_symlink(dir_ / LIBRARY_DIR_NAME, dir_ / "linked");
+  struct Case {
+    const char* what;
+    fs::path folder;
+    bool library;
+  };
+  for (const Case& c : {Case{"a sample of the library", dir_ / LIBRARY_DIR_NAME / "01_Basics", true},
+                        Case{"the library through a link", dir_ / "linked" / "01_Basics", true},
+                        Case{"the user's puzzle file", dir_ / "puzzle", false},
+                        Case{"a folder beside the library", dir_ / "library-old", false}}) {
+    SCOPED_TRACE(c.what);
+    fs::create_directories(c.folder);
+    fs::remove(c.folder / "test.sud");
+    std::snprintf(g_pfile_dir, sizeof g_pfile_dir, "%s", c.folder.c_str());
+    ASSERT_EQ(new_pfile(c.folder.c_str(), "test.sud"), 1);
+    for (const char* t : {"a", "b", "c"}) {
+      set_grid(kGridA);
+      ASSERT_EQ(save_puzzle(-1, t), 1);
+    }
+    Bytes before = read_file(c.folder / "test.sud");
+    put_le(before, 4, 0, 4);               // the last puzzle used: the first
+    put_le(before, rec_at(1) + 4, 0, 4);   // record 2 has no id
+    write_file(c.folder / "test.sud", before);
+    EXPECT_EQ(is_library_file((c.folder / "test.sud").string()), c.library);
+
+    char title[PFILE_TITLE_SIZE];
+    ASSERT_EQ(load_puzzle(1, title, LOAD_PFILE), 1);
+    EXPECT_STREQ(title, "b");
+    const Bytes after = read_file(c.folder / "test.sud");
+    if (c.library) {
+      EXPECT_TRUE(after == before) << "the library's file was written";
+    } else {
+      EXPECT_EQ(le(after, 4, 4), 1u);
+      EXPECT_EQ(le(after, rec_at(1) + 4, 4), static_cast<uint32_t>(ENTRY_HAS_ID));
+    }
+  }
+}
+
 // Every save of the grid, as a new record, over a record or inserted before
 // one, stores its title and web address with the flag that marks an address
 // (the list's " &&", Goto URL); a text that is no web address is stored
