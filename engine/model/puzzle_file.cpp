@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,15 @@ std::string pfile_path() {
 }
 
 std::string path_or_current(const char* path) { return path != nullptr ? std::string(path) : pfile_path(); }
+
+// A path absolute, without "." and "..", the links of its existing part
+// resolved.
+std::string resolved_path(const std::string& path) {
+  std::error_code ec;
+  std::filesystem::path p = std::filesystem::weakly_canonical(std::filesystem::path(path), ec);
+  if (ec) p = std::filesystem::absolute(std::filesystem::path(path), ec).lexically_normal();
+  return p.string();
+}
 
 off_t record_offset(int index) {
   return static_cast<off_t>(PFILE_HEADER_SIZE) + static_cast<off_t>(index) * g_record_size;
@@ -365,6 +375,12 @@ int make_default_pfile(const char* folder) {
   return 0;
 }
 
+bool is_library_file(const std::string& path) {
+  const std::string home = g_home_dir[0] != 0 ? std::string(g_home_dir) : std::string(".");
+  const std::string library = resolved_path(platform::join_path(home, LIBRARY_DIR_NAME)) + "/";
+  return resolved_path(path).compare(0, library.size(), library) == 0;
+}
+
 // ---- Loading ----------------------------------------------------------------------------
 
 int load_puzzle(int index, char* title, int mode) {
@@ -374,9 +390,11 @@ int load_puzzle(int index, char* title, int mode) {
     return 0;
   }
   // A file the user may only read is loaded too; what a load writes back (a
-  // new id, the case number) is then left out.
+  // new id, the case number) is then left out. So it is in a file of the
+  // methods library, which a load only shows.
   bool read_only = false;
   FileHandle f(open_rw_or_read(pfile_path(), read_only));
+  if (is_library_file(pfile_path())) read_only = true;
   PfileHeader h;
   if (!f.ok() || !read_header(f.get(), h)) {
     log_text("Can't load puzzle-1\n", 5);
@@ -480,6 +498,9 @@ int save_puzzle(int index, const char* title) {
   PfileEntry e = make_entry(title);
   e.flags = ENTRY_HAS_ID | (is_http_url(g_puzzle_url) ? ENTRY_HAS_URL : 0);
   set_new_id(e);
+  // The grid saved again into its own record is still that record's puzzle;
+  // any other puzzle saved over a record makes it another puzzle.
+  const bool own = p < count && grid_is_own_puzzle(p) != 0;
 
   // The record first, the header with its count last, in place (the file
   // keeps its links, owner and folder rights). The bytes the record's place
@@ -511,7 +532,7 @@ int save_puzzle(int index, const char* title) {
   }
   h = nh;
   // The record it replaced was remembered by its id: the memories follow.
-  if (p < count && held >= static_cast<size_t>(PFILE_ENTRY_SIZE)) {
+  if (own && held >= static_cast<size_t>(PFILE_ENTRY_SIZE)) {
     PfileEntry was;
     entry_from_bytes(was, old_record.data());
     const uint32_t old_id[2] = {was.id_lo, was.id_hi}, new_id[2] = {e.id_lo, e.id_hi};
@@ -583,8 +604,9 @@ int insert_puzzle(int index, const char* title) {
   }
   const int p = index > count ? count : index;
 
+  // The web address goes with its flag, as a save stores it.
   PfileEntry e = make_entry(title);
-  e.flags = ENTRY_HAS_ID;
+  e.flags = ENTRY_HAS_ID | (is_http_url(g_puzzle_url) ? ENTRY_HAS_URL : 0);
   set_new_id(e);
   uint8_t rec[g_record_size] = {};
   record_to_bytes(e, rec);
@@ -609,6 +631,7 @@ int insert_puzzle(int index, const char* title) {
   g_puzzle_id[0] = e.id_lo;
   g_puzzle_id[1] = e.id_hi;
   copy_field(g_puzzle_title, PFILE_TITLE_SIZE, e.title);
+  g_puzzle_has_url = (e.flags & ENTRY_HAS_URL) ? 1 : 0;
   g_puzzle_count = count + 1;
   g_case_num = p;
   mark_state_stored();

@@ -73,6 +73,8 @@ inline constexpr char DEFAULT_PFILE_NAME[] = "voreln.sud";
 inline constexpr char TEMPLATE_PFILE_NAME[] = "__vnew__.su_";
 inline constexpr char REWRITE_FILE_NAME[] = "___temp.tmp";
 inline constexpr char BACKUP_FILE_NAME[] = "puzzle.bak";
+// The methods library's folder in the home folder.
+inline constexpr char LIBRARY_DIR_NAME[] = "library";
 // make_default_pfile copies the template in chunks of this size and refuses a
 // template that fills all of them.
 inline constexpr int TEMPLATE_CHUNK = 500;
@@ -170,6 +172,10 @@ extern SharedWord<int> g_just_loaded;
 // ---- Operations ----------------------------------------------------------------
 // The path of the current puzzle file.
 std::string current_pfile_path();
+// True when the file at path lies in the methods library's folder of the
+// home folder (links resolved): a load there only shows a puzzle and writes
+// nothing back (no case number, no new id).
+bool is_library_file(const std::string& path);
 // Reads the header and every entry of the current file into the index; the
 // count, 0 when the file cannot be opened.
 int read_pfile_index();

@@ -862,10 +862,6 @@ void cut_records_after_removal(const std::string& path, int index) {
 }
 
 void remembered_record_new_id(const std::string& path, const uint32_t old_id[2], const uint32_t new_id[2]) {
-  // Only the record's own puzzle saved again is still that puzzle: another
-  // saved over it makes the record another puzzle.
-  // Nor is a grid whose givens a paste or the maker replaced.
-  if (g_puzzle_id[0] != old_id[0] || g_puzzle_id[1] != old_id[1] || g_givens_replaced != 0) return;
   for (const Memory& m : {orig_memory(), last_memory()}) {
     if (!m.have || m.id[0] != old_id[0] || m.id[1] != old_id[1]) continue;
     if (!platform::same_entry(platform::join_path(m.dir, m.name), path)) continue;
@@ -965,7 +961,7 @@ void save_last(int flag) {
 }
 
 int follow_edited_record(int row) {
-  if (row < 0 || row != g_puzzle_index || !is_last_pfile() || check_puzzle_id(nullptr, row) != row) return 0;
+  if (is_grid_record(row) == 0) return 0;
   return take_record_entry(g_puzzle_url) ? 1 : 0;
 }
 
@@ -1028,3 +1024,10 @@ int replaced_record() {
   const int slot = g_replaced_slot;
   return slot >= 0 && is_last_pfile() != 0 ? slot : -1;
 }
+
+int is_grid_record(int index) {
+  if (index < 0 || index != g_puzzle_index || is_last_pfile() == 0) return 0;
+  return check_puzzle_id(nullptr, index) == index ? 1 : 0;
+}
+
+int grid_is_own_puzzle(int index) { return g_givens_replaced == 0 && is_grid_record(index) != 0 ? 1 : 0; }

@@ -157,10 +157,10 @@ int index_after_put_back(const PutBack& back, int index);
 // waiting to go back there keep their place among its records.
 void cut_records_after_insert(const std::string& path, int index);
 void cut_records_after_removal(const std::string& path, int index);
-// A save gave the record of the puzzle file at path that held the id
-// old_id a new id (a resave replaces the record with a new one): when the
-// puzzle saved was that record's own (its id), the original and the last
-// puzzle remembered by that id follow it, so that the
+// A save of the grid into its own record (grid_is_own_puzzle, asked before
+// the write) gave that record of the puzzle file at path, which held the id
+// old_id, a new id (a resave replaces the record with a new one): the
+// original and the last puzzle remembered by that id follow it, so that the
 // closing of the explorer finds them in that record again.
 void remembered_record_new_id(const std::string& path, const uint32_t old_id[2], const uint32_t new_id[2]);
 
@@ -229,6 +229,18 @@ void detach_from_record();
 // (g_puzzle_index -1) and the givens replaced, the record they replaced,
 // while its file is still the current puzzle file; -1 otherwise.
 int replaced_record();
+// Record index of the current puzzle file is the grid's record: the current
+// one (g_puzzle_index) in the file of the last puzzle loaded or stored, and
+// it still carries the grid's id. 1 or 0; the file is read.
+int is_grid_record(int index);
+// The one answer to "is the grid the own puzzle of record index of the
+// current puzzle file?", which every command that writes the grid into an
+// existing record asks first (and asks the user before it writes when the
+// answer is no): the record is the grid's (is_grid_record) and no puzzle
+// has come into the grid from elsewhere since it was loaded or stored there
+// (g_givens_replaced: a paste, the maker, a transpose or a morph, Clear and
+// Edit New Puzzle, a pattern saved from the grid). 1 or 0.
+int grid_is_own_puzzle(int index);
 
 // ---- The clipboard file's reader ----------------------------------------------------------------
 // The records of a clipboard file of size bytes whose header counts count

@@ -13,6 +13,7 @@
 #include "engine/model/marks.h"
 #include "engine/model/protocol.h"
 #include "engine/model/puzzle_file.h"
+#include "engine/model/record_clipboard.h"
 #include "engine/model/undo.h"
 #include "engine/view/board.h"
 #include "engine/view/palette.h"
@@ -141,6 +142,7 @@ struct Entry {
   uint8_t cell_colours[81];
   int givens[9];
   uint32_t serial = 0;
+  int givens_replaced = 0;
 };
 
 void keep_entry(Entry& e) {
@@ -150,6 +152,7 @@ void keep_entry(Entry& e) {
   std::memcpy(e.cell_colours, g_cell_colours, sizeof e.cell_colours);
   std::memcpy(e.givens, g_givens, sizeof e.givens);
   e.serial = g_state_serial;
+  e.givens_replaced = g_givens_replaced;
 }
 
 // An abort: the grid and the logic as the mode found them, and the undo ring
@@ -165,6 +168,7 @@ void abort_edit(const Entry& e) {
   std::memcpy(g_cell_colours, e.cell_colours, sizeof e.cell_colours);
   std::memcpy(g_givens, e.givens, sizeof e.givens);
   g_state_serial = e.serial;
+  g_givens_replaced = e.givens_replaced;
 }
 
 enum class Exit { kStay, kLeave, kAbort };
@@ -272,11 +276,14 @@ void cand_edit(int clear) {
   keep_entry(entry);
   // The undo state of the change the mode makes (an abort takes it back).
   // A new grid is entered by hand: it has no givens (the cleared puzzle's
-  // would be restored over it, and its copies would carry them).
+  // would be restored over it, and its copies would carry them), and it is
+  // another puzzle than the record loaded from here on (a save into that
+  // record asks first), until an abort brings the puzzle back.
   if (clear) {
     entry.stored = clear_all_logic(0);
     std::memset(g_cube, 0, sizeof g_cube);
     clear_givens();
+    mark_givens_replaced();
   } else {
     entry.stored = push_undo(1, 1);
   }
@@ -319,8 +326,12 @@ void cand_edit(int clear) {
   paint_cells(1);
   cand_edit_mode(0);
   // A grid cleared and entered anew is a new puzzle: the solver's history
-  // starts again from it.
-  if (clear && !aborted) restart_step_history();
+  // starts again from it, and, as a pasted one, it is no record of the
+  // puzzle file.
+  if (clear && !aborted) {
+    restart_step_history();
+    detach_from_record();
+  }
   clean_busets();
   draw_board_canvas(0);
   present_board();

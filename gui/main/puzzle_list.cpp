@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -122,14 +123,128 @@ int target_current() {
   return replaced_record();
 }
 
-// A title save: the dialog with the proposed title, then the save.
-void title_save(wxWindow* parent, const char* caption, int (*target)()) {
+// The resave check, the engine parked: the current puzzle is a record of the
+// file and the record still carries its id. 0 when it does; -1 or -2 when the
+// record holds another puzzle or the file cannot be opened; 1 when there is no
+// current record at all.
+int resave_check_parked() {
+  const int index = target_current();
+  if (index < 0 || index >= g_puzzle_count) return 1;
+  const int found = check_puzzle_id(nullptr, index);
+  if (found == index) return 0;
+  return found == -2 ? -2 : -1;
+}
+
+// After a failed check: the message box (with the engine running again) and
+// the resave commands disabled. False when the resave may not go on.
+bool resave_allowed(wxWindow* parent, int check) {
+  if (check == 0) return true;
+  if (check < 0) {
+    message_box(parent, check == -2 ? kFileGone : kRecordChanged, kResaveCaption, wxOK | wxICON_EXCLAMATION);
+    enable_resave_menu(0);
+  }
+  return false;
+}
+
+// ---- Writing the grid into a record of the file ----------------------------------------------
+
+// A command that writes the grid into the record its target names: the
+// target, whether it is a resave (the current record, checked first), and
+// the caption of its question.
+struct GridWrite {
+  int (*target)();
+  bool resave;
+  const char* caption;
+  // Given before the dialogs: the record's number (0: the grid is appended
+  // as a new record), and whether the user said Yes to the replace question.
+  int number = 0;
+  bool asked = false;
+};
+
+// The number of record index of the file, or 0 past its records (a save
+// there appends).
+int record_number(int index) { return index >= 0 && index < g_puzzle_count ? index + 1 : 0; }
+
+// The leave to write, asked before any other dialog of the command: a resave
+// needs its record (the resave check, with its message box); and while the
+// grid is not the own puzzle of the record (grid_is_own_puzzle) the user is
+// asked whether it replaces that puzzle: No, or a refused park, ends the
+// command with nothing written. A new record needs no leave.
+bool leave_to_write(wxWindow* parent, GridWrite& w) {
+  int check = 0;
+  std::string record_title;
+  {
+    EnginePark park;
+    if (!park) return false;
+    if (w.resave) check = resave_check_parked();
+    if (check == 0) {
+      const int index = w.target();
+      w.number = record_number(index);
+      if (w.number == 0 || grid_is_own_puzzle(index) != 0) return true;
+      const char* indexed = g_index_titles[index];
+      record_title = indexed != nullptr ? engine_text(indexed, PFILE_TITLE_SIZE)
+                                        : engine_text(g_puzzle_title, sizeof g_puzzle_title);
+    }
+  }
+  if (!resave_allowed(parent, check)) return false;
+  wxString question;
+  question.Printf(kReplaceQuestion, w.number, from_latin1(record_title), w.number);
+  if (message_box(parent, question, w.caption, wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION) != wxID_YES) return false;
+  w.asked = true;
+  return true;
+}
+
+// The write, after the command's dialogs, with the engine parked: only while
+// the target is still the record the leave was given for (and, without a
+// question, the grid still its own puzzle); otherwise nothing is written and
+// the log says why. The resave check's message box comes after the park.
+void write_with_leave(wxWindow* parent, const GridWrite& w, const std::function<void()>& write) {
+  int check = 0;
+  {
+    EnginePark park;
+    if (!park) return;
+    if (w.resave) check = resave_check_parked();
+    if (check == 0) {
+      const int index = w.target();
+      const int number = record_number(index);
+      if (number == w.number && (w.asked || number == 0 || grid_is_own_puzzle(index) != 0)) {
+        write();
+        return;
+      }
+      // The answer, or the lack of a question, was about a record the grid
+      // or the selection no longer stands for.
+      if (number != w.number && !w.resave) {
+        log_text(kSelectionMoved, 3);
+        return;
+      }
+      char line[200];
+      if (number != w.number)
+        std::snprintf(line, sizeof line, kResaveGridMoved, w.number, number);
+      else
+        std::snprintf(line, sizeof line, kGridNowAnother, w.number);
+      log_text(line, 3);
+      return;
+    }
+    if (check == 1) {
+      char line[160];
+      std::snprintf(line, sizeof line, kResaveGridDetached, w.number);
+      log_text(line, 3);
+    }
+  }
+  resave_allowed(parent, check);
+}
+
+// A title save: the leave to write, the dialog with the proposed title, then
+// the save.
+void title_save(wxWindow* parent, const char* caption, int (*target)(), bool resave = false) {
+  GridWrite w{target, resave, caption};
+  if (!leave_to_write(parent, w)) return;
   std::string proposed;
   if (!proposed_title(g_explorer_folder == 2, &proposed)) return;
   wxString typed;
   if (!ask_text(parent, caption, caption, from_latin1(proposed), &typed)) return;
   const std::string title = file_text(typed, TITLE_MAX);
-  if (EnginePark park; park) save_title_parked(target, title);
+  write_with_leave(parent, w, [&] { save_title_parked(target, title); });
 }
 
 // The pattern sample of the current logic ('O') or of its marked candidates
@@ -183,95 +298,26 @@ void insert_save(wxWindow* parent, const char* caption, int offset) {
   enable_resave_menu(1);
 }
 
-// The resave check, the engine parked: the current puzzle is a record of the
-// file and the record still carries its id. 0 when it does; -1 or -2 when the
-// record holds another puzzle or the file cannot be opened; 1 when there is no
-// current record at all.
-int resave_check_parked() {
-  const int index = target_current();
-  if (index < 0 || index >= g_puzzle_count) return 1;
-  const int found = check_puzzle_id(nullptr, index);
-  if (found == index) return 0;
-  return found == -2 ? -2 : -1;
-}
-
-// After a failed check: the message box (with the engine running again) and
-// the resave commands disabled. False when the resave may not go on.
-bool resave_allowed(wxWindow* parent, int check) {
-  if (check == 0) return true;
-  if (check < 0) {
-    message_box(parent, check == -2 ? kFileGone : kRecordChanged, kResaveCaption, wxOK | wxICON_EXCLAMATION);
-    enable_resave_menu(0);
-  }
-  return false;
-}
-
-// The resave check alone, in a park of its own; 2 when the park was refused.
-int resave_check() {
-  EnginePark park;
-  if (!park) return 2;
-  return resave_check_parked();
-}
-
 // "Resave This Puzzle": the grid over its record, with no dialog while the
-// grid is still the puzzle loaded from that record. Once a paste or the maker
-// has put other givens in the grid, the record would silently become another
-// puzzle: the user is asked first, and No writes nothing.
+// grid is still the puzzle loaded from that record. Once another puzzle has
+// come into the grid, the record would silently become that puzzle: the user
+// is asked first, and No writes nothing; Yes makes the grid that record's
+// puzzle.
 void resave_plain(wxWindow* parent) {
-  int check;
-  int number = 0;
-  std::string record_title;
-  {
-    EnginePark park;
-    if (!park) return;
-    check = resave_check_parked();
-    if (check == 0) {
-      if (g_givens_replaced == 0) {
-        const std::string title = engine_text(g_puzzle_title, sizeof g_puzzle_title);
-        save_puzzle(g_puzzle_index, title.c_str());
-        return;
-      }
-      const int index = target_current();
-      number = index + 1;
-      const char* indexed = g_index_titles[index];
-      record_title = indexed != nullptr ? engine_text(indexed, PFILE_TITLE_SIZE)
-                                        : engine_text(g_puzzle_title, sizeof g_puzzle_title);
-    }
-  }
-  if (!resave_allowed(parent, check)) return;
-
-  wxString question;
-  question.Printf(kReplaceQuestion, number, from_latin1(record_title), number);
-  if (message_box(parent, question, kReplaceCaption, wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION) != wxID_YES) return;
-
-  // The file and the current puzzle as they are after the question.
-  {
-    EnginePark park;
-    if (!park) return;
-    check = resave_check_parked();
-    if (check == 0 && target_current() + 1 == number) {
-      // The grid is that record's puzzle from now on.
-      const std::string title = engine_text(g_puzzle_title, sizeof g_puzzle_title);
+  GridWrite w{target_current, true, kReplaceCaption};
+  if (!leave_to_write(parent, w)) return;
+  write_with_leave(parent, w, [&w] {
+    const std::string title = engine_text(g_puzzle_title, sizeof g_puzzle_title);
+    if (w.asked)
       save_title_parked(target_current, title);
-      return;
-    }
-    // The grid left the record while the question was open (another record
-    // loaded, the record gone from the file, another file opened): the answer
-    // was about a record the grid no longer stands for.
-    if (check >= 0) {
-      char line[160];
-      if (check == 0)
-        std::snprintf(line, sizeof line, kResaveGridMoved, number, target_current() + 1);
-      else
-        std::snprintf(line, sizeof line, kResaveGridDetached, number);
-      log_text(line, 3);
-    }
-  }
-  resave_allowed(parent, check);
+    else
+      save_puzzle(g_puzzle_index, title.c_str());
+  });
 }
 
 void resave_url(wxWindow* parent) {
-  if (!resave_allowed(parent, resave_check())) return;
+  GridWrite w{target_current, true, kResaveUrl};
+  if (!leave_to_write(parent, w)) return;
   std::string proposed;
   {
     EnginePark park;
@@ -281,12 +327,12 @@ void resave_url(wxWindow* parent) {
   wxString typed;
   if (!ask_text(parent, kResaveUrl, kResaveUrl, from_latin1(proposed), &typed)) return;
   const std::string url = file_text(typed, URL_MAX);
-
-  EnginePark park;
-  if (!park) return;
-  copy_field(g_puzzle_url, sizeof g_puzzle_url, url.c_str());
-  const std::string title = file_text(from_latin1(engine_text(g_puzzle_title, sizeof g_puzzle_title)), TITLE_MAX);
-  save_title_parked(target_current, title);
+  write_with_leave(parent, w, [&url] {
+    copy_field(g_puzzle_url, sizeof g_puzzle_url, url.c_str());
+    const std::string title =
+        file_text(from_latin1(engine_text(g_puzzle_title, sizeof g_puzzle_title)), TITLE_MAX);
+    save_title_parked(target_current, title);
+  });
 }
 
 void delete_selected(wxWindow* parent) {
@@ -539,7 +585,7 @@ void puzzle_file_command(wxWindow* parent, int id) {
       resave_plain(parent);
       break;
     case ID_RESAVE_NOTES:
-      if (resave_allowed(parent, resave_check())) title_save(parent, kResaveNotes, target_current);
+      title_save(parent, kResaveNotes, target_current, true);
       break;
     case ID_RESAVE_URL:
       resave_url(parent);

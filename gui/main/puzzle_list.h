@@ -64,18 +64,24 @@ inline constexpr char kDeleteOther[] = "Delete ?";
 inline constexpr char kResaveCaption[] = "Default Puzzle";
 inline constexpr char kRecordChanged[] = "The puzzle's file has changed, please save as a new puzzle.";
 inline constexpr char kFileGone[] = "Can't resave this puzzle, please save as a new puzzle.";
-// The question of "Resave This Puzzle" when the grid's givens no longer come
-// from the record (a paste, the maker): the record's number and title.
+// The question every command that would write the grid into a record asks
+// first while the grid is not that record's own puzzle (a paste, the maker,
+// a transpose or a morph, Clear and Edit New Puzzle, another record
+// selected): the record's number and title. "Resave This Puzzle" asks under
+// kReplaceCaption, the others under their own dialog's caption.
 inline constexpr char kReplaceCaption[] = "Resave This Puzzle";
 inline constexpr char kReplaceQuestion[] =
     "The grid holds another puzzle than puzzle %d, \"%s\", of the file.\n"
     "Replace puzzle %d with it?";
-// The log's line when Yes came after the grid left the record asked about:
-// nothing is written.
+// The log's lines when, by the time of the write, the record is no longer the
+// one the answer (or the lack of a question) was about: nothing is written.
 inline constexpr char kResaveGridMoved[] =
     "Nothing written: puzzle %d is no longer the grid's record (the grid is puzzle %d now).\n";
 inline constexpr char kResaveGridDetached[] =
     "Nothing written: puzzle %d is no longer the grid's record (the grid is no puzzle of the current file now).\n";
+inline constexpr char kSelectionMoved[] =
+    "Nothing written: the selected row changed while the command's dialogs were open.\n";
+inline constexpr char kGridNowAnother[] = "Nothing written: the grid holds another puzzle than puzzle %d now.\n";
 inline constexpr char kCubeFileTitle[] = "Save Sudoku Cube File";
 inline constexpr char kCubeFileFilter[] = "Sudoku Cube files (*.sim)|*.sim";
 inline constexpr char kCubeFileFilterOther[] = "Sudoku Cube files (*.xxx)|*.xxx";

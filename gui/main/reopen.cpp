@@ -2,6 +2,8 @@
 
 #include <wx/combobox.h>
 
+#include <string>
+
 #include "engine/gui_api.h"
 #include "engine/model/protocol.h"
 #include "engine/model/puzzle_file.h"
@@ -32,8 +34,10 @@ void reopen_puzzle(int restore) {
   refresh_puzzle_list(code);
   // The puzzle found again in its file is the file's last puzzle used, which
   // the next start opens: a Cut, a paste or a put-back in the explorer, or a
-  // load left for another, moved the file's number off it.
-  if (code == RELOAD_INDEX && g_case_num != g_puzzle_index && platform::may_write(current_pfile_path()))
+  // load left for another, moved the file's number off it. A file of the
+  // methods library, whose puzzles a load only shows, is left as it is.
+  const std::string file = current_pfile_path();
+  if (code == RELOAD_INDEX && g_case_num != g_puzzle_index && platform::may_write(file) && !is_library_file(file))
     set_default_case();
   set_main_title(g_pfile_dir, g_pfile_name, g_puzzle_index);
   enable_resave_menu(code == RELOAD_INDEX ? 1 : 0);

@@ -492,6 +492,39 @@ TEST_F(CandEdit, ANewGridHasNoGivensAndEscOrUndoBringsThePuzzlesBack) {
   }));
 }
 
+// Clear and Edit New Puzzle puts another puzzle than the loaded record into
+// the grid: from its start a save into that record asks first, and the grid
+// kept with Enter is no record of the file any more, as a pasted one (the
+// record is kept for a resave that asks). Esc gives the record's own puzzle
+// back; Quick Edit changes the loaded puzzle and keeps it the record's.
+TEST_F(CandEdit, ANewGridIsAnotherPuzzleThanTheLoadedRecordUntilEscBringsItBack) {
+  load_puzzle_cube();
+  pack_givens();
+  g_puzzle_index = 2;
+  Panel panel;
+  start();
+  struct Case {
+    const char* what;
+    int command;
+    int key;
+    int index;     // after the mode
+    int replaced;  // g_givens_replaced after it
+  } cases[] = {{"Clear and Edit, Esc", CMD_NEW_EDIT, 27, 2, 0},
+               {"Quick Edit, Enter", CMD_QUICK_EDIT, 13, 2, 0},
+               {"Clear and Edit, Enter", CMD_NEW_EDIT, 13, -1, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(parked([] { return g_puzzle_index == 2 && g_givens_replaced == 0; }));
+    ASSERT_TRUE(enter(c.command, panel));
+    EXPECT_TRUE(parked([&c] { return g_givens_replaced == (c.command == CMD_NEW_EDIT ? 1 : 0); }));
+    ASSERT_TRUE(leave_and_rebuild([&c] { g_key = c.key; }));
+    EXPECT_TRUE(parked([&c] {
+      return g_puzzle_index == c.index && g_givens_replaced == c.replaced &&
+             (c.index != -1 || g_replaced_slot == 2);
+    })) << "index " << g_puzzle_index << ", replaced " << g_givens_replaced << ", slot " << g_replaced_slot;
+  }
+}
+
 // The undo ring as the user sees it: its indexes, counts and the state of the
 // Undo and Redo controls.
 struct Ring {

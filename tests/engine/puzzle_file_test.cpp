@@ -706,7 +706,7 @@ TEST_F(PuzzleFiles, InsertKeepsTheOrderAndEveryOtherRecord) {
   EXPECT_EQ(record(after, 0), record(before, 0));
   EXPECT_EQ(record(after, 2), record(before, 1));
   EXPECT_EQ(record(after, 3), record(before, 2));
-  EXPECT_EQ(le(after, rec_at(1) + 4, 4), 1u);  // an inserted record gets no web-address flag
+  EXPECT_EQ(le(after, rec_at(1) + 4, 4), 1u);  // the id; no web address, no flag for one
   EXPECT_EQ(after[rec_at(1) + 128 + cand_index(0, 0, 6)], CUBE_VALUE);
   EXPECT_EQ(check_puzzle_id(nullptr, 1), 1);
   EXPECT_FALSE(scratch_left(dir_));
@@ -1144,6 +1144,87 @@ TEST_F(PuzzleFiles, AReadOnlyFileIsReadAndNeverWritten) {
                                         [&] { return read_only_file_checks(dir_, pfile()); }, why);
   if (code < 0) GTEST_SKIP() << why;
   EXPECT_EQ(code, 0) << "check " << code << " of read_only_file_checks failed " << why;
+}
+
+// A load from a file of the methods library (the home folder's library
+// folder, also reached through a link) only shows the puzzle: the file keeps
+// every byte, its last puzzle used and a record without an id alike. A load
+// from any other file, also from a folder whose name begins as the
+// library's, stores both as before.
+TEST_F(PuzzleFiles, ALoadFromTheLibraryWritesNothingBack) {
+  fs::create_directories(dir_ / LIBRARY_DIR_NAME / "01_Basics");
+  fs::create_directory_symlink(dir_ / LIBRARY_DIR_NAME, dir_ / "linked");
+  struct Case {
+    const char* what;
+    fs::path folder;
+    bool library;
+  };
+  for (const Case& c : {Case{"a sample of the library", dir_ / LIBRARY_DIR_NAME / "01_Basics", true},
+                        Case{"the library through a link", dir_ / "linked" / "01_Basics", true},
+                        Case{"the user's puzzle file", dir_ / "puzzle", false},
+                        Case{"a folder beside the library", dir_ / "library-old", false}}) {
+    SCOPED_TRACE(c.what);
+    fs::create_directories(c.folder);
+    fs::remove(c.folder / "test.sud");
+    std::snprintf(g_pfile_dir, sizeof g_pfile_dir, "%s", c.folder.c_str());
+    ASSERT_EQ(new_pfile(c.folder.c_str(), "test.sud"), 1);
+    for (const char* t : {"a", "b", "c"}) {
+      set_grid(kGridA);
+      ASSERT_EQ(save_puzzle(-1, t), 1);
+    }
+    Bytes before = read_file(c.folder / "test.sud");
+    put_le(before, 4, 0, 4);               // the last puzzle used: the first
+    put_le(before, rec_at(1) + 4, 0, 4);   // record 2 has no id
+    write_file(c.folder / "test.sud", before);
+    EXPECT_EQ(is_library_file((c.folder / "test.sud").string()), c.library);
+
+    char title[PFILE_TITLE_SIZE];
+    ASSERT_EQ(load_puzzle(1, title, LOAD_PFILE), 1);
+    EXPECT_STREQ(title, "b");
+    const Bytes after = read_file(c.folder / "test.sud");
+    if (c.library) {
+      EXPECT_TRUE(after == before) << "the library's file was written";
+    } else {
+      EXPECT_EQ(le(after, 4, 4), 1u);
+      EXPECT_EQ(le(after, rec_at(1) + 4, 4), static_cast<uint32_t>(ENTRY_HAS_ID));
+    }
+  }
+}
+
+// Every save of the grid, as a new record, over a record or inserted before
+// one, stores its title and web address with the flag that marks an address
+// (the list's " &&", Goto URL); a text that is no web address is stored
+// without it.
+TEST_F(PuzzleFiles, EverySaveStoresTheWebAddressWithItsFlag) {
+  struct Op {
+    const char* name;
+    int (*run)(const char* title);
+    int at;  // the record written
+  } ops[] = {
+      {"save as new", [](const char* t) { return save_puzzle(-1, t); }, 2},
+      {"save over a record", [](const char* t) { return save_puzzle(0, t); }, 0},
+      {"insert before a record", [](const char* t) { return insert_puzzle(1, t); }, 1},
+      {"insert at the end", [](const char* t) { return insert_puzzle(99, t); }, 2},
+  };
+  for (const Op& op : ops) {
+    for (const char* url : {"https://forum.example.org/t=7", "no address"}) {
+      SCOPED_TRACE(::testing::Message() << op.name << ", " << url);
+      fs::remove(pfile());
+      g_puzzle_url[0] = 0;
+      make_file({"a", "b"});
+      std::snprintf(g_puzzle_url, sizeof g_puzzle_url, "%s", url);
+      g_puzzle_has_url = is_http_url(url) ? 0 : 1;  // the opposite, to be set
+      ASSERT_NE(op.run("Saved"), 0);
+      const bool flag = is_http_url(url) != 0;
+      EXPECT_EQ(g_puzzle_has_url, flag ? 1 : 0);
+      const Bytes b = read_file(pfile());
+      EXPECT_EQ(le(b, rec_at(op.at) + 4, 4), static_cast<uint32_t>(ENTRY_HAS_ID | (flag ? ENTRY_HAS_URL : 0)));
+      EXPECT_STREQ(reinterpret_cast<const char*>(&b[rec_at(op.at) + 36]), "Saved");
+      EXPECT_STREQ(reinterpret_cast<const char*>(&b[rec_at(op.at) + REC_URL]), url);
+      ASSERT_GT(read_pfile_index(), op.at);
+      EXPECT_EQ(g_index_has_url[op.at], flag ? 1 : 0);
+    }
+  }
 }
 
 // The grid counts as saved after a save or an insert that reached the disk,

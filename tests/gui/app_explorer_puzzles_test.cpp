@@ -9,6 +9,8 @@
 
 #include <wx/app.h>
 #include <wx/button.h>
+#include <wx/clipbrd.h>
+#include <wx/dataobj.h>
 #include <wx/notebook.h>
 #include <wx/listbox.h>
 #include <wx/menu.h>
@@ -21,6 +23,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -29,6 +32,8 @@
 #include "engine/model/protocol.h"
 #include "engine/model/puzzle_file.h"
 #include "engine/model/record_clipboard.h"
+#include "engine/view/cand_edit.h"
+#include "gui/main/commands.h"
 #include "gui/main/handover.h"
 #include "gui/main/menu_bar.h"
 #include "gui/main/puzzle_list.h"
@@ -40,6 +45,7 @@
 #include "platform/model_lock.h"
 #include "platform/web_launch.h"
 #include "tests/gui/app_harness.h"
+#include "tests/gui/board_clicks.h"
 #include "tests/gui/puzzle_fixture.h"
 
 namespace {
@@ -998,6 +1004,126 @@ TEST(ExplorerPuzzlesEdit, TitleAndWebAddressEditsGotoUrlAndTheLimitsOfALargeFile
   EXPECT_EQ(g_side_puzzle_count[0], 800);
   // The delete's rows leave the copy alone.
   EXPECT_EQ(g_copied_puzzle_count, 500);
+}
+
+// ---- Saves of the grid over a record -------------------------------------------------------------------
+
+// The engine idle after the grid's change, out of the candidate editor.
+bool settled() {
+  return pump_until([] { return g_cand_edit_on == 0 && g_command == 0; }) && guitest::wait_engine_idle();
+}
+
+// Another puzzle in the grid, made in the main window: Clear and Edit New
+// Puzzle kept with Enter.
+void clear_and_edit_in_main_window() {
+  guitest::send_menu_command(ID_CLEAR_AND_EDIT);
+  ASSERT_TRUE(pump_until([] { return g_cand_edit_on != 0; }));
+  guitest::send_menu_command(ID_EDITOR_SAVE);
+  ASSERT_TRUE(settled());
+}
+
+// A grid cleared and entered by hand is no record of the file, as a pasted
+// one: the explorer asks for a save first and does not open, so that no
+// restore at its exit brings the grid back as the loaded record's puzzle (a
+// resave then wrote it over the record without a question).
+TEST(ExplorerPuzzlesSave, AGridEnteredByHandIsSavedBeforeTheExplorerOpens) {
+  Started s(ten("S"), 0, 1);
+  ASSERT_TRUE(s.start());
+  clear_and_edit_in_main_window();
+  if (HasFatalFailure()) return;
+  auto& boxes = guitest::message_boxes();
+  const size_t seen = boxes.seen.size();
+  boxes.answers = {wxID_OK};
+  guitest::send_menu_command(ID_OPEN_EXPLORER);
+  boxes.answers.clear();
+  ASSERT_EQ(boxes.seen.size(), seen + 1);
+  EXPECT_EQ(boxes.seen.back().caption, "Explorer");
+  EXPECT_FALSE(explorer_live());
+}
+
+// Another puzzle in the grid, made in the main window: the test puzzle
+// pasted.
+void paste_in_main_window() {
+  ASSERT_TRUE(wxTheClipboard->Open());
+  wxTheClipboard->SetData(new wxTextDataObject(guitest::kTestPuzzle));
+  wxTheClipboard->Close();
+  guitest::message_boxes().answers = {wxID_OK};
+  guitest::send_menu_command(ID_PASTE_GRID);
+  guitest::message_boxes().answers.clear();
+  ASSERT_TRUE(pump_until([] { return g_puzzle_index == -1; }) && settled());
+}
+
+// The explorer's "Save Puzzle to Selected" asks before the grid goes over
+// another puzzle's record, as the main window's does: No writes nothing and
+// shows no title dialog, Yes goes on to it and writes. Another puzzle made in
+// the main window while the explorer is open stays another puzzle than the
+// record that Keep and Exit finds again by its id: every resave asks first,
+// and No writes nothing.
+TEST(ExplorerPuzzlesSave, ASaveOverAnotherPuzzlesRecordAsksAndNoWritesNothing) {
+  Started s(ten("S"), 0, 1);
+  ASSERT_TRUE(s.start());
+  auto& boxes = guitest::message_boxes();
+  ASSERT_TRUE(open_explorer());
+  ASSERT_TRUE(guitest::click_list_row(g_explorer_list, 4));
+  ASSERT_EQ(g_puzzle_sel, 4);
+  for (const int answer : {wxID_NO, wxID_YES}) {
+    SCOPED_TRACE(answer == wxID_YES ? "Yes" : "No");
+    const std::string file = guitest::read_file(s.pfile());
+    const size_t seen = boxes.seen.size();
+    boxes.answers = {answer};
+    guitest::TextDialogDriver dialog(kSaveToSelected, std::string("Over"));
+    command(ID_LIST_SAVE_TO);
+    boxes.answers.clear();
+    ASSERT_EQ(boxes.seen.size(), seen + 1);
+    EXPECT_EQ(boxes.seen.back().caption, kSaveToSelected);
+    EXPECT_NE(boxes.seen.back().text.find("puzzle 5, \"S5\""), std::string::npos) << boxes.seen.back().text;
+    EXPECT_EQ(dialog.seen(), answer == wxID_YES);
+    EXPECT_EQ(titles_of(s.pfile())[4], answer == wxID_YES ? "Over" : "S5");
+    if (answer == wxID_NO) {
+      EXPECT_TRUE(guitest::read_file(s.pfile()) == file) << "No wrote the file";
+    }
+  }
+  ASSERT_TRUE(leave_explorer(g_restore_button));
+
+  struct Source {
+    const char* what;
+    void (*make)();
+  } sources[] = {{"a paste", paste_in_main_window}, {"Clear and Edit", clear_and_edit_in_main_window}};
+  struct Resave {
+    int id;
+    const char* caption;
+    const char* dialog;
+  } resaves[] = {{ID_RESAVE, kReplaceCaption, nullptr},
+                 {ID_RESAVE_NOTES, kResaveNotes, kResaveNotes},
+                 {ID_RESAVE_URL, kResaveUrl, kResaveUrl}};
+  for (const Source& source : sources) {
+    SCOPED_TRACE(source.what);
+    ASSERT_TRUE(open_explorer());
+    ASSERT_TRUE(load_row(4, "Over"));
+    source.make();
+    if (HasFatalFailure()) return;
+    // The menu command left the main window in front: the user brings the
+    // explorer back.
+    g_explorer_window->Raise();
+    guitest::sync_input();
+    ASSERT_TRUE(leave_explorer(g_explorer_window->keep_button));
+    ASSERT_EQ(index_now(), 4);
+    for (const Resave& r : resaves) {
+      SCOPED_TRACE(::testing::Message() << "command " << r.id);
+      const std::string file = guitest::read_file(s.pfile());
+      const size_t seen = boxes.seen.size();
+      boxes.answers = {wxID_NO};
+      std::optional<guitest::TextDialogDriver> dialog;
+      if (r.dialog != nullptr) dialog.emplace(r.dialog, std::string("http://example.org/typed"));
+      guitest::send_menu_command(r.id);
+      boxes.answers.clear();
+      ASSERT_EQ(boxes.seen.size(), seen + 1);
+      EXPECT_EQ(boxes.seen.back().caption, r.caption);
+      EXPECT_NE(boxes.seen.back().text.find("puzzle 5, \"Over\""), std::string::npos) << boxes.seen.back().text;
+      EXPECT_FALSE(dialog && dialog->seen());
+      EXPECT_TRUE(guitest::read_file(s.pfile()) == file) << "No wrote the file";
+    }
+  }
 }
 
 // The current puzzle's title and web address, edited in the explorer on its

@@ -18,6 +18,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -392,8 +393,9 @@ TEST(ExplorerPuzzlesLibrary, ExitAndRestoreBringsBackTheTitleAndKeepAndExitKeeps
     // "Goto URL" follows the puzzle's web address.
     EXPECT_TRUE(pump_until([&e] { return g_main_frame->GetMenuBar()->IsEnabled(ID_GOTO_URL) == e.url; }));
 
-    // A pasted puzzle, then "Save Puzzle to Selected": the title proposed is
-    // the current puzzle's.
+    // A pasted puzzle, then "Save Puzzle to Selected" (over the puzzle it
+    // replaced, which the user agrees to): the title proposed is the current
+    // puzzle's.
     {
       ASSERT_TRUE(wxTheClipboard->Open());
       wxTheClipboard->SetData(new wxTextDataObject(guitest::kTestPuzzle));
@@ -406,13 +408,60 @@ TEST(ExplorerPuzzlesLibrary, ExitAndRestoreBringsBackTheTitleAndKeepAndExitKeeps
     }
     ASSERT_TRUE(guitest::wait_engine_idle());
     {
+      boxes.answers = {wxID_YES};
       guitest::TextDialogDriver driver(kSaveToSelected, std::nullopt);
       guitest::CommandArrivals arrivals;
       ASSERT_TRUE(guitest::click_menu_item(arrivals, MENU_PUZZLE, ID_SAVE_TO_SELECTED));
       ASSERT_TRUE(pump_until([&driver] { return driver.seen(); }));
       EXPECT_EQ(driver.proposed, e.title);
+      boxes.answers.clear();
     }
     ASSERT_TRUE(guitest::wait_engine_idle());
+  }
+}
+
+// Every file under folder with its bytes.
+std::map<std::string, std::string> files_under(const std::string& folder) {
+  std::map<std::string, std::string> out;
+  for (const auto& e : fs::recursive_directory_iterator(folder))
+    if (e.is_regular_file()) out[e.path().string()] = guitest::read_file(e.path().string());
+  return out;
+}
+
+// Looking at the sample library writes none of its files (each later build
+// would keep the home copy as the user's own and never bring its update): a
+// file opened in the library (which loads its stored puzzle), another row
+// clicked, the next puzzle by Shift and the wheel, Keep and Exit (which makes
+// the puzzle found again the last puzzle used of a file of the user's), and
+// a load from the main window's list of that file afterwards.
+TEST(ExplorerPuzzlesLibrary, ViewingTheLibraryWritesNoneOfItsFiles) {
+  Started s(kSamples, 0);
+  ASSERT_TRUE(s.start());
+  const std::map<std::string, std::string> before = files_under(s.home.file("library"));
+  ASSERT_FALSE(before.empty());
+  ASSERT_TRUE(open_library());
+  ASSERT_TRUE(load_reduced_from_library());
+  wxPoint board;
+  ASSERT_TRUE(free_board_point(&board)) << "the explorer covers the whole board";
+  ASSERT_TRUE(guitest::shift_wheel_at(board, true));
+  ASSERT_TRUE(loaded(3, kReduced));
+  wxButton* keep = g_explorer_window->keep_button;
+  ASSERT_TRUE(pump_until([keep] { return keep->IsEnabled(); }));
+  ASSERT_TRUE(guitest::click_middle(keep));
+  ASSERT_TRUE(pump_until([] { return !explorer_live(); }));
+  ASSERT_TRUE(loaded(3, kReduced));
+  guitest::pick_list_row(1);
+  {
+    guitest::CommandArrivals arrivals;
+    ASSERT_TRUE(guitest::press_accelerator(arrivals, 'O', wxMOD_CONTROL));
+  }
+  ASSERT_TRUE(loaded(1, "Rank 1 Logic"));
+
+  const std::map<std::string, std::string> after = files_under(s.home.file("library"));
+  EXPECT_EQ(after.size(), before.size());
+  for (const auto& [path, bytes] : before) {
+    const auto it = after.find(path);
+    EXPECT_TRUE(it != after.end() && it->second == bytes) << path << " was written";
   }
 }
 

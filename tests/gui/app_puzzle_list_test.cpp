@@ -32,6 +32,7 @@
 #include "engine/model/protocol.h"
 #include "engine/model/puzzle_file.h"
 #include "engine/model/undo.h"
+#include "engine/view/cand_edit.h"
 #include "engine/view/engine_main.h"
 #include "engine/view/palette.h"
 #include "gui/main/commands.h"
@@ -332,13 +333,17 @@ TEST(PuzzleFile, SavesAndInsertsPlaceThePuzzleWhereTheSelectionSaysAndMakeItCurr
   EXPECT_EQ(g_puzzle_index, 1);
 
   // A title of 95 characters is kept as 91; Latin-1 letters stay, a
-  // character outside Latin-1 becomes '?'.
+  // character outside Latin-1 becomes '?'. The first save goes over another
+  // puzzle, which the user agrees to replace; the second over its own.
   const std::string long_title = std::string(93, 'x') + "yz";
   guitest::pick_list_row(0);
   {
+    guitest::message_boxes().answers = {wxID_YES};
     TextDialogDriver driver(kSaveToSelected, long_title);
     command(ID_SAVE_TO_SELECTED);
     ASSERT_TRUE(driver.seen());
+    EXPECT_TRUE(guitest::message_boxes().answers.empty());
+    guitest::message_boxes().answers.clear();
   }
   EXPECT_EQ(guitest::list_rows()[0], "1  --> " + std::string(91, 'x'));
   EXPECT_EQ(current_title(), std::string(91, 'x'));
@@ -685,6 +690,108 @@ TEST(PuzzleFile, ResaveAsksBeforeAPastedOrMadePuzzleReplacesTheLoadedRecord) {
   const size_t seen = boxes.seen.size();
   command(ID_RESAVE);
   EXPECT_EQ(boxes.seen.size(), seen);
+}
+
+// The grid made another puzzle than its record, besides a paste: a
+// transpose, Clear and Edit New Puzzle kept with Enter. Each returns once the
+// engine has taken the change and stands idle.
+void transpose_grid() {
+  command(ID_TRANSPOSE);
+  ASSERT_TRUE(pump_until([] { return g_command == 0; }) && guitest::wait_engine_idle());
+}
+void clear_and_edit() {
+  command(ID_CLEAR_AND_EDIT);
+  ASSERT_TRUE(pump_until([] { return g_cand_edit_on != 0; }));
+  command(ID_EDITOR_SAVE);
+  ASSERT_TRUE(pump_until([] { return g_cand_edit_on == 0 && g_command == 0; }));
+  ASSERT_TRUE(guitest::wait_engine_idle());
+}
+
+// Every command that writes the grid into a record of the file asks the
+// replace question first while the grid is another puzzle than that record,
+// and No writes nothing and shows none of the command's own dialogs: the
+// resaves (Ctrl-S, Resave and Edit Notes, Ctrl-U) after a paste, a transpose
+// or Clear and Edit, and Save Puzzle to Selected then, or on another
+// puzzle's row. Yes lets the command go on with its dialog, after which the
+// record is the grid's own puzzle: the next resave asks nothing.
+TEST(PuzzleFile, EveryCommandThatWritesTheGridIntoARecordAsksWhileTheGridIsAnotherPuzzle) {
+  Started run({{"One", ""}, {"Two", "http://example.org/two"}, {"Three", ""}}, 1);
+  ASSERT_TRUE(run.start());
+  auto& boxes = guitest::message_boxes();
+  struct Source {
+    const char* what;
+    std::function<void()> make;
+    int row;  // the record asked about
+    const char* title;
+  } sources[] = {{"a paste", paste_test_puzzle, 1, "Two"},
+                 {"a transpose", transpose_grid, 1, "Two"},
+                 {"Clear and Edit", clear_and_edit, 1, "Two"},
+                 {"another row selected", [] { guitest::pick_list_row(0); }, 0, "One"}};
+  struct Command {
+    int id;
+    const char* caption;  // of the question
+    const char* dialog;   // the command's own dialog, or null
+  } commands[] = {{ID_RESAVE, kReplaceCaption, nullptr},
+                  {ID_RESAVE_NOTES, kResaveNotes, kResaveNotes},
+                  {ID_RESAVE_URL, kResaveUrl, kResaveUrl},
+                  {ID_SAVE_TO_SELECTED, kSaveToSelected, kSaveToSelected}};
+  const auto load_two = [] {
+    guitest::pick_list_row(1);
+    command(ID_LOAD_PUZZLE);
+    ASSERT_TRUE(pump_until([] { return g_reload == 0 && g_puzzle_index == 1 && g_just_loaded == 0; }));
+    ASSERT_TRUE(guitest::wait_engine_idle());
+  };
+  for (const Source& source : sources) {
+    for (const Command& c : commands) {
+      // A resave's record is the grid's: another row selected changes it not.
+      if (source.row != 1 && c.id != ID_SAVE_TO_SELECTED) continue;
+      SCOPED_TRACE(::testing::Message() << source.what << ", command " << c.id);
+      load_two();
+      if (HasFatalFailure()) return;
+      source.make();
+      if (HasFatalFailure()) return;
+      const std::string file = guitest::read_file(run.file());
+      const size_t seen = boxes.seen.size();
+      boxes.answers = {wxID_NO};
+      std::optional<TextDialogDriver> dialog;
+      if (c.dialog != nullptr) dialog.emplace(c.dialog, std::string("Typed"));
+      command(c.id);
+      boxes.answers.clear();
+      ASSERT_EQ(boxes.seen.size(), seen + 1);
+      const MessageBoxCall& asked = boxes.seen.back();
+      EXPECT_EQ(asked.caption, c.caption);
+      const std::string named = "puzzle " + std::to_string(source.row + 1) + ", \"" + source.title + "\"";
+      EXPECT_NE(asked.text.find(named), std::string::npos) << asked.text;
+      EXPECT_EQ(asked.style & (wxYES_NO | wxOK), wxYES_NO);
+      EXPECT_FALSE(dialog && dialog->seen()) << "the command's dialog came after No";
+      EXPECT_TRUE(guitest::read_file(run.file()) == file) << "No wrote the file";
+    }
+  }
+
+  // Yes: the command's dialog, the write, and the record is the grid's.
+  for (const Command& c : commands) {
+    if (c.dialog == nullptr) continue;
+    SCOPED_TRACE(::testing::Message() << "Yes, command " << c.id);
+    load_two();
+    if (HasFatalFailure()) return;
+    paste_test_puzzle();
+    if (HasFatalFailure()) return;
+    const std::string file = guitest::read_file(run.file());
+    boxes.answers = {wxID_YES};
+    {
+      TextDialogDriver dialog(c.dialog, std::string(c.id == ID_RESAVE_URL ? "http://example.org/2" : "Pasted"));
+      command(c.id);
+      EXPECT_TRUE(dialog.seen());
+    }
+    boxes.answers.clear();
+    EXPECT_FALSE(guitest::read_file(run.file()) == file) << "Yes wrote nothing";
+    EXPECT_EQ(g_puzzle_index, 1);
+    const size_t seen = boxes.seen.size();
+    const std::string written = guitest::read_file(run.file());
+    command(ID_RESAVE);
+    EXPECT_EQ(boxes.seen.size(), seen);
+    EXPECT_FALSE(guitest::read_file(run.file()) == written) << "the resave wrote nothing";
+  }
 }
 
 // Yes to the question of "Resave This Puzzle" writes nothing when, by the
