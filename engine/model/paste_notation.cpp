@@ -387,6 +387,45 @@ int prefix_truth(const char* prefix, const char* group, bool nrczt) {
   return set;
 }
 
+// The candidate a chain text names as its target at its head, "r5c1 <> 8 = "
+// as the step solver writes it: -1 when the text starts otherwise.
+int chain_target(const char* text) {
+  const char* p = text;
+  while (*p == ' ' || *p == '\t') p++;
+  if ((p[0] != 'r' && p[0] != 'R') || !is_digit19(p[1]) || (p[2] != 'c' && p[2] != 'C') || !is_digit19(p[3]))
+    return -1;
+  const int row = p[1] - '1', col = p[3] - '1';
+  p += 4;
+  while (*p == ' ') p++;
+  if (p[0] != '<' || p[1] != '>') return -1;
+  p += 2;
+  while (*p == ' ') p++;
+  if (!is_digit19(p[0]) || is_digit19(p[1])) return -1;
+  return cand_index(row, col, p[0] - '1');
+}
+
+// A chain whose truths are too many to link in full gets as links only the
+// sets that hold two candidates of its truths. The target is no truth's
+// candidate, so a set through which the chain's first step sees it may hold
+// one only, and the chain then proves nothing. The target's sets that hold a
+// candidate of a truth become links, as a found chain's target makes them.
+void link_chain_target(int path, int target) {
+  if (target < 0 || !cube_open(g_cube[target])) return;
+  const SetBits& truths = *path_truths(path);
+  const auto in_truth = [&truths](int cand) {
+    for (int16_t s : g_cand_info[cand].sets)
+      if (setbits_test(truths, s)) return true;
+    return false;
+  };
+  if (in_truth(target)) return;
+  for (int16_t s : g_cand_info[target].sets) {
+    bool joins = false;
+    for_each_open_cand(s, [&](int cand) { joins = joins || (cand != target && in_truth(cand)); });
+    if (joins) setbits_set(*path_links(path), s);
+  }
+  make_path_lists(path, 1);
+}
+
 int paste_truth_chain(const char* text, bool nrczt) {
   g_stop = 0;
   start_paste();
@@ -436,6 +475,7 @@ int paste_truth_chain(const char* text, bool nrczt) {
   g_paste_truths[tc] = 0;
   add_path(g_paste_truths, g_paste_links, tc, 0, PF_ORDERED);
   recompute_path(g_cur_path, 0, 0);
+  if (g_paths[g_cur_path].flags & PF_MARKED_ONLY) link_chain_target(g_cur_path, chain_target(text));
   log_printf(1, nrczt ? "Paste nrczt[%d]\n" : "Paste ribbon[%d]\n", tc);
   return 1;
 }

@@ -5,6 +5,7 @@
 // never taken.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -82,6 +83,26 @@ class StepChainText : public SolverFixture {
     return std::string(text).substr(0, sizeof(StepStatus::result_text) - 1);
   }
 
+  // A step's grid written cell by cell, separated by spaces: a single digit
+  // is the cell's placed digit, more digits its open candidates.
+  static std::vector<uint8_t> step_grid(const std::string& cells) {
+    std::vector<uint8_t> grid(NCANDS, CUBE_ELIMINATED);
+    size_t at = 0;
+    for (int cell = 0; cell < 81; cell++) {
+      const size_t end = std::min(cells.find(' ', at), cells.size());
+      if (end <= at) return {};
+      const uint8_t state = end - at == 1 ? CUBE_VALUE : CUBE_OPEN;
+      for (size_t i = at; i < end; i++) grid[static_cast<size_t>(cell * 9 + cells[i] - '1')] = state;
+      at = end + 1;
+    }
+    return at > cells.size() ? grid : std::vector<uint8_t>{};
+  }
+
+  static std::string trimmed(std::string text) {
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    return text;
+  }
+
   static bool is_set_solution(const std::string& text) { return text.find(" Truths = {") != std::string::npos; }
 
   // Pastes the text through the notation it is written in; false when the
@@ -157,6 +178,98 @@ TEST_F(StepChainText, EveryStepsChainPastesBackToItsOwnResult) {
       }
     }
     EXPECT_GT(checked, 3);
+  }
+}
+
+// Chains of ten truths and more, as the native solve wrote them on the top
+// list's puzzles: the solve applies their target alone, without evaluating
+// them. Pasted back on the step's grid, the truths of some are too many to link
+// in full (their links are only marked), and the target that heads the text
+// joins the linking; others prove more than their target (the help says so),
+// and all they prove is true in the puzzle's solution.
+TEST_F(StepChainText, ALongChainPastesBackToItsTargetOrToMoreThatIsTrue) {
+  struct Row {
+    const char* what;
+    const char* puzzle;
+    const char* grid;    // the step's grid, cell by cell: a placed digit, or the open candidates
+    const char* text;    // the step's chain text
+    const char* result;  // the step's result
+    const char* pasted;  // what the pasted chain shows
+  };
+  const char* kTop77 = "7.....4...2..7..8...3..8..9...5..3...6..2..9...1..7..6...3..9...3..4..6...9..1..5";
+  const char* kTop132 = ".1..3..6.8..................63.9....7..8..4......1.5...9.....1.2..7........5..7..";
+  const Row rows[] = {
+      {"top 77, step 13", kTop77,
+       "7 1589 568 1269 13569 2359 4 125 123 159 2 456 149 7 345 156 8 13 1456 145 3 1246 156 8 12567 1257 9 "
+       "2489 4789 2478 5 1689 69 3 1247 12478 358 6 457 18 2 34 1578 9 1478 234589 4589 1 489 39 7 258 245 6 "
+       "12568 1578 25678 3 568 256 9 1247 12478 1258 3 2578 2789 4 259 1278 6 1278 2468 478 9 2678 68 1 278 3 5",
+       "r5c1 <> 8 =  3c1{r5,-,r6} - 3c5{r6,-,r1} - 3c6{r12,-,r5} - 4b5{a6,-,a7} - 8b5{a7,a4,a2} - "
+       "1c5{r4,r1,r3} - r2c4{n1,n4,n9} - 9r1{c456,-,c2} - r6c2{n9,n48,n5} - r3c2{n5,n1,n4} - "
+       "r4c2{n4,n89,n7} - r9c2{n7,n4,n8} - 8r7{c123,c5,c9} - 4r7{c9,-,c8} - 7c8{r7,r4,r3} - "
+       "5c8{r3,r6,r1} - 5b2{a23,a8,a6} - r2c1{n5,n9,n1} - r2c7{n1,n5,n6} - r2c3{n6,n45,-}",
+       "r5c1<>8", "r5c1<>8"},
+      {"top 77, step 17", kTop77,
+       "7 1589 568 269 13569 2359 4 125 123 159 2 456 149 7 345 156 8 13 1456 145 3 1246 156 8 2567 257 9 "
+       "2489 4789 2478 5 1689 69 3 1247 12478 35 6 457 18 2 34 1578 9 1478 234589 4589 1 489 39 7 258 245 6 "
+       "12568 1578 25678 3 568 256 9 1247 12478 1258 3 2578 2789 4 259 1278 6 1278 2468 478 9 2678 68 1 278 3 5",
+       "r1c5 <> 5 =  3c5{r1,-,r6} - r5c6{n3,-,n4} - r2c6{n4,n5,n3} - r2c9{n3,-,n1} - 1r1{c89,c5,c2} - "
+       "9b1{a2,-,a4} - r2c4{n9,n1,n4} - 4c3{r2,r5,r4} - 4r6{c12,c4,c8} - 5c8{r6,r1,r3} - r3c2{n5,n1,n4} - "
+       "r3c1{n4,n15,n6} - 6c3{r12,-,r7} - 2c3{r7,r4,r8} - 7c3{r8,r47,r5} - r5c9{n7,n14,n8} - "
+       "r5c4{n8,-,n1} - 1r4{c5,c9,c8} - 7c8{r4,r3,r7} - r8c9{n7,n128,-}",
+       "r1c5<>5", "r1c5<>5"},
+      {"top 77, step 22", kTop77,
+       "7 1589 68 269 1369 2359 4 125 123 159 2 456 149 7 345 156 8 13 1456 145 3 124 156 8 267 257 9 "
+       "2489 4789 247 5 1689 69 3 1247 12478 35 6 457 18 2 34 1578 9 1478 234589 4589 1 489 39 7 258 245 6 "
+       "12568 178 25678 3 568 256 9 1247 12478 1258 3 2578 2789 4 259 1278 6 1278 2468 478 9 2678 68 1 278 3 5",
+       "r2c3 <> 5 =  5c2{r13,-,r6} - r5c1{n5,-,n3} - r5c6{n3,-,n4} - r2c6{n4,n5,n3} - r2c9{n3,-,n1} - "
+       "r2c1{n1,n5,n9} - 9c2{r1,r6,r4} - 4c2{r4,r6,r39} : 4c3{r2,r5,r4} : 7b4{a3,a2,a6} : "
+       "r5c9{n7,n14,n8} : r6c7{n8,n5,n2} : 2r4{c89,c3,c1} : 2r9{c1,c7,c4} : 7c4{r9,-,r8} : "
+       "8c4{r8,r59,r6} : 8r4{c5,c129,-}",
+       "r2c3<>5", "r2c3<>5"},
+      {"top 77, step 14", kTop77,
+       "7 1589 568 1269 13569 2359 4 125 123 159 2 456 149 7 345 156 8 13 1456 145 3 1246 156 8 12567 1257 9 "
+       "2489 4789 2478 5 1689 69 3 1247 12478 35 6 457 18 2 34 1578 9 1478 234589 4589 1 489 39 7 258 245 6 "
+       "12568 1578 25678 3 568 256 9 1247 12478 1258 3 2578 2789 4 259 1278 6 1278 2468 478 9 2678 68 1 278 3 5",
+       "r3c7 <> 1 =  r2c9{n1,-,n3} - r1c9{n3,n1,n2} - r1c8{n2,n1,n5} - r2c7{n5,n1,n6} - r2c3{n6,-,n45} : "
+       "r3c2{n45,n1,n45} : r3c1{n45,n1,n6} : r3c5{n6,n1,n5} - r2c6{n5,n3,n4} - r5c6{n4,-,n3} - "
+       "r5c1{n3,-,n5} - 5r8{c1,c3,c6} - 9r8{c6,-,c4} - 7c4{r8,-,r9} - r9c2{n7,n4,n8} - r6c2{n8,n45,n9} - "
+       "r6c5{n9,n3,-}",
+       "r3c7<>1", "r3c78<>1"},
+      {"top 132, step 30", kTop132,
+       "459 1 2459 249 3 2458 289 6 7 8 23457 24569 1269 2457 2456 1239 2345 123459 369 23457 2469 1269 2457 "
+       "24568 12389 2458 1234589 15 6 3 24 9 2457 128 278 28 7 25 1259 8 256 236 4 39 1369 49 248 2489 236 1 "
+       "2367 5 2379 236 456 9 7 236 2468 2346 268 1 2458 2 3458 14568 7 468 19 3689 34589 34589 136 348 1468 5 "
+       "2468 19 7 2348 23489",
+       "r5c5 <> 2 =  5r5{c5,-,c23} : r4c1{n5,-,n1} : 1r5{c3,-,c9} : 6r5{c9,c5,c6} : 3r5{c6,c9,c8} : "
+       "9r5{c8,c9,c3} - 9r6{c13,-,c8} - 7r6{c8,-,c6} - 3r6{c6,c89,c4} - 3r7{c4,-,c6} - 2b8{a3,a28,a1} - "
+       "6c4{r7,r6,r23} : 1c4{r23,-,r23} : 9c4{r23,-,r1} : 9b1{a13,a69,a7} : 3c1{r3,-,r9} : "
+       "6c1{r9,r3,r7} : r7c7{n6,n2,n8} : r1c7{n8,n9,n2} : r4c7{n2,n18,-}",
+       "r5c5<>2", "r5c56<>2, r5c3<>9, r6c8<>9"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    const std::vector<uint8_t> solution = oracle::solution_of(r.puzzle);
+    ASSERT_EQ(solution.size(), 81u);
+    const std::vector<uint8_t> grid = step_grid(r.grid);
+    ASSERT_EQ(grid.size(), static_cast<size_t>(NCANDS));
+    const std::string text = r.text;
+    const int target = oracle::cand(text[1] - '1', text[3] - '1', text[8] - '1');
+    for (const bool nrczt : {false, true}) {
+      SCOPED_TRACE(nrczt ? "nrczt" : "ribbon");
+      show_grid(grid);
+      ASSERT_EQ(nrczt ? paste_nrczt_text(r.text) : paste_ribbon_text(r.text), 1) << all_logs();
+      EXPECT_EQ(trimmed(evaluate()), r.pasted);
+      EXPECT_TRUE(g_result_flags[target] & RESULT_ELIM) << r.result;
+      for (int k = 0; k < NCANDS; k++) {
+        const bool solution_digit = solution[static_cast<size_t>(k / 9)] == k % 9 + 1;
+        if (g_result_flags[k] & (RESULT_ELIM | RESULT_INNER_ELIM)) {
+          EXPECT_FALSE(solution_digit) << "candidate " << k << " removed";
+        }
+        if (g_result_flags[k] & RESULT_ASSIGN) {
+          EXPECT_TRUE(solution_digit) << "candidate " << k << " placed";
+        }
+      }
+    }
   }
 }
 
