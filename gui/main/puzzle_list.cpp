@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -39,6 +40,11 @@
 int g_list_widened = 0;
 
 namespace {
+
+// What the list shows at each row, taken with its rows from the index:
+// the record a command by row means (refresh_puzzle_list writes it, on the
+// thread that holds the engine's model).
+std::vector<ShownRecord> g_list_shown;
 
 // Toolbar buttons that give way to the widened list, from the last one down.
 constexpr int kWidenFirstButton = 16;
@@ -89,20 +95,26 @@ std::string engine_text(const char* field, size_t size) { return std::string(fie
 // What the title dialogs propose: the current puzzle's title, or, while the
 // explorer edits the methods library, the name of the current logic. Copied
 // with the engine parked (the engine rewrites both as it works); false when a
-// long operation runs (the busy line is logged).
-bool proposed_title(bool library_name, std::string* out) {
+// long operation runs (the busy line is logged). chosen, when given, notes
+// under the same park what the user chose (the record a save writes over).
+bool proposed_title(bool library_name, std::string* out, const std::function<void()>& chosen = nullptr) {
   EnginePark park;
   if (!park) return false;
   *out = library_name ? engine_text(g_class_name, sizeof g_class_name)
                       : engine_text(g_puzzle_title, sizeof g_puzzle_title);
+  if (chosen) chosen();
   return true;
 }
 
+ShownRecord shown_target(int (*target)());
+
 // Steps 4 and 5 of a title save, the engine parked: target is read then
-// (so that "as new" appends to the file as it is when it is written).
-bool save_title_parked(int (*target)(), const std::string& title) {
+// (so that "as new" appends to the file as it is when it is written). The
+// record written over is the one chosen (when the dialog was asked), else
+// the one target names now.
+bool save_title_parked(int (*target)(), const std::string& title, const ShownRecord* chosen = nullptr) {
   const int index = target();
-  if (save_puzzle(index, title.c_str()) == 0) return false;
+  if (save_puzzle(index, title.c_str(), chosen != nullptr ? *chosen : shown_target(target)) == 0) return false;
   g_saved_undo_depth = g_undo_depth.load();
   g_puzzle_sel = index;
   g_puzzle_index = index;
@@ -122,14 +134,25 @@ int target_current() {
   return replaced_record();
 }
 
-// A title save: the dialog with the proposed title, then the save.
+// The record a save to target writes over: the current puzzle's record for a
+// resave, the row the list shows selected for a save to the selected row,
+// none for a save as new.
+ShownRecord shown_target(int (*target)()) {
+  if (target == target_current) return current_puzzle_shown();
+  if (target == target_selected) return shown_row(g_puzzle_sel);
+  return ShownRecord{};
+}
+
+// A title save: the dialog with the proposed title, then the save over the
+// record chosen when it was asked.
 void title_save(wxWindow* parent, const char* caption, int (*target)()) {
   std::string proposed;
-  if (!proposed_title(g_explorer_folder == 2, &proposed)) return;
+  ShownRecord chosen;
+  if (!proposed_title(g_explorer_folder == 2, &proposed, [&] { chosen = shown_target(target); })) return;
   wxString typed;
   if (!ask_text(parent, caption, caption, from_latin1(proposed), &typed)) return;
   const std::string title = file_text(typed, TITLE_MAX);
-  if (EnginePark park; park) save_title_parked(target, title);
+  if (EnginePark park; park) save_title_parked(target, title, &chosen);
 }
 
 // The pattern sample of the current logic ('O') or of its marked candidates
@@ -166,7 +189,10 @@ void pattern_save(wxWindow* parent, int letter) {
 // after the new-case row it appends.
 void insert_save(wxWindow* parent, const char* caption, int offset) {
   std::string proposed;
-  if (!proposed_title(false, &proposed)) return;
+  // The row the new record goes before, as the list shows it.
+  ShownRecord chosen;
+  if (!proposed_title(false, &proposed, [&] { chosen = shown_row(std::min(g_puzzle_sel + offset, g_puzzle_count)); }))
+    return;
   wxString typed;
   if (!ask_text(parent, caption, caption, from_latin1(proposed), &typed)) return;
   const std::string title = file_text(typed, TITLE_MAX);
@@ -174,7 +200,7 @@ void insert_save(wxWindow* parent, const char* caption, int offset) {
   EnginePark park;
   if (!park) return;
   const int position = std::min(g_puzzle_sel + offset, g_puzzle_count);
-  if (insert_puzzle(position, title.c_str()) == 0) return;
+  if (insert_puzzle(position, title.c_str(), chosen) == 0) return;
   g_puzzle_sel = position;
   g_puzzle_index = position;
   save_last(1);
@@ -228,7 +254,7 @@ void resave_plain(wxWindow* parent) {
     if (check == 0) {
       if (g_givens_replaced == 0) {
         const std::string title = engine_text(g_puzzle_title, sizeof g_puzzle_title);
-        save_puzzle(g_puzzle_index, title.c_str());
+        save_puzzle(g_puzzle_index, title.c_str(), current_puzzle_shown());
         return;
       }
       const int index = target_current();
@@ -291,12 +317,14 @@ void resave_url(wxWindow* parent) {
 
 void delete_selected(wxWindow* parent) {
   int sel, current;
+  ShownRecord chosen;
   {
     EnginePark park;
     if (!park) return;
     sel = g_puzzle_sel;
     current = g_puzzle_index;
     if (sel < 0 || sel >= g_puzzle_count) return;
+    chosen = shown_row(sel);
   }
   const bool loaded = sel == current;
   if (message_box(parent, loaded ? kDeleteCurrent : kDeleteOther, kDeleteCaption,
@@ -309,7 +337,7 @@ void delete_selected(wxWindow* parent) {
   sel = g_puzzle_sel;
   const int old_index = g_puzzle_index;
   if (sel < 0 || sel >= g_puzzle_count) return;
-  if (delete_puzzle(sel) == 0) return;
+  if (delete_puzzle(sel, chosen) == 0) return;
   if (sel < old_index) {
     g_puzzle_index = old_index - 1;
   } else if (sel == old_index) {
@@ -393,6 +421,7 @@ int refresh_puzzle_list(int mode) {
     if (mode == 13) g_puzzle_sel = n;
   }
   std::vector<std::string> rows = puzzle_list_rows(n);
+  g_list_shown.assign(g_index_shown, g_index_shown + std::clamp(n, 0, MAX_PUZZLES));
   run_on_gui([rows = std::move(rows)] {
     fill_list(rows);
     show_puzzle_list_selection();
@@ -407,6 +436,12 @@ int refresh_puzzle_list(int mode) {
     });
   }
   return n;
+}
+
+ShownRecord shown_row(int row) {
+  if (g_explorer_mode != 0 && explorer_live()) return explorer_shown_row(row);
+  if (row < 0 || row >= static_cast<int>(g_list_shown.size())) return ShownRecord{};
+  return g_list_shown[static_cast<size_t>(row)];
 }
 
 void show_puzzle_list_selection() {

@@ -29,6 +29,7 @@
 #include "platform/files.h"
 #include "support/gui_recorder.h"
 #include "tests/engine/engine_fixture.h"
+#include "tests/support/shown_rows.h"
 
 namespace fs = std::filesystem;
 
@@ -131,21 +132,21 @@ TEST_F(ScratchFiles, EveryRewriteLeavesTheUsersEntriesAtScratchNamesAlone) {
     std::function<bool()> run;
     std::vector<std::string> made;  // the files it writes (relative to home)
   } steps[] = {
-      {"insert", [] { return insert_puzzle(1, "New") == 2; }, {"files/test.sud"}},
-      {"delete", [] { return delete_puzzle(0) == 1; }, {"files/test.sud"}},
+      {"insert", [] { return insert_puzzle(1, "New", shown_now(1)) == 2; }, {"files/test.sud"}},
+      {"delete", [] { return delete_puzzle(0, shown_now(0)) == 1; }, {"files/test.sud"}},
       {"copy records",
        [] {
          const uint16_t rows[] = {0, 2};
-         return copy_records(rows, 2) == 1;
+         return copy_records(rows, 2, shown_now(rows, 2).data()) == 1;
        },
        {CLIPBOARD_FILE_NAME}},
       {"cut records",
        [] {
          const uint16_t rows[] = {1};
-         return cut_records(rows, 1, 0) != -2;
+         return cut_records(rows, 1, 0, shown_now(rows, 1).data()) != -2;
        },
        {"files/test.sud"}},
-      {"paste records", [] { return paste_records(1) == 2; }, {"files/test.sud"}},
+      {"paste records", [] { return paste_records(1, shown_now(1)) == 2; }, {"files/test.sud"}},
       {"backup", [] {
          backup_puzzle();
          return true;
@@ -191,18 +192,18 @@ TEST_F(ScratchFiles, APuzzleFileThatIsALinkStaysALinkAndItsTargetTakesTheRecords
     return fs::is_symlink(files_ / "link.sud") && fs::read_symlink(files_ / "link.sud") == "real/test.sud" &&
            read_file(files_ / "link.sud") == read_file(files_ / "real" / "test.sud");
   };
-  ASSERT_EQ(insert_puzzle(1, "Inserted"), 2);
+  ASSERT_EQ(insert_puzzle(1, "Inserted", shown_now(1)), 2);
   EXPECT_TRUE(still_linked());
-  ASSERT_EQ(delete_puzzle(0), 1);
+  ASSERT_EQ(delete_puzzle(0, shown_now(0)), 1);
   EXPECT_TRUE(still_linked());
   const uint16_t rows[] = {2};
-  ASSERT_EQ(copy_records(rows, 1), 1);
-  ASSERT_NE(cut_records(rows, 1, 0), -2);
+  ASSERT_EQ(copy_records(rows, 1, shown_now(rows, 1).data()), 1);
+  ASSERT_NE(cut_records(rows, 1, 0, shown_now(rows, 1).data()), -2);
   EXPECT_TRUE(still_linked());
-  ASSERT_EQ(paste_records(0), 1);
+  ASSERT_EQ(paste_records(0, shown_now(0)), 1);
   EXPECT_TRUE(still_linked());
   // A later save in place reaches the same file.
-  ASSERT_EQ(save_puzzle(0, "Saved"), 1);
+  ASSERT_EQ(save_puzzle(0, "Saved", shown_now(0)), 1);
   EXPECT_TRUE(still_linked());
   EXPECT_EQ(titles(), (std::vector<std::string>{"Saved", "Inserted", "P1"}));
   use_file(files_ / "real" / "test.sud");
