@@ -37,6 +37,8 @@ bool begin_pfile_rewrite(const std::string& path, const PfileRewriteTexts& texts
 
 // A write by row into the open puzzle file at path: true when its record
 // index is the one the list showed there. Otherwise the log says why (the
-// file changed since its list was read), naming the file and the puzzle, and
-// the puzzle list is read again when it shows this file.
+// file changed since its list was read), naming the file and the puzzle;
+// when it is the current file the selection (g_puzzle_sel) and the current
+// puzzle (g_puzzle_index) move to the rows that hold their records now, and
+// the puzzle lists are read again.
 bool record_is_shown(int fd, const std::string& path, int index, const ShownRecord& shown);

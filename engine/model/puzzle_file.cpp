@@ -160,13 +160,45 @@ bool read_entry(int fd, int index, PfileEntry& e) {
 
 }  // namespace
 
+namespace {
+
+// The row of the open file that holds the record shown (a damaged row names
+// none); the row past the last for a row the list did not show; -1 none.
+int row_of_shown(int fd, const ShownRecord& shown) {
+  PfileHeader h;
+  if (!read_header(fd, h)) return -1;
+  const int count = std::min(records_in(fd, h), MAX_PUZZLES);
+  if (shown.kind == SHOWN_NO_ROW) return count;
+  if (shown.kind == SHOWN_DAMAGED) return -1;
+  for (int i = 0; i < count; i++) {
+    PfileEntry e;
+    if (read_entry(fd, i, e) && entry_is_shown(e, shown)) return i;
+  }
+  return -1;
+}
+
+}  // namespace
+
 bool record_is_shown(int fd, const std::string& path, int index, const ShownRecord& shown) {
   PfileEntry e;
   read_entry(fd, index, e);
   if (entry_is_shown(e, shown)) return true;
   log_printf(3, "%s changed since its list was read (puzzle %d is not the one shown): nothing written, the list is read again\n",
              path.c_str(), index + 1);
-  if (path == pfile_path()) refresh_puzzle_list(0);
+  if (path != pfile_path()) return false;
+  // The list read again: the selection names the record the user chose, the
+  // current puzzle its own record, where the file holds them now (a command
+  // tried again acts on the record meant, not on the row's number).
+  const int chosen = row_of_shown(fd, shown);
+  if (chosen >= 0) g_puzzle_sel = chosen;
+  if (g_puzzle_index >= 0) {
+    const int current = row_of_shown(fd, current_puzzle_shown());
+    if (current >= 0 && current != g_puzzle_index) {
+      g_puzzle_index = current;
+      save_last_index();
+    }
+  }
+  refresh_puzzle_list(5);
   return false;
 }
 

@@ -1564,9 +1564,12 @@ TEST_F(PuzzleFiles, NothingIsWrittenIntoAFileThatIsNoPuzzleFile) {
 }
 
 // Another program inserted a record at the top after the list was read: the
-// list's row 2 ("b") now holds "a". Every write by that row writes nothing,
-// says why, naming the file and the puzzle, and has the list read again; a
-// copy of the row copies nothing and a read of its web address reads none.
+// list's row 2 ("b", selected) now holds "a" (the current puzzle). Every
+// write by that row writes nothing and says why, naming the file and the
+// puzzle; a copy of the row copies nothing and a read of its web address
+// reads none. The list is read again, with the selection and the current
+// puzzle on the rows of their records, so that the command tried again acts
+// on "b".
 TEST_F(PuzzleFiles, AWriteByRowAfterTheFileChangedWritesNothingAndTheListIsReadAgain) {
   std::snprintf(g_pfile_name, sizeof g_pfile_name, "other.sud");
   ASSERT_EQ(new_pfile(dir_.c_str(), "other.sud"), 1);
@@ -1596,23 +1599,33 @@ TEST_F(PuzzleFiles, AWriteByRowAfterTheFileChangedWritesNothingAndTheListIsReadA
       for (int i = 0; i < 3; i++) put_le(b, rec_at(i) + 4, 0, 4);
       write_file(pfile(), b);
     }
+    char title[PFILE_TITLE_SIZE];
+    ASSERT_EQ(load_puzzle(0, title, LOAD_PFILE), 1);  // gives "a" an id where it had none
     const std::vector<ShownRecord> shown = shown_by_list();
+    const ShownRecord current = current_puzzle_shown();
+    // The other program's insert, made here with the store (which takes its
+    // record for the current puzzle).
     set_grid(kGridB);
     ASSERT_EQ(insert_puzzle(0, "other", shown_now(0)), 1);
+    std::copy(current.id, current.id + 2, g_puzzle_id);
     const Bytes changed = read_file(pfile());
     for (const RowWrite& write : writes) {
       SCOPED_TRACE(testing::Message() << write.name << (ids ? "" : " of records without ids"));
       write_file(pfile(), changed);
+      g_puzzle_index = 0;
+      g_puzzle_sel = 1;
       gui_record().clear();
       EXPECT_FALSE(write.run(shown));
       EXPECT_EQ(read_file(pfile()), changed);
       EXPECT_EQ(read_file(dir_ / CLIPBOARD_FILE_NAME), clipboard);
+      EXPECT_EQ(g_puzzle_sel, 2);
+      EXPECT_EQ(g_puzzle_index, 1);
       EXPECT_EQ(gui_record().count_logged(pfile().string() +
                                           " changed since its list was read (puzzle 2 is not the one shown): "
                                           "nothing written, the list is read again\n"),
                 1)
           << gui_record().all_logs();
-      EXPECT_TRUE(gui_record().called("refresh_puzzle_list(0)"));
+      EXPECT_TRUE(gui_record().called("refresh_puzzle_list(5)"));
     }
   }
 
@@ -1624,7 +1637,9 @@ TEST_F(PuzzleFiles, AWriteByRowAfterTheFileChangedWritesNothingAndTheListIsReadA
   ASSERT_EQ(save_puzzle(-1, "d"), 1);
   const Bytes four = read_file(pfile());
   gui_record().clear();
+  g_puzzle_sel = 3;
   EXPECT_EQ(save_puzzle(3, "x", ShownRecord{}), 0);
+  EXPECT_EQ(g_puzzle_sel, 4);  // the new-case row
   EXPECT_EQ(insert_puzzle(3, "x", ShownRecord{}), 0);
   EXPECT_EQ(paste_records(3, ShownRecord{}), 0);
   EXPECT_EQ(read_file(pfile()), four);
