@@ -1452,7 +1452,7 @@ TEST_F(PuzzleFiles, TheEngineLoadsTheCurrentPuzzleAndItsLogic) {
 
 // Each operation that writes into the current puzzle file, run as a list's
 // command runs it: on row 1, with what the list showed at its rows (shown,
-// read from the index before). ok is true when the operation said it wrote.
+// read from the index before); run is true when the operation said it wrote.
 struct RowWrite {
   const char* name;
   bool by_row;  // it writes over, removes or puts records before a row
