@@ -449,8 +449,8 @@ int solve_path(int path, int flags) {
     if (!selected(s) || g_set_roles[s] != (ROLE_LINK_CAND | ROLE_LINK)) continue;
     if (add_slack(ctx, s)) build_failed = true;
   }
-  if (d_cans >= d_cols) log_text("d_cans>=d_cols", 3);
-  if (d_sets >= d_rows) log_text("d_sets>=d_rows", 3);
+  if (d_cans >= d_cols) log_text("d_cans>=d_cols\n", 3);
+  if (d_sets >= d_rows) log_text("d_sets>=d_rows\n", 3);
   int r = build_failed ? DLX_TOO_MANY : dlx_solutions(ctx, flags & SP_BIG);
   dlx_free(ctx);
   if (r == DLX_TOO_MANY) {

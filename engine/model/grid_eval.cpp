@@ -172,7 +172,7 @@ void backtrack_solutions(int limit, int save) {
     // One path without sets per solution grid.
     static const int16_t kNone[1] = {0};
     for (int i = 0; i < g_bt_solutions; i++) add_path(kNone, kNone, 0, 0, 0x1000000);
-    log_printf(1, "Backtrack, Save %d", g_bt_solutions);
+    log_printf(1, "Backtrack, Save %d\n", g_bt_solutions);
     g_saved_solutions = g_bt_solutions;
   }
   g_stop = 1;

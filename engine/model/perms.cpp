@@ -257,7 +257,7 @@ int decided_count(int set) {
   return count_cans(in);
 }
 
-void fail_limit() { log_text("APMAX\nn", 3); }
+void fail_limit() { log_text("APMAX\n", 3); }
 
 }  // namespace
 

@@ -1,7 +1,8 @@
 // The start that every rewrite of a whole puzzle file into a replacement
 // shares: the file opened for reading, the user's right to write it checked,
-// the replacement opened beside it, the header read and its version checked,
-// and the records counted.
+// the header read and its version checked (a file that is no puzzle file is
+// not rewritten), the replacement opened beside it, and the records counted;
+// and the check of a write by row.
 #pragma once
 
 #include <functional>
@@ -33,3 +34,11 @@ struct PfileRewriteTexts {
 bool begin_pfile_rewrite(const std::string& path, const PfileRewriteTexts& texts,
                          int (*count_records)(int fd, const PfileHeader& h), PfileRewrite& r,
                          const std::function<bool()>& opened = nullptr);
+
+// A write by row into the open puzzle file at path: true when its record
+// index is the one the list showed there. Otherwise the log says why (the
+// file changed since its list was read), naming the file and the puzzle;
+// when it is the current file the selection (g_puzzle_sel) and the current
+// puzzle (g_puzzle_index) move to the rows that hold their records now, and
+// the puzzle lists are read again.
+bool record_is_shown(int fd, const std::string& path, int index, const ShownRecord& shown);

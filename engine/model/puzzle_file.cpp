@@ -9,7 +9,9 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/gui_api.h"
@@ -41,6 +43,7 @@ int g_pfile_version = 0;
 char* g_index_titles[MAX_PUZZLES];
 char g_title_pool[MAX_PUZZLES * PFILE_TITLE_SIZE];
 uint8_t g_index_has_url[MAX_PUZZLES];
+ShownRecord g_index_shown[MAX_PUZZLES];
 int g_stored_logic_kind = 0;
 int g_diagram_unsaved = 0;
 SharedWord<int> g_just_loaded{0};
@@ -50,10 +53,27 @@ namespace {
 constexpr char NO_PUZZLE_TITLE[] = " <no puzzle> ";
 char g_empty_title[1] = "";
 
+// The ids this run's saves gave records in place of theirs, oldest first: a
+// list read before such a save still shows the record at its row.
+constexpr size_t kIdChangesKept = 256;
+std::vector<std::pair<uint64_t, uint64_t>> g_id_changes;
+const EngineState kIdChanges{[] { g_id_changes.clear(); }};
+
+uint64_t id_key(uint32_t lo, uint32_t hi) { return (static_cast<uint64_t>(hi) << 32) | lo; }
+
+// True when id is shown_id, or the id a save of this run gave a record that
+// carried it (through any number of saves).
+bool same_record_id(uint64_t id, uint64_t shown_id) {
+  for (auto it = g_id_changes.begin(); it != g_id_changes.end() && id != shown_id; ++it)
+    if (it->first == shown_id) shown_id = it->second;
+  return id == shown_id;
+}
+
 const EngineState kState{g_empty_title, g_case_num, g_diagram_unsaved, g_index_has_url,
                           g_index_titles, g_just_loaded, g_pfile_dir, g_pfile_name,
                           g_pfile_version, g_puzzle_count, g_puzzle_has_url, g_puzzle_id,
-                          g_puzzle_title, g_record_version, g_stored_logic_kind, g_title_pool};
+                          g_puzzle_title, g_record_version, g_stored_logic_kind, g_title_pool,
+                          g_index_shown};
 
 // Logic-mode and style bits that the clean-up of a loaded record sets or clears.
 constexpr uint32_t MODE_BIT_200000 = 0x200000;
@@ -118,6 +138,14 @@ int records_in(int fd, const PfileHeader& h) {
 // True when an open failed only because the user may not write the file.
 bool write_denied(int err) { return err == EACCES || err == EPERM || err == EROFS; }
 
+// A file whose header is no puzzle file's is not written: false, with the
+// log line naming it.
+bool header_writable(const PfileHeader& h, const std::string& path) {
+  if (is_pfile_header(h)) return true;
+  log_printf(3, "%s is no puzzle file: nothing written\n", path.c_str());
+  return false;
+}
+
 // Opens the puzzle file for reading and writing, or, when the user may only
 // read it, for reading (read_only set).
 int open_rw_or_read(const std::string& path, bool& read_only) {
@@ -139,6 +167,52 @@ bool read_entry(int fd, int index, PfileEntry& e) {
   entry_from_bytes(e, bytes);
   return got == PFILE_ENTRY_SIZE;
 }
+
+}  // namespace
+
+namespace {
+
+// The row of the open file that holds the record shown (a damaged row names
+// none); the row past the last for a row the list did not show; -1 none.
+int row_of_shown(int fd, const ShownRecord& shown) {
+  PfileHeader h;
+  if (!read_header(fd, h)) return -1;
+  const int count = std::min(records_in(fd, h), MAX_PUZZLES);
+  if (shown.kind == SHOWN_NO_ROW) return count;
+  if (shown.kind == SHOWN_DAMAGED) return -1;
+  for (int i = 0; i < count; i++) {
+    PfileEntry e;
+    if (read_entry(fd, i, e) && entry_is_shown(e, shown)) return i;
+  }
+  return -1;
+}
+
+}  // namespace
+
+bool record_is_shown(int fd, const std::string& path, int index, const ShownRecord& shown) {
+  PfileEntry e;
+  read_entry(fd, index, e);
+  if (entry_is_shown(e, shown)) return true;
+  log_printf(3, "%s changed since its list was read (puzzle %d is not the one shown): nothing written, the list is read again\n",
+             path.c_str(), index + 1);
+  if (path != pfile_path()) return false;
+  // The list read again: the selection names the record the user chose, the
+  // current puzzle its own record, where the file holds them now (a command
+  // tried again acts on the record meant, not on the row's number).
+  const int chosen = row_of_shown(fd, shown);
+  if (chosen >= 0) g_puzzle_sel = chosen;
+  if (g_puzzle_index >= 0) {
+    const int current = row_of_shown(fd, current_puzzle_shown());
+    if (current >= 0 && current != g_puzzle_index) {
+      g_puzzle_index = current;
+      save_last_index();
+    }
+  }
+  refresh_puzzle_list(5);
+  return false;
+}
+
+namespace {
 
 // Writes size bytes at offset over bytes the file holds; when the write
 // fails on the way the old bytes are put back (a write over bytes the file
@@ -244,8 +318,9 @@ bool copy_record(int src, int index, platform::ReplacementFile& out, int to) {
 }
 
 // The checks before a title or web address is changed or read: the open
-// record file, its entry; -1 (logged) when the record cannot be used.
-int open_record_for_edit(const char* path, int index, int flags, PfileEntry& entry) {
+// record file, its entry, which is the one shown (a file that is no puzzle
+// file is not written); -1 (logged) when the record cannot be used.
+int open_record_for_edit(const char* path, int index, int flags, PfileEntry& entry, const ShownRecord& shown) {
   if (index < 0) {
     log_text("Bad index entry\n", 4);
     return -1;
@@ -266,6 +341,10 @@ int open_record_for_edit(const char* path, int index, int flags, PfileEntry& ent
     error = "Can't open puzzle file\n";
   } else {
     check_pfile_version(h);
+    if (flags != O_RDONLY && !header_writable(h, file)) {
+      ::close(fd);
+      return -1;
+    }
     const int count = records_in(fd, h);
     if (count == 0)
       error = "Empty puzzle file\n";
@@ -279,6 +358,10 @@ int open_record_for_edit(const char* path, int index, int flags, PfileEntry& ent
     ::close(fd);
     return -1;
   }
+  if (!record_is_shown(fd, file, index, shown)) {
+    ::close(fd);
+    return -1;
+  }
   return fd;
 }
 
@@ -288,14 +371,59 @@ std::string current_pfile_path() { return pfile_path(); }
 
 int check_pfile_version(const PfileHeader& header) {
   g_pfile_version = header.version;
-  if (header.version != PFILE_VERSION) log_text("Old or wrong file version.", 3);
+  if (header.version != PFILE_VERSION) log_text("Old or wrong file version.\n", 3);
   return header.version;
+}
+
+bool is_pfile_header(const PfileHeader& header) {
+  if (header.version != PFILE_VERSION || header.count < 0) return false;
+  return std::all_of(std::begin(header.reserved), std::end(header.reserved), [](uint8_t b) { return b == 0; });
+}
+
+// ---- Records as a list showed them ---------------------------------------------------
+
+ShownRecord shown_of_entry(const PfileEntry& entry) {
+  ShownRecord shown;
+  if (entry.magic != PFILE_MAGIC) {
+    shown.kind = SHOWN_DAMAGED;
+  } else if (entry.flags & ENTRY_HAS_ID) {
+    shown.kind = SHOWN_ID;
+    shown.id[0] = entry.id_lo;
+    shown.id[1] = entry.id_hi;
+  } else {
+    shown.kind = SHOWN_TITLE;
+    copy_field(shown.title, PFILE_TITLE_SIZE, entry.title);
+  }
+  return shown;
+}
+
+bool entry_is_shown(const PfileEntry& entry, const ShownRecord& shown) {
+  switch (shown.kind) {
+    case SHOWN_ID:
+      return entry.magic == PFILE_MAGIC && (entry.flags & ENTRY_HAS_ID) &&
+             same_record_id(id_key(entry.id_lo, entry.id_hi), id_key(shown.id[0], shown.id[1]));
+    case SHOWN_TITLE:
+      return entry.magic == PFILE_MAGIC && std::strncmp(entry.title, shown.title, PFILE_TITLE_SIZE) == 0;
+    case SHOWN_DAMAGED:
+      return entry.magic != PFILE_MAGIC;
+    default:
+      return false;
+  }
+}
+
+ShownRecord current_puzzle_shown() {
+  ShownRecord shown;
+  shown.kind = SHOWN_ID;
+  shown.id[0] = g_puzzle_id[0];
+  shown.id[1] = g_puzzle_id[1];
+  return shown;
 }
 
 // ---- Index ------------------------------------------------------------------------
 
 int read_pfile_index() {
   for (char*& t : g_index_titles) t = g_empty_title;
+  std::fill(std::begin(g_index_shown), std::end(g_index_shown), ShownRecord{});
   FileHandle f(open_file(pfile_path(), O_RDONLY));
   PfileHeader h;
   if (!f.ok() || !read_header(f.get(), h)) {
@@ -320,6 +448,7 @@ int read_pfile_index() {
     g_index_titles[i] = pool;
     pool += n + 1;
     g_index_has_url[i] = (e.flags & ENTRY_HAS_URL) ? 1 : 0;
+    g_index_shown[i] = shown_of_entry(e);
   }
   int case_num = h.case_num;
   if (case_num < 0 || case_num > count) {
@@ -401,6 +530,8 @@ int load_puzzle(int index, char* title, int mode) {
     return 0;
   }
   check_pfile_version(h);
+  // Nor is anything written back into a file that is no puzzle file.
+  if (!is_pfile_header(h)) read_only = true;
   const int count = records_in(f.get(), h);
   g_puzzle_count = count;
   if (count == 0) {
@@ -474,7 +605,7 @@ void sanitize_loaded_settings(int record_version) {
 
 // ---- Saving, inserting, deleting ----------------------------------------------------------
 
-int save_puzzle(int index, const char* title) {
+int save_puzzle(int index, const char* title, const ShownRecord& shown) {
   const std::string path = pfile_path();
   FileHandle f(open_file(path, O_RDWR));
   if (!f.ok() && write_denied(errno) && platform::path_exists(path)) {
@@ -487,6 +618,7 @@ int save_puzzle(int index, const char* title) {
     return 0;
   }
   check_pfile_version(h);
+  if (!header_writable(h, path)) return 0;
   const int count = records_in(f.get(), h);
   // Any negative index appends, as -1 does.
   const int p = (index < 0 || index > count) ? count : index;
@@ -494,6 +626,8 @@ int save_puzzle(int index, const char* title) {
     log_printf(4, "File limit: %d puzzles\n", MAX_PUZZLES);
     return 0;
   }
+  // A save over a record writes over the one the list showed, or nothing.
+  if (p < count && !record_is_shown(f.get(), path, p, shown)) return 0;
 
   PfileEntry e = make_entry(title);
   e.flags = ENTRY_HAS_ID | (is_http_url(g_puzzle_url) ? ENTRY_HAS_URL : 0);
@@ -536,7 +670,11 @@ int save_puzzle(int index, const char* title) {
     PfileEntry was;
     entry_from_bytes(was, old_record.data());
     const uint32_t old_id[2] = {was.id_lo, was.id_hi}, new_id[2] = {e.id_lo, e.id_hi};
-    if (was.magic == PFILE_MAGIC && (was.flags & ENTRY_HAS_ID)) remembered_record_new_id(path, old_id, new_id);
+    if (was.magic == PFILE_MAGIC && (was.flags & ENTRY_HAS_ID)) {
+      remembered_record_new_id(path, old_id, new_id);
+      if (g_id_changes.size() >= kIdChangesKept) g_id_changes.erase(g_id_changes.begin());
+      g_id_changes.emplace_back(id_key(was.id_lo, was.id_hi), id_key(e.id_lo, e.id_hi));
+    }
   }
 
   int clues = 0, cands = 0;
@@ -571,20 +709,23 @@ bool begin_pfile_rewrite(const std::string& path, const PfileRewriteTexts& texts
     log_text(PFILE_WRITE_FAILED, 3);
     return false;
   }
-  if (!r.out.open(path, REWRITE_FILE_NAME)) {
-    log_text(texts.cannot_open_out, 3);
-    return false;
-  }
+  // Nor is a file that is no puzzle file; it is known before the
+  // replacement is made.
   if (!read_header(r.src.get(), r.header)) {
     log_text(texts.cannot_read, 3);
     return false;
   }
   check_pfile_version(r.header);
+  if (!header_writable(r.header, path)) return false;
+  if (!r.out.open(path, REWRITE_FILE_NAME)) {
+    log_text(texts.cannot_open_out, 3);
+    return false;
+  }
   r.count = count_records(r.src.get(), r.header);
   return true;
 }
 
-int insert_puzzle(int index, const char* title) {
+int insert_puzzle(int index, const char* title, const ShownRecord& shown) {
   const std::string path = pfile_path();
   PfileRewrite rw;
   constexpr PfileRewriteTexts kTexts{"Can't open insert file-2\n", "Can't open temp file-4\n",
@@ -603,6 +744,8 @@ int insert_puzzle(int index, const char* title) {
     return 0;
   }
   const int p = index > count ? count : index;
+  // The new record goes before the one the list showed there.
+  if (p < count && !record_is_shown(f.get(), path, p, shown)) return 0;
 
   // The web address goes with its flag, as a save stores it.
   PfileEntry e = make_entry(title);
@@ -639,7 +782,7 @@ int insert_puzzle(int index, const char* title) {
   return p + 1;
 }
 
-int delete_puzzle(int index) {
+int delete_puzzle(int index, const ShownRecord& shown) {
   const std::string path = pfile_path();
   PfileRewrite rw;
   constexpr PfileRewriteTexts kTexts{"Can't delete puzzle-3\n", "Can't open temp file-3\n",
@@ -650,6 +793,7 @@ int delete_puzzle(int index) {
   const PfileHeader& h = rw.header;
   const int count = rw.count;
   if (index < 0 || index >= count) return 0;
+  if (!record_is_shown(f.get(), path, index, shown)) return 0;
 
   PfileHeader out_header = h;
   out_header.count = count - 1;
@@ -678,9 +822,9 @@ int delete_puzzle(int index) {
 
 // ---- Titles, web addresses, ids ----------------------------------------------------------------
 
-void set_puzzle_title(char* title, const char* path, int index) {
+void set_puzzle_title(char* title, const char* path, int index, const ShownRecord& shown) {
   PfileEntry e;
-  const int fd = open_record_for_edit(path, index, O_RDWR, e);
+  const int fd = open_record_for_edit(path, index, O_RDWR, e, shown);
   if (fd < 0) return;
   FileHandle f(fd);
   if (std::strlen(title) > static_cast<size_t>(PFILE_TITLE_MAX)) title[PFILE_TITLE_MAX] = 0;
@@ -690,10 +834,10 @@ void set_puzzle_title(char* title, const char* path, int index) {
   if (!write_or_restore(f.get(), bytes, sizeof bytes, record_offset(index))) log_text(PFILE_WRITE_FAILED, 3);
 }
 
-void rw_puzzle_url(char* buffer, const char* path, int index, int write) {
+int rw_puzzle_url(char* buffer, const char* path, int index, int write, const ShownRecord& shown) {
   PfileEntry e;
-  const int fd = open_record_for_edit(path, index, write ? O_RDWR : O_RDONLY, e);
-  if (fd < 0) return;
+  const int fd = open_record_for_edit(path, index, write ? O_RDWR : O_RDONLY, e, shown);
+  if (fd < 0) return 0;
   FileHandle f(fd);
   const off_t at = record_offset(index) + REC_URL;
   if (write) {
@@ -710,11 +854,12 @@ void rw_puzzle_url(char* buffer, const char* path, int index, int write) {
       ok = false;
     }
     if (!ok) log_text(PFILE_WRITE_FAILED, 3);
-  } else {
-    char field[PUZZLE_URL_SIZE] = {};
-    if (platform::pread_full(f.get(), field, sizeof field, at) < 0) field[0] = 0;
-    copy_field(buffer, PUZZLE_URL_SIZE, field);
+    return ok ? 1 : 0;
   }
+  char field[PUZZLE_URL_SIZE] = {};
+  if (platform::pread_full(f.get(), field, sizeof field, at) < 0) field[0] = 0;
+  copy_field(buffer, PUZZLE_URL_SIZE, field);
+  return 1;
 }
 
 int find_puzzle_id(const char* path, uint32_t id_lo, uint32_t id_hi) {
@@ -757,12 +902,14 @@ bool read_record_entry(const char* path, int index, PfileEntry& entry, char url[
 // ---- Operations no command reaches ------------------------------------------------------------
 
 int set_default_case() {
-  FileHandle f(open_file(pfile_path(), O_RDWR));
+  const std::string path = pfile_path();
+  FileHandle f(open_file(path, O_RDWR));
   PfileHeader h;
   if (!f.ok() || !read_header(f.get(), h)) {
     log_text("Can't set default case\n", 3);
     return 0;
   }
+  if (!header_writable(h, path)) return 0;
   const int index = g_puzzle_index;
   if (index >= 0 && index < records_in(f.get(), h)) {
     h.case_num = index;

@@ -169,6 +169,42 @@ extern int g_diagram_unsaved;               // a diagram was stored since the la
 // 1 after a puzzle has been loaded, 0 again once it was first shown.
 extern SharedWord<int> g_just_loaded;
 
+// ---- Records as a list showed them ----------------------------------------------
+// A command that writes over, edits or removes a record by its row, or puts
+// records before a row, names the record it means by what its list showed
+// at that row. The write goes on only while the file still holds that record
+// there; when another program or run changed the file since the list was
+// read, nothing is written, the log says why (naming the file) and the
+// puzzle list is read again.
+enum : int32_t {
+  SHOWN_NO_ROW = 0,   // no record shown there (past the list's rows): an append
+  SHOWN_DAMAGED = 1,  // a row that held no valid record (" <no puzzle> ")
+  SHOWN_TITLE = 2,    // a record without an id yet (the template's): known by its title
+  SHOWN_ID = 3,       // a record known by its id
+};
+struct ShownRecord {
+  int32_t kind = SHOWN_NO_ROW;
+  uint32_t id[2] = {0, 0};
+  char title[PFILE_TITLE_SIZE] = {};
+};
+// What the index read last showed at each of its rows (read_pfile_index).
+extern ShownRecord g_index_shown[MAX_PUZZLES];
+// What a list shows of the record with this entry.
+ShownRecord shown_of_entry(const PfileEntry& entry);
+// True when the entry is the record shown. A record without an id is known
+// by its title also after a load has given it one; a record by its id also
+// after a save of this run wrote over it (a resave gives it a new id).
+bool entry_is_shown(const PfileEntry& entry, const ShownRecord& shown);
+// The record of the current puzzle, known by g_puzzle_id (what a resave
+// writes over).
+ShownRecord current_puzzle_shown();
+
+// A puzzle file's header: version 1, a count not below 0, and zeros after
+// them. A file whose header is not one (another kind of file with a name
+// like a puzzle file's) is listed and read, but no operation writes in it:
+// each refuses with a log line naming the file.
+bool is_pfile_header(const PfileHeader& header);
+
 // ---- Operations ----------------------------------------------------------------
 // The path of the current puzzle file.
 std::string current_pfile_path();
@@ -188,18 +224,21 @@ int make_default_pfile(const char* folder);
 // LOAD_BACKUP); title receives the title (at least 92 bytes). 1 loaded.
 int load_puzzle(int index, char* title, int mode);
 // Saves the current puzzle as record index (a negative index or one past the
-// end appends it); 1 saved. The rest of the file keeps its bytes; a failed
-// save leaves all of it as it was.
-int save_puzzle(int index, const char* title);
-// Inserts the current puzzle before record index (past the end: appends);
-// the position + 1, or 0.
-int insert_puzzle(int index, const char* title);
-// Removes record index; 1 deleted.
-int delete_puzzle(int index);
-// Stores title (cut to 91 characters in place) in record index of the file.
-void set_puzzle_title(char* title, const char* path, int index);
-// Reads (write 0) or writes (write 1) the 100-byte web address of a record.
-void rw_puzzle_url(char* buffer, const char* path, int index, int write);
+// end appends it); 1 saved. A save over a record of the file writes only
+// while that record is the one shown (an append needs none). The rest of the
+// file keeps its bytes; a failed save leaves all of it as it was.
+int save_puzzle(int index, const char* title, const ShownRecord& shown = ShownRecord{});
+// Inserts the current puzzle before record index (past the end: appends),
+// which must be the record shown; the position + 1, or 0.
+int insert_puzzle(int index, const char* title, const ShownRecord& shown = ShownRecord{});
+// Removes record index, which must be the record shown; 1 deleted.
+int delete_puzzle(int index, const ShownRecord& shown);
+// Stores title (cut to 91 characters in place) in record index of the file,
+// which must be the record shown.
+void set_puzzle_title(char* title, const char* path, int index, const ShownRecord& shown);
+// Reads (write 0) or writes (write 1) the 100-byte web address of record
+// index, which must be the record shown; 1 read or written, else 0.
+int rw_puzzle_url(char* buffer, const char* path, int index, int write, const ShownRecord& shown);
 // Index of the first record carrying the id; -1 none, -2 file not opened.
 // A null path means the current file.
 int find_puzzle_id(const char* path, uint32_t id_lo, uint32_t id_hi);

@@ -342,7 +342,7 @@ void clear_record_clipboard() {
   ::unlink(home_file(CLIPBOARD_FILE_NAME).c_str());
 }
 
-int copy_records(const uint16_t* indices, int count) {
+int copy_records(const uint16_t* indices, int count, const ShownRecord* shown) {
   if (count <= 0 || indices == nullptr) return 0;
   FileHandle src(open_file(current_pfile_path(), O_RDONLY));
   if (!src.ok()) {
@@ -354,11 +354,19 @@ int copy_records(const uint16_t* indices, int count) {
     log_text("Can't open puzzle file4\n", 3);
     return 0;
   }
+  // A file that is no puzzle file holds no records to copy (its bytes would
+  // be pasted as records); the clipboard keeps what it holds.
+  if (!is_pfile_header(h)) {
+    log_printf(3, "%s is no puzzle file: nothing copied\n", current_pfile_path().c_str());
+    return 0;
+  }
   const int n = records_in(src.get(), h);
   if (largest(indices, count) >= n) {
     log_text("Cut beyond end of file4\n", 3);
     return 0;
   }
+  for (int i = 0; i < count; i++)
+    if (!record_is_shown(src.get(), current_pfile_path(), indices[i], shown[i])) return 0;
   // Cut puzzles the clipboard file keeps, and whatever else stands at its
   // name, go aside before its replacement is made at that name (a link there
   // would lead the replacement elsewhere).
@@ -401,7 +409,7 @@ int copy_records(const uint16_t* indices, int count) {
   return 1;
 }
 
-int cut_records(const uint16_t* indices, int count, int follow) {
+int cut_records(const uint16_t* indices, int count, int follow, const ShownRecord* shown) {
   if (count <= 0 || indices == nullptr) return -2;
   const std::string path = current_pfile_path();
   PfileRewrite rw;
@@ -417,6 +425,8 @@ int cut_records(const uint16_t* indices, int count, int follow) {
     log_text("Cut beyond end of file\n", 3);
     return -2;
   }
+  for (int i = 0; i < count; i++)
+    if (!record_is_shown(src.get(), path, indices[i], shown[i])) return -2;
   const std::vector<uint8_t> chosen = selection(indices, count, n);
   const int kept = n - static_cast<int>(std::count(chosen.begin(), chosen.end(), 1));
 
@@ -485,7 +495,7 @@ int cut_records(const uint16_t* indices, int count, int follow) {
   return result;
 }
 
-int paste_records(int position) {
+int paste_records(int position, const ShownRecord& shown) {
   if (position < 0) return 0;
   const std::string path = current_pfile_path();
   // The clipboard file opens once the puzzle file is open, before the write
@@ -520,6 +530,8 @@ int paste_records(int position) {
   if (pasted == 0) return 0;
 
   const int p = std::min(position, n);
+  // The records go before the one the list showed there.
+  if (p < n && !record_is_shown(src.get(), path, p, shown)) return 0;
   if (n + pasted > MAX_PUZZLES - 1) {
     log_printf(4, "File limit: %d puzzles\n", MAX_PUZZLES);
     return 0;

@@ -69,22 +69,26 @@ extern uint32_t g_last_puzzle_id[2];
 // and kept, or left as it is (own_file_ready), never followed or removed.
 void clear_record_clipboard();
 // Copies the records of the current puzzle file named by indices (in file
-// order, each once) into the clipboard file; 1 copied, 0 not. The records of
-// a Cut that wait in the clipboard file, and what an earlier run left there,
-// are moved aside before it is replaced; when they cannot be the copy is
-// refused (logged). The clipboard file is replaced at its name: a link
-// standing there is moved aside first, never written through.
-int copy_records(const uint16_t* indices, int count);
-// Removes the records named by indices from the current puzzle file. The new
+// order, each once), each the record shown (the same entry of shown), into
+// the clipboard file; 1 copied, 0 not (also from a file that is no puzzle
+// file). The records of a Cut that wait in the clipboard file, and what an
+// earlier run left there, are moved aside before it is replaced; when they
+// cannot be the copy is refused (logged). The clipboard file is replaced at
+// its name: a link standing there is moved aside first, never written
+// through.
+int copy_records(const uint16_t* indices, int count, const ShownRecord* shown);
+// Removes the records named by indices from the current puzzle file, each the
+// record shown (the same entry of shown; none is removed otherwise). The new
 // index of record follow, -1 when it was removed (or is not in the file), -2
 // on failure (the file unchanged). Records of a Cut waiting to go back into
 // this file keep their place among the records that stay.
-int cut_records(const uint16_t* indices, int count, int follow);
+int cut_records(const uint16_t* indices, int count, int follow, const ShownRecord* shown);
 // Inserts every record of the clipboard file before position (at most the
-// file's count), each with a new id; the number pasted, 0 on failure. Records
+// file's count), the record shown there, each with a new id; the number
+// pasted, 0 on failure (a file that is no puzzle file takes none). Records
 // of a Cut that wait in the clipboard file have a place now; those kept aside
 // keep theirs among the records of their file.
-int paste_records(int position);
+int paste_records(int position, const ShownRecord& shown = ShownRecord{});
 
 // ---- Cut records waiting for a paste -------------------------------------------------------
 // A Cut moves records out of their file into the clipboard: until a paste

@@ -41,6 +41,11 @@ int g_list_widened = 0;
 
 namespace {
 
+// What the list shows at each row, taken with its rows from the index:
+// the record a command by row means (refresh_puzzle_list writes it, on the
+// thread that holds the engine's model).
+std::vector<ShownRecord> g_list_shown;
+
 // Toolbar buttons that give way to the widened list, from the last one down.
 constexpr int kWidenFirstButton = 16;
 constexpr int kWidenLastButton = 4;
@@ -90,20 +95,26 @@ std::string engine_text(const char* field, size_t size) { return std::string(fie
 // What the title dialogs propose: the current puzzle's title, or, while the
 // explorer edits the methods library, the name of the current logic. Copied
 // with the engine parked (the engine rewrites both as it works); false when a
-// long operation runs (the busy line is logged).
-bool proposed_title(bool library_name, std::string* out) {
+// long operation runs (the busy line is logged). chosen, when given, notes
+// under the same park what the user chose (the record a save writes over).
+bool proposed_title(bool library_name, std::string* out, const std::function<void()>& chosen = nullptr) {
   EnginePark park;
   if (!park) return false;
   *out = library_name ? engine_text(g_class_name, sizeof g_class_name)
                       : engine_text(g_puzzle_title, sizeof g_puzzle_title);
+  if (chosen) chosen();
   return true;
 }
 
+ShownRecord shown_target(int (*target)());
+
 // Steps 4 and 5 of a title save, the engine parked: target is read then
-// (so that "as new" appends to the file as it is when it is written).
-bool save_title_parked(int (*target)(), const std::string& title) {
+// (so that "as new" appends to the file as it is when it is written). The
+// record written over is the one chosen (when the dialog was asked), else
+// the one target names now.
+bool save_title_parked(int (*target)(), const std::string& title, const ShownRecord* chosen = nullptr) {
   const int index = target();
-  if (save_puzzle(index, title.c_str()) == 0) return false;
+  if (save_puzzle(index, title.c_str(), chosen != nullptr ? *chosen : shown_target(target)) == 0) return false;
   g_saved_undo_depth = g_undo_depth.load();
   g_puzzle_sel = index;
   g_puzzle_index = index;
@@ -146,6 +157,15 @@ bool resave_allowed(wxWindow* parent, int check) {
   return false;
 }
 
+// The record a save to target writes over: the current puzzle's record for a
+// resave, the row the list shows selected for a save to the selected row,
+// none for a save as new.
+ShownRecord shown_target(int (*target)()) {
+  if (target == target_current) return current_puzzle_shown();
+  if (target == target_selected) return shown_row(g_puzzle_sel);
+  return ShownRecord{};
+}
+
 // ---- Writing the grid into a record of the file ----------------------------------------------
 
 // A command that writes the grid into the record its target names: the
@@ -159,6 +179,9 @@ struct GridWrite {
   // as a new record), and whether the user said Yes to the replace question.
   int number = 0;
   bool asked = false;
+  // The record the command was chosen for, as the list showed it: the write
+  // goes only over that record.
+  ShownRecord chosen{};
 };
 
 // The number of record index of the file, or 0 past its records (a save
@@ -180,6 +203,7 @@ bool leave_to_write(wxWindow* parent, GridWrite& w) {
     if (check == 0) {
       const int index = w.target();
       w.number = record_number(index);
+      w.chosen = shown_target(w.target);
       if (w.number == 0 || grid_is_own_puzzle(index) != 0) return true;
       const char* indexed = g_index_titles[index];
       record_title = indexed != nullptr ? engine_text(indexed, PFILE_TITLE_SIZE)
@@ -244,7 +268,7 @@ void title_save(wxWindow* parent, const char* caption, int (*target)(), bool res
   wxString typed;
   if (!ask_text(parent, caption, caption, from_latin1(proposed), &typed)) return;
   const std::string title = file_text(typed, TITLE_MAX);
-  write_with_leave(parent, w, [&] { save_title_parked(target, title); });
+  write_with_leave(parent, w, [&] { save_title_parked(target, title, &w.chosen); });
 }
 
 // The pattern sample of the current logic ('O') or of its marked candidates
@@ -281,7 +305,10 @@ void pattern_save(wxWindow* parent, int letter) {
 // after the new-case row it appends.
 void insert_save(wxWindow* parent, const char* caption, int offset) {
   std::string proposed;
-  if (!proposed_title(false, &proposed)) return;
+  // The row the new record goes before, as the list shows it.
+  ShownRecord chosen;
+  if (!proposed_title(false, &proposed, [&] { chosen = shown_row(std::min(g_puzzle_sel + offset, g_puzzle_count)); }))
+    return;
   wxString typed;
   if (!ask_text(parent, caption, caption, from_latin1(proposed), &typed)) return;
   const std::string title = file_text(typed, TITLE_MAX);
@@ -289,7 +316,7 @@ void insert_save(wxWindow* parent, const char* caption, int offset) {
   EnginePark park;
   if (!park) return;
   const int position = std::min(g_puzzle_sel + offset, g_puzzle_count);
-  if (insert_puzzle(position, title.c_str()) == 0) return;
+  if (insert_puzzle(position, title.c_str(), chosen) == 0) return;
   g_puzzle_sel = position;
   g_puzzle_index = position;
   save_last(1);
@@ -309,9 +336,9 @@ void resave_plain(wxWindow* parent) {
   write_with_leave(parent, w, [&w] {
     const std::string title = engine_text(g_puzzle_title, sizeof g_puzzle_title);
     if (w.asked)
-      save_title_parked(target_current, title);
+      save_title_parked(target_current, title, &w.chosen);
     else
-      save_puzzle(g_puzzle_index, title.c_str());
+      save_puzzle(g_puzzle_index, title.c_str(), w.chosen);
   });
 }
 
@@ -327,22 +354,24 @@ void resave_url(wxWindow* parent) {
   wxString typed;
   if (!ask_text(parent, kResaveUrl, kResaveUrl, from_latin1(proposed), &typed)) return;
   const std::string url = file_text(typed, URL_MAX);
-  write_with_leave(parent, w, [&url] {
+  write_with_leave(parent, w, [&url, &w] {
     copy_field(g_puzzle_url, sizeof g_puzzle_url, url.c_str());
     const std::string title =
         file_text(from_latin1(engine_text(g_puzzle_title, sizeof g_puzzle_title)), TITLE_MAX);
-    save_title_parked(target_current, title);
+    save_title_parked(target_current, title, &w.chosen);
   });
 }
 
 void delete_selected(wxWindow* parent) {
   int sel, current;
+  ShownRecord chosen;
   {
     EnginePark park;
     if (!park) return;
     sel = g_puzzle_sel;
     current = g_puzzle_index;
     if (sel < 0 || sel >= g_puzzle_count) return;
+    chosen = shown_row(sel);
   }
   const bool loaded = sel == current;
   if (message_box(parent, loaded ? kDeleteCurrent : kDeleteOther, kDeleteCaption,
@@ -355,7 +384,7 @@ void delete_selected(wxWindow* parent) {
   sel = g_puzzle_sel;
   const int old_index = g_puzzle_index;
   if (sel < 0 || sel >= g_puzzle_count) return;
-  if (delete_puzzle(sel) == 0) return;
+  if (delete_puzzle(sel, chosen) == 0) return;
   if (sel < old_index) {
     g_puzzle_index = old_index - 1;
   } else if (sel == old_index) {
@@ -439,6 +468,7 @@ int refresh_puzzle_list(int mode) {
     if (mode == 13) g_puzzle_sel = n;
   }
   std::vector<std::string> rows = puzzle_list_rows(n);
+  g_list_shown.assign(g_index_shown, g_index_shown + std::clamp(n, 0, MAX_PUZZLES));
   run_on_gui([rows = std::move(rows)] {
     fill_list(rows);
     show_puzzle_list_selection();
@@ -453,6 +483,12 @@ int refresh_puzzle_list(int mode) {
     });
   }
   return n;
+}
+
+ShownRecord shown_row(int row) {
+  if (g_explorer_mode != 0 && explorer_live()) return explorer_shown_row(row);
+  if (row < 0 || row >= static_cast<int>(g_list_shown.size())) return ShownRecord{};
+  return g_list_shown[static_cast<size_t>(row)];
 }
 
 void show_puzzle_list_selection() {

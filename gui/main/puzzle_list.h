@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/model/puzzle_file.h"
+
 class wxWindow;
 
 // Ids of the puzzle-file commands (the menu's own names for 217-225 are in
@@ -89,6 +91,13 @@ inline constexpr char kCubeFileFilterOther[] = "Sudoku Cube files (*.xxx)|*.xxx"
 // The row texts for a file of count puzzles, from the index tables and
 // g_puzzle_index, the new-case row last (Latin-1).
 std::vector<std::string> puzzle_list_rows(int count);
+
+// What the list the puzzle commands act on shows at row: the explorer's
+// current list while the explorer is open, else the main list (nothing past
+// their rows). A command that writes by row hands it to the puzzle file,
+// which writes only while the file still holds that record there. Read with
+// the engine parked.
+ShownRecord shown_row(int row);
 
 // Selects the row that stands for the current state: the loaded puzzle, else
 // the selected row, else the new-case row; then the colour.

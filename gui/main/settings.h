@@ -93,7 +93,7 @@ enum : int {
 // mode (its "/n" stands as the program has always written it).
 inline constexpr char kSimpleInterface[] = "Simple Interface\n";
 inline constexpr char kFullInterface[] = "Full Interface\n";
-inline constexpr char kNoEditMode[] = "NO MODE IN SUDW/n";
+inline constexpr char kNoEditMode[] = "NO MODE IN SUDW\n";
 
 // The compact-layout bit as it was when the interface last switched to
 // simple; -1 before that.

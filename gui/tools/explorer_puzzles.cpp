@@ -45,15 +45,22 @@ int chosen_row() {
   return rows[0] >= 0 ? rows[0] : -1;
 }
 
+// What the list showed at the rows of g_copied_puzzles, taken with them.
+ShownRecord g_copied_shown[EXPLORER_MAX_SELECTION];
+
 // Fills g_copied_puzzles with the selected rows (the first limit of them,
-// in the list's order, with a notice when there are more); their number.
+// in the list's order, with a notice when there are more), and
+// g_copied_shown with what the list shows there; their number.
 int take_rows(const std::vector<int>& rows, const char* over_limit) {
   int n = static_cast<int>(rows.size());
   if (n > EXPLORER_MAX_SELECTION) {
     log_text(over_limit, 4);
     n = EXPLORER_MAX_SELECTION;
   }
-  for (int i = 0; i < n; i++) g_copied_puzzles[i] = static_cast<uint16_t>(rows[static_cast<size_t>(i)]);
+  for (int i = 0; i < n; i++) {
+    g_copied_puzzles[i] = static_cast<uint16_t>(rows[static_cast<size_t>(i)]);
+    g_copied_shown[i] = explorer_shown_row(rows[static_cast<size_t>(i)]);
+  }
   return n;
 }
 
@@ -130,13 +137,14 @@ bool copy_selected_puzzles() {
   } else {
     if (rows[0] < 0) return false;
     g_copied_puzzles[0] = static_cast<uint16_t>(rows[0]);
+    g_copied_shown[0] = explorer_shown_row(rows[0]);
     n = 1;
   }
   EnginePark park;
   if (!park) return false;
   // A failed copy leaves nothing to paste: the clipboard file may still hold
   // the records of an earlier copy, which a paste must not bring back.
-  const int copied = copy_records(g_copied_puzzles, n);
+  const int copied = copy_records(g_copied_puzzles, n, g_copied_shown);
   g_copied_puzzle_count = copied != 0 ? n : 0;
   return copied != 0;
 }
@@ -155,7 +163,7 @@ bool delete_selected_puzzles(bool cut) {
   }
   EnginePark park;
   if (!park) return false;
-  const int follow = cut_records(g_copied_puzzles, n, g_puzzle_index);
+  const int follow = cut_records(g_copied_puzzles, n, g_puzzle_index, g_copied_shown);
   if (follow == -2) return false;
   // The records of a Cut are now in the clipboard alone: they wait there for
   // a paste, and go back where they were cut from when none places them.
@@ -183,10 +191,12 @@ void paste_puzzles(int after) {
   }
   if (rows[0] < 0) return;
   const int position = rows[0] + after;
+  // The pasted records go before the row the list shows there.
+  const ShownRecord before = explorer_shown_row(position);
   const int marked = current_list_row(g_explorer_list);
   EnginePark park;
   if (!park) return;
-  const int pasted = paste_records(position);
+  const int pasted = paste_records(position, before);
   if (pasted == 0) return;
   g_puzzle_sel = position;
   if (marked == -1) {
@@ -204,6 +214,7 @@ void paste_puzzles(int after) {
 void edit_puzzle_info() {
   const int row = chosen_row();
   if (row < 0) return;
+  const ShownRecord shown = explorer_shown_row(row);
   const std::string text = row_text(row);
   bool has_url = false;
   {
@@ -229,7 +240,7 @@ void edit_puzzle_info() {
     g_explorer_list->SetString(static_cast<unsigned>(row), wxString((prefix + answer).c_str(), wxConvISO8859_1));
   std::vector<char> title(answer.begin(), answer.end());
   title.push_back(0);
-  set_puzzle_title(title.data(), current_pfile_path().c_str(), row);
+  set_puzzle_title(title.data(), current_pfile_path().c_str(), row, shown);
   // The loaded puzzle's record: the puzzle takes its new title.
   follow_edited_record(row);
   after_change(5);
@@ -238,11 +249,13 @@ void edit_puzzle_info() {
 void edit_puzzle_url() {
   const int row = chosen_row();
   if (row < 0) return;
+  const ShownRecord shown = explorer_shown_row(row);
   char stored[PUZZLE_URL_SIZE] = {};
   {
     EnginePark park;
     if (!park) return;
-    rw_puzzle_url(stored, current_pfile_path().c_str(), row, 0);
+    // Another record at the row (the file changed): no dialog (logged).
+    if (rw_puzzle_url(stored, current_pfile_path().c_str(), row, 0, shown) == 0) return;
   }
   stored[PUZZLE_URL_SIZE - 1] = 0;
   wxString reply;
@@ -262,8 +275,8 @@ void edit_puzzle_url() {
   std::memcpy(address, answer.data(), answer.size());
   EnginePark park;
   if (!park) return;
-  rw_puzzle_url(address, current_pfile_path().c_str(), row, 1);
-  if (row < MAX_PUZZLES) g_index_has_url[row] = is_http_url(address) != 0 ? 1 : 0;
+  if (rw_puzzle_url(address, current_pfile_path().c_str(), row, 1, shown) != 0 && row < MAX_PUZZLES)
+    g_index_has_url[row] = is_http_url(address) != 0 ? 1 : 0;
   // The loaded puzzle's record: the puzzle takes its new web address.
   follow_edited_record(row);
   after_change(5);

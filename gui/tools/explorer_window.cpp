@@ -65,6 +65,12 @@ int g_side_file_open[2];
 wxTreeItemId g_side_file_item[2];
 int g_side_sel_row[2];
 
+namespace {
+// What each side's list shows at its rows, taken with them from the index:
+// the records its commands by row mean.
+std::vector<ShownRecord> g_side_shown[2];
+}  // namespace
+
 int g_explorer_side = 0;
 TTree* g_explorer_tree = nullptr;
 YList* g_explorer_list = nullptr;
@@ -392,6 +398,7 @@ void D_POP5::CreateControls() {
     g_side_dir[s][0] = 0;
     g_side_file[s][0] = 0;
     g_side_paths[s].clear();
+    g_side_shown[s].clear();
   }
   g_explorer_notebook = nullptr;
   g_explorer_tree = nullptr;
@@ -911,6 +918,7 @@ void fill_puzzle_list(int sel, int from_file) {
   const bool full = g_interface_level != 0;
   wxArrayString rows;
   rows.Alloc(static_cast<size_t>(n) + 1);
+  g_side_shown[side].assign(g_index_shown, g_index_shown + std::min(n, MAX_PUZZLES));
   for (int i = 0; i < n; i++) {
     const RowMark mark = current == -1 ? ROW_NO_CURRENT : i == current && last_file ? ROW_CURRENT : ROW_PLAIN;
     const char* title = g_index_titles[i] != nullptr ? g_index_titles[i] : "";
@@ -930,6 +938,7 @@ void fill_puzzle_list(int sel, int from_file) {
     YList* o = g_side_list[other];
     if (o != nullptr && g_list_sync == 2) {
       g_side_puzzle_count[other] = g_side_puzzle_count[side];
+      g_side_shown[other] = g_side_shown[side];
       o->Set(rows);
       g_side_sel_row[other] = row;
       select_row(o, row);
@@ -941,6 +950,12 @@ void fill_puzzle_list(int sel, int from_file) {
     }
     g_list_sync = 0;
   }
+}
+
+ShownRecord explorer_shown_row(int row) {
+  const std::vector<ShownRecord>& shown = g_side_shown[g_explorer_side == 1 ? 1 : 0];
+  if (row < 0 || row >= static_cast<int>(shown.size())) return ShownRecord{};
+  return shown[static_cast<size_t>(row)];
 }
 
 bool explorer_list_shows_current_file() {

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/model/puzzle_file.h"
 #include "engine/model/shared_word.h"
 #include "gui/main/control_fit.h"
 #include "gui/tools/core/explorer_core.h"
@@ -202,6 +203,9 @@ void set_explorer_menu_hook(ExplorerMenuHook hook);
 // ---- Puzzle lists ----------------------------------------------------------------------------------------
 int explorer_open_file(const char* root, const char* relative, int side);
 void fill_puzzle_list(int sel, int from_file);
+// What the current side's list shows at row (nothing past its rows): the
+// record a command by row on it means.
+ShownRecord explorer_shown_row(int row);
 // True while the current side's list shows the current puzzle file (a side
 // with no file open, or with another file than the current one, shows
 // other rows). GUI thread, the engine parked (it reads the current file).

@@ -343,7 +343,7 @@ TEST_F(GridEval, BacktrackSolutions) {
   EXPECT_TRUE(gui_record().logs.empty());
 
   backtrack_solutions(100, 1);
-  EXPECT_EQ(gui_record().count_logged("Backtrack, Save 13"), 1);
+  EXPECT_EQ(gui_record().count_logged("Backtrack, Save 13\n"), 1);
   EXPECT_EQ(gui_record().logs[0].kind, 1);
   EXPECT_EQ(g_saved_solutions, 13);
   // One empty path per solution after the one the buffer is set to.

@@ -240,7 +240,7 @@ TEST_F(Perms, StepLimitTripsAboveApmax) {
     } else {
       EXPECT_EQ(r, 1);
       EXPECT_EQ(g_step_perms, APMAX + 1);
-      EXPECT_EQ(gui_record().count_logged("APMAX\nn"), 1);
+      EXPECT_EQ(gui_record().count_logged("APMAX\n"), 1);
     }
   }
 }
@@ -276,7 +276,7 @@ TEST_F(Perms, RingMustHoldTheOldLevelAndTheNewOne) {
       EXPECT_EQ(g_step_perms, 4 * c.old_count);
     } else {
       EXPECT_EQ(r, 1);
-      EXPECT_EQ(gui_record().count_logged("APMAX\nn"), 1);
+      EXPECT_EQ(gui_record().count_logged("APMAX\n"), 1);
     }
     // Whatever happened, the old level is still there to read.
     std::vector<Perm> after;

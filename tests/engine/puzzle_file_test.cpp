@@ -22,6 +22,7 @@
 #include "engine/model/marks.h"
 #include "engine/model/paths.h"
 #include "engine/model/protocol.h"
+#include "engine/model/record_clipboard.h"
 #include "engine/model/trace_settings.h"
 #include "engine/model/undo.h"
 #include "engine/view/diagram.h"
@@ -35,6 +36,7 @@
 #include "tests/support/engine_waits.h"
 #include "tests/support/ordinary_user.h"
 #include "tests/support/scratch_left.h"
+#include "tests/support/shown_rows.h"
 
 namespace fs = std::filesystem;
 
@@ -298,7 +300,7 @@ TEST_F(PuzzleFiles, NewFileAndOneSaveHaveTheExactLayout) {
   // A low word without its top bit gives a high word of zero.
   g_next_tsc = 0xFF12345678ull;
   g_puzzle_url[0] = 0;
-  ASSERT_EQ(save_puzzle(0, "Again"), 1);
+  ASSERT_EQ(save_puzzle(0, "Again", shown_now(0)), 1);
   b = read_file(pfile());
   EXPECT_EQ(le(b, r + 4, 4), 1u);  // no web address now
   EXPECT_EQ(le(b, r + 16, 4), 0x12345678u);
@@ -319,11 +321,11 @@ TEST_F(PuzzleFiles, TitlesAreCutToNinetyOneCharacters) {
 
   char buffer[128];
   std::snprintf(buffer, sizeof buffer, "%s", std::string(95, 'y').c_str());
-  set_puzzle_title(buffer, pfile().c_str(), 0);
+  set_puzzle_title(buffer, pfile().c_str(), 0, shown_now(0, pfile().c_str()));
   EXPECT_EQ(std::string(buffer), std::string(91, 'y'));  // cut in the caller's buffer
   EXPECT_EQ(titles(), (std::vector<std::string>{std::string(91, 'y'), t91}));
 
-  ASSERT_GT(insert_puzzle(0, t95.c_str()), 0);
+  ASSERT_GT(insert_puzzle(0, t95.c_str(), shown_now(0)), 0);
   EXPECT_EQ(titles()[0], t91);
 }
 
@@ -395,7 +397,7 @@ TEST_F(PuzzleFiles, SaveAndLoadRoundTripEverySetting) {
   EXPECT_TRUE(gui_record().logs.empty()) << gui_record().all_logs();
 
   // A save of what was loaded writes the same record again, new id apart.
-  ASSERT_EQ(save_puzzle(1, "round trip"), 1);
+  ASSERT_EQ(save_puzzle(1, "round trip", shown_now(1)), 1);
   const Bytes second = read_file(pfile());
   ASSERT_EQ(second.size(), first.size());
   for (size_t i = 0; i < first.size(); i++) {
@@ -644,7 +646,7 @@ TEST_F(PuzzleFiles, IndexListsTitlesWebAddressesAndFixesTheCaseNumber) {
   set_header(4, 0, 2);
   gui_record().clear();
   EXPECT_EQ(read_pfile_index(), 4);
-  EXPECT_EQ(gui_record().count_logged("Old or wrong file version."), 1);
+  EXPECT_EQ(gui_record().count_logged("Old or wrong file version.\n"), 1);
   EXPECT_EQ(g_pfile_version, 2);
 }
 
@@ -664,12 +666,12 @@ TEST_F(PuzzleFiles, ASavedFileOfTwoThousandPuzzlesCanBeListed) {
   // Full: saving more and inserting are refused; saving over a record is not.
   const Bytes before = read_file(pfile());
   EXPECT_EQ(save_puzzle(-1, "more"), 0);
-  EXPECT_EQ(save_puzzle(2000, "more"), 0);
-  EXPECT_EQ(insert_puzzle(0, "more"), 0);
+  EXPECT_EQ(save_puzzle(2000, "more", shown_now(2000)), 0);
+  EXPECT_EQ(insert_puzzle(0, "more", shown_now(0)), 0);
   EXPECT_EQ(gui_record().count_logged("File limit: 2000 puzzles\n"), 3);
   for (const auto& l : gui_record().logs) EXPECT_EQ(l.kind, 4) << l.text;
   EXPECT_EQ(read_file(pfile()), before);
-  EXPECT_EQ(save_puzzle(1999, "over"), 1);
+  EXPECT_EQ(save_puzzle(1999, "over", shown_now(1999)), 1);
   EXPECT_EQ(read_pfile_index(), 2000);
 
   // A count beyond that is not listed.
@@ -682,9 +684,9 @@ TEST_F(PuzzleFiles, ASavedFileOfTwoThousandPuzzlesCanBeListed) {
 
   // Insertion stops one record earlier.
   set_header(1999, 0);
-  EXPECT_EQ(insert_puzzle(0, "x"), 0);
+  EXPECT_EQ(insert_puzzle(0, "x", shown_now(0)), 0);
   set_header(1998, 0);
-  EXPECT_EQ(insert_puzzle(0, "x"), 1);
+  EXPECT_EQ(insert_puzzle(0, "x", shown_now(0)), 1);
   EXPECT_EQ(g_puzzle_count, 1999);
 }
 
@@ -698,7 +700,7 @@ TEST_F(PuzzleFiles, InsertKeepsTheOrderAndEveryOtherRecord) {
   };
 
   set_grid(kGridB);
-  EXPECT_EQ(insert_puzzle(1, "x"), 2);
+  EXPECT_EQ(insert_puzzle(1, "x", shown_now(1)), 2);
   EXPECT_EQ(titles(), (std::vector<std::string>{"a", "x", "b", "c"}));
   EXPECT_EQ(g_case_num, 1);
   Bytes after = read_file(pfile());
@@ -712,14 +714,14 @@ TEST_F(PuzzleFiles, InsertKeepsTheOrderAndEveryOtherRecord) {
   EXPECT_FALSE(scratch_left(dir_));
 
   // At the count, or beyond it: appended as the last record.
-  EXPECT_EQ(insert_puzzle(4, "y"), 5);
-  EXPECT_EQ(insert_puzzle(99, "z"), 6);
+  EXPECT_EQ(insert_puzzle(4, "y", shown_now(4)), 5);
+  EXPECT_EQ(insert_puzzle(99, "z", shown_now(99)), 6);
   EXPECT_EQ(titles(), (std::vector<std::string>{"a", "x", "b", "c", "y", "z"}));
   EXPECT_EQ(g_case_num, 5);
   char title[PFILE_TITLE_SIZE];
   EXPECT_EQ(load_puzzle(5, title, LOAD_PFILE), 1);
   EXPECT_STREQ(title, "z");
-  EXPECT_EQ(insert_puzzle(0, "w"), 1);
+  EXPECT_EQ(insert_puzzle(0, "w", shown_now(0)), 1);
   EXPECT_EQ(titles().front(), "w");
 
   EXPECT_EQ(insert_puzzle(-1, "v"), 0);
@@ -740,7 +742,7 @@ TEST_F(PuzzleFiles, DeleteMovesTheCaseNumberWithItsRecord) {
     std::vector<std::string> expected = {"a", "b", "c", "d", "e"};
     const std::string named = expected[c.case_before];
     expected.erase(expected.begin() + c.deleted);
-    EXPECT_EQ(delete_puzzle(c.deleted), 1);
+    EXPECT_EQ(delete_puzzle(c.deleted, shown_now(c.deleted)), 1);
     EXPECT_EQ(g_puzzle_count, 4);
     EXPECT_EQ(g_case_num, c.case_after);
     EXPECT_EQ(titles(), expected);
@@ -750,12 +752,12 @@ TEST_F(PuzzleFiles, DeleteMovesTheCaseNumberWithItsRecord) {
     }
   }
   const Bytes before = read_file(pfile());
-  EXPECT_EQ(delete_puzzle(4), 0);
-  EXPECT_EQ(delete_puzzle(-1), 0);
+  EXPECT_EQ(delete_puzzle(4, shown_now(4)), 0);
+  EXPECT_EQ(delete_puzzle(-1, shown_now(-1)), 0);
   EXPECT_EQ(read_file(pfile()), before);
   EXPECT_FALSE(scratch_left(dir_));
 
-  while (read_pfile_index() > 0) ASSERT_EQ(delete_puzzle(0), 1);
+  while (read_pfile_index() > 0) ASSERT_EQ(delete_puzzle(0, shown_now(0)), 1);
   EXPECT_EQ(read_file(pfile()).size(), 128u);
 }
 
@@ -798,7 +800,7 @@ TEST_F(PuzzleFiles, DamagedFilesAreReadWithinTheirBounds) {
   EXPECT_EQ(g_diag_truth_count, 0);
   EXPECT_EQ(g_diag_link_count, 0);
   char url[PUZZLE_URL_SIZE];
-  rw_puzzle_url(url, pfile().c_str(), 0, 0);
+  rw_puzzle_url(url, pfile().c_str(), 0, 0, shown_now(0, pfile().c_str()));
   EXPECT_EQ(std::string(url), std::string(99, 'h'));
 
   // A header cut short reads as an empty file of a wrong version; a negative
@@ -806,10 +808,10 @@ TEST_F(PuzzleFiles, DamagedFilesAreReadWithinTheirBounds) {
   write_file(pfile(), Bytes(50, 0));
   gui_record().clear();
   EXPECT_EQ(read_pfile_index(), 0);
-  EXPECT_EQ(gui_record().count_logged("Old or wrong file version."), 1);
+  EXPECT_EQ(gui_record().count_logged("Old or wrong file version.\n"), 1);
   set_header(-5, 0);
   EXPECT_EQ(read_pfile_index(), 0);
-  EXPECT_EQ(delete_puzzle(0), 0);
+  EXPECT_EQ(delete_puzzle(0, shown_now(0)), 0);
   EXPECT_EQ(find_puzzle_id(nullptr, 0, 0), -1);
 }
 
@@ -824,11 +826,11 @@ TEST_F(PuzzleFiles, AFullDiskLeavesTheFileAsItWas) {
     int (*run)();
     std::vector<long long> budgets;
   } ops[] = {
-      {"insert", [] { return insert_puzzle(1, "x"); }, {0, 100, 128, 2000, 8017}},
-      {"insert at end", [] { return insert_puzzle(3, "x"); }, {0, 128, 6127, 8017}},
-      {"delete", [] { return delete_puzzle(1); }, {0, 100, 128, 2000, 4127}},
+      {"insert", [] { return insert_puzzle(1, "x", shown_now(1)); }, {0, 100, 128, 2000, 8017}},
+      {"insert at end", [] { return insert_puzzle(3, "x", shown_now(3)); }, {0, 128, 6127, 8017}},
+      {"delete", [] { return delete_puzzle(1, shown_now(1)); }, {0, 100, 128, 2000, 4127}},
       {"append", [] { return save_puzzle(-1, "x"); }, {0, 100, 1889}},
-      {"save over a record", [] { return save_puzzle(1, "x"); }, {0, 40, 1000, 1889}},
+      {"save over a record", [] { return save_puzzle(1, "x", shown_now(1)); }, {0, 40, 1000, 1889}},
   };
   for (const Op& op : ops) {
     for (long long budget : op.budgets) {
@@ -844,8 +846,8 @@ TEST_F(PuzzleFiles, AFullDiskLeavesTheFileAsItWas) {
     }
   }
   // With room on the disk the same operations go through.
-  EXPECT_EQ(insert_puzzle(1, "x"), 2);
-  EXPECT_EQ(delete_puzzle(1), 1);
+  EXPECT_EQ(insert_puzzle(1, "x", shown_now(1)), 2);
+  EXPECT_EQ(delete_puzzle(1, shown_now(1)), 1);
   EXPECT_EQ(titles(), (std::vector<std::string>{"a", "b", "c"}));
 }
 
@@ -868,8 +870,8 @@ TEST_F(PuzzleFiles, ACountBeyondTheRecordsIsCutToThem) {
     EXPECT_EQ(load_puzzle(2, title, LOAD_PFILE), 0);
     EXPECT_TRUE(gui_record().logged("Too many puzzles\n"));
     char text[PUZZLE_URL_SIZE] = "http://x.org";
-    set_puzzle_title(text, path.c_str(), 50);
-    rw_puzzle_url(text, path.c_str(), 50, 1);
+    set_puzzle_title(text, path.c_str(), 50, shown_now(50, path.c_str()));
+    rw_puzzle_url(text, path.c_str(), 50, 1, shown_now(50, path.c_str()));
     EXPECT_EQ(gui_record().count_logged("Beyond end of pfile\n"), 2);
     EXPECT_EQ(check_puzzle_id(nullptr, 2), -1);
     EXPECT_EQ(read_file(pfile()), before);
@@ -878,12 +880,12 @@ TEST_F(PuzzleFiles, ACountBeyondTheRecordsIsCutToThem) {
   // The rewrites copy only the records there are. (A count of a thousand
   // keeps what a rewrite of the whole count would write small.)
   set_header(1000, 0);
-  ASSERT_EQ(delete_puzzle(0), 1);
+  ASSERT_EQ(delete_puzzle(0, shown_now(0)), 1);
   EXPECT_EQ(read_file(pfile()).size(), rec_at(1));
   EXPECT_EQ(titles(), std::vector<std::string>{"b"});
   set_header(1000, 0);
   set_grid(kGridB);
-  ASSERT_EQ(insert_puzzle(0, "x"), 1);
+  ASSERT_EQ(insert_puzzle(0, "x", shown_now(0)), 1);
   EXPECT_EQ(read_file(pfile()).size(), rec_at(2));
   EXPECT_EQ(titles(), (std::vector<std::string>{"x", "b"}));
   // An append follows the last record, leaving no gap.
@@ -921,7 +923,7 @@ TEST_F(PuzzleFiles, EveryFailedSaveLeavesTheFileAsItWas) {
       ASSERT_EQ(read_pfile_index(), 3);
       gui_record().clear();
       platform::set_write_budget(budget);
-      EXPECT_EQ(save_puzzle(c.index, "replacement"), 0);
+      EXPECT_EQ(save_puzzle(c.index, "replacement", shown_now(c.index)), 0);
       platform::set_write_budget(-1);
       ASSERT_EQ(read_file(pfile()), before);
       EXPECT_EQ(gui_record().count_logged(PFILE_WRITE_FAILED), 1);
@@ -935,7 +937,7 @@ TEST_F(PuzzleFiles, EveryFailedSaveLeavesTheFileAsItWas) {
     const fs::path other = dir_ / "other name";
     fs::create_hard_link(pfile(), other);
     platform::set_write_budget(needed);
-    ASSERT_EQ(save_puzzle(c.index, "replacement"), 1);
+    ASSERT_EQ(save_puzzle(c.index, "replacement", shown_now(c.index)), 1);
     platform::set_write_budget(-1);
     EXPECT_TRUE(fs::equivalent(pfile(), other));
     fs::remove(other);
@@ -974,13 +976,13 @@ TEST_F(PuzzleFiles, AFailedEditInPlaceLeavesTheRecordAsItWas) {
       {"title",
        [&path] {
          char title[] = "replacement title";
-         set_puzzle_title(title, path.c_str(), 1);
+         set_puzzle_title(title, path.c_str(), 1, shown_now(1, path.c_str()));
        },
        {0, 4, 40, 127}},
       {"web address",
        [&path] {
          char url[PUZZLE_URL_SIZE] = "http://forum.example.org/t=9";
-         rw_puzzle_url(url, path.c_str(), 1, 1);
+         rw_puzzle_url(url, path.c_str(), 1, 1, shown_now(1, path.c_str()));
        },
        {0, 2, 4, 20, 103}},
       {"new id",
@@ -1048,7 +1050,7 @@ TEST_F(PuzzleFiles, EntryWriteBacksChangeOnlyTheirFields) {
   EXPECT_EQ(now[127], 'T');
 
   char url[PUZZLE_URL_SIZE] = "http://forum.example.org/t=9";
-  rw_puzzle_url(url, pfile().c_str(), 1, 1);
+  rw_puzzle_url(url, pfile().c_str(), 1, 1, shown_now(1, pfile().c_str()));
   now = entry_now();
   EXPECT_EQ(le(now, 4, 4), 3u);
   EXPECT_TRUE(same_but_flags_and_id(now));
@@ -1077,9 +1079,9 @@ TEST_F(PuzzleFiles, NewFilesTakeTheUmaskAndRewrittenFilesKeepTheirMode) {
   for (mode_t mode : {0600, 0640, 0666}) {
     SCOPED_TRACE(testing::Message() << std::oct << mode);
     ASSERT_EQ(::chmod(pfile().c_str(), mode), 0);
-    EXPECT_EQ(insert_puzzle(0, "b"), 1);
+    EXPECT_EQ(insert_puzzle(0, "b", shown_now(0)), 1);
     EXPECT_EQ(mode_of(pfile()), mode);
-    EXPECT_EQ(delete_puzzle(0), 1);
+    EXPECT_EQ(delete_puzzle(0, shown_now(0)), 1);
     EXPECT_EQ(mode_of(pfile()), mode);
     ASSERT_EQ(::chmod((dir_ / "voreln.sud").c_str(), mode), 0);
     ASSERT_EQ(make_default_pfile(dir_.c_str()), 1);
@@ -1110,16 +1112,16 @@ int read_only_file_checks(const fs::path& dir, const fs::path& file) {
   gui_record().clear();
   set_grid(kGridB);
   if (save_puzzle(-1, "x") != 0 || !refused()) return 5;
-  if (save_puzzle(0, "x") != 0 || !refused()) return 6;
-  if (insert_puzzle(0, "x") != 0 || !refused()) return 7;
-  if (delete_puzzle(0) != 0 || !refused()) return 8;
+  if (save_puzzle(0, "x", shown_now(0)) != 0 || !refused()) return 6;
+  if (insert_puzzle(0, "x", shown_now(0)) != 0 || !refused()) return 7;
+  if (delete_puzzle(0, shown_now(0)) != 0 || !refused()) return 8;
   char text[PUZZLE_URL_SIZE] = "http://new.example.org";
-  set_puzzle_title(text, path.c_str(), 0);
+  set_puzzle_title(text, path.c_str(), 0, shown_now(0, path.c_str()));
   if (!refused()) return 9;
-  rw_puzzle_url(text, path.c_str(), 0, 1);
+  rw_puzzle_url(text, path.c_str(), 0, 1, shown_now(0, path.c_str()));
   if (!refused()) return 10;
   char url[PUZZLE_URL_SIZE] = "";
-  rw_puzzle_url(url, path.c_str(), 0, 0);
+  rw_puzzle_url(url, path.c_str(), 0, 0, shown_now(0, path.c_str()));
   if (std::string(url) != "http://site.org/a" || !gui_record().logs.empty()) return 11;
   if (mode_of(file) != 0444) return 12;
   return 0;
@@ -1236,8 +1238,8 @@ TEST_F(PuzzleFiles, OnlyASaveOrInsertThatWentThroughMarksTheGridSaved) {
     const char* name;
     int (*run)();
   } ops[] = {
-      {"save", [] { return save_puzzle(0, "b"); }},
-      {"insert", [] { return insert_puzzle(1, "c"); }},
+      {"save", [] { return save_puzzle(0, "b", shown_now(0)); }},
+      {"insert", [] { return insert_puzzle(1, "c", shown_now(1)); }},
   };
   for (const Op& op : ops) {
     SCOPED_TRACE(op.name);
@@ -1410,9 +1412,9 @@ TEST_F(PuzzleFiles, TitleAndWebAddressChecks) {
     for (int op = 0; op < 3; op++) {
       gui_record().clear();
       char text[PUZZLE_URL_SIZE] = "http://new.example.org";
-      if (op == 0) set_puzzle_title(text, c.file->c_str(), c.index);
-      if (op == 1) rw_puzzle_url(text, c.file->c_str(), c.index, 1);
-      if (op == 2) rw_puzzle_url(text, c.file->c_str(), c.index, 0);
+      if (op == 0) set_puzzle_title(text, c.file->c_str(), c.index, shown_now(c.index, c.file->c_str()));
+      if (op == 1) rw_puzzle_url(text, c.file->c_str(), c.index, 1, shown_now(c.index, c.file->c_str()));
+      if (op == 2) rw_puzzle_url(text, c.file->c_str(), c.index, 0, shown_now(c.index, c.file->c_str()));
       ASSERT_EQ(gui_record().logs.size(), 1u) << op;
       EXPECT_EQ(gui_record().logs[0].text, c.message) << op;
       EXPECT_EQ(gui_record().logs[0].kind, c.kind) << op;
@@ -1423,20 +1425,20 @@ TEST_F(PuzzleFiles, TitleAndWebAddressChecks) {
 
   // Writing sets or clears the flag by the address; reading leaves it.
   char url[PUZZLE_URL_SIZE] = "http://forum.example.org/t=5";
-  rw_puzzle_url(url, path.c_str(), 0, 1);
+  rw_puzzle_url(url, path.c_str(), 0, 1, shown_now(0, path.c_str()));
   b = read_file(pfile());
   EXPECT_EQ(le(b, rec_at(0) + 4, 4), 3u);
   EXPECT_STREQ(reinterpret_cast<const char*>(&b[rec_at(0) + 1129]), url);
   char read_back[PUZZLE_URL_SIZE] = "";
   put_le(b, rec_at(0) + 4, 1, 4);  // the flag off behind the reader's back
   write_file(pfile(), b);
-  rw_puzzle_url(read_back, path.c_str(), 0, 0);
+  rw_puzzle_url(read_back, path.c_str(), 0, 0, shown_now(0, path.c_str()));
   EXPECT_STREQ(read_back, url);
   EXPECT_EQ(read_file(pfile()), b);
   char plain[PUZZLE_URL_SIZE] = "no address";
-  rw_puzzle_url(plain, path.c_str(), 0, 1);
+  rw_puzzle_url(plain, path.c_str(), 0, 1, shown_now(0, path.c_str()));
   EXPECT_EQ(le(read_file(pfile()), rec_at(0) + 4, 4), 1u);
-  rw_puzzle_url(url, path.c_str(), 0, 1);
+  rw_puzzle_url(url, path.c_str(), 0, 1, shown_now(0, path.c_str()));
   EXPECT_EQ(read_pfile_index(), 2);
   EXPECT_EQ(g_index_has_url[0], 1);
 }
@@ -1527,4 +1529,228 @@ TEST_F(PuzzleFiles, TheEngineLoadsTheCurrentPuzzleAndItsLogic) {
   platform::set_ms_source(nullptr);
 }
 
+// ---- Writes by row, and files that are no puzzle files -------------------------------------
+
+// Each operation that writes into the current puzzle file, run as a list's
+// command runs it: on row 1, with what the list showed at its rows (shown,
+// read from the index before); run is true when the operation said it wrote.
+struct RowWrite {
+  const char* name;
+  bool by_row;  // it writes over, removes or puts records before a row
+  std::function<bool(const std::vector<ShownRecord>& shown)> run;
+};
+
+std::vector<ShownRecord> shown_by_list() {
+  const int n = read_pfile_index();
+  return std::vector<ShownRecord>(g_index_shown, g_index_shown + n);
+}
+
+const std::vector<RowWrite>& row_writes() {
+  static const std::vector<RowWrite> writes = {
+      {"save over a row", true, [](const auto& shown) { return save_puzzle(1, "x", shown[1]) == 1; }},
+      {"save as new", false, [](const auto&) { return save_puzzle(-1, "x") == 1; }},
+      {"insert before a row", true, [](const auto& shown) { return insert_puzzle(1, "x", shown[1]) != 0; }},
+      {"insert after the last row", false,
+       [](const auto& shown) { return insert_puzzle(static_cast<int>(shown.size()), "x") != 0; }},
+      {"delete a row", true, [](const auto& shown) { return delete_puzzle(1, shown[1]) == 1; }},
+      {"edit a title", true,
+       [](const auto& shown) {
+         char title[] = "x";
+         set_puzzle_title(title, current_pfile_path().c_str(), 1, shown[1]);
+         return false;  // says nothing: the bytes tell
+       }},
+      {"edit a web address", true,
+       [](const auto& shown) {
+         char url[PUZZLE_URL_SIZE] = "http://x.org";
+         return rw_puzzle_url(url, current_pfile_path().c_str(), 1, 1, shown[1]) == 1;
+       }},
+      {"cut a row", true,
+       [](const auto& shown) {
+         const uint16_t row = 1;
+         return cut_records(&row, 1, -1, &shown[1]) != -2;
+       }},
+      {"paste before a row", true, [](const auto& shown) { return paste_records(1, shown[1]) > 0; }},
+      {"copy a row", true,
+       [](const auto& shown) {
+         const uint16_t row = 1;
+         return copy_records(&row, 1, &shown[1]) == 1;
+       }},
+      {"keep the last puzzle used", false, [](const auto&) { return set_default_case() == 1; }},
+  };
+  return writes;
+}
+
+// A text file of a user's, 80 lines of 62 bytes, named like a puzzle file.
+Bytes notes_text() {
+  std::string text;
+  for (int i = 0; i < 80; i++) {
+    char line[63];
+    std::snprintf(line, sizeof line, "Line %02d: notes about the puzzles of the week, and more notes.\n", i + 1);
+    text += line;
+  }
+  return Bytes(text.begin(), text.end());
+}
+
+// A file whose header is no puzzle file's is listed and read, and no
+// operation writes in it: each says so, naming the file, and leaves every
+// byte; nor are its bytes copied into the puzzle clipboard as records.
+// Neither a user's text file nor a puzzle file of another version (here with
+// a record that has no id yet, which a load would otherwise give one) is
+// written by a load either.
+TEST_F(PuzzleFiles, NothingIsWrittenIntoAFileThatIsNoPuzzleFile) {
+  // The puzzle clipboard holds a record of a real puzzle file, for the paste.
+  std::snprintf(g_pfile_name, sizeof g_pfile_name, "other.sud");
+  ASSERT_EQ(new_pfile(dir_.c_str(), "other.sud"), 1);
+  set_grid(kGridB);
+  ASSERT_EQ(save_puzzle(-1, "clip"), 1);
+  const uint16_t first = 0;
+  ASSERT_EQ(copy_records(&first, 1, shown_now(&first, 1).data()), 1);
+  const Bytes clipboard = read_file(dir_ / CLIPBOARD_FILE_NAME);
+  std::snprintf(g_pfile_name, sizeof g_pfile_name, "test.sud");
+
+  make_file({"a", "b", "c"});
+  Bytes other_version = read_file(pfile());
+  put_le(other_version, 8, 2, 4);
+  put_le(other_version, rec_at(0) + 4, 0, 4);  // record 0 has no id
+  const struct {
+    const char* name;
+    Bytes bytes;
+    int loads;
+  } files[] = {{"a text file", notes_text(), 0}, {"a puzzle file of version 2", other_version, 1}};
+  const std::string refused = pfile().string() + " is no puzzle file: nothing ";
+  for (const auto& file : files) {
+    for (const RowWrite& write : row_writes()) {
+      SCOPED_TRACE(testing::Message() << write.name << " in " << file.name);
+      write_file(pfile(), file.bytes);
+      const std::vector<ShownRecord> shown = shown_by_list();
+      ASSERT_GE(shown.size(), 3u);
+      gui_record().clear();
+      EXPECT_FALSE(write.run(shown));
+      EXPECT_EQ(read_file(pfile()), file.bytes);
+      EXPECT_EQ(read_file(dir_ / CLIPBOARD_FILE_NAME), clipboard);
+      EXPECT_TRUE(gui_record().logged(refused)) << gui_record().all_logs();
+      EXPECT_FALSE(scratch_left(dir_));
+    }
+    // A load reads (the version-2 file's first record loads) and writes
+    // nothing back.
+    SCOPED_TRACE(file.name);
+    write_file(pfile(), file.bytes);
+    gui_record().clear();
+    char title[PFILE_TITLE_SIZE];
+    EXPECT_EQ(load_puzzle(0, title, LOAD_PFILE), file.loads);
+    EXPECT_EQ(read_file(pfile()), file.bytes);
+    // The line that says the file is of a wrong version ends its line.
+    EXPECT_EQ(gui_record().count_logged("Old or wrong file version.\n"), 1);
+  }
+}
+
+// Another program inserted a record at the top after the list was read: the
+// list's row 2 ("b", selected) now holds "a" (the current puzzle). Every
+// write by that row writes nothing and says why, naming the file and the
+// puzzle; a copy of the row copies nothing and a read of its web address
+// reads none. The list is read again, with the selection and the current
+// puzzle on the rows of their records, so that the command tried again acts
+// on "b".
+TEST_F(PuzzleFiles, AWriteByRowAfterTheFileChangedWritesNothingAndTheListIsReadAgain) {
+  std::snprintf(g_pfile_name, sizeof g_pfile_name, "other.sud");
+  ASSERT_EQ(new_pfile(dir_.c_str(), "other.sud"), 1);
+  set_grid(kGridB);
+  ASSERT_EQ(save_puzzle(-1, "clip"), 1);
+  const uint16_t first = 0;
+  ASSERT_EQ(copy_records(&first, 1, shown_now(&first, 1).data()), 1);
+  const Bytes clipboard = read_file(dir_ / CLIPBOARD_FILE_NAME);
+  std::snprintf(g_pfile_name, sizeof g_pfile_name, "test.sud");
+
+  std::vector<RowWrite> writes;
+  for (const RowWrite& write : row_writes())
+    if (write.by_row) writes.push_back(write);
+  writes.push_back({"read a web address", true, [](const auto& shown) {
+                      char url[PUZZLE_URL_SIZE] = "unread";
+                      return rw_puzzle_url(url, current_pfile_path().c_str(), 1, 0, shown[1]) == 1 ||
+                             std::strcmp(url, "unread") != 0;
+                    }});
+
+  // The records as the template gives them, without ids (known by their
+  // titles), and as saves leave them, with ids.
+  for (const bool ids : {true, false}) {
+    fs::remove(pfile());
+    make_file({"a", "b", "c"});
+    if (!ids) {
+      Bytes b = read_file(pfile());
+      for (int i = 0; i < 3; i++) put_le(b, rec_at(i) + 4, 0, 4);
+      write_file(pfile(), b);
+    }
+    char title[PFILE_TITLE_SIZE];
+    ASSERT_EQ(load_puzzle(0, title, LOAD_PFILE), 1);  // gives "a" an id where it had none
+    const std::vector<ShownRecord> shown = shown_by_list();
+    const ShownRecord current = current_puzzle_shown();
+    // The other program's insert, made here with the store (which takes its
+    // record for the current puzzle).
+    set_grid(kGridB);
+    ASSERT_EQ(insert_puzzle(0, "other", shown_now(0)), 1);
+    std::copy(current.id, current.id + 2, g_puzzle_id);
+    const Bytes changed = read_file(pfile());
+    for (const RowWrite& write : writes) {
+      SCOPED_TRACE(testing::Message() << write.name << (ids ? "" : " of records without ids"));
+      write_file(pfile(), changed);
+      g_puzzle_index = 0;
+      g_puzzle_sel = 1;
+      gui_record().clear();
+      EXPECT_FALSE(write.run(shown));
+      EXPECT_EQ(read_file(pfile()), changed);
+      EXPECT_EQ(read_file(dir_ / CLIPBOARD_FILE_NAME), clipboard);
+      EXPECT_EQ(g_puzzle_sel, 2);
+      EXPECT_EQ(g_puzzle_index, 1);
+      EXPECT_EQ(gui_record().count_logged(pfile().string() +
+                                          " changed since its list was read (puzzle 2 is not the one shown): "
+                                          "nothing written, the list is read again\n"),
+                1)
+          << gui_record().all_logs();
+      EXPECT_TRUE(gui_record().called("refresh_puzzle_list(5)"));
+    }
+  }
+
+  // A row the list did not show: another program added a fourth record.
+  fs::remove(pfile());
+  make_file({"a", "b", "c"});
+  shown_by_list();
+  set_grid(kGridB);
+  ASSERT_EQ(save_puzzle(-1, "d"), 1);
+  const Bytes four = read_file(pfile());
+  gui_record().clear();
+  g_puzzle_sel = 3;
+  EXPECT_EQ(save_puzzle(3, "x", ShownRecord{}), 0);
+  EXPECT_EQ(g_puzzle_sel, 4);  // the new-case row
+  EXPECT_EQ(insert_puzzle(3, "x", ShownRecord{}), 0);
+  EXPECT_EQ(paste_records(3, ShownRecord{}), 0);
+  EXPECT_EQ(read_file(pfile()), four);
+  EXPECT_EQ(gui_record().count_logged(pfile().string() +
+                                      " changed since its list was read (puzzle 4 is not the one shown): "
+                                      "nothing written, the list is read again\n"),
+            3);
+}
+
+// The list is not read again after a load or a resave, and its rows still
+// name their records: a record without an id by its title, also once a load
+// has given it an id; a record by its id, also once resaves (two here) gave
+// it new ones. Writes by those rows go through.
+TEST_F(PuzzleFiles, ARowStillNamesItsRecordAfterALoadOrAResaveOfThisRun) {
+  make_file({"a", "b", "c"});
+  Bytes b = read_file(pfile());
+  put_le(b, rec_at(1) + 4, 0, 4);  // record 1 has no id
+  write_file(pfile(), b);
+  const std::vector<ShownRecord> shown = shown_by_list();
+  EXPECT_EQ(shown[1].kind, SHOWN_TITLE);
+  EXPECT_EQ(shown[2].kind, SHOWN_ID);
+  char title[PFILE_TITLE_SIZE];
+  ASSERT_EQ(load_puzzle(1, title, LOAD_PFILE), 1);
+  ASSERT_EQ(le(read_file(pfile()), rec_at(1) + 4, 4), static_cast<uint32_t>(ENTRY_HAS_ID));
+  set_grid(kGridB);
+  EXPECT_EQ(save_puzzle(1, "b", shown[1]), 1);
+  ASSERT_EQ(load_puzzle(2, title, LOAD_PFILE), 1);
+  for (int resave = 0; resave < 2; resave++) ASSERT_EQ(save_puzzle(2, "c", current_puzzle_shown()), 1);
+  EXPECT_EQ(delete_puzzle(2, shown[2]), 1);
+  EXPECT_EQ(delete_puzzle(1, shown[1]), 1);
+  EXPECT_EQ(titles(), std::vector<std::string>{"a"});
+}
 }  // namespace

@@ -31,6 +31,7 @@
 #include "tests/engine/engine_fixture.h"
 #include "tests/support/engine_waits.h"
 #include "tests/support/scratch_left.h"
+#include "tests/support/shown_rows.h"
 
 namespace fs = std::filesystem;
 
@@ -150,7 +151,7 @@ class RecordClipboard : public EngineTest {
     make_file(source, n);
     std::vector<uint16_t> all(static_cast<size_t>(n));
     for (int i = 0; i < n; i++) all[i] = static_cast<uint16_t>(i);
-    ASSERT_EQ(copy_records(all.data(), n), 1);
+    ASSERT_EQ(copy_records(all.data(), n, shown_now(all.data(), n).data()), 1);
     use_file(pfile());
   }
 
@@ -183,8 +184,8 @@ class RecordClipboard : public EngineTest {
   // waiting for a paste: the Cut of the explorer.
   void cut(std::vector<uint16_t> indices) {
     const int n = static_cast<int>(indices.size());
-    ASSERT_EQ(copy_records(indices.data(), n), 1);
-    ASSERT_EQ(cut_records(indices.data(), n, -1), -1);
+    ASSERT_EQ(copy_records(indices.data(), n, shown_now(indices.data(), n).data()), 1);
+    ASSERT_EQ(cut_records(indices.data(), n, -1, shown_now(indices.data(), n).data()), -1);
     note_cut_records(indices.data(), n);
   }
 
@@ -206,7 +207,7 @@ TEST_F(RecordClipboard, CopyTakesEachSelectedRecordOnceInFileOrder) {
   put_le32(file, 4, 6);  // case_num, copied with the header
   write_file(pfile(), file);
   const uint16_t picked[] = {5, 2, 5};
-  ASSERT_EQ(copy_records(picked, 3), 1);
+  ASSERT_EQ(copy_records(picked, 3, shown_now(picked, 3).data()), 1);
   const Bytes clip = read_file(clipboard());
   ASSERT_EQ(clip.size(), rec_at(2));
   EXPECT_EQ(le32(clip, 0), 2u);
@@ -216,9 +217,9 @@ TEST_F(RecordClipboard, CopyTakesEachSelectedRecordOnceInFileOrder) {
   EXPECT_EQ(record_bytes(clip, 1), record_bytes(file, 5));
 
   // Nothing selected, or a record beyond the end: the clipboard stays.
-  EXPECT_EQ(copy_records(picked, 0), 0);
+  EXPECT_EQ(copy_records(picked, 0, shown_now(picked, 0).data()), 0);
   const uint16_t beyond[] = {1, 8};
-  EXPECT_EQ(copy_records(beyond, 2), 0);
+  EXPECT_EQ(copy_records(beyond, 2, shown_now(beyond, 2).data()), 0);
   EXPECT_TRUE(gui_record_snapshot().logged("Cut beyond end of file4\n"));
   EXPECT_EQ(read_file(clipboard()), clip);
   // The clipboard lasts until it is cleared.
@@ -247,7 +248,7 @@ TEST_F(RecordClipboard, PasteInsertsTheClipboardWithNewIds) {
     const Bytes clip = read_file(clipboard());
     make_file(c.file);
     const Bytes before = read_file(pfile());
-    EXPECT_EQ(paste_records(c.position), c.result);
+    EXPECT_EQ(paste_records(c.position, shown_now(c.position)), c.result);
     if (c.logged != nullptr) {
       EXPECT_TRUE(gui_record_snapshot().logged(c.logged));
     }
@@ -281,11 +282,11 @@ TEST_F(RecordClipboard, PasteInsertsTheClipboardWithNewIds) {
   // The same clipboard pastes again, with ids of its own again.
   make_clipboard(2);
   make_file(3);
-  ASSERT_EQ(paste_records(0), 2);
-  ASSERT_EQ(paste_records(0), 2);
+  ASSERT_EQ(paste_records(0, shown_now(0)), 2);
+  ASSERT_EQ(paste_records(0, shown_now(0)), 2);
   const Bytes twice = read_file(pfile());
   EXPECT_NE(id_of(twice, 0), id_of(twice, 2));
-  EXPECT_EQ(paste_records(-1), 0);
+  EXPECT_EQ(paste_records(-1, shown_now(-1)), 0);
 }
 
 TEST_F(RecordClipboard, CutRemovesTheSelectionAndFollowsARecord) {
@@ -313,7 +314,7 @@ TEST_F(RecordClipboard, CutRemovesTheSelectionAndFollowsARecord) {
     SCOPED_TRACE(c.cut.size());
     make_file(8);
     const Bytes before = read_file(pfile());
-    EXPECT_EQ(cut_records(c.cut.data(), static_cast<int>(c.cut.size()), c.follow), c.result);
+    EXPECT_EQ(cut_records(c.cut.data(), static_cast<int>(c.cut.size()), c.follow, shown_now(c.cut.data(), static_cast<int>(c.cut.size())).data()), c.result);
     const Bytes after = read_file(pfile());
     ASSERT_EQ(after.size(), rec_at(c.count));
     EXPECT_EQ(static_cast<int>(le32(after, 0)), c.count);
@@ -330,7 +331,7 @@ TEST_F(RecordClipboard, CutRemovesTheSelectionAndFollowsARecord) {
   make_file(8);
   const Bytes before = read_file(pfile());
   const uint16_t beyond[] = {3, 8};
-  EXPECT_EQ(cut_records(beyond, 2, 0), -2);
+  EXPECT_EQ(cut_records(beyond, 2, 0, shown_now(beyond, 2).data()), -2);
   EXPECT_TRUE(gui_record_snapshot().logged("Cut beyond end of file\n"));
   EXPECT_EQ(read_file(pfile()), before);
   EXPECT_FALSE(temp_files_left());
@@ -390,14 +391,14 @@ TEST_F(RecordClipboard, UnpastedCutRecordsGoBackToTheirFileOrIntoAFileOfTheirOwn
     make_file(c.records);
     const Bytes before = read_file(pfile());
     ASSERT_EQ(le32(before, 4), 0u);
-    ASSERT_EQ(copy_records(c.cut.data(), static_cast<int>(c.cut.size())), 1);
-    ASSERT_EQ(cut_records(c.cut.data(), static_cast<int>(c.cut.size()), -1), -1);
+    ASSERT_EQ(copy_records(c.cut.data(), static_cast<int>(c.cut.size()), shown_now(c.cut.data(), static_cast<int>(c.cut.size())).data()), 1);
+    ASSERT_EQ(cut_records(c.cut.data(), static_cast<int>(c.cut.size()), -1, shown_now(c.cut.data(), static_cast<int>(c.cut.size())).data()), -1);
     EXPECT_EQ(note_cut_records(c.cut.data(), static_cast<int>(c.cut.size())).count(), 0);
     EXPECT_EQ(cut_records_waiting(), 1);
     switch (c.meanwhile) {
       case kShortened: {
         const uint16_t two[] = {2, 3};
-        ASSERT_EQ(cut_records(two, 2, -1), -1);
+        ASSERT_EQ(cut_records(two, 2, -1, shown_now(two, 2).data()), -1);
         break;
       }
       case kReplacedShort: {
@@ -483,7 +484,7 @@ TEST_F(RecordClipboard, UnpastedCutRecordsGoBackToTheirFileOrIntoAFileOfTheirOwn
   fs::create_directories(files_);
   make_file(4);
   cut({1});
-  ASSERT_EQ(paste_records(3), 1);
+  ASSERT_EQ(paste_records(3, shown_now(3)), 1);
   EXPECT_EQ(cut_records_waiting(), 0);
   EXPECT_EQ(take_cut_records().count(), 0);
 }
@@ -498,11 +499,11 @@ TEST_F(RecordClipboard, ASecondCutReturnsTheFirstWithItsPlaceKept) {
   cut({5, 7});
   // A Delete of two records before them (P1, P2), one between (P6).
   const uint16_t deleted[] = {1, 5, 2};
-  ASSERT_EQ(cut_records(deleted, 3, -1), -1);
+  ASSERT_EQ(cut_records(deleted, 3, -1, shown_now(deleted, 3).data()), -1);
   // A second Cut, of record 0 (P0).
   const uint16_t zero[] = {0};
-  ASSERT_EQ(copy_records(zero, 1), 1);
-  ASSERT_EQ(cut_records(zero, 1, -1), -1);
+  ASSERT_EQ(copy_records(zero, 1, shown_now(zero, 1).data()), 1);
+  ASSERT_EQ(cut_records(zero, 1, -1, shown_now(zero, 1).data()), -1);
   const CutRecords first = note_cut_records(zero, 1);
   ASSERT_EQ(first.count(), 2);
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(first.records.data() + 36)), "P5");
@@ -517,7 +518,7 @@ TEST_F(RecordClipboard, ASecondCutReturnsTheFirstWithItsPlaceKept) {
   const uint16_t three[] = {3};
   note_cut_records(three, 1);
   make_file(home_ / "other.sud", 4);
-  ASSERT_EQ(cut_records(zero, 1, -1), -1);
+  ASSERT_EQ(cut_records(zero, 1, -1, shown_now(zero, 1).data()), -1);
   EXPECT_EQ(take_cut_records().positions, (std::vector<int>{3}));
 
   // A Cut of P1 and, later, of P5: the first goes back before the second
@@ -525,14 +526,14 @@ TEST_F(RecordClipboard, ASecondCutReturnsTheFirstWithItsPlaceKept) {
   make_file(8);
   cut({1});
   const uint16_t five_now[] = {4};  // P5, with P1 out
-  ASSERT_EQ(copy_records(five_now, 1), 1);
-  ASSERT_EQ(cut_records(five_now, 1, -1), -1);
+  ASSERT_EQ(copy_records(five_now, 1, shown_now(five_now, 1).data()), 1);
+  ASSERT_EQ(cut_records(five_now, 1, -1, shown_now(five_now, 1).data()), -1);
   ASSERT_EQ(put_back_records(note_cut_records(five_now, 1)).position, 1);
   EXPECT_EQ(titles(pfile()), (std::vector<std::string>{"P0", "P1", "P2", "P3", "P4", "P6", "P7"}));
   // A paste of another copy before it, while it waits kept aside.
-  ASSERT_EQ(copy_records(zero, 1), 1);
+  ASSERT_EQ(copy_records(zero, 1, shown_now(zero, 1).data()), 1);
   ASSERT_EQ(cut_records_waiting(), 1);
-  ASSERT_EQ(paste_records(2), 1);
+  ASSERT_EQ(paste_records(2, shown_now(2)), 1);
   EXPECT_EQ(cut_records_waiting(), 1);
   ASSERT_EQ(put_back_records(take_cut_records()).position, 6);
   EXPECT_EQ(titles(pfile()), (std::vector<std::string>{"P0", "P1", "P0", "P2", "P3", "P4", "P5", "P6", "P7"}));
@@ -541,8 +542,8 @@ TEST_F(RecordClipboard, ASecondCutReturnsTheFirstWithItsPlaceKept) {
   // The file's own saves and deletes before them move them too.
   make_file(6);
   cut({3});
-  ASSERT_EQ(insert_puzzle(1, "X"), 2);
-  ASSERT_EQ(delete_puzzle(0), 1);
+  ASSERT_EQ(insert_puzzle(1, "X", shown_now(1)), 2);
+  ASSERT_EQ(delete_puzzle(0, shown_now(0)), 1);
   ASSERT_EQ(put_back_records(take_cut_records()).position, 3);
   EXPECT_EQ(titles(pfile()), (std::vector<std::string>{"X", "P1", "P2", "P3", "P4", "P5"}));
 }
@@ -559,7 +560,7 @@ TEST_F(RecordClipboard, CutRecordsWaitingAreNeverInNoFile) {
 
   // A Copy moves them aside; with no room on the disk at the put-back the
   // file they are kept in becomes a file of their own, by a rename.
-  ASSERT_EQ(copy_records(zero, 1), 1);
+  ASSERT_EQ(copy_records(zero, 1, shown_now(zero, 1).data()), 1);
   EXPECT_EQ(titles(clipboard()), (std::vector<std::string>{"P0"}));
   ASSERT_EQ(asides().size(), 1u);
   EXPECT_EQ(titles(asides().front()), (std::vector<std::string>{"P1", "P4"}));
@@ -599,10 +600,10 @@ TEST_F(RecordClipboard, CutRecordsWaitingAreNeverInNoFile) {
       << gui_record_snapshot().all_logs();
   clear_record_clipboard();
   EXPECT_EQ(titles(clipboard()), (std::vector<std::string>{"P3"}));
-  EXPECT_EQ(copy_records(zero, 1), 0);
+  EXPECT_EQ(copy_records(zero, 1, shown_now(zero, 1).data()), 0);
   EXPECT_EQ(titles(clipboard()), (std::vector<std::string>{"P3"}));
   platform::clear_injected_failures();
-  ASSERT_EQ(copy_records(zero, 1), 1);
+  ASSERT_EQ(copy_records(zero, 1, shown_now(zero, 1).data()), 1);
   EXPECT_EQ(titles(clipboard()), (std::vector<std::string>{"P0"}));
   ASSERT_EQ(asides().size(), 1u);
   EXPECT_EQ(titles(asides().front()), (std::vector<std::string>{"P3"}));
@@ -617,7 +618,7 @@ TEST_F(RecordClipboard, CutRecordsWaitingAreNeverInNoFile) {
   write_file(pfile(), before);
   cut({5});
   platform::inject_failure(platform::FileCall::renameat2, EACCES);
-  EXPECT_EQ(copy_records(zero, 1), 0);
+  EXPECT_EQ(copy_records(zero, 1, shown_now(zero, 1).data()), 0);
   platform::clear_injected_failures();
   EXPECT_EQ(titles(clipboard()), (std::vector<std::string>{"P5"}));
   EXPECT_EQ(cut_records_waiting(), 1);
@@ -675,8 +676,8 @@ TEST_F(RecordClipboard, CutRecordsWhoseClipboardCannotBeReadBackAreNotLost) {
     make_file(files_ / "other.sud", 2);
     make_file(6);
     const Bytes before = read_file(pfile());
-    ASSERT_EQ(copy_records(rows.data(), 2), 1);
-    ASSERT_EQ(cut_records(rows.data(), 2, -1), -1);
+    ASSERT_EQ(copy_records(rows.data(), 2, shown_now(rows.data(), 2).data()), 1);
+    ASSERT_EQ(cut_records(rows.data(), 2, -1, shown_now(rows.data(), 2).data()), -1);
     c.meanwhile(clipboard());
     gui_record().clear();
     EXPECT_EQ(note_cut_records(rows.data(), 2).count(), 0);
@@ -695,8 +696,8 @@ TEST_F(RecordClipboard, CutRecordsWhoseClipboardCannotBeReadBackAreNotLost) {
   // A Cut noted without the Copy of its records (another selection than the
   // Copy's): the clipboard file keeps what it holds.
   make_file(6);
-  ASSERT_EQ(copy_records(rows.data(), 2), 1);
-  ASSERT_EQ(cut_records(rows.data(), 2, -1), -1);
+  ASSERT_EQ(copy_records(rows.data(), 2, shown_now(rows.data(), 2).data()), 1);
+  ASSERT_EQ(cut_records(rows.data(), 2, -1, shown_now(rows.data(), 2).data()), -1);
   const uint16_t one[] = {1};
   gui_record().clear();
   note_cut_records(one, 1);
@@ -741,8 +742,8 @@ TEST_F(RecordClipboard, CutRecordsPutBackTakeTheFilesLastPuzzleUsedBack) {
     g_puzzle_index = c.last_used;
     ASSERT_EQ(set_default_case(), 1);
     const int n = static_cast<int>(c.cut.size());
-    ASSERT_EQ(copy_records(c.cut.data(), n), 1);
-    ASSERT_NE(cut_records(c.cut.data(), n, c.follow), -2);
+    ASSERT_EQ(copy_records(c.cut.data(), n, shown_now(c.cut.data(), n).data()), 1);
+    ASSERT_NE(cut_records(c.cut.data(), n, c.follow, shown_now(c.cut.data(), n).data()), -2);
     note_cut_records(c.cut.data(), n);
     if (c.chosen >= 0) {
       g_puzzle_index = c.chosen;
@@ -771,9 +772,9 @@ TEST_F(RecordClipboard, AFullDiskChangesNoFileAndLeavesNoTemporaryFile) {
   };
   const uint16_t picked[] = {1, 3};
   const Op ops[] = {
-      {"copy", [&] { return copy_records(picked, 2) == 1; }},
-      {"cut", [&] { return cut_records(picked, 2, 0) != -2; }},
-      {"paste", [] { return paste_records(1) != 0; }},
+      {"copy", [&] { return copy_records(picked, 2, shown_now(picked, 2).data()) == 1; }},
+      {"cut", [&] { return cut_records(picked, 2, 0, shown_now(picked, 2).data()) != -2; }},
+      {"paste", [] { return paste_records(1, shown_now(1)) != 0; }},
       {"backup", [] {
          backup_puzzle();
          return haveorgiload == 1;
@@ -825,7 +826,7 @@ TEST_F(RecordClipboard, AShortOrMiscountedClipboardIsRefused) {
     write_file(clipboard(), clip);
     make_file(3);
     const Bytes before = read_file(pfile());
-    EXPECT_EQ(paste_records(1), 0);
+    EXPECT_EQ(paste_records(1, shown_now(1)), 0);
     EXPECT_TRUE(gui_record_snapshot().logged("Damaged copy file")) << gui_record_snapshot().all_logs();
     EXPECT_EQ(read_file(pfile()), before);
     EXPECT_FALSE(temp_files_left());
@@ -836,7 +837,7 @@ TEST_F(RecordClipboard, AShortOrMiscountedClipboardIsRefused) {
   std::fill_n(clip.begin() + static_cast<long>(rec_at(0) + 36), PFILE_TITLE_SIZE, 'x');
   write_file(clipboard(), clip);
   make_file(1);
-  ASSERT_EQ(paste_records(0), 1);
+  ASSERT_EQ(paste_records(0, shown_now(0)), 1);
   ASSERT_EQ(read_pfile_index(), 2);
   EXPECT_EQ(std::string(g_index_titles[0]), std::string(PFILE_TITLE_MAX, 'x'));
 }
@@ -852,7 +853,7 @@ TEST_F(RecordClipboard, TheFileUnderAnotherNameIsTheSameFile) {
   cut({5});
   use_file(linked);
   const uint16_t two[] = {1, 2};
-  ASSERT_EQ(cut_records(two, 2, -1), -1);
+  ASSERT_EQ(cut_records(two, 2, -1, shown_now(two, 2).data()), -1);
   ASSERT_EQ(insert_puzzle(0, "X"), 1);
   EXPECT_EQ(take_cut_records().positions, (std::vector<int>{4}));
 
@@ -914,7 +915,7 @@ TEST_F(RecordClipboard, TheOriginalIsFoundAgainOnceByIndexOrById) {
   g_puzzle_id[0] = 77;
   make_clipboard(3);
   use_file(pfile());
-  ASSERT_EQ(paste_records(0), 3);
+  ASSERT_EQ(paste_records(0, shown_now(0)), 3);
   use_file(home_ / "other.sud");
 
   EXPECT_EQ(reload_orig_puzzle(), RELOAD_INDEX);
@@ -940,7 +941,7 @@ TEST_F(RecordClipboard, TheOriginalIsFoundAgainOnceByIndexOrById) {
   // Cut from its file: no index stands.
   backup_puzzle();
   const uint16_t five[] = {5};
-  ASSERT_EQ(cut_records(five, 1, 0), 0);
+  ASSERT_EQ(cut_records(five, 1, 0, shown_now(five, 1).data()), 0);
   EXPECT_EQ(reload_orig_puzzle(), RELOAD_NONE);
   EXPECT_EQ(g_puzzle_index, -1);
   EXPECT_EQ(g_puzzle_sel, 0);
@@ -984,16 +985,16 @@ TEST_F(RecordClipboard, TheOriginalComesBackWithItsTitleAndWebAddressFlag) {
     backup_puzzle();
     if (c.edit) {
       char title[] = "Renamed";
-      set_puzzle_title(title, pfile().c_str(), 2);
+      set_puzzle_title(title, pfile().c_str(), 2, shown_now(2, pfile().c_str()));
       char url[PUZZLE_URL_SIZE] = "";
-      rw_puzzle_url(url, pfile().c_str(), 2, 1);
+      rw_puzzle_url(url, pfile().c_str(), 2, 1, shown_now(2, pfile().c_str()));
     }
     const uint16_t zero[] = {0}, two[] = {2};
     if (c.move == kMoved) {
-      ASSERT_EQ(copy_records(zero, 1), 1);
-      ASSERT_EQ(paste_records(2), 1);
+      ASSERT_EQ(copy_records(zero, 1, shown_now(zero, 1).data()), 1);
+      ASSERT_EQ(paste_records(2, shown_now(2)), 1);
     } else if (c.move == kCut) {
-      ASSERT_EQ(cut_records(two, 1, 2), -1);
+      ASSERT_EQ(cut_records(two, 1, 2, shown_now(two, 1).data()), -1);
     }
     ASSERT_EQ(load(1), 1);
     ASSERT_EQ(g_puzzle_has_url, 0);
@@ -1051,9 +1052,9 @@ TEST_F(RecordClipboard, TheLastPuzzleIsRememberedAndRetitled) {
   // Its record retitled and given a web address meanwhile: the reload
   // brings them (a resave then keeps them).
   char renamed[] = "Renamed";
-  set_puzzle_title(renamed, pfile().c_str(), 3);
+  set_puzzle_title(renamed, pfile().c_str(), 3, shown_now(3, pfile().c_str()));
   char url[PUZZLE_URL_SIZE] = "https://example.org/new";
-  rw_puzzle_url(url, pfile().c_str(), 3, 1);
+  rw_puzzle_url(url, pfile().c_str(), 3, 1, shown_now(3, pfile().c_str()));
   ASSERT_STREQ(g_puzzle_title, "P3");
   make_file(home_ / "other.sud", 1);
   EXPECT_EQ(is_last_pfile(), 0);
@@ -1103,8 +1104,8 @@ TEST_F(RecordClipboard, ThePreviousAndNextPuzzleOfAReplacedRecordStepFromIt) {
       {"in the middle", 2, nullptr, 3, 1},
       {"the last", 4, nullptr, 0, 3},
       {"the first", 0, nullptr, 1, 4},
-      {"a record before it deleted", 2, [] { ASSERT_EQ(delete_puzzle(0), 1); }, 2, 0},
-      {"the record deleted", 2, [] { ASSERT_EQ(delete_puzzle(2), 1); }, 0, 3},
+      {"a record before it deleted", 2, [] { ASSERT_EQ(delete_puzzle(0, shown_now(0)), 1); }, 2, 0},
+      {"the record deleted", 2, [] { ASSERT_EQ(delete_puzzle(2, shown_now(2)), 1); }, 0, 3},
       {"another file opened", 2,
        [this] {
          make_file(home_ / "other.sud", 5);
@@ -1262,7 +1263,7 @@ TEST_F(RecordClipboard, TheBackupsLoadKeepsTheOriginalsChangesUnsaved) {
     undo_last();
     EXPECT_EQ(state_changed_since_stored(), c.changed ? 1 : 0);
 
-    ASSERT_EQ(save_puzzle(1, "P1"), 1);
+    ASSERT_EQ(save_puzzle(1, "P1", shown_now(1)), 1);
     EXPECT_EQ(state_changed_since_stored(), 0);
     EXPECT_EQ(unsaved_before_undo(), 0);
     EXPECT_EQ(g_givens_replaced, 0);
@@ -1295,19 +1296,19 @@ TEST_F(RecordClipboard, AResaveAfterTheRestoreKeepsTheRecordsNewTitleAndAddress)
     write_file(pfile(), fresh);
     ASSERT_NO_FATAL_FAILURE(load_by_engine(1, LOAD_PFILE));
     std::snprintf(g_puzzle_url, sizeof g_puzzle_url, "%s", "https://example.org/old");
-    ASSERT_EQ(save_puzzle(1, "P1"), 1);
+    ASSERT_EQ(save_puzzle(1, "P1", shown_now(1)), 1);
     ASSERT_EQ(g_puzzle_has_url, 1);
     backup_puzzle();
     ASSERT_EQ(haveorgiload, 1);
     // The explorer retitles the record and gives it another address, then
     // loads another puzzle.
     char title[] = "Renamed";
-    set_puzzle_title(title, pfile().c_str(), 1);
+    set_puzzle_title(title, pfile().c_str(), 1, shown_now(1, pfile().c_str()));
     char url[PUZZLE_URL_SIZE] = "https://example.org/new";
-    rw_puzzle_url(url, pfile().c_str(), 1, 1);
+    rw_puzzle_url(url, pfile().c_str(), 1, 1, shown_now(1, pfile().c_str()));
     if (c.gone) {
       const uint16_t one[] = {1};
-      ASSERT_EQ(cut_records(one, 1, 1), -1);
+      ASSERT_EQ(cut_records(one, 1, 1, shown_now(one, 1).data()), -1);
     }
     ASSERT_NO_FATAL_FAILURE(load_by_engine(0, LOAD_PFILE));
     ASSERT_STREQ(g_puzzle_title, "P0");
@@ -1321,12 +1322,12 @@ TEST_F(RecordClipboard, AResaveAfterTheRestoreKeepsTheRecordsNewTitleAndAddress)
     // "Resave This Puzzle".
     ASSERT_EQ(g_puzzle_index, 1);
     ASSERT_EQ(check_puzzle_id(nullptr, 1), 1);
-    ASSERT_EQ(save_puzzle(g_puzzle_index, g_puzzle_title), 1);
+    ASSERT_EQ(save_puzzle(g_puzzle_index, g_puzzle_title, shown_now(g_puzzle_index)), 1);
     ASSERT_EQ(read_pfile_index(), 3);
     EXPECT_STREQ(g_index_titles[1], "Renamed");
     EXPECT_EQ(g_index_has_url[1], 1);
     char stored[PUZZLE_URL_SIZE] = {};
-    rw_puzzle_url(stored, pfile().c_str(), 1, 0);
+    rw_puzzle_url(stored, pfile().c_str(), 1, 0, shown_now(1, pfile().c_str()));
     EXPECT_STREQ(stored, "https://example.org/new");
   }
   resume_engine();
@@ -1341,11 +1342,11 @@ TEST_F(RecordClipboard, AResaveAfterTheRestoreKeepsTheRecordsNewTitleAndAddress)
 // puzzles of no file); a save over another record leaves them alone.
 TEST_F(RecordClipboard, AResaveKeepsTheRememberedPuzzlesInTheirRecord) {
   ASSERT_NO_FATAL_FAILURE(load_then_open_explorer(2));
-  ASSERT_EQ(save_puzzle(1, "Other"), 1);
+  ASSERT_EQ(save_puzzle(1, "Other", shown_now(1)), 1);
   // P2 loaded again, then resaved.
   ASSERT_EQ(load_puzzle(2, g_puzzle_title, LOAD_PFILE), 1);
   g_puzzle_index = 2;
-  ASSERT_EQ(save_puzzle(2, "P2"), 1);
+  ASSERT_EQ(save_puzzle(2, "P2", shown_now(2)), 1);
   const uint32_t resaved[2] = {g_puzzle_id[0], g_puzzle_id[1]};
   ASSERT_EQ(id_of(read_file(pfile()), 2), resaved[0] | static_cast<uint64_t>(resaved[1]) << 32);
   for (const bool orig : {false, true}) {
@@ -1382,15 +1383,15 @@ TEST_F(RecordClipboard, AnEditOfTheLoadedPuzzlesRecordIsThePuzzles) {
     SCOPED_TRACE(c.what);
     use_file(c.file);
     char title[] = "Mine";
-    set_puzzle_title(title, c.file.c_str(), c.row);
-    rw_puzzle_url(url, c.file.c_str(), c.row, 1);
+    set_puzzle_title(title, c.file.c_str(), c.row, shown_now(c.row, c.file.c_str()));
+    rw_puzzle_url(url, c.file.c_str(), c.row, 1, shown_now(c.row, c.file.c_str()));
     EXPECT_EQ(follow_edited_record(c.row), c.follows ? 1 : 0);
     EXPECT_STREQ(g_puzzle_title, c.follows ? "Mine" : "P2");
     EXPECT_STREQ(g_puzzle_url, c.follows ? url : "");
     EXPECT_EQ(g_puzzle_has_url, c.follows ? 1 : 0);
   }
   // The resave keeps them.
-  ASSERT_EQ(save_puzzle(2, g_puzzle_title), 1);
+  ASSERT_EQ(save_puzzle(2, g_puzzle_title, shown_now(2)), 1);
   EXPECT_EQ(title_of(read_file(pfile()), 2), "Mine");
   EXPECT_EQ(le32(read_file(pfile()), rec_at(2) + 4) & 2u, 2u);
 }
@@ -1419,7 +1420,7 @@ TEST_F(RecordClipboard, AClipboardLeftByAnEarlierRunIsKeptAside) {
     gui_record().clear();
     if (by_copy) {
       const uint16_t rows[] = {1};
-      ASSERT_EQ(copy_records(rows, 1), 1);
+      ASSERT_EQ(copy_records(rows, 1, shown_now(rows, 1).data()), 1);
       EXPECT_EQ(titles(clipboard()), std::vector<std::string>{"P1"});
     } else {
       clear_record_clipboard();
@@ -1431,7 +1432,7 @@ TEST_F(RecordClipboard, AClipboardLeftByAnEarlierRunIsKeptAside) {
     EXPECT_TRUE(gui_record_snapshot().logged("Puzzles of an earlier run kept in " + kept[0].string() + "\n"));
     // This run's own clipboard goes without a trace.
     const uint16_t rows[] = {0, 2};
-    ASSERT_EQ(copy_records(rows, 2), 1);
+    ASSERT_EQ(copy_records(rows, 2, shown_now(rows, 2).data()), 1);
     clear_record_clipboard();
     EXPECT_FALSE(fs::exists(clipboard()));
     EXPECT_EQ(asides(folder).size(), 1u);
@@ -1453,7 +1454,7 @@ TEST_F(RecordClipboard, ASaveOfAnotherPuzzleOverTheOriginalsRecordLeavesTheOrigi
   g_puzzle_sel = 1;
   save_last(1);
   g_puzzle_sel = 2;
-  ASSERT_EQ(save_puzzle(2, "P1 again"), 1);
+  ASSERT_EQ(save_puzzle(2, "P1 again", shown_now(2)), 1);
   g_puzzle_index = 2;
   save_last(1);
   ASSERT_EQ(title_of(read_file(pfile()), 2), "P1 again");
@@ -1468,7 +1469,7 @@ TEST_F(RecordClipboard, ASaveOfAnotherPuzzleOverTheOriginalsRecordLeavesTheOrigi
 TEST_F(RecordClipboard, AResaveOfReplacedGivensLeavesTheOriginalAlone) {
   ASSERT_NO_FATAL_FAILURE(load_then_open_explorer(2));
   g_givens_replaced = 1;
-  ASSERT_EQ(save_puzzle(2, "Pasted"), 1);
+  ASSERT_EQ(save_puzzle(2, "Pasted", shown_now(2)), 1);
   g_givens_replaced = 0;
   EXPECT_EQ(reload_orig_puzzle(), RELOAD_NONE);
   EXPECT_EQ(g_puzzle_index, -1);

@@ -34,6 +34,7 @@
 #include "platform/files.h"
 #include "support/gui_recorder.h"
 #include "tests/engine/engine_fixture.h"
+#include "tests/support/shown_rows.h"
 
 namespace fs = std::filesystem;
 
@@ -136,21 +137,21 @@ TEST_F(ScratchFiles, EveryRewriteLeavesTheUsersEntriesAtScratchNamesAlone) {
     std::function<bool()> run;
     std::vector<std::string> made;  // the files it writes (relative to home)
   } steps[] = {
-      {"insert", [] { return insert_puzzle(1, "New") == 2; }, {"files/test.sud"}},
-      {"delete", [] { return delete_puzzle(0) == 1; }, {"files/test.sud"}},
+      {"insert", [] { return insert_puzzle(1, "New", shown_now(1)) == 2; }, {"files/test.sud"}},
+      {"delete", [] { return delete_puzzle(0, shown_now(0)) == 1; }, {"files/test.sud"}},
       {"copy records",
        [] {
          const uint16_t rows[] = {0, 2};
-         return copy_records(rows, 2) == 1;
+         return copy_records(rows, 2, shown_now(rows, 2).data()) == 1;
        },
        {CLIPBOARD_FILE_NAME}},
       {"cut records",
        [] {
          const uint16_t rows[] = {1};
-         return cut_records(rows, 1, 0) != -2;
+         return cut_records(rows, 1, 0, shown_now(rows, 1).data()) != -2;
        },
        {"files/test.sud"}},
-      {"paste records", [] { return paste_records(1) == 2; }, {"files/test.sud"}},
+      {"paste records", [] { return paste_records(1, shown_now(1)) == 2; }, {"files/test.sud"}},
       {"backup", [] {
          backup_puzzle();
          return true;
@@ -196,18 +197,18 @@ TEST_F(ScratchFiles, APuzzleFileThatIsALinkStaysALinkAndItsTargetTakesTheRecords
     return fs::is_symlink(files_ / "link.sud") && fs::read_symlink(files_ / "link.sud") == "real/test.sud" &&
            read_file(files_ / "link.sud") == read_file(files_ / "real" / "test.sud");
   };
-  ASSERT_EQ(insert_puzzle(1, "Inserted"), 2);
+  ASSERT_EQ(insert_puzzle(1, "Inserted", shown_now(1)), 2);
   EXPECT_TRUE(still_linked());
-  ASSERT_EQ(delete_puzzle(0), 1);
+  ASSERT_EQ(delete_puzzle(0, shown_now(0)), 1);
   EXPECT_TRUE(still_linked());
   const uint16_t rows[] = {2};
-  ASSERT_EQ(copy_records(rows, 1), 1);
-  ASSERT_NE(cut_records(rows, 1, 0), -2);
+  ASSERT_EQ(copy_records(rows, 1, shown_now(rows, 1).data()), 1);
+  ASSERT_NE(cut_records(rows, 1, 0, shown_now(rows, 1).data()), -2);
   EXPECT_TRUE(still_linked());
-  ASSERT_EQ(paste_records(0), 1);
+  ASSERT_EQ(paste_records(0, shown_now(0)), 1);
   EXPECT_TRUE(still_linked());
   // A later save in place reaches the same file.
-  ASSERT_EQ(save_puzzle(0, "Saved"), 1);
+  ASSERT_EQ(save_puzzle(0, "Saved", shown_now(0)), 1);
   EXPECT_TRUE(still_linked());
   EXPECT_EQ(titles(), (std::vector<std::string>{"Saved", "Inserted", "P1"}));
   use_file(files_ / "real" / "test.sud");
@@ -235,7 +236,7 @@ TEST_F(ScratchFiles, WhatTheProgramNeverPutsAtItsOwnFixedNamesIsKeptNotWrittenTh
       {CLIPBOARD_FILE_NAME, "a Copy",
        [] {
          const uint16_t rows[] = {1};
-         copy_records(rows, 1);
+         copy_records(rows, 1, shown_now(rows, 1).data());
        },
        true},
       {CLIPBOARD_FILE_NAME, "the clipboard's clearing", [] { clear_record_clipboard(); }, false},
@@ -325,7 +326,7 @@ TEST_F(ScratchFiles, OnlyAPreferenceFileKeptElsewhereIsReachedThroughALink) {
   write_file(files_ / "my.set", std::string(LOGIC_SET_FILE_SIZE, '\x01'));
   // A clipboard of the user's own, of one record (P2), kept elsewhere.
   const uint16_t two[] = {2};
-  ASSERT_EQ(copy_records(two, 1), 1);
+  ASSERT_EQ(copy_records(two, 1, shown_now(two, 1).data()), 1);
   fs::rename(home_ / CLIPBOARD_FILE_NAME, files_ / "clip.sud");
   const std::string clip_sized = read_file(files_ / "clip.sud");
   write_file(files_ / "bak", std::string(BACKUP_SIZE, '\x03'));
@@ -351,7 +352,7 @@ TEST_F(ScratchFiles, OnlyAPreferenceFileKeptElsewhereIsReachedThroughALink) {
   EXPECT_EQ(read_file(files_ / "test.sud"), test);
 
   const uint16_t rows[] = {0};
-  ASSERT_EQ(copy_records(rows, 1), 1);
+  ASSERT_EQ(copy_records(rows, 1, shown_now(rows, 1).data()), 1);
   backup_puzzle();
   EXPECT_EQ(haveorgiload, 1);
   EXPECT_EQ(read_file(files_ / "clip.sud"), clip_sized);

@@ -290,7 +290,7 @@ TEST_F(ViewLoop, BacktrackCommandsCountTheSolutionsAsALongOperation) {
   EXPECT_EQ(view_command(), 0);
   gui_record().on_log = nullptr;
   EXPECT_EQ(g_command, 0);
-  EXPECT_EQ(gui_record().count_logged("Backtrack, Save 1"), 1);
+  EXPECT_EQ(gui_record().count_logged("Backtrack, Save 1\n"), 1);
   EXPECT_EQ(stop_while_running, 0);
   EXPECT_EQ(g_stop, 1);
 }

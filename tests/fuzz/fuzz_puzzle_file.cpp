@@ -27,6 +27,7 @@
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "tests/fuzz/fuzz_support.h"
+#include "tests/support/shown_rows.h"
 
 namespace {
 
@@ -140,19 +141,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Left as it is when the record cannot be read.
   std::memset(url, 'x', sizeof url);
   url[0] = 0;
-  rw_puzzle_url(url, nullptr, 0, 0);
+  rw_puzzle_url(url, nullptr, 0, 0, shown_now(0, nullptr));
   fuzz::check(strnlen(url, sizeof url) < PUZZLE_URL_SIZE, "a web address without its end");
   char new_url[] = "https://example.org/puzzle";
-  rw_puzzle_url(new_url, nullptr, n > 1 ? 1 : 0, 1);
+  rw_puzzle_url(new_url, nullptr, n > 1 ? 1 : 0, 1, shown_now(n > 1 ? 1 : 0, nullptr));
   char new_title[] = "A title that is longer than the ninety-one characters a record keeps of it, cut at the end";
-  set_puzzle_title(new_title, nullptr, 0);
+  set_puzzle_title(new_title, nullptr, 0, shown_now(0, nullptr));
 
   long long budget = -1;
   if (size >= 14 && (data[13] & 0x80)) budget = (data[12] | data[13] << 8) & 0x7ff;
   append_with_budget(budget);
 
-  rewrite_within_records([] { insert_puzzle(1, "inserted"); }, "an insert wrote records the file does not hold");
-  rewrite_within_records([] { delete_puzzle(0); }, "a delete wrote records the file does not hold");
+  rewrite_within_records([] { insert_puzzle(1, "inserted", shown_now(1)); }, "an insert wrote records the file does not hold");
+  rewrite_within_records([] { delete_puzzle(0, shown_now(0)); }, "a delete wrote records the file does not hold");
 
   check_index(read_pfile_index());
   platform::set_tsc_source(nullptr);

@@ -27,6 +27,7 @@
 #include "platform/engine_thread.h"
 #include "platform/model_lock.h"
 #include "tests/gui/app_harness.h"
+#include "tests/support/shown_rows.h"
 
 namespace {
 
@@ -59,7 +60,7 @@ void change_grid(int k) {
 void save_grid() {
   auto park = guitest::park_for_test();
   ASSERT_TRUE(park);
-  ASSERT_EQ(save_puzzle(0, "Sample 1"), 1);
+  ASSERT_EQ(save_puzzle(0, "Sample 1", shown_now(0)), 1);
   g_saved_undo_depth = g_undo_depth.load();
 }
 

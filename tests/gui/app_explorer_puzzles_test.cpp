@@ -18,6 +18,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -838,6 +839,65 @@ TEST(ExplorerPuzzlesMove, CutWhoseCopyFailsKeepsThePuzzlesAndABusyEngineRefusesE
 }
 
 // ---- Titles, web addresses, Goto URL, the 500-row limits ---------------------------------------------------
+
+// A user's text file whose name holds ".sud" is listed (its rows hold no
+// puzzle) and never written: "Delete 1 Puzzle", Cut, a paste, the title edit
+// and the list's saves each write nothing and say why, naming the file.
+TEST(ExplorerPuzzlesEdit, ATextFileNamedLikeAPuzzleFileIsListedButNeverWritten) {
+  std::string notes;
+  for (int i = 1; i <= 80; i++) {
+    char line[64];
+    std::snprintf(line, sizeof line, "Line %02d: notes about the puzzles of the week, and more notes.\n", i);
+    notes += line;
+  }
+  std::string path;
+  guitest::Started s([&](const HomeCopy& home) {
+    guitest::write_puzzle_file(home.path(), ten("P"), 0);
+    path = home.file("puzzle/notes.sud.txt");
+    std::ofstream(path, std::ios::binary) << notes;
+  });
+  ASSERT_TRUE(s.start());
+  ASSERT_TRUE(open_explorer());
+  // A puzzle of a real file in the clipboard, for the paste.
+  select_rows({0});
+  command(ID_LIST_COPY);
+  ASSERT_EQ(g_copied_puzzle_count, 1);
+  g_side_tree[0]->SelectItem(entry_item(0, "notes.sud.txt"));
+  ASSERT_EQ(rows().size(), 4u);
+  EXPECT_NE(rows()[1].find("<no puzzle>"), std::string::npos) << rows()[1];
+  // The line that says so ends its line: the next one starts on its own.
+  EXPECT_NE(log_contents().find("Old or wrong file version.\n"), std::string::npos) << log_contents();
+
+  const std::string refused = "/notes.sud.txt is no puzzle file: nothing ";
+  struct Step {
+    const char* name;
+    int id;
+    const char* dialog;  // the text dialog the command asks first, answered OK
+  } steps[] = {
+      {"Delete 1 Puzzle", ID_LIST_DELETE, nullptr},
+      {"Paste Before", ID_LIST_PASTE_BEFORE, nullptr},
+      {"Cut", ID_LIST_CUT, nullptr},
+      {"Edit Info", ID_LIST_EDIT_INFO, kInfoCaption},
+      {"Save Puzzle to Selected", ID_LIST_SAVE_TO, kSaveToSelected},
+      {"Save Before Selected", ID_LIST_SAVE_BEFORE, kInsertBefore},
+      {"Save as New", ID_LIST_SAVE_NEW, kSaveAsNew},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    select_rows({1});
+    const size_t before = log_count(refused);
+    if (step.dialog != nullptr) {
+      guitest::TextDialogDriver d(step.dialog, std::string("x"));
+      command(step.id);
+      EXPECT_TRUE(d.seen());
+    } else {
+      command(step.id);
+    }
+    EXPECT_TRUE(guitest::read_file(path) == notes) << "the text file was written";
+    EXPECT_EQ(log_count(refused), before + 1) << log_contents();
+  }
+  EXPECT_EQ(rows().size(), 4u);
+}
 
 TEST(ExplorerPuzzlesEdit, TitleAndWebAddressEditsGotoUrlAndTheLimitsOfALargeFile) {
   std::vector<guitest::Puzzle> puzzles = ten("R");

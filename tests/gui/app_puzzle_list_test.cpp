@@ -491,6 +491,75 @@ void change_record_id(const std::string& path, int index) {
   f.write(&byte, 1);
 }
 
+// Another program puts a record titled title at the top of the file while
+// the program runs (another run's "Save Before Selected" on the first row
+// does the same): a copy of record 0 with that title and an id of its own.
+void insert_at_top(const std::string& path, const std::string& title) {
+  std::string b = guitest::read_file(path);
+  std::string rec = b.substr(PFILE_HEADER_SIZE, g_record_size);
+  rec.resize(g_record_size, '\0');
+  PfileEntry e{};
+  entry_from_bytes(e, reinterpret_cast<const uint8_t*>(rec.data()));
+  copy_field(e.title, PFILE_TITLE_SIZE, title.c_str());
+  e.id_lo ^= 0x5a5a5a5a;
+  entry_to_bytes(e, reinterpret_cast<uint8_t*>(rec.data()));
+  PfileHeader h{};
+  header_from_bytes(h, reinterpret_cast<const uint8_t*>(b.data()));
+  h.count++;
+  header_to_bytes(h, reinterpret_cast<uint8_t*>(b.data()));
+  b.insert(PFILE_HEADER_SIZE, rec);
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << b;
+}
+
+// The titles of the records of a puzzle file, from its bytes.
+std::vector<std::string> file_titles(const std::string& path) {
+  const std::string b = guitest::read_file(path);
+  PfileHeader h{};
+  header_from_bytes(h, reinterpret_cast<const uint8_t*>(b.data()));
+  std::vector<std::string> out;
+  for (int i = 0; i < h.count; i++) {
+    PfileEntry e{};
+    entry_from_bytes(e, reinterpret_cast<const uint8_t*>(b.data() + PFILE_HEADER_SIZE + i * g_record_size));
+    out.emplace_back(e.title);
+  }
+  return out;
+}
+
+// "Save Puzzle to Selected" with "Bravo" selected after another program put
+// a record at the top of the file: the selected row's number now names
+// "Alpha", the loaded puzzle. Nothing is written and the log says why; the
+// list is read again with the selection on "Bravo" and the mark on "Alpha",
+// so that the command tried again writes over "Bravo".
+TEST(PuzzleFile, ASaveToTheSelectedRowAfterAnotherProgramInsertedARecordWritesNothingAndReadsTheListAgain) {
+  Started run({{"Alpha", ""}, {"Bravo", ""}, {"Charlie", ""}}, 0);
+  ASSERT_TRUE(run.start());
+  guitest::pick_list_row(1);
+  insert_at_top(run.file(), "Other");
+  const std::string changed = guitest::read_file(run.file());
+  {
+    TextDialogDriver driver(kSaveToSelected, std::string("Saved"));
+    command(ID_SAVE_TO_SELECTED);
+    ASSERT_TRUE(driver.seen());
+  }
+  EXPECT_TRUE(guitest::read_file(run.file()) == changed) << "the file was written";
+  EXPECT_NE(log_contents().find(std::string("/puzzle/") + DEFAULT_PFILE_NAME +
+                                " changed since its list was read (puzzle 2 is not the one shown): nothing "
+                                "written, the list is read again\n"),
+            std::string::npos)
+      << log_contents();
+  EXPECT_EQ(guitest::list_rows(),
+            (std::vector<std::string>{"1   Other", "2  --> Alpha", "3   Bravo", "4   Charlie", "<new case 5>"}));
+  EXPECT_EQ(g_puzzle_index, 1);
+  EXPECT_EQ(g_puzzle_sel, 2);
+
+  {
+    TextDialogDriver driver(kSaveToSelected, std::string("Saved"));
+    command(ID_SAVE_TO_SELECTED);
+    ASSERT_TRUE(driver.seen());
+  }
+  EXPECT_EQ(file_titles(run.file()), (std::vector<std::string>{"Other", "Alpha", "Saved", "Charlie"}));
+}
+
 // The question of Alt-D, shown for real: its window is as wide as its
 // caption needs in a title bar, though its text is short ("Delete ?"), from
 // the moment the X server maps it.

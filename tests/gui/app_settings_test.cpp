@@ -812,14 +812,14 @@ TEST(Settings, SyncMenusSetsTheItemsFromTheWordsAndTheEnginesCounts) {
     c.expect();
   }
 
-  // No edit mode: logged as the program always has, and the rest is set.
+  // No edit mode: logged on a line of its own, and the rest is set.
   kept.restore();
-  const size_t lines = log_count(kNoEditMode);
+  const size_t lines = log_count("NO MODE IN SUDW\n");
   g_logic_mode = others;
   g_style_flags = STYLE_ZONES;
   sync_menus(0);
   ASSERT_TRUE(handed_over());
-  EXPECT_EQ(log_count(kNoEditMode), lines + 1);
+  EXPECT_EQ(log_count("NO MODE IN SUDW\n"), lines + 1);
   EXPECT_TRUE(checked(84));
 
   // From the engine's thread: the counts as they were at the call, although
