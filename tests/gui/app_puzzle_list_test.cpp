@@ -536,10 +536,15 @@ TEST(PuzzleFile, ASaveToTheSelectedRowAfterAnotherProgramInsertedARecordWritesNo
   guitest::pick_list_row(1);
   insert_at_top(run.file(), "Other");
   const std::string changed = guitest::read_file(run.file());
+  // The grid is another puzzle than the selected row's: the user agrees to
+  // replace it, each time.
   {
+    guitest::message_boxes().answers = {wxID_YES};
     TextDialogDriver driver(kSaveToSelected, std::string("Saved"));
     command(ID_SAVE_TO_SELECTED);
     ASSERT_TRUE(driver.seen());
+    EXPECT_TRUE(guitest::message_boxes().answers.empty());
+    guitest::message_boxes().answers.clear();
   }
   EXPECT_TRUE(guitest::read_file(run.file()) == changed) << "the file was written";
   EXPECT_NE(log_contents().find(std::string("/puzzle/") + DEFAULT_PFILE_NAME +
@@ -553,9 +558,12 @@ TEST(PuzzleFile, ASaveToTheSelectedRowAfterAnotherProgramInsertedARecordWritesNo
   EXPECT_EQ(g_puzzle_sel, 2);
 
   {
+    guitest::message_boxes().answers = {wxID_YES};
     TextDialogDriver driver(kSaveToSelected, std::string("Saved"));
     command(ID_SAVE_TO_SELECTED);
     ASSERT_TRUE(driver.seen());
+    EXPECT_TRUE(guitest::message_boxes().answers.empty());
+    guitest::message_boxes().answers.clear();
   }
   EXPECT_EQ(file_titles(run.file()), (std::vector<std::string>{"Other", "Alpha", "Saved", "Charlie"}));
 }
