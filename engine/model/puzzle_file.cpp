@@ -665,13 +665,14 @@ int save_puzzle(int index, const char* title, const ShownRecord& shown) {
     return 0;
   }
   h = nh;
-  // The record it replaced was remembered by its id: the memories follow.
-  if (own && held >= static_cast<size_t>(PFILE_ENTRY_SIZE)) {
+  // The record it replaced was remembered by its id: the memories of the
+  // grid's own puzzle follow it, and a row that showed it still names it.
+  if (p < count && held >= static_cast<size_t>(PFILE_ENTRY_SIZE)) {
     PfileEntry was;
     entry_from_bytes(was, old_record.data());
     const uint32_t old_id[2] = {was.id_lo, was.id_hi}, new_id[2] = {e.id_lo, e.id_hi};
     if (was.magic == PFILE_MAGIC && (was.flags & ENTRY_HAS_ID)) {
-      remembered_record_new_id(path, old_id, new_id);
+      if (own) remembered_record_new_id(path, old_id, new_id);
       if (g_id_changes.size() >= kIdChangesKept) g_id_changes.erase(g_id_changes.begin());
       g_id_changes.emplace_back(id_key(was.id_lo, was.id_hi), id_key(e.id_lo, e.id_hi));
     }

@@ -1204,8 +1204,8 @@ TEST_F(PuzzleFiles, EverySaveStoresTheWebAddressWithItsFlag) {
     int at;  // the record written
   } ops[] = {
       {"save as new", [](const char* t) { return save_puzzle(-1, t); }, 2},
-      {"save over a record", [](const char* t) { return save_puzzle(0, t); }, 0},
-      {"insert before a record", [](const char* t) { return insert_puzzle(1, t); }, 1},
+      {"save over a record", [](const char* t) { return save_puzzle(0, t, shown_now(0)); }, 0},
+      {"insert before a record", [](const char* t) { return insert_puzzle(1, t, shown_now(1)); }, 1},
       {"insert at the end", [](const char* t) { return insert_puzzle(99, t); }, 2},
   };
   for (const Op& op : ops) {

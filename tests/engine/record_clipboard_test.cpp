@@ -854,7 +854,7 @@ TEST_F(RecordClipboard, TheFileUnderAnotherNameIsTheSameFile) {
   use_file(linked);
   const uint16_t two[] = {1, 2};
   ASSERT_EQ(cut_records(two, 2, -1, shown_now(two, 2).data()), -1);
-  ASSERT_EQ(insert_puzzle(0, "X"), 1);
+  ASSERT_EQ(insert_puzzle(0, "X", shown_now(0)), 1);
   EXPECT_EQ(take_cut_records().positions, (std::vector<int>{4}));
 
   ASSERT_EQ(load_puzzle(1, g_puzzle_title, LOAD_PFILE), 1);
