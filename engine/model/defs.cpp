@@ -1,6 +1,7 @@
 #include "engine/model/defs.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
@@ -64,17 +65,37 @@ int g_solver_fd = DUMP_NOT_OPEN;
 // A reset closes the dump files: the next write starts a new run's files.
 const EngineState kDumpState{[] { close_dump_files(); }};
 
+// The earlier run's dump file at path, where the folder may not be written
+// so the file cannot be replaced: emptied, to be written from its start.
+// Only a plain file of one name is taken (no link, no pipe, no file with
+// another name whose bytes would go); -1 otherwise.
+int empty_in_place(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_APPEND | O_CLOEXEC);
+  if (fd < 0) return -1;
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1 || ::ftruncate(fd, 0) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
+}
+
 // Opens the file afresh at the first write; false when the text is dropped.
 // An earlier run's file goes; what the program never puts at the name (a
 // link, a pipe) is moved aside and kept (own_file_ready), and the new file
-// is made there, never through a link.
+// is made there, never through a link. In a folder the user may not write,
+// the earlier run's file is emptied and written instead.
 bool ensure_open(int& fd, const char* name, const char* error) {
   if (fd == DUMP_FAILED) return false;
   if (fd >= 0) return true;
   std::string path = home_path(name);
-  if (own_file_ready(path)) ::unlink(path.c_str());
-  fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_APPEND | O_CLOEXEC,
-              platform::NEW_FILE_MODE);
+  const bool ready = own_file_ready(path);
+  if (ready && ::unlink(path.c_str()) != 0 && (errno == EACCES || errno == EPERM || errno == EROFS))
+    fd = empty_in_place(path);
+  else
+    fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_APPEND | O_CLOEXEC,
+                platform::NEW_FILE_MODE);
   if (fd < 0) {
     fd = DUMP_FAILED;
     log_text(error, 3);
@@ -151,8 +172,10 @@ bool write_defs_file(const char* path, const Defs& d) {
 }
 
 int load_defs() {
-  int fd = ::open(home_path("vorel.dfs").c_str(), O_RDONLY);
-  if (fd < 0) fd = ::open(home_path("vorelbak.dfs").c_str(), O_RDONLY);
+  // A link to a record kept elsewhere is followed; a pipe or a device at the
+  // name counts as no record (its open would wait for a writer).
+  int fd = open_own_file(home_path("vorel.dfs"), true);
+  if (fd < 0) fd = open_own_file(home_path("vorelbak.dfs"), true);
   if (fd < 0) return 0;
   // The file's bytes go over the record; a short file leaves the rest as it was.
   uint8_t bytes[DEFS_SIZE];

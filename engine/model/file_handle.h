@@ -3,8 +3,10 @@
 #pragma once
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <string>
 
 class FileHandle {
@@ -25,5 +27,19 @@ class FileHandle {
   int fd_;
 };
 
-// open(2) of path, never inherited by a child process; -1 (errno set) on failure.
-inline int open_file(const std::string& path, int flags) { return ::open(path.c_str(), flags | O_CLOEXEC); }
+// open(2) of path, never inherited by a child process; -1 (errno set) on
+// failure. Only a plain file is opened: a pipe or a device at the name (a
+// puzzle file is never one) gives -1 with errno EINVAL, and its open does
+// not wait for a writer.
+inline int open_file(const std::string& path, int flags) {
+  const int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return -1;
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    errno = EINVAL;
+    return -1;
+  }
+  if ((flags & O_NONBLOCK) == 0) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
+}

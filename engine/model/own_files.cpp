@@ -72,8 +72,8 @@ bool own_file_ready(const std::string& path, long long follow_size) {
   return false;
 }
 
-int open_own_file(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+int open_own_file(const std::string& path, bool through_link) {
+  const int fd = ::open(path.c_str(), O_RDONLY | (through_link ? 0 : O_NOFOLLOW) | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return -1;
   struct stat st;
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {

@@ -23,8 +23,9 @@
 // folder or an entry that cannot be moved aside.
 bool own_file_ready(const std::string& path, long long follow_size = 0);
 
-// Opens the program's own file at path to read it, never through a link and
-// never a pipe or a device (no wait for a writer): the descriptor of the
-// plain file at the name, or -1 (errno ELOOP for a link, EINVAL for anything
-// else that is no plain file).
-int open_own_file(const std::string& path);
+// Opens the program's own file at path to read it, never a pipe or a device
+// (no wait for a writer), and never through a link unless through_link (the
+// preference files, which the user may keep elsewhere): the descriptor of
+// the plain file, or -1 (errno ELOOP for a link not followed, EINVAL for
+// anything else that is no plain file).
+int open_own_file(const std::string& path, bool through_link = false);

@@ -23,6 +23,7 @@
 #include "engine/model/grid.h"
 #include "engine/model/hooks.h"
 #include "engine/model/le_bytes.h"
+#include "engine/model/own_files.h"
 #include "engine/model/paths.h"
 #include "engine/model/pfile_rewrite.h"
 #include "engine/model/protocol.h"
@@ -294,7 +295,8 @@ void clean_view_and_modes() {
 
 int load_backup() {
   std::string path = g_home_dir[0] != 0 ? platform::join_path(g_home_dir, BACKUP_FILE_NAME) : BACKUP_FILE_NAME;
-  FileHandle f(open_file(path, O_RDONLY));
+  // Never through a link (the backup's write moves one aside) nor a pipe.
+  FileHandle f(open_own_file(path));
   uint8_t bytes[BACKUP_SIZE];
   if (!f.ok() || platform::pread_full(f.get(), bytes, sizeof bytes, 0) != BACKUP_SIZE) {
     log_text("Can't open restore file\n", 3);

@@ -356,6 +356,48 @@ TEST_F(DefsFiles, DumpFileThatCannotBeMadeIsReportedOnce) {
   EXPECT_EQ(r.logs[0].kind, 3);
 }
 
+// In a home folder the user may not write, the earlier run's dump files
+// cannot be replaced: they are emptied and written from their start, then
+// appended. A dump file with a second name elsewhere is not emptied (the
+// other name's bytes would go): its texts are dropped.
+TEST_F(DefsFiles, DumpFilesInAFolderTheUserMayNotWriteAreStartedAfreshInPlace) {
+  const fs::path dump = home_ / "vdump.txt", solver = home_ / "solver.txt";
+  const fs::path other = home_ / "elsewhere", shared = other / "notes.txt";
+  write_file(dump, {'o', 'l', 'd', ' ', 't', 'e', 'x', 't', '\n'});
+  write_file(solver, {'o', 'l', 'd', '\n'});
+  ASSERT_TRUE(fs::create_directory(other));
+  write_file(shared, {'m', 'i', 'n', 'e', '\n'});
+  const auto text = [](const fs::path& p) {
+    const std::vector<uint8_t> b = read_file(p);
+    return std::string(b.begin(), b.end());
+  };
+  std::string why;
+  const int code = run_as_ordinary_user(
+      {home_.string(), dump.string(), solver.string(), other.string(), shared.string()},
+      [&] {
+        if (::chmod(home_.c_str(), 0555) != 0) return 1;
+        write_dumpfile("new text", 1);
+        write_dumpfile("more", 1);
+        write_solver_file("line");
+        write_solver_file(nullptr);
+        if (text(dump) != "new text\nmore\n") return 2;
+        if (text(solver) != "line\n") return 3;
+        if (gui_record_snapshot().logs.size() != 0) return 4;
+        // A new run whose dump file has a second name.
+        close_dump_files();
+        gui_record().clear();
+        if (::unlink(shared.c_str()) != 0 || ::link(dump.c_str(), shared.c_str()) != 0) return 5;
+        write_dumpfile("dropped", 1);
+        if (text(shared) != "new text\nmore\n") return 6;
+        if (!gui_record_snapshot().logged("Can't open dumpfile\n")) return 7;
+        return 0;
+      },
+      why);
+  ::chmod(home_.c_str(), 0700);
+  if (code < 0) GTEST_SKIP() << why;
+  EXPECT_EQ(code, 0) << why;
+}
+
 TEST_F(DefsFiles, DumpFileMayGetDescriptorZero) {
   // With standard input closed the dump file is given descriptor 0; it must
   // still count as open, or every write would make the file afresh.

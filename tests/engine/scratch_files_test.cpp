@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -367,6 +369,71 @@ TEST_F(ScratchFiles, OnlyAPreferenceFileKeptElsewhereIsReachedThroughALink) {
   EXPECT_EQ(read_file(files_ / "test.sud"), test);
   EXPECT_EQ(fs::symlink_status(home_ / "vorel.dfs").type(), fs::file_type::regular);
   EXPECT_FALSE(gui_record_snapshot().logged("Can't save defs file\n"));
+}
+
+// A pipe at the name of a file read at start or at a restore (the preference
+// records, the backup, the default puzzle file) is read as no file, at once:
+// its open never waits for a writer. Each read runs in a child process
+// stopped by an alarm, so a wait fails the test instead of the suite.
+TEST_F(ScratchFiles, APipeAtTheNameOfAFileReadAtStartIsNoFile) {
+  static Defs record;
+  record.shade_level = 177;
+  const fs::path kept_elsewhere = files_ / "my.dfs";
+  ASSERT_TRUE(write_defs_file(kept_elsewhere.c_str(), record));
+  struct Case {
+    const char* what;
+    std::vector<std::string> pipes;  // names under the home folder
+    std::function<int()> read;       // 0 when it read as the case says
+  };
+  const Case cases[] = {
+      {"the record a pipe, no backup record", {"vorel.dfs"}, [] { return load_defs() == 0 ? 0 : 1; }},
+      {"the record a pipe, the backup record read",
+       {"vorel.dfs"},
+       [&] {
+         fs::copy_file(kept_elsewhere, home_ / "vorelbak.dfs");
+         return load_defs() == 1 && g_shade_level == 177 ? 0 : 1;
+       }},
+      {"the backup record a pipe", {"vorelbak.dfs"}, [] { return load_defs() == 0 ? 0 : 1; }},
+      {"the record a link to a file kept elsewhere",
+       {},
+       [&] {
+         fs::create_symlink(kept_elsewhere, home_ / "vorel.dfs");
+         return load_defs() == 1 && g_shade_level == 177 ? 0 : 1;
+       }},
+      {"the backup a pipe",
+       {BACKUP_FILE_NAME},
+       [] {
+         char title[PFILE_TITLE_MAX + 8] = {};
+         return load_puzzle(0, title, LOAD_BACKUP) == 0 && gui_record_snapshot().logged("Can't open restore file\n")
+                    ? 0
+                    : 1;
+       }},
+      {"the default puzzle file a pipe",
+       {"puzzle/voreln.sud"},
+       [&] {
+         use_file(home_ / "puzzle" / "voreln.sud");
+         return read_pfile_index() == 0 && gui_record_snapshot().logged("No puzzle file\n") ? 0 : 1;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const auto& e : fs::directory_iterator(home_))
+      if (e.path().filename() != "files") fs::remove_all(e.path());
+    fs::create_directories(home_ / "puzzle");
+    for (const std::string& name : c.pipes) ASSERT_EQ(::mkfifo((home_ / name).c_str(), 0600), 0);
+    gui_record().clear();
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ::alarm(10);
+      ::_exit(c.read());
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_FALSE(WIFSIGNALED(status)) << "the read waited (signal " << WTERMSIG(status) << ")";
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+  }
 }
 
 }  // namespace
