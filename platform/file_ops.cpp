@@ -6,8 +6,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <array>
-#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +14,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "platform/file_calls.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 
@@ -24,61 +23,6 @@ namespace platform {
 namespace {
 
 namespace fs = std::filesystem;
-
-// ---- Injected failures -----------------------------------------------------
-
-struct Injection {
-  std::atomic<int> error{0};
-  std::atomic<int> after{0};
-  std::atomic<int> times{-1};
-};
-std::array<Injection, static_cast<size_t>(FileCall::count)> g_injections;
-
-// The error the next call of this kind must fail with, or 0.
-int injected(FileCall call) {
-  Injection& in = g_injections[static_cast<size_t>(call)];
-  const int error = in.error.load();
-  if (error == 0) return 0;
-  int after = in.after.load();
-  while (after > 0) {
-    if (in.after.compare_exchange_weak(after, after - 1)) return 0;
-  }
-  int times = in.times.load();
-  while (times != -1) {
-    if (times == 0) return 0;
-    if (in.times.compare_exchange_weak(times, times - 1)) return error;
-  }
-  return error;
-}
-
-int sys_rename(const std::string& a, const std::string& b) {
-  if (int e = injected(FileCall::rename)) return errno = e, -1;
-  return ::rename(a.c_str(), b.c_str());
-}
-int sys_renameat2(const std::string& a, const std::string& b, unsigned flags) {
-  if (int e = injected(FileCall::renameat2)) return errno = e, -1;
-  return ::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), flags);
-}
-int sys_link(const std::string& a, const std::string& b) {
-  if (int e = injected(FileCall::link)) return errno = e, -1;
-  return ::link(a.c_str(), b.c_str());
-}
-int sys_mkdir(const std::string& path, mode_t mode) {
-  if (int e = injected(FileCall::mkdir)) return errno = e, -1;
-  return ::mkdir(path.c_str(), mode);
-}
-int sys_open(const std::string& path, int flags, mode_t mode = 0) {
-  if (int e = injected(FileCall::open)) return errno = e, -1;
-  return ::open(path.c_str(), flags | O_CLOEXEC, mode);
-}
-int sys_unlink(const std::string& path) {
-  if (int e = injected(FileCall::unlink)) return errno = e, -1;
-  return ::unlink(path.c_str());
-}
-int sys_rmdir(const std::string& path) {
-  if (int e = injected(FileCall::rmdir)) return errno = e, -1;
-  return ::rmdir(path.c_str());
-}
 
 // ---- Small helpers ---------------------------------------------------------
 
@@ -175,25 +119,25 @@ bool lies_within(const std::string& inner, const std::string& outer) {
 // no-replace flag, a file is linked to the new name (which fails when the
 // name is taken) and unlinked from the old one; a folder is refused.
 int rename_noreplace(const std::string& from, const std::string& to) {
-  if (sys_renameat2(from, to, RENAME_NOREPLACE) == 0) return 0;
+  if (call_renameat2(from, to, RENAME_NOREPLACE) == 0) return 0;
   const int e = errno;
   if (e != EINVAL && e != ENOSYS && e != ENOTSUP && e != EOPNOTSUPP) return e;
   struct stat st;
   if (::lstat(from.c_str(), &st) != 0) return errno;
   if (S_ISDIR(st.st_mode)) return e;
-  if (sys_link(from, to) != 0) return errno;
-  if (sys_unlink(from) != 0) {
+  if (call_link(from, to) != 0) return errno;
+  if (call_unlink(from) != 0) {
     const int e2 = errno;
-    ::unlink(to.c_str());
+    plain_unlink(to);
     return e2;
   }
   return 0;
 }
 
 int copy_file_data(const std::string& from, const std::string& to, mode_t mode, bool& made) {
-  const int in = sys_open(from, O_RDONLY);
+  const int in = call_open(from, O_RDONLY);
   if (in < 0) return errno;
-  const int out = sys_open(to, O_WRONLY | O_CREAT | O_EXCL, 0600);
+  const int out = call_open(to, O_WRONLY | O_CREAT | O_EXCL, 0600);
   if (out < 0) {
     const int e = errno;
     ::close(in);
@@ -242,7 +186,7 @@ int copy_tree(const std::string& from, const std::string& to, bool& made) {
     return 0;
   }
   if (!S_ISDIR(st.st_mode)) return ENOTSUP;  // devices, fifos and sockets are not copied
-  if (sys_mkdir(to, 0700) != 0) return errno;
+  if (call_mkdir(to, 0700) != 0) return errno;
   made = true;
   DIR* dir = ::opendir(from.c_str());
   if (dir == nullptr) return errno;
@@ -274,7 +218,7 @@ int remove_tree(const std::string& path, bool checked, std::string* stuck) {
   struct stat st;
   if (::lstat(path.c_str(), &st) != 0) return stop(errno);
   if (!S_ISDIR(st.st_mode)) {
-    const int r = checked ? sys_unlink(path) : ::unlink(path.c_str());
+    const int r = checked ? call_unlink(path) : plain_unlink(path);
     return r == 0 ? 0 : stop(errno);
   }
   if ((st.st_mode & S_IRWXU) != S_IRWXU) ::chmod(path.c_str(), (st.st_mode & 07777) | S_IRWXU);
@@ -293,7 +237,7 @@ int remove_tree(const std::string& path, bool checked, std::string* stuck) {
     if (e != 0 && checked) return e;
   }
   if (first != 0) return first;
-  const int r = checked ? sys_rmdir(path) : ::rmdir(path.c_str());
+  const int r = checked ? call_rmdir(path) : plain_rmdir(path);
   return r == 0 ? 0 : stop(errno);
 }
 
@@ -319,7 +263,7 @@ int make_folders(const std::string& path) {
       continue;
     }
     if (errno != ENOENT) return errno;
-    if (sys_mkdir(prefix, 0700) != 0 && errno != EEXIST) return errno;
+    if (call_mkdir(prefix, 0700) != 0 && errno != EEXIST) return errno;
   }
   return 0;
 }
@@ -371,7 +315,7 @@ FileOpResult put_in_trash(const std::string& trash, const std::string& abs, cons
     if (name.size() > 240) return failure(ENAMETOOLONG, abs);
     info = join_path(trash, "info/" + name + ".trashinfo");
     dest = join_path(trash, "files/" + name);
-    fd = sys_open(info, O_WRONLY | O_CREAT | O_EXCL, 0600);
+    fd = call_open(info, O_WRONLY | O_CREAT | O_EXCL, 0600);
     if (fd < 0) {
       if (errno == EEXIST) continue;
       return failure(errno, abs);
@@ -379,7 +323,7 @@ FileOpResult put_in_trash(const std::string& trash, const std::string& abs, cons
     struct stat st;
     if (::lstat(dest.c_str(), &st) == 0) {  // an entry without its info: not ours
       ::close(fd);
-      ::unlink(info.c_str());
+      plain_unlink(info);
       fd = -1;
     }
   }
@@ -411,7 +355,7 @@ FileOpResult put_in_trash(const std::string& trash, const std::string& abs, cons
     }
   }
   if (error != 0) {
-    ::unlink(info.c_str());
+    plain_unlink(info);
     return failure(error, abs);
   }
   if (where != nullptr) {
@@ -439,7 +383,7 @@ std::string top_trash(const std::string& top) {
   const std::string dir = join_path(top, ".Trash-" + std::to_string(::getuid()));
   struct stat st;
   if (::lstat(dir.c_str(), &st) != 0) {
-    if (sys_mkdir(dir, 0700) != 0 || ::lstat(dir.c_str(), &st) != 0) return {};
+    if (call_mkdir(dir, 0700) != 0 || ::lstat(dir.c_str(), &st) != 0) return {};
   }
   if (!S_ISDIR(st.st_mode) || st.st_uid != ::getuid()) return {};
   if (ready_trash(dir) != 0) return {};
@@ -523,7 +467,7 @@ FileOpResult place(const std::string& temp, const std::string& to, bool replace,
     return {};
   }
   TrashPlace where;
-  if (sys_renameat2(temp, to, RENAME_EXCHANGE) == 0) {
+  if (call_renameat2(temp, to, RENAME_EXCHANGE) == 0) {
     FileOpResult r = trash_as(temp, to, &where);
     if (r.ok()) {
       moved = true;
@@ -535,7 +479,7 @@ FileOpResult place(const std::string& temp, const std::string& to, bool replace,
       r.trashed = r.placed;
       return r;
     }
-    if (sys_renameat2(temp, to, RENAME_EXCHANGE) != 0) {
+    if (call_renameat2(temp, to, RENAME_EXCHANGE) != 0) {
       // Not expected after the first exchange: the old entry is whole at
       // temp, the new one at to.
       moved = true;
@@ -554,7 +498,7 @@ FileOpResult place(const std::string& temp, const std::string& to, bool replace,
   if (without_rename_flags(e2)) {
     // A folder, where the file system takes no flags: to is free now.
     struct stat st;
-    e2 = ::lstat(to.c_str(), &st) == 0 ? EEXIST : sys_rename(temp, to) == 0 ? 0 : errno;
+    e2 = ::lstat(to.c_str(), &st) == 0 ? EEXIST : call_rename(temp, to) == 0 ? 0 : errno;
   }
   if (e2 == 0) {
     moved = true;
@@ -565,7 +509,7 @@ FileOpResult place(const std::string& temp, const std::string& to, bool replace,
   // there, with its info file.
   FileOpResult f = failure(e2, to);
   if (move_entry(where.dest, to, nullptr).ok()) {
-    ::unlink(where.info.c_str());
+    plain_unlink(where.info);
   } else {
     f.trashed = where.dest;
   }
@@ -697,7 +641,7 @@ FileOpResult rename_entry(const std::string& from, const std::string& to) {
 }
 
 FileOpResult make_folder(const std::string& path) {
-  if (sys_mkdir(path, 0777) != 0) return failure(errno, path);
+  if (call_mkdir(path, 0777) != 0) return failure(errno, path);
   return {};
 }
 
@@ -755,23 +699,6 @@ int entry_attributes(const std::string& path) {
   const std::string name = base_name(path);
   if (!name.empty() && name[0] == '.' && name != "/") bits |= ATTR_HIDDEN;
   return bits;
-}
-
-void inject_failure(FileCall call, int error, int after, int times) {
-  Injection& in = g_injections[static_cast<size_t>(call)];
-  in.error = 0;
-  in.after = after;
-  in.times = times < 0 ? -1 : times;
-  in.error = error;
-}
-
-void clear_injected_failures() {
-  inject_scratch_tails({});
-  for (Injection& in : g_injections) {
-    in.error = 0;
-    in.after = 0;
-    in.times = -1;
-  }
 }
 
 }  // namespace platform

@@ -23,12 +23,15 @@
 //   info/NAME.trashinfo); when no trash can take the entry the delete fails
 //   and nothing is deleted. Only remove_entry deletes for good.
 //
-// Thread-neutral; no GUI. Tests can make a chosen system call fail
-// (inject_failure) and limit the bytes written (set_write_budget, files.h).
+// Thread-neutral; no GUI. Tests can make a chosen system call fail, or end
+// the process before one (file_calls.h), and limit the bytes written
+// (set_write_budget, files.h).
 #pragma once
 
 #include <functional>
 #include <string>
+
+#include "platform/file_calls.h"
 
 namespace platform {
 
@@ -99,14 +102,5 @@ inline constexpr int ATTR_PROTECTED_MASK = 0x4047;
 // The entry's attribute bits (by lstat, so a link is neither a file nor a
 // folder), or -1 when it cannot be read.
 int entry_attributes(const std::string& path);
-
-// Test hooks: the system calls the operations make, by name.
-enum class FileCall { rename, renameat2, link, mkdir, open, unlink, rmdir, count };
-// After `after` more successful calls, the next `times` calls of that kind
-// (all of them while times is -1) fail with error, until
-// clear_injected_failures(), which also drops injected scratch tails
-// (inject_scratch_tails, files.h).
-void inject_failure(FileCall call, int error, int after = 0, int times = -1);
-void clear_injected_failures();
 
 }  // namespace platform

@@ -12,6 +12,7 @@
 #include <mutex>
 #include <utility>
 
+#include "platform/file_calls.h"
 #include "platform/paths.h"
 
 namespace platform {
@@ -290,8 +291,8 @@ bool ReplacementFile::commit() {
   if (ok && ::fsync(fd_) != 0) ok = false;
   if (::close(fd_) != 0) ok = false;
   fd_ = -1;
-  if (ok && ::rename(temp_.c_str(), target_.c_str()) != 0) ok = false;
-  if (!ok) ::unlink(temp_.c_str());
+  if (ok && plain_rename(temp_, target_) != 0) ok = false;
+  if (!ok) plain_unlink(temp_);
   return ok;
 }
 
@@ -299,7 +300,7 @@ void ReplacementFile::abandon() {
   if (fd_ < 0) return;
   ::close(fd_);
   fd_ = -1;
-  ::unlink(temp_.c_str());
+  plain_unlink(temp_);
 }
 
 }  // namespace platform
