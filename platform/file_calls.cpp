@@ -121,6 +121,14 @@ int plain_rmdir(const std::string& path) {
   return ::rmdir(path.c_str());
 }
 
+bool rename_flags_unsupported(int error) {
+  return error == EINVAL || error == ENOSYS || error == ENOTSUP || error == EOPNOTSUPP;
+}
+
+bool links_unsupported(int error) {
+  return error == EPERM || error == ENOSYS || error == ENOTSUP || error == EOPNOTSUPP;
+}
+
 void end_process_before_call(long n, int status) {
   g_end_status = status;
   g_end_at = n < 0 ? -1 : g_calls_made.load() + n;

@@ -38,6 +38,13 @@ int plain_rename(const std::string& from, const std::string& to);
 int plain_unlink(const std::string& path);
 int plain_rmdir(const std::string& path);
 
+// True for the errors of renameat2 on a file system that takes none of its
+// flags (NFS, FUSE, 9p).
+bool rename_flags_unsupported(int error);
+// True for the errors of link() where the file system makes no hard links
+// (or this user may not link that file).
+bool links_unsupported(int error);
+
 // Test hook: the process ends with _exit(status) just before the n-th
 // further call (from 0) of rename, renameat2, link, unlink or rmdir, made
 // here with or without injected failures; n < 0 never.

@@ -16,6 +16,7 @@
 
 #include "platform/file_calls.h"
 #include "platform/files.h"
+#include "platform/op_records.h"
 #include "platform/paths.h"
 
 namespace platform {
@@ -115,26 +116,73 @@ bool lies_within(const std::string& inner, const std::string& outer) {
   return as.compare(0, prefix.size(), prefix) == 0;
 }
 
-// Renames without replacing. Where the file system does not take the
-// no-replace flag, a file is linked to the new name (which fails when the
-// name is taken) and unlinked from the old one; a folder is refused.
+// The plain rename of from onto an empty entry of its kind made at to
+// exclusively, which takes the name first: a folder onto an empty folder,
+// anything else onto an empty file, which is replaced only while it is still
+// the one made here. An entry that came at to before it keeps its name
+// (EEXIST); a folder someone fills meanwhile makes the rename fail, and a
+// file someone writes into is found changed, so nothing of theirs is ever
+// replaced. On a failure the empty entry goes again, unless it is filled.
+int rename_onto_reserved(const std::string& from, const std::string& to, bool folder) {
+  struct stat mine;
+  if (folder) {
+    if (call_mkdir(to, 0700) != 0) return errno;
+    note_entry(LeftEntry::reserved, to);
+    if (::lstat(to.c_str(), &mine) != 0) return errno;
+  } else {
+    const int fd = call_open(to, O_WRONLY | O_CREAT | O_EXCL, 0600);
+    if (fd < 0) return errno;
+    note_entry(LeftEntry::reserved, to);
+    const bool seen = ::fstat(fd, &mine) == 0;
+    ::close(fd);
+    if (!seen) return EIO;
+  }
+  const auto still_mine = [&] {
+    struct stat now;
+    return ::lstat(to.c_str(), &now) == 0 && now.st_dev == mine.st_dev && now.st_ino == mine.st_ino &&
+           (folder || now.st_size == 0);
+  };
+  int e = EEXIST;
+  if (still_mine()) {
+    if (call_rename(from, to) == 0) return 0;
+    e = errno == ENOTEMPTY ? EEXIST : errno;
+  }
+  if (still_mine()) folder ? plain_rmdir(to) : plain_unlink(to);
+  return e;
+}
+
+// Renames without replacing: EEXIST when to is taken. Where the file system
+// does not take the no-replace flag, a file is linked to the new name (which
+// fails when the name is taken) and then unlinked from the old one; a folder,
+// or a file where no hard link can be made, goes onto an empty entry that
+// takes the name first (rename_onto_reserved).
 int rename_noreplace(const std::string& from, const std::string& to) {
   if (call_renameat2(from, to, RENAME_NOREPLACE) == 0) return 0;
   const int e = errno;
-  if (e != EINVAL && e != ENOSYS && e != ENOTSUP && e != EOPNOTSUPP) return e;
+  if (!rename_flags_unsupported(e)) return e;
   struct stat st;
   if (::lstat(from.c_str(), &st) != 0) return errno;
-  if (S_ISDIR(st.st_mode)) return e;
-  if (call_link(from, to) != 0) return errno;
-  if (call_unlink(from) != 0) {
-    const int e2 = errno;
-    plain_unlink(to);
-    return e2;
+  const bool folder = S_ISDIR(st.st_mode);
+  if (!folder) {
+    if (call_link(from, to) == 0) {
+      note_entry(LeftEntry::second_name, to);
+      if (call_unlink(from) == 0) return 0;
+      const int e2 = errno;
+      plain_unlink(to);
+      return e2;
+    }
+    if (!links_unsupported(errno)) return errno;
   }
-  return 0;
+  return rename_onto_reserved(from, to, folder);
 }
 
-int copy_file_data(const std::string& from, const std::string& to, mode_t mode, bool& made) {
+// Notes a copy's top entry as made (note: the kind of entry it is, or
+// nothing), once it is created exclusively and so the copy's own.
+void note_made(const std::string& to, const LeftEntry* note) {
+  if (note != nullptr) note_entry(*note, to);
+}
+
+int copy_file_data(const std::string& from, const std::string& to, mode_t mode, bool& made, const LeftEntry* note) {
   const int in = call_open(from, O_RDONLY);
   if (in < 0) return errno;
   const int out = call_open(to, O_WRONLY | O_CREAT | O_EXCL, 0600);
@@ -144,6 +192,7 @@ int copy_file_data(const std::string& from, const std::string& to, mode_t mode, 
     return e;
   }
   made = true;
+  note_made(to, note);
   int error = 0;
   std::vector<char> buf(1 << 16);
   for (;;) {
@@ -169,12 +218,13 @@ int copy_file_data(const std::string& from, const std::string& to, mode_t mode, 
 // Copies from (file, folder or link) to the new name to, which is created
 // exclusively: an entry already at to is never written into or removed.
 // made tells whether to was created; on a failure after that the caller
-// discards to, which is then its own.
-int copy_tree(const std::string& from, const std::string& to, bool& made) {
+// discards to, which is then its own. With note, to is noted as that kind of
+// entry in the operation's record as soon as it is made.
+int copy_tree(const std::string& from, const std::string& to, bool& made, const LeftEntry* note = nullptr) {
   made = false;
   struct stat st;
   if (::lstat(from.c_str(), &st) != 0) return errno;
-  if (S_ISREG(st.st_mode)) return copy_file_data(from, to, st.st_mode, made);
+  if (S_ISREG(st.st_mode)) return copy_file_data(from, to, st.st_mode, made, note);
   if (S_ISLNK(st.st_mode)) {
     std::vector<char> buf(static_cast<size_t>(st.st_size > 0 ? st.st_size : 255) + 1);
     const ssize_t n = ::readlink(from.c_str(), buf.data(), buf.size());
@@ -183,11 +233,13 @@ int copy_tree(const std::string& from, const std::string& to, bool& made) {
     buf[static_cast<size_t>(n)] = 0;
     if (::symlink(buf.data(), to.c_str()) != 0) return errno;
     made = true;
+    note_made(to, note);
     return 0;
   }
   if (!S_ISDIR(st.st_mode)) return ENOTSUP;  // devices, fifos and sockets are not copied
   if (call_mkdir(to, 0700) != 0) return errno;
   made = true;
+  note_made(to, note);
   DIR* dir = ::opendir(from.c_str());
   if (dir == nullptr) return errno;
   int error = 0;
@@ -300,11 +352,12 @@ struct TrashPlace {
 };
 
 // Moves the entry at abs into the trash folder as the entry that stood at
-// recorded (abs itself, or the place of an entry that was replaced and has
-// stepped aside): the info file names recorded, and the entry keeps its
-// name. A name is reserved by creating its info file exclusively, then the
-// entry goes under files/. With copy_ok an entry on another file system is
-// copied in and then removed. where, when given, receives the two paths.
+// recorded (abs itself, or the place of an entry that is replaced): the info
+// file names recorded, and the entry keeps its name. A name is reserved by
+// creating its info file exclusively and writing it, then the entry goes
+// under files/, so that it is never there without its info. With copy_ok an
+// entry on another file system is copied in and then removed. where, when
+// given, receives the two paths.
 FileOpResult put_in_trash(const std::string& trash, const std::string& abs, const std::string& recorded, bool copy_ok,
                           TrashPlace* where) {
   const std::string base = base_name(recorded);
@@ -320,6 +373,7 @@ FileOpResult put_in_trash(const std::string& trash, const std::string& abs, cons
       if (errno == EEXIST) continue;
       return failure(errno, abs);
     }
+    note_entry(LeftEntry::trash_info, info);
     struct stat st;
     if (::lstat(dest.c_str(), &st) == 0) {  // an entry without its info: not ours
       ::close(fd);
@@ -333,7 +387,10 @@ FileOpResult put_in_trash(const std::string& trash, const std::string& abs, cons
   int error = 0;
   if (!write_all(fd, text.data(), text.size())) error = errno != 0 ? errno : EIO;
   if (::close(fd) != 0 && error == 0) error = errno;
-  if (error == 0) error = rename_noreplace(abs, dest);
+  if (error == 0) {
+    note_entry(LeftEntry::in_trash, dest);
+    error = rename_noreplace(abs, dest);
+  }
   if (error == EXDEV && copy_ok) {
     // Only an entry this user can remove whole is copied in.
     struct stat st;
@@ -438,27 +495,22 @@ FileOpResult trash_as(const std::string& path, const std::string& recorded, Tras
 
 // ---- Putting an entry in place ---------------------------------------------
 
-// True for the errors of a file system that takes no flags of renameat2.
-bool without_rename_flags(int error) {
-  return error == EINVAL || error == ENOSYS || error == ENOTSUP || error == EOPNOTSUPP;
-}
-
 // Puts the whole entry at temp (a copy made beside to, or the source of a
 // move) at to. A new name is taken without replacing anything.
 //
 // A confirmed replacement deletes nothing: the entry at to goes into the
 // trash as the entry of to (its info file names to), a folder whole with
-// everything in it; trashed in the result names where it went. The two names
-// are exchanged, then the old entry, now at temp, goes into the trash; when
-// the trash cannot take it the names are exchanged back and the old entry is
-// where it was. Where the file system cannot exchange names the old entry
-// goes into the trash first, and comes back from it when the new one cannot
-// take its place.
+// everything in it, and only then does the new entry take the name; trashed
+// in the result names where the old one went. So at every moment the old
+// entry is at its name or in the trash with its info file, and the new one
+// at temp or at to. When the trash cannot take the old entry it stays where
+// it was; when the new one cannot take its place the old one comes back from
+// the trash (or, when it cannot, stays there with its info file).
 //
-// moved tells whether the entry from temp stands at to, also after a failure
-// (an old folder copied into a trash elsewhere whose removal stopped
-// part-way: the trash keeps it whole, placed names it, and what is left of
-// it is at temp). When moved is false temp still holds the entry.
+// moved tells whether the entry from temp stands at to. When it is false
+// temp still holds the entry. An old folder copied into a trash elsewhere
+// whose removal stopped part-way is whole in the trash (placed names it) and
+// partly at to, which the new entry then does not take.
 FileOpResult place(const std::string& temp, const std::string& to, bool replace, bool& moved) {
   moved = false;
   if (!replace) {
@@ -467,53 +519,22 @@ FileOpResult place(const std::string& temp, const std::string& to, bool replace,
     return {};
   }
   TrashPlace where;
-  if (call_renameat2(temp, to, RENAME_EXCHANGE) == 0) {
-    FileOpResult r = trash_as(temp, to, &where);
-    if (r.ok()) {
-      moved = true;
-      r.trashed = where.dest;
-      return r;
-    }
-    if (!r.placed.empty()) {
-      moved = true;
-      r.trashed = r.placed;
-      return r;
-    }
-    if (call_renameat2(temp, to, RENAME_EXCHANGE) != 0) {
-      // Not expected after the first exchange: the old entry is whole at
-      // temp, the new one at to.
-      moved = true;
-      FileOpResult f = failure(errno, to);
-      f.placed = temp;
-      return f;
-    }
-    r.path = to;
-    return r;
-  }
-  const int e = errno;
-  if (!without_rename_flags(e)) return failure(e, to);
   FileOpResult r = trash_as(to, to, &where);
   if (!r.ok()) return r;
-  int e2 = rename_noreplace(temp, to);
-  if (without_rename_flags(e2)) {
-    // A folder, where the file system takes no flags: to is free now.
-    struct stat st;
-    e2 = ::lstat(to.c_str(), &st) == 0 ? EEXIST : call_rename(temp, to) == 0 ? 0 : errno;
+  if (const int e = rename_noreplace(temp, to); e != 0) {
+    // The old entry back from the trash; when it cannot come back it stays
+    // there, with its info file.
+    FileOpResult f = failure(e, to);
+    if (move_entry(where.dest, to, nullptr).ok()) {
+      plain_unlink(where.info);
+    } else {
+      f.trashed = where.dest;
+    }
+    return f;
   }
-  if (e2 == 0) {
-    moved = true;
-    r.trashed = where.dest;
-    return r;
-  }
-  // The old entry back from the trash; when it cannot come back it stays
-  // there, with its info file.
-  FileOpResult f = failure(e2, to);
-  if (move_entry(where.dest, to, nullptr).ok()) {
-    plain_unlink(where.info);
-  } else {
-    f.trashed = where.dest;
-  }
-  return f;
+  moved = true;
+  r.trashed = where.dest;
+  return r;
 }
 
 // Checks the target before a copy or move: taken names need a yes. Fills r
@@ -552,10 +573,11 @@ bool may_take(const std::string& from, const struct stat& from_st, const std::st
 FileOpResult copy_into_place(const std::string& from, const std::string& to, bool replace) {
   std::string temp;
   int e = EEXIST;
+  static constexpr LeftEntry kPart = LeftEntry::part_copy;
   for (int attempt = 0; attempt < 1000 && e == EEXIST; attempt++) {
     temp = temp_beside(to);
     bool made = false;
-    e = copy_tree(from, temp, made);
+    e = copy_tree(from, temp, made, &kPart);
     if (e != 0 && made) {
       discard(temp);
       return failure(e, to);
@@ -584,6 +606,7 @@ FileOpResult copy_entry(const std::string& from, const std::string& to, const Re
   bool exists = false;
   FileOpResult r;
   if (!may_take(from, st, to, ask, exists, r)) return r;
+  OperationRecord record("copy", from, to);
   return copy_into_place(from, to, exists);
 }
 
@@ -593,18 +616,19 @@ FileOpResult move_entry(const std::string& from, const std::string& to, const Re
   bool exists = false;
   FileOpResult r;
   if (!may_take(from, st, to, ask, exists, r)) return r;
+  OperationRecord record("move", from, to);
   const bool folder = is_dir_mode(st.st_mode);
-  int e = 0;
-  if (exists) {
+  // A rename that replaces nothing first: it also tells whether the target
+  // lies on another file system (EXDEV) before anything is moved.
+  int e = rename_noreplace(from, to);
+  if (e == 0) return {};
+  if (e == EEXIST && exists) {
     bool moved = false;
     r = place(from, to, true, moved);
     if (r.ok() || moved || r.error != EXDEV) return r;
     e = EXDEV;
-  } else {
-    e = rename_noreplace(from, to);
-    if (e == 0) return {};
-    if (e != EXDEV) return failure(e, to);
   }
+  if (e != EXDEV) return failure(e, to);
   // Another file system: a complete copy first, then the source goes. Only
   // a source this user can remove whole is copied.
   if ((e = check_removable(from)) != 0) return failure(e, from);
@@ -628,7 +652,10 @@ FileOpResult move_entry(const std::string& from, const std::string& to, const Re
   return r;
 }
 
-FileOpResult trash_entry(const std::string& path) { return trash_as(path, path, nullptr); }
+FileOpResult trash_entry(const std::string& path) {
+  OperationRecord record("trash", path, std::string());
+  return trash_as(path, path, nullptr);
+}
 
 FileOpResult remove_entry(const std::string& path) {
   if (int e = remove_tree(path, true)) return failure(e, path);
@@ -636,6 +663,7 @@ FileOpResult remove_entry(const std::string& path) {
 }
 
 FileOpResult rename_entry(const std::string& from, const std::string& to) {
+  OperationRecord record("rename", from, to);
   if (int e = rename_noreplace(from, to)) return failure(e, to);
   return {};
 }

@@ -4,10 +4,19 @@
 // Rules every operation keeps:
 // - Nothing existing is replaced unless the caller's question answered yes,
 //   and nothing replaced is deleted: a confirmed replacement is built
-//   completely beside the target under a name no one uses, takes the old
-//   entry's place, and the old entry (a folder whole, with everything in it)
-//   goes into the trash as the entry that stood there. When the trash cannot
-//   take it the old entry stays where it was and the operation fails.
+//   completely beside the target under a name no one uses; the old entry (a
+//   folder whole, with everything in it) goes into the trash as the entry
+//   that stood there, and then the new one takes its name. When the trash
+//   cannot take it the old entry stays where it was and the operation fails.
+// - Ended at any moment (a crash, a kill), an operation leaves each of the
+//   user's entries at its name or in the trash with its info file. What it
+//   leaves besides (a copy it was making, a source partly removed after its
+//   copy to another file system was complete) is named by the next start
+//   from the operation's record (op_records.h).
+// - Where the file system takes no flags of renameat2 (NFS, FUSE, 9p), or
+//   makes no hard links, every operation still works and still never
+//   replaces an entry: the new name is first taken by a hard link, or by an
+//   empty entry made exclusively, onto which a plain rename then goes.
 // - Scratch copies are created exclusively under names of their own: an
 //   entry that is already at such a name is never written into or removed.
 // - A failure leaves the source as it was and removes whatever was made on
@@ -73,7 +82,8 @@ FileOpResult move_entry(const std::string& from, const std::string& to, const Re
 FileOpResult trash_entry(const std::string& path);
 // Deletes for good (for the program's own scratch copies only).
 FileOpResult remove_entry(const std::string& path);
-// Renames without ever replacing: EEXIST when to exists.
+// Renames without ever replacing: EEXIST when to exists. A folder too, also
+// where the file system takes no flags of renameat2.
 FileOpResult rename_entry(const std::string& from, const std::string& to);
 // Makes one folder.
 FileOpResult make_folder(const std::string& path);

@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "platform/file_calls.h"
+#include "platform/op_records.h"
 #include "platform/paths.h"
 
 namespace platform {
@@ -253,12 +254,14 @@ bool ReplacementFile::open(const std::string& target, const char* temp_name) {
   const std::string prefix = (ending ? name.substr(0, dot) : name) + ".";
   const std::string suffix = ending ? name.substr(dot) : std::string();
   fd_ = create_unique_file(dir_name(target_), prefix.c_str(), suffix.c_str(), temp_);
+  if (fd_ >= 0) note_entry(LeftEntry::scratch, temp_);
   return fd_ >= 0;
 }
 
 bool ReplacementFile::open(const std::string& target) {
   if (!begin(target)) return false;
   fd_ = create_unique_file(dir_name(target_), SCRATCH_FILE_PREFIX, ".tmp", temp_);
+  if (fd_ >= 0) note_entry(LeftEntry::scratch, temp_);
   return fd_ >= 0;
 }
 
