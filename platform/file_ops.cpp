@@ -351,6 +351,25 @@ struct TrashPlace {
   std::string info;  // info/NAME.trashinfo
 };
 
+// A failure of the trash: it could not take the entry at path, which stays
+// where it was.
+FileOpResult trash_failure(int error, const std::string& path) {
+  FileOpResult r = failure(error, path);
+  r.trash_failure = FileOpResult::TrashFailure::entry;
+  return r;
+}
+
+// True when this user may take the entry at path out of its folder (a
+// folder must also be writable itself, as its ".." changes): a move of it
+// that fails then fails at the place it was to go.
+bool may_leave(const std::string& path) {
+  struct stat st, parent;
+  const std::string up = dir_name(path);
+  if (::lstat(path.c_str(), &st) != 0 || ::stat(up.c_str(), &parent) != 0) return false;
+  if (::faccessat(AT_FDCWD, up.c_str(), W_OK | X_OK, AT_EACCESS) != 0 || held_by_sticky(parent, st)) return false;
+  return !S_ISDIR(st.st_mode) || ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0;
+}
+
 // Moves the entry at abs into the trash folder as the entry that stood at
 // recorded (abs itself, or the place of an entry that is replaced): the info
 // file names recorded, and the entry keeps its name. A name is reserved by
@@ -371,7 +390,7 @@ FileOpResult put_in_trash(const std::string& trash, const std::string& abs, cons
     fd = call_open(info, O_WRONLY | O_CREAT | O_EXCL, 0600);
     if (fd < 0) {
       if (errno == EEXIST) continue;
-      return failure(errno, abs);
+      return trash_failure(errno, abs);
     }
     note_entry(LeftEntry::trash_info, info);
     struct stat st;
@@ -381,22 +400,28 @@ FileOpResult put_in_trash(const std::string& trash, const std::string& abs, cons
       fd = -1;
     }
   }
-  if (fd < 0) return failure(EEXIST, abs);
+  if (fd < 0) return trash_failure(EEXIST, abs);
   const std::string text =
       "[Trash Info]\nPath=" + encode_trash_path(recorded) + "\nDeletionDate=" + deletion_date() + "\n";
   int error = 0;
+  bool trash_side = true;
   if (!write_all(fd, text.data(), text.size())) error = errno != 0 ? errno : EIO;
   if (::close(fd) != 0 && error == 0) error = errno;
   if (error == 0) {
     note_entry(LeftEntry::in_trash, dest);
     error = rename_noreplace(abs, dest);
+    trash_side = error != EXDEV && may_leave(abs);
   }
   if (error == EXDEV && copy_ok) {
     // Only an entry this user can remove whole is copied in.
     struct stat st;
     error = ::lstat(abs.c_str(), &st) == 0 ? check_removable(abs) : errno;
+    trash_side = false;
     bool made = false;
-    if (error == 0 && (error = copy_tree(abs, dest, made)) != 0 && made) discard(dest);
+    if (error == 0 && (error = copy_tree(abs, dest, made)) != 0) {
+      trash_side = true;
+      if (made) discard(dest);
+    }
     std::string stuck;
     if (error == 0 && (error = remove_tree(abs, true, &stuck)) != 0) {
       // A file that could not be removed is still whole: its copy goes. Of
@@ -413,7 +438,7 @@ FileOpResult put_in_trash(const std::string& trash, const std::string& abs, cons
   }
   if (error != 0) {
     plain_unlink(info);
-    return failure(error, abs);
+    return trash_side ? trash_failure(error, abs) : failure(error, abs);
   }
   if (where != nullptr) {
     where->dest = dest;
@@ -470,18 +495,18 @@ FileOpResult trash_as(const std::string& path, const std::string& recorded, Tras
   struct stat parent;
   if (::lstat(dir_name(abs).c_str(), &parent) != 0) return failure(errno, path);
   const std::string home = home_trash_dir();
-  if (home.empty()) return failure(ENOENT, path);
+  if (home.empty()) return trash_failure(ENOENT, path);
   // The home trash serves its own file system; an entry elsewhere goes to
   // the trash at the top of its file system, else is copied home.
   struct stat home_st;
   std::string probe = home;
   while (::stat(probe.c_str(), &home_st) != 0) {
-    if (probe == "/" || probe == ".") return failure(ENOENT, path);
+    if (probe == "/" || probe == ".") return trash_failure(ENOENT, path);
     probe = dir_name(probe);
   }
   const int home_error = ready_trash(home);
   if (home_st.st_dev == parent.st_dev) {
-    if (home_error != 0) return failure(home_error, path);
+    if (home_error != 0) return trash_failure(home_error, path);
     return put_in_trash(home, abs, rec, true, where);
   }
   const std::string top = top_trash(mount_top(dir_name(abs), parent.st_dev));
@@ -489,7 +514,7 @@ FileOpResult trash_as(const std::string& path, const std::string& recorded, Tras
     FileOpResult r = put_in_trash(top, abs, rec, false, where);
     if (r.ok() || home_error != 0) return r;
   }
-  if (home_error != 0) return failure(home_error, path);
+  if (home_error != 0) return trash_failure(home_error, path);
   return put_in_trash(home, abs, rec, true, where);
 }
 
@@ -520,7 +545,10 @@ FileOpResult place(const std::string& temp, const std::string& to, bool replace,
   }
   TrashPlace where;
   FileOpResult r = trash_as(to, to, &where);
-  if (!r.ok()) return r;
+  if (!r.ok()) {
+    if (r.trash_failure != FileOpResult::TrashFailure::none) r.trash_failure = FileOpResult::TrashFailure::old_entry;
+    return r;
+  }
   if (const int e = rename_noreplace(temp, to); e != 0) {
     // The old entry back from the trash; when it cannot come back it stays
     // there, with its info file.
@@ -597,6 +625,14 @@ FileOpResult copy_into_place(const std::string& from, const std::string& to, boo
 std::string FileOpResult::reason() const {
   if (aborted) return "Cancelled";
   if (error == 0) return {};
+  switch (trash_failure) {
+    case TrashFailure::entry:
+      return error_text(error) + " (the trash could not take it; it was kept where it was)";
+    case TrashFailure::old_entry:
+      return error_text(error) + " (the trash could not take the old entry; the old entry was kept)";
+    case TrashFailure::none:
+      break;
+  }
   return error_text(error);
 }
 

@@ -7,7 +7,8 @@
 //   completely beside the target under a name no one uses; the old entry (a
 //   folder whole, with everything in it) goes into the trash as the entry
 //   that stood there, and then the new one takes its name. When the trash
-//   cannot take it the old entry stays where it was and the operation fails.
+//   cannot take it the old entry stays where it was and the operation fails
+//   (trash_failure says so).
 // - Ended at any moment (a crash, a kill), an operation leaves each of the
 //   user's entries at its name or in the trash with its info file. What it
 //   leaves besides (a copy it was making, a source partly removed after its
@@ -60,8 +61,15 @@ struct FileOpResult {
   // A replaced entry: where it is now in the trash (its info file names the
   // replaced path). Also set on a failure that left it there.
   std::string trashed;
+  // Set when the operation stopped because the trash could not take an
+  // entry: the entry to delete, or the old entry that a confirmed
+  // replacement was to put there. error is then the trash's reason, and that
+  // entry was kept where it was.
+  enum class TrashFailure { none, entry, old_entry };
+  TrashFailure trash_failure = TrashFailure::none;
   bool ok() const { return error == 0 && !aborted; }
-  // The system's reason in words ("" on success).
+  // The system's reason in words ("" on success), with what the trash could
+  // not take.
   std::string reason() const;
 };
 

@@ -1070,17 +1070,20 @@ TEST(ExplorerFilesWindow, AReplacedFolderGoesIntoTheTrashWholeAndTheLogNamesIt) 
                                     "trash with everything in it (nothing is merged).");
   EXPECT_EQ(read_file(s.puzzle("dest/X/mine.txt")), "the user's own");
 
-  // No trash can take it: the error box, the line, and the folder as it was.
+  // No trash can take it: the error box, the line, and the folder as it was;
+  // both say that the trash failed and the old folder was kept.
   setenv("XDG_DATA_HOME", s.home.file("blocker/xdg").c_str(), 1);
   boxes.answers = {wxID_OK, wxID_OK};
+  const std::string kept = "Not a directory (the trash could not take the old entry; the old entry was kept)";
   {
     LogMark mark;
     tree_command(ID_TREE_PASTE, "dest");
-    EXPECT_EQ(mark.since(), "Move failed 42: Not a directory\n");
+    EXPECT_EQ(mark.since(), "Move failed 42: " + kept + "\n");
   }
   setenv("XDG_DATA_HOME", s.home.file("xdg").c_str(), 1);
   ASSERT_EQ(boxes.seen.size(), 3u);
   EXPECT_EQ(boxes.seen[2].caption, kShellErrorCaption);
+  EXPECT_NE(boxes.seen[2].text.find(kept), std::string::npos) << boxes.seen[2].text;
   EXPECT_EQ(folder_names(s.puzzle("dest/X")), (std::vector<std::string>{"a.sud", "mine.txt"}));
   EXPECT_EQ(read_file(s.puzzle("dest/X/a.sud")), "an older a");
   EXPECT_EQ(folder_names(s.puzzle("dest")), std::vector<std::string>{"X"});
@@ -1361,8 +1364,10 @@ TEST(ExplorerFilesBuffer, WhatTheBufferLetsGoIsInTheTreeAndTheLogSaysWhere) {
     platform::clear_injected_failures();
     // e.sud is back at its place with the current puzzle: it stays the
     // puzzle's file.
-    EXPECT_EQ(mark.since(), "Copy:delete buffer fail 31: Permission denied\nCut entry put back in its place: " +
-                                s.puzzle("e.sud") + "\n");
+    EXPECT_EQ(mark.since(),
+              "Copy:delete buffer fail 31: Permission denied (the trash could not take it; it was kept where it "
+              "was)\nCut entry put back in its place: " +
+                  s.puzzle("e.sud") + "\n");
     EXPECT_EQ(+g_puzzle_index, index);
     EXPECT_TRUE(fs::exists(s.puzzle("e.sud")));
     EXPECT_TRUE(entry_item(0, "e.sud").IsOk());

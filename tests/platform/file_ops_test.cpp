@@ -434,6 +434,75 @@ TEST_F(FileOpsTrash, ADeleteThatReachesNoTrashDeletesNothing) {
   EXPECT_EQ(read(p("a.sud")), puzzle);
 }
 
+// A delete or a replacement that stops because the trash cannot take the
+// entry says so, and the entry is kept where it was; a failure that is the
+// entry's own (gone, or in a folder this user may not change) does not
+// blame the trash.
+TEST_F(FileOpsTrash, WhatTheTrashCouldNotTakeIsSaidAndKept) {
+  write(p("blocker"), "x");
+  using Failure = platform::FileOpResult::TrashFailure;
+  struct Case {
+    const char* what;
+    std::function<void()> arrange;
+    std::function<platform::FileOpResult()> op;
+    Failure failure;
+    const char* words;
+  } cases[] = {
+      {"a delete, the trash's place taken", [&] { ::setenv("XDG_DATA_HOME", p("blocker/data").c_str(), 1); },
+       [&] { return platform::trash_entry(p("a.sud")); }, Failure::entry,
+       "Not a directory (the trash could not take it; it was kept where it was)"},
+      {"a delete of a folder, no info file", [] { platform::inject_failure(FileCall::open, EACCES); },
+       [&] { return platform::trash_entry(p("dir")); }, Failure::entry,
+       "Permission denied (the trash could not take it; it was kept where it was)"},
+      {"a delete copied into a trash elsewhere that fills",
+       [] {
+         platform::inject_failure(FileCall::renameat2, EXDEV);
+         platform::set_write_budget(100);
+       },
+       [&] { return platform::trash_entry(p("dir")); }, Failure::entry,
+       "No space left on device (the trash could not take it; it was kept where it was)"},
+      {"a replacement, the trash's place taken", [&] { ::setenv("XDG_DATA_HOME", p("blocker/data").c_str(), 1); },
+       [&] { return platform::copy_entry(p("a.sud"), p("dir/a.sud"), say_yes); }, Failure::old_entry,
+       "Not a directory (the trash could not take the old entry; the old entry was kept)"},
+      {"a delete of what is gone", [] {}, [&] { return platform::trash_entry(p("gone.sud")); }, Failure::none,
+       "No such file or directory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    write(p("a.sud"), "mine");
+    write(p("dir/a.sud"), "old");
+    write(p("dir/sub/b.sud"), std::string(1000, 'b'));
+    const auto dir = tree(p("dir"));
+    c.arrange();
+    const platform::FileOpResult r = c.op();
+    platform::set_write_budget(-1);
+    platform::clear_injected_failures();
+    ::setenv("XDG_DATA_HOME", p("data").c_str(), 1);
+    EXPECT_FALSE(r.ok());
+    EXPECT_EQ(r.trash_failure, c.failure);
+    EXPECT_EQ(r.reason(), c.words);
+    EXPECT_EQ(read(p("a.sud")), "mine");
+    EXPECT_EQ(tree(p("dir")), dir);
+  }
+  // The entry's own folder may not be changed: the trash is not blamed.
+  fs::create_directories(p("ro"));
+  write(p("ro/c.sud"), "c");
+  ::chmod(p("ro").c_str(), 0555);
+  std::string why;
+  const int code = run_as_ordinary_user(
+      sandbox_paths({}),
+      [&] {
+        const platform::FileOpResult r = platform::trash_entry(p("ro/c.sud"));
+        if (r.error != EACCES) return 1;
+        if (r.trash_failure != Failure::none) return 2;
+        return 0;
+      },
+      why);
+  ::chmod(p("ro").c_str(), 0755);
+  if (code < 0) GTEST_SKIP() << why;
+  EXPECT_EQ(code, 0) << why;
+}
+
 TEST_F(FileOpsTrash, TheHomeTrashFollowsXdgDataHome) {
   EXPECT_EQ(platform::home_trash_dir(), root_ + "/data/Trash");
   ::setenv("XDG_DATA_HOME", "relative/ignored", 1);
