@@ -50,8 +50,10 @@ void sync_menus(int partial);
 void refresh_tool_windows();
 void ask_case_number();
 // Asks "Overwrite Current file?" about the image file at path: 1 when the user
-// chose OK, else 0. Called by the image export on the GUI thread.
-int confirm_overwrite(const char* path);
+// chose OK, else 0. Where path is a link and the save would replace the file
+// it leads to, target names that file (else null). Called by the image
+// export on the GUI thread.
+int confirm_overwrite(const char* path, const char* target = nullptr);
 // Refills the puzzle list and selects the row of the current state; the
 // number of puzzles. Modes 1 and 9 take the index tables as they stand; every
 // other mode reads the file's index again, mode 2 then makes the file's case

@@ -6,8 +6,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <array>
-#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -16,7 +14,9 @@
 #include <filesystem>
 #include <vector>
 
+#include "platform/file_calls.h"
 #include "platform/files.h"
+#include "platform/op_records.h"
 #include "platform/paths.h"
 
 namespace platform {
@@ -24,61 +24,6 @@ namespace platform {
 namespace {
 
 namespace fs = std::filesystem;
-
-// ---- Injected failures -----------------------------------------------------
-
-struct Injection {
-  std::atomic<int> error{0};
-  std::atomic<int> after{0};
-  std::atomic<int> times{-1};
-};
-std::array<Injection, static_cast<size_t>(FileCall::count)> g_injections;
-
-// The error the next call of this kind must fail with, or 0.
-int injected(FileCall call) {
-  Injection& in = g_injections[static_cast<size_t>(call)];
-  const int error = in.error.load();
-  if (error == 0) return 0;
-  int after = in.after.load();
-  while (after > 0) {
-    if (in.after.compare_exchange_weak(after, after - 1)) return 0;
-  }
-  int times = in.times.load();
-  while (times != -1) {
-    if (times == 0) return 0;
-    if (in.times.compare_exchange_weak(times, times - 1)) return error;
-  }
-  return error;
-}
-
-int sys_rename(const std::string& a, const std::string& b) {
-  if (int e = injected(FileCall::rename)) return errno = e, -1;
-  return ::rename(a.c_str(), b.c_str());
-}
-int sys_renameat2(const std::string& a, const std::string& b, unsigned flags) {
-  if (int e = injected(FileCall::renameat2)) return errno = e, -1;
-  return ::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), flags);
-}
-int sys_link(const std::string& a, const std::string& b) {
-  if (int e = injected(FileCall::link)) return errno = e, -1;
-  return ::link(a.c_str(), b.c_str());
-}
-int sys_mkdir(const std::string& path, mode_t mode) {
-  if (int e = injected(FileCall::mkdir)) return errno = e, -1;
-  return ::mkdir(path.c_str(), mode);
-}
-int sys_open(const std::string& path, int flags, mode_t mode = 0) {
-  if (int e = injected(FileCall::open)) return errno = e, -1;
-  return ::open(path.c_str(), flags | O_CLOEXEC, mode);
-}
-int sys_unlink(const std::string& path) {
-  if (int e = injected(FileCall::unlink)) return errno = e, -1;
-  return ::unlink(path.c_str());
-}
-int sys_rmdir(const std::string& path) {
-  if (int e = injected(FileCall::rmdir)) return errno = e, -1;
-  return ::rmdir(path.c_str());
-}
 
 // ---- Small helpers ---------------------------------------------------------
 
@@ -171,35 +116,83 @@ bool lies_within(const std::string& inner, const std::string& outer) {
   return as.compare(0, prefix.size(), prefix) == 0;
 }
 
-// Renames without replacing. Where the file system does not take the
-// no-replace flag, a file is linked to the new name (which fails when the
-// name is taken) and unlinked from the old one; a folder is refused.
-int rename_noreplace(const std::string& from, const std::string& to) {
-  if (sys_renameat2(from, to, RENAME_NOREPLACE) == 0) return 0;
-  const int e = errno;
-  if (e != EINVAL && e != ENOSYS && e != ENOTSUP && e != EOPNOTSUPP) return e;
-  struct stat st;
-  if (::lstat(from.c_str(), &st) != 0) return errno;
-  if (S_ISDIR(st.st_mode)) return e;
-  if (sys_link(from, to) != 0) return errno;
-  if (sys_unlink(from) != 0) {
-    const int e2 = errno;
-    ::unlink(to.c_str());
-    return e2;
+// The plain rename of from onto an empty entry of its kind made at to
+// exclusively, which takes the name first: a folder onto an empty folder,
+// anything else onto an empty file, which is replaced only while it is still
+// the one made here. An entry that came at to before it keeps its name
+// (EEXIST); a folder someone fills meanwhile makes the rename fail, and a
+// file someone writes into is found changed, so nothing of theirs is ever
+// replaced. On a failure the empty entry goes again, unless it is filled.
+int rename_onto_reserved(const std::string& from, const std::string& to, bool folder) {
+  struct stat mine;
+  if (folder) {
+    if (call_mkdir(to, 0700) != 0) return errno;
+    note_entry(LeftEntry::reserved, to);
+    if (::lstat(to.c_str(), &mine) != 0) return errno;
+  } else {
+    const int fd = call_open(to, O_WRONLY | O_CREAT | O_EXCL, 0600);
+    if (fd < 0) return errno;
+    note_entry(LeftEntry::reserved, to);
+    const bool seen = ::fstat(fd, &mine) == 0;
+    ::close(fd);
+    if (!seen) return EIO;
   }
-  return 0;
+  const auto still_mine = [&] {
+    struct stat now;
+    return ::lstat(to.c_str(), &now) == 0 && now.st_dev == mine.st_dev && now.st_ino == mine.st_ino &&
+           (folder || now.st_size == 0);
+  };
+  int e = EEXIST;
+  if (still_mine()) {
+    if (call_rename(from, to) == 0) return 0;
+    e = errno == ENOTEMPTY ? EEXIST : errno;
+  }
+  if (still_mine()) folder ? plain_rmdir(to) : plain_unlink(to);
+  return e;
 }
 
-int copy_file_data(const std::string& from, const std::string& to, mode_t mode, bool& made) {
-  const int in = sys_open(from, O_RDONLY);
+// Renames without replacing: EEXIST when to is taken. Where the file system
+// does not take the no-replace flag, a file is linked to the new name (which
+// fails when the name is taken) and then unlinked from the old one; a folder,
+// or a file where no hard link can be made, goes onto an empty entry that
+// takes the name first (rename_onto_reserved).
+int rename_noreplace(const std::string& from, const std::string& to) {
+  if (call_renameat2(from, to, RENAME_NOREPLACE) == 0) return 0;
+  const int e = errno;
+  if (!rename_flags_unsupported(e)) return e;
+  struct stat st;
+  if (::lstat(from.c_str(), &st) != 0) return errno;
+  const bool folder = S_ISDIR(st.st_mode);
+  if (!folder) {
+    if (call_link(from, to) == 0) {
+      note_entry(LeftEntry::second_name, to);
+      if (call_unlink(from) == 0) return 0;
+      const int e2 = errno;
+      plain_unlink(to);
+      return e2;
+    }
+    if (!links_unsupported(errno)) return errno;
+  }
+  return rename_onto_reserved(from, to, folder);
+}
+
+// Notes a copy's top entry as made (note: the kind of entry it is, or
+// nothing), once it is created exclusively and so the copy's own.
+void note_made(const std::string& to, const LeftEntry* note) {
+  if (note != nullptr) note_entry(*note, to);
+}
+
+int copy_file_data(const std::string& from, const std::string& to, mode_t mode, bool& made, const LeftEntry* note) {
+  const int in = call_open(from, O_RDONLY);
   if (in < 0) return errno;
-  const int out = sys_open(to, O_WRONLY | O_CREAT | O_EXCL, 0600);
+  const int out = call_open(to, O_WRONLY | O_CREAT | O_EXCL, 0600);
   if (out < 0) {
     const int e = errno;
     ::close(in);
     return e;
   }
   made = true;
+  note_made(to, note);
   int error = 0;
   std::vector<char> buf(1 << 16);
   for (;;) {
@@ -225,12 +218,13 @@ int copy_file_data(const std::string& from, const std::string& to, mode_t mode, 
 // Copies from (file, folder or link) to the new name to, which is created
 // exclusively: an entry already at to is never written into or removed.
 // made tells whether to was created; on a failure after that the caller
-// discards to, which is then its own.
-int copy_tree(const std::string& from, const std::string& to, bool& made) {
+// discards to, which is then its own. With note, to is noted as that kind of
+// entry in the operation's record as soon as it is made.
+int copy_tree(const std::string& from, const std::string& to, bool& made, const LeftEntry* note = nullptr) {
   made = false;
   struct stat st;
   if (::lstat(from.c_str(), &st) != 0) return errno;
-  if (S_ISREG(st.st_mode)) return copy_file_data(from, to, st.st_mode, made);
+  if (S_ISREG(st.st_mode)) return copy_file_data(from, to, st.st_mode, made, note);
   if (S_ISLNK(st.st_mode)) {
     std::vector<char> buf(static_cast<size_t>(st.st_size > 0 ? st.st_size : 255) + 1);
     const ssize_t n = ::readlink(from.c_str(), buf.data(), buf.size());
@@ -239,11 +233,13 @@ int copy_tree(const std::string& from, const std::string& to, bool& made) {
     buf[static_cast<size_t>(n)] = 0;
     if (::symlink(buf.data(), to.c_str()) != 0) return errno;
     made = true;
+    note_made(to, note);
     return 0;
   }
   if (!S_ISDIR(st.st_mode)) return ENOTSUP;  // devices, fifos and sockets are not copied
-  if (sys_mkdir(to, 0700) != 0) return errno;
+  if (call_mkdir(to, 0700) != 0) return errno;
   made = true;
+  note_made(to, note);
   DIR* dir = ::opendir(from.c_str());
   if (dir == nullptr) return errno;
   int error = 0;
@@ -274,7 +270,7 @@ int remove_tree(const std::string& path, bool checked, std::string* stuck) {
   struct stat st;
   if (::lstat(path.c_str(), &st) != 0) return stop(errno);
   if (!S_ISDIR(st.st_mode)) {
-    const int r = checked ? sys_unlink(path) : ::unlink(path.c_str());
+    const int r = checked ? call_unlink(path) : plain_unlink(path);
     return r == 0 ? 0 : stop(errno);
   }
   if ((st.st_mode & S_IRWXU) != S_IRWXU) ::chmod(path.c_str(), (st.st_mode & 07777) | S_IRWXU);
@@ -293,7 +289,7 @@ int remove_tree(const std::string& path, bool checked, std::string* stuck) {
     if (e != 0 && checked) return e;
   }
   if (first != 0) return first;
-  const int r = checked ? sys_rmdir(path) : ::rmdir(path.c_str());
+  const int r = checked ? call_rmdir(path) : plain_rmdir(path);
   return r == 0 ? 0 : stop(errno);
 }
 
@@ -319,7 +315,7 @@ int make_folders(const std::string& path) {
       continue;
     }
     if (errno != ENOENT) return errno;
-    if (sys_mkdir(prefix, 0700) != 0 && errno != EEXIST) return errno;
+    if (call_mkdir(prefix, 0700) != 0 && errno != EEXIST) return errno;
   }
   return 0;
 }
@@ -355,12 +351,32 @@ struct TrashPlace {
   std::string info;  // info/NAME.trashinfo
 };
 
+// A failure of the trash: it could not take the entry at path, which stays
+// where it was.
+FileOpResult trash_failure(int error, const std::string& path) {
+  FileOpResult r = failure(error, path);
+  r.trash_failure = FileOpResult::TrashFailure::entry;
+  return r;
+}
+
+// True when this user may take the entry at path out of its folder (a
+// folder must also be writable itself, as its ".." changes): a move of it
+// that fails then fails at the place it was to go.
+bool may_leave(const std::string& path) {
+  struct stat st, parent;
+  const std::string up = dir_name(path);
+  if (::lstat(path.c_str(), &st) != 0 || ::stat(up.c_str(), &parent) != 0) return false;
+  if (::faccessat(AT_FDCWD, up.c_str(), W_OK | X_OK, AT_EACCESS) != 0 || held_by_sticky(parent, st)) return false;
+  return !S_ISDIR(st.st_mode) || ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0;
+}
+
 // Moves the entry at abs into the trash folder as the entry that stood at
-// recorded (abs itself, or the place of an entry that was replaced and has
-// stepped aside): the info file names recorded, and the entry keeps its
-// name. A name is reserved by creating its info file exclusively, then the
-// entry goes under files/. With copy_ok an entry on another file system is
-// copied in and then removed. where, when given, receives the two paths.
+// recorded (abs itself, or the place of an entry that is replaced): the info
+// file names recorded, and the entry keeps its name. A name is reserved by
+// creating its info file exclusively and writing it, then the entry goes
+// under files/, so that it is never there without its info. With copy_ok an
+// entry on another file system is copied in and then removed. where, when
+// given, receives the two paths.
 FileOpResult put_in_trash(const std::string& trash, const std::string& abs, const std::string& recorded, bool copy_ok,
                           TrashPlace* where) {
   const std::string base = base_name(recorded);
@@ -371,31 +387,41 @@ FileOpResult put_in_trash(const std::string& trash, const std::string& abs, cons
     if (name.size() > 240) return failure(ENAMETOOLONG, abs);
     info = join_path(trash, "info/" + name + ".trashinfo");
     dest = join_path(trash, "files/" + name);
-    fd = sys_open(info, O_WRONLY | O_CREAT | O_EXCL, 0600);
+    fd = call_open(info, O_WRONLY | O_CREAT | O_EXCL, 0600);
     if (fd < 0) {
       if (errno == EEXIST) continue;
-      return failure(errno, abs);
+      return trash_failure(errno, abs);
     }
+    note_entry(LeftEntry::trash_info, info);
     struct stat st;
     if (::lstat(dest.c_str(), &st) == 0) {  // an entry without its info: not ours
       ::close(fd);
-      ::unlink(info.c_str());
+      plain_unlink(info);
       fd = -1;
     }
   }
-  if (fd < 0) return failure(EEXIST, abs);
+  if (fd < 0) return trash_failure(EEXIST, abs);
   const std::string text =
       "[Trash Info]\nPath=" + encode_trash_path(recorded) + "\nDeletionDate=" + deletion_date() + "\n";
   int error = 0;
+  bool trash_side = true;
   if (!write_all(fd, text.data(), text.size())) error = errno != 0 ? errno : EIO;
   if (::close(fd) != 0 && error == 0) error = errno;
-  if (error == 0) error = rename_noreplace(abs, dest);
+  if (error == 0) {
+    note_entry(LeftEntry::in_trash, dest);
+    error = rename_noreplace(abs, dest);
+    trash_side = error != EXDEV && may_leave(abs);
+  }
   if (error == EXDEV && copy_ok) {
     // Only an entry this user can remove whole is copied in.
     struct stat st;
     error = ::lstat(abs.c_str(), &st) == 0 ? check_removable(abs) : errno;
+    trash_side = false;
     bool made = false;
-    if (error == 0 && (error = copy_tree(abs, dest, made)) != 0 && made) discard(dest);
+    if (error == 0 && (error = copy_tree(abs, dest, made)) != 0) {
+      trash_side = true;
+      if (made) discard(dest);
+    }
     std::string stuck;
     if (error == 0 && (error = remove_tree(abs, true, &stuck)) != 0) {
       // A file that could not be removed is still whole: its copy goes. Of
@@ -411,8 +437,8 @@ FileOpResult put_in_trash(const std::string& trash, const std::string& abs, cons
     }
   }
   if (error != 0) {
-    ::unlink(info.c_str());
-    return failure(error, abs);
+    plain_unlink(info);
+    return trash_side ? trash_failure(error, abs) : failure(error, abs);
   }
   if (where != nullptr) {
     where->dest = dest;
@@ -439,7 +465,7 @@ std::string top_trash(const std::string& top) {
   const std::string dir = join_path(top, ".Trash-" + std::to_string(::getuid()));
   struct stat st;
   if (::lstat(dir.c_str(), &st) != 0) {
-    if (sys_mkdir(dir, 0700) != 0 || ::lstat(dir.c_str(), &st) != 0) return {};
+    if (call_mkdir(dir, 0700) != 0 || ::lstat(dir.c_str(), &st) != 0) return {};
   }
   if (!S_ISDIR(st.st_mode) || st.st_uid != ::getuid()) return {};
   if (ready_trash(dir) != 0) return {};
@@ -469,18 +495,18 @@ FileOpResult trash_as(const std::string& path, const std::string& recorded, Tras
   struct stat parent;
   if (::lstat(dir_name(abs).c_str(), &parent) != 0) return failure(errno, path);
   const std::string home = home_trash_dir();
-  if (home.empty()) return failure(ENOENT, path);
+  if (home.empty()) return trash_failure(ENOENT, path);
   // The home trash serves its own file system; an entry elsewhere goes to
   // the trash at the top of its file system, else is copied home.
   struct stat home_st;
   std::string probe = home;
   while (::stat(probe.c_str(), &home_st) != 0) {
-    if (probe == "/" || probe == ".") return failure(ENOENT, path);
+    if (probe == "/" || probe == ".") return trash_failure(ENOENT, path);
     probe = dir_name(probe);
   }
   const int home_error = ready_trash(home);
   if (home_st.st_dev == parent.st_dev) {
-    if (home_error != 0) return failure(home_error, path);
+    if (home_error != 0) return trash_failure(home_error, path);
     return put_in_trash(home, abs, rec, true, where);
   }
   const std::string top = top_trash(mount_top(dir_name(abs), parent.st_dev));
@@ -488,33 +514,28 @@ FileOpResult trash_as(const std::string& path, const std::string& recorded, Tras
     FileOpResult r = put_in_trash(top, abs, rec, false, where);
     if (r.ok() || home_error != 0) return r;
   }
-  if (home_error != 0) return failure(home_error, path);
+  if (home_error != 0) return trash_failure(home_error, path);
   return put_in_trash(home, abs, rec, true, where);
 }
 
 // ---- Putting an entry in place ---------------------------------------------
-
-// True for the errors of a file system that takes no flags of renameat2.
-bool without_rename_flags(int error) {
-  return error == EINVAL || error == ENOSYS || error == ENOTSUP || error == EOPNOTSUPP;
-}
 
 // Puts the whole entry at temp (a copy made beside to, or the source of a
 // move) at to. A new name is taken without replacing anything.
 //
 // A confirmed replacement deletes nothing: the entry at to goes into the
 // trash as the entry of to (its info file names to), a folder whole with
-// everything in it; trashed in the result names where it went. The two names
-// are exchanged, then the old entry, now at temp, goes into the trash; when
-// the trash cannot take it the names are exchanged back and the old entry is
-// where it was. Where the file system cannot exchange names the old entry
-// goes into the trash first, and comes back from it when the new one cannot
-// take its place.
+// everything in it, and only then does the new entry take the name; trashed
+// in the result names where the old one went. So at every moment the old
+// entry is at its name or in the trash with its info file, and the new one
+// at temp or at to. When the trash cannot take the old entry it stays where
+// it was; when the new one cannot take its place the old one comes back from
+// the trash (or, when it cannot, stays there with its info file).
 //
-// moved tells whether the entry from temp stands at to, also after a failure
-// (an old folder copied into a trash elsewhere whose removal stopped
-// part-way: the trash keeps it whole, placed names it, and what is left of
-// it is at temp). When moved is false temp still holds the entry.
+// moved tells whether the entry from temp stands at to. When it is false
+// temp still holds the entry. An old folder copied into a trash elsewhere
+// whose removal stopped part-way is whole in the trash (placed names it) and
+// partly at to, which the new entry then does not take.
 FileOpResult place(const std::string& temp, const std::string& to, bool replace, bool& moved) {
   moved = false;
   if (!replace) {
@@ -523,53 +544,25 @@ FileOpResult place(const std::string& temp, const std::string& to, bool replace,
     return {};
   }
   TrashPlace where;
-  if (sys_renameat2(temp, to, RENAME_EXCHANGE) == 0) {
-    FileOpResult r = trash_as(temp, to, &where);
-    if (r.ok()) {
-      moved = true;
-      r.trashed = where.dest;
-      return r;
-    }
-    if (!r.placed.empty()) {
-      moved = true;
-      r.trashed = r.placed;
-      return r;
-    }
-    if (sys_renameat2(temp, to, RENAME_EXCHANGE) != 0) {
-      // Not expected after the first exchange: the old entry is whole at
-      // temp, the new one at to.
-      moved = true;
-      FileOpResult f = failure(errno, to);
-      f.placed = temp;
-      return f;
-    }
-    r.path = to;
-    return r;
-  }
-  const int e = errno;
-  if (!without_rename_flags(e)) return failure(e, to);
   FileOpResult r = trash_as(to, to, &where);
-  if (!r.ok()) return r;
-  int e2 = rename_noreplace(temp, to);
-  if (without_rename_flags(e2)) {
-    // A folder, where the file system takes no flags: to is free now.
-    struct stat st;
-    e2 = ::lstat(to.c_str(), &st) == 0 ? EEXIST : sys_rename(temp, to) == 0 ? 0 : errno;
-  }
-  if (e2 == 0) {
-    moved = true;
-    r.trashed = where.dest;
+  if (!r.ok()) {
+    if (r.trash_failure != FileOpResult::TrashFailure::none) r.trash_failure = FileOpResult::TrashFailure::old_entry;
     return r;
   }
-  // The old entry back from the trash; when it cannot come back it stays
-  // there, with its info file.
-  FileOpResult f = failure(e2, to);
-  if (move_entry(where.dest, to, nullptr).ok()) {
-    ::unlink(where.info.c_str());
-  } else {
-    f.trashed = where.dest;
+  if (const int e = rename_noreplace(temp, to); e != 0) {
+    // The old entry back from the trash; when it cannot come back it stays
+    // there, with its info file.
+    FileOpResult f = failure(e, to);
+    if (move_entry(where.dest, to, nullptr).ok()) {
+      plain_unlink(where.info);
+    } else {
+      f.trashed = where.dest;
+    }
+    return f;
   }
-  return f;
+  moved = true;
+  r.trashed = where.dest;
+  return r;
 }
 
 // Checks the target before a copy or move: taken names need a yes. Fills r
@@ -608,10 +601,11 @@ bool may_take(const std::string& from, const struct stat& from_st, const std::st
 FileOpResult copy_into_place(const std::string& from, const std::string& to, bool replace) {
   std::string temp;
   int e = EEXIST;
+  static constexpr LeftEntry kPart = LeftEntry::part_copy;
   for (int attempt = 0; attempt < 1000 && e == EEXIST; attempt++) {
     temp = temp_beside(to);
     bool made = false;
-    e = copy_tree(from, temp, made);
+    e = copy_tree(from, temp, made, &kPart);
     if (e != 0 && made) {
       discard(temp);
       return failure(e, to);
@@ -631,6 +625,14 @@ FileOpResult copy_into_place(const std::string& from, const std::string& to, boo
 std::string FileOpResult::reason() const {
   if (aborted) return "Cancelled";
   if (error == 0) return {};
+  switch (trash_failure) {
+    case TrashFailure::entry:
+      return error_text(error) + " (the trash could not take it; it was kept where it was)";
+    case TrashFailure::old_entry:
+      return error_text(error) + " (the trash could not take the old entry; the old entry was kept)";
+    case TrashFailure::none:
+      break;
+  }
   return error_text(error);
 }
 
@@ -640,6 +642,7 @@ FileOpResult copy_entry(const std::string& from, const std::string& to, const Re
   bool exists = false;
   FileOpResult r;
   if (!may_take(from, st, to, ask, exists, r)) return r;
+  OperationRecord record("copy", from, to);
   return copy_into_place(from, to, exists);
 }
 
@@ -649,18 +652,19 @@ FileOpResult move_entry(const std::string& from, const std::string& to, const Re
   bool exists = false;
   FileOpResult r;
   if (!may_take(from, st, to, ask, exists, r)) return r;
+  OperationRecord record("move", from, to);
   const bool folder = is_dir_mode(st.st_mode);
-  int e = 0;
-  if (exists) {
+  // A rename that replaces nothing first: it also tells whether the target
+  // lies on another file system (EXDEV) before anything is moved.
+  int e = rename_noreplace(from, to);
+  if (e == 0) return {};
+  if (e == EEXIST && exists) {
     bool moved = false;
     r = place(from, to, true, moved);
     if (r.ok() || moved || r.error != EXDEV) return r;
     e = EXDEV;
-  } else {
-    e = rename_noreplace(from, to);
-    if (e == 0) return {};
-    if (e != EXDEV) return failure(e, to);
   }
+  if (e != EXDEV) return failure(e, to);
   // Another file system: a complete copy first, then the source goes. Only
   // a source this user can remove whole is copied.
   if ((e = check_removable(from)) != 0) return failure(e, from);
@@ -684,7 +688,10 @@ FileOpResult move_entry(const std::string& from, const std::string& to, const Re
   return r;
 }
 
-FileOpResult trash_entry(const std::string& path) { return trash_as(path, path, nullptr); }
+FileOpResult trash_entry(const std::string& path) {
+  OperationRecord record("trash", path, std::string());
+  return trash_as(path, path, nullptr);
+}
 
 FileOpResult remove_entry(const std::string& path) {
   if (int e = remove_tree(path, true)) return failure(e, path);
@@ -692,12 +699,13 @@ FileOpResult remove_entry(const std::string& path) {
 }
 
 FileOpResult rename_entry(const std::string& from, const std::string& to) {
+  OperationRecord record("rename", from, to);
   if (int e = rename_noreplace(from, to)) return failure(e, to);
   return {};
 }
 
 FileOpResult make_folder(const std::string& path) {
-  if (sys_mkdir(path, 0777) != 0) return failure(errno, path);
+  if (call_mkdir(path, 0777) != 0) return failure(errno, path);
   return {};
 }
 
@@ -755,23 +763,6 @@ int entry_attributes(const std::string& path) {
   const std::string name = base_name(path);
   if (!name.empty() && name[0] == '.' && name != "/") bits |= ATTR_HIDDEN;
   return bits;
-}
-
-void inject_failure(FileCall call, int error, int after, int times) {
-  Injection& in = g_injections[static_cast<size_t>(call)];
-  in.error = 0;
-  in.after = after;
-  in.times = times < 0 ? -1 : times;
-  in.error = error;
-}
-
-void clear_injected_failures() {
-  inject_scratch_tails({});
-  for (Injection& in : g_injections) {
-    in.error = 0;
-    in.after = 0;
-    in.times = -1;
-  }
 }
 
 }  // namespace platform

@@ -4,10 +4,20 @@
 // Rules every operation keeps:
 // - Nothing existing is replaced unless the caller's question answered yes,
 //   and nothing replaced is deleted: a confirmed replacement is built
-//   completely beside the target under a name no one uses, takes the old
-//   entry's place, and the old entry (a folder whole, with everything in it)
-//   goes into the trash as the entry that stood there. When the trash cannot
-//   take it the old entry stays where it was and the operation fails.
+//   completely beside the target under a name no one uses; the old entry (a
+//   folder whole, with everything in it) goes into the trash as the entry
+//   that stood there, and then the new one takes its name. When the trash
+//   cannot take it the old entry stays where it was and the operation fails
+//   (trash_failure says so).
+// - Ended at any moment (a crash, a kill), an operation leaves each of the
+//   user's entries at its name or in the trash with its info file. What it
+//   leaves besides (a copy it was making, a source partly removed after its
+//   copy to another file system was complete) is named by the next start
+//   from the operation's record (op_records.h).
+// - Where the file system takes no flags of renameat2 (NFS, FUSE, 9p), or
+//   makes no hard links, every operation still works and still never
+//   replaces an entry: the new name is first taken by a hard link, or by an
+//   empty entry made exclusively, onto which a plain rename then goes.
 // - Scratch copies are created exclusively under names of their own: an
 //   entry that is already at such a name is never written into or removed.
 // - A failure leaves the source as it was and removes whatever was made on
@@ -23,12 +33,15 @@
 //   info/NAME.trashinfo); when no trash can take the entry the delete fails
 //   and nothing is deleted. Only remove_entry deletes for good.
 //
-// Thread-neutral; no GUI. Tests can make a chosen system call fail
-// (inject_failure) and limit the bytes written (set_write_budget, files.h).
+// Thread-neutral; no GUI. Tests can make a chosen system call fail, or end
+// the process before one (file_calls.h), and limit the bytes written
+// (set_write_budget, files.h).
 #pragma once
 
 #include <functional>
 #include <string>
+
+#include "platform/file_calls.h"
 
 namespace platform {
 
@@ -48,8 +61,15 @@ struct FileOpResult {
   // A replaced entry: where it is now in the trash (its info file names the
   // replaced path). Also set on a failure that left it there.
   std::string trashed;
+  // Set when the operation stopped because the trash could not take an
+  // entry: the entry to delete, or the old entry that a confirmed
+  // replacement was to put there. error is then the trash's reason, and that
+  // entry was kept where it was.
+  enum class TrashFailure { none, entry, old_entry };
+  TrashFailure trash_failure = TrashFailure::none;
   bool ok() const { return error == 0 && !aborted; }
-  // The system's reason in words ("" on success).
+  // The system's reason in words ("" on success), with what the trash could
+  // not take.
   std::string reason() const;
 };
 
@@ -70,7 +90,8 @@ FileOpResult move_entry(const std::string& from, const std::string& to, const Re
 FileOpResult trash_entry(const std::string& path);
 // Deletes for good (for the program's own scratch copies only).
 FileOpResult remove_entry(const std::string& path);
-// Renames without ever replacing: EEXIST when to exists.
+// Renames without ever replacing: EEXIST when to exists. A folder too, also
+// where the file system takes no flags of renameat2.
 FileOpResult rename_entry(const std::string& from, const std::string& to);
 // Makes one folder.
 FileOpResult make_folder(const std::string& path);
@@ -99,14 +120,5 @@ inline constexpr int ATTR_PROTECTED_MASK = 0x4047;
 // The entry's attribute bits (by lstat, so a link is neither a file nor a
 // folder), or -1 when it cannot be read.
 int entry_attributes(const std::string& path);
-
-// Test hooks: the system calls the operations make, by name.
-enum class FileCall { rename, renameat2, link, mkdir, open, unlink, rmdir, count };
-// After `after` more successful calls, the next `times` calls of that kind
-// (all of them while times is -1) fail with error, until
-// clear_injected_failures(), which also drops injected scratch tails
-// (inject_scratch_tails, files.h).
-void inject_failure(FileCall call, int error, int after = 0, int times = -1);
-void clear_injected_failures();
 
 }  // namespace platform

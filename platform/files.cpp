@@ -12,6 +12,8 @@
 #include <mutex>
 #include <utility>
 
+#include "platform/file_calls.h"
+#include "platform/op_records.h"
 #include "platform/paths.h"
 
 namespace platform {
@@ -268,12 +270,14 @@ bool ReplacementFile::create_temp(const char* temp_name) {
   const std::string prefix = (ending ? name.substr(0, dot) : name) + ".";
   const std::string suffix = ending ? name.substr(dot) : std::string();
   fd_ = create_unique_file(dir_name(target_), prefix.c_str(), suffix.c_str(), temp_);
+  if (fd_ >= 0) note_entry(LeftEntry::scratch, temp_);
   return fd_ >= 0;
 }
 
 bool ReplacementFile::open(const std::string& target) {
   if (!begin(target)) return false;
   fd_ = create_unique_file(dir_name(target_), SCRATCH_FILE_PREFIX, ".tmp", temp_);
+  if (fd_ >= 0) note_entry(LeftEntry::scratch, temp_);
   return fd_ >= 0;
 }
 
@@ -306,8 +310,8 @@ bool ReplacementFile::commit() {
   if (ok && ::fsync(fd_) != 0) ok = false;
   if (::close(fd_) != 0) ok = false;
   fd_ = -1;
-  if (ok && ::rename(temp_.c_str(), target_.c_str()) != 0) ok = false;
-  if (!ok) ::unlink(temp_.c_str());
+  if (ok && plain_rename(temp_, target_) != 0) ok = false;
+  if (!ok) plain_unlink(temp_);
   return ok;
 }
 
@@ -315,7 +319,7 @@ void ReplacementFile::abandon() {
   if (fd_ < 0) return;
   ::close(fd_);
   fd_ = -1;
-  ::unlink(temp_.c_str());
+  plain_unlink(temp_);
 }
 
 }  // namespace platform

@@ -158,10 +158,11 @@ void ask_case_number() {
   if (f) f();
 }
 
-int confirm_overwrite(const char* path) {
+int confirm_overwrite(const char* path, const char* target) {
   {
     std::lock_guard<std::mutex> lock(gui_record_mutex());
-    keep(gui_record().calls, std::string("confirm_overwrite(") + path + ")");
+    keep(gui_record().calls,
+         std::string("confirm_overwrite(") + path + (target != nullptr ? std::string(", ") + target : "") + ")");
   }
   std::function<int(const std::string&)> f;
   {

@@ -25,8 +25,11 @@
 #include "engine/view/png_writer.h"
 #include "engine/view/view_control.h"
 #include "engine/view/view_loop.h"
+#include "platform/file_calls.h"
+#include "platform/file_ops.h"
 #include "platform/files.h"
 #include "platform/model_lock.h"
+#include "platform/op_records.h"
 #include "platform/paths.h"
 
 int g_forum_tags = 1;
@@ -130,15 +133,16 @@ class ExportColours {
 // A file of the export's own: a new file of a name of its own in a folder,
 // removed again on every way out unless the export keeps it. Only files the
 // export made are ever removed; a file of the user's beside the image is
-// never touched.
+// never touched. The save's record notes it as the kind of entry it is.
 class ScratchFile {
  public:
-  ScratchFile(const std::string& dir, const char* kind, const char* suffix) {
+  ScratchFile(const std::string& dir, const char* kind, const char* suffix, platform::LeftEntry note) {
     fd_ = platform::create_unique_file(dir, (std::string(platform::SCRATCH_FILE_PREFIX) + kind).c_str(), suffix, path_);
+    if (fd_ >= 0) platform::note_entry(note, path_);
   }
   ~ScratchFile() {
     close();
-    if (!path_.empty()) ::unlink(path_.c_str());
+    if (!path_.empty()) platform::plain_unlink(path_);
   }
   ScratchFile(const ScratchFile&) = delete;
   ScratchFile& operator=(const ScratchFile&) = delete;
@@ -168,10 +172,16 @@ struct ImageFile {
   std::string place;
   mode_t mode = 0;                   // of a file at place, which the new one keeps
   std::optional<ScratchFile> fresh;  // the new image, complete before any goes in
-  std::optional<ScratchFile> old;    // what stood at place while the new ones go in
-  bool set_aside = false;
+  std::string kept;                  // a second name of what stood at place while the new ones go in
   bool in_place = false;
 };
+
+// The file as the user reads it in a question or a log line: a link to a
+// file names the file it leads to, which the save replaces.
+std::string named(const ImageFile& f) {
+  if (f.entry == platform::Entry::kLinkToFile && f.place != f.path) return f.path + " (a link to " + f.place + ")";
+  return f.path;
+}
 
 // Looks at what stands at the file's name; "" when the save may write it,
 // else why not: a folder, or anything else that is not a file or a link to
@@ -196,58 +206,136 @@ std::string why_not_saved(ImageFile& f) {
   return {};
 }
 
-// Renames without replacing what stands at to (a file or folder that came
-// there since the save looked stays as it is).
-int rename_no_replace(const std::string& from, const std::string& to) {
-  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
-  if (errno != EINVAL && errno != ENOSYS) return -1;
-  // A file system without the flag.
-  struct stat st;
-  if (::lstat(to.c_str(), &st) == 0) {
-    errno = EEXIST;
-    return -1;
+// A copy of the file at place (read as st) under a new name of the export's
+// own in its folder, for a file system that makes no hard links: a link is
+// made again, a file copied with its permission bits. 0, or the errno.
+int copy_aside(ImageFile& f, const struct stat& st) {
+  const std::string dir = platform::dir_name(f.place);
+  const std::string prefix = std::string(platform::SCRATCH_FILE_PREFIX) + "old-";
+  if (S_ISLNK(st.st_mode)) {
+    std::string target(static_cast<size_t>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
+    const ssize_t n = ::readlink(f.place.c_str(), target.data(), target.size());
+    if (n < 0) return errno;
+    target.resize(static_cast<size_t>(n));
+    for (int attempt = 0; attempt < 1000; attempt++) {
+      const std::string name = platform::join_path(dir, prefix + platform::scratch_tail() + ".png");
+      if (::symlink(target.c_str(), name.c_str()) == 0) {
+        platform::note_entry(platform::LeftEntry::kept_image, name);
+        f.kept = name;
+        return 0;
+      }
+      if (errno != EEXIST) return errno;
+    }
+    return EEXIST;
   }
-  return ::rename(from.c_str(), to.c_str());
+  std::string name;
+  const int out = platform::create_unique_file(dir, prefix.c_str(), ".png", name);
+  if (out < 0) return errno;
+  platform::note_entry(platform::LeftEntry::kept_image, name);
+  f.kept = name;
+  int error = 0;
+  const int in = ::open(f.place.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (in < 0) error = errno;
+  char buf[1 << 16];
+  while (error == 0) {
+    const ssize_t got = platform::read_full(in, buf, sizeof buf);
+    if (got < 0 || !platform::write_all(out, buf, static_cast<size_t>(got > 0 ? got : 0)))
+      error = errno != 0 ? errno : EIO;
+    if (got < static_cast<ssize_t>(sizeof buf)) break;
+  }
+  if (in >= 0) ::close(in);
+  if (error == 0 && ::fchmod(out, st.st_mode & 07777) != 0) error = errno;
+  if (::close(out) != 0 && error == 0) error = errno;
+  return error;
+}
+
+// Keeps what stands at the file's place under a second name of the export's
+// own (a hard link, or a copy where the file system makes none), so that the
+// new image can be renamed over it in one step and it can still come back.
+// 0, ENOENT when nothing stands there now, or the errno that stops the save
+// (also for a folder that came there since the save looked).
+int keep_aside(ImageFile& f) {
+  struct stat st;
+  if (::lstat(f.place.c_str(), &st) != 0) return errno;
+  if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) return S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+  const std::string dir = platform::dir_name(f.place);
+  const std::string prefix = std::string(platform::SCRATCH_FILE_PREFIX) + "old-";
+  for (int attempt = 0; attempt < 1000; attempt++) {
+    const std::string name = platform::join_path(dir, prefix + platform::scratch_tail() + ".png");
+    if (platform::call_link(f.place, name) == 0) {
+      platform::note_entry(platform::LeftEntry::kept_image, name);
+      f.kept = name;
+      return 0;
+    }
+    if (errno == EEXIST) continue;
+    if (!platform::links_unsupported(errno)) return errno;
+    const int error = copy_aside(f, st);
+    if (error != 0 && !f.kept.empty()) {
+      platform::plain_unlink(f.kept);
+      f.kept.clear();
+    }
+    return error;
+  }
+  return EEXIST;
 }
 
 // Puts the new images in place together or not at all. What stands at each
-// place is first set aside under a name of the export's own, then each new
-// image takes its place. When a step fails every step is undone, the new
-// images back to their scratch names and the old entries to their own names,
-// and the file that failed is returned. On success the old entries, which
-// the user agreed to overwrite, go; null.
+// place is first kept under a second name of the export's own; then each new
+// image takes its place in one rename, over the old entry, or onto a free
+// name without replacing what came there meanwhile. So each name holds its
+// old entry or its new image at every moment. When a step fails every step
+// is undone, the old entries back at their names and the new images at
+// their scratch names, and the file that failed is returned. On success the
+// second names of the old entries, which the user agreed to overwrite, go;
+// null.
 const ImageFile* put_in_place(ImageFile* const* files, int n) {
   const ImageFile* failed = nullptr;
   for (int i = 0; i < n && failed == nullptr; i++) {
     ImageFile& f = *files[i];
     if (f.entry == platform::Entry::kNone) continue;
-    f.old.emplace(platform::dir_name(f.place), "old-", ".png");
-    if (f.old->fd() >= 0 && f.old->close() && ::rename(f.place.c_str(), f.old->path().c_str()) == 0) {
-      f.set_aside = true;
-      continue;
+    const int error = keep_aside(f);
+    if (error == ENOENT) {
+      f.entry = platform::Entry::kNone;  // removed since the save looked: a free name now
+    } else if (error != 0) {
+      failed = &f;
     }
-    const bool gone = errno == ENOENT;  // removed since the save looked: nothing to set aside
-    f.old.reset();
-    if (!gone) failed = &f;
   }
   for (int i = 0; i < n && failed == nullptr; i++) {
     ImageFile& f = *files[i];
     const bool keeps_mode = f.entry == platform::Entry::kFile || f.entry == platform::Entry::kLinkToFile;
     if (keeps_mode && ::chmod(f.fresh->path().c_str(), f.mode) != 0) failed = &f;
-    if (failed == nullptr && rename_no_replace(f.fresh->path(), f.place) != 0) failed = &f;
+    if (failed == nullptr) {
+      const bool over = !f.kept.empty();
+      if (over ? platform::call_rename(f.fresh->path(), f.place) != 0
+               : !platform::rename_entry(f.fresh->path(), f.place).ok())
+        failed = &f;
+    }
     f.in_place = failed == nullptr;
   }
   if (failed == nullptr) {
-    for (int i = 0; i < n; i++) files[i]->fresh->keep();
+    for (int i = 0; i < n; i++) {
+      files[i]->fresh->keep();
+      if (!files[i]->kept.empty()) platform::plain_unlink(files[i]->kept);
+    }
     return nullptr;
   }
   for (int i = n - 1; i >= 0; i--) {
     ImageFile& f = *files[i];
-    if (f.in_place && ::rename(f.place.c_str(), f.fresh->path().c_str()) != 0) f.fresh->keep();
-    if (!f.set_aside) continue;
-    if (rename_no_replace(f.old->path(), f.place) != 0)
-      log_printf(3, "The file %s is kept as %s\n", f.place.c_str(), f.old->path().c_str());
-    f.old->keep();
+    if (f.in_place) {
+      if (f.kept.empty()) {
+        if (platform::plain_rename(f.place, f.fresh->path()) != 0) f.fresh->keep();
+      } else {
+        // The old entry back over the new image, in one step.
+        f.fresh->keep();
+        if (platform::plain_rename(f.kept, f.place) == 0) {
+          f.kept.clear();
+        } else {
+          log_printf(3, "The file %s is kept as %s\n", f.place.c_str(), f.kept.c_str());
+          continue;
+        }
+      }
+    }
+    if (!f.kept.empty()) platform::plain_unlink(f.kept);
   }
   return failed;
 }
@@ -266,11 +354,30 @@ bool plain_name(const char* name) {
          std::strstr(name, "..") == nullptr;
 }
 
+// The folder without "." parts and doubled slashes ("/home/./images/"
+// gives "/home/images"), as the user reads it in a question or a log line.
+// ".." parts stay: a link before one would make its removal name another
+// folder.
+std::string tidy_folder(const std::string& dir) {
+  std::string out = dir[0] == '/' ? "/" : "";
+  size_t at = 0;
+  while (at <= dir.size()) {
+    size_t end = dir.find('/', at);
+    if (end == std::string::npos) end = dir.size();
+    const std::string part = dir.substr(at, end - at);
+    at = end + 1;
+    if (part.empty() || part == ".") continue;
+    if (!out.empty() && out.back() != '/') out += '/';
+    out += part;
+  }
+  return out.empty() ? "." : out;
+}
+
 std::string image_dir() {
   const size_t n = strnlen(g_image_dir, DEFS_DIR_SIZE);
   const std::string dir = n > 0 ? std::string(g_image_dir, n) : std::string(".");
-  if (dir[0] != '/' && g_home_dir[0] != 0) return platform::join_path(g_home_dir, dir);
-  return dir;
+  if (dir[0] != '/' && g_home_dir[0] != 0) return tidy_folder(platform::join_path(g_home_dir, dir));
+  return tidy_folder(dir);
 }
 
 // The thumbnail file: the normal size, or the square of "Equal Thumb Size"
@@ -379,28 +486,37 @@ int export_image(const char* name, const uint8_t* pixels, int width, int height,
   for (int i = 0; i < file_count; i++) {
     const std::string why = why_not_saved(*files[i]);
     if (!why.empty()) {
-      log_printf(3, "Can't save image %s: %s\n", files[i]->path.c_str(), why.c_str());
+      log_printf(3, "Can't save image %s: %s\n", named(*files[i]).c_str(), why.c_str());
       return 0;
     }
   }
   // The overwrite question, asked with the engine standing, for each image
   // file the save would replace (a link too, also one that leads nowhere); a
   // refusal of any one saves nothing.
+  // A link to a file is asked about with the file it leads to, which the
+  // save replaces.
   if (!g_frame_capture) {
-    for (int i = 0; i < file_count; i++)
-      if (files[i]->entry != platform::Entry::kNone && confirm_overwrite(files[i]->path.c_str()) != 1) return 0;
+    for (int i = 0; i < file_count; i++) {
+      const ImageFile& f = *files[i];
+      if (f.entry == platform::Entry::kNone) continue;
+      const bool through = f.entry == platform::Entry::kLinkToFile && f.place != f.path;
+      if (confirm_overwrite(f.path.c_str(), through ? f.place.c_str() : nullptr) != 1) return 0;
+    }
   }
 
   // 2. The BMP files, scratch files of the export's own, and a scratch file
-  // beside each place for its new PNG.
-  ScratchFile bmp(dir, "image-", ".bmp");
+  // beside each place for its new PNG. From here on the save keeps a record
+  // of what it makes, which the next start reads should the run end in the
+  // middle of it.
+  platform::OperationRecord record("image", image_png.path, thumbnail ? thumb_png.path : std::string());
+  ScratchFile bmp(dir, "image-", ".bmp", platform::LeftEntry::scratch);
   if (bmp.fd() < 0) {
     log_text(kOpenFailed, 3);
     return 0;
   }
   std::optional<ScratchFile> thumb_bmp;
   if (thumbnail) {
-    thumb_bmp.emplace(dir, "thumb-", ".bmp");
+    thumb_bmp.emplace(dir, "thumb-", ".bmp", platform::LeftEntry::scratch);
     if (thumb_bmp->fd() < 0) {
       log_text(kOpenFailed, 3);
       return 0;
@@ -408,9 +524,9 @@ int export_image(const char* name, const uint8_t* pixels, int width, int height,
   }
   for (int i = 0; i < file_count; i++) {
     ImageFile& f = *files[i];
-    f.fresh.emplace(platform::dir_name(f.place), "new-", ".png");
+    f.fresh.emplace(platform::dir_name(f.place), "new-", ".png", platform::LeftEntry::new_image);
     if (f.fresh->fd() < 0 || !f.fresh->close()) {
-      log_printf(3, "Can't save image %s\n", f.path.c_str());
+      log_printf(3, "Can't save image %s\n", named(f).c_str());
       return 0;
     }
   }
@@ -479,8 +595,14 @@ int export_image(const char* name, const uint8_t* pixels, int width, int height,
     failed = &thumb_png;
   if (failed == nullptr) failed = put_in_place(files, file_count);
   if (failed != nullptr) {
-    log_printf(3, "Can't save image %s\n", failed->path.c_str());
+    log_printf(3, "Can't save image %s\n", named(*failed).c_str());
     return 0;
+  }
+  // An image that went through a link: the log names the file it replaced.
+  for (int i = 0; i < file_count; i++) {
+    const ImageFile& f = *files[i];
+    if (f.entry == platform::Entry::kLinkToFile && f.place != f.path)
+      log_printf(4, "Image written to %s, the file that the link %s leads to\n", f.place.c_str(), f.path.c_str());
   }
 
   // 10. The dump file.

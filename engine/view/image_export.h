@@ -16,12 +16,17 @@
 //
 // The image's PNG and the thumbnail's go in together or not at all: when
 // either cannot be made or put in place, both names keep what they held.
+// Each new image takes its name in one rename, over the old file (kept
+// under a second name until both are in) or onto a free name, so that a run
+// ended at any moment leaves each name with its old file or its new image;
+// what else it left is named by the next start (op_records.h).
 // Before anything is asked or written, a folder (or anything else that is
 // not a file or a link to one) at either name, or a file there that this user
 // may not write, refuses the save with a log line naming it. Anything else
 // there, a link included, is replaced only after a yes to the overwrite
 // question; a link to a file keeps leading to it, and the file takes the new
-// image.
+// image: the question and the log name that file. The paths asked about and
+// logged have no "." parts.
 #pragma once
 
 #include <cstdint>

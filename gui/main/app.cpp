@@ -26,6 +26,7 @@
 #include "gui/main/frame_position.h"
 #include "gui/main/handover.h"
 #include "gui/main/input.h"
+#include "gui/main/interrupted.h"
 #include "gui/main/menu_bar.h"
 #include "gui/main/message_box.h"
 #include "gui/main/routing.h"
@@ -293,6 +294,10 @@ bool MyApp::OnInit() {
   // The engine asks for the puzzle number at its first load while a modifier
   // key is held: it reads the keys held now.
   g_modifiers = modifier_keys_held();
+
+  // What an earlier run that ended in the middle of a file operation left,
+  // in the log, before this run makes any.
+  note_interrupted_operations(home);
 
   // 26. The engine thread, with its head start.
   if (start_engine_thread(g_main_frame) != 0) fail_startup(STARTUP_NO_ENGINE_THREAD);

@@ -29,11 +29,15 @@ int confirm_bad_sets(int count) {
       1);
 }
 
-int confirm_overwrite(const char* path) {
+int confirm_overwrite(const char* path, const char* target) {
   const std::string file = path != nullptr ? path : "";
+  const std::string led_to = target != nullptr ? target : "";
   return ask_gui<int>(
-      [file] {
-        const wxString text = wxString::Format(kOverwriteText, path_to_wx(file));
+      [file, led_to] {
+        // A link names the file it leads to, which is the one replaced.
+        const wxString text = led_to.empty()
+                                  ? wxString::Format(kOverwriteText, path_to_wx(file))
+                                  : wxString::Format(kOverwriteLinkText, path_to_wx(file), path_to_wx(led_to));
         const int answer = message_box(nullptr, text, kOverwriteCaption, wxOK | wxCANCEL | wxDIALOG_NO_PARENT);
         return answer == wxID_OK ? 1 : 0;
       },

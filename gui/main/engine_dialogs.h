@@ -9,6 +9,8 @@ inline constexpr char kBadSetsCaption[] = "Confirm";
 inline constexpr char kBadSetsText[] = "List has %d bad sets or links.\n This list may not belong to this grid, continue?";
 inline constexpr char kOverwriteCaption[] = "Overwrite Current file?";
 inline constexpr char kOverwriteText[] = "The file [%s] exists. Overwrite?";
+inline constexpr char kOverwriteLinkText[] =
+    "The file [%s] is a link to the file [%s], which exists. Overwrite that file?";
 inline constexpr char kCaseNumberMessage[] = "Load Case Number:";
 inline constexpr char kCaseNumberCaption[] = "Load Case Number";
 inline constexpr char kLoadingCase[] = "loading case %d\n";

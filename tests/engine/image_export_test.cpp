@@ -33,11 +33,14 @@
 #include "engine/view/view_control.h"
 #include "platform/clock.h"
 #include "platform/engine_thread.h"
+#include "platform/file_calls.h"
 #include "platform/files.h"
+#include "platform/op_records.h"
 #include "platform/model_lock.h"
 #include "tests/engine/engine_fixture.h"
 #include "tests/engine/image_support.h"
 #include "tests/support/engine_waits.h"
+#include "tests/support/killed_run.h"
 #include "tests/support/look_clock.h"
 #include "tests/support/ordinary_user.h"
 #include "support/gui_recorder.h"
@@ -952,6 +955,102 @@ TEST(ImageExportPixels, SharpenPixelOnNeighbourhoods) {
     sharpen_pixel(out, &c.rows[1][1], 5);
     EXPECT_EQ(std::vector<uint8_t>(out, out + 3), std::vector<uint8_t>(c.expected, c.expected + 3));
   }
+}
+
+// The paths the save asks about and logs are the ones it writes, as the
+// user would type them: the default folder "./images/" gives no "/./" part,
+// and a link to a file in another folder is asked about, and logged, with
+// the file it leads to, which the save replaces.
+TEST_F(ImageExport, TheQuestionAndTheLogNameTheFilesTheSaveWrites) {
+  std::strcpy(g_image_dir, "./images/");
+  const std::string images = home_.path().string() + "/images/";
+  write_text(image("Keep.png"), "the user's image");
+  fs::create_directory(image("Keept.png"));
+  EXPECT_EQ(export_region(Region(60, 45, pattern), "Keep"), 0);
+  EXPECT_TRUE(gui_record_snapshot().logged("Can't save image " + images + "Keept.png: Is a directory\n"));
+  fs::remove(image("Keept.png"));
+
+  fs::create_directory(home_.path() / "elsewhere");
+  write_text(home_ / "elsewhere/pic.png", "the user's picture");
+  fs::create_symlink("../elsewhere/pic.png", image("Link.png"));
+  const std::string pic = fs::canonical(home_ / "elsewhere/pic.png").string();
+  {
+    std::lock_guard<std::mutex> lock(gui_record_mutex());
+    gui_record().clear();
+  }
+  g_forum_tags = 0;  // the dump file takes the image's path
+  EXPECT_EQ(export_region(Region(60, 45, pattern), "Keep"), 1);
+  EXPECT_EQ(export_region(Region(60, 45, pattern), "Link"), 1);
+  const GuiRecorder rec = gui_record_snapshot();
+  std::vector<std::string> asked;
+  for (const std::string& call : rec.calls)
+    if (call.rfind("confirm_overwrite(", 0) == 0) asked.push_back(call);
+  EXPECT_EQ(asked, (std::vector<std::string>{"confirm_overwrite(" + images + "Keep.png)",
+                                             "confirm_overwrite(" + images + "Link.png, " + pic + ")"}));
+  EXPECT_TRUE(rec.logged("Image written to " + pic + ", the file that the link " + images + "Link.png leads to\n"));
+  EXPECT_EQ(read_png(pic).width, 60u);
+  EXPECT_EQ(dump().rfind(images + "Keep.png\n", 0), 0u) << dump();
+}
+
+// ---- Ended in the middle ----------------------------------------------------------
+
+// A save over the user's image and thumbnail, ended (as by a crash or a
+// kill) before each of its calls that move or remove an entry in turn, in a
+// child process: each name always holds its old file or its new image, and
+// everything else the save left is named by the next start. Also where no
+// hard link can be made (the old file is then kept as a copy while the new
+// ones go in).
+TEST_F(ImageExport, EndedAtAnyStepEachNameHoldsItsOldFileOrItsNewImage) {
+  const std::string records = home_ / "records";
+  for (const bool thumbnails : {true, false})
+    for (const bool links : {true, false}) {
+      SCOPED_TRACE(std::string(thumbnails ? "with" : "without") + " a thumbnail" +
+                   (links ? "" : ", no hard links"));
+      g_defs.settings = thumbnails ? PREF_THUMBNAILS : 0;
+      int ends = 0;
+      for (long n = 0; n < 100; n++) {
+        fs::remove_all(home_.path() / "images");
+        fs::create_directory(home_.path() / "images");
+        write_text(image("Keep.png"), "the user's image");
+        write_text(image("Keept.png"), "the user's thumbnail");
+        fs::permissions(image("Keep.png"), fs::perms(0640));
+        close_dump_files();
+        fs::remove(home_ / "vdump.txt");
+        const RunEnd end = run_ended_before_call(n, [&] {
+          platform::set_operation_records(records);
+          if (!links) platform::inject_failure(platform::FileCall::link, EPERM);
+          if (export_region(Region(60, 45, pattern), "Keep") != 1) ::_exit(1);
+        });
+        ASSERT_NE(end, RunEnd::lost) << "step " << n;
+        SCOPED_TRACE("ended before step " + std::to_string(n));
+        std::string notice;
+        for (const std::string& line : platform::interrupted_operations(records)) notice += line;
+        // Each name: its old file, or its new image with the old one's
+        // permission bits.
+        const auto holds = [&](const std::string& name, const std::string& old, unsigned width) {
+          if (read_text(image(name)) == old) return true;
+          return read_png(image(name)).width == width &&
+                 (name != "Keep.png" || fs::status(image(name)).permissions() == fs::perms(0640));
+        };
+        EXPECT_TRUE(holds("Keep.png", "the user's image", 60u)) << notice;
+        EXPECT_TRUE(holds("Keept.png", "the user's thumbnail", thumbnails ? 20u : 0u)) << notice;
+        // Anything else the save left is named.
+        for (const auto& e : fs::directory_iterator(home_.path() / "images")) {
+          const std::string name = e.path().filename().string();
+          if (name == "Keep.png" || name == "Keept.png") continue;
+          EXPECT_NE(notice.find(e.path().string() + " ("), std::string::npos) << name << " is not named: " << notice;
+        }
+        EXPECT_TRUE(!fs::exists(records) || fs::is_empty(records));
+        if (end == RunEnd::finished) {
+          EXPECT_EQ(notice, "");
+          EXPECT_EQ(images(), (std::vector<std::string>{"Keep.png", "Keept.png"}));
+          EXPECT_EQ(read_png(image("Keep.png")).width, 60u);
+          break;
+        }
+        ends++;
+      }
+      EXPECT_GE(ends, thumbnails ? 4 : 2);
+    }
 }
 
 // ---- With the engine thread running ------------------------------------------------

@@ -39,6 +39,7 @@
 #include "engine/model/record_clipboard.h"
 #include "gui/main/commands.h"
 #include "gui/main/handover.h"
+#include "gui/main/interrupted.h"
 #include "gui/main/menu_bar.h"
 #include "gui/main/sim_frame.h"
 #include "gui/main/sim_panel.h"
@@ -49,10 +50,12 @@
 #include "platform/file_ops.h"
 #include "platform/model_lock.h"
 #include "platform/web_launch.h"
+#include "platform/op_records.h"
 #include "tests/gui/app_harness.h"
 #include "tests/gui/board_clicks.h"
 #include "tests/gui/gtk_windows.h"
 #include "tests/gui/puzzle_fixture.h"
+#include "tests/support/killed_run.h"
 
 namespace {
 
@@ -825,6 +828,48 @@ TEST(ExplorerFilesNames, RenameNewFileNewDirAndSetBrowser) {
   }
 }
 
+// On a file system whose rename takes no flags and that makes no hard links
+// (NFS, FUSE, 9p) the folder commands work, and still never take a name in
+// use: Rename Dir, Cut Dir, Paste Directory over a folder after the
+// question (the old one into the trash), Delete Dir.
+TEST(ExplorerFilesNames, TheFolderCommandsWorkWhereRenameTakesNoFlags) {
+  Started s([](Started& st) {
+    write_text(st.puzzle("A/a.sud"), "a");
+    write_text(st.puzzle("B/b.sud"), "b");
+    write_text(st.puzzle("dest/A/old.sud"), "old");
+    fs::create_directories(st.puzzle("taken"));
+  });
+  ASSERT_TRUE(s.start());
+  auto& boxes = guitest::message_boxes();
+  platform::inject_failure(platform::FileCall::renameat2, EINVAL);
+  platform::inject_failure(platform::FileCall::link, EPERM);
+  {
+    LogMark mark;
+    named_command(ID_TREE_RENAME, "B", "Edit Directory Name", wxString("taken"));
+    EXPECT_EQ(mark.since(), kNameTakenNotice);
+  }
+  EXPECT_TRUE(fs::is_empty(s.puzzle("taken")));
+  named_command(ID_TREE_RENAME, "B", "Edit Directory Name", wxString("C"));
+  EXPECT_EQ(read_file(s.puzzle("C/b.sud")), "b");
+  EXPECT_FALSE(fs::exists(s.puzzle("B")));
+
+  tree_command(ID_TREE_CUT, "A");
+  EXPECT_FALSE(fs::exists(s.puzzle("A")));
+  boxes.answers = {wxID_OK};
+  tree_command(ID_TREE_PASTE, "dest");
+  EXPECT_EQ(folder_names(s.puzzle("dest")), std::vector<std::string>{"A"});
+  EXPECT_EQ(read_file(s.puzzle("dest/A/a.sud")), "a");
+  EXPECT_EQ(read_file(s.trashed("A/old.sud")), "old");
+
+  boxes.answers = {wxID_OK};
+  tree_command(ID_TREE_DELETE, "C");
+  EXPECT_FALSE(fs::exists(s.puzzle("C")));
+  EXPECT_EQ(read_file(s.trashed("C/b.sud")), "b");
+  platform::clear_injected_failures();
+  EXPECT_EQ(folder_names(s.puzzle("")),
+            (std::vector<std::string>{"__vnew__.su_", "dest", "taken", DEFAULT_PFILE_NAME}));
+}
+
 // ---- Closing ----------------------------------------------------------------------------------------------
 
 bool save_commands_enabled() {
@@ -1262,17 +1307,20 @@ TEST(ExplorerFilesWindow, AReplacedFolderGoesIntoTheTrashWholeAndTheLogNamesIt) 
                                     "trash with everything in it (nothing is merged).");
   EXPECT_EQ(read_file(s.puzzle("dest/X/mine.txt")), "the user's own");
 
-  // No trash can take it: the error box, the line, and the folder as it was.
+  // No trash can take it: the error box, the line, and the folder as it was;
+  // both say that the trash failed and the old folder was kept.
   setenv("XDG_DATA_HOME", s.home.file("blocker/xdg").c_str(), 1);
   boxes.answers = {wxID_OK, wxID_OK};
+  const std::string kept = "Not a directory (the trash could not take the old entry; the old entry was kept)";
   {
     LogMark mark;
     tree_command(ID_TREE_PASTE, "dest");
-    EXPECT_EQ(mark.since(), "Move failed 42: " + s.puzzle("dest/X") + ": Not a directory\n");
+    EXPECT_EQ(mark.since(), "Move failed 42: " + s.puzzle("dest/X") + ": " + kept + "\n");
   }
   setenv("XDG_DATA_HOME", s.home.file("xdg").c_str(), 1);
   ASSERT_EQ(boxes.seen.size(), 3u);
   EXPECT_EQ(boxes.seen[2].caption, kShellErrorCaption);
+  EXPECT_NE(boxes.seen[2].text.find(kept), std::string::npos) << boxes.seen[2].text;
   EXPECT_EQ(folder_names(s.puzzle("dest/X")), (std::vector<std::string>{"a.sud", "mine.txt"}));
   EXPECT_EQ(read_file(s.puzzle("dest/X/a.sud")), "an older a");
   EXPECT_EQ(folder_names(s.puzzle("dest")), std::vector<std::string>{"X"});
@@ -1300,6 +1348,39 @@ TEST(ExplorerFilesWindow, AReplacedFolderGoesIntoTheTrashWholeAndTheLogNamesIt) 
   EXPECT_NE(read_file(s.home.file("xdg/Trash/info/X.trashinfo")).find("\nPath=" + s.puzzle("dest/X") + "\n"),
             std::string::npos);
   EXPECT_TRUE(entry_item(0, "dest/X/a.sud").IsOk());
+}
+
+// A paste over a folder that the end of an earlier run (a crash, a kill)
+// stopped in its middle, after the old folder went into the trash and
+// before the new one took its name: the next start names in the log what
+// stands of it, the part copy included; the trash keeps the old folder with
+// its info file; the record is gone.
+TEST(ExplorerFilesWindow, APasteThatAnEarlierRunEndedInItsMiddleIsNamedAtTheNextStart) {
+  Started s([](Started& st) {
+    write_text(st.puzzle("X/a.sud"), "the new a");
+    write_text(st.puzzle("dest/X/a.sud"), "an older a");
+    // Step 0 moves the old folder into the trash, step 1 the copy to its name.
+    const RunEnd end = run_ended_before_call(1, [&] {
+      platform::set_operation_records(st.home.file(OPERATION_RECORDS_FOLDER));
+      platform::copy_entry(st.puzzle("X"), st.puzzle("dest/X"),
+                           [](const std::string&) { return platform::ReplaceAnswer::yes; });
+    });
+    ASSERT_EQ(end, RunEnd::ended);
+  });
+  const std::vector<std::string> left = folder_names(s.puzzle("dest"));
+  ASSERT_EQ(left.size(), 1u);
+  ASSERT_EQ(left[0].rfind(".X.part-", 0), 0u);
+  ASSERT_TRUE(s.start());
+  EXPECT_NE(log_contents().find("An earlier run ended during a copy of " + s.puzzle("X") + " to " +
+                                s.puzzle("dest/X") + ". What stands of it: " + s.puzzle("X") + " (its source); " +
+                                s.puzzle("dest/" + left[0]) + " (a copy it was making); " +
+                                s.home.file("xdg/Trash/info/X.trashinfo") + " (a trash info file); " +
+                                s.trashed("X") + " (in the trash).\n"),
+            std::string::npos)
+      << log_contents();
+  EXPECT_EQ(read_file(s.trashed("X/a.sud")), "an older a");
+  EXPECT_EQ(read_file(s.puzzle("dest/" + left[0] + "/a.sud")), "the new a");
+  EXPECT_TRUE(fs::is_empty(s.home.file(OPERATION_RECORDS_FOLDER)));
 }
 
 // Paste As with a name that the file system refuses (longer than a name may
@@ -1521,7 +1602,9 @@ TEST(ExplorerFilesBuffer, WhatTheBufferLetsGoIsInTheTreeAndTheLogSaysWhere) {
     // e.sud is back at its place with the current puzzle: it stays the
     // puzzle's file.
     EXPECT_EQ(mark.since(), "Copy:delete buffer fail 31: " + s.puzzle("d.sud") +
-                                ": Permission denied\nCut entry put back in its place: " + s.puzzle("e.sud") + "\n");
+                                ": Permission denied (the trash could not take it; it was kept where it "
+                                "was)\nCut entry put back in its place: " +
+                                s.puzzle("e.sud") + "\n");
     EXPECT_EQ(+g_puzzle_index, index);
     EXPECT_TRUE(fs::exists(s.puzzle("e.sud")));
     EXPECT_TRUE(entry_item(0, "e.sud").IsOk());

@@ -393,6 +393,29 @@ TEST(ImageExport, ALinkIsAskedAboutAndAFolderIsRefusedWithoutAQuestion) {
     EXPECT_TRUE(engine_draws_on());
   }
 
+  // A link to a file in another folder: the question names the file it
+  // leads to, which the save replaces, and so does the log.
+  fs::create_directories(run.home.file("elsewhere"));
+  std::ofstream(run.home.file("elsewhere/pic.png"), std::ios::binary) << "the user's picture";
+  fs::create_symlink("../elsewhere/pic.png", shots + "/Far.png");
+  fs::create_symlink("../elsewhere/pict.png", shots + "/Fart.png");  // leads nowhere yet
+  const std::string pic = fs::canonical(run.home.file("elsewhere/pic.png")).string();
+  {
+    const int index = g_defs.image_index;
+    guitest::BoxDriver answer(kOverwriteCaption, WXK_RETURN);
+    save_as("Far");
+    ASSERT_TRUE(pump_until([&] { return g_defs.image_index == index + 1; }));
+    EXPECT_EQ(answer.presses(), 2);
+  }
+  ASSERT_GE(boxes.seen.size(), 2u);
+  EXPECT_EQ(boxes.seen[boxes.seen.size() - 2].text,
+            "The file [" + shots + "/Far.png] is a link to the file [" + pic + "], which exists. Overwrite that file?");
+  EXPECT_EQ(boxes.seen.back().text, "The file [" + shots + "/Fart.png] exists. Overwrite?");
+  EXPECT_TRUE(logged("Image written to " + pic + ", the file that the link " + shots + "/Far.png leads to\n"))
+      << guitest::log_contents();
+  EXPECT_TRUE(fs::is_symlink(fs::symlink_status(shots + "/Far.png")));
+  EXPECT_TRUE(decode_png(pic).ok);
+
   std::ofstream(shots + "/Dir.png", std::ios::binary) << "mine";
   fs::create_directories(shots + "/Dirt.png/inside");
   fs::create_directories(shots + "/Pic.png/inside");
@@ -409,8 +432,8 @@ TEST(ImageExport, ALinkIsAskedAboutAndAFolderIsRefusedWithoutAQuestion) {
   EXPECT_EQ(file_bytes(shots + "/Pict.png"), "mine too");
   EXPECT_TRUE(fs::is_directory(shots + "/Dirt.png/inside"));
   EXPECT_TRUE(fs::is_directory(shots + "/Pic.png/inside"));
-  EXPECT_EQ(names_in(shots),
-            (std::vector<std::string>{"Dir.png", "Dirt.png", "Link.png", "Linkt.png", "Pic.png", "Pict.png"}));
+  EXPECT_EQ(names_in(shots), (std::vector<std::string>{"Dir.png", "Dirt.png", "Far.png", "Fart.png", "Link.png",
+                                                       "Linkt.png", "Pic.png", "Pict.png"}));
   EXPECT_TRUE(engine_draws_on());
   EXPECT_EQ(run.err.text().find("Error"), std::string::npos) << run.err.text();
 }

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <algorithm>
 #include <map>
 #include <sstream>
@@ -15,6 +16,8 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/op_records.h"
+#include "tests/support/killed_run.h"
 #include "tests/support/ordinary_user.h"
 #include "tests/support/trash_sandbox.h"
 
@@ -267,7 +270,7 @@ TEST_F(FileOpsCopyMove, AReplacementThatCannotFinishKeepsTheOldEntryWhereItWas) 
   for (const Case& c : cases) {
     for (const bool move : {false, true}) {
       for (const bool folder : {false, true}) {
-        // Without the flags a folder cannot be moved into the trash at all.
+        // A folder takes its place without a hard link.
         if (c.link_fails && folder) continue;
         SCOPED_TRACE(std::string(c.what) + (move ? ", move" : ", copy") + (folder ? " of a folder" : " of a file"));
         const std::string src = p(folder ? "src/X" : "src/x.sud"), dst = p(folder ? "dest/X" : "dest/x.sud");
@@ -431,6 +434,75 @@ TEST_F(FileOpsTrash, ADeleteThatReachesNoTrashDeletesNothing) {
   EXPECT_EQ(read(p("a.sud")), puzzle);
 }
 
+// A delete or a replacement that stops because the trash cannot take the
+// entry says so, and the entry is kept where it was; a failure that is the
+// entry's own (gone, or in a folder this user may not change) does not
+// blame the trash.
+TEST_F(FileOpsTrash, WhatTheTrashCouldNotTakeIsSaidAndKept) {
+  write(p("blocker"), "x");
+  using Failure = platform::FileOpResult::TrashFailure;
+  struct Case {
+    const char* what;
+    std::function<void()> arrange;
+    std::function<platform::FileOpResult()> op;
+    Failure failure;
+    const char* words;
+  } cases[] = {
+      {"a delete, the trash's place taken", [&] { ::setenv("XDG_DATA_HOME", p("blocker/data").c_str(), 1); },
+       [&] { return platform::trash_entry(p("a.sud")); }, Failure::entry,
+       "Not a directory (the trash could not take it; it was kept where it was)"},
+      {"a delete of a folder, no info file", [] { platform::inject_failure(FileCall::open, EACCES); },
+       [&] { return platform::trash_entry(p("dir")); }, Failure::entry,
+       "Permission denied (the trash could not take it; it was kept where it was)"},
+      {"a delete copied into a trash elsewhere that fills",
+       [] {
+         platform::inject_failure(FileCall::renameat2, EXDEV);
+         platform::set_write_budget(100);
+       },
+       [&] { return platform::trash_entry(p("dir")); }, Failure::entry,
+       "No space left on device (the trash could not take it; it was kept where it was)"},
+      {"a replacement, the trash's place taken", [&] { ::setenv("XDG_DATA_HOME", p("blocker/data").c_str(), 1); },
+       [&] { return platform::copy_entry(p("a.sud"), p("dir/a.sud"), say_yes); }, Failure::old_entry,
+       "Not a directory (the trash could not take the old entry; the old entry was kept)"},
+      {"a delete of what is gone", [] {}, [&] { return platform::trash_entry(p("gone.sud")); }, Failure::none,
+       "No such file or directory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    write(p("a.sud"), "mine");
+    write(p("dir/a.sud"), "old");
+    write(p("dir/sub/b.sud"), std::string(1000, 'b'));
+    const auto dir = tree(p("dir"));
+    c.arrange();
+    const platform::FileOpResult r = c.op();
+    platform::set_write_budget(-1);
+    platform::clear_injected_failures();
+    ::setenv("XDG_DATA_HOME", p("data").c_str(), 1);
+    EXPECT_FALSE(r.ok());
+    EXPECT_EQ(r.trash_failure, c.failure);
+    EXPECT_EQ(r.reason(), c.words);
+    EXPECT_EQ(read(p("a.sud")), "mine");
+    EXPECT_EQ(tree(p("dir")), dir);
+  }
+  // The entry's own folder may not be changed: the trash is not blamed.
+  fs::create_directories(p("ro"));
+  write(p("ro/c.sud"), "c");
+  ::chmod(p("ro").c_str(), 0555);
+  std::string why;
+  const int code = run_as_ordinary_user(
+      sandbox_paths({}),
+      [&] {
+        const platform::FileOpResult r = platform::trash_entry(p("ro/c.sud"));
+        if (r.error != EACCES) return 1;
+        if (r.trash_failure != Failure::none) return 2;
+        return 0;
+      },
+      why);
+  ::chmod(p("ro").c_str(), 0755);
+  if (code < 0) GTEST_SKIP() << why;
+  EXPECT_EQ(code, 0) << why;
+}
+
 TEST_F(FileOpsTrash, TheHomeTrashFollowsXdgDataHome) {
   EXPECT_EQ(platform::home_trash_dir(), root_ + "/data/Trash");
   ::setenv("XDG_DATA_HOME", "relative/ignored", 1);
@@ -444,16 +516,24 @@ TEST_F(FileOpsTrash, TheHomeTrashFollowsXdgDataHome) {
 using FileOpsRename = FileOpsTest;
 
 TEST_F(FileOpsRename, RenameNeverReplaces) {
-  for (bool without_flag : {false, true}) {
-    SCOPED_TRACE(without_flag ? "file system without the no-replace flag" : "no-replace flag");
+  struct Case {
+    const char* what;
+    bool without_flag, without_links;
+  } cases[] = {{"no-replace flag", false, false},
+               {"file system without the no-replace flag", true, false},
+               {"file system without the no-replace flag and without hard links", true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
     write(p("a.sud"), "a");
     write(p("b.sud"), "b");
     fs::create_directories(p("empty"));
     fs::create_directories(p("full/x"));
-    if (without_flag) platform::inject_failure(FileCall::renameat2, EINVAL);
+    if (c.without_flag) platform::inject_failure(FileCall::renameat2, EINVAL);
+    if (c.without_links) platform::inject_failure(FileCall::link, EPERM);
     EXPECT_EQ(platform::rename_entry(p("a.sud"), p("b.sud")).error, EEXIST);
     EXPECT_FALSE(platform::rename_entry(p("a.sud"), p("empty")).ok());
     EXPECT_FALSE(platform::rename_entry(p("full"), p("empty")).ok());
+    EXPECT_FALSE(platform::rename_entry(p("full"), p("b.sud")).ok());
     EXPECT_EQ(read(p("a.sud")), "a");
     EXPECT_EQ(read(p("b.sud")), "b");
     EXPECT_TRUE(fs::is_empty(p("empty")));
@@ -461,9 +541,12 @@ TEST_F(FileOpsRename, RenameNeverReplaces) {
     ASSERT_TRUE(platform::rename_entry(p("a.sud"), p("c.sud")).ok());
     EXPECT_EQ(read(p("c.sud")), "a");
     EXPECT_FALSE(fs::exists(p("a.sud")));
-    // A folder is renamed only with the flag; without it the rename is refused.
-    EXPECT_EQ(platform::rename_entry(p("full"), p("new")).ok(), !without_flag);
-    EXPECT_EQ(fs::exists(p("full/x")), without_flag);
+    // A folder is renamed with or without the flag.
+    EXPECT_TRUE(platform::rename_entry(p("full"), p("new")).ok());
+    EXPECT_FALSE(fs::exists(p("full")));
+    EXPECT_TRUE(fs::exists(p("new/x")));
+    // Nothing else is made on the way.
+    EXPECT_EQ(names(root_), (std::vector<std::string>{"b.sud", "c.sud", "empty", "new"}));
     platform::clear_injected_failures();
     fs::remove_all(p("c.sud"));
     fs::remove_all(p("b.sud"));
@@ -641,6 +724,189 @@ TEST_F(FileOpsAttributes, EntriesMapToTheUsableAndProtectedBits) {
   }
   EXPECT_EQ(platform::entry_attributes(p("missing")), -1);
   ::chmod(p("rodir").c_str(), 0755);
+}
+
+// ---- Ended in the middle --------------------------------------------------------------------------------
+
+// Each operation is ended (as by a crash or a kill) before each of its calls
+// that move or remove an entry in turn, in a child process; after each end
+// every file of the user's stands at its own name (for the source of a move
+// or a copy, also at the target) or in the trash with its info file, and
+// everything else the operation left is named by the next start
+// (interrupted_operations). Run as the file system is, where renameat2
+// takes no flags, and where no hard link can be made either.
+class FileOpsEnded : public FileOpsTest {
+ protected:
+  enum Kind { kCopy, kMove, kTrash, kRename };
+  struct Scenario {
+    const char* what;
+    Kind kind;
+    bool folder;
+    bool replace;  // a confirmed replacement of an entry at the target
+    bool cross;    // across file systems (the first renameat2 meets EXDEV)
+  };
+
+  // A file or a folder of files, links and an empty folder whose bytes are
+  // found nowhere else (tag).
+  void make_entry(const std::string& path, bool folder, const std::string& tag) {
+    if (!folder) {
+      write(path, tag + " file");
+      return;
+    }
+    write(path + "/a.sud", tag + std::string(128, 'a'));
+    write(path + "/sub/b.sud", tag + std::string(70000, 'b'));
+    write(path + "/sub/deep/c.txt", tag + " c");
+    fs::create_directories(path + "/empty");
+    fs::create_symlink("a.sud", path + "/link");
+  }
+  std::string src(const Scenario& s) const { return p(std::string("from/") + (s.folder ? "E" : "e.sud")); }
+  std::string dst(const Scenario& s) const { return p(std::string("to/") + (s.folder ? "E" : "e.sud")); }
+  std::string in_trash(const Scenario& s) const { return trash_ + "/files/" + (s.folder ? "E" : "e.sud"); }
+
+  // The sandbox as the scenario begins.
+  void arrange(const Scenario& s) {
+    for (const auto& e : fs::directory_iterator(root_)) fs::remove_all(e.path());
+    fs::create_directories(p("from"));
+    fs::create_directories(p("to"));
+    make_entry(src(s), s.folder, "new");
+    if (s.replace) make_entry(dst(s), s.folder, "old");
+  }
+
+  platform::FileOpResult run(const Scenario& s) const {
+    switch (s.kind) {
+      case kCopy:
+        return platform::copy_entry(src(s), dst(s), say_yes);
+      case kMove:
+        return platform::move_entry(src(s), dst(s), say_yes);
+      case kTrash:
+        return platform::trash_entry(src(s));
+      case kRename:
+        return platform::rename_entry(src(s), dst(s));
+    }
+    return {};
+  }
+
+  // The entries directly in the folders an operation works in.
+  std::vector<std::string> entries_around() const {
+    std::vector<std::string> out;
+    for (const std::string& dir : {p("from"), p("to"), trash_ + "/files", trash_ + "/info", p("records")}) {
+      if (!fs::exists(dir)) continue;
+      for (const auto& e : fs::directory_iterator(dir)) out.push_back(e.path().string());
+    }
+    return out;
+  }
+
+  // Checks what an operation ended before its n-th step left, with the
+  // next start's notice; the user's files as they were before.
+  void check_left(const Scenario& s, const std::vector<std::pair<std::string, Tree>>& before,
+                  const std::string& notice) {
+    const auto named = [&](const std::string& path) { return notice.find(path + " (") != std::string::npos; };
+    const auto trashed_whole = [&](const std::string& path) {
+      const std::string name = path.substr(path.rfind('/') + 1);
+      return path == trash_ + "/files/" + name ? fs::exists(trash_ + "/info/" + name + ".trashinfo")
+                                               : fs::exists(fs::symlink_status(trash_ + "/files/" +
+                                                                               name.substr(0, name.size() - 10)));
+    };
+    std::vector<std::string> trashed;
+    for (const std::string& path : entries_around()) {
+      if (path == src(s) || path == dst(s)) continue;
+      const bool in_trash_folder = path.rfind(trash_ + "/", 0) == 0;
+      if (in_trash_folder && trashed_whole(path)) {
+        if (path.rfind(trash_ + "/files/", 0) == 0) trashed.push_back(path);
+        continue;
+      }
+      // Anything else the operation left is named.
+      EXPECT_TRUE(named(path)) << path << " is not named in: " << notice;
+    }
+    for (const auto& [top, files] : before) {
+      std::vector<std::string> places = trashed;
+      places.push_back(top);
+      if (top == src(s)) places.push_back(dst(s));
+      for (const auto& [rel, bytes] : files) {
+        if (bytes == "<dir>") continue;
+        bool found = false;
+        for (const std::string& place : places) {
+          const Tree there = content(place);
+          const auto it = there.find(rel);
+          found = found || (it != there.end() && it->second == bytes);
+        }
+        EXPECT_TRUE(found) << top << "/" << rel << " stands nowhere; the notice: " << notice;
+      }
+    }
+  }
+
+  // Runs the scenario ended before each step in turn, then whole.
+  void run_ended(const Scenario& s, const char* condition, const std::function<void()>& condition_on) {
+    SCOPED_TRACE(std::string(s.what) + condition);
+    int ends = 0;
+    for (long n = 0; n < 200; n++) {
+      arrange(s);
+      std::vector<std::pair<std::string, Tree>> before;
+      for (const std::string& top : {src(s), dst(s)})
+        if (fs::exists(fs::symlink_status(top))) before.emplace_back(top, content(top));
+      const RunEnd end = run_ended_before_call(n, [&] {
+        platform::set_operation_records(p("records"));
+        condition_on();
+        if (s.cross) platform::inject_failure(FileCall::renameat2, EXDEV, 0, 1);
+        const platform::FileOpResult r = run(s);
+        if (!r.ok()) {
+          std::fprintf(stderr, "%s\n", r.reason().c_str());
+          ::_exit(1);
+        }
+      });
+      ASSERT_NE(end, RunEnd::lost) << "step " << n;
+      std::string notice;
+      for (const std::string& line : platform::interrupted_operations(p("records"))) notice += line;
+      EXPECT_TRUE(platform::interrupted_operations(p("records")).empty());
+      if (end == RunEnd::finished) {
+        // Done: the entry is at its target (or in the trash), a replaced
+        // one in the trash, and nothing else is left, nor any record.
+        EXPECT_EQ(notice, "");
+        const Tree moved = before.front().second;
+        if (s.kind == kTrash) {
+          EXPECT_EQ(content(in_trash(s)), moved);
+        } else {
+          EXPECT_EQ(content(dst(s)), moved);
+          if (s.replace) {
+            EXPECT_EQ(content(in_trash(s)), before.back().second);
+          }
+        }
+        EXPECT_EQ(fs::exists(fs::symlink_status(src(s))), s.kind == kCopy);
+        check_left(s, before, "");
+        break;
+      }
+      ends++;
+      SCOPED_TRACE("ended before step " + std::to_string(n));
+      check_left(s, before, notice);
+    }
+    EXPECT_GE(ends, 1);
+  }
+};
+
+TEST_F(FileOpsEnded, EachEntryStandsAtItsNameInTheTrashOrIsNamedAtTheNextStart) {
+  const Scenario scenarios[] = {
+      {"copy of a file over another", kCopy, false, true, false},
+      {"copy of a folder over another", kCopy, true, true, false},
+      {"move of a file over another", kMove, false, true, false},
+      {"move of a folder over another", kMove, true, true, false},
+      {"move of a file", kMove, false, false, false},
+      {"move of a folder", kMove, true, false, false},
+      {"rename of a folder", kRename, true, false, false},
+      {"delete of a file into the trash", kTrash, false, false, false},
+      {"delete of a folder into the trash", kTrash, true, false, false},
+      {"move of a folder to another file system", kMove, true, false, true},
+      {"move of a folder over another on another file system", kMove, true, true, true},
+      {"delete of a folder into a trash on another file system", kTrash, true, false, true},
+  };
+  for (const Scenario& s : scenarios) {
+    run_ended(s, "", [] {});
+    if (s.cross) continue;
+    run_ended(s, ", renameat2 without flags", [] { platform::inject_failure(FileCall::renameat2, EINVAL); });
+    run_ended(s, ", renameat2 without flags, no hard links", [] {
+      platform::inject_failure(FileCall::renameat2, EINVAL);
+      platform::inject_failure(FileCall::link, EPERM);
+    });
+  }
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 
 #include "platform/file_ops.h"
 #include "platform/files.h"
+#include "tests/support/killed_run.h"
 #include "tests/support/trash_sandbox.h"
 
 namespace {
@@ -180,6 +181,35 @@ TEST_F(ReplacementFiles, ATargetThatIsALinkStaysALinkAndTheFileItNamesIsReplaced
   EXPECT_FALSE(out.open(p("loop1"), "___temp.tmp"));
   EXPECT_EQ(errno, ELOOP);
   EXPECT_EQ(names(root_).size(), 7u);
+}
+
+// Ended (as by a crash or a kill) before each of its calls that move or
+// remove an entry in turn, a rewrite leaves the target with its old bytes or
+// its new ones, also through a link, which stays a link; finished, it leaves
+// no scratch file.
+TEST_F(ReplacementFiles, EndedAtAnyStepTheTargetHoldsItsOldOrItsNewBytes) {
+  for (const char* target : {"p.sud", "link.sud"}) {
+    SCOPED_TRACE(target);
+    int ends = 0;
+    for (long n = 0; n < 20; n++) {
+      for (const auto& e : fs::directory_iterator(root_)) fs::remove_all(e.path());
+      write(p("p.sud"), "old bytes");
+      fs::create_symlink("p.sud", p("link.sud"));
+      const RunEnd end = run_ended_before_call(n, [&] {
+        if (!rewrite(p(target), nullptr, "new bytes")) ::_exit(1);
+      });
+      ASSERT_NE(end, RunEnd::lost);
+      EXPECT_TRUE(fs::is_symlink(p("link.sud")));
+      if (end == RunEnd::finished) {
+        EXPECT_EQ(read(p("p.sud")), "new bytes");
+        EXPECT_EQ(names(root_), (std::vector<std::string>{"link.sud", "p.sud"}));
+        break;
+      }
+      ends++;
+      EXPECT_EQ(read(p("p.sud")), "old bytes");
+    }
+    EXPECT_GE(ends, 1);
+  }
 }
 
 }  // namespace

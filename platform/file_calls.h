@@ -1,0 +1,55 @@
+// The system calls that make, move, replace or remove entries, through test
+// hooks: the file operations (file_ops.h), the rewritten files (files.h) and
+// the image export make theirs here.
+//
+// Two hooks: a chosen call can be made to fail (inject_failure), and the
+// process can be ended just before a chosen call (end_process_before_call),
+// so that a test sees what an operation leaves when it is killed between any
+// two of its steps.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+
+namespace platform {
+
+// The calls by name.
+enum class FileCall { rename, renameat2, link, mkdir, open, unlink, rmdir, count };
+// After `after` more calls of that kind, the next `times` calls (all of them
+// while times is -1) fail with error, until clear_injected_failures(), which
+// also drops injected scratch tails (inject_scratch_tails, files.h).
+void inject_failure(FileCall call, int error, int after = 0, int times = -1);
+void clear_injected_failures();
+
+// The calls, each failing as injected. Each returns what the system call
+// returns, with errno set on a failure.
+int call_rename(const std::string& from, const std::string& to);
+int call_renameat2(const std::string& from, const std::string& to, unsigned flags);
+int call_link(const std::string& from, const std::string& to);
+int call_mkdir(const std::string& path, mode_t mode);
+int call_open(const std::string& path, int flags, mode_t mode = 0);  // O_CLOEXEC added
+int call_unlink(const std::string& path);
+int call_rmdir(const std::string& path);
+// The same calls without injected failures, for the clean-up after a
+// failure (which must go through while a test makes the operation's own
+// calls fail); they still count for end_process_before_call.
+int plain_rename(const std::string& from, const std::string& to);
+int plain_unlink(const std::string& path);
+int plain_rmdir(const std::string& path);
+
+// True for the errors of renameat2 on a file system that takes none of its
+// flags (NFS, FUSE, 9p).
+bool rename_flags_unsupported(int error);
+// True for the errors of link() where the file system makes no hard links
+// (or this user may not link that file).
+bool links_unsupported(int error);
+
+// Test hook: the process ends with _exit(status) just before the n-th
+// further call (from 0) of rename, renameat2, link, unlink or rmdir, made
+// here with or without injected failures; n < 0 never.
+void end_process_before_call(long n, int status);
+// How many calls of those kinds were made so far.
+long ending_calls_made();
+
+}  // namespace platform
