@@ -702,6 +702,9 @@ void paste_test_puzzle() {
   command(ID_PASTE_GRID);
   boxes.answers.clear();
   ASSERT_TRUE(grid_settles([](const std::string& v) { return v == guitest::kTestPuzzle; }));
+  // The rebuild of the pasted grid done: a command after it is not refused
+  // as busy on a loaded machine.
+  ASSERT_TRUE(guitest::wait_engine_idle());
 }
 
 // A pasted puzzle, or one from the maker, in the grid under the loaded
