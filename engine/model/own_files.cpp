@@ -8,6 +8,7 @@
 #include <cerrno>
 
 #include "engine/gui_api.h"
+#include "engine/model/file_handle.h"
 #include "platform/file_ops.h"
 #include "platform/files.h"
 #include "platform/paths.h"
@@ -73,16 +74,6 @@ bool own_file_ready(const std::string& path, long long follow_size) {
 }
 
 int open_own_file(const std::string& path, bool through_link) {
-  const int fd = ::open(path.c_str(), O_RDONLY | (through_link ? 0 : O_NOFOLLOW) | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return -1;
-  struct stat st;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    errno = EINVAL;
-    return -1;
-  }
-  // Reads of a plain file never wait; the flag only kept a pipe's open
-  // from waiting for a writer.
-  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  return fd;
+  // A plain file only, and its open never waits for a writer (open_file).
+  return open_file(path, O_RDONLY | (through_link ? 0 : O_NOFOLLOW));
 }

@@ -538,14 +538,15 @@ TEST(PuzzleFile, ASaveToTheSelectedRowAfterAnotherProgramInsertedARecordWritesNo
   const std::string changed = guitest::read_file(run.file());
   // The grid is another puzzle than the selected row's: the user agrees to
   // replace it, each time.
-  {
+  const auto save_to_selected = [] {
     guitest::message_boxes().answers = {wxID_YES};
     TextDialogDriver driver(kSaveToSelected, std::string("Saved"));
     command(ID_SAVE_TO_SELECTED);
     ASSERT_TRUE(driver.seen());
     EXPECT_TRUE(guitest::message_boxes().answers.empty());
     guitest::message_boxes().answers.clear();
-  }
+  };
+  save_to_selected();
   EXPECT_TRUE(guitest::read_file(run.file()) == changed) << "the file was written";
   EXPECT_NE(log_contents().find(std::string("/puzzle/") + DEFAULT_PFILE_NAME +
                                 " changed since its list was read (puzzle 2 is not the one shown): nothing "
@@ -557,14 +558,7 @@ TEST(PuzzleFile, ASaveToTheSelectedRowAfterAnotherProgramInsertedARecordWritesNo
   EXPECT_EQ(g_puzzle_index, 1);
   EXPECT_EQ(g_puzzle_sel, 2);
 
-  {
-    guitest::message_boxes().answers = {wxID_YES};
-    TextDialogDriver driver(kSaveToSelected, std::string("Saved"));
-    command(ID_SAVE_TO_SELECTED);
-    ASSERT_TRUE(driver.seen());
-    EXPECT_TRUE(guitest::message_boxes().answers.empty());
-    guitest::message_boxes().answers.clear();
-  }
+  save_to_selected();
   EXPECT_EQ(file_titles(run.file()), (std::vector<std::string>{"Other", "Alpha", "Saved", "Charlie"}));
 }
 
