@@ -170,6 +170,20 @@ class PuzzleFiles : public EngineTest {
 
   // A file of puzzles whose titles are the given ones; record i holds grid A
   // with the value of r1c1 removed for odd i, so the records differ.
+  // The puzzle clipboard holding a record of another puzzle file
+  // (other.sud), for a paste; its bytes in clipboard. test.sud is the
+  // current file again afterwards.
+  void clip_from_another_file(Bytes* clipboard) {
+    std::snprintf(g_pfile_name, sizeof g_pfile_name, "other.sud");
+    ASSERT_EQ(new_pfile(dir_.c_str(), "other.sud"), 1);
+    set_grid(kGridB);
+    ASSERT_EQ(save_puzzle(-1, "clip"), 1);
+    const uint16_t first = 0;
+    ASSERT_EQ(copy_records(&first, 1, shown_now(&first, 1).data()), 1);
+    *clipboard = read_file(dir_ / CLIPBOARD_FILE_NAME);
+    std::snprintf(g_pfile_name, sizeof g_pfile_name, "test.sud");
+  }
+
   void make_file(const std::vector<std::string>& titles) {
     ASSERT_EQ(new_pfile(dir_.c_str(), "test.sud"), 1);
     for (size_t i = 0; i < titles.size(); i++) {
@@ -1599,14 +1613,8 @@ Bytes notes_text() {
 // written by a load either.
 TEST_F(PuzzleFiles, NothingIsWrittenIntoAFileThatIsNoPuzzleFile) {
   // The puzzle clipboard holds a record of a real puzzle file, for the paste.
-  std::snprintf(g_pfile_name, sizeof g_pfile_name, "other.sud");
-  ASSERT_EQ(new_pfile(dir_.c_str(), "other.sud"), 1);
-  set_grid(kGridB);
-  ASSERT_EQ(save_puzzle(-1, "clip"), 1);
-  const uint16_t first = 0;
-  ASSERT_EQ(copy_records(&first, 1, shown_now(&first, 1).data()), 1);
-  const Bytes clipboard = read_file(dir_ / CLIPBOARD_FILE_NAME);
-  std::snprintf(g_pfile_name, sizeof g_pfile_name, "test.sud");
+  Bytes clipboard;
+  ASSERT_NO_FATAL_FAILURE(clip_from_another_file(&clipboard));
 
   make_file({"a", "b", "c"});
   Bytes other_version = read_file(pfile());
@@ -1652,14 +1660,8 @@ TEST_F(PuzzleFiles, NothingIsWrittenIntoAFileThatIsNoPuzzleFile) {
 // puzzle on the rows of their records, so that the command tried again acts
 // on "b".
 TEST_F(PuzzleFiles, AWriteByRowAfterTheFileChangedWritesNothingAndTheListIsReadAgain) {
-  std::snprintf(g_pfile_name, sizeof g_pfile_name, "other.sud");
-  ASSERT_EQ(new_pfile(dir_.c_str(), "other.sud"), 1);
-  set_grid(kGridB);
-  ASSERT_EQ(save_puzzle(-1, "clip"), 1);
-  const uint16_t first = 0;
-  ASSERT_EQ(copy_records(&first, 1, shown_now(&first, 1).data()), 1);
-  const Bytes clipboard = read_file(dir_ / CLIPBOARD_FILE_NAME);
-  std::snprintf(g_pfile_name, sizeof g_pfile_name, "test.sud");
+  Bytes clipboard;
+  ASSERT_NO_FATAL_FAILURE(clip_from_another_file(&clipboard));
 
   std::vector<RowWrite> writes;
   for (const RowWrite& write : row_writes())
