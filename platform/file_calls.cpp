@@ -86,6 +86,12 @@ int call_link(const std::string& from, const std::string& to) {
   return ::link(from.c_str(), to.c_str());
 }
 
+int call_symlink(const std::string& target, const std::string& path) {
+  if (int e = injected(FileCall::symlink)) return errno = e, -1;
+  ending_point();
+  return ::symlink(target.c_str(), path.c_str());
+}
+
 int call_mkdir(const std::string& path, mode_t mode) {
   if (int e = injected(FileCall::mkdir)) return errno = e, -1;
   return ::mkdir(path.c_str(), mode);

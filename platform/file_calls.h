@@ -15,7 +15,7 @@
 namespace platform {
 
 // The calls by name.
-enum class FileCall { rename, renameat2, link, mkdir, open, unlink, rmdir, count };
+enum class FileCall { rename, renameat2, link, symlink, mkdir, open, unlink, rmdir, count };
 // After `after` more calls of that kind, the next `times` calls (all of them
 // while times is -1) fail with error, until clear_injected_failures(), which
 // also drops injected scratch tails (inject_scratch_tails, files.h).
@@ -27,6 +27,8 @@ void clear_injected_failures();
 int call_rename(const std::string& from, const std::string& to);
 int call_renameat2(const std::string& from, const std::string& to, unsigned flags);
 int call_link(const std::string& from, const std::string& to);
+// A symbolic link at path that leads to target.
+int call_symlink(const std::string& target, const std::string& path);
 int call_mkdir(const std::string& path, mode_t mode);
 int call_open(const std::string& path, int flags, mode_t mode = 0);  // O_CLOEXEC added
 int call_unlink(const std::string& path);
@@ -46,7 +48,8 @@ bool rename_flags_unsupported(int error);
 bool links_unsupported(int error);
 
 // Test hook: the process ends with _exit(status) just before the n-th
-// further call (from 0) of rename, renameat2, link, unlink or rmdir, made
+// further call (from 0) of rename, renameat2, link, symlink, unlink or rmdir,
+// made
 // here with or without injected failures; n < 0 never.
 void end_process_before_call(long n, int status);
 // How many calls of those kinds were made so far.

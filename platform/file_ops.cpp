@@ -231,7 +231,7 @@ int copy_tree(const std::string& from, const std::string& to, bool& made, const 
     if (n < 0) return errno;
     if (static_cast<size_t>(n) >= buf.size()) return ENAMETOOLONG;
     buf[static_cast<size_t>(n)] = 0;
-    if (::symlink(buf.data(), to.c_str()) != 0) return errno;
+    if (call_symlink(buf.data(), to) != 0) return errno;
     made = true;
     note_made(to, note);
     return 0;

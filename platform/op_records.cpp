@@ -99,7 +99,7 @@ bool open_record(Active& a) {
   a.failed = true;
   const std::string dir = records_dir();
   if (dir.empty()) return false;
-  if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return false;
+  if (call_mkdir(dir, 0700) != 0 && errno != EEXIST) return false;
   a.fd = create_unique_file(dir, kRecordPrefix, kRecordSuffix, a.path);
   if (a.fd < 0) return false;
   std::string head = kFirstLine;

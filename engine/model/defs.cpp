@@ -14,6 +14,7 @@
 #include "engine/model/engine_state.h"
 #include "engine/model/le_bytes.h"
 #include "engine/model/own_files.h"
+#include "platform/file_calls.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 
@@ -91,7 +92,7 @@ bool ensure_open(int& fd, const char* name, const char* error) {
   if (fd >= 0) return true;
   std::string path = home_path(name);
   const bool ready = own_file_ready(path);
-  if (ready && ::unlink(path.c_str()) != 0 && (errno == EACCES || errno == EPERM || errno == EROFS))
+  if (ready && platform::plain_unlink(path) != 0 && (errno == EACCES || errno == EPERM || errno == EROFS))
     fd = empty_in_place(path);
   else
     fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_APPEND | O_CLOEXEC,

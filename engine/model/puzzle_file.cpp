@@ -29,6 +29,7 @@
 #include "engine/model/protocol.h"
 #include "engine/model/record_clipboard.h"
 #include "engine/model/undo.h"
+#include "platform/file_calls.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 
@@ -482,7 +483,7 @@ int new_pfile(const char* folder, const char* name) {
   bool ok = write_header(fd, h);
   if (::close(fd) != 0) ok = false;
   if (!ok) {
-    ::unlink(path.c_str());
+    platform::plain_unlink(path);
     log_text(PFILE_WRITE_FAILED, 3);
     return 0;
   }

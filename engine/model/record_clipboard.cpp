@@ -21,6 +21,7 @@
 #include "engine/model/protocol.h"
 #include "engine/model/undo.h"
 #include "platform/entry_paths.h"
+#include "platform/file_calls.h"
 #include "platform/file_ops.h"
 #include "platform/files.h"
 #include "platform/paths.h"
@@ -339,7 +340,7 @@ int clipboard_records(int32_t count, long long size) {
 void clear_record_clipboard() {
   g_last_copy = CutRecords{};
   if (!free_clipboard()) return;
-  ::unlink(home_file(CLIPBOARD_FILE_NAME).c_str());
+  platform::plain_unlink(home_file(CLIPBOARD_FILE_NAME));
 }
 
 int copy_records(const uint16_t* indices, int count, const ShownRecord* shown) {
@@ -705,7 +706,7 @@ std::string move_kept_file(const std::string& kept, bool aside, const std::strin
     // No rename (another file system, a folder that lets nothing go): a copy.
     const platform::FileOpResult copied = platform::copy_entry(kept, path, nullptr);
     if (copied.ok()) {
-      if (aside) ::unlink(kept.c_str());
+      if (aside) platform::plain_unlink(kept);
       return path;
     }
     if (copied.error == EEXIST) continue;
@@ -734,7 +735,7 @@ std::string new_file_of(const std::string& dir, const std::string& stem, const C
     if (::close(fd) != 0) ok = false;
     if (ok) return path;
     // The file is this call's own: it goes again.
-    ::unlink(path.c_str());
+    platform::plain_unlink(path);
     return {};
   }
   return {};
@@ -820,7 +821,7 @@ PutBack put_back_records(const CutRecords& cut, bool into_their_file) {
   if (into_their_file) {
     r.positions = insert_records(cut.path, cut);
     if (!r.positions.empty()) {
-      if (aside) ::unlink(kept.c_str());
+      if (aside) platform::plain_unlink(kept);
       r.path = cut.path;
       r.position = r.positions.front();
       log_printf(4, "%d cut puzzle%s put back in %s, from number %d\n", r.count, plural(r.count), cut.path.c_str(),

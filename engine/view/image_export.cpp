@@ -219,7 +219,7 @@ int copy_aside(ImageFile& f, const struct stat& st) {
     target.resize(static_cast<size_t>(n));
     for (int attempt = 0; attempt < 1000; attempt++) {
       const std::string name = platform::join_path(dir, prefix + platform::scratch_tail() + ".png");
-      if (::symlink(target.c_str(), name.c_str()) == 0) {
+      if (platform::call_symlink(target, name) == 0) {
         platform::note_entry(platform::LeftEntry::kept_image, name);
         f.kept = name;
         return 0;

@@ -30,6 +30,7 @@
 #include "gui/tools/explorer_puzzles.h"
 #include "gui/tools/tool_controls.h"
 #include "platform/entry_paths.h"
+#include "platform/file_calls.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 
@@ -473,7 +474,7 @@ void D_POP5::CreateControls() {
 
   // 11. The folder that holds cut and copied entries.
   const std::string temp = platform::join_path(g_home_dir, kTempFolder);
-  if (!platform::path_exists(temp)) mkdir(temp.c_str(), 0777);
+  if (!platform::path_exists(temp)) platform::call_mkdir(temp, 0777);
   g_keep_enabled = 0;
   g_explorer_ready = 1;
 

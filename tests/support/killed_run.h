@@ -1,6 +1,6 @@
 // Runs an operation in a child process that the file layer ends just before
 // its n-th call that moves or removes an entry (rename, renameat2, link,
-// unlink, rmdir: platform::end_process_before_call), as a crash or a kill
+// symlink, unlink, rmdir: platform::end_process_before_call), as a crash or a kill
 // would end it between two of its steps. The test then looks at what the
 // operation left, for n = 0, 1, 2, ... until the operation finishes.
 #pragma once

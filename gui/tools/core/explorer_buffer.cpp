@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "platform/file_calls.h"
 #include "platform/paths.h"
 
 namespace {
@@ -128,7 +129,7 @@ platform::FileOpResult buffer_release(const BufferedEntry& entry, std::vector<Re
     if (!r.ok()) return r;
   }
   // Its numbered folder, empty now: whatever else lies there stays.
-  ::rmdir(platform::dir_name(entry.temp).c_str());
+  platform::plain_rmdir(platform::dir_name(entry.temp));
   return {};
 }
 
@@ -160,7 +161,7 @@ platform::FileOpResult buffer_empty(const std::string& buffer_dir, const Buffere
       std::vector<std::string> inside;
       for (const auto& e : fs::directory_iterator(path, ec)) inside.push_back(e.path().string());
       for (const std::string& entry : inside) to_trash(entry);
-      ::rmdir(path.c_str());
+      platform::plain_rmdir(path);
     } else {
       to_trash(path);
     }
