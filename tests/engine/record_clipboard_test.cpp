@@ -30,6 +30,7 @@
 #include "support/gui_recorder.h"
 #include "tests/engine/engine_fixture.h"
 #include "tests/support/engine_waits.h"
+#include "tests/support/killed_run.h"
 #include "tests/support/scratch_left.h"
 #include "tests/support/shown_rows.h"
 
@@ -707,6 +708,64 @@ TEST_F(RecordClipboard, CutRecordsWhoseClipboardCannotBeReadBackAreNotLost) {
   clear_record_clipboard();
   ASSERT_EQ(asides().size(), 1u);
   EXPECT_EQ(titles(asides().front()), (std::vector<std::string>{"P1", "P4"}));
+}
+
+// The explorer's closing ended before each call that moves or removes an
+// entry (a crash or a kill between two of its steps): each cut puzzle stands
+// in its file, in the clipboard file or in a file of cut puzzles kept,
+// never nowhere. Put back into their file, one run ends after they went back
+// and before the file that kept them too goes: that last step is reached.
+TEST_F(RecordClipboard, ClosingEndedBeforeEachCallLeavesEveryCutPuzzleInAFile) {
+  const std::vector<uint16_t> rows = {1, 4};
+  const std::vector<std::string> cut_titles = {"P1", "P4"};
+  // The files that may hold them: the puzzle file, the clipboard, and the
+  // files of cut puzzles kept (set aside, or the put-back's own).
+  const auto holders = [this] {
+    std::vector<fs::path> out = {pfile(), clipboard()};
+    for (const fs::path& dir : {files_, home_ / "puzzle", home_}) {
+      std::error_code ec;
+      for (const auto& e : fs::directory_iterator(dir, ec)) {
+        const std::string name = e.path().filename().string();
+        if (name.rfind("cut-puzzles-", 0) == 0 || name.rfind("test-cut", 0) == 0) out.push_back(e.path());
+      }
+    }
+    return out;
+  };
+  for (const bool park : {true, false}) {
+    SCOPED_TRACE(park ? "parked: back into their file" : "no park: into a file of their own");
+    bool twice = false;  // a run ended with them back in their file and kept too
+    RunEnd end = RunEnd::ended;
+    for (long n = 0; end == RunEnd::ended && n < 40; n++) {
+      SCOPED_TRACE("ended before call " + std::to_string(n));
+      reset_engine_state();
+      std::snprintf(g_home_dir, sizeof g_home_dir, "%s", home_.c_str());
+      for (const fs::path& f : holders()) fs::remove(f);
+      make_file(6);
+      cut(rows);
+      ASSERT_EQ(cut_records_waiting(), 1);
+      end = run_ended_before_call(n, [park] {
+        put_back_records(take_cut_records(), park);
+        if (park) clear_record_clipboard();
+      });
+      ASSERT_NE(end, RunEnd::lost);
+      const std::vector<std::string> in_file = titles(pfile());
+      for (const std::string& t : cut_titles) {
+        SCOPED_TRACE(t);
+        const bool back = std::count(in_file.begin(), in_file.end(), t) == 1;
+        int kept = 0;
+        for (const fs::path& f : holders()) {
+          const std::vector<std::string> held = titles(f);
+          if (f != pfile() && std::count(held.begin(), held.end(), t) > 0) kept++;
+        }
+        EXPECT_TRUE(back || kept > 0);
+        if (end == RunEnd::ended && back && kept > 0) twice = true;
+      }
+    }
+    EXPECT_EQ(end, RunEnd::finished);
+    if (park) {
+      EXPECT_TRUE(twice);
+    }
+  }
 }
 
 // A Cut moves the file's last puzzle used (its header's case number) to
