@@ -687,17 +687,29 @@ bool grid_settles(const std::function<bool(const std::string&)>& wanted) {
 
 // The test puzzle pasted over the grid through the clipboard; returns once
 // the engine shows it.
+// How many pastes of a puzzle the log tells of.
+size_t pastes_logged() {
+  const std::string log = log_contents();
+  size_t n = 0;
+  for (size_t at = log.find("Paste Puzzle\n"); at != std::string::npos; at = log.find("Paste Puzzle\n", at + 1)) n++;
+  return n;
+}
+
 void paste_test_puzzle() {
   auto& boxes = guitest::message_boxes();
   ASSERT_TRUE(wxTheClipboard->Open());
   wxTheClipboard->SetData(new wxTextDataObject(guitest::kTestPuzzle));
   wxTheClipboard->Close();
+  const size_t pastes = pastes_logged();
   boxes.answers = {wxID_OK};
   command(ID_PASTE_GRID);
   boxes.answers.clear();
+  // The engine took this paste (the grid may hold the same puzzle already,
+  // saved into the record by an earlier step), and its rebuild is done: a
+  // command after it sees the pasted grid as another puzzle and is not
+  // refused as busy on a loaded machine.
+  ASSERT_TRUE(pump_until([pastes] { return pastes_logged() > pastes; }));
   ASSERT_TRUE(grid_settles([](const std::string& v) { return v == guitest::kTestPuzzle; }));
-  // The rebuild of the pasted grid done: a command after it is not refused
-  // as busy on a loaded machine.
   ASSERT_TRUE(guitest::wait_engine_idle());
 }
 
@@ -858,7 +870,7 @@ TEST(PuzzleFile, EveryCommandThatWritesTheGridIntoARecordAsksWhileTheGridIsAnoth
       EXPECT_TRUE(dialog.seen());
     }
     boxes.answers.clear();
-    EXPECT_FALSE(guitest::read_file(run.file()) == file) << "Yes wrote nothing";
+    EXPECT_FALSE(guitest::read_file(run.file()) == file) << "Yes wrote nothing\n" << log_contents();
     EXPECT_EQ(g_puzzle_index, 1);
     const size_t seen = boxes.seen.size();
     const std::string written = guitest::read_file(run.file());
