@@ -71,6 +71,14 @@ bool same_record_id(uint64_t id, uint64_t shown_id) {
   return id == shown_id;
 }
 
+// A record without an id loaded where nothing is written back (a file of the
+// methods library, one this user may only read): the id the load gave it
+// lives only in memory, so the record stays known by its title while the
+// current puzzle keeps that id.
+ShownRecord g_unwritten_id_record;
+uint32_t g_unwritten_id[2];
+const EngineState kUnwritten{[] { g_unwritten_id_record = ShownRecord{}; }};
+
 const EngineState kState{g_empty_title, g_case_num, g_diagram_unsaved, g_index_has_url,
                           g_index_titles, g_just_loaded, g_pfile_dir, g_pfile_name,
                           g_pfile_version, g_puzzle_count, g_puzzle_has_url, g_puzzle_id,
@@ -415,6 +423,9 @@ bool entry_is_shown(const PfileEntry& entry, const ShownRecord& shown) {
 }
 
 ShownRecord current_puzzle_shown() {
+  if (g_unwritten_id_record.kind == SHOWN_TITLE && g_unwritten_id[0] == g_puzzle_id[0] &&
+      g_unwritten_id[1] == g_puzzle_id[1])
+    return g_unwritten_id_record;
   ShownRecord shown;
   shown.kind = SHOWN_ID;
   shown.id[0] = g_puzzle_id[0];
@@ -563,11 +574,18 @@ int load_puzzle(int index, char* title, int mode) {
     g_puzzle_id[1] = e.id_hi;
   } else {
     // A record without an id gets one now; its other flags stay.
+    const ShownRecord by_title = shown_of_entry(e);
     set_new_id(e);
     e.flags |= ENTRY_HAS_ID;
     g_puzzle_id[0] = e.id_lo;
     g_puzzle_id[1] = e.id_hi;
-    if (!read_only && !write_entry_flags(f.get(), index, e, true)) log_text(PFILE_WRITE_FAILED, 3);
+    if (read_only) {
+      g_unwritten_id_record = by_title;
+      g_unwritten_id[0] = e.id_lo;
+      g_unwritten_id[1] = e.id_hi;
+    } else if (!write_entry_flags(f.get(), index, e, true)) {
+      log_text(PFILE_WRITE_FAILED, 3);
+    }
   }
   g_puzzle_has_url = (e.flags & ENTRY_HAS_URL) ? 1 : 0;
 
@@ -888,6 +906,8 @@ int check_puzzle_id(const char* path, int index) {
   if (!read_entry(f.get(), index, e)) return -1;
   if (e.magic == PFILE_MAGIC && (e.flags & ENTRY_HAS_ID) && e.id_lo == g_puzzle_id[0] && e.id_hi == g_puzzle_id[1])
     return index;
+  const ShownRecord current = current_puzzle_shown();
+  if (current.kind == SHOWN_TITLE && entry_is_shown(e, current)) return index;
   return -1;
 }
 

@@ -554,6 +554,7 @@ int paste_records(int position, const ShownRecord& shown) {
     const uint32_t low = static_cast<uint32_t>(new_puzzle_id());
     e.id_lo = low;
     e.id_hi = (low & 0x80000000u) ? 0xFFFFFFFFu : 0;
+    e.flags |= ENTRY_HAS_ID;
     entry_to_bytes(e, rec);
     ok = out.write(rec, sizeof rec);
   }

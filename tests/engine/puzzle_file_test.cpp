@@ -1204,6 +1204,12 @@ TEST_F(PuzzleFiles, ALoadFromTheLibraryWritesNothingBack) {
       EXPECT_EQ(le(after, 4, 4), 1u);
       EXPECT_EQ(le(after, rec_at(1) + 4, 4), static_cast<uint32_t>(ENTRY_HAS_ID));
     }
+    // The record loaded is the grid's own puzzle (where its new id is not
+    // written, by its title), and no other is: a resave over it writes.
+    EXPECT_EQ(check_puzzle_id(nullptr, 1), 1);
+    EXPECT_EQ(check_puzzle_id(nullptr, 2), -1);
+    ASSERT_EQ(save_puzzle(1, "b", current_puzzle_shown()), 1);
+    EXPECT_EQ(check_puzzle_id(nullptr, 1), 1);
   }
 }
 

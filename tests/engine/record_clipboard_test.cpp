@@ -288,6 +288,15 @@ TEST_F(RecordClipboard, PasteInsertsTheClipboardWithNewIds) {
   const Bytes twice = read_file(pfile());
   EXPECT_NE(id_of(twice, 0), id_of(twice, 2));
   EXPECT_EQ(paste_records(-1, shown_now(-1)), 0);
+  // A record copied without an id (a template's) is pasted with its new id
+  // marked as one: a load where nothing is written back knows it by it.
+  make_clipboard(1);
+  Bytes no_id = read_file(clipboard());
+  put_le32(no_id, rec_at(0) + 4, le32(no_id, rec_at(0) + 4) & ~static_cast<uint32_t>(ENTRY_HAS_ID));
+  write_file(clipboard(), no_id);
+  make_file(1);
+  ASSERT_EQ(paste_records(0, shown_now(0)), 1);
+  EXPECT_TRUE(le32(read_file(pfile()), rec_at(0) + 4) & ENTRY_HAS_ID);
 }
 
 TEST_F(RecordClipboard, CutRemovesTheSelectionAndFollowsARecord) {
