@@ -10,6 +10,7 @@
 #include <cstring>
 #include <mutex>
 #include <set>
+#include <string_view>
 
 #include "platform/file_calls.h"
 #include "platform/files.h"
@@ -239,9 +240,13 @@ std::vector<std::string> interrupted_operations(const std::string& dir) {
     }
     ::close(fd);
     const std::string line = notice(text);
-    if (line.empty()) continue;  // not a record of ours: left as it is
-    lines.push_back(line);
-    plain_unlink(path);
+    if (!line.empty()) {
+      lines.push_back(line);
+      plain_unlink(path);
+    } else if (std::string_view(kFirstLine).starts_with(text)) {
+      plain_unlink(path);  // ended before its first line was out: no step of it had run
+    }
+    // Anything else is no record of ours: left as it is.
   }
   return lines;
 }

@@ -909,4 +909,31 @@ TEST_F(FileOpsEnded, EachEntryStandsAtItsNameInTheTrashOrIsNamedAtTheNextStart) 
   }
 }
 
+
+// What the records folder holds besides records: a record a run ended before
+// its first line was out (no step of its operation had run) goes without a
+// word; a file that is no record of ours stays as it is.
+TEST_F(FileOpsEnded, ARecordCutBeforeItsFirstLineGoesAndAnyOtherFileStays) {
+  struct Case {
+    const char* what;
+    std::string text;
+    bool named, stays;
+  } cases[] = {
+      {"an empty record", "", false, false},
+      {"a record cut in its first line", "vorel oper", false, false},
+      {"a record of its first line alone", "vorel operation 1\n", true, false},
+      {"a file of someone else's", "notes\n", false, true},
+      {"a first line of another version", "vorel operation 2\n", false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string record = p("records") + "/op-x1.rec";
+    write(record, c.text);
+    const std::vector<std::string> lines = platform::interrupted_operations(p("records"));
+    EXPECT_EQ(lines.size(), c.named ? 1u : 0u);
+    EXPECT_EQ(fs::exists(record), c.stays);
+    fs::remove(record);
+  }
+}
+
 }  // namespace
