@@ -161,10 +161,6 @@ bool read_entry(int fd, int index, PfileEntry& e) {
   return got == PFILE_ENTRY_SIZE;
 }
 
-}  // namespace
-
-namespace {
-
 // The row of the open file that holds the record shown (a damaged row names
 // none); the row past the last for a row the list did not show; -1 none.
 int row_of_shown(int fd, const ShownRecord& shown) {
