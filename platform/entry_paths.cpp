@@ -28,14 +28,6 @@ std::string written_path(const std::string& path) {
   return without_closing_slash(fs::absolute(fs::path(path), ec).lexically_normal().string());
 }
 
-// The path with its links resolved as far as it exists (the rest as it is
-// written); its written form where that cannot be worked out.
-std::string resolved_path(const std::string& path) {
-  std::error_code ec;
-  const fs::path p = fs::weakly_canonical(fs::path(path), ec);
-  return ec ? written_path(path) : without_closing_slash(p.string());
-}
-
 // The folder part of an absolute path ("/" for an entry of the root).
 std::string folder_of(const std::string& absolute, size_t slash) {
   return slash == 0 ? std::string("/") : absolute.substr(0, slash);
@@ -126,6 +118,12 @@ bool follow(const std::string& wp, const Rename& r, int links, std::string& move
 }
 
 }  // namespace
+
+std::string resolved_path(const std::string& path) {
+  std::error_code ec;
+  const fs::path p = fs::weakly_canonical(fs::path(path), ec);
+  return ec ? written_path(path) : without_closing_slash(p.string());
+}
 
 bool same_entry(const std::string& a, const std::string& b) {
   if (written_path(a) == written_path(b)) return true;

@@ -9,6 +9,11 @@
 
 namespace platform {
 
+// The path absolute, without "." and ".." and a closing '/', with its links
+// resolved as far as it exists (the rest as it is written); where that
+// cannot be worked out, only absolute and without "." and "..".
+std::string resolved_path(const std::string& path);
+
 // True when a and b name one entry: with the links of both resolved, the
 // same name in the same folder, the folder told by its device and inode.
 // An entry that is gone is named by its folder and name all the same; where

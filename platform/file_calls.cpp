@@ -140,6 +140,4 @@ void end_process_before_call(long n, int status) {
   g_end_at = n < 0 ? -1 : g_calls_made.load() + n;
 }
 
-long ending_calls_made() { return g_calls_made.load(); }
-
 }  // namespace platform

@@ -1,6 +1,8 @@
 // The system calls that make, move, replace or remove entries, through test
-// hooks: the file operations (file_ops.h), the rewritten files (files.h) and
-// the image export make theirs here.
+// hooks: the file operations (file_ops.h), the rewritten files (files.h), the
+// records of operations in progress (op_records.h), the image export and the
+// program's own files (the puzzle store and its clipboard, the dump files, the
+// explorer's buffer) make theirs here.
 //
 // Two hooks: a chosen call can be made to fail (inject_failure), and the
 // process can be ended just before a chosen call (end_process_before_call),
@@ -48,11 +50,8 @@ bool rename_flags_unsupported(int error);
 bool links_unsupported(int error);
 
 // Test hook: the process ends with _exit(status) just before the n-th
-// further call (from 0) of rename, renameat2, link, symlink, unlink or rmdir,
-// made
-// here with or without injected failures; n < 0 never.
+// further call (from 0) of rename, renameat2, link, symlink, unlink or rmdir
+// made here, with or without injected failures; n < 0 never.
 void end_process_before_call(long n, int status);
-// How many calls of those kinds were made so far.
-long ending_calls_made();
 
 }  // namespace platform

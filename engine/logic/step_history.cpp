@@ -254,7 +254,6 @@ bool grid_left_shown_step() {
   return false;
 }
 
-
 bool grid_changed_outside() {
   if (!grid_left_shown_step()) return false;
   if (!g_rebuilt_grid_noted) return true;

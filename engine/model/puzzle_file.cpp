@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
 #include <iterator>
 #include <string>
 #include <utility>
@@ -29,6 +28,7 @@
 #include "engine/model/protocol.h"
 #include "engine/model/record_clipboard.h"
 #include "engine/model/undo.h"
+#include "platform/entry_paths.h"
 #include "platform/file_calls.h"
 #include "platform/files.h"
 #include "platform/paths.h"
@@ -100,15 +100,6 @@ std::string pfile_path() {
 
 std::string path_or_current(const char* path) { return path != nullptr ? std::string(path) : pfile_path(); }
 
-// A path absolute, without "." and "..", the links of its existing part
-// resolved.
-std::string resolved_path(const std::string& path) {
-  std::error_code ec;
-  std::filesystem::path p = std::filesystem::weakly_canonical(std::filesystem::path(path), ec);
-  if (ec) p = std::filesystem::absolute(std::filesystem::path(path), ec).lexically_normal();
-  return p.string();
-}
-
 off_t record_offset(int index) {
   return static_cast<off_t>(PFILE_HEADER_SIZE) + static_cast<off_t>(index) * g_record_size;
 }
@@ -177,10 +168,6 @@ bool read_entry(int fd, int index, PfileEntry& e) {
   entry_from_bytes(e, bytes);
   return got == PFILE_ENTRY_SIZE;
 }
-
-}  // namespace
-
-namespace {
 
 // The row of the open file that holds the record shown (a damaged row names
 // none); the row past the last for a row the list did not show; -1 none.
@@ -520,8 +507,8 @@ int make_default_pfile(const char* folder) {
 
 bool is_library_file(const std::string& path) {
   const std::string home = g_home_dir[0] != 0 ? std::string(g_home_dir) : std::string(".");
-  const std::string library = resolved_path(platform::join_path(home, LIBRARY_DIR_NAME)) + "/";
-  return resolved_path(path).compare(0, library.size(), library) == 0;
+  const std::string library = platform::resolved_path(platform::join_path(home, LIBRARY_DIR_NAME)) + "/";
+  return platform::resolved_path(path).compare(0, library.size(), library) == 0;
 }
 
 // ---- Loading ----------------------------------------------------------------------------

@@ -84,6 +84,12 @@ std::string home_file(const char* name) {
   return g_home_dir[0] != 0 ? platform::join_path(g_home_dir, name) : std::string(name);
 }
 
+// The home folder ("." while none is set).
+std::string home_folder() { return g_home_dir[0] != 0 ? std::string(g_home_dir) : std::string("."); }
+
+// The home's puzzle folder, where the explorer shows the user's puzzle files.
+std::string home_puzzle_folder() { return platform::join_path(home_folder(), "puzzle"); }
+
 off_t record_offset(int index) {
   return static_cast<off_t>(PFILE_HEADER_SIZE) + static_cast<off_t>(index) * g_record_size;
 }
@@ -112,6 +118,18 @@ int records_in(int fd, const PfileHeader& h) {
 bool read_record(int src, int index, uint8_t (&rec)[g_record_size]) {
   std::memset(rec, 0, sizeof rec);
   return platform::pread_full(src, rec, sizeof rec, record_offset(index)) >= 0;
+}
+
+// The id of record index of the open puzzle file src, in id; false when it
+// cannot be read.
+bool record_id(int src, int index, uint32_t (&id)[2]) {
+  uint8_t rec[g_record_size];
+  if (!read_record(src, index, rec)) return false;
+  PfileEntry e;
+  entry_from_bytes(e, rec);
+  id[0] = e.id_lo;
+  id[1] = e.id_hi;
+  return true;
 }
 
 bool write_header(platform::ReplacementFile& out, const PfileHeader& h) {
@@ -185,7 +203,7 @@ int reload(const Memory& m, bool orig) {
   if (found == -2) {
     // The file is gone: the default file of the home folder becomes current.
     log_text(orig ? "Puzzle file is voreln.sud\n" : "Puzzle file set to voreln.sud\n", 1);
-    const std::string dir = platform::join_path(g_home_dir[0] != 0 ? g_home_dir : ".", "puzzle");
+    const std::string dir = home_puzzle_folder();
     copy_field(g_pfile_dir, PFILE_DIR_SIZE, dir.c_str());
     copy_field(g_pfile_name, PFILE_NAME_SIZE, DEFAULT_PFILE_NAME);
     g_puzzle_index = -1;
@@ -232,9 +250,8 @@ const char* plural(int n) { return n == 1 ? "" : "s"; }
 // anything (a rename: no room on the disk needed). 0 with the new path in
 // to, or the errno.
 int move_aside(const std::string& from, std::string& to) {
-  const std::string home = g_home_dir[0] != 0 ? std::string(g_home_dir) : std::string(".");
   int error = EEXIST;
-  for (const std::string& dir : {platform::join_path(home, "puzzle"), home}) {
+  for (const std::string& dir : {home_puzzle_folder(), home_folder()}) {
     for (int attempt = 0; attempt < 100; attempt++) {
       const std::string name = platform::join_path(dir, "cut-puzzles-" + platform::scratch_tail() + ".sud");
       const platform::FileOpResult r = platform::rename_entry(from, name);
@@ -450,28 +467,15 @@ int cut_records(const uint16_t* indices, int count, int follow, const ShownRecor
     const int was = h.case_num;
     const int cut_before = static_cast<int>(std::count(chosen.begin(), chosen.begin() + was, 1));
     const bool was_cut = chosen[static_cast<size_t>(was)] != 0;
-    uint8_t rec[g_record_size];
-    PfileEntry e;
     removal.number_moved = was_cut || was - cut_before != cut.case_num;
-    if (removal.number_moved && was_cut) {
+    if (removal.number_moved && was_cut)
       removal.last_used = cut_before;
-    } else if (removal.number_moved && read_record(src.get(), was, rec)) {
-      entry_from_bytes(e, rec);
-      removal.last_used_id[0] = e.id_lo;
-      removal.last_used_id[1] = e.id_hi;
-    } else {
+    else if (removal.number_moved && !record_id(src.get(), was, removal.last_used_id))
       removal.number_moved = false;
-    }
     removal.stand_in_none = kept == 0;
     for (int i = 0, to = 0; removal.number_moved && kept > 0 && i < n; i++) {
       if (chosen[i] || to++ < cut.case_num) continue;
-      if (!read_record(src.get(), i, rec)) {
-        removal.number_moved = false;
-        break;
-      }
-      entry_from_bytes(e, rec);
-      removal.stand_in_id[0] = e.id_lo;
-      removal.stand_in_id[1] = e.id_hi;
+      if (!record_id(src.get(), i, removal.stand_in_id)) removal.number_moved = false;
       break;
     }
   }
@@ -582,18 +586,6 @@ int paste_records(int position, const ShownRecord& shown) {
 namespace {
 
 constexpr char PUT_BACK_FAILED[] = "Can't put back cut puzzles\n";
-
-// The id of record index of the open puzzle file src, in id; false when it
-// cannot be read.
-bool record_id(int src, int index, uint32_t (&id)[2]) {
-  uint8_t rec[g_record_size];
-  if (!read_record(src, index, rec)) return false;
-  PfileEntry e;
-  entry_from_bytes(e, rec);
-  id[0] = e.id_lo;
-  id[1] = e.id_hi;
-  return true;
-}
 
 // The Cut of cut moved the file's last puzzle used, and the number still
 // names the record it was moved onto (nothing chose another since), in the
@@ -833,8 +825,7 @@ PutBack put_back_records(const CutRecords& cut, bool into_their_file) {
   // Not into their file: a file of their own, where the user finds it.
   std::string stem = cut.path.substr(cut.path.rfind('/') + 1);
   if (stem.size() > 4 && stem.compare(stem.size() - 4, 4, ".sud") == 0) stem.resize(stem.size() - 4);
-  const std::string home = g_home_dir[0] != 0 ? std::string(g_home_dir) : std::string(".");
-  const std::string dirs[] = {platform::dir_name(cut.path), platform::join_path(home, "puzzle"), home};
+  const std::string dirs[] = {platform::dir_name(cut.path), home_puzzle_folder(), home_folder()};
   r.position = 0;
   r.own_file = true;
   for (const std::string& dir : dirs) {

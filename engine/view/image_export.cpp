@@ -176,10 +176,14 @@ struct ImageFile {
   bool in_place = false;
 };
 
+// True when the file's name is a link to a file elsewhere, which the save
+// replaces.
+bool through_link(const ImageFile& f) { return f.entry == platform::Entry::kLinkToFile && f.place != f.path; }
+
 // The file as the user reads it in a question or a log line: a link to a
 // file names the file it leads to, which the save replaces.
 std::string named(const ImageFile& f) {
-  if (f.entry == platform::Entry::kLinkToFile && f.place != f.path) return f.path + " (a link to " + f.place + ")";
+  if (through_link(f)) return f.path + " (a link to " + f.place + ")";
   return f.path;
 }
 
@@ -206,30 +210,41 @@ std::string why_not_saved(ImageFile& f) {
   return {};
 }
 
+// The names of the export's own that keep what stood at an image's place.
+std::string kept_prefix() { return std::string(platform::SCRATCH_FILE_PREFIX) + "old-"; }
+
+// Makes an entry under a new name of the export's own beside the file's
+// place, by make(name) (0, or -1 with errno set; a name in use is passed
+// over), noted in the save's record as the earlier image kept: 0 with f.kept
+// naming it, or the errno.
+template <typename Make>
+int make_kept(ImageFile& f, Make make) {
+  const std::string dir = platform::dir_name(f.place);
+  for (int attempt = 0; attempt < 1000; attempt++) {
+    const std::string name = platform::join_path(dir, kept_prefix() + platform::scratch_tail() + ".png");
+    if (make(name) == 0) {
+      platform::note_entry(platform::LeftEntry::kept_image, name);
+      f.kept = name;
+      return 0;
+    }
+    if (errno != EEXIST) return errno;
+  }
+  return EEXIST;
+}
+
 // A copy of the file at place (read as st) under a new name of the export's
 // own in its folder, for a file system that makes no hard links: a link is
 // made again, a file copied with its permission bits. 0, or the errno.
 int copy_aside(ImageFile& f, const struct stat& st) {
-  const std::string dir = platform::dir_name(f.place);
-  const std::string prefix = std::string(platform::SCRATCH_FILE_PREFIX) + "old-";
   if (S_ISLNK(st.st_mode)) {
     std::string target(static_cast<size_t>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
     const ssize_t n = ::readlink(f.place.c_str(), target.data(), target.size());
     if (n < 0) return errno;
     target.resize(static_cast<size_t>(n));
-    for (int attempt = 0; attempt < 1000; attempt++) {
-      const std::string name = platform::join_path(dir, prefix + platform::scratch_tail() + ".png");
-      if (platform::call_symlink(target, name) == 0) {
-        platform::note_entry(platform::LeftEntry::kept_image, name);
-        f.kept = name;
-        return 0;
-      }
-      if (errno != EEXIST) return errno;
-    }
-    return EEXIST;
+    return make_kept(f, [&target](const std::string& name) { return platform::call_symlink(target, name); });
   }
   std::string name;
-  const int out = platform::create_unique_file(dir, prefix.c_str(), ".png", name);
+  const int out = platform::create_unique_file(platform::dir_name(f.place), kept_prefix().c_str(), ".png", name);
   if (out < 0) return errno;
   platform::note_entry(platform::LeftEntry::kept_image, name);
   f.kept = name;
@@ -258,25 +273,14 @@ int keep_aside(ImageFile& f) {
   struct stat st;
   if (::lstat(f.place.c_str(), &st) != 0) return errno;
   if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) return S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
-  const std::string dir = platform::dir_name(f.place);
-  const std::string prefix = std::string(platform::SCRATCH_FILE_PREFIX) + "old-";
-  for (int attempt = 0; attempt < 1000; attempt++) {
-    const std::string name = platform::join_path(dir, prefix + platform::scratch_tail() + ".png");
-    if (platform::call_link(f.place, name) == 0) {
-      platform::note_entry(platform::LeftEntry::kept_image, name);
-      f.kept = name;
-      return 0;
-    }
-    if (errno == EEXIST) continue;
-    if (!platform::links_unsupported(errno)) return errno;
-    const int error = copy_aside(f, st);
-    if (error != 0 && !f.kept.empty()) {
-      platform::plain_unlink(f.kept);
-      f.kept.clear();
-    }
-    return error;
+  const int linked = make_kept(f, [&f](const std::string& name) { return platform::call_link(f.place, name); });
+  if (linked == 0 || !platform::links_unsupported(linked)) return linked;
+  const int error = copy_aside(f, st);
+  if (error != 0 && !f.kept.empty()) {
+    platform::plain_unlink(f.kept);
+    f.kept.clear();
   }
-  return EEXIST;
+  return error;
 }
 
 // Puts the new images in place together or not at all. What stands at each
@@ -499,8 +503,7 @@ int export_image(const char* name, const uint8_t* pixels, int width, int height,
     for (int i = 0; i < file_count; i++) {
       const ImageFile& f = *files[i];
       if (f.entry == platform::Entry::kNone) continue;
-      const bool through = f.entry == platform::Entry::kLinkToFile && f.place != f.path;
-      if (confirm_overwrite(f.path.c_str(), through ? f.place.c_str() : nullptr) != 1) return 0;
+      if (confirm_overwrite(f.path.c_str(), through_link(f) ? f.place.c_str() : nullptr) != 1) return 0;
     }
   }
 
@@ -601,7 +604,7 @@ int export_image(const char* name, const uint8_t* pixels, int width, int height,
   // An image that went through a link: the log names the file it replaced.
   for (int i = 0; i < file_count; i++) {
     const ImageFile& f = *files[i];
-    if (f.entry == platform::Entry::kLinkToFile && f.place != f.path)
+    if (through_link(f))
       log_printf(4, "Image written to %s, the file that the link %s leads to\n", f.place.c_str(), f.path.c_str());
   }
 

@@ -117,14 +117,30 @@ wxTreeItemId entry_item(int s, const std::string& relative) {
   return wxTreeItemId();
 }
 
+// The explorer's menu command id, as its pop-up menus send it.
+void explorer_command(int id) {
+  wxCommandEvent e(wxEVT_MENU, id);
+  e.SetEventObject(g_explorer_window);
+  g_explorer_window->GetEventHandler()->ProcessEvent(e);
+}
+
 // The tree menu's command id on the entry (relative path on side 0), as the
 // pop-up menu sends it.
 void tree_command(int id, const std::string& relative) {
   g_popup_tree_item = entry_item(0, relative);
   ASSERT_TRUE(g_popup_tree_item.IsOk()) << relative;
-  wxCommandEvent e(wxEVT_MENU, id);
-  e.SetEventObject(g_explorer_window);
-  g_explorer_window->GetEventHandler()->ProcessEvent(e);
+  explorer_command(id);
+}
+
+// The list's command id that asks for a text (its dialog's caption) on row
+// alone, the dialog answered with answer; seen tells whether it came.
+void edit_list_row(int id, const char* caption, int row, const wxString& answer, bool* seen) {
+  g_explorer_list->DeselectAll();
+  g_explorer_list->SetSelection(row);
+  ASSERT_TRUE(guitest::wait_engine_idle());
+  TextDialogDriver d(caption, std::optional<wxString>(answer));
+  explorer_command(id);
+  *seen = d.seen();
 }
 
 // The same with a name dialog answered (nullopt: Escape); what it proposed.
@@ -641,14 +657,9 @@ TEST(ExplorerFilesFailures, EachRefusedCommandLogsOneLineWithItsEntryAndReason) 
   // The list's two edits, with a text the puzzle file cannot store.
   const auto edit = [](int id, const char* caption) {
     return [id, caption] {
-      g_explorer_list->DeselectAll();
-      g_explorer_list->SetSelection(1);
-      ASSERT_TRUE(guitest::wait_engine_idle());
-      TextDialogDriver d(caption, wxString::FromUTF8("20 \xe2\x82\xac"));
-      wxCommandEvent e(wxEVT_MENU, id);
-      e.SetEventObject(g_explorer_window);
-      g_explorer_window->GetEventHandler()->ProcessEvent(e);
-      EXPECT_TRUE(d.seen());
+      bool seen = false;
+      ASSERT_NO_FATAL_FAILURE(edit_list_row(id, caption, 1, wxString::FromUTF8("20 \xe2\x82\xac"), &seen));
+      EXPECT_TRUE(seen);
     };
   };
   ASSERT_STREQ(g_pfile_name, DEFAULT_PFILE_NAME);
@@ -675,9 +686,7 @@ TEST(ExplorerFilesFailures, EachRefusedCommandLogsOneLineWithItsEntryAndReason) 
            std::strcpy(g_puzzle_url, "http://a.example/p");
          }
          platform::set_launcher([](const std::string&, const std::string&) { return false; });
-         wxCommandEvent e(wxEVT_MENU, ID_LIST_GOTO_URL);
-         e.SetEventObject(g_explorer_window);
-         g_explorer_window->GetEventHandler()->ProcessEvent(e);
+         explorer_command(ID_LIST_GOTO_URL);
          platform::set_launcher(nullptr);
        },
        std::string("Goto URL failed: ") + platform::kDesktopOpener + " could not be started for http://a.example/p\n",
@@ -953,9 +962,7 @@ bool list_delete_asks(int row) {
   g_explorer_list->DeselectAll();
   g_explorer_list->SetSelection(row);
   if (!guitest::wait_engine_idle()) return false;
-  wxCommandEvent e(wxEVT_MENU, ID_LIST_DELETE);
-  e.SetEventObject(g_explorer_window);
-  g_explorer_window->GetEventHandler()->ProcessEvent(e);
+  explorer_command(ID_LIST_DELETE);
   boxes.answers.clear();
   return boxes.seen.size() == seen + 1;
 }
@@ -1026,14 +1033,9 @@ TEST(ExplorerFilesClosing, ARenameOfTheRealFolderKeepsTheFileReachedThroughALink
   ASSERT_TRUE(pump_until([] { return g_explorer_side == 0; }));
   ASSERT_EQ(std::string(g_pfile_dir), s.puzzle("A/C"));
   {
-    g_explorer_list->DeselectAll();
-    g_explorer_list->SetSelection(0);
-    ASSERT_TRUE(guitest::wait_engine_idle());
-    TextDialogDriver d(kInfoCaption, std::string("Renamed one"));
-    wxCommandEvent e(wxEVT_MENU, ID_LIST_EDIT_INFO);
-    e.SetEventObject(g_explorer_window);
-    g_explorer_window->GetEventHandler()->ProcessEvent(e);
-    ASSERT_TRUE(d.seen());
+    bool seen = false;
+    ASSERT_NO_FATAL_FAILURE(edit_list_row(ID_LIST_EDIT_INFO, kInfoCaption, 0, wxString("Renamed one"), &seen));
+    ASSERT_TRUE(seen);
   }
   ASSERT_GE(g_side_list[1]->GetCount(), 2u);
   EXPECT_EQ(g_side_list[1]->GetString(0), g_side_list[0]->GetString(0));

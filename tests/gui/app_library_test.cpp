@@ -338,6 +338,25 @@ TEST(ExplorerPuzzlesLibrary, NextAndPreviousWithTheLibraryOpenMoveBothListsWithT
   }
 }
 
+// The library opened, the Rank 1 file's reduced puzzle loaded there, and
+// the next one, puzzle 4, loaded by Shift and the wheel over the board.
+void step_past_the_reduced_puzzle() {
+  ASSERT_TRUE(open_library());
+  ASSERT_TRUE(load_reduced_from_library());
+  wxPoint board;
+  ASSERT_TRUE(free_board_point(&board)) << "the explorer covers the whole board";
+  ASSERT_TRUE(guitest::shift_wheel_at(board, true));
+  ASSERT_TRUE(loaded(3, kReduced));
+}
+
+// One of the library's exit buttons clicked, once it is enabled; returns
+// with the explorer closed.
+void leave_library(wxButton* button) {
+  ASSERT_TRUE(pump_until([button] { return button->IsEnabled(); }));
+  ASSERT_TRUE(guitest::click_middle(button));
+  ASSERT_TRUE(pump_until([] { return !explorer_live(); }));
+}
+
 // The library's two exits after a puzzle was loaded there and stepped on
 // with Shift and the wheel. "Exit and Restore" brings back the puzzle that was
 // current when the library opened: its file and number in the title bar and
@@ -366,18 +385,10 @@ TEST(ExplorerPuzzlesLibrary, ExitAndRestoreBringsBackTheTitleAndKeepAndExitKeeps
       ASSERT_TRUE(guitest::press_accelerator(arrivals, 'O', wxMOD_CONTROL));
     }
     ASSERT_TRUE(loaded(0, "Sample 1"));
-    ASSERT_TRUE(open_library());
-    ASSERT_TRUE(load_reduced_from_library());
-    wxPoint board;
-    ASSERT_TRUE(free_board_point(&board)) << "the explorer covers the whole board";
-    ASSERT_TRUE(guitest::shift_wheel_at(board, true));
-    ASSERT_TRUE(loaded(3, kReduced));
+    ASSERT_NO_FATAL_FAILURE(step_past_the_reduced_puzzle());
 
     // The exit button, clicked.
-    wxButton* button = e.restore ? g_restore_button : g_explorer_window->keep_button;
-    ASSERT_TRUE(pump_until([button] { return button->IsEnabled(); }));
-    ASSERT_TRUE(guitest::click_middle(button));
-    ASSERT_TRUE(pump_until([] { return !explorer_live(); }));
+    ASSERT_NO_FATAL_FAILURE(leave_library(e.restore ? g_restore_button : g_explorer_window->keep_button));
     ASSERT_TRUE(loaded(e.index));
     EXPECT_EQ(current_title(), e.title);
     EXPECT_TRUE(ends_with(main_title(), e.file_end)) << main_title();
@@ -439,16 +450,8 @@ TEST(ExplorerPuzzlesLibrary, ViewingTheLibraryWritesNoneOfItsFiles) {
   ASSERT_TRUE(s.start());
   const std::map<std::string, std::string> before = files_under(s.home.file("library"));
   ASSERT_FALSE(before.empty());
-  ASSERT_TRUE(open_library());
-  ASSERT_TRUE(load_reduced_from_library());
-  wxPoint board;
-  ASSERT_TRUE(free_board_point(&board)) << "the explorer covers the whole board";
-  ASSERT_TRUE(guitest::shift_wheel_at(board, true));
-  ASSERT_TRUE(loaded(3, kReduced));
-  wxButton* keep = g_explorer_window->keep_button;
-  ASSERT_TRUE(pump_until([keep] { return keep->IsEnabled(); }));
-  ASSERT_TRUE(guitest::click_middle(keep));
-  ASSERT_TRUE(pump_until([] { return !explorer_live(); }));
+  ASSERT_NO_FATAL_FAILURE(step_past_the_reduced_puzzle());
+  ASSERT_NO_FATAL_FAILURE(leave_library(g_explorer_window->keep_button));
   ASSERT_TRUE(loaded(3, kReduced));
   guitest::pick_list_row(1);
   {

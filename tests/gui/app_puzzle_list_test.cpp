@@ -685,16 +685,11 @@ bool grid_settles(const std::function<bool(const std::string&)>& wanted) {
       30000);
 }
 
+// How many pastes of a puzzle the log tells of.
+size_t pastes_logged() { return guitest::log_count("Paste Puzzle\n"); }
+
 // The test puzzle pasted over the grid through the clipboard; returns once
 // the engine shows it.
-// How many pastes of a puzzle the log tells of.
-size_t pastes_logged() {
-  const std::string log = log_contents();
-  size_t n = 0;
-  for (size_t at = log.find("Paste Puzzle\n"); at != std::string::npos; at = log.find("Paste Puzzle\n", at + 1)) n++;
-  return n;
-}
-
 void paste_test_puzzle() {
   auto& boxes = guitest::message_boxes();
   ASSERT_TRUE(wxTheClipboard->Open());

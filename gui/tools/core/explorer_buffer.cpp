@@ -106,12 +106,13 @@ platform::FileOpResult buffer_release(const BufferedEntry& entry, std::vector<Re
   platform::FileOpResult r;
   // Gone only when nothing stands there: an entry that cannot be looked at
   // keeps waiting, its folder with it.
-  if (const int error = look_at(entry.temp); error != 0 && error != ENOENT) {
-    r.error = error;
+  const int seen = look_at(entry.temp);
+  if (seen != 0 && seen != ENOENT) {
+    r.error = seen;
     r.path = entry.temp;
     return r;
   }
-  if (look_at(entry.temp) == 0) {
+  if (seen == 0) {
     if (!entry.origin.empty() && !entry.pasted) {
       // Back to its place; when that is taken or gone, into the trash.
       ReturnedEntry back;
