@@ -505,8 +505,8 @@ TEST_F(ExplorerBufferShellOp, DeletesAskGoToTheTrashAndReportFailures) {
   EXPECT_EQ(run_shell_file_op(p("puzzle/c.sud"), "", SHELL_DELETE, 0, true, a.questions()), SHELL_FAILED);
   platform::clear_injected_failures();
   ASSERT_EQ(a.lines.size(), 4u);
-  EXPECT_EQ(a.lines[1], "error " + p("puzzle/c.sud") +
-                          ": Permission denied (the trash could not take it; it was kept where it was)");
+  EXPECT_EQ(a.lines[1], "error " + p("puzzle/c.sud") + ": putting it in the trash failed (" +
+                          platform::home_trash_dir() + ": Permission denied); it was kept where it was");
   EXPECT_EQ(read(p("puzzle/c.sud")), "c");
 }
 
