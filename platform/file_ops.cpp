@@ -351,11 +351,12 @@ struct TrashPlace {
   std::string info;  // info/NAME.trashinfo
 };
 
-// A failure of the trash: it could not take the entry at path, which stays
-// where it was.
-FileOpResult trash_failure(int error, const std::string& path) {
+// A failure of the trash folder trash (empty: none was found): it could not
+// take the entry at path, which stays where it was.
+FileOpResult trash_failure(int error, const std::string& path, const std::string& trash) {
   FileOpResult r = failure(error, path);
   r.trash_failure = FileOpResult::TrashFailure::entry;
+  r.trash = trash;
   return r;
 }
 
@@ -390,7 +391,7 @@ FileOpResult put_in_trash(const std::string& trash, const std::string& abs, cons
     fd = call_open(info, O_WRONLY | O_CREAT | O_EXCL, 0600);
     if (fd < 0) {
       if (errno == EEXIST) continue;
-      return trash_failure(errno, abs);
+      return trash_failure(errno, abs, trash);
     }
     note_entry(LeftEntry::trash_info, info);
     struct stat st;
@@ -400,7 +401,7 @@ FileOpResult put_in_trash(const std::string& trash, const std::string& abs, cons
       fd = -1;
     }
   }
-  if (fd < 0) return trash_failure(EEXIST, abs);
+  if (fd < 0) return trash_failure(EEXIST, abs, trash);
   const std::string text =
       "[Trash Info]\nPath=" + encode_trash_path(recorded) + "\nDeletionDate=" + deletion_date() + "\n";
   int error = 0;
@@ -438,7 +439,7 @@ FileOpResult put_in_trash(const std::string& trash, const std::string& abs, cons
   }
   if (error != 0) {
     plain_unlink(info);
-    return trash_side ? trash_failure(error, abs) : failure(error, abs);
+    return trash_side ? trash_failure(error, abs, trash) : failure(error, abs);
   }
   if (where != nullptr) {
     where->dest = dest;
@@ -495,18 +496,18 @@ FileOpResult trash_as(const std::string& path, const std::string& recorded, Tras
   struct stat parent;
   if (::lstat(dir_name(abs).c_str(), &parent) != 0) return failure(errno, path);
   const std::string home = home_trash_dir();
-  if (home.empty()) return trash_failure(ENOENT, path);
+  if (home.empty()) return trash_failure(ENOENT, path, home);
   // The home trash serves its own file system; an entry elsewhere goes to
   // the trash at the top of its file system, else is copied home.
   struct stat home_st;
   std::string probe = home;
   while (::stat(probe.c_str(), &home_st) != 0) {
-    if (probe == "/" || probe == ".") return trash_failure(ENOENT, path);
+    if (probe == "/" || probe == ".") return trash_failure(ENOENT, path, home);
     probe = dir_name(probe);
   }
   const int home_error = ready_trash(home);
   if (home_st.st_dev == parent.st_dev) {
-    if (home_error != 0) return trash_failure(home_error, path);
+    if (home_error != 0) return trash_failure(home_error, path, home);
     return put_in_trash(home, abs, rec, true, where);
   }
   const std::string top = top_trash(mount_top(dir_name(abs), parent.st_dev));
@@ -514,7 +515,7 @@ FileOpResult trash_as(const std::string& path, const std::string& recorded, Tras
     FileOpResult r = put_in_trash(top, abs, rec, false, where);
     if (r.ok() || home_error != 0) return r;
   }
-  if (home_error != 0) return trash_failure(home_error, path);
+  if (home_error != 0) return trash_failure(home_error, path, home);
   return put_in_trash(home, abs, rec, true, where);
 }
 
@@ -625,11 +626,14 @@ FileOpResult copy_into_place(const std::string& from, const std::string& to, boo
 std::string FileOpResult::reason() const {
   if (aborted) return "Cancelled";
   if (error == 0) return {};
+  // The trash's own reason, with the trash it is about: the line is about
+  // the trash, not about the user's entry.
+  const std::string why = (trash.empty() ? std::string() : trash + ": ") + error_text(error);
   switch (trash_failure) {
     case TrashFailure::entry:
-      return error_text(error) + " (the trash could not take it; it was kept where it was)";
+      return "putting it in the trash failed (" + why + "); it was kept where it was";
     case TrashFailure::old_entry:
-      return error_text(error) + " (the trash could not take the old entry; the old entry was kept)";
+      return "putting the old entry in the trash failed (" + why + "); the old entry was kept";
     case TrashFailure::none:
       break;
   }

@@ -63,13 +63,16 @@ struct FileOpResult {
   std::string trashed;
   // Set when the operation stopped because the trash could not take an
   // entry: the entry to delete, or the old entry that a confirmed
-  // replacement was to put there. error is then the trash's reason, and that
-  // entry was kept where it was.
+  // replacement was to put there. error is then the trash's reason, trash
+  // the trash folder it is about (empty when no trash folder was found), and
+  // that entry was kept where it was.
   enum class TrashFailure { none, entry, old_entry };
   TrashFailure trash_failure = TrashFailure::none;
+  std::string trash;
   bool ok() const { return error == 0 && !aborted; }
-  // The system's reason in words ("" on success), with what the trash could
-  // not take.
+  // The system's reason in words ("" on success); where the trash could not
+  // take an entry, that putting it in the trash failed, with the trash and
+  // its reason.
   std::string reason() const;
 };
 

@@ -125,16 +125,17 @@ int header_count(const PfileHeader& h) { return h.count < 0 ? 0 : h.count; }
 // The records of an open file: the header's count, but never more than the
 // file's size holds (a record that has begun counts; the last one is often
 // short). A header that counts more is logged as damage.
-int records_in(int fd, const PfileHeader& h) {
+int records_counted(int fd, const PfileHeader& h, bool quiet) {
   const int count = header_count(h);
   const off_t size = platform::file_size(fd);
   if (size < 0) return count;
   const off_t body = size - PFILE_HEADER_SIZE;
   const off_t held = body <= 0 ? 0 : (body + g_record_size - 1) / g_record_size;
   if (count <= held) return count;
-  log_printf(3, "Damaged puzzle file: %d puzzles counted, %d held\n", count, static_cast<int>(held));
+  if (!quiet) log_printf(3, "Damaged puzzle file: %d puzzles counted, %d held\n", count, static_cast<int>(held));
   return static_cast<int>(held);
 }
+int records_in(int fd, const PfileHeader& h) { return records_counted(fd, h, false); }
 
 // True when an open failed only because the user may not write the file.
 bool write_denied(int err) { return err == EACCES || err == EPERM || err == EROFS; }
@@ -207,6 +208,27 @@ bool record_is_shown(int fd, const std::string& path, int index, const ShownReco
   }
   refresh_puzzle_list(5);
   return false;
+}
+
+bool pfile_write_allowed(const char* path, const int* rows, const ShownRecord* shown, int n) {
+  const std::string file = path_or_current(path);
+  if (platform::path_exists(file) && !platform::may_write(file)) {
+    log_text(PFILE_WRITE_FAILED, 3);
+    return false;
+  }
+  FileHandle f(open_file(file, O_RDONLY));
+  PfileHeader h;
+  // What cannot be read now is the write's to report.
+  if (!f.ok() || !read_header(f.get(), h)) return true;
+  if (!header_writable(h, file)) return false;
+  // The damage line is the write's to log.
+  const int count = records_counted(f.get(), h, true);
+  for (int i = 0; i < n; i++) {
+    const int row = rows[i];
+    if (row < 0 || row >= count || row >= MAX_PUZZLES) continue;
+    if (!record_is_shown(f.get(), file, row, shown[i])) return false;
+  }
+  return true;
 }
 
 namespace {

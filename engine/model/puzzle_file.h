@@ -205,6 +205,16 @@ ShownRecord current_puzzle_shown();
 // each refuses with a log line naming the file.
 bool is_pfile_header(const PfileHeader& header);
 
+// The checks of a write into the puzzle file at path (null: the current
+// file) that can be made before the command asks the user anything; the
+// write makes them again, as the file may change while a dialog is open.
+// False, with the line the write would log, when the user may not write the
+// file, when it is no puzzle file, or when one of the n rows (rows[i] below
+// the file's count) no longer holds the record shown[i] (the list is then
+// read again, as at the write). A file that cannot be opened or read now is
+// left to the write to report.
+bool pfile_write_allowed(const char* path, const int* rows, const ShownRecord* shown, int n);
+
 // ---- Operations ----------------------------------------------------------------
 // The path of the current puzzle file.
 std::string current_pfile_path();

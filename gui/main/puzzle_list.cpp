@@ -96,14 +96,26 @@ std::string engine_text(const char* field, size_t size) { return std::string(fie
 // explorer edits the methods library, the name of the current logic. Copied
 // with the engine parked (the engine rewrites both as it works); false when a
 // long operation runs (the busy line is logged). chosen, when given, notes
-// under the same park what the user chose (the record a save writes over).
-bool proposed_title(bool library_name, std::string* out, const std::function<void()>& chosen = nullptr) {
+// under the same park what the user chose (the record a save writes over)
+// and checks that the write can go on: false from it ends the command
+// before its dialog.
+bool proposed_title(bool library_name, std::string* out, const std::function<bool()>& chosen = nullptr) {
   EnginePark park;
   if (!park) return false;
   *out = library_name ? engine_text(g_class_name, sizeof g_class_name)
                       : engine_text(g_puzzle_title, sizeof g_puzzle_title);
-  if (chosen) chosen();
-  return true;
+  return !chosen || chosen();
+}
+
+// The refusals of a write into the current file that are known before the
+// command's first dialog (the file is no puzzle file, the user may not write
+// it, the row no longer holds the record the list showed), logged as the
+// write logs them; the engine parked. row: the record the command writes
+// over or before (past the file's records: none), shown: what the list
+// showed there; without them the file alone is checked.
+bool write_not_refused(int row = -1, const ShownRecord* shown = nullptr) {
+  if (shown == nullptr) return pfile_write_allowed(nullptr, nullptr, nullptr, 0);
+  return pfile_write_allowed(nullptr, &row, shown, 1);
 }
 
 ShownRecord shown_target(int (*target)());
@@ -199,6 +211,10 @@ bool leave_to_write(wxWindow* parent, GridWrite& w) {
   {
     EnginePark park;
     if (!park) return false;
+    // A write that will be refused is refused before any question; a
+    // resave's record is the resave check's.
+    const ShownRecord target_shown = shown_target(w.target);
+    if (!(w.resave ? write_not_refused() : write_not_refused(w.target(), &target_shown))) return false;
     if (w.resave) check = resave_check_parked();
     if (check == 0) {
       const int index = w.target();
@@ -277,7 +293,7 @@ void title_save(wxWindow* parent, const char* caption, int (*target)(), bool res
 // the save, within one park, and comes back whatever the outcome.
 void pattern_save(wxWindow* parent, int letter) {
   std::string proposed;
-  if (!proposed_title(g_explorer_folder == 2, &proposed)) return;
+  if (!proposed_title(g_explorer_folder == 2, &proposed, [] { return write_not_refused(); })) return;
   wxString typed;
   if (!ask_text(parent, kSavePattern, kSavePattern, from_latin1(proposed), &typed)) return;
   std::string title = file_text(typed, TITLE_MAX);
@@ -307,7 +323,11 @@ void insert_save(wxWindow* parent, const char* caption, int offset) {
   std::string proposed;
   // The row the new record goes before, as the list shows it.
   ShownRecord chosen;
-  if (!proposed_title(false, &proposed, [&] { chosen = shown_row(std::min(g_puzzle_sel + offset, g_puzzle_count)); }))
+  if (!proposed_title(false, &proposed, [&] {
+        const int position = std::min(g_puzzle_sel + offset, g_puzzle_count);
+        chosen = shown_row(position);
+        return write_not_refused(position, &chosen);
+      }))
     return;
   wxString typed;
   if (!ask_text(parent, caption, caption, from_latin1(proposed), &typed)) return;
@@ -372,6 +392,7 @@ void delete_selected(wxWindow* parent) {
     current = g_puzzle_index;
     if (sel < 0 || sel >= g_puzzle_count) return;
     chosen = shown_row(sel);
+    if (!write_not_refused(sel, &chosen)) return;
   }
   const bool loaded = sel == current;
   if (message_box(parent, loaded ? kDeleteCurrent : kDeleteOther, kDeleteCaption,

@@ -166,7 +166,7 @@ bool log_returned(const std::vector<ReturnedEntry>& returned) {
   bool back = false;
   for (const ReturnedEntry& r : returned) {
     log_text(returned_log_line(r).c_str(), 4);
-    back = back || !r.trashed;
+    back = back || (!r.trashed && !r.leftover);
   }
   return back;
 }

@@ -159,6 +159,13 @@ bool delete_selected_puzzles(bool cut) {
   const int n = take_rows(rows, kDeleteLimit);
   const int current = current_list_row(g_explorer_list);
   if (current >= 0 && std::find(rows.begin(), rows.begin() + n, current) != rows.begin() + n) {
+    // A removal that will be refused is refused before the question.
+    {
+      EnginePark park;
+      if (!park) return false;
+      const std::vector<int> taken(g_copied_puzzles, g_copied_puzzles + n);
+      if (!pfile_write_allowed(nullptr, taken.data(), g_copied_shown, n)) return false;
+    }
     if (!confirm_delete(1)) return false;
   }
   EnginePark park;
@@ -221,6 +228,8 @@ void edit_puzzle_info() {
     EnginePark park;
     if (!park) return;
     if (row >= MAX_PUZZLES) return;
+    // An edit that will be refused is refused before its dialog.
+    if (!pfile_write_allowed(nullptr, &row, &shown, 1)) return;
     has_url = g_index_has_url[row] != 0;
   }
   const std::string old_title = row_title_part(text, row, has_url);
@@ -254,7 +263,9 @@ void edit_puzzle_url() {
   {
     EnginePark park;
     if (!park) return;
-    // Another record at the row (the file changed): no dialog (logged).
+    // An edit that will be refused (a file that is no puzzle file, another
+    // record at the row): no dialog, the log says why.
+    if (!pfile_write_allowed(nullptr, &row, &shown, 1)) return;
     if (rw_puzzle_url(stored, current_pfile_path().c_str(), row, 0, shown) == 0) return;
   }
   stored[PUZZLE_URL_SIZE - 1] = 0;

@@ -1134,6 +1134,10 @@ int read_only_file_checks(const fs::path& dir, const fs::path& file) {
   if (!refused()) return 9;
   rw_puzzle_url(text, path.c_str(), 0, 1, shown_now(0, path.c_str()));
   if (!refused()) return 10;
+  // The check before a command's dialog refuses as the write does.
+  const int row = 0;
+  const ShownRecord at = shown_now(0);
+  if (pfile_write_allowed(nullptr, &row, &at, 1) || !refused()) return 13;
   char url[PUZZLE_URL_SIZE] = "";
   rw_puzzle_url(url, path.c_str(), 0, 0, shown_now(0, path.c_str()));
   if (std::string(url) != "http://site.org/a" || !gui_record().logs.empty()) return 11;
@@ -1596,6 +1600,13 @@ const std::vector<RowWrite>& row_writes() {
          return copy_records(&row, 1, &shown[1]) == 1;
        }},
       {"keep the last puzzle used", false, [](const auto&) { return set_default_case() == 1; }},
+      // The check a command makes before its first dialog: true when the
+      // write may go on.
+      {"the check before a dialog", true,
+       [](const auto& shown) {
+         const int row = 1;
+         return pfile_write_allowed(nullptr, &row, &shown[1], 1);
+       }},
   };
   return writes;
 }
@@ -1750,6 +1761,14 @@ TEST_F(PuzzleFiles, ARowStillNamesItsRecordAfterALoadOrAResaveOfThisRun) {
   const std::vector<ShownRecord> shown = shown_by_list();
   EXPECT_EQ(shown[1].kind, SHOWN_TITLE);
   EXPECT_EQ(shown[2].kind, SHOWN_ID);
+  // The check before a command's dialog lets the rows through, all at once
+  // and past the last, and logs nothing.
+  gui_record().clear();
+  const int rows[] = {0, 1, 2, 3};
+  const ShownRecord past{};
+  const ShownRecord at[] = {shown[0], shown[1], shown[2], past};
+  EXPECT_TRUE(pfile_write_allowed(nullptr, rows, at, 4));
+  EXPECT_TRUE(gui_record().logs.empty()) << gui_record().all_logs();
   char title[PFILE_TITLE_SIZE];
   ASSERT_EQ(load_puzzle(1, title, LOAD_PFILE), 1);
   ASSERT_EQ(le(read_file(pfile()), rec_at(1) + 4, 4), static_cast<uint32_t>(ENTRY_HAS_ID));

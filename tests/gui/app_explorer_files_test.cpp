@@ -1313,7 +1313,8 @@ TEST(ExplorerFilesWindow, AReplacedFolderGoesIntoTheTrashWholeAndTheLogNamesIt) 
   // both say that the trash failed and the old folder was kept.
   setenv("XDG_DATA_HOME", s.home.file("blocker/xdg").c_str(), 1);
   boxes.answers = {wxID_OK, wxID_OK};
-  const std::string kept = "Not a directory (the trash could not take the old entry; the old entry was kept)";
+  const std::string kept = "putting the old entry in the trash failed (" + s.home.file("blocker/xdg/Trash") +
+                           ": Not a directory); the old entry was kept";
   {
     LogMark mark;
     tree_command(ID_TREE_PASTE, "dest");
@@ -1604,8 +1605,8 @@ TEST(ExplorerFilesBuffer, WhatTheBufferLetsGoIsInTheTreeAndTheLogSaysWhere) {
     // e.sud is back at its place with the current puzzle: it stays the
     // puzzle's file.
     EXPECT_EQ(mark.since(), "Copy:delete buffer fail 31: " + s.puzzle("d.sud") +
-                                ": Permission denied (the trash could not take it; it was kept where it "
-                                "was)\nCut entry put back in its place: " +
+                                ": putting it in the trash failed (" + platform::home_trash_dir() +
+                                ": Permission denied); it was kept where it was\nCut entry put back in its place: " +
                                 s.puzzle("e.sud") + "\n");
     EXPECT_EQ(+g_puzzle_index, index);
     EXPECT_TRUE(fs::exists(s.puzzle("e.sud")));

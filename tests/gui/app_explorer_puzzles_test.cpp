@@ -841,8 +841,9 @@ TEST(ExplorerPuzzlesMove, CutWhoseCopyFailsKeepsThePuzzlesAndABusyEngineRefusesE
 // ---- Titles, web addresses, Goto URL, the 500-row limits ---------------------------------------------------
 
 // A user's text file whose name holds ".sud" is listed (its rows hold no
-// puzzle) and never written: "Delete 1 Puzzle", Cut, a paste, the title edit
-// and the list's saves each write nothing and say why, naming the file.
+// puzzle) and never written: "Delete 1 Puzzle", Cut, a paste, the title and
+// address edits and the list's saves each write nothing and say why, naming
+// the file, before any dialog of theirs.
 TEST(ExplorerPuzzlesEdit, ATextFileNamedLikeAPuzzleFileIsListedButNeverWritten) {
   std::string notes;
   for (int i = 1; i <= 80; i++) {
@@ -872,14 +873,16 @@ TEST(ExplorerPuzzlesEdit, ATextFileNamedLikeAPuzzleFileIsListedButNeverWritten) 
   struct Step {
     const char* name;
     int id;
-    const char* dialog;  // the text dialog the command asks first, answered OK
+    const char* dialog;  // the command's text dialog, which never shows
   } steps[] = {
       {"Delete 1 Puzzle", ID_LIST_DELETE, nullptr},
       {"Paste Before", ID_LIST_PASTE_BEFORE, nullptr},
       {"Cut", ID_LIST_CUT, nullptr},
       {"Edit Info", ID_LIST_EDIT_INFO, kInfoCaption},
+      {"Edit URL", ID_LIST_EDIT_URL, kUrlCaption},
       {"Save Puzzle to Selected", ID_LIST_SAVE_TO, kSaveToSelected},
       {"Save Before Selected", ID_LIST_SAVE_BEFORE, kInsertBefore},
+      {"Save After Selected", ID_LIST_SAVE_AFTER, kInsertAfter},
       {"Save as New", ID_LIST_SAVE_NEW, kSaveAsNew},
   };
   for (const Step& step : steps) {
@@ -889,7 +892,7 @@ TEST(ExplorerPuzzlesEdit, ATextFileNamedLikeAPuzzleFileIsListedButNeverWritten) 
     if (step.dialog != nullptr) {
       guitest::TextDialogDriver d(step.dialog, std::string("x"));
       command(step.id);
-      EXPECT_TRUE(d.seen());
+      EXPECT_FALSE(d.seen()) << "a dialog before the refusal";
     } else {
       command(step.id);
     }
@@ -897,6 +900,30 @@ TEST(ExplorerPuzzlesEdit, ATextFileNamedLikeAPuzzleFileIsListedButNeverWritten) 
     EXPECT_EQ(log_count(refused), before + 1) << log_contents();
   }
   EXPECT_EQ(rows().size(), 4u);
+
+  // The puzzle file of the current puzzle, which another program made a file
+  // of another version after the list was read: the delete of the current
+  // puzzle's row is refused before its question about the current puzzle.
+  g_side_tree[0]->SelectItem(entry_item(0, DEFAULT_PFILE_NAME));
+  ASSERT_EQ(current_list_row(g_explorer_list), 0);
+  const std::string pfile = s.home.file(std::string("puzzle/") + DEFAULT_PFILE_NAME);
+  std::string other_version = guitest::read_file(pfile);
+  {
+    PfileHeader h{};
+    header_from_bytes(h, reinterpret_cast<const uint8_t*>(other_version.data()));
+    h.version = PFILE_VERSION + 1;
+    header_to_bytes(h, reinterpret_cast<uint8_t*>(other_version.data()));
+  }
+  std::ofstream(pfile, std::ios::binary | std::ios::trunc) << other_version;
+  const std::string current_refused = std::string("/") + DEFAULT_PFILE_NAME + " is no puzzle file: nothing written\n";
+  const size_t asked = guitest::message_boxes().seen.size(), lines = log_count(current_refused);
+  select_rows({0});
+  guitest::message_boxes().answers = {wxID_CANCEL};
+  command(ID_LIST_DELETE);
+  guitest::message_boxes().answers.clear();
+  EXPECT_EQ(guitest::message_boxes().seen.size(), asked) << "a question before the refusal";
+  EXPECT_EQ(log_count(current_refused), lines + 1) << log_contents();
+  EXPECT_TRUE(guitest::read_file(pfile) == other_version) << "the puzzle file was written";
 }
 
 TEST(ExplorerPuzzlesEdit, TitleAndWebAddressEditsGotoUrlAndTheLimitsOfALargeFile) {

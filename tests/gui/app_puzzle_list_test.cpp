@@ -501,7 +501,7 @@ void insert_at_top(const std::string& path, const std::string& title) {
   PfileEntry e{};
   entry_from_bytes(e, reinterpret_cast<const uint8_t*>(rec.data()));
   copy_field(e.title, PFILE_TITLE_SIZE, title.c_str());
-  e.id_lo ^= 0x5a5a5a5a;
+  e.id_lo ^= 0x5a5a5a5a ^ static_cast<uint32_t>(std::hash<std::string>{}(title));
   entry_to_bytes(e, reinterpret_cast<uint8_t*>(rec.data()));
   PfileHeader h{};
   header_from_bytes(h, reinterpret_cast<const uint8_t*>(b.data()));
@@ -525,41 +525,123 @@ std::vector<std::string> file_titles(const std::string& path) {
   return out;
 }
 
-// "Save Puzzle to Selected" with "Bravo" selected after another program put
-// a record at the top of the file: the selected row's number now names
-// "Alpha", the loaded puzzle. Nothing is written and the log says why; the
-// list is read again with the selection on "Bravo" and the mark on "Alpha",
-// so that the command tried again writes over "Bravo".
+// "Save Puzzle to Selected", "Save Before Selected" and "Delete Puzzle" with
+// "Bravo" selected after another program put a record at the top of the
+// file: the selected row's number now names "Alpha", the loaded puzzle. Each
+// is refused before its question or dialog: nothing is written and the log
+// says why; the list is read again with the selection on "Bravo" and the
+// mark on "Alpha", so that the command tried again writes over "Bravo".
 TEST(PuzzleFile, ASaveToTheSelectedRowAfterAnotherProgramInsertedARecordWritesNothingAndReadsTheListAgain) {
   Started run({{"Alpha", ""}, {"Bravo", ""}, {"Charlie", ""}}, 0);
   ASSERT_TRUE(run.start());
   guitest::pick_list_row(1);
-  insert_at_top(run.file(), "Other");
-  const std::string changed = guitest::read_file(run.file());
-  // The grid is another puzzle than the selected row's: the user agrees to
-  // replace it, each time.
-  const auto save_to_selected = [] {
-    guitest::message_boxes().answers = {wxID_YES};
+  auto& boxes = guitest::message_boxes();
+  struct Command {
+    int id;
+    const char* dialog;  // its title dialog; Delete asks in a box
+  } commands[] = {{ID_SAVE_TO_SELECTED, kSaveToSelected}, {ID_SAVE_BEFORE, kInsertBefore}, {ID_DELETE_PUZZLE, nullptr}};
+  std::vector<std::string> titles = {"Alpha", "Bravo", "Charlie"};
+  for (const Command& c : commands) {
+    SCOPED_TRACE(::testing::Message() << "command " << c.id);
+    const std::string other = "Other " + std::to_string(c.id);
+    insert_at_top(run.file(), other);
+    titles.insert(titles.begin(), other);
+    const int alpha = static_cast<int>(titles.size()) - 3, bravo = alpha + 1;
+    const std::string changed = guitest::read_file(run.file());
+    const size_t seen = boxes.seen.size();
+    {
+      // A question, which must not come, is cancelled.
+      boxes.answers = {wxID_CANCEL};
+      TextDialogDriver driver(c.dialog != nullptr ? c.dialog : kSaveToSelected, std::string("Saved"));
+      command(c.id);
+      EXPECT_FALSE(driver.seen()) << "a dialog before the refusal";
+      boxes.answers.clear();
+    }
+    EXPECT_EQ(boxes.seen.size(), seen) << "a question before the refusal";
+    EXPECT_TRUE(guitest::read_file(run.file()) == changed) << "the file was written";
+    EXPECT_NE(log_contents().find(std::string("/puzzle/") + DEFAULT_PFILE_NAME + " changed since its list was read (puzzle " +
+                                  std::to_string(bravo) + " is not the one shown): nothing written, the list is read again\n"),
+              std::string::npos)
+        << log_contents();
+    std::vector<std::string> rows;
+    for (size_t i = 0; i < titles.size(); i++)
+      rows.push_back(std::to_string(i + 1) + (static_cast<int>(i) == alpha ? "  --> " : "   ") + titles[i]);
+    rows.push_back("<new case " + std::to_string(titles.size() + 1) + ">");
+    EXPECT_EQ(guitest::list_rows(), rows);
+    EXPECT_EQ(g_puzzle_index, alpha);
+    EXPECT_EQ(g_puzzle_sel, bravo);
+  }
+
+  // Tried again: the grid is another puzzle than the selected row's, and the
+  // user agrees to replace it.
+  guitest::message_boxes().answers = {wxID_YES};
+  {
     TextDialogDriver driver(kSaveToSelected, std::string("Saved"));
     command(ID_SAVE_TO_SELECTED);
     ASSERT_TRUE(driver.seen());
-    EXPECT_TRUE(guitest::message_boxes().answers.empty());
-    guitest::message_boxes().answers.clear();
-  };
-  save_to_selected();
-  EXPECT_TRUE(guitest::read_file(run.file()) == changed) << "the file was written";
-  EXPECT_NE(log_contents().find(std::string("/puzzle/") + DEFAULT_PFILE_NAME +
-                                " changed since its list was read (puzzle 2 is not the one shown): nothing "
-                                "written, the list is read again\n"),
-            std::string::npos)
-      << log_contents();
-  EXPECT_EQ(guitest::list_rows(),
-            (std::vector<std::string>{"1   Other", "2  --> Alpha", "3   Bravo", "4   Charlie", "<new case 5>"}));
-  EXPECT_EQ(g_puzzle_index, 1);
-  EXPECT_EQ(g_puzzle_sel, 2);
+  }
+  EXPECT_TRUE(guitest::message_boxes().answers.empty());
+  guitest::message_boxes().answers.clear();
+  titles[titles.size() - 2] = "Saved";
+  EXPECT_EQ(file_titles(run.file()), titles);
+}
 
-  save_to_selected();
-  EXPECT_EQ(file_titles(run.file()), (std::vector<std::string>{"Other", "Alpha", "Saved", "Charlie"}));
+// A puzzle file of another version and a user's text file put at the name
+// of the current file while the program runs (its list still shows the
+// records it read): every command of the main window that would write into
+// it says why it writes nothing before any question or dialog, and the file
+// keeps every byte.
+TEST(PuzzleFile, EveryCommandThatWouldWriteIntoAFileThatIsNoPuzzleFileRefusesBeforeItsDialogs) {
+  Started run({{"One", ""}, {"Two", "http://example.org/two"}, {"Three", ""}}, 1);
+  ASSERT_TRUE(run.start());
+  auto& boxes = guitest::message_boxes();
+  std::string other_version = guitest::read_file(run.file());
+  {
+    PfileHeader h{};
+    header_from_bytes(h, reinterpret_cast<const uint8_t*>(other_version.data()));
+    h.version = PFILE_VERSION + 1;
+    header_to_bytes(h, reinterpret_cast<uint8_t*>(other_version.data()));
+  }
+  std::string notes;
+  for (int i = 1; i <= 80; i++) notes += "Line " + std::to_string(i) + ": notes about the puzzles of the week.\n";
+  struct File {
+    const char* what;
+    std::string bytes;
+  } files[] = {{"a puzzle file of another version", other_version}, {"a text file", notes}};
+  struct Command {
+    int id;
+    const char* dialog;  // its own dialog, or null
+  } commands[] = {{ID_RESAVE, nullptr},
+                  {ID_RESAVE_NOTES, kResaveNotes},
+                  {ID_RESAVE_URL, kResaveUrl},
+                  {ID_SAVE_TO_SELECTED, kSaveToSelected},
+                  {ID_SAVE_AS_NEW, kSaveAsNew},
+                  {ID_SAVE_BEFORE, kInsertBefore},
+                  {ID_SAVE_AFTER, kInsertAfter},
+                  {ID_SAVE_LOGIC_PATTERN, kSavePattern},
+                  {ID_SAVE_PATTERN_PLAIN, kSavePattern},
+                  {ID_DELETE_PUZZLE, nullptr}};
+  const std::string refused = std::string("/puzzle/") + DEFAULT_PFILE_NAME + " is no puzzle file: nothing written\n";
+  for (const File& file : files) {
+    std::ofstream(run.file(), std::ios::binary | std::ios::trunc) << file.bytes;
+    for (const Command& c : commands) {
+      SCOPED_TRACE(::testing::Message() << file.what << ", command " << c.id);
+      guitest::pick_list_row(1);
+      const size_t seen = boxes.seen.size(), lines = guitest::log_count(refused);
+      {
+        // A question, which must not come, is cancelled.
+        boxes.answers = {wxID_CANCEL};
+        std::optional<TextDialogDriver> dialog;
+        if (c.dialog != nullptr) dialog.emplace(c.dialog, std::string("Typed"));
+        command(c.id);
+        EXPECT_FALSE(dialog && dialog->seen()) << "a dialog before the refusal";
+        boxes.answers.clear();
+      }
+      EXPECT_EQ(boxes.seen.size(), seen) << "a question before the refusal";
+      EXPECT_EQ(guitest::log_count(refused), lines + 1) << log_contents();
+      EXPECT_TRUE(guitest::read_file(run.file()) == file.bytes) << "the file was written";
+    }
+  }
 }
 
 // The question of Alt-D, shown for real: its window is as wide as its

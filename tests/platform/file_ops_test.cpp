@@ -435,37 +435,44 @@ TEST_F(FileOpsTrash, ADeleteThatReachesNoTrashDeletesNothing) {
 }
 
 // A delete or a replacement that stops because the trash cannot take the
-// entry says so, and the entry is kept where it was; a failure that is the
-// entry's own (gone, or in a folder this user may not change) does not
-// blame the trash.
+// entry says so: putting it in the trash failed, and the reason is the
+// trash's, with the trash named (not the user's entry); the entry is kept
+// where it was. A failure that is the entry's own (gone, or in a folder
+// this user may not change) does not blame the trash.
 TEST_F(FileOpsTrash, WhatTheTrashCouldNotTakeIsSaidAndKept) {
   write(p("blocker"), "x");
   using Failure = platform::FileOpResult::TrashFailure;
+  const std::string taken_trash = p("blocker/data/Trash");
+  const auto entry_kept = [](const std::string& why) {
+    return "putting it in the trash failed (" + why + "); it was kept where it was";
+  };
   struct Case {
     const char* what;
     std::function<void()> arrange;
     std::function<platform::FileOpResult()> op;
     Failure failure;
-    const char* words;
+    std::string words;
+    std::string trash;
   } cases[] = {
       {"a delete, the trash's place taken", [&] { ::setenv("XDG_DATA_HOME", p("blocker/data").c_str(), 1); },
        [&] { return platform::trash_entry(p("a.sud")); }, Failure::entry,
-       "Not a directory (the trash could not take it; it was kept where it was)"},
+       entry_kept(taken_trash + ": Not a directory"), taken_trash},
       {"a delete of a folder, no info file", [] { platform::inject_failure(FileCall::open, EACCES); },
-       [&] { return platform::trash_entry(p("dir")); }, Failure::entry,
-       "Permission denied (the trash could not take it; it was kept where it was)"},
+       [&] { return platform::trash_entry(p("dir")); }, Failure::entry, entry_kept(trash_ + ": Permission denied"),
+       trash_},
       {"a delete copied into a trash elsewhere that fills",
        [] {
          platform::inject_failure(FileCall::renameat2, EXDEV);
          platform::set_write_budget(100);
        },
        [&] { return platform::trash_entry(p("dir")); }, Failure::entry,
-       "No space left on device (the trash could not take it; it was kept where it was)"},
+       entry_kept(trash_ + ": No space left on device"), trash_},
       {"a replacement, the trash's place taken", [&] { ::setenv("XDG_DATA_HOME", p("blocker/data").c_str(), 1); },
        [&] { return platform::copy_entry(p("a.sud"), p("dir/a.sud"), say_yes); }, Failure::old_entry,
-       "Not a directory (the trash could not take the old entry; the old entry was kept)"},
+       "putting the old entry in the trash failed (" + taken_trash + ": Not a directory); the old entry was kept",
+       taken_trash},
       {"a delete of what is gone", [] {}, [&] { return platform::trash_entry(p("gone.sud")); }, Failure::none,
-       "No such file or directory"},
+       "No such file or directory", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -480,6 +487,7 @@ TEST_F(FileOpsTrash, WhatTheTrashCouldNotTakeIsSaidAndKept) {
     ::setenv("XDG_DATA_HOME", p("data").c_str(), 1);
     EXPECT_FALSE(r.ok());
     EXPECT_EQ(r.trash_failure, c.failure);
+    EXPECT_EQ(r.trash, c.trash);
     EXPECT_EQ(r.reason(), c.words);
     EXPECT_EQ(read(p("a.sud")), "mine");
     EXPECT_EQ(tree(p("dir")), dir);
@@ -494,7 +502,8 @@ TEST_F(FileOpsTrash, WhatTheTrashCouldNotTakeIsSaidAndKept) {
       [&] {
         const platform::FileOpResult r = platform::trash_entry(p("ro/c.sud"));
         if (r.error != EACCES) return 1;
-        if (r.trash_failure != Failure::none) return 2;
+        if (r.trash_failure != Failure::none || !r.trash.empty()) return 2;
+        if (r.reason() != "Permission denied") return 3;
         return 0;
       },
       why);

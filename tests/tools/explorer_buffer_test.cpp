@@ -226,6 +226,19 @@ TEST_F(ExplorerBufferCut, WhatAnEarlierRunLeftGoesToTheTrashNotAway) {
   EXPECT_EQ(read(trash_files() + "/stray"), "x");
   EXPECT_FALSE(fs::exists(trash_files() + "/a.sud"));  // the buffer's own copy
   EXPECT_EQ(read(p("puzzle/a.sud")), "puzzles of a");
+
+  // One the trash cannot take stays where it lies, and its line says that
+  // putting it in the trash failed, and why.
+  write(buffer_ + "/stray", "y");
+  returned.clear();
+  platform::inject_failure(platform::FileCall::open, EACCES);
+  EXPECT_TRUE(buffer_empty(buffer_, BufferedEntry{}, &returned).ok());
+  platform::clear_injected_failures();
+  ASSERT_EQ(returned.size(), 1u);
+  EXPECT_EQ(returned_log_line(returned[0]), "Left in the buffer by an earlier run: stray, kept there: putting it in the "
+                                            "trash failed (" + platform::home_trash_dir() +
+                                                ": Permission denied); it was kept where it was\n");
+  EXPECT_EQ(read(buffer_ + "/stray"), "y");
 }
 
 // A buffer folder that is a link (to a folder of the user's) or no folder
@@ -505,8 +518,8 @@ TEST_F(ExplorerBufferShellOp, DeletesAskGoToTheTrashAndReportFailures) {
   EXPECT_EQ(run_shell_file_op(p("puzzle/c.sud"), "", SHELL_DELETE, 0, true, a.questions()), SHELL_FAILED);
   platform::clear_injected_failures();
   ASSERT_EQ(a.lines.size(), 4u);
-  EXPECT_EQ(a.lines[1], "error " + p("puzzle/c.sud") +
-                          ": Permission denied (the trash could not take it; it was kept where it was)");
+  EXPECT_EQ(a.lines[1], "error " + p("puzzle/c.sud") + ": putting it in the trash failed (" +
+                          platform::home_trash_dir() + ": Permission denied); it was kept where it was");
   EXPECT_EQ(read(p("puzzle/c.sud")), "c");
 }
 

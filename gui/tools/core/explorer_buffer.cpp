@@ -96,6 +96,8 @@ platform::FileOpResult buffer_take(const std::string& entry, const std::string& 
 }
 
 std::string returned_log_line(const ReturnedEntry& r) {
+  if (r.leftover && !r.trashed)
+    return "Left in the buffer by an earlier run: " + last_name(r.place) + ", kept there: " + r.reason + "\n";
   if (r.leftover) return "Left in the buffer by an earlier run: " + last_name(r.place) + ", moved to the trash\n";
   if (r.trashed) return "Cut entry could not go back to " + r.place + " (" + r.reason + "): moved to the trash\n";
   return "Cut entry put back in its place: " + r.place + "\n";
@@ -142,13 +144,16 @@ platform::FileOpResult buffer_empty(const std::string& buffer_dir, const Buffere
   // Anything else was left by an earlier run that ended without emptying
   // the buffer: it may be a cut entry whose origin is no longer known, so it
   // goes into the trash (a numbered folder's entries, then the empty folder).
+  // One the trash cannot take stays where it lies, and the line says why.
   const auto to_trash = [returned](const std::string& path) {
-    if (platform::trash_entry(path).ok() && returned != nullptr) {
-      ReturnedEntry left;
-      left.place = path;
-      left.trashed = left.leftover = true;
-      returned->push_back(left);
-    }
+    const platform::FileOpResult r = platform::trash_entry(path);
+    if (returned == nullptr) return;
+    ReturnedEntry left;
+    left.place = path;
+    left.leftover = true;
+    left.trashed = r.ok();
+    if (!r.ok()) left.reason = r.reason();
+    returned->push_back(left);
   };
   std::error_code ec;
   std::vector<std::string> left;

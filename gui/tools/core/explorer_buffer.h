@@ -55,12 +55,12 @@ platform::FileOpResult buffer_take(const std::string& entry, const std::string& 
 // An entry of the user's that the buffer let go: an unpasted cut put back at
 // its place, or moved into the trash when that place is taken or gone, or
 // what an earlier run left in the buffer folder (its place unknown), moved
-// into the trash.
+// into the trash (or, when the trash cannot take it, kept where it lies).
 struct ReturnedEntry {
   std::string place;      // where it came from; for a leftover, where it lay in the buffer
-  bool trashed = false;   // into the trash, not back at its place
+  bool trashed = false;   // into the trash, not back at its place (a leftover: not kept)
   bool leftover = false;  // left by an earlier run
-  std::string reason;     // why a cut entry could not go back (trashed only)
+  std::string reason;     // why a cut entry could not go back, or a leftover was kept
 };
 // The log line (with its line end) that says which entry went where.
 std::string returned_log_line(const ReturnedEntry& r);
