@@ -35,10 +35,11 @@ bool begin_pfile_rewrite(const std::string& path, const PfileRewriteTexts& texts
                          int (*count_records)(int fd, const PfileHeader& h), PfileRewrite& r,
                          const std::function<bool()>& opened = nullptr);
 
-// A write by row into the open puzzle file at path: true when its record
-// index is the one the list showed there. Otherwise the log says why (the
+// A write by row into the open puzzle file at path, of count records: true
+// when its record index is the one the list showed there (past the records,
+// when the list showed none there). Otherwise the log says why (the
 // file changed since its list was read), naming the file and the puzzle;
 // when it is the current file the selection (g_puzzle_sel) and the current
 // puzzle (g_puzzle_index) move to the rows that hold their records now, and
 // the puzzle lists are read again.
-bool record_is_shown(int fd, const std::string& path, int index, const ShownRecord& shown);
+bool record_is_shown(int fd, const std::string& path, int index, const ShownRecord& shown, int count);

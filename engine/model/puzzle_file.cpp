@@ -187,10 +187,16 @@ int row_of_shown(int fd, const ShownRecord& shown) {
 
 }  // namespace
 
-bool record_is_shown(int fd, const std::string& path, int index, const ShownRecord& shown) {
-  PfileEntry e;
-  read_entry(fd, index, e);
-  if (entry_is_shown(e, shown)) return true;
+bool record_is_shown(int fd, const std::string& path, int index, const ShownRecord& shown, int count) {
+  // Past the file's records stands what the list showed there only when it
+  // showed none (an append); a record shown there is gone.
+  bool same = shown.kind == SHOWN_NO_ROW;
+  if (index < count) {
+    PfileEntry e;
+    read_entry(fd, index, e);
+    same = entry_is_shown(e, shown);
+  }
+  if (same) return true;
   log_printf(3, "%s changed since its list was read (puzzle %d is not the one shown): nothing written, the list is read again\n",
              path.c_str(), index + 1);
   if (path != pfile_path()) return false;
@@ -225,8 +231,8 @@ bool pfile_write_allowed(const char* path, const int* rows, const ShownRecord* s
   const int count = records_counted(f.get(), h, true);
   for (int i = 0; i < n; i++) {
     const int row = rows[i];
-    if (row < 0 || row >= count || row >= MAX_PUZZLES) continue;
-    if (!record_is_shown(f.get(), file, row, shown[i])) return false;
+    if (row < 0 || row >= MAX_PUZZLES) continue;
+    if (!record_is_shown(f.get(), file, row, shown[i], count)) return false;
   }
   return true;
 }
@@ -357,6 +363,7 @@ int open_record_for_edit(const char* path, int index, int flags, PfileEntry& ent
   }
   PfileHeader h;
   const char* error = nullptr;
+  int count = 0;
   if (!read_header(fd, h)) {
     error = "Can't open puzzle file\n";
   } else {
@@ -365,7 +372,7 @@ int open_record_for_edit(const char* path, int index, int flags, PfileEntry& ent
       ::close(fd);
       return -1;
     }
-    const int count = records_in(fd, h);
+    count = records_in(fd, h);
     if (count == 0)
       error = "Empty puzzle file\n";
     else if (index >= count)
@@ -378,7 +385,7 @@ int open_record_for_edit(const char* path, int index, int flags, PfileEntry& ent
     ::close(fd);
     return -1;
   }
-  if (!record_is_shown(fd, file, index, shown)) {
+  if (!record_is_shown(fd, file, index, shown, count)) {
     ::close(fd);
     return -1;
   }
@@ -424,6 +431,9 @@ bool entry_is_shown(const PfileEntry& entry, const ShownRecord& shown) {
              same_record_id(id_key(entry.id_lo, entry.id_hi), id_key(shown.id[0], shown.id[1]));
     case SHOWN_TITLE:
       return entry.magic == PFILE_MAGIC && std::strncmp(entry.title, shown.title, PFILE_TITLE_SIZE) == 0;
+    case SHOWN_TITLE_NO_ID:
+      return entry.magic == PFILE_MAGIC && !(entry.flags & ENTRY_HAS_ID) &&
+             std::strncmp(entry.title, shown.title, PFILE_TITLE_SIZE) == 0;
     case SHOWN_DAMAGED:
       return entry.magic != PFILE_MAGIC;
     default:
@@ -432,7 +442,7 @@ bool entry_is_shown(const PfileEntry& entry, const ShownRecord& shown) {
 }
 
 ShownRecord current_puzzle_shown() {
-  if (g_unwritten_id_record.kind == SHOWN_TITLE && g_unwritten_id[0] == g_puzzle_id[0] &&
+  if (g_unwritten_id_record.kind == SHOWN_TITLE_NO_ID && g_unwritten_id[0] == g_puzzle_id[0] &&
       g_unwritten_id[1] == g_puzzle_id[1])
     return g_unwritten_id_record;
   ShownRecord shown;
@@ -590,6 +600,7 @@ int load_puzzle(int index, char* title, int mode) {
     g_puzzle_id[1] = e.id_hi;
     if (read_only) {
       g_unwritten_id_record = by_title;
+      g_unwritten_id_record.kind = SHOWN_TITLE_NO_ID;
       g_unwritten_id[0] = e.id_lo;
       g_unwritten_id[1] = e.id_hi;
     } else if (!write_entry_flags(f.get(), index, e, true)) {
@@ -657,7 +668,7 @@ int save_puzzle(int index, const char* title, const ShownRecord& shown) {
     return 0;
   }
   // A save over a record writes over the one the list showed, or nothing.
-  if (p < count && !record_is_shown(f.get(), path, p, shown)) return 0;
+  if (!record_is_shown(f.get(), path, p, shown, count)) return 0;
 
   PfileEntry e = make_entry(title);
   e.flags = ENTRY_HAS_ID | (is_http_url(g_puzzle_url) ? ENTRY_HAS_URL : 0);
@@ -776,7 +787,7 @@ int insert_puzzle(int index, const char* title, const ShownRecord& shown) {
   }
   const int p = index > count ? count : index;
   // The new record goes before the one the list showed there.
-  if (p < count && !record_is_shown(f.get(), path, p, shown)) return 0;
+  if (!record_is_shown(f.get(), path, p, shown, count)) return 0;
 
   // The web address goes with its flag, as a save stores it.
   PfileEntry e = make_entry(title);
@@ -823,8 +834,8 @@ int delete_puzzle(int index, const ShownRecord& shown) {
   platform::ReplacementFile& out = rw.out;
   const PfileHeader& h = rw.header;
   const int count = rw.count;
-  if (index < 0 || index >= count) return 0;
-  if (!record_is_shown(f.get(), path, index, shown)) return 0;
+  if (index < 0) return 0;
+  if (!record_is_shown(f.get(), path, index, shown, count) || index >= count) return 0;
 
   PfileHeader out_header = h;
   out_header.count = count - 1;
@@ -916,7 +927,7 @@ int check_puzzle_id(const char* path, int index) {
   if (e.magic == PFILE_MAGIC && (e.flags & ENTRY_HAS_ID) && e.id_lo == g_puzzle_id[0] && e.id_hi == g_puzzle_id[1])
     return index;
   const ShownRecord current = current_puzzle_shown();
-  if (current.kind == SHOWN_TITLE && entry_is_shown(e, current)) return index;
+  if (current.kind == SHOWN_TITLE_NO_ID && entry_is_shown(e, current)) return index;
   return -1;
 }
 

@@ -181,6 +181,9 @@ enum : int32_t {
   SHOWN_DAMAGED = 1,  // a row that held no valid record (" <no puzzle> ")
   SHOWN_TITLE = 2,    // a record without an id yet (the template's): known by its title
   SHOWN_ID = 3,       // a record known by its id
+  // The current puzzle's record where its load could write no id (the
+  // methods library): known by its title while it has no id of its own.
+  SHOWN_TITLE_NO_ID = 4,
 };
 struct ShownRecord {
   int32_t kind = SHOWN_NO_ROW;

@@ -384,7 +384,7 @@ int copy_records(const uint16_t* indices, int count, const ShownRecord* shown) {
     return 0;
   }
   for (int i = 0; i < count; i++)
-    if (!record_is_shown(src.get(), current_pfile_path(), indices[i], shown[i])) return 0;
+    if (!record_is_shown(src.get(), current_pfile_path(), indices[i], shown[i], n)) return 0;
   // Cut puzzles the clipboard file keeps, and whatever else stands at its
   // name, go aside before its replacement is made at that name (a link there
   // would lead the replacement elsewhere).
@@ -444,7 +444,7 @@ int cut_records(const uint16_t* indices, int count, int follow, const ShownRecor
     return -2;
   }
   for (int i = 0; i < count; i++)
-    if (!record_is_shown(src.get(), path, indices[i], shown[i])) return -2;
+    if (!record_is_shown(src.get(), path, indices[i], shown[i], n)) return -2;
   const std::vector<uint8_t> chosen = selection(indices, count, n);
   const int kept = n - static_cast<int>(std::count(chosen.begin(), chosen.end(), 1));
 
@@ -536,7 +536,7 @@ int paste_records(int position, const ShownRecord& shown) {
 
   const int p = std::min(position, n);
   // The records go before the one the list showed there.
-  if (p < n && !record_is_shown(src.get(), path, p, shown)) return 0;
+  if (!record_is_shown(src.get(), path, p, shown, n)) return 0;
   if (n + pasted > MAX_PUZZLES - 1) {
     log_printf(4, "File limit: %d puzzles\n", MAX_PUZZLES);
     return 0;
@@ -975,6 +975,10 @@ int is_last_pfile() {
   // The file by the entry it is, under any of its names (a link to its
   // folder, the tree's path or the one a rename left).
   return platform::same_entry(platform::join_path(g_last_pfile_dir, g_last_pfile_name), current_pfile_path()) ? 1 : 0;
+}
+
+std::string last_pfile_path() {
+  return havelastload ? platform::join_path(g_last_pfile_dir, g_last_pfile_name) : std::string();
 }
 
 void forget_last() { havelastload = 0; }

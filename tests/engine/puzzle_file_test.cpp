@@ -1212,6 +1212,19 @@ TEST_F(PuzzleFiles, ALoadFromTheLibraryWritesNothingBack) {
     // written, by its title), and no other is: a resave over it writes.
     EXPECT_EQ(check_puzzle_id(nullptr, 1), 1);
     EXPECT_EQ(check_puzzle_id(nullptr, 2), -1);
+    if (c.library) {
+      // Another record of that title, with an id of its own, that another
+      // program moved to the row is not the grid's puzzle.
+      Bytes other = before;
+      put_le(other, rec_at(0) + 36, 'b', 1);
+      std::copy(other.begin() + static_cast<long>(rec_at(0)), other.begin() + static_cast<long>(rec_at(1)),
+                other.begin() + static_cast<long>(rec_at(1)));
+      write_file(c.folder / "test.sud", other);
+      EXPECT_EQ(check_puzzle_id(nullptr, 1), -1);
+      EXPECT_EQ(save_puzzle(1, "b", current_puzzle_shown()), 0);
+      EXPECT_TRUE(read_file(c.folder / "test.sud") == other);
+      write_file(c.folder / "test.sud", before);
+    }
     ASSERT_EQ(save_puzzle(1, "b", current_puzzle_shown()), 1);
     EXPECT_EQ(check_puzzle_id(nullptr, 1), 1);
   }
@@ -1747,6 +1760,26 @@ TEST_F(PuzzleFiles, AWriteByRowAfterTheFileChangedWritesNothingAndTheListIsReadA
                                       " changed since its list was read (puzzle 4 is not the one shown): "
                                       "nothing written, the list is read again\n"),
             3);
+
+  // A row whose record another program removed: the last one.
+  fs::remove(pfile());
+  make_file({"a", "b", "c"});
+  const std::vector<ShownRecord> listed = shown_by_list();
+  ASSERT_EQ(delete_puzzle(2, shown_now(2)), 1);
+  const Bytes two = read_file(pfile());
+  gui_record().clear();
+  const int last = 2;
+  EXPECT_FALSE(pfile_write_allowed(nullptr, &last, &listed[2], 1));
+  EXPECT_EQ(save_puzzle(2, "x", listed[2]), 0);
+  EXPECT_EQ(insert_puzzle(2, "x", listed[2]), 0);
+  EXPECT_EQ(delete_puzzle(2, listed[2]), 0);
+  EXPECT_EQ(paste_records(2, listed[2]), 0);
+  EXPECT_EQ(read_file(pfile()), two);
+  EXPECT_EQ(gui_record().count_logged(pfile().string() +
+                                      " changed since its list was read (puzzle 3 is not the one shown): "
+                                      "nothing written, the list is read again\n"),
+            5)
+      << gui_record().all_logs();
 }
 
 // The list is not read again after a load or a resave, and its rows still
