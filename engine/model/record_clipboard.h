@@ -201,6 +201,9 @@ int follow_edited_record(int row);
 // 1 when a last puzzle is remembered and its file is the current puzzle file
 // (one entry, under any of its names).
 int is_last_pfile();
+// The file of the remembered last puzzle (the file the current puzzle was
+// loaded from or saved into); empty when none is remembered.
+std::string last_pfile_path();
 void forget_last();
 // The current index changed: save_last(0) where a last puzzle is
 // remembered; where none is (none loaded yet, or a reload found its record

@@ -91,16 +91,28 @@ std::string normal(const std::string& path) {
   return s;
 }
 
-// True when the current puzzle file is path (a file) or lies inside it (a
+// The current puzzle's own record: its row in the file it was loaded from
+// or saved into (not the file the explorer shows, nor a copy of it, which
+// holds the same ids); false when it has none.
+bool current_record(std::string& file, int& index) {
+  file = last_pfile_path();
+  index = g_last_puzzle_index;
+  return !file.empty() && index >= 0;
+}
+
+// True when the current puzzle's file is path (a file) or lies inside it (a
 // folder) and still holds the current puzzle.
 bool holds_current_puzzle(const std::string& path, bool folder) {
-  const int index = g_puzzle_index;
-  if (index < 0) return false;
-  const std::string current = current_pfile_path();
-  const std::string cur = normal(current);
-  const std::string at = normal(path);
-  if (folder ? cur.compare(0, at.size() + 1, at + "/") != 0 : cur != at) return false;
-  return check_puzzle_id(current.c_str(), index) == index;
+  std::string file;
+  int index;
+  if (g_puzzle_index < 0 || !current_record(file, index)) return false;
+  if (folder) {
+    const std::string cur = normal(file), at = normal(path);
+    if (cur.compare(0, at.size() + 1, at + "/") != 0) return false;
+  } else if (!platform::same_entry(file, path)) {
+    return false;
+  }
+  return check_puzzle_id(file.c_str(), index) == index;
 }
 
 // The current puzzle stays in the edit buffer without its file.
@@ -117,7 +129,9 @@ void detach_current_puzzle(bool notice) {
 void detach_if_gone(bool held, bool notice) {
   const int index = g_puzzle_index;
   if (!held || index < 0) return;
-  if (check_puzzle_id(current_pfile_path().c_str(), index) == index) return;
+  std::string file;
+  int own;
+  if (current_record(file, own) && check_puzzle_id(file.c_str(), own) == own) return;
   detach_current_puzzle(notice);
 }
 
@@ -671,7 +685,8 @@ void explorer_release_buffer() {
   std::vector<ReturnedEntry> returned;
   const platform::FileOpResult r = buffer_empty(buffer_dir(), g_buffered, &returned);
   log_returned(returned);
-  if (!r.ok()) log_text(("Cut entry kept in " + platform::dir_name(g_buffered.temp) + "\n").c_str(), 3);
+  if (!r.ok())
+    log_text(("Cut entry kept in " + platform::dir_name(g_buffered.temp) + ": " + r.reason() + "\n").c_str(), 3);
   clear_buffer_words();
 }
 

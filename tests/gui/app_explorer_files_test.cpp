@@ -347,6 +347,42 @@ TEST(ExplorerFilesDelete, AFailedDeleteOrCutOfTheCurrentFileKeepsThePuzzleInIt) 
                             << g_puzzle_index << " / " << g_last_puzzle_index;
   }
 
+  // A byte copy of the puzzle's file, in the same folder and in another,
+  // holds the same ids (and, as here, the puzzle as its last puzzle used,
+  // which showing it makes the list's current row) but is another file: its
+  // delete asks nothing about the current puzzle, which stays in its own
+  // file.
+  std::string copy = read_file(s.puzzle("Y/y.sud"));
+  copy[4] = 1;  // the header's last puzzle used: the second
+  copy[5] = copy[6] = copy[7] = 0;
+  write_text(s.puzzle("Y/copy.sud"), copy);
+  for (const char* folder : {"W", "Z"}) {
+    fs::create_directories(s.puzzle(folder));
+    write_text(s.puzzle(folder) + "/y.sud", copy);
+  }
+  reload_explorer_side(0, 0);
+  for (const char* entry : {"Y/copy.sud", "Z/y.sud", "W"}) {
+    SCOPED_TRACE(entry);
+    ASSERT_TRUE(entry_item(0, entry).IsOk());
+    // The file shown in the explorer first (the folder: the copy in it).
+    g_side_tree[0]->SelectItem(entry_item(0, std::string(entry) == "W" ? "W/y.sud" : entry));
+    ASSERT_EQ(+g_puzzle_index, 1);
+    boxes.seen.clear();
+    boxes.answers = {wxID_OK, wxID_OK};
+    LogMark mark;
+    tree_command(ID_TREE_DELETE, entry);
+    EXPECT_FALSE(fs::exists(s.puzzle(entry)));
+    for (const MessageBoxCall& box : boxes.seen)
+      EXPECT_EQ(box.text.find("current puzzle"), std::string::npos) << box.text;
+    EXPECT_EQ(mark.since().find(kDetachedNotice), std::string::npos) << mark.since();
+    guitest::sync_input();
+    // Showing another file moves the list's current row; the puzzle's own
+    // record stays.
+    EXPECT_EQ(g_last_puzzle_index, 1);
+    EXPECT_NE(g_main_frame->GetTitle().ToStdString().find(s.puzzle("Y/y.sud") + " - puzzle 2"), std::string::npos)
+        << g_main_frame->GetTitle();
+  }
+
   // Let through, the delete leaves the puzzle in the buffer.
   boxes.seen.clear();
   boxes.answers = {wxID_OK};
