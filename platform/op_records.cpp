@@ -232,10 +232,12 @@ std::vector<std::string> interrupted_operations(const std::string& dir) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0) continue;
     std::string text;
+    bool whole = false;  // the file read to its end
     struct stat st;
     if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size < (1 << 20)) {
       text.resize(static_cast<size_t>(st.st_size));
       const ssize_t got = read_full(fd, text.data(), text.size());
+      whole = got == st.st_size;
       text.resize(got > 0 ? static_cast<size_t>(got) : 0);
     }
     ::close(fd);
@@ -243,7 +245,7 @@ std::vector<std::string> interrupted_operations(const std::string& dir) {
     if (!line.empty()) {
       lines.push_back(line);
       plain_unlink(path);
-    } else if (std::string_view(kFirstLine).starts_with(text)) {
+    } else if (whole && std::string_view(kFirstLine).starts_with(text)) {
       plain_unlink(path);  // ended before its first line was out: no step of it had run
     }
     // Anything else is no record of ours: left as it is.

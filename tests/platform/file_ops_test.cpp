@@ -921,7 +921,8 @@ TEST_F(FileOpsEnded, EachEntryStandsAtItsNameInTheTrashOrIsNamedAtTheNextStart) 
 
 // What the records folder holds besides records: a record a run ended before
 // its first line was out (no step of its operation had run) goes without a
-// word; a file that is no record of ours stays as it is.
+// word; a file that is no record of ours, or one not read whole, stays as it
+// is.
 TEST_F(FileOpsEnded, ARecordCutBeforeItsFirstLineGoesAndAnyOtherFileStays) {
   struct Case {
     const char* what;
@@ -933,6 +934,7 @@ TEST_F(FileOpsEnded, ARecordCutBeforeItsFirstLineGoesAndAnyOtherFileStays) {
       {"a record of its first line alone", "vorel operation 1\n", true, false},
       {"a file of someone else's", "notes\n", false, true},
       {"a first line of another version", "vorel operation 2\n", false, true},
+      {"a record too large to be read", "vorel operation 1\n" + std::string(1 << 20, 'x'), false, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
