@@ -235,8 +235,8 @@ TEST_F(ExplorerBufferCut, WhatAnEarlierRunLeftGoesToTheTrashNotAway) {
   EXPECT_TRUE(buffer_empty(buffer_, BufferedEntry{}, &returned).ok());
   platform::clear_injected_failures();
   ASSERT_EQ(returned.size(), 1u);
-  EXPECT_EQ(returned_log_line(returned[0]), "Left in the buffer by an earlier run: stray, kept there: putting it in the "
-                                            "trash failed (" + platform::home_trash_dir() +
+  EXPECT_EQ(returned_log_line(returned[0]), "Left in the buffer by an earlier run: " + buffer_ +
+                                                "/stray: putting it in the trash failed (" + platform::home_trash_dir() +
                                                 ": Permission denied); it was kept where it was\n");
   EXPECT_EQ(read(buffer_ + "/stray"), "y");
 }

@@ -97,7 +97,7 @@ platform::FileOpResult buffer_take(const std::string& entry, const std::string& 
 
 std::string returned_log_line(const ReturnedEntry& r) {
   if (r.leftover && !r.trashed)
-    return "Left in the buffer by an earlier run: " + last_name(r.place) + ", kept there: " + r.reason + "\n";
+    return "Left in the buffer by an earlier run: " + r.place + ": " + r.reason + "\n";
   if (r.leftover) return "Left in the buffer by an earlier run: " + last_name(r.place) + ", moved to the trash\n";
   if (r.trashed) return "Cut entry could not go back to " + r.place + " (" + r.reason + "): moved to the trash\n";
   return "Cut entry put back in its place: " + r.place + "\n";
