@@ -1614,7 +1614,8 @@ TEST(ExplorerFilesBuffer, WhatTheBufferLetsGoIsInTheTreeAndTheLogSaysWhere) {
   }
 
   // A cut after a cut: the first is back, not selected. (The click opened
-  // d.sud, whose stored puzzle became the current one: the cut detaches it.)
+  // d.sud, a byte copy of the file the current puzzle lives in: the cut
+  // leaves the puzzle in its own file.)
   tree_command(ID_TREE_CUT, "stale");
   {
     LogMark mark;
@@ -1622,7 +1623,7 @@ TEST(ExplorerFilesBuffer, WhatTheBufferLetsGoIsInTheTreeAndTheLogSaysWhere) {
     EXPECT_FALSE(fs::exists(s.puzzle("d.sud")));
     EXPECT_TRUE(entry_item(0, "stale").IsOk());
     EXPECT_NE(selected(), entry_item(0, "stale"));
-    EXPECT_EQ(mark.since(), std::string(kDetachedNotice) + "Cut entry put back in its place: " + s.puzzle("stale") + "\n");
+    EXPECT_EQ(mark.since(), "Cut entry put back in its place: " + s.puzzle("stale") + "\n");
   }
 
   // A cut whose release of the waiting one fails (its place taken, and no
