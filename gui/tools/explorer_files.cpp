@@ -91,28 +91,30 @@ std::string normal(const std::string& path) {
   return s;
 }
 
-// The current puzzle's own record: its row in the file it was loaded from
-// or saved into (not the file the explorer shows, nor a copy of it, which
-// holds the same ids); false when it has none.
-bool current_record(std::string& file, int& index) {
-  file = last_pfile_path();
-  index = g_last_puzzle_index;
-  return !file.empty() && index >= 0;
+// True when file still holds the current puzzle: its record, found by the
+// puzzle's id (commands in the explorer's other files move the remembered
+// row), or at the remembered row (a record the load could give no id).
+bool still_holds(const std::string& file) {
+  if ((g_puzzle_id[0] | g_puzzle_id[1]) != 0 && find_puzzle_id(file.c_str(), g_puzzle_id[0], g_puzzle_id[1]) >= 0)
+    return true;
+  const int index = g_last_puzzle_index;
+  return index >= 0 && check_puzzle_id(file.c_str(), index) == index;
 }
 
-// True when the current puzzle's file is path (a file) or lies inside it (a
-// folder) and still holds the current puzzle.
+// True when the current puzzle's own file (the one it was loaded from or
+// saved into; not the file the explorer shows, nor a copy of it, which holds
+// the same ids) is path (a file) or lies inside it (a folder) and still holds
+// the current puzzle.
 bool holds_current_puzzle(const std::string& path, bool folder) {
-  std::string file;
-  int index;
-  if (g_puzzle_index < 0 || !current_record(file, index)) return false;
+  const std::string file = last_pfile_path();
+  if (g_puzzle_index < 0 || file.empty()) return false;
   if (folder) {
     const std::string cur = normal(file), at = normal(path);
     if (cur.compare(0, at.size() + 1, at + "/") != 0) return false;
   } else if (!platform::same_entry(file, path)) {
     return false;
   }
-  return check_puzzle_id(file.c_str(), index) == index;
+  return still_holds(file);
 }
 
 // The current puzzle stays in the edit buffer without its file.
@@ -129,9 +131,8 @@ void detach_current_puzzle(bool notice) {
 void detach_if_gone(bool held, bool notice) {
   const int index = g_puzzle_index;
   if (!held || index < 0) return;
-  std::string file;
-  int own;
-  if (current_record(file, own) && check_puzzle_id(file.c_str(), own) == own) return;
+  const std::string file = last_pfile_path();
+  if (!file.empty() && still_holds(file)) return;
   detach_current_puzzle(notice);
 }
 

@@ -383,6 +383,19 @@ TEST(ExplorerFilesDelete, AFailedDeleteOrCutOfTheCurrentFileKeepsThePuzzleInIt) 
         << g_main_frame->GetTitle();
   }
 
+  // A command in another file's list moves the remembered row (a Delete of
+  // the first puzzle of another copy here): the puzzle's own file is still
+  // found holding it.
+  write_text(s.puzzle("V/y.sud"), copy);
+  reload_explorer_side(0, 0);
+  g_side_tree[0]->SelectItem(entry_item(0, "V/y.sud"));
+  boxes.answers = {wxID_OK};
+  g_explorer_list->DeselectAll();
+  g_explorer_list->SetSelection(0);
+  ASSERT_TRUE(guitest::wait_engine_idle());
+  explorer_command(ID_LIST_DELETE);
+  ASSERT_NE(read_file(s.puzzle("V/y.sud")), copy);
+
   // Let through, the delete leaves the puzzle in the buffer.
   boxes.seen.clear();
   boxes.answers = {wxID_OK};
