@@ -5,8 +5,10 @@
 // and the check of a write by row.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "engine/model/file_handle.h"
 #include "engine/model/puzzle_file.h"
@@ -35,11 +37,36 @@ bool begin_pfile_rewrite(const std::string& path, const PfileRewriteTexts& texts
                          int (*count_records)(int fd, const PfileHeader& h), PfileRewrite& r,
                          const std::function<bool()>& opened = nullptr);
 
+// The keys of the records of a puzzle file, read once, and the rows that
+// hold the records lists showed. A record shown is held by a row whose
+// bytes are those shown, or those this run's own changes made of them
+// since (the id a load gave it, a title or web address edited, a save over
+// it; for the current puzzle's record, puzzle set, only the changes that
+// kept it that puzzle), and it is the same one of the records held so.
+struct RecordKeys {
+  std::vector<uint64_t> keys;
+  // The records of the open file fd (count of them); false when they cannot
+  // be read.
+  bool read(int fd, int count);
+  int count() const { return static_cast<int>(keys.size()); }
+  // What a list shows at row.
+  ShownRecord shown_at(int row, bool puzzle = false) const;
+  // True when row holds the record shown (past the rows: when none was
+  // shown).
+  bool holds(int row, const ShownRecord& shown, bool puzzle = false) const;
+  // The row that holds the record shown when no other record could be it;
+  // -1 otherwise.
+  int row_of(const ShownRecord& shown, bool puzzle = false) const;
+};
+
 // A write by row into the open puzzle file at path, of count records: true
-// when its record index is the one the list showed there (past the records,
-// when the list showed none there). Otherwise the log says why (the
-// file changed since its list was read), naming the file and the puzzle;
-// when it is the current file the selection (g_puzzle_sel) and the current
-// puzzle (g_puzzle_index) move to the rows that hold their records now, and
-// the puzzle lists are read again.
+// when its record index is the one the list showed there (any row past the
+// records, when the list showed none there: an append). Otherwise the log
+// says why (the file changed since its list was read), naming the file and
+// the puzzle; when it is the current file the selection (g_puzzle_sel)
+// moves to the row that holds its record now, and so does the current
+// puzzle (g_puzzle_index) while that file is its own, where no other record
+// could be taken for theirs; and the puzzle lists are read again.
 bool record_is_shown(int fd, const std::string& path, int index, const ShownRecord& shown, int count);
+// The same for n rows at once (rows[i], shown[i]), the file read once.
+bool rows_are_shown(int fd, const std::string& path, const int* rows, const ShownRecord* shown, int n, int count);

@@ -46,6 +46,7 @@ char* g_index_titles[MAX_PUZZLES];
 char g_title_pool[MAX_PUZZLES * PFILE_TITLE_SIZE];
 uint8_t g_index_has_url[MAX_PUZZLES];
 ShownRecord g_index_shown[MAX_PUZZLES];
+ShownRecord g_puzzle_record;
 int g_stored_logic_kind = 0;
 int g_diagram_unsaved = 0;
 SharedWord<int> g_just_loaded{0};
@@ -55,35 +56,54 @@ namespace {
 constexpr char NO_PUZZLE_TITLE[] = " <no puzzle> ";
 char g_empty_title[1] = "";
 
-// The ids this run's saves gave records in place of theirs, oldest first: a
-// list read before such a save still shows the record at its row.
-constexpr size_t kIdChangesKept = 256;
-std::vector<std::pair<uint64_t, uint64_t>> g_id_changes;
-const EngineState kIdChanges{[] { g_id_changes.clear(); }};
+// The changes this run made to records in place, oldest first: the key of
+// the record's bytes before and after. A list read before such a change
+// still shows the record at its row. puzzle: the record stayed the same
+// puzzle (the id a load gave it, its title or web address edited, the grid
+// saved into its own record); a save of another puzzle over a record keeps
+// the row's record, not the puzzle.
+struct KeyChange {
+  uint64_t from;
+  uint64_t to;
+  bool puzzle;
+};
+constexpr size_t kKeyChangesKept = 4096;
+std::vector<KeyChange> g_key_changes;
+const EngineState kKeyChanges{[] { g_key_changes.clear(); }};
 
-uint64_t id_key(uint32_t lo, uint32_t hi) { return (static_cast<uint64_t>(hi) << 32) | lo; }
-
-// True when id is shown_id, or the id a save of this run gave a record that
-// carried it (through any number of saves).
-bool same_record_id(uint64_t id, uint64_t shown_id) {
-  for (auto it = g_id_changes.begin(); it != g_id_changes.end() && id != shown_id; ++it)
-    if (it->first == shown_id) shown_id = it->second;
-  return id == shown_id;
+void note_key_change(uint64_t from, uint64_t to, bool puzzle) {
+  if (from == to) return;
+  if (g_key_changes.size() >= kKeyChangesKept) g_key_changes.erase(g_key_changes.begin());
+  g_key_changes.push_back({from, to, puzzle});
 }
 
-// A record without an id loaded where nothing is written back (a file of the
-// methods library, one this user may only read): the id the load gave it
-// lives only in memory, so the record stays known by its title while the
-// current puzzle keeps that id.
-ShownRecord g_unwritten_id_record;
-uint32_t g_unwritten_id[2];
-const EngineState kUnwritten{[] { g_unwritten_id_record = ShownRecord{}; }};
+bool has_key(const std::vector<uint64_t>& keys, uint64_t key) {
+  return std::find(keys.begin(), keys.end(), key) != keys.end();
+}
+
+// The keys a record shown with key may have now: its own, and those this
+// run's changes made of it since (puzzle: only those that kept the puzzle).
+std::vector<uint64_t> keys_reached(uint64_t key, bool puzzle) {
+  std::vector<uint64_t> reached{key};
+  for (const KeyChange& c : g_key_changes)
+    if ((c.puzzle || !puzzle) && has_key(reached, c.from) && !has_key(reached, c.to)) reached.push_back(c.to);
+  return reached;
+}
+
+// The rows of keys that hold the record shown with key, in order.
+std::vector<int> rows_holding(const std::vector<uint64_t>& keys, uint64_t key, bool puzzle) {
+  const std::vector<uint64_t> reached = keys_reached(key, puzzle);
+  std::vector<int> rows;
+  for (size_t i = 0; i < keys.size(); i++)
+    if (has_key(reached, keys[i])) rows.push_back(static_cast<int>(i));
+  return rows;
+}
 
 const EngineState kState{g_empty_title, g_case_num, g_diagram_unsaved, g_index_has_url,
                           g_index_titles, g_just_loaded, g_pfile_dir, g_pfile_name,
                           g_pfile_version, g_puzzle_count, g_puzzle_has_url, g_puzzle_id,
                           g_puzzle_title, g_record_version, g_stored_logic_kind, g_title_pool,
-                          g_index_shown};
+                          g_index_shown, g_puzzle_record};
 
 // Logic-mode and style bits that the clean-up of a loaded record sets or clears.
 constexpr uint32_t MODE_BIT_200000 = 0x200000;
@@ -170,50 +190,106 @@ bool read_entry(int fd, int index, PfileEntry& e) {
   return got == PFILE_ENTRY_SIZE;
 }
 
-// The row of the open file that holds the record shown (a damaged row names
-// none); the row past the last for a row the list did not show; -1 none.
-int row_of_shown(int fd, const ShownRecord& shown) {
-  PfileHeader h;
-  if (!read_header(fd, h)) return -1;
-  const int count = std::min(records_in(fd, h), MAX_PUZZLES);
-  if (shown.kind == SHOWN_NO_ROW) return count;
-  if (shown.kind == SHOWN_DAMAGED) return -1;
-  for (int i = 0; i < count; i++) {
-    PfileEntry e;
-    if (read_entry(fd, i, e) && entry_is_shown(e, shown)) return i;
-  }
-  return -1;
+// The record bytes at offset of an open file, RECORD_DATA_SIZE of them
+// (what the file lacks reads as zeros): the number the file held, -1 on a
+// read error.
+ssize_t read_record_data(int fd, off_t offset, uint8_t (&rec)[RECORD_DATA_SIZE]) {
+  std::memset(rec, 0, sizeof rec);
+  return platform::pread_full(fd, rec, sizeof rec, offset);
 }
 
-}  // namespace
-
-bool record_is_shown(int fd, const std::string& path, int index, const ShownRecord& shown, int count) {
-  // Past the file's records stands what the list showed there only when it
-  // showed none (an append); a record shown there is gone.
-  bool same = shown.kind == SHOWN_NO_ROW;
-  if (index < count) {
-    PfileEntry e;
-    read_entry(fd, index, e);
-    same = entry_is_shown(e, shown);
-  }
-  if (same) return true;
+// A write by row refused: the log says why; the current file's list is read
+// again, the selection and the current puzzle on the rows of their records
+// where no other record could be taken for theirs (a command tried again
+// acts on the record meant, not on the row's number). The current puzzle
+// follows only in its own file, and never to another record: where its row
+// no longer holds it and it is found nowhere, it stays, and a write over
+// that row asks first (check_puzzle_id).
+void refuse_row(const RecordKeys& now, const std::string& path, int index, const ShownRecord& shown) {
   log_printf(3, "%s changed since its list was read (puzzle %d is not the one shown): nothing written, the list is read again\n",
              path.c_str(), index + 1);
-  if (path != pfile_path()) return false;
-  // The list read again: the selection names the record the user chose, the
-  // current puzzle its own record, where the file holds them now (a command
-  // tried again acts on the record meant, not on the row's number).
-  const int chosen = row_of_shown(fd, shown);
+  if (path != pfile_path()) return;
+  const int chosen = now.row_of(shown);
   if (chosen >= 0) g_puzzle_sel = chosen;
-  if (g_puzzle_index >= 0) {
-    const int current = row_of_shown(fd, current_puzzle_shown());
-    if (current >= 0 && current != g_puzzle_index) {
+  const bool own_file = havelastload == 0 || is_last_pfile() != 0;
+  if (g_puzzle_index >= 0 && own_file && !now.holds(g_puzzle_index, g_puzzle_record, true)) {
+    const int current = now.row_of(g_puzzle_record, true);
+    if (current >= 0) {
       g_puzzle_index = current;
       save_last_index();
     }
   }
   refresh_puzzle_list(5);
-  return false;
+}
+
+}  // namespace
+
+uint64_t record_key(const uint8_t* record, size_t size) {
+  // 64-bit FNV-1a over the record's data, zeros past what it holds.
+  uint64_t h = 0xcbf29ce484222325ull;
+  for (size_t i = 0; i < static_cast<size_t>(RECORD_DATA_SIZE); i++) {
+    h ^= i < size ? record[i] : 0;
+    h *= 0x100000001b3ull;
+  }
+  return h;
+}
+
+bool RecordKeys::read(int fd, int count) {
+  keys.clear();
+  keys.reserve(static_cast<size_t>(std::max(count, 0)));
+  for (int i = 0; i < count; i++) {
+    uint8_t rec[RECORD_DATA_SIZE];
+    if (read_record_data(fd, record_offset(i), rec) < 0) return false;
+    keys.push_back(record_key(rec, sizeof rec));
+  }
+  return true;
+}
+
+ShownRecord RecordKeys::shown_at(int row, bool puzzle) const {
+  ShownRecord shown;
+  if (row < 0 || row >= count()) return shown;
+  shown.kind = SHOWN_RECORD;
+  shown.key = keys[static_cast<size_t>(row)];
+  const std::vector<int> rows = rows_holding(keys, shown.key, puzzle);
+  shown.twins = static_cast<int32_t>(rows.size());
+  shown.twin = static_cast<int32_t>(std::find(rows.begin(), rows.end(), row) - rows.begin());
+  return shown;
+}
+
+bool RecordKeys::holds(int row, const ShownRecord& shown, bool puzzle) const {
+  // Past the records stands what the list showed there only when it showed
+  // none (an append); a record shown there is gone.
+  if (shown.kind == SHOWN_NO_ROW) return row >= count();
+  if (row < 0 || row >= count()) return false;
+  const std::vector<int> rows = rows_holding(keys, shown.key, puzzle);
+  const auto at = std::find(rows.begin(), rows.end(), row);
+  return at != rows.end() && static_cast<int>(rows.size()) == shown.twins && at - rows.begin() == shown.twin;
+}
+
+int RecordKeys::row_of(const ShownRecord& shown, bool puzzle) const {
+  if (shown.kind != SHOWN_RECORD || shown.twins != 1) return -1;
+  const std::vector<int> rows = rows_holding(keys, shown.key, puzzle);
+  return rows.size() == 1 ? rows[0] : -1;
+}
+
+bool rows_are_shown(int fd, const std::string& path, const int* rows, const ShownRecord* shown, int n, int count) {
+  // Appends need no record read.
+  bool appends = true;
+  for (int i = 0; i < n; i++) appends = appends && shown[i].kind == SHOWN_NO_ROW && rows[i] >= count;
+  if (appends) return true;
+  RecordKeys now;
+  // What cannot be read holds no record shown.
+  if (!now.read(fd, count)) now.keys.assign(static_cast<size_t>(std::max(count, 0)), 0);
+  for (int i = 0; i < n; i++) {
+    if (now.holds(rows[i], shown[i])) continue;
+    refuse_row(now, path, rows[i], shown[i]);
+    return false;
+  }
+  return true;
+}
+
+bool record_is_shown(int fd, const std::string& path, int index, const ShownRecord& shown, int count) {
+  return rows_are_shown(fd, path, &index, &shown, 1, count);
 }
 
 bool pfile_write_allowed(const char* path, const int* rows, const ShownRecord* shown, int n) {
@@ -229,12 +305,14 @@ bool pfile_write_allowed(const char* path, const int* rows, const ShownRecord* s
   if (!header_writable(h, file)) return false;
   // The damage line is the write's to log.
   const int count = records_counted(f.get(), h, true);
+  std::vector<int> checked_rows;
+  std::vector<ShownRecord> checked;
   for (int i = 0; i < n; i++) {
-    const int row = rows[i];
-    if (row < 0 || row >= MAX_PUZZLES) continue;
-    if (!record_is_shown(f.get(), file, row, shown[i], count)) return false;
+    if (rows[i] < 0 || rows[i] >= MAX_PUZZLES) continue;
+    checked_rows.push_back(rows[i]);
+    checked.push_back(shown[i]);
   }
-  return true;
+  return rows_are_shown(f.get(), file, checked_rows.data(), checked.data(), static_cast<int>(checked.size()), count);
 }
 
 namespace {
@@ -409,47 +487,23 @@ bool is_pfile_header(const PfileHeader& header) {
 
 // ---- Records as a list showed them ---------------------------------------------------
 
-ShownRecord shown_of_entry(const PfileEntry& entry) {
-  ShownRecord shown;
-  if (entry.magic != PFILE_MAGIC) {
-    shown.kind = SHOWN_DAMAGED;
-  } else if (entry.flags & ENTRY_HAS_ID) {
-    shown.kind = SHOWN_ID;
-    shown.id[0] = entry.id_lo;
-    shown.id[1] = entry.id_hi;
-  } else {
-    shown.kind = SHOWN_TITLE;
-    copy_field(shown.title, PFILE_TITLE_SIZE, entry.title);
-  }
-  return shown;
+ShownRecord current_puzzle_shown() { return g_puzzle_record; }
+
+ShownRecord shown_record_at(const char* path, int index, bool puzzle) {
+  FileHandle f(open_file(path_or_current(path), O_RDONLY));
+  PfileHeader h;
+  RecordKeys now;
+  if (!f.ok() || !read_header(f.get(), h) || !now.read(f.get(), records_counted(f.get(), h, true)))
+    return ShownRecord{};
+  return now.shown_at(index, puzzle);
 }
 
-bool entry_is_shown(const PfileEntry& entry, const ShownRecord& shown) {
-  switch (shown.kind) {
-    case SHOWN_ID:
-      return entry.magic == PFILE_MAGIC && (entry.flags & ENTRY_HAS_ID) &&
-             same_record_id(id_key(entry.id_lo, entry.id_hi), id_key(shown.id[0], shown.id[1]));
-    case SHOWN_TITLE:
-      return entry.magic == PFILE_MAGIC && std::strncmp(entry.title, shown.title, PFILE_TITLE_SIZE) == 0;
-    case SHOWN_TITLE_NO_ID:
-      return entry.magic == PFILE_MAGIC && !(entry.flags & ENTRY_HAS_ID) &&
-             std::strncmp(entry.title, shown.title, PFILE_TITLE_SIZE) == 0;
-    case SHOWN_DAMAGED:
-      return entry.magic != PFILE_MAGIC;
-    default:
-      return false;
-  }
-}
-
-ShownRecord current_puzzle_shown() {
-  if (g_unwritten_id_record.kind == SHOWN_TITLE_NO_ID && g_unwritten_id[0] == g_puzzle_id[0] &&
-      g_unwritten_id[1] == g_puzzle_id[1])
-    return g_unwritten_id_record;
-  ShownRecord shown;
-  shown.kind = SHOWN_ID;
-  shown.id[0] = g_puzzle_id[0];
-  shown.id[1] = g_puzzle_id[1];
-  return shown;
+int find_shown_record(const char* path, const ShownRecord& shown, bool puzzle) {
+  FileHandle f(open_file(path_or_current(path), O_RDONLY));
+  PfileHeader h;
+  RecordKeys now;
+  if (!f.ok() || !read_header(f.get(), h) || !now.read(f.get(), records_counted(f.get(), h, true))) return -2;
+  return now.row_of(shown, puzzle);
 }
 
 // ---- Index ------------------------------------------------------------------------
@@ -471,9 +525,18 @@ int read_pfile_index() {
     return MAX_PUZZLES;
   }
   char* pool = g_title_pool;
+  RecordKeys keys;
+  keys.keys.reserve(static_cast<size_t>(count));
   for (int i = 0; i < count; i++) {
+    // The whole record: a row shows the record by its bytes.
+    uint8_t rec[RECORD_DATA_SIZE];
+    const ssize_t got = read_record_data(f.get(), record_offset(i), rec);
+    if (got < 0) std::memset(rec, 0, sizeof rec);
+    keys.keys.push_back(record_key(rec, sizeof rec));
+    // An entry the file does not hold whole is no entry.
+    if (got < PFILE_ENTRY_SIZE) std::memset(rec, 0, PFILE_ENTRY_SIZE);
     PfileEntry e;
-    read_entry(f.get(), i, e);
+    entry_from_bytes(e, rec);
     const char* title = e.magic == PFILE_MAGIC ? e.title : NO_PUZZLE_TITLE;
     const size_t n = strnlen(title, PFILE_TITLE_MAX);
     std::memcpy(pool, title, n);
@@ -481,8 +544,8 @@ int read_pfile_index() {
     g_index_titles[i] = pool;
     pool += n + 1;
     g_index_has_url[i] = (e.flags & ENTRY_HAS_URL) ? 1 : 0;
-    g_index_shown[i] = shown_of_entry(e);
   }
+  for (int i = 0; i < count; i++) g_index_shown[i] = keys.shown_at(i);
   int case_num = h.case_num;
   if (case_num < 0 || case_num > count) {
     case_num = count;
@@ -592,19 +655,27 @@ int load_puzzle(int index, char* title, int mode) {
     g_puzzle_id[0] = e.id_lo;
     g_puzzle_id[1] = e.id_hi;
   } else {
-    // A record without an id gets one now; its other flags stay.
-    const ShownRecord by_title = shown_of_entry(e);
+    // A record without an id gets one now; its other flags stay. (Where
+    // nothing is written back the id lives only in memory, and the record
+    // stays known by its bytes as the file holds them.)
     set_new_id(e);
     e.flags |= ENTRY_HAS_ID;
     g_puzzle_id[0] = e.id_lo;
     g_puzzle_id[1] = e.id_hi;
-    if (read_only) {
-      g_unwritten_id_record = by_title;
-      g_unwritten_id_record.kind = SHOWN_TITLE_NO_ID;
-      g_unwritten_id[0] = e.id_lo;
-      g_unwritten_id[1] = e.id_hi;
-    } else if (!write_entry_flags(f.get(), index, e, true)) {
-      log_text(PFILE_WRITE_FAILED, 3);
+    if (!read_only) {
+      if (write_entry_flags(f.get(), index, e, true)) {
+        // The record is the same puzzle with its id: rows that showed it
+        // without one still name it.
+        uint8_t with_id[RECORD_DATA_SIZE];
+        std::memcpy(with_id, rec, sizeof with_id);
+        uint8_t entry[PFILE_ENTRY_SIZE];
+        entry_to_bytes(e, entry);
+        std::memcpy(with_id + 4, entry + 4, 4);
+        std::memcpy(with_id + 16, entry + 16, 8);
+        note_key_change(record_key(rec, sizeof rec), record_key(with_id, sizeof with_id), true);
+      } else {
+        log_text(PFILE_WRITE_FAILED, 3);
+      }
     }
   }
   g_puzzle_has_url = (e.flags & ENTRY_HAS_URL) ? 1 : 0;
@@ -629,6 +700,9 @@ int load_puzzle(int index, char* title, int mode) {
   h.case_num = index;
   if (!read_only && !write_header_in_place(f.get(), h)) log_text(PFILE_WRITE_FAILED, 3);
   g_case_num = index;
+  // The current puzzle's own record, as the file holds it now.
+  RecordKeys now;
+  if (now.read(f.get(), count)) g_puzzle_record = now.shown_at(index, true);
   g_just_loaded = 1;
   hook_reset_view_state();
 
@@ -661,8 +735,9 @@ int save_puzzle(int index, const char* title, const ShownRecord& shown) {
   check_pfile_version(h);
   if (!header_writable(h, path)) return 0;
   const int count = records_in(f.get(), h);
-  // Any negative index appends, as -1 does.
-  const int p = (index < 0 || index > count) ? count : index;
+  // Any negative index appends, as -1 does; so does a save where the list
+  // showed no record (its new-case row), at the file's end as it is now.
+  const int p = (index < 0 || index > count || shown.kind == SHOWN_NO_ROW) ? count : index;
   if (p > MAX_PUZZLES - 1) {
     log_printf(4, "File limit: %d puzzles\n", MAX_PUZZLES);
     return 0;
@@ -706,18 +781,15 @@ int save_puzzle(int index, const char* title, const ShownRecord& shown) {
     return 0;
   }
   h = nh;
-  // The record it replaced was remembered by its id: the memories of the
-  // grid's own puzzle follow it, and a row that showed it still names it.
-  if (p < count && held >= static_cast<size_t>(PFILE_ENTRY_SIZE)) {
-    PfileEntry was;
-    entry_from_bytes(was, old_record.data());
-    const uint32_t old_id[2] = {was.id_lo, was.id_hi}, new_id[2] = {e.id_lo, e.id_hi};
-    if (was.magic == PFILE_MAGIC && (was.flags & ENTRY_HAS_ID)) {
-      if (own) remembered_record_new_id(path, old_id, new_id);
-      if (g_id_changes.size() >= kIdChangesKept) g_id_changes.erase(g_id_changes.begin());
-      g_id_changes.emplace_back(id_key(was.id_lo, was.id_hi), id_key(e.id_lo, e.id_hi));
-    }
+  // A row that showed the record replaced still names it; the memories of
+  // the grid's own puzzle follow it only when it stays that puzzle.
+  if (p < count) {
+    std::vector<uint8_t> was(old_record);
+    was.resize(RECORD_DATA_SIZE, 0);
+    note_key_change(record_key(was.data(), was.size()), record_key(rec, sizeof rec), own);
   }
+  RecordKeys now;
+  if (now.read(f.get(), h.count)) g_puzzle_record = now.shown_at(p, true);
 
   int clues = 0, cands = 0;
   for (int c = 0; c < NCANDS; c++) {
@@ -785,7 +857,9 @@ int insert_puzzle(int index, const char* title, const ShownRecord& shown) {
     log_text("Bad index entry\n", 4);
     return 0;
   }
-  const int p = index > count ? count : index;
+  // Before the new-case row (no record shown there): at the file's end as
+  // it is now.
+  const int p = (index > count || shown.kind == SHOWN_NO_ROW) ? count : index;
   // The new record goes before the one the list showed there.
   if (!record_is_shown(f.get(), path, p, shown, count)) return 0;
 
@@ -819,6 +893,7 @@ int insert_puzzle(int index, const char* title, const ShownRecord& shown) {
   g_puzzle_has_url = (e.flags & ENTRY_HAS_URL) ? 1 : 0;
   g_puzzle_count = count + 1;
   g_case_num = p;
+  g_puzzle_record = shown_record_at(path.c_str(), p, true);
   mark_state_stored();
   cut_records_after_insert(path, p);
   return p + 1;
@@ -873,7 +948,17 @@ void set_puzzle_title(char* title, const char* path, int index, const ShownRecor
   copy_field(e.title, PFILE_TITLE_SIZE, title);
   uint8_t bytes[PFILE_ENTRY_SIZE];
   entry_to_bytes(e, bytes);
-  if (!write_or_restore(f.get(), bytes, sizeof bytes, record_offset(index))) log_text(PFILE_WRITE_FAILED, 3);
+  uint8_t was[RECORD_DATA_SIZE];
+  read_record_data(f.get(), record_offset(index), was);
+  if (!write_or_restore(f.get(), bytes, sizeof bytes, record_offset(index))) {
+    log_text(PFILE_WRITE_FAILED, 3);
+    return;
+  }
+  // The same record, the same puzzle, under its new title.
+  uint8_t now[RECORD_DATA_SIZE];
+  std::memcpy(now, was, sizeof now);
+  std::memcpy(now, bytes, sizeof bytes);
+  note_key_change(record_key(was, sizeof was), record_key(now, sizeof now), true);
 }
 
 int rw_puzzle_url(char* buffer, const char* path, int index, int write, const ShownRecord& shown) {
@@ -886,6 +971,8 @@ int rw_puzzle_url(char* buffer, const char* path, int index, int write, const Sh
     char field[PUZZLE_URL_SIZE];
     copy_field(field, PUZZLE_URL_SIZE, buffer);
     e.flags = is_http_url(field) ? (e.flags | ENTRY_HAS_URL) : (e.flags & ~ENTRY_HAS_URL);
+    uint8_t was[RECORD_DATA_SIZE];
+    read_record_data(f.get(), record_offset(index), was);
     // The flag and the address change together or not at all.
     const off_t flags_at = record_offset(index) + 4;
     uint8_t old_flags[4];
@@ -895,8 +982,19 @@ int rw_puzzle_url(char* buffer, const char* path, int index, int write, const Sh
       platform::overwrite_in_place(f.get(), old_flags, sizeof old_flags, flags_at);
       ok = false;
     }
-    if (!ok) log_text(PFILE_WRITE_FAILED, 3);
-    return ok ? 1 : 0;
+    if (!ok) {
+      log_text(PFILE_WRITE_FAILED, 3);
+      return 0;
+    }
+    // The same record, the same puzzle, with its new address.
+    uint8_t now[RECORD_DATA_SIZE];
+    std::memcpy(now, was, sizeof now);
+    uint8_t entry[PFILE_ENTRY_SIZE];
+    entry_to_bytes(e, entry);
+    std::memcpy(now + 4, entry + 4, 4);
+    std::memcpy(now + REC_URL, field, sizeof field);
+    note_key_change(record_key(was, sizeof was), record_key(now, sizeof now), true);
+    return 1;
   }
   char field[PUZZLE_URL_SIZE] = {};
   if (platform::pread_full(f.get(), field, sizeof field, at) < 0) field[0] = 0;
@@ -921,14 +1019,13 @@ int check_puzzle_id(const char* path, int index) {
   FileHandle f(open_file(path_or_current(path), O_RDONLY));
   PfileHeader h;
   if (!f.ok() || !read_header(f.get(), h)) return -2;
-  if (index < 0 || index >= records_in(f.get(), h)) return -1;
-  PfileEntry e;
-  if (!read_entry(f.get(), index, e)) return -1;
-  if (e.magic == PFILE_MAGIC && (e.flags & ENTRY_HAS_ID) && e.id_lo == g_puzzle_id[0] && e.id_hi == g_puzzle_id[1])
-    return index;
-  const ShownRecord current = current_puzzle_shown();
-  if (current.kind == SHOWN_TITLE_NO_ID && entry_is_shown(e, current)) return index;
-  return -1;
+  const int count = records_in(f.get(), h);
+  if (index < 0 || index >= count || g_puzzle_record.kind != SHOWN_RECORD) return -1;
+  // The record there must be the current puzzle's own, not one that shares
+  // its id (another program's copy) or its title.
+  RecordKeys now;
+  if (!now.read(f.get(), count)) return -1;
+  return now.holds(index, g_puzzle_record, true) ? index : -1;
 }
 
 bool read_record_entry(const char* path, int index, PfileEntry& entry, char url[PUZZLE_URL_SIZE]) {

@@ -172,35 +172,48 @@ extern SharedWord<int> g_just_loaded;
 // ---- Records as a list showed them ----------------------------------------------
 // A command that writes over, edits or removes a record by its row, or puts
 // records before a row, names the record it means by what its list showed
-// at that row. The write goes on only while the file still holds that record
-// there; when another program or run changed the file since the list was
+// at that row: the record's bytes as they were read (its key, a digest of
+// its entry, cube and settings block), and which of the records with those
+// bytes it was (a record copied byte for byte by another program, or an
+// older file's records without ids, may share them). The write goes on only
+// while the file still holds that record there, as the same one of its
+// twins; when another program or run changed the file since the list was
 // read, nothing is written, the log says why (naming the file) and the
-// puzzle list is read again.
+// puzzle list is read again. A record is found again at another row only
+// when no other record of the file could be it.
 enum : int32_t {
-  SHOWN_NO_ROW = 0,   // no record shown there (past the list's rows): an append
-  SHOWN_DAMAGED = 1,  // a row that held no valid record (" <no puzzle> ")
-  SHOWN_TITLE = 2,    // a record without an id yet (the template's): known by its title
-  SHOWN_ID = 3,       // a record known by its id
-  // The current puzzle's record where its load could write no id (the
-  // methods library): known by its title while it has no id of its own.
-  SHOWN_TITLE_NO_ID = 4,
+  SHOWN_NO_ROW = 0,  // no record shown there (past the list's rows): an append at the file's end
+  SHOWN_RECORD = 1,  // a record (also one that is no valid record: " <no puzzle> ")
 };
 struct ShownRecord {
   int32_t kind = SHOWN_NO_ROW;
-  uint32_t id[2] = {0, 0};
-  char title[PFILE_TITLE_SIZE] = {};
+  uint64_t key = 0;   // the record's bytes as read (record_key)
+  int32_t twin = 0;   // the records before it with the same bytes
+  int32_t twins = 1;  // the records of the file with those bytes, itself too
 };
+// The digest of a record's entry, cube and settings block (RECORD_DATA_SIZE
+// bytes; what a short last record lacks counts as zeros).
+uint64_t record_key(const uint8_t* record, size_t size);
 // What the index read last showed at each of its rows (read_pfile_index).
 extern ShownRecord g_index_shown[MAX_PUZZLES];
-// What a list shows of the record with this entry.
-ShownRecord shown_of_entry(const PfileEntry& entry);
-// True when the entry is the record shown. A record without an id is known
-// by its title also after a load has given it one; a record by its id also
-// after a save of this run wrote over it (a resave gives it a new id).
-bool entry_is_shown(const PfileEntry& entry, const ShownRecord& shown);
-// The record of the current puzzle, known by g_puzzle_id (what a resave
-// writes over).
+// What a list read now would show at row index of the puzzle file at path
+// (null: the current file); nothing shown when the file holds no record
+// there. With puzzle, the twins are counted as the current puzzle's record
+// is (below).
+ShownRecord shown_record_at(const char* path, int index, bool puzzle = false);
+// The current puzzle's own record, as its load, save or insert left it (or
+// the reload that found it again): what a resave writes over, and what
+// check_puzzle_id looks for. Changes this run made to it since (a title, a
+// web address, the id a load gave it, a resave of the grid into it) keep it
+// that record; a save of another puzzle over it does not. Nothing (the
+// kind SHOWN_NO_ROW) before the first load.
+extern ShownRecord g_puzzle_record;
 ShownRecord current_puzzle_shown();
+// The row of the puzzle file at path (null: the current file) that holds
+// the record shown (puzzle: the current puzzle's record, as check_puzzle_id
+// knows it), found only when no other record of the file could be it; -1
+// when none, or more than one, could be; -2 when the file cannot be read.
+int find_shown_record(const char* path, const ShownRecord& shown, bool puzzle = false);
 
 // A puzzle file's header: version 1, a count not below 0, and zeros after
 // them. A file whose header is not one (another kind of file with a name
@@ -253,10 +266,12 @@ void set_puzzle_title(char* title, const char* path, int index, const ShownRecor
 // index, which must be the record shown; 1 read or written, else 0.
 int rw_puzzle_url(char* buffer, const char* path, int index, int write, const ShownRecord& shown);
 // Index of the first record carrying the id; -1 none, -2 file not opened.
-// A null path means the current file.
+// A null path means the current file. An id may be shared (another
+// program's copy of a record, or a load ended between its writes): no
+// command finds a record by it (find_shown_record).
 int find_puzzle_id(const char* path, uint32_t id_lo, uint32_t id_hi);
-// index when that record is valid, has an id and carries g_puzzle_id; -1
-// otherwise; -2 file not opened.
+// index when that record is the current puzzle's own record
+// (g_puzzle_record); -1 otherwise; -2 file not opened.
 int check_puzzle_id(const char* path, int index);
 // The entry and the stored web address of record index of the file at path
 // (null: the current file); false, with nothing logged, when the file does

@@ -45,6 +45,8 @@ char g_last_pfile_dir[PFILE_DIR_SIZE];
 int g_last_puzzle_index = 0;
 int g_last_puzzle_sel = 0;
 uint32_t g_last_puzzle_id[2];
+ShownRecord g_orig_puzzle_record;
+ShownRecord g_last_puzzle_record;
 
 namespace {
 
@@ -76,7 +78,7 @@ const EngineState kState{haveorgiload,           g_orig_pfile_name,   g_orig_pfi
                          g_orig_puzzle_sel,      g_orig_puzzle_id,    g_orig_puzzle_title,   g_orig_puzzle_has_url,
                          g_orig_record_url_found, g_orig_record_url,  g_orig_unsaved,        g_orig_givens_replaced,
                          havelastload,           g_last_pfile_name,   g_last_pfile_dir,      g_last_puzzle_index,
-                         g_last_puzzle_sel,      g_last_puzzle_id};
+                         g_last_puzzle_sel,      g_last_puzzle_id,    g_orig_puzzle_record,  g_last_puzzle_record};
 
 constexpr char CLIPBOARD_WRITE_FAILED[] = "Can't write copy file\n";
 
@@ -120,18 +122,6 @@ bool read_record(int src, int index, uint8_t (&rec)[g_record_size]) {
   return platform::pread_full(src, rec, sizeof rec, record_offset(index)) >= 0;
 }
 
-// The id of record index of the open puzzle file src, in id; false when it
-// cannot be read.
-bool record_id(int src, int index, uint32_t (&id)[2]) {
-  uint8_t rec[g_record_size];
-  if (!read_record(src, index, rec)) return false;
-  PfileEntry e;
-  entry_from_bytes(e, rec);
-  id[0] = e.id_lo;
-  id[1] = e.id_hi;
-  return true;
-}
-
 bool write_header(platform::ReplacementFile& out, const PfileHeader& h) {
   uint8_t bytes[PFILE_HEADER_SIZE];
   header_to_bytes(h, bytes);
@@ -159,7 +149,8 @@ std::vector<uint8_t> selection(const uint16_t* indices, int count, int n) {
   return chosen;
 }
 
-// The remembered puzzle of a reload.
+// The remembered puzzle of a reload: its file, row and id, and its record
+// (what no other record of the file shares).
 struct Memory {
   int& have;
   char* name;
@@ -167,14 +158,17 @@ struct Memory {
   int& index;
   int& sel;
   uint32_t* id;
+  ShownRecord& record;
 };
 
 Memory orig_memory() {
-  return {haveorgiload, g_orig_pfile_name, g_orig_pfile_dir, g_orig_puzzle_index, g_orig_puzzle_sel, g_orig_puzzle_id};
+  return {haveorgiload,       g_orig_pfile_name, g_orig_pfile_dir,    g_orig_puzzle_index,
+          g_orig_puzzle_sel,  g_orig_puzzle_id,  g_orig_puzzle_record};
 }
 
 Memory last_memory() {
-  return {havelastload, g_last_pfile_name, g_last_pfile_dir, g_last_puzzle_index, g_last_puzzle_sel, g_last_puzzle_id};
+  return {havelastload,       g_last_pfile_name, g_last_pfile_dir,    g_last_puzzle_index,
+          g_last_puzzle_sel,  g_last_puzzle_id,  g_last_puzzle_record};
 }
 
 void remember_file(const Memory& m) {
@@ -182,6 +176,7 @@ void remember_file(const Memory& m) {
   copy_field(m.dir, PFILE_DIR_SIZE, g_pfile_dir);
   m.id[0] = g_puzzle_id[0];
   m.id[1] = g_puzzle_id[1];
+  m.record = g_puzzle_record;
 }
 
 // Steps 2 to 4 of both reloads.
@@ -196,6 +191,7 @@ int reload(const Memory& m, bool orig) {
   g_puzzle_sel = m.sel;
   g_puzzle_id[0] = m.id[0];
   g_puzzle_id[1] = m.id[1];
+  g_puzzle_record = m.record;
   // The original is brought back once.
   if (orig) haveorgiload = 0;
 
@@ -209,8 +205,10 @@ int reload(const Memory& m, bool orig) {
     g_puzzle_index = -1;
     g_puzzle_sel = 0;
   } else if (found == -1) {
-    // The record moved, or holds another puzzle now: looked up by its id.
-    const int at = find_puzzle_id(nullptr, m.id[0], m.id[1]);
+    // The record moved, or another puzzle is there now: found again where
+    // no other record could be taken for it (never the first of records
+    // that share its id or its title); else the puzzle has no record.
+    const int at = find_shown_record(nullptr, m.record, true);
     if (at >= 0) {
       log_text("Puzzle number reassigned\n", 1);
       g_puzzle_index = at;
@@ -237,6 +235,13 @@ bool take_record_entry(char* url) {
   copy_field(g_puzzle_title, PFILE_TITLE_SIZE, e.title);
   g_puzzle_has_url = (e.flags & ENTRY_HAS_URL) ? 1 : 0;
   copy_field(url, PUZZLE_URL_SIZE, stored);
+  // The record as it is now (its id and bytes), where a resave writes.
+  if (e.flags & ENTRY_HAS_ID) {
+    g_puzzle_id[0] = e.id_lo;
+    g_puzzle_id[1] = e.id_hi;
+  }
+  const ShownRecord now = shown_record_at(nullptr, g_puzzle_index, true);
+  if (now.kind == SHOWN_RECORD) g_puzzle_record = now;
   return true;
 }
 
@@ -383,8 +388,8 @@ int copy_records(const uint16_t* indices, int count, const ShownRecord* shown) {
     log_text("Cut beyond end of file4\n", 3);
     return 0;
   }
-  for (int i = 0; i < count; i++)
-    if (!record_is_shown(src.get(), current_pfile_path(), indices[i], shown[i], n)) return 0;
+  const std::vector<int> rows(indices, indices + count);
+  if (!rows_are_shown(src.get(), current_pfile_path(), rows.data(), shown, count, n)) return 0;
   // Cut puzzles the clipboard file keeps, and whatever else stands at its
   // name, go aside before its replacement is made at that name (a link there
   // would lead the replacement elsewhere).
@@ -443,8 +448,8 @@ int cut_records(const uint16_t* indices, int count, int follow, const ShownRecor
     log_text("Cut beyond end of file\n", 3);
     return -2;
   }
-  for (int i = 0; i < count; i++)
-    if (!record_is_shown(src.get(), path, indices[i], shown[i], n)) return -2;
+  const std::vector<int> rows(indices, indices + count);
+  if (!rows_are_shown(src.get(), path, rows.data(), shown, count, n)) return -2;
   const std::vector<uint8_t> chosen = selection(indices, count, n);
   const int kept = n - static_cast<int>(std::count(chosen.begin(), chosen.end(), 1));
 
@@ -458,6 +463,16 @@ int cut_records(const uint16_t* indices, int count, int follow, const ShownRecor
     cut.case_num = follow - static_cast<int>(std::count(chosen.begin(), chosen.begin() + follow, 1));
   else
     cut.case_num = kept == 0 ? 0 : std::min(first_cut, kept - 1);
+  // The records that stay, as lists of the file will show them: what a
+  // put-back of the records cut finds them by.
+  RecordKeys before;
+  if (!before.read(src.get(), n)) before.keys.assign(static_cast<size_t>(n), 0);
+  RecordKeys after;
+  for (int i = 0; i < n; i++)
+    if (!chosen[static_cast<size_t>(i)]) after.keys.push_back(before.keys[static_cast<size_t>(i)]);
+  const auto stays = [&](int i) {
+    return after.shown_at(i - static_cast<int>(std::count(chosen.begin(), chosen.begin() + i, 1)));
+  };
   // The number moved off the last puzzle used (and no current puzzle took
   // it): its record, and the record that holds the number in its stead, so
   // that a put-back of the records cut gives the number back.
@@ -470,14 +485,18 @@ int cut_records(const uint16_t* indices, int count, int follow, const ShownRecor
     removal.number_moved = was_cut || was - cut_before != cut.case_num;
     if (removal.number_moved && was_cut)
       removal.last_used = cut_before;
-    else if (removal.number_moved && !record_id(src.get(), was, removal.last_used_id))
-      removal.number_moved = false;
+    else if (removal.number_moved)
+      removal.last_used_record = stays(was);
     removal.stand_in_none = kept == 0;
-    for (int i = 0, to = 0; removal.number_moved && kept > 0 && i < n; i++) {
-      if (chosen[i] || to++ < cut.case_num) continue;
-      if (!record_id(src.get(), i, removal.stand_in_id)) removal.number_moved = false;
-      break;
-    }
+    if (kept > 0) removal.stand_in_record = after.shown_at(cut.case_num);
+  }
+  // Each record cut goes back before the record that followed it (none:
+  // the file's end).
+  for (int i = 0; i < n; i++) {
+    if (!chosen[static_cast<size_t>(i)]) continue;
+    int next = i + 1;
+    while (next < n && chosen[static_cast<size_t>(next)]) next++;
+    removal.followers.push_back(next < n ? stays(next) : ShownRecord{});
   }
   bool ok = write_header(out, cut);
   int result = -1;
@@ -534,7 +553,9 @@ int paste_records(int position, const ShownRecord& shown) {
   }
   if (pasted == 0) return 0;
 
-  const int p = std::min(position, n);
+  // Before the list's closing row (no record shown there): at the file's
+  // end as it is now.
+  const int p = shown.kind == SHOWN_NO_ROW ? n : std::min(position, n);
   // The records go before the one the list showed there.
   if (!record_is_shown(src.get(), path, p, shown, n)) return 0;
   if (n + pasted > MAX_PUZZLES - 1) {
@@ -589,31 +610,51 @@ constexpr char PUT_BACK_FAILED[] = "Can't put back cut puzzles\n";
 
 // The Cut of cut moved the file's last puzzle used, and the number still
 // names the record it was moved onto (nothing chose another since), in the
-// file being rewritten by rw.
-bool number_on_stand_in(const PfileRewrite& rw, const CutRecords& cut) {
+// file being rewritten by rw, whose records are keys.
+bool number_on_stand_in(const PfileRewrite& rw, const RecordKeys& keys, const CutRecords& cut) {
   const int n = rw.count, number = rw.header.case_num;
   if (!cut.number_moved) return false;
   if (cut.stand_in_none) return n == 0;
-  uint32_t id[2];
-  return number >= 0 && number < n && record_id(rw.src.get(), number, id) && id[0] == cut.stand_in_id[0] &&
-         id[1] == cut.stand_in_id[1];
+  return number >= 0 && number < n && keys.holds(number, cut.stand_in_record);
 }
 
-// The index of the record with the id id in the file being rewritten by
-// rw, or -1.
-int record_with_id(const PfileRewrite& rw, const uint32_t (&id)[2]) {
-  for (int i = 0; i < rw.count; i++) {
-    uint32_t at[2];
-    if (record_id(rw.src.get(), i, at) && at[0] == id[0] && at[1] == id[1]) return i;
+// The rows of the file (keys) before which the records of cut go back, one
+// for each, ascending: before the record that followed each, found where no
+// other record could be it; else (that record gone, or a record after them
+// all) at the place the records keep among the file's (positions), at most
+// at its end. The records placed so are said in the log.
+std::vector<int> put_back_rows(const std::string& path, const RecordKeys& keys, const CutRecords& cut) {
+  const int n = keys.count(), k = cut.count();
+  std::vector<int> rows(static_cast<size_t>(k));
+  int placed_by_number = 0, first_by_number = -1;
+  for (int j = 0; j < k; j++) {
+    const size_t at = static_cast<size_t>(j);
+    const ShownRecord next = at < cut.followers.size() ? cut.followers[at] : ShownRecord{};
+    int row = next.kind == SHOWN_RECORD ? keys.row_of(next) : -1;
+    if (row < 0) {
+      const int wanted = at < cut.positions.size() ? cut.positions[at] - j : 0;
+      row = std::clamp(wanted, 0, n);
+      if (next.kind == SHOWN_RECORD) {
+        placed_by_number++;
+        if (first_by_number < 0) first_by_number = j;
+      }
+    }
+    // They keep their order among themselves.
+    rows[at] = j > 0 ? std::max(row, rows[at - 1]) : row;
   }
-  return -1;
+  if (placed_by_number > 0)
+    log_printf(4,
+               "%d cut puzzle%s put back in %s by number (from number %d): "
+               "the puzzle that followed %s there is gone\n",
+               placed_by_number, plural(placed_by_number), path.c_str(),
+               rows[static_cast<size_t>(first_by_number)] + first_by_number + 1,
+               placed_by_number == 1 ? "it" : "them");
+  return rows;
 }
 
 // The records put back into the puzzle file at path, each at its own place
-// (at most at the end of the file as it is then: ascending, so that each
-// insertion keeps the later places right), with their ids; the case number
-// follows its record. The index of each there, or empty (logged) when the
-// file cannot take them.
+// (put_back_rows), with their ids; the case number follows its record. The
+// index of each there, or empty (logged) when the file cannot take them.
 std::vector<int> insert_records(const std::string& path, const CutRecords& cut) {
   PfileRewrite rw;
   constexpr PfileRewriteTexts kTexts{PUT_BACK_FAILED, PUT_BACK_FAILED, PUT_BACK_FAILED};
@@ -624,22 +665,21 @@ std::vector<int> insert_records(const std::string& path, const CutRecords& cut) 
     log_printf(4, "File limit: %d puzzles\n", MAX_PUZZLES);
     return {};
   }
+  RecordKeys keys;
+  if (!keys.read(rw.src.get(), n)) keys.keys.assign(static_cast<size_t>(n), 0);
+  const std::vector<int> before = put_back_rows(path, keys, cut);
   std::vector<int> at(static_cast<size_t>(k));
-  for (int j = 0; j < k; j++) {
-    const int wanted = j < static_cast<int>(cut.positions.size()) ? cut.positions[static_cast<size_t>(j)] : 0;
-    const int low = j == 0 ? 0 : at[static_cast<size_t>(j) - 1] + 1;
-    at[static_cast<size_t>(j)] = std::clamp(wanted, low, n + j);
-  }
+  for (int j = 0; j < k; j++) at[static_cast<size_t>(j)] = before[static_cast<size_t>(j)] + j;
   PfileHeader h = rw.header;
   h.count = n + k;
   // The number goes back to the record the Cut took it from, one of these
   // or one of the file's, while nothing chose another since; else it
   // follows its record.
-  const bool back = number_on_stand_in(rw, cut);
+  const bool back = number_on_stand_in(rw, keys, cut);
   if (back && cut.last_used >= 0 && cut.last_used < k) {
     h.case_num = at[static_cast<size_t>(cut.last_used)];
   } else {
-    const int stayed = back && cut.last_used < 0 ? record_with_id(rw, cut.last_used_id) : -1;
+    const int stayed = back && cut.last_used < 0 ? keys.row_of(cut.last_used_record) : -1;
     if (stayed >= 0) h.case_num = stayed;
     if (h.case_num >= 0) {
       int moved = 0;
@@ -759,10 +799,12 @@ CutRecords note_cut_records(const uint16_t* indices, int count) {
   if (removal.path == cut.path && removal.number_moved) {
     cut.number_moved = true;
     cut.last_used = removal.last_used;
-    std::copy_n(removal.last_used_id, 2, cut.last_used_id);
+    cut.last_used_record = removal.last_used_record;
     cut.stand_in_none = removal.stand_in_none;
-    std::copy_n(removal.stand_in_id, 2, cut.stand_in_id);
+    cut.stand_in_record = removal.stand_in_record;
   }
+  if (removal.path == cut.path && removal.followers.size() == cut.positions.size())
+    cut.followers = std::move(removal.followers);
   cut.records.resize(static_cast<size_t>(k > 0 ? k : 0) * g_record_size);
   if (k <= 0 || k != static_cast<int>(cut.positions.size()) ||
       platform::pread_full(clip.get(), cut.records.data(), cut.records.size(), PFILE_HEADER_SIZE) !=
@@ -866,15 +908,6 @@ void cut_records_after_removal(const std::string& path, int index) {
   waiting_after_removal(path, removed);
 }
 
-void remembered_record_new_id(const std::string& path, const uint32_t old_id[2], const uint32_t new_id[2]) {
-  for (const Memory& m : {orig_memory(), last_memory()}) {
-    if (!m.have || m.id[0] != old_id[0] || m.id[1] != old_id[1]) continue;
-    if (!platform::same_entry(platform::join_path(m.dir, m.name), path)) continue;
-    m.id[0] = new_id[0];
-    m.id[1] = new_id[1];
-  }
-}
-
 int index_after_put_back(const PutBack& back, int index) {
   if (index < 0) return index;
   int moved = 0;
@@ -946,8 +979,12 @@ void mark_backup_loaded() {
 int reload_last_puzzle() {
   const int code = reload(last_memory(), false);
   // The grid is that record's puzzle: its title and web address as the
-  // record holds them now.
-  if (code == RELOAD_INDEX) take_record_entry(g_puzzle_url);
+  // record holds them now, and the record as it is now is remembered.
+  if (code == RELOAD_INDEX && take_record_entry(g_puzzle_url)) {
+    g_last_puzzle_index = g_puzzle_index;
+    g_last_puzzle_sel = g_puzzle_sel;
+    remember_file(last_memory());
+  }
   return code;
 }
 
@@ -1013,10 +1050,26 @@ void follow_renamed_entry(const std::string& from, const std::string& to) {
 }
 
 void save_last_index() {
+  // An index in another file than the last puzzle's (one the explorer
+  // shows) is not the current puzzle's: its record and title stay.
+  if (havelastload && is_last_pfile() == 0) return;
   if (havelastload)
     save_last(0);
   else
     set_main_title(g_pfile_dir, g_pfile_name, g_puzzle_index);
+}
+
+void detach_last_puzzle() {
+  // The current file is the puzzle's own one also when it is gone now (the
+  // same path).
+  const bool own = havelastload == 0 || is_last_pfile() != 0 || last_pfile_path() == current_pfile_path();
+  if (own) g_puzzle_index = -1;
+  if (havelastload) {
+    g_last_puzzle_index = -1;
+    set_main_title(g_last_pfile_dir, g_last_pfile_name, -1);
+  } else {
+    set_main_title(g_pfile_dir, g_pfile_name, -1);
+  }
 }
 
 void detach_from_record() {

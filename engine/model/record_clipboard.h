@@ -58,6 +58,10 @@ extern char g_last_pfile_dir[PFILE_DIR_SIZE];
 extern int g_last_puzzle_index;
 extern int g_last_puzzle_sel;
 extern uint32_t g_last_puzzle_id[2];
+// The records of the original and of the last puzzle (g_puzzle_record when
+// they were remembered).
+extern ShownRecord g_orig_puzzle_record;
+extern ShownRecord g_last_puzzle_record;
 
 // ---- Records through the clipboard file ------------------------------------------------
 // Deletes the clipboard file (quietly when there is none). A clipboard file
@@ -106,18 +110,22 @@ struct CutRecords {
   std::vector<int> positions;    // the index of each there once all are back, ascending
   std::vector<uint8_t> records;  // whole records, in file order
   std::string file;              // the file that keeps them too (header and records); empty: none
+  // The record of the file that followed each of them there (none: the
+  // file's end), as a list of the file after the Cut shows it: each goes
+  // back before it, found where no other record could be it; where it is
+  // not, at its position, said in the log.
+  std::vector<ShownRecord> followers;
   // The Cut moved the file's last puzzle used (its header's number) off its
-  // record, onto the record with the id stand_in_id (or, with stand_in_none,
-  // onto no record: the file was left empty). While the file's number still
-  // names that record, the put-back gives the number back: to record
-  // last_used of these, or (last_used -1) to the record of the file with the
-  // id last_used_id. Not so when the Cut gave the number to the current
-  // puzzle, which stayed.
+  // record, onto the record stand_in_record (or, with stand_in_none, onto no
+  // record: the file was left empty). While the file's number still names
+  // that record, the put-back gives the number back: to record last_used of
+  // these, or (last_used -1) to the record of the file last_used_record.
+  // Not so when the Cut gave the number to the current puzzle, which stayed.
   bool number_moved = false;
   int last_used = -1;
-  uint32_t last_used_id[2] = {0, 0};
+  ShownRecord last_used_record;
   bool stand_in_none = false;
-  uint32_t stand_in_id[2] = {0, 0};
+  ShownRecord stand_in_record;
   int count() const { return static_cast<int>(records.size() / g_record_size); }
 };
 // The clipboard's records were cut from the current puzzle file, named there
@@ -161,12 +169,6 @@ int index_after_put_back(const PutBack& back, int index);
 // waiting to go back there keep their place among its records.
 void cut_records_after_insert(const std::string& path, int index);
 void cut_records_after_removal(const std::string& path, int index);
-// A save of the grid into its own record (grid_is_own_puzzle, asked before
-// the write) gave that record of the puzzle file at path, which held the id
-// old_id, a new id (a resave replaces the record with a new one): the
-// original and the last puzzle remembered by that id follow it, so that the
-// closing of the explorer finds them in that record again.
-void remembered_record_new_id(const std::string& path, const uint32_t old_id[2], const uint32_t new_id[2]);
 
 // ---- Backup and reloads --------------------------------------------------------------------
 // Remembers the current puzzle and writes its cube and settings block to the
@@ -206,9 +208,15 @@ int is_last_pfile();
 std::string last_pfile_path();
 void forget_last();
 // The current index changed: save_last(0) where a last puzzle is
-// remembered; where none is (none loaded yet, or a reload found its record
-// gone) the title still follows g_puzzle_index.
+// remembered and the current file is its file; where none is (none loaded
+// yet, or a reload found its record gone) the title still follows
+// g_puzzle_index. An index of another file (one the explorer shows) leaves
+// the last puzzle, its record and the title as they are.
 void save_last_index();
+// The current puzzle leaves the record of its own file (that file, or the
+// record, went away): the last puzzle's index becomes -1, and so does
+// g_puzzle_index while the current file is that file; the title says so.
+void detach_last_puzzle();
 // A file or folder renamed from from to to: every path the store remembers
 // that names it or lies inside it (the current puzzle file, the memories of
 // the original and the last puzzle, the file cut puzzles wait to go back to)

@@ -1720,7 +1720,7 @@ TEST_F(PuzzleFiles, AWriteByRowAfterTheFileChangedWritesNothingAndTheListIsReadA
     // record for the current puzzle).
     set_grid(kGridB);
     ASSERT_EQ(insert_puzzle(0, "other", shown_now(0)), 1);
-    std::copy(current.id, current.id + 2, g_puzzle_id);
+    g_puzzle_record = current;
     const Bytes changed = read_file(pfile());
     for (const RowWrite& write : writes) {
       SCOPED_TRACE(testing::Message() << write.name << (ids ? "" : " of records without ids"));
@@ -1742,7 +1742,10 @@ TEST_F(PuzzleFiles, AWriteByRowAfterTheFileChangedWritesNothingAndTheListIsReadA
     }
   }
 
-  // A row the list did not show: another program added a fourth record.
+  // The new-case row (no record shown there): another program appended a
+  // fourth record since. A save, an insert and a paste there go after it,
+  // at the file's end as it is now; nothing is refused, the record it added
+  // stays.
   fs::remove(pfile());
   make_file({"a", "b", "c"});
   shown_by_list();
@@ -1750,16 +1753,16 @@ TEST_F(PuzzleFiles, AWriteByRowAfterTheFileChangedWritesNothingAndTheListIsReadA
   ASSERT_EQ(save_puzzle(-1, "d"), 1);
   const Bytes four = read_file(pfile());
   gui_record().clear();
-  g_puzzle_sel = 3;
-  EXPECT_EQ(save_puzzle(3, "x", ShownRecord{}), 0);
-  EXPECT_EQ(g_puzzle_sel, 4);  // the new-case row
-  EXPECT_EQ(insert_puzzle(3, "x", ShownRecord{}), 0);
-  EXPECT_EQ(paste_records(3, ShownRecord{}), 0);
-  EXPECT_EQ(read_file(pfile()), four);
-  EXPECT_EQ(gui_record().count_logged(pfile().string() +
-                                      " changed since its list was read (puzzle 4 is not the one shown): "
-                                      "nothing written, the list is read again\n"),
-            3);
+  EXPECT_EQ(save_puzzle(3, "x", ShownRecord{}), 1);
+  EXPECT_EQ(g_case_num, 4);
+  EXPECT_EQ(insert_puzzle(3, "y", ShownRecord{}), 6);
+  EXPECT_EQ(paste_records(3, ShownRecord{}), 1);
+  EXPECT_EQ(g_case_num, 6);
+  EXPECT_EQ(titles(), (std::vector<std::string>{"a", "b", "c", "d", "x", "y", "clip"}));
+  const Bytes now = read_file(pfile());
+  EXPECT_TRUE(std::equal(four.begin() + static_cast<long>(rec_at(0)), four.end(),
+                         now.begin() + static_cast<long>(rec_at(0))));
+  EXPECT_FALSE(gui_record().logged("changed since its list was read")) << gui_record().all_logs();
 
   // A row whose record another program removed: the last one.
   fs::remove(pfile());
@@ -1782,18 +1785,20 @@ TEST_F(PuzzleFiles, AWriteByRowAfterTheFileChangedWritesNothingAndTheListIsReadA
       << gui_record().all_logs();
 }
 
-// The list is not read again after a load or a resave, and its rows still
-// name their records: a record without an id by its title, also once a load
-// has given it an id; a record by its id, also once resaves (two here) gave
-// it new ones. Writes by those rows go through.
+// The list is not read again after a load, a resave or an edit of a title
+// or a web address, and its rows still name their records, which are known
+// by their bytes: a record without an id also once a load has given it one;
+// a record with one also once resaves (two here) gave it new ones, or its
+// title and address were edited. Writes by those rows go through, and the
+// current puzzle's record stays its own through the edits.
 TEST_F(PuzzleFiles, ARowStillNamesItsRecordAfterALoadOrAResaveOfThisRun) {
   make_file({"a", "b", "c"});
   Bytes b = read_file(pfile());
   put_le(b, rec_at(1) + 4, 0, 4);  // record 1 has no id
   write_file(pfile(), b);
   const std::vector<ShownRecord> shown = shown_by_list();
-  EXPECT_EQ(shown[1].kind, SHOWN_TITLE);
-  EXPECT_EQ(shown[2].kind, SHOWN_ID);
+  EXPECT_EQ(shown[1].kind, SHOWN_RECORD);
+  EXPECT_EQ(shown[2].kind, SHOWN_RECORD);
   // The check before a command's dialog lets the rows through, all at once
   // and past the last, and logs nothing.
   gui_record().clear();
@@ -1809,8 +1814,111 @@ TEST_F(PuzzleFiles, ARowStillNamesItsRecordAfterALoadOrAResaveOfThisRun) {
   EXPECT_EQ(save_puzzle(1, "b", shown[1]), 1);
   ASSERT_EQ(load_puzzle(2, title, LOAD_PFILE), 1);
   for (int resave = 0; resave < 2; resave++) ASSERT_EQ(save_puzzle(2, "c", current_puzzle_shown()), 1);
+  // The current puzzle's title and web address edited in its record.
+  char edited[] = "c, edited";
+  set_puzzle_title(edited, nullptr, 2, shown[2]);
+  char url[PUZZLE_URL_SIZE] = "http://c.org/edited";
+  ASSERT_EQ(rw_puzzle_url(url, nullptr, 2, 1, shown[2]), 1);
+  EXPECT_EQ(check_puzzle_id(nullptr, 2), 2);
+  ASSERT_EQ(save_puzzle(2, "c", current_puzzle_shown()), 1);
   EXPECT_EQ(delete_puzzle(2, shown[2]), 1);
   EXPECT_EQ(delete_puzzle(1, shown[1]), 1);
   EXPECT_EQ(titles(), std::vector<std::string>{"a"});
+}
+
+// Two records of one id: "c" carries the id of "a" (another program's copy,
+// or a load ended between its writes). The current puzzle, "c", is known by
+// its bytes: once another program removed "b", a write by a row that no
+// longer holds its record is refused, and the selection and the current
+// puzzle follow "c" (not the first record of its id); a resave then writes
+// over "c" and leaves "a" as it was. Where "c" cannot be told apart from a
+// byte copy that other program made of it, it is found nowhere: the write
+// by its row, and the resave, write nothing.
+TEST_F(PuzzleFiles, TwoRecordsOfOneIdAreToldApartByTheirBytes) {
+  struct Case {
+    const char* name;
+    bool copy_of_c;  // the other program appended a byte copy of "c" too
+    int current;     // the current puzzle's and the selection's row after the refusal
+  } cases[] = {
+      {"b removed", false, 1},
+      {"b removed, a copy of c added", true, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(pfile());
+    make_file({"a", "b", "c"});
+    Bytes b = read_file(pfile());
+    std::copy_n(b.begin() + static_cast<long>(rec_at(0) + 16), 8, b.begin() + static_cast<long>(rec_at(2) + 16));
+    b.resize(rec_at(3), 0);
+    write_file(pfile(), b);
+    char title[PFILE_TITLE_SIZE];
+    ASSERT_EQ(load_puzzle(2, title, LOAD_PFILE), 1);
+    g_puzzle_index = 2;
+    g_puzzle_sel = 2;
+    const std::vector<ShownRecord> shown = shown_by_list();
+
+    // The other program's change: "b" out (and a copy of "c" at the end).
+    Bytes changed(b.begin(), b.begin() + static_cast<long>(rec_at(1)));
+    changed.insert(changed.end(), b.begin() + static_cast<long>(rec_at(2)), b.end());
+    if (c.copy_of_c) changed.insert(changed.end(), b.begin() + static_cast<long>(rec_at(2)), b.end());
+    put_le(changed, 0, c.copy_of_c ? 3 : 2, 4);
+    write_file(pfile(), changed);
+    gui_record().clear();
+    EXPECT_EQ(delete_puzzle(2, shown[2]), 0);
+    EXPECT_EQ(read_file(pfile()), changed);
+    EXPECT_TRUE(gui_record().logged("changed since its list was read")) << gui_record().all_logs();
+    EXPECT_EQ(g_puzzle_index, c.current);
+    EXPECT_EQ(g_puzzle_sel, c.current);
+    EXPECT_EQ(check_puzzle_id(nullptr, 0), -1);  // "a", of the same id
+
+    set_grid(kGridB);
+    const bool told_apart = !c.copy_of_c;
+    EXPECT_EQ(check_puzzle_id(nullptr, g_puzzle_index), told_apart ? g_puzzle_index.load() : -1);
+    EXPECT_EQ(save_puzzle(g_puzzle_index, "c", current_puzzle_shown()), told_apart ? 1 : 0);
+    const Bytes after = read_file(pfile());
+    EXPECT_TRUE(std::equal(changed.begin() + static_cast<long>(rec_at(0)),
+                           changed.begin() + static_cast<long>(rec_at(1)),
+                           after.begin() + static_cast<long>(rec_at(0))))
+        << "record \"a\" was written";
+    if (told_apart) {
+      EXPECT_EQ(titles(), (std::vector<std::string>{"a", "c"}));
+      EXPECT_EQ(find_shown_record(nullptr, current_puzzle_shown(), true), 1);
+    } else {
+      EXPECT_EQ(after, changed);
+      EXPECT_EQ(find_shown_record(nullptr, current_puzzle_shown(), true), -1);
+    }
+  }
+}
+
+// Records of an older file without ids, all titled "": known by their bytes,
+// not by their title. Once another program removed the first, no write by
+// the second row (which showed "b" and holds "c" now) writes anything: the
+// list is read again, with the selection on "b".
+TEST_F(PuzzleFiles, RecordsWithoutIdsAreKnownByTheirBytesNotByTheirTitle) {
+  Bytes clipboard;
+  ASSERT_NO_FATAL_FAILURE(clip_from_another_file(&clipboard));
+  make_file({"", "", ""});
+  Bytes b = read_file(pfile());
+  for (int i = 0; i < 3; i++) put_le(b, rec_at(i) + 4, 0, 4);
+  write_file(pfile(), b);
+  Bytes changed(b.begin(), b.begin() + static_cast<long>(rec_at(0)));
+  changed.insert(changed.end(), b.begin() + static_cast<long>(rec_at(1)), b.end());
+  put_le(changed, 0, 2, 4);
+  for (const RowWrite& write : row_writes()) {
+    if (!write.by_row) continue;
+    SCOPED_TRACE(write.name);
+    write_file(pfile(), b);
+    const std::vector<ShownRecord> shown = shown_by_list();
+    write_file(pfile(), changed);
+    g_puzzle_index = -1;
+    g_puzzle_sel = 1;
+    gui_record().clear();
+    EXPECT_FALSE(write.run(shown));
+    EXPECT_EQ(read_file(pfile()), changed);
+    EXPECT_EQ(read_file(dir_ / CLIPBOARD_FILE_NAME), clipboard);
+    EXPECT_EQ(g_puzzle_sel, 0);
+    EXPECT_TRUE(gui_record().logged("changed since its list was read (puzzle 2 is not the one shown)"))
+        << gui_record().all_logs();
+  }
 }
 }  // namespace

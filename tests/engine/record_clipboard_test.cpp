@@ -358,7 +358,9 @@ TEST_F(RecordClipboard, CutRemovesTheSelectionAndFollowsARecord) {
 // room needed), else copied; when neither works it stays in the home folder
 // under a name of its own. A paste places them, and nothing waits any more.
 TEST_F(RecordClipboard, UnpastedCutRecordsGoBackToTheirFileOrIntoAFileOfTheirOwn) {
-  enum Meanwhile { kNothing, kShortened, kReplacedShort, kFileGone, kFileFull, kFolderGone };
+  enum Meanwhile {
+    kNothing, kShortened, kReplacedShort, kFileGone, kFileFull, kFolderGone, kRemovedBefore, kFollowerGone
+  };
   constexpr char kAside[] = "cut-puzzles-";
   struct Case {
     const char* name;
@@ -372,6 +374,7 @@ TEST_F(RecordClipboard, UnpastedCutRecordsGoBackToTheirFileOrIntoAFileOfTheirOwn
     int position;                     // of the first put back
     const char* own_file;             // relative to the home folder; null: back in their file
     const char* named = nullptr;      // what the file's case number names afterwards
+    const char* by_number = nullptr;  // the log's line about records put back by their number
   } cases[] = {
       // The file's number named P0 before the Cut.
       {"as they were", 6, {2, 3}, kNothing, -1, 0, 0, {"P0", "P1", "P2", "P3", "P4", "P5"}, 2, nullptr, "P0"},
@@ -384,6 +387,13 @@ TEST_F(RecordClipboard, UnpastedCutRecordsGoBackToTheirFileOrIntoAFileOfTheirOwn
       {"apart, file shortened", 6, {1, 4}, kShortened, -1, 0, 0, {"P0", "P1", "P2", "P4"}, 1, nullptr, "P0"},
       // Another file of two in its place: the later one at its end.
       {"apart, file replaced", 6, {4, 1}, kReplacedShort, -1, 0, 0, {"P0", "P1", "P1", "P4"}, 1, nullptr, "P0"},
+      // Another program removed P0 and P1 (and named its first record the
+      // last used): back before P4, which followed it.
+      {"records before it removed by another program", 6, {3}, kRemovedBefore, -1, 0, 0, {"P2", "P3", "P4", "P5"}, 1,
+       nullptr, "P2"},
+      // ... P0 and P4: by its number, at the end, and the log says so.
+      {"the record after it removed too", 6, {3}, kFollowerGone, -1, 0, 0, {"P1", "P2", "P5", "P3"}, 3, nullptr, "P1",
+       "1 cut puzzle put back in FILE by number (from number 4): the puzzle that followed it there is gone\n"},
       {"file gone", 6, {3, 2}, kFileGone, -1, 0, 0, {}, 0, "files/test-cut.sud"},
       {"file full", 1999, {0}, kFileFull, -1, 0, 0, {}, 0, "files/test-cut.sud"},
       {"folder gone", 6, {2, 3}, kFolderGone, -1, 0, 0, {}, 0, "puzzle/test-cut.sud"},
@@ -426,6 +436,23 @@ TEST_F(RecordClipboard, UnpastedCutRecordsGoBackToTheirFileOrIntoAFileOfTheirOwn
       case kFolderGone:
         fs::remove_all(files_);
         break;
+      case kRemovedBefore:
+      case kFollowerGone: {
+        // Rows of the file as the Cut left it (P0 P1 P2 P4 P5).
+        const std::vector<int> gone = c.meanwhile == kRemovedBefore ? std::vector<int>{0, 1} : std::vector<int>{0, 3};
+        const Bytes was = read_file(pfile());
+        const int n = static_cast<int>(le32(was, 0));
+        Bytes left(was.begin(), was.begin() + PFILE_HEADER_SIZE);
+        for (int i = 0; i < n; i++)
+          if (std::find(gone.begin(), gone.end(), i) == gone.end()) {
+            const Bytes rec = record_bytes(was, i);
+            left.insert(left.end(), rec.begin(), rec.end());
+          }
+        put_le32(left, 0, static_cast<uint32_t>(n - static_cast<int>(gone.size())));
+        put_le32(left, 4, 0);
+        write_file(pfile(), left);
+        break;
+      }
       case kNothing:
         break;
     }
@@ -450,6 +477,11 @@ TEST_F(RecordClipboard, UnpastedCutRecordsGoBackToTheirFileOrIntoAFileOfTheirOwn
       EXPECT_EQ(r.path, pfile().string());
       EXPECT_FALSE(r.own_file);
       EXPECT_TRUE(gui_record_snapshot().logged("put back in " + pfile().string())) << gui_record_snapshot().all_logs();
+      if (c.by_number != nullptr) {
+        std::string line = c.by_number;
+        line.replace(line.find("FILE"), 4, pfile().string());
+        EXPECT_EQ(gui_record_snapshot().count_logged(line), 1) << gui_record_snapshot().all_logs();
+      }
       const Bytes after = read_file(pfile());
       EXPECT_EQ(titles(pfile()), c.titles);
       // Each record back with its own bytes, its id among them.
@@ -793,6 +825,7 @@ TEST_F(RecordClipboard, CutRecordsPutBackTakeTheFilesLastPuzzleUsedBack) {
     int follow;      // the current puzzle's index at the Cut
     int chosen;      // the last puzzle used chosen meanwhile (index); -1: none
     const char* named;  // the title the number names after the put-back
+    int same_id = -1;   // a record that carries the id of the last puzzle used (another program's copy)
   } cases[] = {
       {"the last puzzle used cut", 4, 0, {0}, -1, -1, "P0"},
       {"the last puzzle used cut, the last record", 4, 3, {3}, -1, -1, "P3"},
@@ -803,10 +836,18 @@ TEST_F(RecordClipboard, CutRecordsPutBackTakeTheFilesLastPuzzleUsedBack) {
       {"another puzzle chosen since", 4, 0, {0}, -1, 2, "P3"},
       {"another puzzle chosen since, the last puzzle used stayed", 6, 4, {1}, -1, 0, "P0"},
       {"the current puzzle stays", 4, 0, {0}, 2, -1, "P2"},
+      // Known by its bytes, not by the first record of its id.
+      {"records before the last puzzle used, one of its id", 6, 4, {0}, -1, -1, "P4", 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     make_file(c.records);
+    if (c.same_id >= 0) {
+      Bytes file = read_file(pfile());
+      put_le32(file, rec_at(c.same_id) + 16, le32(file, rec_at(c.last_used) + 16));
+      put_le32(file, rec_at(c.same_id) + 20, le32(file, rec_at(c.last_used) + 20));
+      write_file(pfile(), file);
+    }
     g_puzzle_index = c.last_used;
     ASSERT_EQ(set_default_case(), 1);
     const int n = static_cast<int>(c.cut.size());
@@ -1014,6 +1055,45 @@ TEST_F(RecordClipboard, TheOriginalIsFoundAgainOnceByIndexOrById) {
   EXPECT_EQ(g_puzzle_index, -1);
   EXPECT_EQ(g_puzzle_sel, 0);
   EXPECT_EQ(haveorgiload, 0);
+}
+
+// Two records of one id: P3 carries the id of P0 (another program's copy).
+// The last puzzle, and the original, P3, is found again by its bytes once
+// another program removed P1: at its new row, not at P0's. Where that
+// program added a byte copy of P3 too, it cannot be told apart from it: it
+// is found nowhere, and the puzzle has no record.
+TEST_F(RecordClipboard, AReloadFindsItsRecordByItsBytesNotByTheFirstOfItsId) {
+  for (const bool orig : {false, true}) {
+    for (const bool copy : {false, true}) {
+      SCOPED_TRACE(std::string(orig ? "original" : "last puzzle") + (copy ? ", copied" : ""));
+      make_file(4);
+      Bytes file = read_file(pfile());
+      std::copy_n(file.begin() + static_cast<long>(rec_at(0) + 16), 8,
+                  file.begin() + static_cast<long>(rec_at(3) + 16));
+      write_file(pfile(), file);
+      ASSERT_EQ(load_puzzle(3, g_puzzle_title, LOAD_PFILE), 1);
+      g_puzzle_index = 3;
+      g_puzzle_sel = 3;
+      save_last(1);
+      backup_puzzle();
+      Bytes changed(file.begin(), file.begin() + static_cast<long>(rec_at(1)));
+      changed.insert(changed.end(), file.begin() + static_cast<long>(rec_at(2)), file.end());
+      if (copy) {
+        const Bytes p3 = record_bytes(file, 3);
+        changed.insert(changed.end(), p3.begin(), p3.end());
+      }
+      put_le32(changed, 0, copy ? 4 : 3);
+      write_file(pfile(), changed);
+      make_file(home_ / "other.sud", 1);
+      g_puzzle_index = 0;
+      gui_record().clear();
+      const int code = orig ? reload_orig_puzzle() : reload_last_puzzle();
+      EXPECT_EQ(code, copy ? RELOAD_NONE : RELOAD_INDEX);
+      EXPECT_EQ(g_puzzle_index, copy ? -1 : 2);
+      EXPECT_EQ(gui_record_snapshot().logged("Puzzle number reassigned\n"), !copy);
+      EXPECT_EQ(read_file(pfile()), changed);
+    }
+  }
 }
 
 // The backup holds no entry: the original's title and web-address flag come

@@ -3,23 +3,16 @@
 #pragma once
 
 #include <cstdint>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "engine/model/puzzle_file.h"
 
 // Row index of the puzzle file at path (the current puzzle file when null);
-// nothing shown past the file's bytes or for a negative index.
+// nothing shown past the file's records or for a negative index.
 inline ShownRecord shown_now(int index, const char* path = nullptr) {
   if (index < 0) return ShownRecord{};
-  std::ifstream in(path != nullptr ? std::string(path) : current_pfile_path(), std::ios::binary);
-  in.seekg(static_cast<std::streamoff>(PFILE_HEADER_SIZE) + static_cast<std::streamoff>(index) * g_record_size);
-  uint8_t bytes[PFILE_ENTRY_SIZE];
-  if (!in.read(reinterpret_cast<char*>(bytes), sizeof bytes)) return ShownRecord{};
-  PfileEntry e;
-  entry_from_bytes(e, bytes);
-  return shown_of_entry(e);
+  return shown_record_at(path, index);
 }
 
 inline ShownRecord shown_now(int index, const std::string& path) { return shown_now(index, path.c_str()); }
