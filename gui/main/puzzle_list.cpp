@@ -120,19 +120,68 @@ bool write_not_refused(int row = -1, const ShownRecord* shown = nullptr) {
 
 ShownRecord shown_target(int (*target)());
 
-// Steps 4 and 5 of a title save, the engine parked: target is read then
-// (so that "as new" appends to the file as it is when it is written). The
-// record written over is the one chosen (when the dialog was asked), else
-// the one target names now.
+// While the explorer shows another file than the current puzzle's own, a
+// resave checks and writes the puzzle's own file: for one park that file is
+// the store's current file, with the puzzle's row (its index read), and the
+// file shown comes back afterwards with its lists (a refused write may have
+// filled them from the puzzle's file meanwhile).
+class OwnFileScope {
+ public:
+  explicit OwnFileScope(bool resave) {
+    active_ = resave && havelastload != 0 && is_last_pfile() == 0;
+    if (!active_) return;
+    copy_field(dir_, sizeof dir_, g_pfile_dir);
+    copy_field(name_, sizeof name_, g_pfile_name);
+    index_ = g_puzzle_index;
+    sel_ = g_puzzle_sel;
+    copy_field(g_pfile_dir, sizeof g_pfile_dir, g_last_pfile_dir);
+    copy_field(g_pfile_name, sizeof g_pfile_name, g_last_pfile_name);
+    g_puzzle_index = g_last_puzzle_index;
+    g_puzzle_sel = g_last_puzzle_sel;
+    read_pfile_index();
+  }
+  ~OwnFileScope() {
+    if (!active_) return;
+    copy_field(g_pfile_dir, sizeof g_pfile_dir, dir_);
+    copy_field(g_pfile_name, sizeof g_pfile_name, name_);
+    g_puzzle_index = index_;
+    g_puzzle_sel = sel_;
+    refresh_puzzle_list(5);
+  }
+  OwnFileScope(const OwnFileScope&) = delete;
+  OwnFileScope& operator=(const OwnFileScope&) = delete;
+  bool active() const { return active_; }
+
+ private:
+  bool active_ = false;
+  char dir_[PFILE_DIR_SIZE];
+  char name_[PFILE_NAME_SIZE];
+  int index_ = -1;
+  int sel_ = 0;
+};
+
+// The scope of the write under way (null: none), so that the write's
+// ending leaves the lists of the file shown to the scope.
+OwnFileScope* g_own_file_scope = nullptr;
+
+// Steps 4 and 5 of a title save, the engine parked: target is read then;
+// the record is written where the file holds it now (a save as new appends
+// at the file's end as it is when it is written, also after another
+// program added records). The record written over is the one chosen (when
+// the dialog was asked), else the one target names now.
 bool save_title_parked(int (*target)(), const std::string& title, const ShownRecord* chosen = nullptr) {
   const int index = target();
   if (save_puzzle(index, title.c_str(), chosen != nullptr ? *chosen : shown_target(target)) == 0) return false;
+  // Where the record went: the save's position.
+  const int at = g_case_num;
   g_saved_undo_depth = g_undo_depth.load();
-  g_puzzle_sel = index;
-  g_puzzle_index = index;
+  g_puzzle_sel = at;
+  g_puzzle_index = at;
   save_last(1);
-  refresh_puzzle_list(0);
-  select_row(g_puzzle_index);
+  if (g_own_file_scope == nullptr || !g_own_file_scope->active()) {
+    refresh_puzzle_list(0);
+    select_row(g_puzzle_index);
+  }
   enable_resave_menu(1);
   return true;
 }
@@ -211,6 +260,8 @@ bool leave_to_write(wxWindow* parent, GridWrite& w) {
   {
     EnginePark park;
     if (!park) return false;
+    // A resave works on the puzzle's own file, whichever the explorer shows.
+    OwnFileScope own(w.resave);
     // A write that will be refused is refused before any question; a
     // resave's record is the resave check's.
     const ShownRecord target_shown = shown_target(w.target);
@@ -243,6 +294,11 @@ void write_with_leave(wxWindow* parent, const GridWrite& w, const std::function<
   {
     EnginePark park;
     if (!park) return;
+    OwnFileScope own(w.resave);
+    g_own_file_scope = &own;
+    struct Unset {
+      ~Unset() { g_own_file_scope = nullptr; }
+    } unset;
     if (w.resave) check = resave_check_parked();
     if (check == 0) {
       const int index = w.target();
@@ -335,8 +391,10 @@ void insert_save(wxWindow* parent, const char* caption, int offset) {
 
   EnginePark park;
   if (!park) return;
-  const int position = std::min(g_puzzle_sel + offset, g_puzzle_count);
-  if (insert_puzzle(position, title.c_str(), chosen) == 0) return;
+  const int inserted = insert_puzzle(std::min(g_puzzle_sel + offset, g_puzzle_count), title.c_str(), chosen);
+  if (inserted == 0) return;
+  // Where it went: before the new-case row, at the file's end as it is now.
+  const int position = inserted - 1;
   g_puzzle_sel = position;
   g_puzzle_index = position;
   save_last(1);
@@ -481,10 +539,15 @@ int refresh_puzzle_list(int mode) {
   } else {
     n = read_pfile_index();
     if (mode == 2) {
-      g_puzzle_index = g_case_num;
+      // A file's last puzzle used; but the current puzzle's own file, opened
+      // in the explorer, shows the puzzle's row (also none, where the puzzle
+      // left its record): the file's number may name another record.
+      const bool own = havelastload != 0 && is_last_pfile() != 0 && g_explorer_mode != 0 &&
+                       g_explorer_sample_library == 0;
+      g_puzzle_index = own ? g_last_puzzle_index : g_case_num;
       // The row the list then shows selected is the selection: Load and the
       // saves act on it.
-      g_puzzle_sel = g_case_num;
+      g_puzzle_sel = own && g_last_puzzle_index < 0 ? g_last_puzzle_sel : g_puzzle_index.load();
     }
     if (mode == 13) g_puzzle_sel = n;
   }

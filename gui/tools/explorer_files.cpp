@@ -91,23 +91,23 @@ std::string normal(const std::string& path) {
   return s;
 }
 
-// True when file still holds the current puzzle: its record, found by the
-// puzzle's id (commands in the explorer's other files move the remembered
-// row), or at the remembered row (a record the load could give no id).
+// True when file still holds the current puzzle: its record at the
+// puzzle's row, or where no other record of the file could be taken for it
+// (never the first of records that share its id or its title).
 bool still_holds(const std::string& file) {
-  if ((g_puzzle_id[0] | g_puzzle_id[1]) != 0 && find_puzzle_id(file.c_str(), g_puzzle_id[0], g_puzzle_id[1]) >= 0)
-    return true;
   const int index = g_last_puzzle_index;
-  return index >= 0 && check_puzzle_id(file.c_str(), index) == index;
+  if (index >= 0 && check_puzzle_id(file.c_str(), index) == index) return true;
+  return find_shown_record(file.c_str(), current_puzzle_shown(), true) >= 0;
 }
 
-// True when the current puzzle's own file (the one it was loaded from or
-// saved into; not the file the explorer shows, nor a copy of it, which holds
-// the same ids) is path (a file) or lies inside it (a folder) and still holds
-// the current puzzle.
+// True when the current puzzle has a record in its own file (the one it
+// was loaded from or saved into, by its row there: not the file the
+// explorer shows, whose list has its own rows, nor a copy of it, which holds
+// the same records), that file is path (a file) or lies inside it (a
+// folder), and it still holds the current puzzle.
 bool holds_current_puzzle(const std::string& path, bool folder) {
   const std::string file = last_pfile_path();
-  if (g_puzzle_index < 0 || file.empty()) return false;
+  if (g_last_puzzle_index < 0 || file.empty()) return false;
   if (folder) {
     const std::string cur = normal(file), at = normal(path);
     if (cur.compare(0, at.size() + 1, at + "/") != 0) return false;
@@ -119,8 +119,7 @@ bool holds_current_puzzle(const std::string& path, bool folder) {
 
 // The current puzzle stays in the edit buffer without its file.
 void detach_current_puzzle(bool notice) {
-  g_puzzle_index = -1;
-  save_last_index();
+  detach_last_puzzle();
   if (notice) log_text(kDetachedNotice, 4);
 }
 
@@ -129,8 +128,7 @@ void detach_current_puzzle(bool notice) {
 // holds it, so that an operation that failed, or gave the file back, leaves
 // the puzzle, its number and the title as they were.
 void detach_if_gone(bool held, bool notice) {
-  const int index = g_puzzle_index;
-  if (!held || index < 0) return;
+  if (!held || g_last_puzzle_index < 0) return;
   const std::string file = last_pfile_path();
   if (!file.empty() && still_holds(file)) return;
   detach_current_puzzle(notice);
@@ -391,7 +389,7 @@ void explorer_delete_entry() {
   } else {
     // 4.
     int options = 0;
-    const bool held = g_puzzle_index != -1 && holds_current_puzzle(e.full, false);
+    const bool held = holds_current_puzzle(e.full, false);
     if (held) {
       if (!confirm_delete(2)) return;
       options = SHELL_SILENT;

@@ -205,11 +205,13 @@ void paste_puzzles(int after) {
   if (!park) return;
   const int pasted = paste_records(position, before);
   if (pasted == 0) return;
-  g_puzzle_sel = position;
+  // Where they went: before the closing row, at the file's end as it is now.
+  const int at = g_case_num;
+  g_puzzle_sel = at;
   if (marked == -1) {
-    g_puzzle_index = position;
+    g_puzzle_index = at;
   } else {
-    if (g_puzzle_index >= position) g_puzzle_index = g_puzzle_index + pasted;
+    if (g_puzzle_index >= at) g_puzzle_index = g_puzzle_index + pasted;
     // The marked puzzle stays the file's last puzzle used (the paste named
     // the first pasted record), so that the list opened again marks it.
     set_default_case();
@@ -327,6 +329,13 @@ void put_back_parked(const CutRecords& cut) {
   if (cut.count() == 0) return;
   const PutBack back = put_back_records(cut);
   if (back.path.empty() || back.own_file) return;
+  // Into the current puzzle's own file while another is shown: its row
+  // moves among the records put back before it.
+  if (havelastload != 0 && is_last_pfile() == 0 && same_file(back.path, last_pfile_path())) {
+    g_last_puzzle_index = index_after_put_back(back, g_last_puzzle_index);
+    g_last_puzzle_sel = index_after_put_back(back, g_last_puzzle_sel);
+    set_main_title(g_last_pfile_dir, g_last_pfile_name, g_last_puzzle_index);
+  }
   if (same_file(back.path, current_pfile_path())) {
     // Into the current file, which the main window's list shows (and this
     // side's, when it shows a file): the current puzzle, when it is one of

@@ -407,6 +407,55 @@ TEST(ExplorerFilesDelete, AFailedDeleteOrCutOfTheCurrentFileKeepsThePuzzleInIt) 
   })) << g_main_frame->GetTitle();
 }
 
+// A command in another file's list (a Delete of its first puzzle, that
+// file's last puzzle used, which showing it makes the list's current row)
+// leaves the current puzzle in its own record: the title still names its
+// file and number. The question about the puzzle's file follows where that
+// file is: a Delete Dir of the folder that holds it asks its own question,
+// also with No File Confirmation, and OK leaves the puzzle in the buffer.
+TEST(ExplorerFilesDelete, ACommandInAnotherFilesListLeavesTheCurrentPuzzleInItsFile) {
+  Started s([](Started& st) {
+    st.copy_default("sub/mine.sud");
+    st.copy_default("other.sud");
+  });
+  ASSERT_TRUE(s.start());
+  ASSERT_TRUE(load_from("sub/mine.sud", 1));
+  const auto title = [] { return g_main_frame->GetTitle().ToStdString(); };
+  const std::string own = s.puzzle("sub/mine.sud") + " - puzzle 2";
+  ASSERT_TRUE(pump_until([&] { return title().find(own) != std::string::npos; })) << title();
+  auto& boxes = guitest::message_boxes();
+
+  const std::string other = read_file(s.puzzle("other.sud"));
+  g_side_tree[0]->SelectItem(entry_item(0, "other.sud"));
+  ASSERT_STREQ(g_side_file[0], "other.sud");
+  ASSERT_EQ(+g_puzzle_index, 0);
+  boxes.seen.clear();
+  g_explorer_list->DeselectAll();
+  g_explorer_list->SetSelection(0);
+  ASSERT_TRUE(guitest::wait_engine_idle());
+  explorer_command(ID_LIST_DELETE);
+  EXPECT_TRUE(boxes.seen.empty());
+  ASSERT_NE(read_file(s.puzzle("other.sud")), other);
+  guitest::sync_input();
+  EXPECT_EQ(g_last_puzzle_index, 1);
+  EXPECT_NE(title().find(own), std::string::npos) << title();
+  EXPECT_EQ(title().find("<in buffer>"), std::string::npos) << title();
+
+  set_no_confirmation(true);
+  boxes.answers = {wxID_CANCEL};
+  tree_command(ID_TREE_DELETE, "sub");
+  ASSERT_EQ(boxes.seen.size(), 1u);
+  EXPECT_EQ(boxes.seen[0].caption, "Delete Directory");
+  EXPECT_TRUE(fs::exists(s.puzzle("sub/mine.sud")));
+  EXPECT_EQ(g_last_puzzle_index, 1);
+  boxes.answers = {wxID_OK};
+  tree_command(ID_TREE_DELETE, "sub");
+  EXPECT_EQ(boxes.seen.size(), 2u);
+  EXPECT_FALSE(fs::exists(s.puzzle("sub")));
+  EXPECT_EQ(g_last_puzzle_index, -1);
+  EXPECT_TRUE(pump_until([&] { return title().find("mine.sud <in buffer>") != std::string::npos; })) << title();
+}
+
 // ---- Cut, copy and paste --------------------------------------------------------------------------------
 
 TEST(ExplorerFilesBuffer, CopyCutPasteAndNothingLostOrReplacedUnasked) {

@@ -1213,6 +1213,61 @@ TEST(ExplorerPuzzlesSave, ASaveOverAnotherPuzzlesRecordAsksAndNoWritesNothing) {
   }
 }
 
+// A resave while the explorer shows another file checks and writes the
+// puzzle's own file: no "file has changed" box, the resave commands stay
+// on, the puzzle's record is rewritten (Resave and Edit Notes with its new
+// title), and the file shown keeps its bytes, its list and its place as
+// the current file. Keep and Exit then brings the puzzle back in its record.
+TEST(ExplorerPuzzlesSave, AResaveWhileTheExplorerShowsAnotherFileWritesThePuzzlesOwnFile) {
+  Started s(ten("S"), 5);
+  ASSERT_TRUE(s.start());
+  ASSERT_TRUE(open_explorer());
+  ASSERT_TRUE(load_row(3, "S4"));
+  g_side_tree[0]->SelectItem(entry_item(0, "big.sud"));
+  ASSERT_STREQ(g_side_file[0], "big.sud");
+  const std::vector<std::string> shown = rows();
+  ASSERT_EQ(shown.size(), 6u);
+  const std::string big = guitest::read_file(s.home.file("puzzle/big.sud"));
+  auto& boxes = guitest::message_boxes();
+  const auto resave_on = [] {
+    wxMenuItem* item = g_menu_bar->FindItem(ID_RESAVE);
+    return item != nullptr && item->IsEnabled();
+  };
+  struct Step {
+    int id;
+    const char* dialog;
+    const char* title;  // of the puzzle's record afterwards
+  } steps[] = {{ID_RESAVE, nullptr, "S4"}, {ID_RESAVE, nullptr, "S4"}, {ID_RESAVE_NOTES, kResaveNotes, "Noted"}};
+  for (const Step& step : steps) {
+    SCOPED_TRACE(::testing::Message() << "command " << step.id);
+    const std::string before = guitest::read_file(s.pfile());
+    const size_t seen = boxes.seen.size();
+    std::optional<guitest::TextDialogDriver> dialog;
+    if (step.dialog != nullptr) dialog.emplace(step.dialog, std::string(step.title));
+    guitest::wait_engine_idle();
+    guitest::send_menu_command(step.id);
+    EXPECT_TRUE(pump_until([&s, &before] { return guitest::read_file(s.pfile()) != before; }));
+    EXPECT_EQ(boxes.seen.size(), seen);
+    EXPECT_TRUE(resave_on());
+    std::vector<std::string> titles = names("S", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
+    titles[3] = step.title;
+    EXPECT_EQ(titles_of(s.pfile()), titles);
+    EXPECT_TRUE(guitest::read_file(s.home.file("puzzle/big.sud")) == big) << "the file shown was written";
+    EXPECT_EQ(rows(), shown);
+    auto park = guitest::park_for_test();
+    ASSERT_TRUE(park);
+    EXPECT_STREQ(g_pfile_name, "big.sud");
+    EXPECT_EQ(g_puzzle_count, 5);
+    EXPECT_EQ(g_last_puzzle_index, 3);
+  }
+  g_explorer_window->Raise();
+  guitest::sync_input();
+  ASSERT_TRUE(leave_explorer(g_explorer_window->keep_button));
+  EXPECT_EQ(index_now(), 3);
+  const std::string title = g_main_frame->GetTitle().ToStdString();
+  EXPECT_NE(title.find("voreln.sud - puzzle 4"), std::string::npos) << title;
+}
+
 // The current puzzle's title and web address, edited in the explorer on its
 // own row: the explorer's exit brings the puzzle back with them, and
 // "Resave This Puzzle" keeps them in its record. With restore the puzzle is
