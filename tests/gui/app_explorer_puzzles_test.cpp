@@ -1245,9 +1245,12 @@ TEST(ExplorerPuzzlesSave, AResaveWhileTheExplorerShowsAnotherFileWritesThePuzzle
     std::optional<guitest::TextDialogDriver> dialog;
     if (step.dialog != nullptr) dialog.emplace(step.dialog, std::string(step.title));
     guitest::wait_engine_idle();
+    // A box the resave must not show is answered, so that the test goes on.
+    boxes.answers = {wxID_OK};
     guitest::send_menu_command(step.id);
-    EXPECT_TRUE(pump_until([&s, &before] { return guitest::read_file(s.pfile()) != before; }));
-    EXPECT_EQ(boxes.seen.size(), seen);
+    boxes.answers.clear();
+    EXPECT_EQ(boxes.seen.size(), seen) << boxes.seen.back().text;
+    ASSERT_TRUE(pump_until([&s, &before] { return guitest::read_file(s.pfile()) != before; }));
     EXPECT_TRUE(resave_on());
     std::vector<std::string> titles = names("S", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
     titles[3] = step.title;
