@@ -153,12 +153,27 @@ namespace {
 void put_back_parked(const CutRecords& cut);
 }  // namespace
 
+namespace {
+// True when the first n rows hold the current puzzle's own record: the
+// list's marked row, or, in the puzzle's own file, the row where its record
+// is now (another program may have moved it off the marked row), found
+// where no other record could be it.
+bool rows_hold_current_puzzle(const std::vector<int>& rows, int n) {
+  const auto among = [&rows, n](int row) {
+    return row >= 0 && std::find(rows.begin(), rows.begin() + n, row) != rows.begin() + n;
+  };
+  if (among(current_list_row(g_explorer_list))) return true;
+  EnginePark park(EnginePark::kQuery);
+  if (!park || g_puzzle_index < 0 || is_last_pfile() == 0) return false;
+  return among(find_shown_record(nullptr, current_puzzle_shown(), true));
+}
+}  // namespace
+
 bool delete_selected_puzzles(bool cut) {
   const std::vector<int> rows = selected_rows();
   if (rows.empty()) return false;
   const int n = take_rows(rows, kDeleteLimit);
-  const int current = current_list_row(g_explorer_list);
-  if (current >= 0 && std::find(rows.begin(), rows.begin() + n, current) != rows.begin() + n) {
+  if (rows_hold_current_puzzle(rows, n)) {
     // A removal that will be refused is refused before the question.
     {
       EnginePark park;

@@ -383,6 +383,44 @@ TEST(ExplorerPuzzlesMove, TheCurrentPuzzleStaysMarkedWhenItsFileIsOpenedAgainAft
   EXPECT_EQ(titles_of(s.pfile())[1], "P2");
 }
 
+// Another program removed the first record of the current puzzle's file
+// while the explorer was open: the list of the file opened again marks the
+// puzzle's row, which holds the next puzzle now. A Delete of the row where
+// the puzzle's record is now still asks the current puzzle's question
+// first, and Cancel leaves the file; a resave over the marked row is
+// refused and writes nothing.
+TEST(ExplorerPuzzlesMove, ADeleteOfTheCurrentPuzzlesRecordAsksAlsoWhenAnotherProgramMovedIt) {
+  Started s(ten("P"), 5);
+  ASSERT_TRUE(s.start());
+  ASSERT_TRUE(open_explorer());
+  ASSERT_TRUE(load_row(5, "P6"));
+  std::string file = guitest::read_file(s.pfile());
+  file.erase(PFILE_HEADER_SIZE, g_record_size);
+  PfileHeader h{};
+  header_from_bytes(h, reinterpret_cast<const uint8_t*>(file.data()));
+  h.count = 9;
+  header_to_bytes(h, reinterpret_cast<uint8_t*>(file.data()));
+  std::ofstream(s.pfile(), std::ios::binary | std::ios::trunc) << file;
+  g_side_tree[0]->SelectItem(entry_item(0, "big.sud"));
+  g_side_tree[0]->SelectItem(entry_item(0, DEFAULT_PFILE_NAME));
+  ASSERT_EQ(titles_of(s.pfile())[4], "P6");
+  auto& boxes = guitest::message_boxes();
+  const size_t seen = boxes.seen.size();
+  boxes.answers = {wxID_CANCEL};
+  select_rows({4});
+  command(ID_LIST_DELETE);
+  boxes.answers.clear();
+  ASSERT_EQ(boxes.seen.size(), seen + 1);
+  EXPECT_EQ(boxes.seen.back().text.rfind("Deleting the current puzzle from this file ...", 0), 0u);
+  EXPECT_TRUE(guitest::read_file(s.pfile()) == file) << "the puzzle file changed";
+  boxes.answers = {wxID_OK};
+  guitest::send_menu_command(ID_RESAVE);
+  boxes.answers.clear();
+  ASSERT_EQ(boxes.seen.size(), seen + 2);
+  EXPECT_EQ(boxes.seen.back().text, kRecordChanged);
+  EXPECT_TRUE(guitest::read_file(s.pfile()) == file) << "the puzzle file changed";
+}
+
 // Keep and Exit with a puzzle cut before the current one and never pasted:
 // the cut puzzle goes back before it, and the current puzzle comes back with
 // its number, without a word of its number being reassigned, and with the
