@@ -249,13 +249,16 @@ int make_default_pfile(const char* folder);
 // Loads record index of the current file (or the backup file with
 // LOAD_BACKUP); title receives the title (at least 92 bytes). 1 loaded.
 int load_puzzle(int index, char* title, int mode);
-// Saves the current puzzle as record index (a negative index or one past the
-// end appends it); 1 saved. A save over a record of the file writes only
-// while that record is the one shown (an append needs none). The rest of the
-// file keeps its bytes; a failed save leaves all of it as it was.
+// Saves the current puzzle as record index (a negative index, one past the
+// end, or a row where the list showed no record appends it at the file's
+// end as it is now; g_case_num tells where it went); 1 saved. A save over a
+// record of the file writes only while that record is the one shown (an
+// append needs none). The rest of the file keeps its bytes; a failed save
+// leaves all of it as it was.
 int save_puzzle(int index, const char* title, const ShownRecord& shown = ShownRecord{});
-// Inserts the current puzzle before record index (past the end: appends),
-// which must be the record shown; the position + 1, or 0.
+// Inserts the current puzzle before record index (past the end, or where
+// the list showed no record: appends at the file's end as it is now), which
+// must be the record shown; the position + 1, or 0.
 int insert_puzzle(int index, const char* title, const ShownRecord& shown = ShownRecord{});
 // Removes record index, which must be the record shown; 1 deleted.
 int delete_puzzle(int index, const ShownRecord& shown);

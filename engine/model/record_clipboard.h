@@ -6,10 +6,11 @@
 // puzzle file (a header whose count is the number of records it holds, then
 // whole 2000-byte records). When the explorer opens, the current puzzle's
 // cube and settings block go to the backup file "puzzle.bak" (1762 bytes, no
-// header, no entry), and its file, index, selection and id are remembered, so
-// that closing the explorer can bring it back; the puzzle saved or loaded last
-// is remembered the same way. A remembered puzzle is found again by its index
-// or, when its file changed, by its id.
+// header, no entry), and its file, index, selection, id and record are
+// remembered, so that closing the explorer can bring it back; the puzzle saved
+// or loaded last is remembered the same way. A remembered puzzle is found
+// again at its index or, when its file changed, where no other record of the
+// file could be taken for its record (never by its id alone).
 //
 // Both files live in the home folder g_home_dir. Every file written here
 // is written whole to a temporary file beside its target and renamed over it
@@ -88,8 +89,10 @@ int copy_records(const uint16_t* indices, int count, const ShownRecord* shown);
 // this file keep their place among the records that stay.
 int cut_records(const uint16_t* indices, int count, int follow, const ShownRecord* shown);
 // Inserts every record of the clipboard file before position (at most the
-// file's count), the record shown there, each with a new id; the number
-// pasted, 0 on failure (a file that is no puzzle file takes none). Records
+// file's count; where the list showed no record, at the file's end as it is
+// now), the record shown there, each with a new id; the number pasted
+// (g_case_num: where the first went), 0 on failure (a file that is no
+// puzzle file takes none). Records
 // of a Cut that wait in the clipboard file have a place now; those kept aside
 // keep theirs among the records of their file.
 int paste_records(int position, const ShownRecord& shown = ShownRecord{});

@@ -1209,7 +1209,8 @@ TEST_F(PuzzleFiles, ALoadFromTheLibraryWritesNothingBack) {
       EXPECT_EQ(le(after, rec_at(1) + 4, 4), static_cast<uint32_t>(ENTRY_HAS_ID));
     }
     // The record loaded is the grid's own puzzle (where its new id is not
-    // written, by its title), and no other is: a resave over it writes.
+    // written, by its bytes as the file holds them), and no other is: a
+    // resave over it writes.
     EXPECT_EQ(check_puzzle_id(nullptr, 1), 1);
     EXPECT_EQ(check_puzzle_id(nullptr, 2), -1);
     if (c.library) {
@@ -1702,8 +1703,8 @@ TEST_F(PuzzleFiles, AWriteByRowAfterTheFileChangedWritesNothingAndTheListIsReadA
                              std::strcmp(url, "unread") != 0;
                     }});
 
-  // The records as the template gives them, without ids (known by their
-  // titles), and as saves leave them, with ids.
+  // The records as the template gives them, without ids, and as saves
+  // leave them, with ids.
   for (const bool ids : {true, false}) {
     fs::remove(pfile());
     make_file({"a", "b", "c"});

@@ -1239,7 +1239,7 @@ TEST_F(RecordClipboard, ADetachedGridIsRetitledWithOrWithoutALastPuzzle) {
 }
 
 // The previous and the next puzzle from a grid that replaced a record step
-// from that record while it is a record of the current file, found by its id
+// from that record while it is a record of the current file, found again
 // when records before it went; otherwise from no place in the file (to the
 // first or the last puzzle).
 TEST_F(RecordClipboard, ThePreviousAndNextPuzzleOfAReplacedRecordStepFromIt) {

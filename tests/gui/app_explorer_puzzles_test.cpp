@@ -1182,7 +1182,7 @@ void paste_in_main_window() {
 // another puzzle's record, as the main window's does: No writes nothing and
 // shows no title dialog, Yes goes on to it and writes. Another puzzle made in
 // the main window while the explorer is open stays another puzzle than the
-// record that Keep and Exit finds again by its id: every resave asks first,
+// record that Keep and Exit finds again: every resave asks first,
 // and No writes nothing.
 TEST(ExplorerPuzzlesSave, ASaveOverAnotherPuzzlesRecordAsksAndNoWritesNothing) {
   Started s(ten("S"), 0, 1);
