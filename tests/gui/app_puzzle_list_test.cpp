@@ -586,6 +586,50 @@ TEST(PuzzleFile, ASaveToTheSelectedRowAfterAnotherProgramInsertedARecordWritesNo
   EXPECT_EQ(file_titles(run.file()), titles);
 }
 
+// Two records of one id: "Charlie" carries the id of "Alpha" (another
+// program's copy). With Charlie loaded, another program removes "Bravo":
+// Delete Puzzle from File on the row that showed Bravo is refused before its
+// question, and the current puzzle follows Charlie, not the first record of
+// its id. Resave This Puzzle then writes over Charlie, without a question,
+// and leaves Alpha as it was.
+TEST(PuzzleFile, WithTwoRecordsOfOneIdAResaveAfterARefusedDeleteWritesTheLoadedRecord) {
+  Started run({{"Alpha", ""}, {"Bravo", ""}, {"Charlie", ""}}, 2);
+  std::string file = guitest::read_file(run.file());
+  const size_t id_at = PFILE_HEADER_SIZE + 16;
+  file.replace(id_at + 2 * g_record_size, 8, file.substr(id_at, 8));
+  std::ofstream(run.file(), std::ios::binary | std::ios::trunc) << file;
+  ASSERT_TRUE(run.start());
+  ASSERT_TRUE(loaded("Charlie"));
+  guitest::pick_list_row(1);
+
+  std::string changed = file;
+  changed.erase(PFILE_HEADER_SIZE + g_record_size, g_record_size);
+  PfileHeader h{};
+  header_from_bytes(h, reinterpret_cast<const uint8_t*>(changed.data()));
+  h.count = 2;
+  header_to_bytes(h, reinterpret_cast<uint8_t*>(changed.data()));
+  std::ofstream(run.file(), std::ios::binary | std::ios::trunc) << changed;
+  auto& boxes = guitest::message_boxes();
+  const size_t seen = boxes.seen.size();
+  boxes.answers = {wxID_CANCEL};
+  command(ID_DELETE_PUZZLE);
+  boxes.answers.clear();
+  EXPECT_EQ(boxes.seen.size(), seen) << "a question before the refusal";
+  EXPECT_TRUE(guitest::read_file(run.file()) == changed) << "the file was written";
+  EXPECT_EQ(g_puzzle_index, 1);
+
+  boxes.answers = {wxID_NO};
+  command(ID_RESAVE);
+  boxes.answers.clear();
+  EXPECT_EQ(boxes.seen.size(), seen) << "a question at the resave";
+  const std::string after = guitest::read_file(run.file());
+  EXPECT_EQ(after.substr(0, PFILE_HEADER_SIZE + g_record_size).substr(PFILE_HEADER_SIZE),
+            changed.substr(PFILE_HEADER_SIZE, g_record_size))
+      << "Alpha was written";
+  EXPECT_NE(after, changed) << "Charlie was not written";
+  EXPECT_EQ(file_titles(run.file()), (std::vector<std::string>{"Alpha", "Charlie"}));
+}
+
 // A puzzle file of another version and a user's text file put at the name
 // of the current file while the program runs (its list still shows the
 // records it read): every command of the main window that would write into
