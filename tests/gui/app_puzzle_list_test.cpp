@@ -623,10 +623,9 @@ TEST(PuzzleFile, WithTwoRecordsOfOneIdAResaveAfterARefusedDeleteWritesTheLoadedR
   boxes.answers.clear();
   EXPECT_EQ(boxes.seen.size(), seen) << "a question at the resave";
   const std::string after = guitest::read_file(run.file());
-  EXPECT_EQ(after.substr(0, PFILE_HEADER_SIZE + g_record_size).substr(PFILE_HEADER_SIZE),
-            changed.substr(PFILE_HEADER_SIZE, g_record_size))
+  EXPECT_TRUE(after.compare(PFILE_HEADER_SIZE, g_record_size, changed, PFILE_HEADER_SIZE, g_record_size) == 0)
       << "Alpha was written";
-  EXPECT_NE(after, changed) << "Charlie was not written";
+  EXPECT_FALSE(after == changed) << "Charlie was not written";
   EXPECT_EQ(file_titles(run.file()), (std::vector<std::string>{"Alpha", "Charlie"}));
 }
 
