@@ -938,6 +938,8 @@ void mark_backup_loaded() {
   mark_state_stored();
   if (g_orig_unsaved) mark_state_unsaved();
   g_givens_replaced = g_orig_givens_replaced;
+  // A grid that was another puzzle than its record is that again.
+  if (g_givens_replaced != 0) new_grid_puzzle();
   // No record the grid was detached from comes back with it: a resave finds
   // its record by the reload alone.
   g_replaced_slot = -1;
@@ -1019,11 +1021,34 @@ void save_last_index() {
     set_main_title(g_pfile_dir, g_pfile_name, g_puzzle_index);
 }
 
-void detach_from_record() {
+namespace {
+
+void leave_record() {
   mark_givens_replaced();
   if (g_puzzle_index == -1) return;
   g_replaced_slot = g_puzzle_index.load();
   g_puzzle_index = -1;
+  save_last_index();
+  refresh_puzzle_list(1);
+}
+
+}  // namespace
+
+void detach_from_record() {
+  new_grid_puzzle();
+  leave_record();
+}
+
+void grid_puzzle_restored(bool own) {
+  if (!own) {
+    if (g_givens_replaced == 0) leave_record();
+    return;
+  }
+  const int slot = replaced_record();
+  if (slot < 0 || check_puzzle_id(nullptr, slot) != slot) return;
+  g_puzzle_index = slot;
+  g_replaced_slot = -1;
+  g_givens_replaced = 0;
   save_last_index();
   refresh_puzzle_list(1);
 }

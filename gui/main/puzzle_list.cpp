@@ -310,9 +310,11 @@ void pattern_save(wxWindow* parent, int letter) {
   // the pattern's record asks first.
   const uint32_t stored = g_stored_serial;
   const int replaced = g_givens_replaced;
+  const uint32_t own = g_own_puzzle;
   const bool saved = save_title_parked(target_new, title);
   g_stored_serial = stored;
   g_givens_replaced = saved ? 1 : replaced;
+  g_own_puzzle = own;
   restore_snapshot(9);
   g_defs.settings = settings;
 }
