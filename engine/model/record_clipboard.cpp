@@ -208,8 +208,11 @@ int reload(const Memory& m, bool orig) {
     copy_field(g_pfile_name, PFILE_NAME_SIZE, DEFAULT_PFILE_NAME);
     g_puzzle_index = -1;
     g_puzzle_sel = 0;
-  } else if (found == -1) {
+  } else if (found == -1 && !(orig && m.index < 0 && g_orig_givens_replaced != 0)) {
     // The record moved, or holds another puzzle now: looked up by its id.
+    // (Not so an original that was another puzzle than its record, in the
+    // buffer when the explorer opened: the methods library's viewer opens
+    // over one, and gives it back in the buffer.)
     const int at = find_puzzle_id(nullptr, m.id[0], m.id[1]);
     if (at >= 0) {
       log_text("Puzzle number reassigned\n", 1);

@@ -412,7 +412,9 @@ void D_POP5::CreateControls() {
   keep_button->PushEventHandler(new D_POP5Evt(this));
   g_restore_button = new wxButton(this, wxID_ANY, "Exit and Restore", wxPoint(540, 495), wxSize(100, 20));
   g_restore_button->PushEventHandler(new D_POP5Evt(this));
-  g_restore_button->Enable(g_puzzle_index != -1);
+  // A grid in the buffer (the viewer opens over one) comes back from the
+  // backup as well.
+  g_restore_button->Enable(g_puzzle_index != -1 || haveorgiload != 0);
   SetBackgroundColour(colour_bgr(g_frame_colour));
 
   g_check_no_confirmation = make_check(this, ID_EXPLORER_NO_CONFIRM, 300, 12);
@@ -472,9 +474,10 @@ void D_POP5::CreateControls() {
   g_side_puzzle_count[0] = g_side_puzzle_count[1] = g_puzzle_count;
   explorer_select_side(0);
 
-  // 11. The folder that holds cut and copied entries.
+  // 11. The folder that holds cut and copied entries, which only the tree's
+  // commands use: the methods library's viewer has none of them.
   const std::string temp = platform::join_path(g_home_dir, kTempFolder);
-  if (!platform::path_exists(temp)) platform::call_mkdir(temp, 0777);
+  if (g_explorer_editable != 0 && !platform::path_exists(temp)) platform::call_mkdir(temp, 0777);
   g_keep_enabled = 0;
   g_explorer_ready = 1;
 
