@@ -743,4 +743,50 @@ TEST(ExplorerPuzzlesLibrary, TheLibraryOpensOverAGridEnteredByHandAndExitAndRest
   EXPECT_TRUE(ends_with(main_title(), std::string(DEFAULT_PFILE_NAME) + " <in buffer>")) << main_title();
 }
 
+// The viewer opens a sample at the puzzle the user viewed last in it during
+// the run: after another sample, and after the viewer was closed and opened
+// again; a step by Shift and the wheel counts as well. A sample not viewed
+// yet opens at the puzzle its file names (its first one). Nothing of it is
+// written into the files.
+TEST(ExplorerPuzzlesLibrary, ASampleOpensWhereTheUserWasInItDuringTheRun) {
+  Started s(kSamples, 0);
+  ASSERT_TRUE(s.start());
+  const std::map<std::string, std::string> before = files_under(s.home.file("library"));
+  ASSERT_TRUE(open_library());
+  ASSERT_TRUE(load_reduced_from_library());
+  wxPoint board;
+  ASSERT_TRUE(free_board_point(&board)) << "the explorer covers the whole board";
+
+  struct Step {
+    const char* what;
+    std::function<bool()> act;
+    int index;  // of the puzzle loaded after it
+  } steps[] = {
+      {"another sample", [] { return open_library_file(kXWingFile); }, 0},
+      {"the Rank 1 sample again", [] { return open_library_file(kRankFile); }, 2},
+      {"the next puzzle by Shift and the wheel", [&board] { return guitest::shift_wheel_at(board, true); }, 3},
+      {"the other sample", [] { return open_library_file(kXWingFile); }, 0},
+      {"back", [] { return open_library_file(kRankFile); }, 3},
+      {"the viewer closed and opened again",
+       [] {
+         leave_library(g_explorer_window->keep_button);
+         return open_library() && open_library_file(kRankFile);
+       },
+       3},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    ASSERT_TRUE(step.act());
+    ASSERT_TRUE(loaded(step.index));
+    EXPECT_TRUE(pump_until([&step] { return selected_row(g_side_list[0]) == step.index; }))
+        << selected_row(g_side_list[0]);
+  }
+  ASSERT_NO_FATAL_FAILURE(leave_library(g_restore_button));
+  const std::map<std::string, std::string> after = files_under(s.home.file("library"));
+  for (const auto& [path, bytes] : before) {
+    const auto it = after.find(path);
+    EXPECT_TRUE(it != after.end() && it->second == bytes) << path << " was written";
+  }
+}
+
 }  // namespace
