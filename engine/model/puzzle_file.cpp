@@ -161,8 +161,14 @@ int records_in(int fd, const PfileHeader& h) { return records_counted(fd, h, fal
 bool write_denied(int err) { return err == EACCES || err == EPERM || err == EROFS; }
 
 // A file whose header is no puzzle file's is not written: false, with the
-// log line naming it.
+// log line naming it. Nor is a file of the methods library while its viewer
+// is open, which only shows them (its edit mode writes them).
 bool header_writable(const PfileHeader& h, const std::string& path) {
+  if (g_explorer_folder == 1 && is_library_file(path)) {
+    log_printf(3, "%s is shown by the Sudoku Methods Library, which writes nothing: nothing written\n",
+               path.c_str());
+    return false;
+  }
   if (is_pfile_header(h)) return true;
   log_printf(3, "%s is no puzzle file: nothing written\n", path.c_str());
   return false;

@@ -204,10 +204,13 @@ int reload(const Memory& m, bool orig) {
     copy_field(g_pfile_name, PFILE_NAME_SIZE, DEFAULT_PFILE_NAME);
     g_puzzle_index = -1;
     g_puzzle_sel = 0;
-  } else if (found == -1) {
+  } else if (found == -1 && !(orig && m.index < 0 && g_orig_givens_replaced != 0)) {
     // The record moved, or another puzzle is there now: found again where
     // no other record could be taken for it (never the first of records
-    // that share its id or its title); else the puzzle has no record.
+    // that share its id or its title); else the puzzle has no record. (Not
+    // so an original that was another puzzle than its record, in the buffer
+    // when the explorer opened: the methods library's viewer opens over one,
+    // and gives it back in the buffer.)
     const int at = find_shown_record(nullptr, m.record, true);
     if (at >= 0) {
       log_text("Puzzle number reassigned\n", 1);
@@ -971,6 +974,8 @@ void mark_backup_loaded() {
   mark_state_stored();
   if (g_orig_unsaved) mark_state_unsaved();
   g_givens_replaced = g_orig_givens_replaced;
+  // A grid that was another puzzle than its record is that again.
+  if (g_givens_replaced != 0) new_grid_puzzle();
   // No record the grid was detached from comes back with it: a resave finds
   // its record by the reload alone.
   g_replaced_slot = -1;
@@ -1072,11 +1077,34 @@ void detach_last_puzzle() {
   }
 }
 
-void detach_from_record() {
+namespace {
+
+void leave_record() {
   mark_givens_replaced();
   if (g_puzzle_index == -1) return;
   g_replaced_slot = g_puzzle_index.load();
   g_puzzle_index = -1;
+  save_last_index();
+  refresh_puzzle_list(1);
+}
+
+}  // namespace
+
+void detach_from_record() {
+  new_grid_puzzle();
+  leave_record();
+}
+
+void grid_puzzle_restored(bool own) {
+  if (!own) {
+    if (g_givens_replaced == 0) leave_record();
+    return;
+  }
+  const int slot = replaced_record();
+  if (slot < 0 || check_puzzle_id(nullptr, slot) != slot) return;
+  g_puzzle_index = slot;
+  g_replaced_slot = -1;
+  g_givens_replaced = 0;
   save_last_index();
   refresh_puzzle_list(1);
 }

@@ -243,6 +243,13 @@ bool follow_renamed_fields(char* dir, size_t dir_size, char* name, size_t name_s
 // title and the puzzle list say so; the selection stays. The record it was
 // is kept in g_replaced_slot, for a resave that asks first.
 void detach_from_record();
+// Undo or Redo (a snapshot restored) brought back a state of another
+// puzzle than the grid held (undo.h): with own, the puzzle of the record the
+// grid was detached from, which takes the grid back while the current file
+// is that record's and the record still carries the grid's id (the title,
+// the lists and the resave follow); otherwise another puzzle, which leaves
+// its record as detach_from_record does.
+void grid_puzzle_restored(bool own);
 // The record that a pasted or made grid stands in for: with no current record
 // (g_puzzle_index -1) and the givens replaced, the record they replaced,
 // while its file is still the current puzzle file; -1 otherwise.

@@ -8,6 +8,7 @@
 #include "engine/model/grid_eval.h"
 #include "engine/model/marks.h"
 #include "engine/model/puzzle_file.h"
+#include "engine/model/record_clipboard.h"
 
 uint8_t g_undo_grids[UNDO_STATES][NCANDS];
 uint8_t g_undo_game_marks[UNDO_STATES][81];
@@ -30,6 +31,8 @@ SharedWord<uint32_t> g_state_serial{1};
 SharedWord<uint32_t> g_stored_serial{1};
 SharedWord<int> g_givens_replaced{0};
 SharedWord<int> g_replaced_slot{-1};
+uint32_t g_grid_puzzle = 1;
+uint32_t g_own_puzzle = 1;
 
 namespace {
 
@@ -38,6 +41,10 @@ int g_saved_pos, g_saved_first, g_saved_top;
 // The serial of the state each slot holds.
 uint32_t g_undo_serials[UNDO_STATES];
 uint32_t g_last_serial = 1;
+// The puzzle each slot holds (g_grid_puzzle when it was written), and the
+// last name taken.
+uint32_t g_undo_puzzles[UNDO_STATES];
+uint32_t g_last_puzzle = 1;
 
 // A change is about to be made: the state it makes gets a new serial.
 void next_serial() { g_state_serial = ++g_last_serial; }
@@ -50,7 +57,8 @@ const EngineState kState{g_saved_pos, g_saved_top, g_saved_first, g_redo_enabled
                           g_undo_game_marks, g_undo_grids, g_undo_ordered, g_undo_ordered_counts,
                           g_undo_path_flags, g_undo_pos, g_undo_setbits, g_undo_size,
                           g_undo_solutions, g_undo_top, g_state_serial, g_stored_serial,
-                          g_undo_serials, g_last_serial, g_givens_replaced, g_replaced_slot};
+                          g_undo_serials, g_last_serial, g_givens_replaced, g_replaced_slot,
+                          g_grid_puzzle, g_own_puzzle, g_undo_puzzles, g_last_puzzle};
 
 constexpr int ring(int i) { return i & (UNDO_STATES - 1); }
 
@@ -133,6 +141,7 @@ int push_undo(int update_gui, int advance) {
   g_saved_top = g_undo_top;
   write_slot(g_undo_pos);
   g_undo_serials[g_undo_pos] = g_state_serial;
+  g_undo_puzzles[g_undo_pos] = g_grid_puzzle;
   if (advance) {
     next_serial();
     g_undo_pos = ring(g_undo_pos + 1);
@@ -158,6 +167,12 @@ void restore_undo(int update_gui, int step_back) {
     if (g_undo_pos == g_undo_first) set_undo_enabled(0);
   }
   recount();
+  // The puzzle comes back with the grid: into its record or out of it.
+  const uint32_t puzzle = g_undo_puzzles[g_undo_pos];
+  if (puzzle != g_grid_puzzle) {
+    g_grid_puzzle = puzzle;
+    grid_puzzle_restored(puzzle == g_own_puzzle);
+  }
 }
 
 void undo_last() {
@@ -209,10 +224,16 @@ void mark_state_stored() {
   if (g_undo_pos != g_undo_first && slot_matches(ring(g_undo_pos - 1)))
     g_state_serial = g_undo_serials[ring(g_undo_pos - 1)];
   g_stored_serial = g_state_serial.load();
+  // The puzzle stored is its record's own from here on (another puzzle
+  // stored, after Clear and Edit for example: the record's earlier puzzle,
+  // in the states before it, is not).
+  g_own_puzzle = g_grid_puzzle;
   g_givens_replaced = 0;
 }
 
 void mark_givens_replaced() { g_givens_replaced = 1; }
+
+void new_grid_puzzle() { g_grid_puzzle = ++g_last_puzzle; }
 
 int state_changed_since_stored() { return g_state_serial != g_stored_serial ? 1 : 0; }
 

@@ -76,6 +76,22 @@ extern SharedWord<int> g_givens_replaced;
 extern SharedWord<int> g_replaced_slot;
 // A paste or the maker replaced the givens.
 void mark_givens_replaced();
+
+// ---- The puzzle each state is ----------------------------------------------------------
+// Every snapshot keeps the puzzle the grid was then: g_grid_puzzle names it,
+// and a new name is taken each time another puzzle comes into the grid
+// (new_grid_puzzle, from detach_from_record). g_own_puzzle is the name of the
+// puzzle of the record the grid was loaded from or stored into: the states
+// under that name are that record's own puzzle, with or without changes.
+// A store of another puzzle into a record (Save as New after Clear and
+// Edit, for example) makes it the record's own. Undo and Redo (and every
+// restore of a snapshot) bring back the puzzle with the grid: a state of the
+// record's own puzzle takes the grid back into its record, a state of
+// another puzzle takes it out again (grid_puzzle_restored).
+extern uint32_t g_grid_puzzle;
+extern uint32_t g_own_puzzle;
+// Another puzzle came into the grid: a name of its own.
+void new_grid_puzzle();
 // 1 when the grid changed since it was last loaded or stored.
 int state_changed_since_stored();
 // The current state holds changes that no save has kept, made before the

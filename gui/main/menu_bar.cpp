@@ -13,6 +13,7 @@
 #include "engine/model/protocol.h"
 #include "gui/main/bmp_but.h"
 #include "gui/main/handover.h"
+#include "gui/main/puzzle_list.h"
 #include "gui/main/sim_frame.h"
 #include "gui/main/toolbar.h"
 
@@ -580,11 +581,17 @@ void end_cover_group_edit(int request) {
 void enable_save_menu(int on) {
   run_on_gui([on] {
     enable_now({ID_DELETE_PUZZLE, ID_SAVE_TO_SELECTED, ID_SAVE_BEFORE, ID_SAVE_AFTER, ID_SAVE_AS_NEW}, on != 0);
+    // The methods library's viewer only shows its files: while it is open
+    // the resaves and the pattern saves, which would write into the file it
+    // shows, are off too.
+    const bool viewer = g_explorer_folder == 1;
+    enable_now({ID_SAVE_LOGIC_PATTERN, ID_SAVE_PATTERN_PLAIN}, on != 0 || !viewer);
+    if (on == 0 && viewer) enable_now({ID_RESAVE, ID_RESAVE_NOTES, ID_RESAVE_URL}, false);
   });
 }
 
 void enable_resave_menu(int on) {
-  run_on_gui([on] { enable_now({ID_RESAVE, ID_RESAVE_NOTES, ID_RESAVE_URL}, on != 0); });
+  run_on_gui([on] { enable_now({ID_RESAVE, ID_RESAVE_NOTES, ID_RESAVE_URL}, on != 0 && g_explorer_folder != 1); });
 }
 
 void enable_remove_assumptions(int kind) { enable_menu_item(ID_REMOVE_ASSUMPTIONS, kind == 1); }

@@ -366,9 +366,11 @@ void pattern_save(wxWindow* parent, int letter) {
   // the pattern's record asks first.
   const uint32_t stored = g_stored_serial;
   const int replaced = g_givens_replaced;
+  const uint32_t own = g_own_puzzle;
   const bool saved = save_title_parked(target_new, title);
   g_stored_serial = stored;
   g_givens_replaced = saved ? 1 : replaced;
+  g_own_puzzle = own;
   restore_snapshot(9);
   g_defs.settings = settings;
 }
@@ -648,7 +650,43 @@ void restore_puzzle_list() {
 
 // ---- The commands ---------------------------------------------------------------------------
 
+namespace {
+
+// The commands that write the grid or a title into the current puzzle file,
+// or remove a record from it.
+bool writes_into_file(int id) {
+  switch (id) {
+    case ID_SAVE_LOGIC_PATTERN:
+    case ID_SAVE_PATTERN_PLAIN:
+    case ID_SAVE_TO_SELECTED:
+    case ID_EXPLORER_SAVE_SELECTED:
+    case ID_SAVE_AS_NEW:
+    case ID_EXPLORER_SAVE_NEW:
+    case ID_SAVE_AFTER:
+    case ID_EXPLORER_INSERT_AFTER:
+    case ID_SAVE_BEFORE:
+    case ID_EXPLORER_INSERT_BEFORE:
+    case ID_DELETE_PUZZLE:
+    case ID_RESAVE:
+    case ID_RESAVE_NOTES:
+    case ID_RESAVE_URL:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
 void puzzle_file_command(wxWindow* parent, int id) {
+  // While the methods library's viewer is open the current file is one of
+  // the library's, which the viewer only shows: such a command (its menu
+  // item is off, but a key or another window may still send it) is refused
+  // before any dialog.
+  if (g_explorer_folder == 1 && writes_into_file(id)) {
+    log_text(kViewerWritesNothing, 4);
+    return;
+  }
   switch (id) {
     case ID_STORE_DIAGRAM:
       if (EnginePark park; park) store_diagram();

@@ -84,6 +84,10 @@ inline constexpr char kResaveGridDetached[] =
 inline constexpr char kSelectionMoved[] =
     "Nothing written: the selected row changed while the command's dialogs were open.\n";
 inline constexpr char kGridNowAnother[] = "Nothing written: the grid holds another puzzle than puzzle %d now.\n";
+// The log's line when a command that writes into the current puzzle file is
+// given while the methods library's viewer shows its files.
+inline constexpr char kViewerWritesNothing[] =
+    "The Sudoku Methods Library only shows its puzzles: nothing is written while it is open.\n";
 inline constexpr char kCubeFileTitle[] = "Save Sudoku Cube File";
 inline constexpr char kCubeFileFilter[] = "Sudoku Cube files (*.sim)|*.sim";
 inline constexpr char kCubeFileFilterOther[] = "Sudoku Cube files (*.xxx)|*.xxx";

@@ -61,13 +61,17 @@ void SimFrame::OnExplorer(wxCommandEvent& event) {
     delete g_explorer_window;
     g_explorer_window = nullptr;
   }
-  // 1.
-  if (g_explorer_mode == 0 && g_puzzle_index == -1) {
+  const int mode = id == ID_OPEN_LIBRARY ? 2 : id == ID_EDIT_LIBRARY ? 3 : 1;
+  // 1. A grid that is no record of a file (entered by hand, pasted) is
+  // saved before the explorer works on records and their files. The methods
+  // library's viewer writes nothing: it opens over such a grid as well, and
+  // its restore brings the grid back in the buffer.
+  const bool needs_record = mode != 2;
+  if (g_explorer_mode == 0 && g_puzzle_index == -1 && needs_record) {
     message_box(this, "Please save the current puzzle first", "Explorer", wxOK | wxICON_ERROR);
     return;
   }
   // 2.
-  const int mode = id == ID_OPEN_LIBRARY ? 2 : id == ID_EDIT_LIBRARY ? 3 : 1;
   if (g_explorer_mode != 0) {
     ask_switch_explorer(this, mode);
     return;
@@ -80,7 +84,7 @@ void SimFrame::OnExplorer(wxCommandEvent& event) {
   if (!*park) return;
   // The work the engine took while the park waited (a load, a drag's
   // exchange) may have left the grid without a puzzle of the file.
-  if (g_puzzle_index == -1) {
+  if (g_puzzle_index == -1 && needs_record) {
     park.reset();
     message_box(this, "Please save the current puzzle first", "Explorer", wxOK | wxICON_ERROR);
     return;

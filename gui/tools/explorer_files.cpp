@@ -691,6 +691,8 @@ void explorer_release_buffer() {
 
 void explorer_closing() {
   EnginePark park;
+  // Where the viewer was, for its next opening in this run.
+  if (park) note_library_position();
   // 3. first: the buffer folder emptied (it stays), a cut entry never pasted
   // back in its place, before the puzzles and the puzzle that come back may
   // need it.

@@ -151,9 +151,7 @@ bool copy_selected_puzzles() {
 
 namespace {
 void put_back_parked(const CutRecords& cut);
-}  // namespace
 
-namespace {
 // True when the first n rows hold the current puzzle's own record: the
 // list's marked row, or, in the puzzle's own file, the row where its record
 // is now (another program may have moved it off the marked row), found
@@ -167,22 +165,43 @@ bool rows_hold_current_puzzle(const std::vector<int>& rows, int n) {
   if (!park || g_puzzle_index < 0 || is_last_pfile() == 0) return false;
   return among(find_shown_record(nullptr, current_puzzle_shown(), true));
 }
+
+// The question of a removal of the selected rows (the first limit of them)
+// while the current puzzle is among them, asked before anything changes; a
+// removal that will be refused is refused before it (logged). False: nothing
+// is to change.
+bool removal_agreed(const std::vector<int>& rows) {
+  const int n = std::min(static_cast<int>(rows.size()), EXPLORER_MAX_SELECTION);
+  if (!rows_hold_current_puzzle(rows, n)) return true;
+  {
+    EnginePark park;
+    if (!park) return false;
+    std::vector<ShownRecord> shown;
+    for (int i = 0; i < n; i++) shown.push_back(explorer_shown_row(rows[static_cast<size_t>(i)]));
+    if (!pfile_write_allowed(nullptr, rows.data(), shown.data(), n)) return false;
+  }
+  return confirm_delete(1);
+}
+
+// Cut: the question first, while the clipboard, the records an earlier Cut
+// left waiting and the file are as they were (Cancel leaves them so); then
+// the rows leave the file only once they are safe in the clipboard. The
+// earlier Cut's records, which the clipboard no longer holds, go back once
+// this one is done (its rows are the file's as they are now); also when it
+// is not done, as at a Copy.
+void cut_selected_puzzles() {
+  const std::vector<int> rows = selected_rows();
+  if (rows.empty() || !removal_agreed(rows)) return;
+  if (copy_selected_puzzles() && !delete_selected_puzzles(true, true)) put_back_cut_puzzles();
+}
+
 }  // namespace
 
-bool delete_selected_puzzles(bool cut) {
+bool delete_selected_puzzles(bool cut, bool agreed) {
   const std::vector<int> rows = selected_rows();
   if (rows.empty()) return false;
+  if (!agreed && !removal_agreed(rows)) return false;
   const int n = take_rows(rows, kDeleteLimit);
-  if (rows_hold_current_puzzle(rows, n)) {
-    // A removal that will be refused is refused before the question.
-    {
-      EnginePark park;
-      if (!park) return false;
-      const std::vector<int> taken(g_copied_puzzles, g_copied_puzzles + n);
-      if (!pfile_write_allowed(nullptr, taken.data(), g_copied_shown, n)) return false;
-    }
-    if (!confirm_delete(1)) return false;
-  }
   EnginePark park;
   if (!park) return false;
   const int follow = cut_records(g_copied_puzzles, n, g_puzzle_index, g_copied_shown);
@@ -380,11 +399,7 @@ void put_back_cut_puzzles() {
 bool explorer_puzzle_command(int id) {
   switch (id) {
     case ID_LIST_CUT:
-      // The rows leave the file only once they are safe in the clipboard.
-      // An earlier Cut's records, which the clipboard no longer holds, go
-      // back once this one is done (its rows are the file's as they are
-      // now); also when it is not done, as at a Copy.
-      if (copy_selected_puzzles() && !delete_selected_puzzles(true)) put_back_cut_puzzles();
+      cut_selected_puzzles();
       return true;
     case ID_LIST_COPY: {
       // The copy and the put-back of an earlier Cut's records under one park.
@@ -416,6 +431,10 @@ bool explorer_puzzle_command(int id) {
     case ID_LIST_SAVE_NEW:
       update_same_file_flag();
       puzzle_file_command(g_explorer_window, id);
+      // A command that wrote nothing (answered No or Cancel, refused) left
+      // the other side's list as it is: its pending step goes unused, and
+      // the next refill of a list does not take it for its own.
+      g_list_sync = 0;
       return true;
     default:
       return false;

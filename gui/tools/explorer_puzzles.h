@@ -22,11 +22,12 @@ bool explorer_puzzle_command(int id);
 // the records were copied. Only a successful copy leaves puzzles to paste.
 bool copy_selected_puzzles();
 // Removes the selected rows (at most 500) from the file, asking first when
-// the current puzzle is among them. With cut (the second half of Cut, the
-// rows just copied into the clipboard) the records wait there for a paste,
-// and the records of an earlier Cut that waited go back into their file
-// (put_back_cut_puzzles). True when the rows were removed.
-bool delete_selected_puzzles(bool cut);
+// the current puzzle is among them, unless agreed (the Cut asked before its
+// copy). With cut (the second half of Cut, the rows just copied into the
+// clipboard) the records wait there for a paste, and the records of an
+// earlier Cut that waited go back into their file (put_back_cut_puzzles).
+// True when the rows were removed.
+bool delete_selected_puzzles(bool cut, bool agreed = false);
 // The records of a Cut that the clipboard let go unpasted, back into their
 // file (or a file of their own, put_back_records); when that file is shown,
 // the current puzzle's number, the selection and the lists follow. Refused

@@ -15,6 +15,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <map>
+#include <string>
 
 #include "engine/gui_api.h"
 #include "engine/model/protocol.h"
@@ -412,7 +414,9 @@ void D_POP5::CreateControls() {
   keep_button->PushEventHandler(new D_POP5Evt(this));
   g_restore_button = new wxButton(this, wxID_ANY, "Exit and Restore", wxPoint(540, 495), wxSize(100, 20));
   g_restore_button->PushEventHandler(new D_POP5Evt(this));
-  g_restore_button->Enable(g_puzzle_index != -1);
+  // A grid in the buffer (the viewer opens over one) comes back from the
+  // backup as well.
+  g_restore_button->Enable(g_puzzle_index != -1 || haveorgiload != 0);
   SetBackgroundColour(colour_bgr(g_frame_colour));
 
   g_check_no_confirmation = make_check(this, ID_EXPLORER_NO_CONFIRM, 300, 12);
@@ -472,9 +476,10 @@ void D_POP5::CreateControls() {
   g_side_puzzle_count[0] = g_side_puzzle_count[1] = g_puzzle_count;
   explorer_select_side(0);
 
-  // 11. The folder that holds cut and copied entries.
+  // 11. The folder that holds cut and copied entries, which only the tree's
+  // commands use: the methods library's viewer has none of them.
   const std::string temp = platform::join_path(g_home_dir, kTempFolder);
-  if (!platform::path_exists(temp)) platform::call_mkdir(temp, 0777);
+  if (g_explorer_editable != 0 && !platform::path_exists(temp)) platform::call_mkdir(temp, 0777);
   g_keep_enabled = 0;
   g_explorer_ready = 1;
 
@@ -868,12 +873,28 @@ void TTree::OnMouse(wxMouseEvent& event) {
 
 // ---- Puzzle lists ------------------------------------------------------------------------------------------
 
+namespace {
+
+// The puzzle viewed last in each file of the methods library during this
+// run, by the file's resolved path.
+std::map<std::string, int> g_library_positions;
+
+}  // namespace
+
+void note_library_position() {
+  if (g_explorer_sample_library != 1 || g_puzzle_index < 0 || is_last_pfile() == 0) return;
+  const std::string file = current_pfile_path();
+  if (is_library_file(file)) g_library_positions[platform::resolved_path(file)] = g_puzzle_index;
+}
+
 int explorer_open_file(const char* root, const char* relative, int side) {
   // 1.
   if (std::strlen(root) + std::strlen(relative) > static_cast<size_t>(EXPLORER_MAX_PATH)) {
     log_text("Pop5:long file\n", 3);
     return 0;
   }
+  // The viewer leaves the file it shows: where the user was in it.
+  note_library_position();
   // 2. The folder and the name become the current puzzle file.
   const std::string full = platform::join_path(root, relative);
   const size_t cut = full.rfind('/');
@@ -886,9 +907,17 @@ int explorer_open_file(const char* root, const char* relative, int side) {
   g_side_puzzle_count[s] = g_puzzle_count;
   copy_cut(g_side_file[s], sizeof g_side_file[s], g_pfile_name);
   copy_cut(g_side_dir[s], sizeof g_side_dir[s], g_pfile_dir);
-  // 5. The sample library loads the file's stored current puzzle at once.
-  if (g_explorer_sample_library == 1 && g_explorer_editable == 0 && g_puzzle_count > 0)
+  // 5. The sample library loads at once the puzzle viewed last in the file
+  // in this run, else the file's stored current puzzle.
+  if (g_explorer_sample_library == 1 && g_explorer_editable == 0 && g_puzzle_count > 0) {
+    const auto viewed = g_library_positions.find(platform::resolved_path(full));
+    if (viewed != g_library_positions.end() && viewed->second < g_puzzle_count) {
+      g_puzzle_index = viewed->second;
+      g_puzzle_sel = viewed->second;
+      refresh_puzzle_list(1);
+    }
     post_reload(g_puzzle_index, LOAD_PFILE);
+  }
   return 1;
 }
 

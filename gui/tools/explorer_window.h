@@ -201,7 +201,14 @@ using ExplorerMenuHook = void (*)(wxWindow* window, wxMenu* menu);
 void set_explorer_menu_hook(ExplorerMenuHook hook);
 
 // ---- Puzzle lists ----------------------------------------------------------------------------------------
+// In the methods library's viewer a file opens at the puzzle the user
+// viewed last in it during this run (the viewer writes nothing into the
+// library's files, also not their last puzzle used), else at the puzzle its
+// header names. The position is noted whenever the viewer leaves a file:
+// another file opened, the viewer closed.
 int explorer_open_file(const char* root, const char* relative, int side);
+// Notes the viewer's position in the file it shows (the engine parked).
+void note_library_position();
 void fill_puzzle_list(int sel, int from_file);
 // What the current side's list shows at row (nothing past its rows): the
 // record a command by row on it means.

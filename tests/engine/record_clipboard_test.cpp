@@ -1238,6 +1238,103 @@ TEST_F(RecordClipboard, ADetachedGridIsRetitledWithOrWithoutALastPuzzle) {
   }
 }
 
+// Undo and Redo take the grid's puzzle with it. A new grid entered by hand
+// over record 1 (as Clear and Edit New Puzzle leaves it: the loaded state
+// kept in the ring, the grid another puzzle, detached), then Undo: the
+// loaded puzzle is back, and so is its record, while the current file is
+// still that record's and the record still carries the grid's id; Redo
+// takes the grid out of it again. Saved as a new record, the new grid is
+// that record's own puzzle and the loaded one is not. An edit of the loaded
+// puzzle, undone after a resave gave the record a new id, stays its record's.
+TEST_F(RecordClipboard, UndoAndRedoTakeTheGridIntoItsRecordAndOutAgain) {
+  struct Case {
+    const char* name;
+    bool new_grid;                   // else an edit of the loaded puzzle
+    std::function<void()> meanwhile;  // after the change, before the Undo
+    int undone_index;                 // the current record after the Undo
+    int redone_index;                 // and after the Redo
+    int replaced;                     // the record a resave asks about after the Undo
+  } cases[] = {
+      {"a new grid", true, nullptr, 1, -1, -1},
+      {"a new grid, its record rewritten by another program", true,
+       [this] {
+         Bytes file = read_file(pfile());
+         put_le32(file, rec_at(1) + 16, 0x7777);
+         write_file(pfile(), file);
+       },
+       -1, -1, 1},
+      {"a new grid, a copy of its file current", true,
+       [this] {
+         fs::copy_file(pfile(), home_ / "copy.sud");
+         use_file(home_ / "copy.sud");
+       },
+       -1, -1, -1},
+      {"a new grid saved as new", true,
+       [] {
+         ASSERT_EQ(save_puzzle(-1, "New"), 1);
+         g_puzzle_index = 4;
+         g_puzzle_sel = 4;
+         save_last(1);
+       },
+       -1, 4, 4},
+      {"an edit", false, nullptr, 1, 1, -1},
+      {"an edit, resaved", false, [] { ASSERT_EQ(save_puzzle(1, "P1", current_puzzle_shown()), 1); }, 1, 1, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    make_file(4);
+    ASSERT_EQ(read_pfile_index(), 4);
+    ASSERT_EQ(load_puzzle(1, g_puzzle_title, LOAD_PFILE), 1);
+    g_puzzle_index = 1;
+    g_puzzle_sel = 1;
+    save_last(1);
+    reset_undo(1);
+    mark_state_stored();
+    const Bytes loaded(g_cube, g_cube + NCANDS);
+
+    push_undo(1, 1);
+    if (c.new_grid) {
+      std::memset(g_cube, 0, NCANDS);
+      for (int cell = 0; cell < 81; cell++) g_cube[cell * 9 + 4] = CUBE_OPEN;
+      clear_givens();
+      detach_from_record();
+      ASSERT_EQ(g_puzzle_index, -1);
+    } else {
+      g_cube[0] ^= CUBE_OPEN;
+    }
+    const Bytes changed(g_cube, g_cube + NCANDS);
+    if (c.meanwhile) c.meanwhile();
+    if (HasFatalFailure()) return;
+    // Where the grid stands: its record, whether it is that record's own
+    // puzzle (a resave asks nothing), and the title when the record changed.
+    const auto expect_record = [](int index, int before, const char* step) {
+      SCOPED_TRACE(step);
+      EXPECT_EQ(g_puzzle_index, index);
+      EXPECT_EQ(g_givens_replaced, index == -1 ? 1 : 0);
+      if (index >= 0) {
+        EXPECT_EQ(grid_is_own_puzzle(index), 1);
+      }
+      const std::string title = std::string("set_main_title(") + g_last_pfile_dir + "," + g_last_pfile_name + "," +
+                                std::to_string(index) + ")";
+      EXPECT_EQ(gui_record_snapshot().called(title), index != before) << title;
+    };
+
+    const int changed_index = g_puzzle_index;
+    gui_record().clear();
+    undo_last();
+    ASSERT_TRUE(std::equal(loaded.begin(), loaded.end(), g_cube));
+    expect_record(c.undone_index, changed_index, "undone");
+    EXPECT_EQ(replaced_record(), c.replaced);
+    gui_record().clear();
+    redo_last();
+    ASSERT_TRUE(std::equal(changed.begin(), changed.end(), g_cube));
+    expect_record(c.redone_index, c.undone_index, "redone");
+    if (c.redone_index == -1) {
+      EXPECT_EQ(g_replaced_slot, 1);
+    }
+  }
+}
+
 // The previous and the next puzzle from a grid that replaced a record step
 // from that record while it is a record of the current file, found again
 // when records before it went; otherwise from no place in the file (to the

@@ -642,7 +642,8 @@ TEST(ExplorerPuzzlesMove, CutPuzzlesWaitWhileALongOperationHoldsTheEngine) {
   ASSERT_EQ(index_now(), 4);
 
   // A Cut of the current puzzle: while its question is shown a long
-  // operation begins, and the removal is refused.
+  // operation begins, and the Cut is refused: the clipboard keeps the
+  // puzzle that waits, and the file its rows.
   std::unique_ptr<guitest::LongOperation> op;
   auto& boxes = guitest::message_boxes();
   boxes.answers = {wxID_OK};
@@ -657,7 +658,7 @@ TEST(ExplorerPuzzlesMove, CutPuzzlesWaitWhileALongOperationHoldsTheEngine) {
   ASSERT_TRUE(op != nullptr && op->holding);
   EXPECT_GE(log_count("Engine busy: stop it first\n"), busy + 1);
   EXPECT_EQ(titles_of(s.pfile()), names("P", {1, 3, 4, 5, 6, 7, 8, 9, 10}));
-  EXPECT_EQ(titles_of(s.clipboard()), names("P", {6}));
+  EXPECT_EQ(titles_of(s.clipboard()), names("P", {2}));
   EXPECT_EQ(+g_puzzle_index, 4);
   op.reset();
 
@@ -684,6 +685,95 @@ TEST(ExplorerPuzzlesMove, CutPuzzlesWaitWhileALongOperationHoldsTheEngine) {
   std::string own = DEFAULT_PFILE_NAME;
   own.replace(own.size() - 4, 4, "-cut.sud");
   EXPECT_EQ(titles_of(s.home.file("puzzle/" + own)), names("P", {3}));
+}
+
+// The files of the home and its puzzle folder that keep cut puzzles aside.
+std::vector<std::string> kept_aside(const Started& s) {
+  std::vector<std::string> out;
+  for (const std::string& dir : {s.home.path(), s.home.file("puzzle")})
+    for (const auto& e : std::filesystem::directory_iterator(dir)) {
+      const std::string name = e.path().filename().string();
+      if (name.rfind("cut-puzzles-", 0) == 0 || name.find("-cut.sud") != std::string::npos)
+        out.push_back(e.path().string());
+    }
+  return out;
+}
+
+// Cut on the current puzzle's row asks "Deleting the current puzzle from
+// this file ..." before anything changes: while the question is open the
+// clipboard still holds the puzzle an earlier Cut left waiting, the file is
+// as it was and nothing is kept aside. Cancel leaves all of it so (the
+// waiting puzzle is still the one to paste); OK then cuts the current
+// puzzle and puts the waiting one back.
+TEST(ExplorerPuzzlesMove, CutOfTheCurrentPuzzleAsksBeforeTheClipboardOrAFileChanges) {
+  Started s(ten("P"));
+  ASSERT_TRUE(s.start());
+  ASSERT_TRUE(open_explorer());
+  ASSERT_TRUE(load_row(5, "P6"));
+  select_rows({1});
+  command(ID_LIST_CUT);
+  ASSERT_EQ(titles_of(s.clipboard()), names("P", {2}));
+  ASSERT_EQ(index_now(), 4);
+  auto& boxes = guitest::message_boxes();
+  for (const int answer : {wxID_CANCEL, wxID_OK}) {
+    SCOPED_TRACE(answer == wxID_OK ? "OK" : "Cancel");
+    const std::string file = guitest::read_file(s.pfile());
+    const std::string clipboard = guitest::read_file(s.clipboard());
+    const size_t seen = boxes.seen.size();
+    bool unchanged_while_asked = false;
+    boxes.answers = {answer};
+    boxes.while_shown = [&](const MessageBoxCall&) {
+      unchanged_while_asked = guitest::read_file(s.pfile()) == file &&
+                              guitest::read_file(s.clipboard()) == clipboard && kept_aside(s).empty() &&
+                              g_copied_puzzle_count == 1;
+    };
+    select_rows({4});
+    command(ID_LIST_CUT);
+    boxes.while_shown = nullptr;
+    boxes.answers.clear();
+    ASSERT_EQ(boxes.seen.size(), seen + 1);
+    EXPECT_EQ(boxes.seen.back().text.rfind("Deleting the current puzzle from this file ...", 0), 0u);
+    EXPECT_TRUE(unchanged_while_asked);
+    if (answer == wxID_CANCEL) {
+      EXPECT_TRUE(guitest::read_file(s.pfile()) == file) << "the puzzle file changed";
+      EXPECT_TRUE(guitest::read_file(s.clipboard()) == clipboard) << "the clipboard changed";
+      EXPECT_TRUE(kept_aside(s).empty());
+      EXPECT_EQ(g_copied_puzzle_count, 1);
+      EXPECT_EQ(index_now(), 4);
+      EXPECT_EQ(rows()[4], "5  ==>P6");
+    } else {
+      EXPECT_EQ(titles_of(s.pfile()), names("P", {1, 2, 3, 4, 5, 7, 8, 9, 10}));
+      EXPECT_EQ(titles_of(s.clipboard()), names("P", {6}));
+      EXPECT_EQ(index_now(), -1);
+    }
+  }
+}
+
+// A save from the list menu answered No writes nothing, and leaves the
+// lists as they were: the list of the other side keeps the current puzzle's
+// mark when this side opens another file afterwards.
+TEST(ExplorerPuzzlesSave, ASaveAnsweredNoLeavesTheOtherSidesMark) {
+  Started s(ten("P"), 5, 0, [](const HomeCopy& home) { write_pfile(home.file("puzzle/other.sud"), 3, "O"); });
+  ASSERT_TRUE(s.start());
+  ASSERT_TRUE(open_explorer());
+  ASSERT_TRUE(load_row(5, "P6"));
+  ASSERT_EQ(current_list_row(g_side_list[0]), 5);
+  g_explorer_notebook->SetSelection(1);
+  ASSERT_TRUE(pump_until([] { return g_explorer_side == 1; }));
+  g_side_tree[1]->SelectItem(entry_item(1, "big.sud"));
+  ASSERT_STREQ(g_pfile_name, "big.sud");
+  select_rows({0});
+  const std::string big = guitest::read_file(s.home.file("puzzle/big.sud"));
+  auto& boxes = guitest::message_boxes();
+  const size_t seen = boxes.seen.size();
+  boxes.answers = {wxID_NO};
+  command(ID_LIST_SAVE_TO);
+  boxes.answers.clear();
+  ASSERT_EQ(boxes.seen.size(), seen + 1);
+  EXPECT_TRUE(guitest::read_file(s.home.file("puzzle/big.sud")) == big) << "No wrote the file";
+  g_side_tree[1]->SelectItem(entry_item(1, "other.sud"));
+  ASSERT_STREQ(g_pfile_name, "other.sud");
+  EXPECT_EQ(current_list_row(g_side_list[0]), 5);
 }
 
 // A puzzle cut from another file than the current puzzle's, that file's
@@ -792,22 +882,19 @@ TEST(ExplorerPuzzlesMove, CutWhoseCopyFailsKeepsThePuzzlesAndABusyEngineRefusesE
   ASSERT_EQ(titles_of(s.clipboard()), names("Q", {1}));
 
   // The copy of a cut that holds the current puzzle fails (no room on the
-  // disk). Should the delete still come, its question gives the disk its
-  // room back, so that nothing but the order of the two steps keeps the
-  // puzzles: the file keeps every byte, nothing waits to be pasted, and a
-  // paste says so.
+  // disk), after its question was answered OK: no removal is tried, the
+  // file keeps every byte, nothing waits to be pasted, and a paste says so.
   const std::string before = guitest::read_file(s.pfile());
   const size_t boxes = guitest::message_boxes().seen.size();
-  set_message_box_hook([](const MessageBoxCall& call) {
-    platform::set_write_budget(-1);
-    guitest::message_boxes().seen.push_back(call);
-    return static_cast<int>(wxID_OK);
-  });
+  const size_t write_failed = log_count(PFILE_WRITE_FAILED);
+  guitest::message_boxes().answers = {wxID_OK};
   platform::set_write_budget(0);
   select_rows({2, 3});
   command(ID_LIST_CUT);
   platform::set_write_budget(-1);
-  EXPECT_EQ(guitest::message_boxes().seen.size(), boxes);
+  guitest::message_boxes().answers.clear();
+  EXPECT_EQ(guitest::message_boxes().seen.size(), boxes + 1);
+  EXPECT_EQ(log_count(PFILE_WRITE_FAILED), write_failed);
   EXPECT_TRUE(guitest::read_file(s.pfile()) == before) << "the puzzle file changed";
   EXPECT_EQ(g_copied_puzzle_count, 0);
   EXPECT_EQ(rows().size(), 11u);

@@ -432,6 +432,9 @@ TEST(ExplorerPuzzleFiles, CloseRequestWithTheExplorerOpenEndsTheProgram) {
   EXPECT_TRUE(fs::exists(s.home.file("vorel.dfs")));
 }
 
+// Without a current puzzle the explorer's modes that work on records ask
+// for a save and open nothing; the methods library's viewer, which writes
+// nothing, opens.
 TEST(ExplorerPuzzleFiles, WithoutACurrentPuzzleEveryIdShowsOnlyItsBox) {
   Started s;
   ASSERT_TRUE(s.start());
@@ -440,7 +443,7 @@ TEST(ExplorerPuzzleFiles, WithoutACurrentPuzzleEveryIdShowsOnlyItsBox) {
     ASSERT_TRUE(park);
     g_puzzle_index = -1;
   }
-  for (int id : {ID_OPEN_EXPLORER, ID_OPEN_LIBRARY, ID_EDIT_LIBRARY}) {
+  for (int id : {ID_OPEN_EXPLORER, ID_EDIT_LIBRARY}) {
     guitest::message_boxes().answers.push_back(wxID_OK);
     const size_t boxes = guitest::message_boxes().seen.size();
     guitest::send_menu_command(id);
@@ -450,6 +453,11 @@ TEST(ExplorerPuzzleFiles, WithoutACurrentPuzzleEveryIdShowsOnlyItsBox) {
     EXPECT_EQ(explorer_windows(), 0);
     EXPECT_EQ(+g_explorer_mode, 0);
   }
+  const size_t boxes = guitest::message_boxes().seen.size();
+  guitest::send_menu_command(ID_OPEN_LIBRARY);
+  EXPECT_TRUE(pump_until(explorer_up));
+  EXPECT_EQ(+g_explorer_mode, 2);
+  EXPECT_EQ(guitest::message_boxes().seen.size(), boxes);
 }
 
 // ---- The sample library -----------------------------------------------------------------------------------

@@ -13,6 +13,7 @@
 #include <wx/gdicmn.h>
 #include <wx/listbox.h>
 #include <wx/menu.h>
+#include <wx/notebook.h>
 #include <wx/treectrl.h>
 
 #include <cstring>
@@ -30,6 +31,7 @@
 #include "engine/model/results.h"
 #include "engine/model/protocol.h"
 #include "engine/model/puzzle_file.h"
+#include "engine/view/cand_edit.h"
 #include "gui/main/bmp_but.h"
 #include "gui/main/commands.h"
 #include "gui/main/engine_park.h"
@@ -40,6 +42,7 @@
 #include "gui/main/sim_frame.h"
 #include "gui/main/sim_panel.h"
 #include "gui/main/toolbar.h"
+#include "gui/tools/explorer_puzzles.h"
 #include "gui/tools/explorer_window.h"
 #include "tests/gui/app_harness.h"
 #include "tests/gui/board_clicks.h"
@@ -570,6 +573,220 @@ TEST(ExplorerPuzzlesLibrary, ExitAndRestoreKeepsTheChangesNoSaveKeptUnsaved) {
   EXPECT_FALSE(asks_before_ending(s, Way::kCloseBox));
   EXPECT_TRUE(pump_until([&s] { return s.app->frame_gone(); }));
   EXPECT_EQ(guitest::message_boxes().seen.size(), boxes);
+}
+
+// ---- The viewer writes nothing ---------------------------------------------------------------------
+
+constexpr char kXWingFile[] = "03_Fish/01_X-Wing.sud";
+
+// A file of the library picked in its tree by a click; true once the viewer
+// shows it and the engine has taken the load it asked for.
+bool open_library_file(const char* relative) {
+  const std::string name = std::string(relative).substr(std::string(relative).rfind('/') + 1);
+  return guitest::click_tree_item(g_side_tree[0], entry_item(0, relative), wxMOUSE_BTN_LEFT) &&
+         pump_until([&name] { return g_side_file_open[0] == 1 && name == g_side_file[0]; }) &&
+         pump_until([] { return g_reload == 0; }) && guitest::wait_engine_idle();
+}
+
+bool item_enabled(int id) {
+  wxMenuItem* item = g_main_frame->GetMenuBar()->FindItem(id);
+  return item != nullptr && item->IsEnabled();
+}
+
+// While the Sudoku Methods Library is open no command writes into its files
+// (a puzzle of the library loaded from it): the items of the commands that
+// would are off, their keys do nothing, and each command, however it comes
+// (a key, another window), is refused before any dialog with one line in the
+// log; so is a delete sent to the viewer's list. Opening the viewer makes no
+// buffer folder for the explorer's tree. Opened for editing, the library
+// takes a save as it did.
+TEST(ExplorerPuzzlesLibrary, WhileTheLibraryIsOpenNoCommandWritesIntoItsFiles) {
+  Started s(kSamples, 0);
+  ASSERT_TRUE(s.start());
+  const std::string buffer = s.home.file("_temp");
+  fs::remove_all(buffer);
+  const std::map<std::string, std::string> before = files_under(s.home.file("library"));
+  ASSERT_TRUE(open_library());
+  EXPECT_FALSE(fs::exists(buffer));
+  ASSERT_TRUE(load_reduced_from_library());
+
+  struct Command {
+    int id;
+    const char* dialog;  // its own text dialog, or null
+  } commands[] = {{ID_RESAVE, nullptr},
+                  {ID_RESAVE_NOTES, kResaveNotes},
+                  {ID_RESAVE_URL, kResaveUrl},
+                  {ID_SAVE_LOGIC_PATTERN, kSavePattern},
+                  {ID_SAVE_PATTERN_PLAIN, kSavePattern},
+                  {ID_SAVE_TO_SELECTED, kSaveToSelected},
+                  {ID_SAVE_AS_NEW, kSaveAsNew},
+                  {ID_SAVE_AFTER, kInsertAfter},
+                  {ID_SAVE_BEFORE, kInsertBefore},
+                  {ID_DELETE_PUZZLE, nullptr}};
+  for (const Command& c : commands) {
+    SCOPED_TRACE(c.id);
+    EXPECT_FALSE(item_enabled(c.id));
+  }
+  // The keys of the Puzzle menu's writes: taken, nothing done (were they
+  // not, their dialogs would be answered No and Cancel).
+  auto& boxes = guitest::message_boxes();
+  const size_t seen = boxes.seen.size();
+  const size_t refused = guitest::log_count(kViewerWritesNothing);
+  struct Key {
+    int key, modifiers;
+    const char* dialog;
+  } keys[] = {{'S', wxMOD_CONTROL, nullptr},
+              {'U', wxMOD_CONTROL, kResaveUrl},
+              {'A', wxMOD_CONTROL, kSaveAsNew},
+              {'D', wxMOD_ALT, nullptr}};
+  for (const Key& k : keys) {
+    SCOPED_TRACE(static_cast<char>(k.key));
+    boxes.answers = {wxID_NO, wxID_CANCEL};
+    std::optional<guitest::TextDialogDriver> dialog;
+    if (k.dialog != nullptr) dialog.emplace(k.dialog, std::nullopt);
+    ASSERT_TRUE(guitest::type_into(g_main_frame, k.key, k.modifiers));
+    ASSERT_TRUE(guitest::wait_engine_idle());
+    EXPECT_TRUE(!dialog || !dialog->seen());
+    boxes.answers.clear();
+  }
+  for (const Command& c : commands) {
+    SCOPED_TRACE(c.id);
+    // Were it not refused, its dialogs would be answered No and Cancel.
+    boxes.answers = {wxID_NO, wxID_CANCEL};
+    std::optional<guitest::TextDialogDriver> dialog;
+    if (c.dialog != nullptr) dialog.emplace(c.dialog, std::nullopt);
+    const size_t lines = guitest::log_count(kViewerWritesNothing);
+    guitest::send_menu_command(c.id);
+    ASSERT_TRUE(guitest::wait_engine_idle());
+    EXPECT_EQ(guitest::log_count(kViewerWritesNothing), lines + 1);
+    EXPECT_TRUE(!dialog || !dialog->seen());
+    boxes.answers.clear();
+  }
+  EXPECT_EQ(boxes.seen.size(), seen);
+  EXPECT_EQ(guitest::log_count(kViewerWritesNothing), refused + std::size(commands));
+  // A delete of a row sent to the viewer's list (it has no menu).
+  {
+    g_side_list[0]->SetSelection(0);
+    wxCommandEvent e(wxEVT_MENU, ID_LIST_DELETE);
+    e.SetEventObject(g_explorer_window);
+    g_explorer_window->GetEventHandler()->ProcessEvent(e);
+    EXPECT_EQ(guitest::log_count("which writes nothing: nothing written"), 1u) << log_contents();
+  }
+  const std::map<std::string, std::string> after = files_under(s.home.file("library"));
+  EXPECT_EQ(after.size(), before.size());
+  for (const auto& [path, bytes] : before) {
+    const auto it = after.find(path);
+    EXPECT_TRUE(it != after.end() && it->second == bytes) << path << " was written";
+  }
+  ASSERT_NO_FATAL_FAILURE(leave_library(g_restore_button));
+  ASSERT_TRUE(loaded(0, "Sample 1"));
+  EXPECT_TRUE(item_enabled(ID_SAVE_AS_NEW));
+  EXPECT_TRUE(item_enabled(ID_RESAVE));
+
+  // Opened for editing, the library's file takes a new puzzle, which becomes
+  // its last puzzle used.
+  guitest::send_menu_command(ID_EDIT_LIBRARY);
+  ASSERT_TRUE(pump_until([] { return explorer_up() && g_explorer_mode == 3; }));
+  g_explorer_notebook->SetSelection(1);
+  ASSERT_TRUE(pump_until([] { return g_explorer_side == 1; }));
+  g_side_tree[1]->SelectItem(entry_item(1, kXWingFile));
+  ASSERT_TRUE(pump_until([] { return std::strcmp(g_pfile_name, "01_X-Wing.sud") == 0; }));
+  const size_t count = records_of(s.home.file(std::string("library/") + kXWingFile)).size();
+  {
+    guitest::TextDialogDriver title(kSaveAsNew, std::string("Mine"));
+    wxCommandEvent e(wxEVT_MENU, ID_EXPLORER_SAVE_NEW);
+    e.SetEventObject(g_explorer_window);
+    g_side_list[1]->SetSelection(static_cast<int>(count));
+    g_explorer_window->GetEventHandler()->ProcessEvent(e);
+    EXPECT_TRUE(title.seen());
+  }
+  const std::vector<Record> edited = records_of(s.home.file(std::string("library/") + kXWingFile));
+  ASSERT_EQ(edited.size(), count + 1);
+  EXPECT_EQ(edited.back().title, "Mine");
+  const std::string bytes = guitest::read_file(s.home.file(std::string("library/") + kXWingFile));
+  PfileHeader h{};
+  header_from_bytes(h, reinterpret_cast<const uint8_t*>(bytes.data()));
+  EXPECT_EQ(h.case_num, static_cast<int32_t>(count));
+  g_explorer_window->Close(true);
+  ASSERT_TRUE(pump_until([] { return !explorer_live(); }));
+  ASSERT_TRUE(guitest::wait_engine_idle());
+}
+
+// The viewer writes nothing, so it needs no save first: it opens over a
+// grid entered by hand (Clear and Edit New Puzzle, Enter), which is no
+// record of a file, and Exit and Restore gives that grid back, in the
+// buffer.
+TEST(ExplorerPuzzlesLibrary, TheLibraryOpensOverAGridEnteredByHandAndExitAndRestoreGivesItBack) {
+  Started s(kSamples, 0);
+  ASSERT_TRUE(s.start());
+  guitest::send_menu_command(ID_CLEAR_AND_EDIT);
+  ASSERT_TRUE(pump_until([] { return g_cand_edit_on != 0; }));
+  g_key = '5';
+  ASSERT_TRUE(pump_until([] { return cand_state(4) == CUBE_OPEN; }));
+  guitest::send_menu_command(ID_EDITOR_SAVE);
+  ASSERT_TRUE(pump_until([] { return g_cand_edit_on == 0 && g_command == 0; }));
+  ASSERT_TRUE(guitest::wait_engine_idle());
+  ASSERT_TRUE(ends_with(main_title(), "<in buffer>")) << main_title();
+  const std::string hand = cube_now();
+
+  auto& boxes = guitest::message_boxes();
+  const size_t seen = boxes.seen.size();
+  boxes.answers = {wxID_OK};
+  const bool opened = open_library();
+  boxes.answers.clear();
+  EXPECT_EQ(boxes.seen.size(), seen) << (boxes.seen.empty() ? "" : boxes.seen.back().text);
+  ASSERT_TRUE(opened);
+  ASSERT_TRUE(load_reduced_from_library());
+  ASSERT_NO_FATAL_FAILURE(leave_library(g_restore_button));
+  ASSERT_TRUE(loaded(-1));
+  EXPECT_EQ(cube_now(), hand);
+  EXPECT_TRUE(ends_with(main_title(), std::string(DEFAULT_PFILE_NAME) + " <in buffer>")) << main_title();
+}
+
+// The viewer opens a sample at the puzzle the user viewed last in it during
+// the run: after another sample, and after the viewer was closed and opened
+// again; a step by Shift and the wheel counts as well. A sample not viewed
+// yet opens at the puzzle its file names (its first one). Nothing of it is
+// written into the files.
+TEST(ExplorerPuzzlesLibrary, ASampleOpensWhereTheUserWasInItDuringTheRun) {
+  Started s(kSamples, 0);
+  ASSERT_TRUE(s.start());
+  const std::map<std::string, std::string> before = files_under(s.home.file("library"));
+  ASSERT_TRUE(open_library());
+  ASSERT_TRUE(load_reduced_from_library());
+  wxPoint board;
+  ASSERT_TRUE(free_board_point(&board)) << "the explorer covers the whole board";
+
+  struct Step {
+    const char* what;
+    std::function<bool()> act;
+    int index;  // of the puzzle loaded after it
+  } steps[] = {
+      {"another sample", [] { return open_library_file(kXWingFile); }, 0},
+      {"the Rank 1 sample again", [] { return open_library_file(kRankFile); }, 2},
+      {"the next puzzle by Shift and the wheel", [&board] { return guitest::shift_wheel_at(board, true); }, 3},
+      {"the other sample", [] { return open_library_file(kXWingFile); }, 0},
+      {"back", [] { return open_library_file(kRankFile); }, 3},
+      {"the viewer closed and opened again",
+       [] {
+         leave_library(g_explorer_window->keep_button);
+         return open_library() && open_library_file(kRankFile);
+       },
+       3},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    ASSERT_TRUE(step.act());
+    ASSERT_TRUE(loaded(step.index));
+    EXPECT_TRUE(pump_until([&step] { return selected_row(g_side_list[0]) == step.index; }))
+        << selected_row(g_side_list[0]);
+  }
+  ASSERT_NO_FATAL_FAILURE(leave_library(g_restore_button));
+  const std::map<std::string, std::string> after = files_under(s.home.file("library"));
+  for (const auto& [path, bytes] : before) {
+    const auto it = after.find(path);
+    EXPECT_TRUE(it != after.end() && it->second == bytes) << path << " was written";
+  }
 }
 
 }  // namespace

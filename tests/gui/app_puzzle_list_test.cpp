@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
+#include <wx/button.h>
 #include <wx/clipbrd.h>
 #include <wx/combobox.h>
 #include <wx/dataobj.h>
@@ -47,6 +48,7 @@
 #include "gui/main/sim_frame.h"
 #include "gui/main/sim_panel.h"
 #include "gui/main/toolbar.h"
+#include "gui/tools/explorer_window.h"
 #include "tests/gui/app_harness.h"
 #include "tests/gui/gtk_windows.h"
 #include "tests/gui/board_clicks.h"
@@ -1128,6 +1130,107 @@ TEST(PuzzleList, AfterAPasteThePreviousAndNextPuzzleStepFromTheRecordThePasteRep
     EXPECT_EQ(g_puzzle_sel, s.want);
     EXPECT_EQ(guitest::list_rows()[s.want], std::to_string(s.want + 1) + "  --> " + s.title);
   }
+}
+
+// ---- Undo and Redo over a grid entered by hand ---------------------------------------------
+
+std::string main_title() { return g_main_frame->GetTitle().utf8_string(); }
+
+bool title_ends(const std::string& end) {
+  const std::string t = main_title();
+  return t.size() >= end.size() && t.compare(t.size() - end.size(), end.size(), end) == 0;
+}
+
+// Clear and Edit New Puzzle by the user's hand: the Edit menu's item, the
+// digit keys 5 and 7 (each opens its digit in every cell), Enter.
+void clear_and_edit_by_hand(guitest::CommandArrivals& arrivals) {
+  ASSERT_TRUE(guitest::click_menu_item(arrivals, MENU_EDIT, ID_CLEAR_AND_EDIT));
+  ASSERT_TRUE(pump_until([] { return g_cand_edit_on == 1; }));
+  for (int digit : {5, 7}) {
+    ASSERT_TRUE(guitest::type_into(g_main_frame, '0' + digit));
+    ASSERT_TRUE(pump_until([digit] {
+      EnginePark query(EnginePark::kQuery);
+      if (!query) return false;
+      for (int cell = 0; cell < 81; cell++)
+        if (g_cube[cell * 9 + digit - 1] != CUBE_OPEN) return false;
+      return true;
+    }));
+  }
+  ASSERT_TRUE(guitest::type_into(g_main_frame, WXK_RETURN));
+  ASSERT_TRUE(pump_until([] { return g_cand_edit_on == 0; }));
+  ASSERT_TRUE(guitest::wait_engine_idle());
+}
+
+// A key of the main window (Ctrl-Z, Shift-Ctrl-Z, Ctrl-S) pressed; returns
+// once the engine has taken what it asked for. A message box it shows is
+// answered with answer and counted.
+size_t press_and_count_boxes(guitest::CommandArrivals& arrivals, int key, int modifiers, int answer = wxID_NO) {
+  auto& boxes = guitest::message_boxes();
+  const size_t seen = boxes.seen.size();
+  boxes.answers = {answer};
+  EXPECT_TRUE(guitest::press_accelerator(arrivals, key, modifiers));
+  EXPECT_TRUE(pump_until([] { return g_request == 0 && g_command == 0; }));
+  EXPECT_TRUE(guitest::wait_engine_idle());
+  boxes.answers.clear();
+  return boxes.seen.size() - seen;
+}
+
+// Undo after Clear and Edit New Puzzle brings back the loaded puzzle and
+// with it its record: the title names the puzzle again, the list marks it,
+// Ctrl-S rewrites it without a question and the Puzzle File Explorer opens.
+// Redo brings back the grid entered by hand, which is no record of the file:
+// in the buffer, and Ctrl-S asks before it goes over the record. All by the
+// user's input: the menu item, the keys.
+TEST(PuzzleFile, UndoAfterClearAndEditBringsBackTheLoadedPuzzlesRecordAndRedoTakesItOutAgain) {
+  Started run({{"One", ""}, {"Two", ""}, {"Three", ""}}, 1);
+  ASSERT_TRUE(run.start());
+  guitest::CommandArrivals arrivals;
+  auto& boxes = guitest::message_boxes();
+  const std::string loaded = values_now();
+  const std::string in_file = std::string(DEFAULT_PFILE_NAME) + " - puzzle 2";
+  const std::string in_buffer = std::string(DEFAULT_PFILE_NAME) + " <in buffer>";
+  ASSERT_TRUE(title_ends(in_file)) << main_title();
+
+  clear_and_edit_by_hand(arrivals);
+  if (HasFatalFailure()) return;
+  EXPECT_TRUE(pump_until([&] { return title_ends(in_buffer); })) << main_title();
+
+  struct Step {
+    const char* what;
+    int modifiers;  // with Ctrl and Z
+    bool record;    // the grid is its record's puzzle afterwards
+  } steps[] = {{"Undo", 0, true}, {"Redo", wxMOD_SHIFT, false}, {"Undo again", 0, true}};
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    EXPECT_EQ(press_and_count_boxes(arrivals, 'Z', wxMOD_CONTROL | step.modifiers), 0u);
+    ASSERT_TRUE(grid_settles([&](const std::string& v) { return (v == loaded) == step.record; }));
+    EXPECT_TRUE(pump_until([&] { return title_ends(step.record ? in_file : in_buffer); })) << main_title();
+    EXPECT_EQ(guitest::list_rows()[1], step.record ? "2  --> Two" : "2  *Two");
+    // Ctrl-S: the record's own puzzle is rewritten without a question;
+    // another puzzle is asked about, and No writes nothing.
+    const std::string file = guitest::read_file(run.file());
+    const size_t asked = press_and_count_boxes(arrivals, 'S', wxMOD_CONTROL);
+    EXPECT_EQ(asked, step.record ? 0u : 1u);
+    if (!step.record) {
+      EXPECT_EQ(boxes.seen.back().caption, kReplaceCaption);
+      EXPECT_TRUE(guitest::read_file(run.file()) == file) << "the record was written";
+    }
+  }
+
+  // The explorer opens over the record's puzzle, without a box; its
+  // Exit and Restore gives the puzzle back in its record.
+  const size_t seen = boxes.seen.size();
+  boxes.answers = {wxID_OK};
+  ASSERT_TRUE(guitest::click_menu_item(arrivals, MENU_VOREL, ID_OPEN_EXPLORER));
+  EXPECT_TRUE(pump_until([] { return explorer_live() && g_explorer_ready == 1; }));
+  boxes.answers.clear();
+  EXPECT_EQ(boxes.seen.size(), seen);
+  ASSERT_TRUE(explorer_live());
+  ASSERT_TRUE(guitest::click_middle(g_restore_button));
+  ASSERT_TRUE(pump_until([] { return !explorer_live(); }));
+  ASSERT_TRUE(guitest::wait_engine_idle());
+  EXPECT_TRUE(pump_until([&] { return title_ends(in_file); })) << main_title();
+  EXPECT_EQ(values_now(), loaded);
 }
 
 }  // namespace
