@@ -437,14 +437,15 @@ TEST_F(ImageExport, EveryFailureGivesEverythingBackAndWritesNoTag) {
   };
   const Case cases[] = {
       {"no image folder", [&] { std::strcpy(g_image_dir, "missing/"); },
-       "Can't open output, check image directory setting\n", {}, false},
+       "Can't save image " + (home_.path() / "missing/img.png").string() + ": No such file or directory\n", {},
+       false},
       {"thumbnail file cannot be made", [&] { ASSERT_TRUE(limit.emplace(1).ok()); },
-       "Can't open output, check image directory setting\n", {}, false},
+       "Can't save image " + image("imgt.png") + ": Too many open files\n", {}, false},
       // A folder at either name: refused before anything is written.
       {"a folder at the image's name", [&] { std::filesystem::create_directories(image("img.png") + "/x"); },
        "Can't save image " + image("img.png") + ": Is a directory\n", {"img.png"}, false},
-      {"the disk fills", [] { platform::set_write_budget(1000); }, "Can't save image " + image("img.png") + "\n",
-       {}, false},
+      {"the disk fills", [] { platform::set_write_budget(1000); },
+       "Can't save image " + image("img.png") + ": No space left on device\n", {}, false},
       {"a folder at the thumbnail's name", [&] { std::filesystem::create_directories(image("imgt.png") + "/x"); },
        "Can't save image " + image("imgt.png") + ": Is a directory\n", {"imgt.png"}, false},
       // The image's conversion went through; its thumbnail's fails: the
@@ -517,7 +518,7 @@ TEST_F(ImageExport, TheUsersFilesBesideTheImage) {
       {"the disk fills", true, all, {1, 1}, {"Keep.png", "Keept.png"}, {},
        [] { platform::set_write_budget(3000); }, "Can't save image "},
       {"no file can be made", true, all, {1, 1}, {"Keep.png", "Keept.png"}, {},
-       [&] { ASSERT_TRUE(limit.emplace(0).ok()); }, "Can't open output, check image directory setting\n"},
+       [&] { ASSERT_TRUE(limit.emplace(0).ok()); }, "Can't save image "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -723,21 +724,25 @@ TEST_F(ImageExport, TheImageAndItsThumbnailGoInTogetherOrNotAtAll) {
     const char* what;
     bool thumbnail_there;  // a file of the user's at the thumbnail's name
     std::function<void(const char*)> meanwhile;
+    const char* reason;  // what the log line adds (a bitmap spoilt on the way has no system reason)
   };
   const fs::path thumb = image("Keept.png");
   const Case cases[] = {
-      {"the thumbnail's conversion fails", true, [](const char* bmp) { ASSERT_EQ(::truncate(bmp, 54), 0); }},
-      {"a file comes at the thumbnail's name", false, [&](const char*) { write_text(thumb, "theirs"); }},
+      {"the thumbnail's conversion fails", true, [](const char* bmp) { ASSERT_EQ(::truncate(bmp, 54), 0); }, ""},
+      {"a file comes at the thumbnail's name", false, [&](const char*) { write_text(thumb, "theirs"); },
+       ": File exists"},
       {"a folder comes at the thumbnail's name", false,
        [&](const char*) {
          fs::create_directory(thumb);
          write_text(thumb / "theirs.txt", "theirs");
-       }},
+       },
+       ": File exists"},
       {"the thumbnail's file becomes a folder", true,
        [&](const char*) {
          fs::remove(thumb);
          fs::create_directory(thumb);
-       }},
+       },
+       ": Is a directory"},
   };
   set_export_bmp_observer(on_thumbnail_bmp);
   for (const Case& c : cases) {
@@ -765,7 +770,7 @@ TEST_F(ImageExport, TheImageAndItsThumbnailGoInTogetherOrNotAtAll) {
     testing::internal::GetCapturedStderr();
     EXPECT_EQ(asked, c.thumbnail_there ? 2u : 1u);
     const GuiRecorder rec = gui_record_snapshot();
-    EXPECT_EQ(rec.logs.empty() ? "" : rec.logs.back().text, "Can't save image " + thumb.string() + "\n");
+    EXPECT_EQ(rec.logs.empty() ? "" : rec.logs.back().text, "Can't save image " + thumb.string() + c.reason + "\n");
     EXPECT_FALSE(expected.empty());
     for (auto it = expected.begin(); it != expected.end();)
       it = scratch_files({*it}) > 0 ? expected.erase(it) : std::next(it);
@@ -777,7 +782,7 @@ TEST_F(ImageExport, TheImageAndItsThumbnailGoInTogetherOrNotAtAll) {
 }
 
 // What this user may not write stays as it was. An image folder it may not
-// write: the log says to check the folder. A file it may not write at the
+// write: the log names the image and the reason. A file it may not write at the
 // thumbnail's name: refused before any question, with a log line naming it.
 // Run as an ordinary user (root may write them).
 TEST_F(ImageExport, WhatThisUserMayNotWriteStaysAsItWas) {
@@ -807,7 +812,7 @@ TEST_F(ImageExport, WhatThisUserMayNotWriteStaysAsItWas) {
       [&] {
         if (::chmod(folder.c_str(), 0555) != 0) return 1;
         if (export_region(Region(60, 45, pattern), "Keep") != 0) return 2;
-        if (last_log() != "Can't open output, check image directory setting\n") return 3;
+        if (last_log() != "Can't save image " + image("Keep.png") + ": Permission denied\n") return 3;
         if (asked != 2) return 4;
         if (::chmod(folder.c_str(), 0755) != 0 || ::chmod(image("Keept.png").c_str(), 0444) != 0) return 5;
         if (export_region(Region(60, 45, pattern), "Keep") != 0) return 6;
