@@ -17,6 +17,7 @@
 #include "platform/files.h"
 #include "support/gui_recorder.h"
 #include "tests/engine/engine_fixture.h"
+#include "tests/support/killed_run.h"
 #include "tests/support/ordinary_user.h"
 #include "tests/support/scratch_left.h"
 
@@ -378,6 +379,36 @@ TEST_F(DefsFiles, DumpFileThatCannotBeMadeIsReportedOnce) {
   ASSERT_EQ(r.logs.size(), 1u);
   EXPECT_EQ(r.logs[0].text, "Can't write " + (home_ / "missing/vdump.txt").string() + ": No such file or directory\n");
   EXPECT_EQ(r.logs[0].kind, 3);
+}
+
+// The run's first dump texts ended (as by a crash or a kill) before each of
+// their steps in turn, in a child process: the dump file is the earlier
+// run's, whole, or gone, or this run's texts so far.
+TEST_F(DefsFiles, DumpFileEndedAtAnyStepHoldsTheEarlierRunsOrThisRunsTextsSoFar) {
+  const std::string texts = "one\ntwo\n";
+  int ends = 0;
+  for (long n = 0; n < 20; n++) {
+    close_dump_files();
+    write_file(home_ / "vdump.txt", {'e', 'a', 'r', 'l', 'i', 'e', 'r', '\n'});
+    const RunEnd end = run_ended_before_call(
+        n,
+        [] {
+          write_dumpfile("one", 1);
+          write_dumpfile("two", 1);
+        },
+        platform::kMovesAndRemovals | platform::kWrites);
+    ASSERT_NE(end, RunEnd::lost);
+    SCOPED_TRACE("ended before step " + std::to_string(n));
+    const std::vector<uint8_t> got = read_file(home_ / "vdump.txt");
+    const std::string now(got.begin(), got.end());
+    if (end == RunEnd::finished) {
+      EXPECT_EQ(now, texts);
+      break;
+    }
+    ends++;
+    EXPECT_TRUE(now == "earlier\n" || texts.rfind(now, 0) == 0) << now;
+  }
+  EXPECT_GE(ends, 5);
 }
 
 // Texts the disk cannot take: the first failed write of the run's dump file

@@ -441,6 +441,9 @@ TEST_F(ImageExport, EveryFailureGivesEverythingBackAndWritesNoTag) {
        false},
       {"thumbnail file cannot be made", [&] { ASSERT_TRUE(limit.emplace(1).ok()); },
        "Can't save image " + image("imgt.png") + ": Too many open files\n", {}, false},
+      // Its files open through the file layer, where a test refuses them.
+      {"no file may be opened", [] { platform::inject_failure(platform::FileCall::open, EACCES); },
+       "Can't save image " + image("img.png") + ": Permission denied\n", {}, false},
       // A folder at either name: refused before anything is written.
       {"a folder at the image's name", [&] { std::filesystem::create_directories(image("img.png") + "/x"); },
        "Can't save image " + image("img.png") + ": Is a directory\n", {"img.png"}, false},
@@ -468,6 +471,7 @@ TEST_F(ImageExport, EveryFailureGivesEverythingBackAndWritesNoTag) {
     EXPECT_EQ(export_region(Region(30, 30, pattern)), 0);
     limit.reset();
     platform::set_write_budget(-1);
+    platform::clear_injected_failures();
     set_export_bmp_observer(observe_bmp);
     testing::internal::GetCapturedStderr();
     const GuiRecorder rec = gui_record_snapshot();
@@ -1000,62 +1004,73 @@ TEST_F(ImageExport, TheQuestionAndTheLogNameTheFilesTheSaveWrites) {
 // ---- Ended in the middle ----------------------------------------------------------
 
 // A save over the user's image and thumbnail, ended (as by a crash or a
-// kill) before each of its calls that move or remove an entry in turn, in a
-// child process: each name always holds its old file or its new image, and
-// everything else the save left is named by the next start. Also where no
-// hard link can be made (the old file is then kept as a copy while the new
-// ones go in).
+// kill) before each of its calls that move or remove an entry in turn, and
+// also before each write of its files (the bitmaps, the PNG files, the dump
+// file's tag), in a child process: each name always holds its old file or
+// its new image, and everything else the save left is named by the next
+// start. Also where no hard link can be made (the old file is then kept as
+// a copy while the new ones go in). (With the writes counted, a region of
+// few rows keeps the steps few; a hard link or none changes no write.)
 TEST_F(ImageExport, EndedAtAnyStepEachNameHoldsItsOldFileOrItsNewImage) {
   const std::string records = home_ / "records";
-  for (const bool thumbnails : {true, false})
-    for (const bool links : {true, false}) {
-      SCOPED_TRACE(std::string(thumbnails ? "with" : "without") + " a thumbnail" +
-                   (links ? "" : ", no hard links"));
-      g_defs.settings = thumbnails ? PREF_THUMBNAILS : 0;
-      int ends = 0;
-      for (long n = 0; n < 100; n++) {
-        fs::remove_all(home_.path() / "images");
-        fs::create_directory(home_.path() / "images");
-        write_text(image("Keep.png"), "the user's image");
-        write_text(image("Keept.png"), "the user's thumbnail");
-        fs::permissions(image("Keep.png"), fs::perms(0640));
-        close_dump_files();
-        fs::remove(home_ / "vdump.txt");
-        const RunEnd end = run_ended_before_call(n, [&] {
-          platform::set_operation_records(records);
-          if (!links) platform::inject_failure(platform::FileCall::link, EPERM);
-          if (export_region(Region(60, 45, pattern), "Keep") != 1) ::_exit(1);
-        });
-        ASSERT_NE(end, RunEnd::lost) << "step " << n;
-        SCOPED_TRACE("ended before step " + std::to_string(n));
-        std::string notice;
-        for (const std::string& line : platform::interrupted_operations(records)) notice += line;
-        // Each name: its old file, or its new image with the old one's
-        // permission bits.
-        const auto holds = [&](const std::string& name, const std::string& old, unsigned width) {
-          if (read_text(image(name)) == old) return true;
-          return read_png(image(name)).width == width &&
-                 (name != "Keep.png" || fs::status(image(name)).permissions() == fs::perms(0640));
-        };
-        EXPECT_TRUE(holds("Keep.png", "the user's image", 60u)) << notice;
-        EXPECT_TRUE(holds("Keept.png", "the user's thumbnail", thumbnails ? 20u : 0u)) << notice;
-        // Anything else the save left is named.
-        for (const auto& e : fs::directory_iterator(home_.path() / "images")) {
-          const std::string name = e.path().filename().string();
-          if (name == "Keep.png" || name == "Keept.png") continue;
-          EXPECT_NE(notice.find(e.path().string() + " ("), std::string::npos) << name << " is not named: " << notice;
+  const unsigned each[] = {platform::kMovesAndRemovals, platform::kMovesAndRemovals | platform::kWrites};
+  for (const unsigned counted : each)
+    for (const bool thumbnails : {true, false})
+      for (const bool links : {true, false}) {
+        const bool writes = (counted & platform::kWrites) != 0;
+        if (writes && !links) continue;
+        const int height = writes ? 9 : 45;
+        SCOPED_TRACE(std::string(thumbnails ? "with" : "without") + " a thumbnail" +
+                     (links ? "" : ", no hard links") + (writes ? ", writes counted" : ""));
+        g_defs.settings = thumbnails ? PREF_THUMBNAILS : 0;
+        int ends = 0;
+        for (long n = 0; n < 1000; n++) {
+          fs::remove_all(home_.path() / "images");
+          fs::create_directory(home_.path() / "images");
+          write_text(image("Keep.png"), "the user's image");
+          write_text(image("Keept.png"), "the user's thumbnail");
+          fs::permissions(image("Keep.png"), fs::perms(0640));
+          close_dump_files();
+          fs::remove(home_ / "vdump.txt");
+          const RunEnd end = run_ended_before_call(
+              n,
+              [&] {
+                platform::set_operation_records(records);
+                if (!links) platform::inject_failure(platform::FileCall::link, EPERM);
+                if (export_region(Region(60, height, pattern), "Keep") != 1) ::_exit(1);
+              },
+              counted);
+          ASSERT_NE(end, RunEnd::lost) << "step " << n;
+          SCOPED_TRACE("ended before step " + std::to_string(n));
+          std::string notice;
+          for (const std::string& line : platform::interrupted_operations(records)) notice += line;
+          // Each name: its old file, or its new image with the old one's
+          // permission bits.
+          const auto holds = [&](const std::string& name, const std::string& old, unsigned width) {
+            if (read_text(image(name)) == old) return true;
+            return read_png(image(name)).width == width &&
+                   (name != "Keep.png" || fs::status(image(name)).permissions() == fs::perms(0640));
+          };
+          EXPECT_TRUE(holds("Keep.png", "the user's image", 60u)) << notice;
+          EXPECT_TRUE(holds("Keept.png", "the user's thumbnail", thumbnails ? 20u : 0u)) << notice;
+          // Anything else the save left is named.
+          for (const auto& e : fs::directory_iterator(home_.path() / "images")) {
+            const std::string name = e.path().filename().string();
+            if (name == "Keep.png" || name == "Keept.png") continue;
+            EXPECT_NE(notice.find(e.path().string() + " ("), std::string::npos) << name << " is not named: " << notice;
+          }
+          EXPECT_TRUE(!fs::exists(records) || fs::is_empty(records));
+          if (end == RunEnd::finished) {
+            EXPECT_EQ(notice, "");
+            EXPECT_EQ(images(), (std::vector<std::string>{"Keep.png", "Keept.png"}));
+            EXPECT_EQ(read_png(image("Keep.png")).width, 60u);
+            break;
+          }
+          ends++;
         }
-        EXPECT_TRUE(!fs::exists(records) || fs::is_empty(records));
-        if (end == RunEnd::finished) {
-          EXPECT_EQ(notice, "");
-          EXPECT_EQ(images(), (std::vector<std::string>{"Keep.png", "Keept.png"}));
-          EXPECT_EQ(read_png(image("Keep.png")).width, 60u);
-          break;
-        }
-        ends++;
+        // With its writes counted, the save ends in each row of its bitmap.
+        EXPECT_GE(ends, writes ? height : thumbnails ? 4 : 2);
       }
-      EXPECT_GE(ends, thumbnails ? 4 : 2);
-    }
 }
 
 // ---- With the engine thread running ------------------------------------------------

@@ -720,7 +720,8 @@ TEST_F(RecordClipboard, CutRecordsWhoseClipboardCannotBeReadBackAreNotLost) {
 }
 
 // The explorer's closing ended before each call that moves or removes an
-// entry (a crash or a kill between two of its steps): each cut puzzle stands
+// entry or writes a file (a crash or a kill between two of its steps): each
+// cut puzzle stands
 // in its file, in the clipboard file or in a file of cut puzzles kept,
 // never nowhere. Put back into their file, one run ends after they went back
 // and before the file that kept them too goes: that last step is reached.
@@ -744,7 +745,7 @@ TEST_F(RecordClipboard, ClosingEndedBeforeEachCallLeavesEveryCutPuzzleInAFile) {
     SCOPED_TRACE(park ? "parked: back into their file" : "no park: into a file of their own");
     bool twice = false;  // a run ended with them back in their file and kept too
     RunEnd end = RunEnd::ended;
-    for (long n = 0; end == RunEnd::ended && n < 40; n++) {
+    for (long n = 0; end == RunEnd::ended && n < 100; n++) {
       SCOPED_TRACE("ended before call " + std::to_string(n));
       reset_engine_state();
       std::snprintf(g_home_dir, sizeof g_home_dir, "%s", home_.c_str());
@@ -752,10 +753,13 @@ TEST_F(RecordClipboard, ClosingEndedBeforeEachCallLeavesEveryCutPuzzleInAFile) {
       make_file(6);
       cut(rows);
       ASSERT_EQ(cut_records_waiting(), 1);
-      end = run_ended_before_call(n, [park] {
-        put_back_records(take_cut_records(), park);
-        if (park) clear_record_clipboard();
-      });
+      end = run_ended_before_call(
+          n,
+          [park] {
+            put_back_records(take_cut_records(), park);
+            if (park) clear_record_clipboard();
+          },
+          platform::kMovesAndRemovals | platform::kWrites);
       ASSERT_NE(end, RunEnd::lost);
       const std::vector<std::string> in_file = titles(pfile());
       for (const std::string& t : cut_titles) {
