@@ -20,12 +20,12 @@ struct PfileRewrite {
   int count = 0;
 };
 
-// The log lines (kind 3) of the reads that can fail; a file the user may not
-// write, or whose replacement cannot be made, is logged as a failed write,
-// with the file and the system's reason (log_write_failure).
+// The log line (kind 3) of a header that could not be read. A file that does
+// not open, that the user may not write, or whose replacement cannot be made
+// is logged as a failed write, with the file and the system's reason
+// (log_write_failure).
 struct PfileRewriteTexts {
-  const char* cannot_open;  // the file did not open
-  const char* cannot_read;  // the header could not be read
+  const char* cannot_read;
 };
 
 // Begins the rewrite of the puzzle file at path into r; count_records counts

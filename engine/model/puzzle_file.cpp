@@ -782,7 +782,7 @@ bool begin_pfile_rewrite(const std::string& path, const PfileRewriteTexts& texts
   r.path = path;
   r.src.reset(open_file(path, O_RDONLY));
   if (!r.src.ok()) {
-    log_text(texts.cannot_open, 3);
+    log_write_failure(path, errno);
     return false;
   }
   if (opened && !opened()) return false;
@@ -819,7 +819,7 @@ bool commit_rewrite(PfileRewrite& r, bool written) {
 int insert_puzzle(int index, const char* title, const ShownRecord& shown) {
   const std::string path = pfile_path();
   PfileRewrite rw;
-  constexpr PfileRewriteTexts kTexts{"Can't open insert file-2\n", "Can't open insert file-2\n"};
+  constexpr PfileRewriteTexts kTexts{"Can't open insert file-2\n"};
   if (!begin_pfile_rewrite(path, kTexts, records_in, rw)) return 0;
   const FileHandle& f = rw.src;
   platform::ReplacementFile& out = rw.out;
@@ -872,7 +872,7 @@ int insert_puzzle(int index, const char* title, const ShownRecord& shown) {
 int delete_puzzle(int index, const ShownRecord& shown) {
   const std::string path = pfile_path();
   PfileRewrite rw;
-  constexpr PfileRewriteTexts kTexts{"Can't delete puzzle-3\n", "Can't delete puzzle-3\n"};
+  constexpr PfileRewriteTexts kTexts{"Can't delete puzzle-3\n"};
   if (!begin_pfile_rewrite(path, kTexts, records_in, rw)) return 0;
   const FileHandle& f = rw.src;
   platform::ReplacementFile& out = rw.out;
@@ -1004,8 +1004,12 @@ bool read_record_entry(const char* path, int index, PfileEntry& entry, char url[
 int set_default_case() {
   const std::string path = pfile_path();
   FileHandle f(open_file(path, O_RDWR));
+  if (!f.ok()) {
+    log_write_failure(path, errno);
+    return 0;
+  }
   PfileHeader h;
-  if (!f.ok() || !read_header(f.get(), h)) {
+  if (!read_header(f.get(), h)) {
     log_text("Can't set default case\n", 3);
     return 0;
   }

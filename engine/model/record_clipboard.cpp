@@ -433,7 +433,7 @@ int cut_records(const uint16_t* indices, int count, int follow, const ShownRecor
   if (count <= 0 || indices == nullptr) return -2;
   const std::string path = current_pfile_path();
   PfileRewrite rw;
-  constexpr PfileRewriteTexts kTexts{"Can't delete puzzle file\n", "Can't delete puzzle file\n"};
+  constexpr PfileRewriteTexts kTexts{"Can't delete puzzle file\n"};
   if (!begin_pfile_rewrite(path, kTexts, records_in, rw)) return -2;
   const FileHandle& src = rw.src;
   platform::ReplacementFile& out = rw.out;
@@ -511,7 +511,7 @@ int paste_records(int position, const ShownRecord& shown) {
     return false;
   };
   PfileRewrite rw;
-  constexpr PfileRewriteTexts kTexts{"Can't open puzzle file5\n", "Can't open puzzle file5\n"};
+  constexpr PfileRewriteTexts kTexts{"Can't open puzzle file5\n"};
   if (!begin_pfile_rewrite(path, kTexts, records_in, rw, open_clip)) return 0;
   const FileHandle& src = rw.src;
   platform::ReplacementFile& out = rw.out;
@@ -610,7 +610,7 @@ int record_with_id(const PfileRewrite& rw, const uint32_t (&id)[2]) {
 // file cannot take them.
 std::vector<int> insert_records(const std::string& path, const CutRecords& cut) {
   PfileRewrite rw;
-  constexpr PfileRewriteTexts kTexts{PUT_BACK_FAILED, PUT_BACK_FAILED};
+  constexpr PfileRewriteTexts kTexts{PUT_BACK_FAILED};
   if (!begin_pfile_rewrite(path, kTexts, records_in, rw)) return {};
   const int n = rw.count;
   const int k = cut.count();

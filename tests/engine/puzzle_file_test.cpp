@@ -873,6 +873,40 @@ TEST_F(PuzzleFiles, AFullDiskLeavesTheFileAsItWas) {
   EXPECT_EQ(titles(), (std::vector<std::string>{"a", "b", "c"}));
 }
 
+// A write into a file another program removed since its list was read names
+// the file and the reason; nothing is made in its place.
+TEST_F(PuzzleFiles, AWriteIntoAFileThatIsGoneNamesItAndWhy) {
+  make_file({"a", "b"});
+  const std::string path = pfile().string();
+  const std::vector<ShownRecord> shown = {shown_now(0), shown_now(1)};
+  fs::remove(pfile());
+  set_grid(kGridB);
+  struct Op {
+    const char* name;
+    std::function<void()> run;
+  } ops[] = {
+      {"save", [&] { EXPECT_EQ(save_puzzle(1, "x", shown[1]), 0); }},
+      {"insert", [&] { EXPECT_EQ(insert_puzzle(1, "x", shown[1]), 0); }},
+      {"delete", [&] { EXPECT_EQ(delete_puzzle(1, shown[1]), 0); }},
+      {"title", [&] {
+         char title[] = "x";
+         set_puzzle_title(title, path.c_str(), 1, shown[1]);
+       }},
+      {"last puzzle used", [] {
+         g_puzzle_index = 1;
+         EXPECT_EQ(set_default_case(), 0);
+       }},
+  };
+  for (const Op& op : ops) {
+    SCOPED_TRACE(op.name);
+    gui_record().clear();
+    op.run();
+    EXPECT_EQ(gui_record().all_logs(), write_failed(pfile(), "No such file or directory"));
+    EXPECT_FALSE(fs::exists(pfile()));
+    EXPECT_FALSE(scratch_left(dir_));
+  }
+}
+
 // A header that counts more records than the file holds: every operation
 // takes the records the file holds, and says so in the log.
 TEST_F(PuzzleFiles, ACountBeyondTheRecordsIsCutToThem) {
