@@ -74,8 +74,14 @@ int empty_in_place(const std::string& path) {
   const int fd = platform::call_open(path, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_APPEND);
   if (fd < 0) return -1;
   struct stat st;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1 || ::ftruncate(fd, 0) != 0) {
-    const int error = S_ISREG(st.st_mode) && st.st_nlink == 1 && errno != 0 ? errno : EINVAL;
+  int error = 0;
+  if (::fstat(fd, &st) != 0)
+    error = errno;
+  else if (!S_ISREG(st.st_mode) || st.st_nlink != 1)
+    error = EINVAL;  // not the program's to empty
+  else if (::ftruncate(fd, 0) != 0)
+    error = errno;
+  if (error != 0) {
     ::close(fd);
     errno = error;
     return -1;
