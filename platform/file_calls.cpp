@@ -42,10 +42,12 @@ int injected(FileCall call) {
 std::atomic<long> g_calls_made{0};
 std::atomic<long> g_end_at{-1};
 std::atomic<int> g_end_status{0};
+std::atomic<unsigned> g_counted{kMovesAndRemovals};
 
-// Counts a call that moves or removes an entry; ends the process when the
-// test asked for it before this one.
-void ending_point() {
+// Counts a call of the kind given when the test counts that kind; ends the
+// process when the test asked for it before this one.
+void ending_point(unsigned kind = kMovesAndRemovals) {
+  if ((g_counted.load() & kind) == 0) return;
   const long n = g_calls_made.fetch_add(1);
   if (n == g_end_at.load()) ::_exit(g_end_status.load());
 }
@@ -135,9 +137,12 @@ bool links_unsupported(int error) {
   return error == EPERM || error == ENOSYS || error == ENOTSUP || error == EOPNOTSUPP;
 }
 
-void end_process_before_call(long n, int status) {
+void end_process_before_call(long n, int status, unsigned counted) {
   g_end_status = status;
+  g_counted = counted;
   g_end_at = n < 0 ? -1 : g_calls_made.load() + n;
 }
+
+void before_write() { ending_point(kWrites); }
 
 }  // namespace platform

@@ -7,7 +7,9 @@
 // Two hooks: a chosen call can be made to fail (inject_failure), and the
 // process can be ended just before a chosen call (end_process_before_call),
 // so that a test sees what an operation leaves when it is killed between any
-// two of its steps.
+// two of its steps. Every file the program writes is opened here (call_open,
+// also the scratch files of files.h) and written by the checked writes of
+// files.h, which are such steps too.
 #pragma once
 
 #include <sys/types.h>
@@ -49,9 +51,17 @@ bool rename_flags_unsupported(int error);
 // (or this user may not link that file).
 bool links_unsupported(int error);
 
+// The calls end_process_before_call counts, as bits.
+enum CountedCalls : unsigned {
+  kMovesAndRemovals = 1,  // rename, renameat2, link, symlink, unlink, rmdir
+  kWrites = 2,            // each checked write (write_all, pwrite_all, overwrite_in_place)
+};
 // Test hook: the process ends with _exit(status) just before the n-th
-// further call (from 0) of rename, renameat2, link, symlink, unlink or rmdir
-// made here, with or without injected failures; n < 0 never.
-void end_process_before_call(long n, int status);
+// further call (from 0) of the kinds counted made here, with or without
+// injected failures; n < 0 never.
+void end_process_before_call(long n, int status, unsigned counted = kMovesAndRemovals);
+// The step before a checked write (files.h): where end_process_before_call
+// ends the process when it counts writes.
+void before_write();
 
 }  // namespace platform

@@ -48,6 +48,7 @@ void set_write_budget(long long bytes) { g_write_budget = bytes < 0 ? -1 : bytes
 long long write_budget() { return g_write_budget.load(); }
 
 bool write_all(int fd, const void* data, size_t size) {
+  before_write();
   const size_t allowed = take_budget(size);
   const char* p = static_cast<const char*>(data);
   size_t left = allowed;
@@ -69,6 +70,7 @@ bool write_all(int fd, const void* data, size_t size) {
 }
 
 bool pwrite_all(int fd, const void* data, size_t size, off_t offset) {
+  before_write();
   const size_t allowed = take_budget(size);
   const char* p = static_cast<const char*>(data);
   size_t left = allowed;
@@ -121,6 +123,7 @@ ssize_t pread_full(int fd, void* data, size_t size, off_t offset) {
 }
 
 bool overwrite_in_place(int fd, const void* data, size_t size, off_t offset) {
+  before_write();
   const off_t end = file_size(fd);
   if (end < 0 || offset < 0 || offset + static_cast<off_t>(size) > end) return false;
   const char* p = static_cast<const char*>(data);
@@ -195,7 +198,7 @@ void inject_scratch_tails(std::vector<std::string> tails) {
 int create_unique_file(const std::string& dir, const char* prefix, const char* suffix, std::string& path) {
   for (int attempt = 0; attempt < 1000; attempt++) {
     path = join_path(dir, prefix + scratch_tail() + suffix);
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, NEW_FILE_MODE);
+    const int fd = call_open(path, O_RDWR | O_CREAT | O_EXCL, NEW_FILE_MODE);
     if (fd >= 0 || errno != EEXIST) {
       if (fd < 0) path.clear();
       return fd;
@@ -209,6 +212,10 @@ int create_unique_file(const std::string& dir, const char* prefix, const char* s
 std::string error_text(int error) {
   char buf[256];
   return ::strerror_r(error, buf, sizeof buf);
+}
+
+std::string write_failure_text(const std::string& path, int error) {
+  return "Can't write " + path + ": " + error_text(error != 0 ? error : EIO) + "\n";
 }
 
 int resolve_links(const std::string& path, std::string& out) {
@@ -230,24 +237,32 @@ int resolve_links(const std::string& path, std::string& out) {
   return ELOOP;
 }
 
+bool ReplacementFile::fail() {
+  if (error_ == 0) error_ = errno != 0 ? errno : EIO;
+  failed_ = true;
+  return false;
+}
+
 bool ReplacementFile::begin(const std::string& target, bool follow_links) {
   abandon();
   temp_.clear();
   failed_ = false;
+  error_ = 0;
+  target_ = target;
   if (!follow_links) {
     struct stat st;
     if (::lstat(target.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
       errno = ELOOP;
-      return false;
+      return fail();
     }
-    target_ = target;
   } else if (const int error = resolve_links(target, target_)) {
+    target_ = target;
     errno = error;
-    return false;
+    return fail();
   }
   if (path_exists(target_) && !may_write(target_)) {
     errno = EACCES;
-    return false;
+    return fail();
   }
   return true;
 }
@@ -270,31 +285,34 @@ bool ReplacementFile::create_temp(const char* temp_name) {
   const std::string prefix = (ending ? name.substr(0, dot) : name) + ".";
   const std::string suffix = ending ? name.substr(dot) : std::string();
   fd_ = create_unique_file(dir_name(target_), prefix.c_str(), suffix.c_str(), temp_);
-  if (fd_ >= 0) note_entry(LeftEntry::scratch, temp_);
-  return fd_ >= 0;
+  if (fd_ < 0) return fail();
+  note_entry(LeftEntry::scratch, temp_);
+  return true;
 }
 
 bool ReplacementFile::open(const std::string& target) {
   if (!begin(target)) return false;
   fd_ = create_unique_file(dir_name(target_), SCRATCH_FILE_PREFIX, ".tmp", temp_);
-  if (fd_ >= 0) note_entry(LeftEntry::scratch, temp_);
-  return fd_ >= 0;
+  if (fd_ < 0) return fail();
+  note_entry(LeftEntry::scratch, temp_);
+  return true;
 }
 
 bool ReplacementFile::write(const void* data, size_t size) {
   if (fd_ < 0 || failed_) return false;
-  if (!write_all(fd_, data, size)) failed_ = true;
-  return !failed_;
+  return write_all(fd_, data, size) || fail();
 }
 
 bool ReplacementFile::pwrite(const void* data, size_t size, off_t offset) {
   if (fd_ < 0 || failed_) return false;
-  if (!pwrite_all(fd_, data, size, offset)) failed_ = true;
-  return !failed_;
+  return pwrite_all(fd_, data, size, offset) || fail();
 }
 
 bool ReplacementFile::commit() {
-  if (fd_ < 0) return false;
+  if (fd_ < 0) {
+    if (error_ == 0) error_ = EBADF;
+    return false;
+  }
   bool ok = !failed_;
   struct stat st;
   // The replacement takes the owner, group and permission bits of the file
@@ -305,12 +323,12 @@ bool ReplacementFile::commit() {
     // (its members keep their write access).
     if (::fchown(fd_, st.st_uid, st.st_gid) != 0 && ::fchown(fd_, static_cast<uid_t>(-1), st.st_gid) != 0) {
     }
-    if (::fchmod(fd_, st.st_mode & 07777) != 0) ok = false;
+    if (::fchmod(fd_, st.st_mode & 07777) != 0) ok = fail();
   }
-  if (ok && ::fsync(fd_) != 0) ok = false;
-  if (::close(fd_) != 0) ok = false;
+  if (ok && ::fsync(fd_) != 0) ok = fail();
+  if (::close(fd_) != 0 && ok) ok = fail();
   fd_ = -1;
-  if (ok && plain_rename(temp_, target_) != 0) ok = false;
+  if (ok && plain_rename(temp_, target_) != 0) ok = fail();
   if (!ok) plain_unlink(temp_);
   return ok;
 }

@@ -7,7 +7,9 @@
 // the original.
 //
 // Tests can make writes fail as on a full disk: set_write_budget(n) lets the
-// checked writes put n more bytes on disk, after which they fail with ENOSPC.
+// checked writes put n more bytes on disk, after which they fail with ENOSPC;
+// and end the process just before any checked write (end_process_before_call
+// with kWrites, file_calls.h).
 #pragma once
 
 #include <sys/types.h>
@@ -77,6 +79,9 @@ void inject_scratch_tails(std::vector<std::string> tails);
 int create_unique_file(const std::string& dir, const char* prefix, const char* suffix, std::string& path);
 // The system's text for an errno value ("File name too long").
 std::string error_text(int error);
+// The line that says a write of path failed, with the system's reason
+// (EIO for an error of 0): "Can't write PATH: No space left on device\n".
+std::string write_failure_text(const std::string& path, int error);
 
 // The path that a write to path reaches: a symbolic link is followed to the
 // entry it names (through every link of a chain), which need not exist; path
@@ -121,6 +126,9 @@ class ReplacementFile {
   bool commit();
   // Closes and removes the temporary file; the target is left as it was.
   void abandon();
+  // The errno of the first step that failed (open, a write or commit), 0
+  // while none did: the reason a failure's log line gives.
+  int error() const { return error_; }
 
  private:
   // Takes target, its links followed (with follow_links); false (errno
@@ -129,8 +137,11 @@ class ReplacementFile {
   bool begin(const std::string& target, bool follow_links = true);
   // The temporary file beside target_, named after temp_name.
   bool create_temp(const char* temp_name);
+  // Keeps errno as the first failure's reason; false.
+  bool fail();
   int fd_ = -1;
   bool failed_ = false;
+  int error_ = 0;
   std::string target_;
   std::string temp_;
 };

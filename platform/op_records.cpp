@@ -120,7 +120,7 @@ bool open_record(Active& a) {
 // What a record's entry is, in the notice.
 std::string described(const std::string& key, const std::string& what) {
   if (key == "source") return what == "image" ? "the image" : "its source";
-  if (key == "target") return what == "image" ? "its thumbnail" : "its target";
+  if (key == "target") return what == "image" ? "its thumbnail" : what == "new" ? "the new file, whole" : "its target";
   if (key == "part") return "a copy it was making";
   if (key == "trash") return "in the trash";
   if (key == "info") return "a trash info file";
@@ -138,12 +138,18 @@ std::string operation_words(const std::string& what, const std::string& source, 
   if (what == "trash") return "a delete of " + source + " into the trash";
   if (what == "rename") return "a rename of " + source + " to " + target;
   if (what == "image") return "the save of the image " + source;
+  if (what == "new") return "the making of the new puzzle file " + target;
   return "a file operation";
 }
 
 bool stands(const std::string& path) {
   struct stat st;
   return ::lstat(path.c_str(), &st) == 0;
+}
+
+bool empty_file(const std::string& path) {
+  struct stat st;
+  return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0;
 }
 
 // The notice of one record's text; empty when it is no record.
@@ -167,6 +173,9 @@ std::string notice(const std::string& text) {
     const std::string path = decode(value);
     if (key == "source") source = path;
     if (key == "target") target = path;
+    // The new file's name holds it whole, or an empty entry that took the
+    // name for it (which its own line names).
+    if (what == "new" && key == "target" && empty_file(path)) continue;
     if (!described(key, what).empty() && !path.empty()) entries.emplace_back(key, path);
   }
   std::string line = "An earlier run ended during " + operation_words(what, source, target) + ".";

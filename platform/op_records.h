@@ -31,7 +31,8 @@ void set_operation_records(const std::string& dir);
 // no record of its own.
 class OperationRecord {
  public:
-  // what: "copy", "move", "trash", "rename" or "image"; source and target
+  // what: "copy", "move", "trash", "rename", "image" or "new" (a new file
+  // made whole beside its name, then put in); source and target
   // the entries it takes and makes ("" when there is none).
   OperationRecord(const char* what, const std::string& source, const std::string& target);
   ~OperationRecord();

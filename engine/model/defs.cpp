@@ -43,15 +43,15 @@ std::string home_path(const char* name) {
 // A link at path is followed only to a file of the same size, the user's
 // own preference file kept elsewhere; anything else the program never puts
 // there is moved aside and kept first (own_file_ready), never written
-// through.
-bool write_file_replacing(const std::string& path, const void* data, size_t size) {
+// through. 0, or the errno of the step that failed.
+int write_file_replacing(const std::string& path, const void* data, size_t size) {
   const size_t slash = path.rfind('/');
   const std::string temp = (slash == std::string::npos ? path : path.substr(slash + 1)) + ".tmp";
-  if (!own_file_ready(path, static_cast<long long>(size))) return false;
+  if (!own_file_ready(path, static_cast<long long>(size))) return errno != 0 ? errno : EIO;
   platform::ReplacementFile out;
-  if (!out.open(path, temp.c_str())) return false;
+  if (!out.open(path, temp.c_str())) return out.error();
   out.write(data, size);
-  return out.commit();
+  return out.commit() ? 0 : out.error();
 }
 
 // ---- Dump files ----------------------------------------------------------------
@@ -69,13 +69,21 @@ const EngineState kDumpState{[] { close_dump_files(); }};
 // The earlier run's dump file at path, where the folder may not be written
 // so the file cannot be replaced: emptied, to be written from its start.
 // Only a plain file of one name is taken (no link, no pipe, no file with
-// another name whose bytes would go); -1 otherwise.
+// another name whose bytes would go); -1 (errno set) otherwise.
 int empty_in_place(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_APPEND | O_CLOEXEC);
+  const int fd = platform::call_open(path, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_APPEND);
   if (fd < 0) return -1;
   struct stat st;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1 || ::ftruncate(fd, 0) != 0) {
+  int error = 0;
+  if (::fstat(fd, &st) != 0)
+    error = errno;
+  else if (!S_ISREG(st.st_mode) || st.st_nlink != 1)
+    error = EINVAL;  // not the program's to empty
+  else if (::ftruncate(fd, 0) != 0)
+    error = errno;
+  if (error != 0) {
     ::close(fd);
+    errno = error;
     return -1;
   }
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
@@ -86,23 +94,42 @@ int empty_in_place(const std::string& path) {
 // An earlier run's file goes; what the program never puts at the name (a
 // link, a pipe) is moved aside and kept (own_file_ready), and the new file
 // is made there, never through a link. In a folder the user may not write,
-// the earlier run's file is emptied and written instead.
-bool ensure_open(int& fd, const char* name, const char* error) {
+// the earlier run's file is emptied and written instead. A file that cannot
+// be made is logged once, with its reason; the run's texts are then dropped.
+bool ensure_open(int& fd, const char* name) {
   if (fd == DUMP_FAILED) return false;
   if (fd >= 0) return true;
-  std::string path = home_path(name);
-  const bool ready = own_file_ready(path);
-  if (ready && platform::plain_unlink(path) != 0 && (errno == EACCES || errno == EPERM || errno == EROFS))
+  const std::string path = home_path(name);
+  int error = 0;
+  if (!own_file_ready(path)) {
+    error = errno;
+  } else if (platform::plain_unlink(path) != 0 && (errno == EACCES || errno == EPERM || errno == EROFS)) {
+    // A file this run may not take in place stays: the folder's refusal is
+    // the reason.
+    const int refused = errno;
     fd = empty_in_place(path);
-  else
-    fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_APPEND | O_CLOEXEC,
-                platform::NEW_FILE_MODE);
+    if (fd < 0) error = errno == EINVAL ? refused : errno;
+  } else {
+    fd = platform::call_open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_APPEND, platform::NEW_FILE_MODE);
+  }
   if (fd < 0) {
+    if (error == 0) error = errno;
     fd = DUMP_FAILED;
-    log_text(error, 3);
+    log_write_failure(path, error);
     return false;
   }
   return true;
+}
+
+// The first failed write of a dump file in its run is logged, with its
+// reason (a full disk); the later texts are still tried.
+bool g_dump_write_logged = false;
+bool g_solver_write_logged = false;
+
+void write_text(int fd, const char* name, bool& logged, const char* text, size_t size) {
+  if (platform::write_all(fd, text, size) || logged) return;
+  logged = true;
+  log_write_failure(home_path(name), errno);
 }
 
 }  // namespace
@@ -169,7 +196,9 @@ void defs_from_bytes(Defs& d, const uint8_t in[DEFS_SIZE]) {
 bool write_defs_file(const char* path, const Defs& d) {
   uint8_t bytes[DEFS_SIZE];
   defs_to_bytes(d, bytes);
-  return write_file_replacing(path, bytes, sizeof bytes);
+  const int error = write_file_replacing(path, bytes, sizeof bytes);
+  errno = error;
+  return error == 0;
 }
 
 int load_defs() {
@@ -204,7 +233,7 @@ int load_defs() {
   return 1;
 }
 
-void save_defs() {
+std::string save_defs() {
   Defs& d = g_defs;
   std::memset(d.image_dir, 0, DEFS_DIR_SIZE);
   size_t dir_len = strnlen(g_image_dir, DEFS_DIR_SIZE - 1);
@@ -214,9 +243,11 @@ void save_defs() {
   d.maker_options = g_maker_options;
   d.shade_level = g_shade_level;
   std::memset(d.tail, 0, sizeof d.tail);
-  if (!write_defs_file(home_path("vorel.dfs").c_str(), d)) {
-    log_text("Can't save defs file\n", 3);
-    return;
+  const std::string defs_path = home_path("vorel.dfs");
+  if (!write_defs_file(defs_path.c_str(), d)) {
+    const std::string line = platform::write_failure_text(defs_path, errno);
+    log_text(line.c_str(), 3);
+    return line;
   }
 
   uint8_t set[LOGIC_SET_FILE_SIZE];
@@ -227,15 +258,20 @@ void save_defs() {
   uint8_t* p = set + 8;
   for (const uint16_t* t : tables)
     for (int i = 0; i < LOGIC_PREF_SIZE; i++, p += 2) le::put16(p, t[i]);
-  if (!write_file_replacing(home_path("vlogic.set"), set, sizeof set))
-    log_text("can't save settings file\n", 4);
+  const std::string set_path = home_path("vlogic.set");
+  if (const int error = write_file_replacing(set_path, set, sizeof set)) {
+    const std::string line = platform::write_failure_text(set_path, error);
+    log_text(line.c_str(), 4);
+    return line;
+  }
+  return {};
 }
 
 void write_dumpfile(const char* text, int newline) {
   std::lock_guard<std::mutex> lock(g_dump_mutex);
-  if (!ensure_open(g_dump_fd, "vdump.txt", "Can't open dumpfile\n")) return;
-  if (text) platform::write_all(g_dump_fd, text, std::strlen(text));
-  if (newline) platform::write_all(g_dump_fd, "\n", 1);
+  if (!ensure_open(g_dump_fd, "vdump.txt")) return;
+  if (text) write_text(g_dump_fd, "vdump.txt", g_dump_write_logged, text, std::strlen(text));
+  if (newline) write_text(g_dump_fd, "vdump.txt", g_dump_write_logged, "\n", 1);
 }
 
 void write_solver_file(const char* text) {
@@ -243,11 +279,12 @@ void write_solver_file(const char* text) {
   if (!text) {
     if (g_solver_fd >= 0) ::close(g_solver_fd);
     g_solver_fd = DUMP_NOT_OPEN;
+    g_solver_write_logged = false;
     return;
   }
-  if (!ensure_open(g_solver_fd, "solver.txt", "Can't open solver file\n")) return;
-  platform::write_all(g_solver_fd, text, std::strlen(text));
-  platform::write_all(g_solver_fd, "\n", 1);
+  if (!ensure_open(g_solver_fd, "solver.txt")) return;
+  write_text(g_solver_fd, "solver.txt", g_solver_write_logged, text, std::strlen(text));
+  write_text(g_solver_fd, "solver.txt", g_solver_write_logged, "\n", 1);
 }
 
 void close_dump_files() {
@@ -256,4 +293,6 @@ void close_dump_files() {
     if (*fd >= 0) ::close(*fd);
     *fd = DUMP_NOT_OPEN;
   }
+  g_dump_write_logged = false;
+  g_solver_write_logged = false;
 }

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "engine/model/shared_word.h"
 
@@ -107,14 +108,17 @@ extern SharedWord<int> g_shade_level;
 void defs_to_bytes(const Defs& d, uint8_t out[DEFS_SIZE]);
 void defs_from_bytes(Defs& d, const uint8_t in[DEFS_SIZE]);
 // Writes the record as it stands to path through a temporary file in the same
-// folder; true when the file is complete.
+// folder; true when the file is complete, else false with errno the reason.
 bool write_defs_file(const char* path, const Defs& d);
 
 // Reads "vorel.dfs" from the home folder, or "vorelbak.dfs" when the first
 // cannot be opened; 1 when a record was read, 0 when neither opens.
 int load_defs();
-// Writes "vorel.dfs" and then "vlogic.set" into the home folder.
-void save_defs();
+// Writes "vorel.dfs" and then "vlogic.set" into the home folder. The line
+// it logged for the write that failed ("Can't write PATH: REASON\n"; the
+// second file is not written when the first fails), empty when both were
+// written.
+std::string save_defs();
 
 // Appends text (and "\n" with newline set) to "vdump.txt", which the first
 // write of the run makes afresh.

@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <string>
 
+#include "platform/file_calls.h"
+
 class FileHandle {
  public:
   explicit FileHandle(int fd) : fd_(fd) {}
@@ -30,9 +32,11 @@ class FileHandle {
 // open(2) of path, never inherited by a child process; -1 (errno set) on
 // failure. Only a plain file is opened: a pipe or a device at the name (a
 // puzzle file is never one) gives -1 with errno EINVAL, and its open does
-// not wait for a writer.
+// not wait for a writer. An open for writing goes through the file layer
+// (platform::call_open), where tests make it fail.
 inline int open_file(const std::string& path, int flags) {
-  const int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC);
+  const int fd = (flags & O_ACCMODE) != O_RDONLY ? platform::call_open(path, flags | O_NONBLOCK)
+                                                 : ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return -1;
   struct stat st;
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {

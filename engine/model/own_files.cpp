@@ -46,15 +46,12 @@ bool links_to_file_of(const std::string& path, long long size) {
 
 bool own_file_ready(const std::string& path, long long follow_size) {
   struct stat st;
-  if (::lstat(path.c_str(), &st) != 0) {
-    if (errno == ENOENT) return true;
-    log_printf(3, "Can't write %s: %s\n", path.c_str(), platform::error_text(errno).c_str());
-    return false;
-  }
+  if (::lstat(path.c_str(), &st) != 0) return errno == ENOENT;
   if (S_ISREG(st.st_mode)) return true;
   if (S_ISLNK(st.st_mode) && links_to_file_of(path, follow_size)) return true;
   if (S_ISDIR(st.st_mode)) {
     log_printf(3, "Not the program's own file: %s is a folder, left as it is\n", path.c_str());
+    errno = EISDIR;
     return false;
   }
   // Never written through, emptied or removed: kept under a new name.
@@ -69,10 +66,15 @@ bool own_file_ready(const std::string& path, long long follow_size) {
   }
   log_printf(3, "Not the program's own file: %s (%s) can't be moved aside (%s), left as it is\n", path.c_str(),
              kind_of(st), platform::error_text(error).c_str());
+  errno = error;
   return false;
 }
 
 int open_own_file(const std::string& path, bool through_link) {
   // A plain file only, and its open never waits for a writer (open_file).
   return open_file(path, O_RDONLY | (through_link ? 0 : O_NOFOLLOW));
+}
+
+void log_write_failure(const std::string& path, int error, int kind) {
+  log_text(platform::write_failure_text(path, error).c_str(), kind);
 }

@@ -19,8 +19,9 @@
 // follow_size bytes, which is the file itself kept elsewhere by the user (the
 // link stays and the file it names is written). Anything else is moved aside
 // to "STEM-kept-XXXXXX.EXT" beside it (never a name in use) and kept, and the
-// log says so: true. False (logged), with the entry left as it stands, for a
-// folder or an entry that cannot be moved aside.
+// log says so: true. False, with the entry left as it stands, for a folder
+// (logged) or an entry that cannot be moved aside (logged) or looked at; errno
+// is then the reason, which the caller's line of the failed write gives.
 bool own_file_ready(const std::string& path, long long follow_size = 0);
 
 // Opens the program's own file at path to read it, never a pipe or a device
@@ -29,3 +30,7 @@ bool own_file_ready(const std::string& path, long long follow_size = 0);
 // the plain file, or -1 (errno ELOOP for a link not followed, EINVAL for
 // anything else that is no plain file).
 int open_own_file(const std::string& path, bool through_link = false);
+
+// Logs that a write of path failed, naming the file and the system's reason
+// ("Can't write PATH: No space left on device"); error 0 counts as EIO.
+void log_write_failure(const std::string& path, int error, int kind = 3);

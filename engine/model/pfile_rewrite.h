@@ -15,18 +15,19 @@
 #include "platform/files.h"
 
 struct PfileRewrite {
+  std::string path;
   FileHandle src{-1};
   platform::ReplacementFile out;
   PfileHeader header{};
   int count = 0;
 };
 
-// The log lines (kind 3) of the steps that can fail; a file the user may not
-// write logs PFILE_WRITE_FAILED.
+// The log line (kind 3) of a header that could not be read. A file that does
+// not open, that the user may not write, or whose replacement cannot be made
+// is logged as a failed write, with the file and the system's reason
+// (log_write_failure).
 struct PfileRewriteTexts {
-  const char* cannot_open;      // the file did not open
-  const char* cannot_open_out;  // the replacement could not be made
-  const char* cannot_read;      // the header could not be read
+  const char* cannot_read;
 };
 
 // Begins the rewrite of the puzzle file at path into r; count_records counts
@@ -58,6 +59,12 @@ struct RecordKeys {
   // -1 otherwise.
   int row_of(const ShownRecord& shown, bool puzzle = false) const;
 };
+
+// Ends the rewrite begun by begin_pfile_rewrite: written, the replacement is
+// put in place; true when it is. Else (also when written is false: a write,
+// or a read of a record to copy, failed) the file stays as it was and the
+// failed write is logged with the file and its reason.
+bool commit_rewrite(PfileRewrite& r, bool written);
 
 // A write by row into the open puzzle file at path, of count records: true
 // when its record index is the one the list showed there (any row past the

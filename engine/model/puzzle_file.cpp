@@ -3,6 +3,7 @@
 #include "engine/model/puzzle_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -30,7 +31,9 @@
 #include "engine/model/undo.h"
 #include "platform/entry_paths.h"
 #include "platform/file_calls.h"
+#include "platform/file_ops.h"
 #include "platform/files.h"
+#include "platform/op_records.h"
 #include "platform/paths.h"
 
 char g_pfile_dir[PFILE_DIR_SIZE] = "./puzzle/";
@@ -301,7 +304,7 @@ bool record_is_shown(int fd, const std::string& path, int index, const ShownReco
 bool pfile_write_allowed(const char* path, const int* rows, const ShownRecord* shown, int n) {
   const std::string file = path_or_current(path);
   if (platform::path_exists(file) && !platform::may_write(file)) {
-    log_text(PFILE_WRITE_FAILED, 3);
+    log_write_failure(file, errno);
     return false;
   }
   FileHandle f(open_file(file, O_RDONLY));
@@ -323,15 +326,26 @@ bool pfile_write_allowed(const char* path, const int* rows, const ShownRecord* s
 
 namespace {
 
+// Puts back bytes a failed write changed; errno stays the failure's.
+void put_back(int fd, const void* old, size_t size, off_t offset) {
+  const int error = errno;
+  platform::overwrite_in_place(fd, old, size, offset);
+  errno = error;
+}
+
 // Writes size bytes at offset over bytes the file holds; when the write
 // fails on the way the old bytes are put back (a write over bytes the file
 // holds needs no new room), so that a failed edit leaves the record as it
 // was. False on a failure.
 bool write_or_restore(int fd, const void* data, size_t size, off_t offset) {
   std::vector<uint8_t> old(size);
-  if (platform::pread_full(fd, old.data(), size, offset) != static_cast<ssize_t>(size)) return false;
+  const ssize_t got = platform::pread_full(fd, old.data(), size, offset);
+  if (got != static_cast<ssize_t>(size)) {
+    if (got >= 0) errno = EIO;  // fewer bytes than the write would cover
+    return false;
+  }
   if (platform::pwrite_all(fd, data, size, offset)) return true;
-  platform::overwrite_in_place(fd, old.data(), size, offset);
+  put_back(fd, old.data(), size, offset);
   return false;
 }
 
@@ -343,18 +357,22 @@ bool write_header_in_place(int fd, const PfileHeader& h) {
   return write_or_restore(fd, bytes, sizeof bytes, 0);
 }
 
-// Writes the entry's flags word back, and with id its two id words; the rest
-// of the entry stays as the file holds it. A failure leaves the entry as it
-// was.
-bool write_entry_flags(int fd, int index, const PfileEntry& e, bool id) {
+// Gives a record without an id the entry's id: the two id words first, then
+// the flags word that says the record has them (each write a few bytes within
+// one page of the file, which a kill does not split). Ended between the two,
+// the record is still one without an id by its flags, as it was (the next
+// load gives it one); never one flagged as having an id whose words are not
+// written. The rest of the entry stays as the file holds it. A failure leaves
+// the entry as it was.
+bool write_entry_id(int fd, int index, const PfileEntry& e) {
   uint8_t bytes[PFILE_ENTRY_SIZE];
   entry_to_bytes(e, bytes);
   const off_t at = record_offset(index);
-  uint8_t old_flags[4];
-  if (platform::pread_full(fd, old_flags, sizeof old_flags, at + 4) != sizeof old_flags) return false;
-  if (!write_or_restore(fd, bytes + 4, 4, at + 4)) return false;
-  if (!id || write_or_restore(fd, bytes + 16, 8, at + 16)) return true;
-  platform::overwrite_in_place(fd, old_flags, sizeof old_flags, at + 4);
+  uint8_t old_id[8];
+  if (platform::pread_full(fd, old_id, sizeof old_id, at + 16) != sizeof old_id) return false;
+  if (!write_or_restore(fd, bytes + 16, 8, at + 16)) return false;
+  if (write_or_restore(fd, bytes + 4, 4, at + 4)) return true;
+  put_back(fd, old_id, sizeof old_id, at + 16);
   return false;
 }
 
@@ -438,9 +456,10 @@ int open_record_for_edit(const char* path, int index, int flags, PfileEntry& ent
   const std::string file = path_or_current(path);
   int fd = open_file(file, flags);
   if (fd < 0) {
-    // A file the user may only read is not changed.
-    if (flags != O_RDONLY && write_denied(errno) && platform::path_exists(file))
-      log_text(PFILE_WRITE_FAILED, 3);
+    // A file the user may only read is not changed; the line of a write
+    // names the file and why.
+    if (flags != O_RDONLY)
+      log_write_failure(file, errno);
     else
       log_text("Can't open puzzle file\n", 5);
     return -1;
@@ -566,25 +585,44 @@ int read_pfile_index() {
 
 int new_pfile(const char* folder, const char* name) {
   const std::string path = platform::join_path(folder, name);
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, platform::NEW_FILE_MODE);
-  if (fd < 0) {
-    // The system's reason, unless it is the name in use.
-    const int error = errno;
+  // The system's reason, unless it is the name in use.
+  const auto refused = [&path](int error) {
     if (error == EEXIST)
       log_text("Puzzle file exists.\n", 3);
     else
-      log_printf(3, "Can't open new puzzle file: %s\n", platform::error_text(error).c_str());
+      log_printf(3, "Can't open new puzzle file %s: %s\n", path.c_str(), platform::error_text(error).c_str());
     return 0;
-  }
+  };
+  struct stat st;
+  if (::lstat(path.c_str(), &st) == 0) return refused(EEXIST);
+  if (errno != ENOENT) return refused(errno);
+  // The file is written whole under a scratch name of its own beside the
+  // name, and only then put in at the name, never over an entry there: ended
+  // at any step, the name holds nothing or the whole new file, and the next
+  // start names what else stands (the operation's record).
+  platform::OperationRecord record("new", std::string(), path);
+  std::string scratch;
+  const int fd = platform::create_unique_file(folder, platform::SCRATCH_FILE_PREFIX, ".tmp", scratch);
+  if (fd < 0) return refused(errno);
+  platform::note_entry(platform::LeftEntry::scratch, scratch);
   PfileHeader h;
   std::memset(&h, 0, sizeof h);
   h.version = PFILE_VERSION;
-  bool ok = write_header(fd, h);
-  if (::close(fd) != 0) ok = false;
+  bool ok = write_header(fd, h) && ::fsync(fd) == 0;
+  int error = ok ? 0 : errno;
+  if (::close(fd) != 0 && ok) {
+    ok = false;
+    error = errno;
+  }
   if (!ok) {
-    platform::plain_unlink(path);
-    log_text(PFILE_WRITE_FAILED, 3);
+    platform::plain_unlink(scratch);
+    log_write_failure(path, error);
     return 0;
+  }
+  const platform::FileOpResult put = platform::rename_entry(scratch, path);
+  if (!put.ok()) {
+    platform::plain_unlink(scratch);
+    return refused(put.error);
   }
   g_puzzle_count = 0;
   return 1;
@@ -669,7 +707,7 @@ int load_puzzle(int index, char* title, int mode) {
     g_puzzle_id[0] = e.id_lo;
     g_puzzle_id[1] = e.id_hi;
     if (!read_only) {
-      if (write_entry_flags(f.get(), index, e, true)) {
+      if (write_entry_id(f.get(), index, e)) {
         // The record is the same puzzle with its id: rows that showed it
         // without one still name it.
         uint8_t with_id[RECORD_DATA_SIZE];
@@ -680,7 +718,7 @@ int load_puzzle(int index, char* title, int mode) {
         std::memcpy(with_id + 16, entry + 16, 8);
         note_key_change(record_key(rec, sizeof rec), record_key(with_id, sizeof with_id), true);
       } else {
-        log_text(PFILE_WRITE_FAILED, 3);
+        log_write_failure(pfile_path(), errno);
       }
     }
   }
@@ -704,7 +742,7 @@ int load_puzzle(int index, char* title, int mode) {
   sanitize_loaded_settings(g_record_version);
 
   h.case_num = index;
-  if (!read_only && !write_header_in_place(f.get(), h)) log_text(PFILE_WRITE_FAILED, 3);
+  if (!read_only && !write_header_in_place(f.get(), h)) log_write_failure(pfile_path(), errno);
   g_case_num = index;
   // The current puzzle's own record, as the file holds it now.
   RecordKeys now;
@@ -729,12 +767,12 @@ void sanitize_loaded_settings(int record_version) {
 int save_puzzle(int index, const char* title, const ShownRecord& shown) {
   const std::string path = pfile_path();
   FileHandle f(open_file(path, O_RDWR));
-  if (!f.ok() && write_denied(errno) && platform::path_exists(path)) {
-    log_text(PFILE_WRITE_FAILED, 3);
+  if (!f.ok()) {
+    log_write_failure(path, errno);
     return 0;
   }
   PfileHeader h;
-  if (!f.ok() || !read_header(f.get(), h)) {
+  if (!read_header(f.get(), h)) {
     log_text("Can't open outfile-2\n", 3);
     return 0;
   }
@@ -781,9 +819,10 @@ int save_puzzle(int index, const char* title, const ShownRecord& shown) {
   nh.case_num = p;
   const bool ok = platform::pwrite_all(f.get(), rec, sizeof rec, at) && write_header_in_place(f.get(), nh);
   if (!ok) {
+    const int error = errno;
     if (held > 0) platform::overwrite_in_place(f.get(), old_record.data(), held, at);
     if (platform::file_size(f.get()) > old_size) truncate_file(f.get(), old_size);
-    log_text(PFILE_WRITE_FAILED, 3);
+    log_write_failure(path, error);
     return 0;
   }
   h = nh;
@@ -818,15 +857,16 @@ int save_puzzle(int index, const char* title, const ShownRecord& shown) {
 bool begin_pfile_rewrite(const std::string& path, const PfileRewriteTexts& texts,
                          int (*count_records)(int fd, const PfileHeader& h), PfileRewrite& r,
                          const std::function<bool()>& opened) {
+  r.path = path;
   r.src.reset(open_file(path, O_RDONLY));
   if (!r.src.ok()) {
-    log_text(texts.cannot_open, 3);
+    log_write_failure(path, errno);
     return false;
   }
   if (opened && !opened()) return false;
   // A file the user may not write is not replaced.
   if (!platform::may_write(path)) {
-    log_text(PFILE_WRITE_FAILED, 3);
+    log_write_failure(path, errno);
     return false;
   }
   // Nor is a file that is no puzzle file; it is known before the
@@ -838,18 +878,26 @@ bool begin_pfile_rewrite(const std::string& path, const PfileRewriteTexts& texts
   check_pfile_version(r.header);
   if (!header_writable(r.header, path)) return false;
   if (!r.out.open(path, REWRITE_FILE_NAME)) {
-    log_text(texts.cannot_open_out, 3);
+    log_write_failure(path, r.out.error());
     return false;
   }
   r.count = count_records(r.src.get(), r.header);
   return true;
 }
 
+bool commit_rewrite(PfileRewrite& r, bool written) {
+  // A record that could not be read stops the copy with its own errno.
+  const int read_error = written ? 0 : errno;
+  if (written && r.out.commit()) return true;
+  const int error = r.out.error() != 0 ? r.out.error() : read_error;
+  log_write_failure(r.path, error);
+  return false;
+}
+
 int insert_puzzle(int index, const char* title, const ShownRecord& shown) {
   const std::string path = pfile_path();
   PfileRewrite rw;
-  constexpr PfileRewriteTexts kTexts{"Can't open insert file-2\n", "Can't open temp file-4\n",
-                                     "Can't open insert file-2\n"};
+  constexpr PfileRewriteTexts kTexts{"Can't open insert file-2\n"};
   if (!begin_pfile_rewrite(path, kTexts, records_in, rw)) return 0;
   const FileHandle& f = rw.src;
   platform::ReplacementFile& out = rw.out;
@@ -888,10 +936,7 @@ int insert_puzzle(int index, const char* title, const ShownRecord& shown) {
   }
   // Appended as the last record, the new one ends after its settings block.
   if (ok && p == count) ok = out.pwrite(rec, RECORD_DATA_SIZE, record_offset(p));
-  if (!ok || !out.commit()) {
-    log_text(PFILE_WRITE_FAILED, 3);
-    return 0;
-  }
+  if (!commit_rewrite(rw, ok)) return 0;
 
   g_puzzle_id[0] = e.id_lo;
   g_puzzle_id[1] = e.id_hi;
@@ -908,8 +953,7 @@ int insert_puzzle(int index, const char* title, const ShownRecord& shown) {
 int delete_puzzle(int index, const ShownRecord& shown) {
   const std::string path = pfile_path();
   PfileRewrite rw;
-  constexpr PfileRewriteTexts kTexts{"Can't delete puzzle-3\n", "Can't open temp file-3\n",
-                                     "Can't delete puzzle-3\n"};
+  constexpr PfileRewriteTexts kTexts{"Can't delete puzzle-3\n"};
   if (!begin_pfile_rewrite(path, kTexts, records_in, rw)) return 0;
   const FileHandle& f = rw.src;
   platform::ReplacementFile& out = rw.out;
@@ -933,10 +977,7 @@ int delete_puzzle(int index, const ShownRecord& shown) {
     if (i == index) continue;
     ok = copy_record(f.get(), i, out, to++);
   }
-  if (!ok || !out.commit()) {
-    log_text(PFILE_WRITE_FAILED, 3);
-    return 0;
-  }
+  if (!commit_rewrite(rw, ok)) return 0;
   g_case_num = out_header.case_num;
   g_puzzle_count = count - 1;
   cut_records_after_removal(path, index);
@@ -957,7 +998,7 @@ void set_puzzle_title(char* title, const char* path, int index, const ShownRecor
   uint8_t was[RECORD_DATA_SIZE];
   read_record_data(f.get(), record_offset(index), was);
   if (!write_or_restore(f.get(), bytes, sizeof bytes, record_offset(index))) {
-    log_text(PFILE_WRITE_FAILED, 3);
+    log_write_failure(path_or_current(path), errno);
     return;
   }
   // The same record, the same puzzle, under its new title.
@@ -976,30 +1017,44 @@ int rw_puzzle_url(char* buffer, const char* path, int index, int write, const Sh
   if (write) {
     char field[PUZZLE_URL_SIZE];
     copy_field(field, PUZZLE_URL_SIZE, buffer);
+    const int32_t was = e.flags;
     e.flags = is_http_url(field) ? (e.flags | ENTRY_HAS_URL) : (e.flags & ~ENTRY_HAS_URL);
-    uint8_t was[RECORD_DATA_SIZE];
-    read_record_data(f.get(), record_offset(index), was);
-    // The flag and the address change together or not at all.
+    uint8_t was_record[RECORD_DATA_SIZE];
+    read_record_data(f.get(), record_offset(index), was_record);
+    // The flag and the address change together or not at all. Ended between
+    // the two writes, the record holds no flag without its address: a flag
+    // that goes is cleared before the address changes, one that comes is set
+    // after it.
     const off_t flags_at = record_offset(index) + 4;
-    uint8_t old_flags[4];
+    uint8_t old_flags[4], new_flags[4];
+    char old_field[PUZZLE_URL_SIZE];
+    le::put32(new_flags, static_cast<uint32_t>(e.flags));
+    const bool clear_first = (was & ENTRY_HAS_URL) && !(e.flags & ENTRY_HAS_URL);
+    const bool set_last = !(was & ENTRY_HAS_URL) && (e.flags & ENTRY_HAS_URL);
     bool ok = platform::pread_full(f.get(), old_flags, sizeof old_flags, flags_at) == sizeof old_flags &&
-              write_entry_flags(f.get(), index, e, false);
+              platform::pread_full(f.get(), old_field, sizeof old_field, at) == sizeof old_field;
+    if (!ok) errno = EIO;
+    if (ok && clear_first) ok = write_or_restore(f.get(), new_flags, sizeof new_flags, flags_at);
     if (ok && !write_or_restore(f.get(), field, sizeof field, at)) {
-      platform::overwrite_in_place(f.get(), old_flags, sizeof old_flags, flags_at);
+      if (clear_first) put_back(f.get(), old_flags, sizeof old_flags, flags_at);
+      ok = false;
+    }
+    if (ok && set_last && !write_or_restore(f.get(), new_flags, sizeof new_flags, flags_at)) {
+      put_back(f.get(), old_field, sizeof old_field, at);
       ok = false;
     }
     if (!ok) {
-      log_text(PFILE_WRITE_FAILED, 3);
+      log_write_failure(path_or_current(path), errno);
       return 0;
     }
     // The same record, the same puzzle, with its new address.
     uint8_t now[RECORD_DATA_SIZE];
-    std::memcpy(now, was, sizeof now);
+    std::memcpy(now, was_record, sizeof now);
     uint8_t entry[PFILE_ENTRY_SIZE];
     entry_to_bytes(e, entry);
     std::memcpy(now + 4, entry + 4, 4);
     std::memcpy(now + REC_URL, field, sizeof field);
-    note_key_change(record_key(was, sizeof was), record_key(now, sizeof now), true);
+    note_key_change(record_key(was_record, sizeof was_record), record_key(now, sizeof now), true);
     return 1;
   }
   char field[PUZZLE_URL_SIZE] = {};
@@ -1051,8 +1106,12 @@ bool read_record_entry(const char* path, int index, PfileEntry& entry, char url[
 int set_default_case() {
   const std::string path = pfile_path();
   FileHandle f(open_file(path, O_RDWR));
+  if (!f.ok()) {
+    log_write_failure(path, errno);
+    return 0;
+  }
   PfileHeader h;
-  if (!f.ok() || !read_header(f.get(), h)) {
+  if (!read_header(f.get(), h)) {
     log_text("Can't set default case\n", 3);
     return 0;
   }
@@ -1061,7 +1120,7 @@ int set_default_case() {
   if (index >= 0 && index < records_in(f.get(), h)) {
     h.case_num = index;
     if (!write_header_in_place(f.get(), h)) {
-      log_text(PFILE_WRITE_FAILED, 3);
+      log_write_failure(path, errno);
       return 0;
     }
     g_case_num = index;

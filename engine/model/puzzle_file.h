@@ -80,9 +80,6 @@ inline constexpr char LIBRARY_DIR_NAME[] = "library";
 inline constexpr int TEMPLATE_CHUNK = 500;
 inline constexpr int TEMPLATE_MAX_CHUNKS = 20;
 
-// The diagnostic of a write that did not reach the disk.
-inline constexpr char PFILE_WRITE_FAILED[] = "Can't write puzzle file\n";
-
 struct PfileHeader {
   int32_t count;
   int32_t case_num;  // index of the puzzle used last

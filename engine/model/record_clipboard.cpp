@@ -80,8 +80,6 @@ const EngineState kState{haveorgiload,           g_orig_pfile_name,   g_orig_pfi
                          havelastload,           g_last_pfile_name,   g_last_pfile_dir,      g_last_puzzle_index,
                          g_last_puzzle_sel,      g_last_puzzle_id,    g_orig_puzzle_record,  g_last_puzzle_record};
 
-constexpr char CLIPBOARD_WRITE_FAILED[] = "Can't write copy file\n";
-
 std::string home_file(const char* name) {
   return g_home_dir[0] != 0 ? platform::join_path(g_home_dir, name) : std::string(name);
 }
@@ -280,9 +278,9 @@ int move_aside(const std::string& from, std::string& to) {
 // The clipboard file may be replaced or removed: it keeps no cut puzzles that
 // are nowhere else, or it has been moved aside with them (waiting ones keep
 // them there; *moved_waiting tells). False, logged, when it keeps such and
-// cannot be moved. What stands at its name that the program never puts
-// there (a link, a pipe, a folder) is moved aside first and kept, or the
-// clipboard is not free (own_file_ready).
+// cannot be moved (errno the reason). What stands at its name that the
+// program never puts there (a link, a pipe, a folder) is moved aside first
+// and kept, or the clipboard is not free (own_file_ready).
 bool free_clipboard(bool* moved_waiting = nullptr) {
   if (moved_waiting != nullptr) *moved_waiting = false;
   const std::string clip = home_file(CLIPBOARD_FILE_NAME);
@@ -299,6 +297,7 @@ bool free_clipboard(bool* moved_waiting = nullptr) {
       g_clipboard_ours = false;
       log_printf(3, "Puzzles of an earlier run kept in %s: it can't be moved aside (%s)\n", clip.c_str(),
                  platform::error_text(error).c_str());
+      errno = error;
       return false;
     }
     return true;
@@ -316,6 +315,7 @@ bool free_clipboard(bool* moved_waiting = nullptr) {
   if (error != 0) {
     log_printf(3, "%d cut puzzle%s kept in %s: it can't be moved aside (%s)\n", count, plural(count), clip.c_str(),
                platform::error_text(error).c_str());
+    errno = error;
     return false;
   }
   if (waiting) {
@@ -399,7 +399,7 @@ int copy_records(const uint16_t* indices, int count, const ShownRecord* shown) {
   const std::string target = home_file(CLIPBOARD_FILE_NAME);
   bool moved_waiting = false;
   if (!free_clipboard(&moved_waiting)) {
-    log_text(CLIPBOARD_WRITE_FAILED, 3);
+    log_write_failure(target, errno);
     return 0;
   }
   // The clipboard as it was: waiting records moved aside come back.
@@ -410,7 +410,7 @@ int copy_records(const uint16_t* indices, int count, const ShownRecord* shown) {
   platform::ReplacementFile out;
   if (!out.open_at_name(target, REWRITE_FILE_NAME)) {
     restore();
-    log_text("Can't open copy file4\n", 3);
+    log_write_failure(target, out.error());
     return 0;
   }
   const std::vector<uint8_t> chosen = selection(indices, count, n);
@@ -426,9 +426,11 @@ int copy_records(const uint16_t* indices, int count, const ShownRecord* shown) {
     copied.positions.push_back(i);
     copied.records.insert(copied.records.end(), rec, rec + sizeof rec);
   }
+  const int read_error = ok ? 0 : errno;
   if (!ok || !out.commit()) {
+    const int error = out.error() != 0 ? out.error() : read_error;
     restore();
-    log_text(CLIPBOARD_WRITE_FAILED, 3);
+    log_write_failure(target, error);
     return 0;
   }
   g_last_copy = std::move(copied);
@@ -439,8 +441,7 @@ int cut_records(const uint16_t* indices, int count, int follow, const ShownRecor
   if (count <= 0 || indices == nullptr) return -2;
   const std::string path = current_pfile_path();
   PfileRewrite rw;
-  constexpr PfileRewriteTexts kTexts{"Can't delete puzzle file\n", "Can't open temp file-3\n",
-                                     "Can't delete puzzle file\n"};
+  constexpr PfileRewriteTexts kTexts{"Can't delete puzzle file\n"};
   if (!begin_pfile_rewrite(path, kTexts, records_in, rw)) return -2;
   const FileHandle& src = rw.src;
   platform::ReplacementFile& out = rw.out;
@@ -509,10 +510,7 @@ int cut_records(const uint16_t* indices, int count, int follow, const ShownRecor
     ok = copy_record(src.get(), i, out);
     to++;
   }
-  if (!ok || !out.commit()) {
-    log_text(PFILE_WRITE_FAILED, 3);
-    return -2;
-  }
+  if (!commit_rewrite(rw, ok)) return -2;
   g_case_num = cut.case_num;
   g_puzzle_count = kept;
   g_last_removal = std::move(removal);
@@ -535,8 +533,7 @@ int paste_records(int position, const ShownRecord& shown) {
     return false;
   };
   PfileRewrite rw;
-  constexpr PfileRewriteTexts kTexts{"Can't open puzzle file5\n", "Can't open out file5\n",
-                                     "Can't open puzzle file5\n"};
+  constexpr PfileRewriteTexts kTexts{"Can't open puzzle file5\n"};
   if (!begin_pfile_rewrite(path, kTexts, records_in, rw, open_clip)) return 0;
   const FileHandle& src = rw.src;
   platform::ReplacementFile& out = rw.out;
@@ -587,10 +584,7 @@ int paste_records(int position, const ShownRecord& shown) {
     ok = out.write(rec, sizeof rec);
   }
   for (int i = p; ok && i < n; i++) ok = copy_record(src.get(), i, out);
-  if (!ok || !out.commit()) {
-    log_text(PFILE_WRITE_FAILED, 3);
-    return 0;
-  }
+  if (!commit_rewrite(rw, ok)) return 0;
   g_case_num = joined.case_num;
   g_puzzle_count = total;
   if (g_cut_waiting.count() > 0 && g_cut_waiting.file == home_file(CLIPBOARD_FILE_NAME)) {
@@ -660,7 +654,7 @@ std::vector<int> put_back_rows(const std::string& path, const RecordKeys& keys, 
 // index of each there, or empty (logged) when the file cannot take them.
 std::vector<int> insert_records(const std::string& path, const CutRecords& cut) {
   PfileRewrite rw;
-  constexpr PfileRewriteTexts kTexts{PUT_BACK_FAILED, PUT_BACK_FAILED, PUT_BACK_FAILED};
+  constexpr PfileRewriteTexts kTexts{PUT_BACK_FAILED};
   if (!begin_pfile_rewrite(path, kTexts, records_in, rw)) return {};
   const int n = rw.count;
   const int k = cut.count();
@@ -699,10 +693,7 @@ std::vector<int> insert_records(const std::string& path, const CutRecords& cut) 
       ok = copy_record(rw.src.get(), i++, rw.out);
     }
   }
-  if (!ok || !rw.out.commit()) {
-    log_text(PFILE_WRITE_FAILED, 3);
-    return {};
-  }
+  if (!commit_rewrite(rw, ok)) return {};
   // The records of a later Cut, waiting to go back there too, keep their
   // place among the file's.
   waiting_after_insert(path, at);
@@ -756,9 +747,10 @@ std::string move_kept_file(const std::string& kept, bool aside, const std::strin
 std::string new_file_of(const std::string& dir, const std::string& stem, const CutRecords& cut) {
   for (int n = 1; n <= 100; n++) {
     const std::string path = own_name(dir, stem, n);
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, platform::NEW_FILE_MODE);
+    const int fd = platform::call_open(path, O_WRONLY | O_CREAT | O_EXCL, platform::NEW_FILE_MODE);
     if (fd < 0) {
       if (errno == EEXIST) continue;
+      log_write_failure(path, errno);
       return {};
     }
     PfileHeader h{};
@@ -768,10 +760,15 @@ std::string new_file_of(const std::string& dir, const std::string& stem, const C
     header_to_bytes(h, hb);
     bool ok = platform::write_all(fd, hb, sizeof hb) &&
               platform::write_all(fd, cut.records.data(), cut.records.size()) && ::fsync(fd) == 0;
-    if (::close(fd) != 0) ok = false;
+    int error = ok ? 0 : errno;
+    if (::close(fd) != 0 && ok) {
+      ok = false;
+      error = errno;
+    }
     if (ok) return path;
     // The file is this call's own: it goes again.
     platform::plain_unlink(path);
+    log_write_failure(path, error);
     return {};
   }
   return {};
@@ -938,12 +935,12 @@ void backup_puzzle() {
   // pipe) is moved aside and kept first, never written through.
   const std::string path = home_file(BACKUP_FILE_NAME);
   platform::ReplacementFile out;
-  if (!own_file_ready(path) || !out.open_at_name(path, REWRITE_FILE_NAME)) {
-    log_text("Can't open backup file\n", 3);
+  if (!own_file_ready(path)) {
+    log_write_failure(path, errno);
     return;
   }
-  if (!out.write(bytes, sizeof bytes) || !out.commit()) {
-    log_text("Can't write backup file\n", 3);
+  if (!out.open_at_name(path, REWRITE_FILE_NAME) || !out.write(bytes, sizeof bytes) || !out.commit()) {
+    log_write_failure(path, out.error());
     return;
   }
   haveorgiload = 1;

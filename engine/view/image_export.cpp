@@ -44,7 +44,6 @@ constexpr int kBmpHeader = 54;
 // ends of the rows next to the first and last reads a byte beyond the rows.
 constexpr size_t kThumbSlack = 1000;
 constexpr int kForumScanMax = 600;
-constexpr char kOpenFailed[] = "Can't open output, check image directory setting\n";
 
 int padded_row(int width) { return (3 * width + 3) & ~3; }
 
@@ -138,7 +137,10 @@ class ScratchFile {
  public:
   ScratchFile(const std::string& dir, const char* kind, const char* suffix, platform::LeftEntry note) {
     fd_ = platform::create_unique_file(dir, (std::string(platform::SCRATCH_FILE_PREFIX) + kind).c_str(), suffix, path_);
-    if (fd_ >= 0) platform::note_entry(note, path_);
+    if (fd_ >= 0)
+      platform::note_entry(note, path_);
+    else
+      error_ = errno;
   }
   ~ScratchFile() {
     close();
@@ -148,9 +150,12 @@ class ScratchFile {
   ScratchFile& operator=(const ScratchFile&) = delete;
   int fd() const { return fd_; }
   const std::string& path() const { return path_; }
+  // Why it could not be made or closed.
+  int error() const { return error_; }
   bool close() {
     if (fd_ < 0) return true;
     const bool ok = ::close(fd_) == 0;
+    if (!ok) error_ = errno;
     fd_ = -1;
     return ok;
   }
@@ -159,6 +164,7 @@ class ScratchFile {
 
  private:
   int fd_ = -1;
+  int error_ = 0;
   std::string path_;
 };
 
@@ -185,6 +191,15 @@ bool through_link(const ImageFile& f) { return f.entry == platform::Entry::kLink
 std::string named(const ImageFile& f) {
   if (through_link(f)) return f.path + " (a link to " + f.place + ")";
   return f.path;
+}
+
+// The line of a save that failed at the file f, with the system's reason
+// where a call of the system failed (error not 0).
+void log_not_saved(const ImageFile& f, int error) {
+  if (error == 0)
+    log_printf(3, "Can't save image %s\n", named(f).c_str());
+  else
+    log_printf(3, "Can't save image %s: %s\n", named(f).c_str(), platform::error_text(error).c_str());
 }
 
 // Looks at what stands at the file's name; "" when the save may write it,
@@ -291,28 +306,36 @@ int keep_aside(ImageFile& f) {
 // is undone, the old entries back at their names and the new images at
 // their scratch names, and the file that failed is returned. On success the
 // second names of the old entries, which the user agreed to overwrite, go;
-// null.
-const ImageFile* put_in_place(ImageFile* const* files, int n) {
+// null. error receives the reason of the step that failed.
+const ImageFile* put_in_place(ImageFile* const* files, int n, int& error) {
   const ImageFile* failed = nullptr;
+  error = 0;
   for (int i = 0; i < n && failed == nullptr; i++) {
     ImageFile& f = *files[i];
     if (f.entry == platform::Entry::kNone) continue;
-    const int error = keep_aside(f);
-    if (error == ENOENT) {
+    const int kept = keep_aside(f);
+    if (kept == ENOENT) {
       f.entry = platform::Entry::kNone;  // removed since the save looked: a free name now
-    } else if (error != 0) {
+    } else if (kept != 0) {
       failed = &f;
+      error = kept;
     }
   }
   for (int i = 0; i < n && failed == nullptr; i++) {
     ImageFile& f = *files[i];
     const bool keeps_mode = f.entry == platform::Entry::kFile || f.entry == platform::Entry::kLinkToFile;
-    if (keeps_mode && ::chmod(f.fresh->path().c_str(), f.mode) != 0) failed = &f;
+    if (keeps_mode && ::chmod(f.fresh->path().c_str(), f.mode) != 0) {
+      failed = &f;
+      error = errno;
+    }
     if (failed == nullptr) {
       const bool over = !f.kept.empty();
-      if (over ? platform::call_rename(f.fresh->path(), f.place) != 0
-               : !platform::rename_entry(f.fresh->path(), f.place).ok())
-        failed = &f;
+      if (over) {
+        if (platform::call_rename(f.fresh->path(), f.place) != 0) error = errno;
+      } else {
+        error = platform::rename_entry(f.fresh->path(), f.place).error;
+      }
+      if (error != 0) failed = &f;
     }
     f.in_place = failed == nullptr;
   }
@@ -514,14 +537,14 @@ int export_image(const char* name, const uint8_t* pixels, int width, int height,
   platform::OperationRecord record("image", image_png.path, thumbnail ? thumb_png.path : std::string());
   ScratchFile bmp(dir, "image-", ".bmp", platform::LeftEntry::scratch);
   if (bmp.fd() < 0) {
-    log_text(kOpenFailed, 3);
+    log_not_saved(image_png, bmp.error());
     return 0;
   }
   std::optional<ScratchFile> thumb_bmp;
   if (thumbnail) {
     thumb_bmp.emplace(dir, "thumb-", ".bmp", platform::LeftEntry::scratch);
     if (thumb_bmp->fd() < 0) {
-      log_text(kOpenFailed, 3);
+      log_not_saved(thumb_png, thumb_bmp->error());
       return 0;
     }
   }
@@ -529,7 +552,7 @@ int export_image(const char* name, const uint8_t* pixels, int width, int height,
     ImageFile& f = *files[i];
     f.fresh.emplace(platform::dir_name(f.place), "new-", ".png", platform::LeftEntry::new_image);
     if (f.fresh->fd() < 0 || !f.fresh->close()) {
-      log_printf(3, "Can't save image %s\n", named(f).c_str());
+      log_not_saved(f, f.fresh->error());
       return 0;
     }
   }
@@ -560,10 +583,12 @@ int export_image(const char* name, const uint8_t* pixels, int width, int height,
   uint8_t header[kBmpHeader];
   bmp_header(header, width, height);
   bool written = platform::write_all(bmp.fd(), header, sizeof header);
+  int error = written ? 0 : errno;
   for (int i = 0; i < height && written; i++) {
     uint8_t* row = rows.get() + static_cast<size_t>(i % 3) * rb;
     std::memcpy(row, pixels + static_cast<size_t>(height - 1 - i) * stride * 3, static_cast<size_t>(width) * 3);
     written = platform::write_all(bmp.fd(), row, static_cast<size_t>(rb));
+    if (!written) error = errno;
     // 6. The thumbnail row of the three rows just written.
     if (i % 3 == 2 && i / 3 < th) {
       uint8_t* t = thumb + static_cast<size_t>(i / 3) * trb;
@@ -572,13 +597,21 @@ int export_image(const char* name, const uint8_t* pixels, int width, int height,
     }
   }
   // 7. The thumbnail file.
-  if (written && thumbnail)
+  if (written && thumbnail) {
     written = write_thumbnail(thumb_bmp->fd(), thumb, tw, th, (g_defs.image_flags() & 0x02) != 0, background);
+    if (!written) error = errno;
+  }
 
   // 8. The files are complete; the screen gets its own colours back and the
   // engine goes on.
-  written = bmp.close() && written;
-  if (thumbnail) written = thumb_bmp->close() && written;
+  if (!bmp.close() && written) {
+    written = false;
+    error = bmp.error();
+  }
+  if (thumbnail && !thumb_bmp->close() && written) {
+    written = false;
+    error = thumb_bmp->error();
+  }
   colours.restore();
   hold.release();
   rows.reset();
@@ -591,14 +624,18 @@ int export_image(const char* name, const uint8_t* pixels, int width, int height,
   // 9. The conversions, each into its scratch file; only when both are
   // complete do they take the places of the files, together.
   const ImageFile* failed = written ? nullptr : &image_png;
-  if (failed == nullptr && bmp_file_to_png(bmp.path().c_str(), image_png.fresh->path().c_str()) != 0)
+  if (failed == nullptr && bmp_file_to_png(bmp.path().c_str(), image_png.fresh->path().c_str()) != 0) {
     failed = &image_png;
+    error = errno;
+  }
   if (failed == nullptr && thumbnail &&
-      bmp_file_to_png(thumb_bmp->path().c_str(), thumb_png.fresh->path().c_str()) != 0)
+      bmp_file_to_png(thumb_bmp->path().c_str(), thumb_png.fresh->path().c_str()) != 0) {
     failed = &thumb_png;
-  if (failed == nullptr) failed = put_in_place(files, file_count);
+    error = errno;
+  }
+  if (failed == nullptr) failed = put_in_place(files, file_count, error);
   if (failed != nullptr) {
-    log_printf(3, "Can't save image %s\n", named(*failed).c_str());
+    log_not_saved(*failed, error);
     return 0;
   }
   // An image that went through a link: the log names the file it replaced.

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <csetjmp>
 #include <cstdarg>
@@ -432,6 +433,7 @@ int dib_to_png(PngConv* ctx) {
   if (ctx == nullptr || ctx->type != 1) return DIBPNG_UNKNOWN;
   ctx->error_text[0] = 0;
   int result;
+  int write_error = 0;
   if (ctx->output_path == nullptr) {
     result = fail(ctx, DIBPNG_UNKNOWN, "Output filename not set");
   } else if (ctx->header == nullptr) {
@@ -453,10 +455,13 @@ int dib_to_png(PngConv* ctx) {
       result = run.result;
       // Only a complete file takes the output's place.
       if (result == DIBPNG_OK && !out.commit()) result = DIBPNG_WRITE;
+      write_error = out.error();
     }
   }
   if (result != DIBPNG_OK && ctx->error_text[0] == 0 && result > 0 && result <= DIBPNG_WRITE)
     std::snprintf(ctx->error_text, DIBPNG_MESSAGE_MAX + 1, "%s", kResultText[result]);
+  // A failed write leaves its reason in errno for the caller's line.
+  errno = result == DIBPNG_OK ? 0 : write_error;
   return result;
 }
 
@@ -528,7 +533,9 @@ int bmp_file_to_png(const char* bmp_path, const char* png_path) {
   uint8_t* data = nullptr;
   size_t size = 0;
   if (read_whole_file(bmp_path, &data, &size) != 0) {
+    const int error = errno;
     std::fprintf(stderr, "can't read BMP from file\n");
+    errno = error;
     return 1;
   }
   constexpr size_t kFileHeader = 14;
@@ -551,8 +558,10 @@ int bmp_file_to_png(const char* bmp_path, const char* png_path) {
     }
     dibpng_free(ctx);
   }
+  const int error = errno;
   std::free(data);
   if (result == DIBPNG_OK) return 0;
   std::fprintf(stderr, "Error: %s (%d)\n", text, result);
+  errno = error;
   return 1;
 }

@@ -78,7 +78,8 @@ void dibpng_set_mode(PngConv* ctx, int mode);
 int dibpng_get_mode(const PngConv* ctx);
 
 // Converts the context's bitmap to its output file; a DIBPNG_* result, with
-// the error text set for every result but 0.
+// the error text set for every result but 0, and errno the system's reason
+// when the output could not be written (else 0).
 int dib_to_png(PngConv* ctx);
 
 // The one-call form. size must be sizeof(DibPngOptions) (the record of the
@@ -107,7 +108,8 @@ int dibpng_convert(const DibPngOptions* options);
 int read_whole_file(const char* path, uint8_t** data, size_t* size);
 
 // Converts a BMP file to a PNG file: 0 on success, 1 on failure with a
-// message on standard error.
+// message on standard error and errno the system's reason of a read or write
+// that failed (0 when the failure was of another kind).
 int bmp_file_to_png(const char* bmp_path, const char* png_path);
 
 // The callbacks handed to libpng: the error callback writes "[libpng] <its

@@ -329,7 +329,8 @@ int MyApp::OnExit() {
 }
 
 MyApp::~MyApp() {
-  save_defs();
+  // The close path has written them, or the user chose to exit without them.
+  if (!preferences_settled_at_close()) save_defs();
   // The run's end: a start after it (also one this process makes) goes on.
   g_home_lock.release();
 }

@@ -44,6 +44,7 @@ const char kPuzzleListHelp[] =
 const char kAboutCaption[] = "About Vorel Cube";
 const char kExitCaption[] = "Exit Vorel...";
 const char kCloseBoxQuestion[] = "\nAbandon Changes?             \n";
+const char kPreferencesCaption[] = "Preferences Not Saved";
 const char kExitItemQuestion[] = "\nAbandon Changes?            \n";
 
 namespace {
@@ -71,10 +72,12 @@ void (*g_tool_window_closers[TOOL_WINDOW_CLOSERS])() = {};
 
 void (*g_leave_hook)() = nullptr;
 
+bool g_preferences_settled = false;
+
 // The engine did not stop in time: the preferences are written and the
 // process ends without running static destructors under the live thread.
 [[noreturn]] void leave_while_engine_runs() {
-  save_defs();
+  save_preferences_at_close(g_main_frame);
   if (g_leave_hook != nullptr) g_leave_hook();
   std::fflush(nullptr);
   platform::abandon_engine_thread();
@@ -499,6 +502,20 @@ void SimFrame::OnExit(wxCommandEvent& /*event*/) {
   Close(true);
 }
 
+void save_preferences_at_close(wxWindow* parent) {
+  for (;;) {
+    const std::string failed = save_defs();
+    if (failed.empty()) break;
+    const wxString text = wxString::FromUTF8(failed) +
+                          "\nThe preferences of this session are not saved. Make room on the disk (or let this "
+                          "user write the file) and try again?\n\nNo: exit without saving them.";
+    if (message_box(parent, text, kPreferencesCaption, wxYES_NO | wxICON_WARNING) != wxID_YES) break;
+  }
+  g_preferences_settled = true;
+}
+
+bool preferences_settled_at_close() { return g_preferences_settled; }
+
 void SimFrame::OnClose(wxCloseEvent& event) {
   if (route_stops(Route::kFrameClose)) return;
   if (g_close_under_way) return;
@@ -527,6 +544,9 @@ void SimFrame::OnClose(wxCloseEvent& event) {
     if (close != nullptr) close();
   // The help viewer's window goes with its controller.
   close_help();
+  // The preferences, as the tool windows left them, while the user can still
+  // answer a failure.
+  save_preferences_at_close(this);
 
   // The focus keeper pushed on the frame.
   if (GetEventHandler() != this) PopEventHandler(true);

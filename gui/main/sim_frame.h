@@ -108,6 +108,15 @@ int top_row_height();
 // question: the close that follows asks nothing. Never cleared.
 extern int g_exit_confirmed;
 
+// The preferences written by the close, while its window is still up: a
+// write that fails (a full disk) is said in a box that names the file and
+// the reason and asks whether to try again (after the user made room) or to
+// exit without them. Once it has run (whatever the answer), the application
+// object's end writes them no more.
+extern const char kPreferencesCaption[];
+void save_preferences_at_close(wxWindow* parent);
+bool preferences_settled_at_close();
+
 // 1 when closing would lose something: the grid changed since it was loaded
 // or last stored, or no puzzle is current. The close box asks on it.
 bool unsaved_changes();

@@ -14,8 +14,10 @@
 #include "engine/model/defs.h"
 #include "engine/model/dumps.h"
 #include "engine/view/palette.h"
+#include "platform/files.h"
 #include "support/gui_recorder.h"
 #include "tests/engine/engine_fixture.h"
+#include "tests/support/killed_run.h"
 #include "tests/support/ordinary_user.h"
 #include "tests/support/scratch_left.h"
 
@@ -185,24 +187,45 @@ TEST_F(DefsFiles, SaveFailuresAreLogged) {
   // The settings file cannot replace a folder of the same name: the folder
   // stays, and the log says why.
   fs::create_directory(home_ / "vlogic.set");
-  save_defs();
+  EXPECT_EQ(save_defs(), "Can't write " + (home_ / "vlogic.set").string() + ": Is a directory\n");
   EXPECT_TRUE(fs::exists(home_ / "vorel.dfs"));
   EXPECT_TRUE(fs::is_directory(home_ / "vlogic.set"));
   GuiRecorder r = gui_record_snapshot();
   ASSERT_EQ(r.logs.size(), 2u);
   EXPECT_EQ(r.logs[0].text,
             "Not the program's own file: " + (home_ / "vlogic.set").string() + " is a folder, left as it is\n");
-  EXPECT_EQ(r.logs[1].text, "can't save settings file\n");
+  EXPECT_EQ(r.logs[1].text, "Can't write " + (home_ / "vlogic.set").string() + ": Is a directory\n");
   EXPECT_EQ(r.logs[1].kind, 4);
 
   // A home folder that is gone: the record fails and nothing more is tried.
   gui_record().clear();
   std::snprintf(g_home_dir, sizeof g_home_dir, "%s", (home_ / "missing").c_str());
-  save_defs();
+  const std::string line = "Can't write " + (home_ / "missing/vorel.dfs").string() + ": No such file or directory\n";
+  EXPECT_EQ(save_defs(), line);
   r = gui_record_snapshot();
   ASSERT_EQ(r.logs.size(), 1u);
-  EXPECT_EQ(r.logs[0].text, "Can't save defs file\n");
+  EXPECT_EQ(r.logs[0].text, line);
   EXPECT_EQ(r.logs[0].kind, 3);
+
+  // A full disk: the line gives the system's reason; both files stay as
+  // they were.
+  std::snprintf(g_home_dir, sizeof g_home_dir, "%s", home_.c_str());
+  fs::remove(home_ / "vlogic.set");
+  const std::vector<uint8_t> before = read_file(home_ / "vorel.dfs");
+  g_board_colour = 0x0a0b0c;
+  for (long long budget : {0LL, 100LL}) {
+    gui_record().clear();
+    platform::set_write_budget(budget);
+    EXPECT_EQ(save_defs(), "Can't write " + (home_ / "vorel.dfs").string() + ": No space left on device\n");
+    platform::set_write_budget(-1);
+    EXPECT_EQ(read_file(home_ / "vorel.dfs"), before);
+    EXPECT_FALSE(fs::exists(home_ / "vlogic.set"));
+    EXPECT_FALSE(scratch_left(home_));
+  }
+  platform::set_write_budget(DEFS_SIZE + 100);
+  EXPECT_EQ(save_defs(), "Can't write " + (home_ / "vlogic.set").string() + ": No space left on device\n");
+  platform::set_write_budget(-1);
+  EXPECT_EQ(le(read_file(home_ / "vorel.dfs"), 4, 4), 0x0a0b0cu);
 }
 
 TEST_F(DefsFiles, LoadPrefersTheRecordThenTheBackupAndAdjustsIt) {
@@ -322,7 +345,9 @@ TEST_F(DefsFiles, AReadOnlyRecordIsKept) {
                                         [&] {
                                           g_board_colour = 0x123123;
                                           save_defs();
-                                          if (!gui_record_snapshot().logged("Can't save defs file\n")) return 1;
+                                          if (!gui_record_snapshot().logged("Can't write " + record.string() +
+                                                                            ": Permission denied\n"))
+                                            return 1;
                                           if (read_file(record) != before) return 2;
                                           if (mode_of(record) != 0444) return 3;
                                           return 0;
@@ -352,8 +377,53 @@ TEST_F(DefsFiles, DumpFileThatCannotBeMadeIsReportedOnce) {
   write_dumpfile("b", 1);
   GuiRecorder r = gui_record_snapshot();
   ASSERT_EQ(r.logs.size(), 1u);
-  EXPECT_EQ(r.logs[0].text, "Can't open dumpfile\n");
+  EXPECT_EQ(r.logs[0].text, "Can't write " + (home_ / "missing/vdump.txt").string() + ": No such file or directory\n");
   EXPECT_EQ(r.logs[0].kind, 3);
+}
+
+// The run's first dump texts ended (as by a crash or a kill) before each of
+// their steps in turn, in a child process: the dump file is the earlier
+// run's, whole, or gone, or this run's texts so far.
+TEST_F(DefsFiles, DumpFileEndedAtAnyStepHoldsTheEarlierRunsOrThisRunsTextsSoFar) {
+  const std::string texts = "one\ntwo\n";
+  int ends = 0;
+  for (long n = 0; n < 20; n++) {
+    close_dump_files();
+    write_file(home_ / "vdump.txt", {'e', 'a', 'r', 'l', 'i', 'e', 'r', '\n'});
+    const RunEnd end = run_ended_before_call(
+        n,
+        [] {
+          write_dumpfile("one", 1);
+          write_dumpfile("two", 1);
+        },
+        platform::kMovesAndRemovals | platform::kWrites);
+    ASSERT_NE(end, RunEnd::lost);
+    SCOPED_TRACE("ended before step " + std::to_string(n));
+    const std::vector<uint8_t> got = read_file(home_ / "vdump.txt");
+    const std::string now(got.begin(), got.end());
+    if (end == RunEnd::finished) {
+      EXPECT_EQ(now, texts);
+      break;
+    }
+    ends++;
+    EXPECT_TRUE(now == "earlier\n" || texts.rfind(now, 0) == 0) << now;
+  }
+  EXPECT_GE(ends, 5);
+}
+
+// Texts the disk cannot take: the first failed write of the run's dump file
+// names it and the reason, once; the texts after it are still tried.
+TEST_F(DefsFiles, ADumpTextTheDiskCannotTakeIsReportedOnce) {
+  write_dumpfile("kept", 1);
+  platform::set_write_budget(2);
+  write_dumpfile("lost", 1);
+  write_dumpfile("also lost", 1);
+  platform::set_write_budget(-1);
+  write_dumpfile("after", 1);
+  const std::vector<uint8_t> got = read_file(home_ / "vdump.txt");
+  EXPECT_EQ(std::string(got.begin(), got.end()), "kept\nloafter\n");
+  EXPECT_EQ(gui_record_snapshot().all_logs(),
+            "Can't write " + (home_ / "vdump.txt").string() + ": No space left on device\n");
 }
 
 // In a home folder the user may not write, the earlier run's dump files
@@ -389,7 +459,7 @@ TEST_F(DefsFiles, DumpFilesInAFolderTheUserMayNotWriteAreStartedAfreshInPlace) {
         if (::unlink(shared.c_str()) != 0 || ::link(dump.c_str(), shared.c_str()) != 0) return 5;
         write_dumpfile("dropped", 1);
         if (text(shared) != "new text\nmore\n") return 6;
-        if (!gui_record_snapshot().logged("Can't open dumpfile\n")) return 7;
+        if (!gui_record_snapshot().logged("Can't write " + dump.string() + ": Permission denied\n")) return 7;
         return 0;
       },
       why);
@@ -424,7 +494,9 @@ TEST_F(DefsFiles, SolverFileAppendsLinesUntilClosed) {
   std::snprintf(g_home_dir, sizeof g_home_dir, "%s", (home_ / "missing").c_str());
   write_solver_file("c");
   write_solver_file("d");
-  EXPECT_EQ(gui_record_snapshot().count_logged("Can't open solver file\n"), 1);
+  EXPECT_EQ(gui_record_snapshot().count_logged("Can't write " + (home_ / "missing/solver.txt").string() +
+                                              ": No such file or directory\n"),
+            1);
 }
 
 }  // namespace

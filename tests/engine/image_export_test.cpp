@@ -437,14 +437,18 @@ TEST_F(ImageExport, EveryFailureGivesEverythingBackAndWritesNoTag) {
   };
   const Case cases[] = {
       {"no image folder", [&] { std::strcpy(g_image_dir, "missing/"); },
-       "Can't open output, check image directory setting\n", {}, false},
+       "Can't save image " + (home_.path() / "missing/img.png").string() + ": No such file or directory\n", {},
+       false},
       {"thumbnail file cannot be made", [&] { ASSERT_TRUE(limit.emplace(1).ok()); },
-       "Can't open output, check image directory setting\n", {}, false},
+       "Can't save image " + image("imgt.png") + ": Too many open files\n", {}, false},
+      // Its files open through the file layer, where a test refuses them.
+      {"no file may be opened", [] { platform::inject_failure(platform::FileCall::open, EACCES); },
+       "Can't save image " + image("img.png") + ": Permission denied\n", {}, false},
       // A folder at either name: refused before anything is written.
       {"a folder at the image's name", [&] { std::filesystem::create_directories(image("img.png") + "/x"); },
        "Can't save image " + image("img.png") + ": Is a directory\n", {"img.png"}, false},
-      {"the disk fills", [] { platform::set_write_budget(1000); }, "Can't save image " + image("img.png") + "\n",
-       {}, false},
+      {"the disk fills", [] { platform::set_write_budget(1000); },
+       "Can't save image " + image("img.png") + ": No space left on device\n", {}, false},
       {"a folder at the thumbnail's name", [&] { std::filesystem::create_directories(image("imgt.png") + "/x"); },
        "Can't save image " + image("imgt.png") + ": Is a directory\n", {"imgt.png"}, false},
       // The image's conversion went through; its thumbnail's fails: the
@@ -467,6 +471,7 @@ TEST_F(ImageExport, EveryFailureGivesEverythingBackAndWritesNoTag) {
     EXPECT_EQ(export_region(Region(30, 30, pattern)), 0);
     limit.reset();
     platform::set_write_budget(-1);
+    platform::clear_injected_failures();
     set_export_bmp_observer(observe_bmp);
     testing::internal::GetCapturedStderr();
     const GuiRecorder rec = gui_record_snapshot();
@@ -517,7 +522,7 @@ TEST_F(ImageExport, TheUsersFilesBesideTheImage) {
       {"the disk fills", true, all, {1, 1}, {"Keep.png", "Keept.png"}, {},
        [] { platform::set_write_budget(3000); }, "Can't save image "},
       {"no file can be made", true, all, {1, 1}, {"Keep.png", "Keept.png"}, {},
-       [&] { ASSERT_TRUE(limit.emplace(0).ok()); }, "Can't open output, check image directory setting\n"},
+       [&] { ASSERT_TRUE(limit.emplace(0).ok()); }, "Can't save image "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -723,21 +728,25 @@ TEST_F(ImageExport, TheImageAndItsThumbnailGoInTogetherOrNotAtAll) {
     const char* what;
     bool thumbnail_there;  // a file of the user's at the thumbnail's name
     std::function<void(const char*)> meanwhile;
+    const char* reason;  // what the log line adds (a bitmap spoilt on the way has no system reason)
   };
   const fs::path thumb = image("Keept.png");
   const Case cases[] = {
-      {"the thumbnail's conversion fails", true, [](const char* bmp) { ASSERT_EQ(::truncate(bmp, 54), 0); }},
-      {"a file comes at the thumbnail's name", false, [&](const char*) { write_text(thumb, "theirs"); }},
+      {"the thumbnail's conversion fails", true, [](const char* bmp) { ASSERT_EQ(::truncate(bmp, 54), 0); }, ""},
+      {"a file comes at the thumbnail's name", false, [&](const char*) { write_text(thumb, "theirs"); },
+       ": File exists"},
       {"a folder comes at the thumbnail's name", false,
        [&](const char*) {
          fs::create_directory(thumb);
          write_text(thumb / "theirs.txt", "theirs");
-       }},
+       },
+       ": File exists"},
       {"the thumbnail's file becomes a folder", true,
        [&](const char*) {
          fs::remove(thumb);
          fs::create_directory(thumb);
-       }},
+       },
+       ": Is a directory"},
   };
   set_export_bmp_observer(on_thumbnail_bmp);
   for (const Case& c : cases) {
@@ -765,7 +774,7 @@ TEST_F(ImageExport, TheImageAndItsThumbnailGoInTogetherOrNotAtAll) {
     testing::internal::GetCapturedStderr();
     EXPECT_EQ(asked, c.thumbnail_there ? 2u : 1u);
     const GuiRecorder rec = gui_record_snapshot();
-    EXPECT_EQ(rec.logs.empty() ? "" : rec.logs.back().text, "Can't save image " + thumb.string() + "\n");
+    EXPECT_EQ(rec.logs.empty() ? "" : rec.logs.back().text, "Can't save image " + thumb.string() + c.reason + "\n");
     EXPECT_FALSE(expected.empty());
     for (auto it = expected.begin(); it != expected.end();)
       it = scratch_files({*it}) > 0 ? expected.erase(it) : std::next(it);
@@ -777,7 +786,7 @@ TEST_F(ImageExport, TheImageAndItsThumbnailGoInTogetherOrNotAtAll) {
 }
 
 // What this user may not write stays as it was. An image folder it may not
-// write: the log says to check the folder. A file it may not write at the
+// write: the log names the image and the reason. A file it may not write at the
 // thumbnail's name: refused before any question, with a log line naming it.
 // Run as an ordinary user (root may write them).
 TEST_F(ImageExport, WhatThisUserMayNotWriteStaysAsItWas) {
@@ -807,7 +816,7 @@ TEST_F(ImageExport, WhatThisUserMayNotWriteStaysAsItWas) {
       [&] {
         if (::chmod(folder.c_str(), 0555) != 0) return 1;
         if (export_region(Region(60, 45, pattern), "Keep") != 0) return 2;
-        if (last_log() != "Can't open output, check image directory setting\n") return 3;
+        if (last_log() != "Can't save image " + image("Keep.png") + ": Permission denied\n") return 3;
         if (asked != 2) return 4;
         if (::chmod(folder.c_str(), 0755) != 0 || ::chmod(image("Keept.png").c_str(), 0444) != 0) return 5;
         if (export_region(Region(60, 45, pattern), "Keep") != 0) return 6;
@@ -995,62 +1004,73 @@ TEST_F(ImageExport, TheQuestionAndTheLogNameTheFilesTheSaveWrites) {
 // ---- Ended in the middle ----------------------------------------------------------
 
 // A save over the user's image and thumbnail, ended (as by a crash or a
-// kill) before each of its calls that move or remove an entry in turn, in a
-// child process: each name always holds its old file or its new image, and
-// everything else the save left is named by the next start. Also where no
-// hard link can be made (the old file is then kept as a copy while the new
-// ones go in).
+// kill) before each of its calls that move or remove an entry in turn, and
+// also before each write of its files (the bitmaps, the PNG files, the dump
+// file's tag), in a child process: each name always holds its old file or
+// its new image, and everything else the save left is named by the next
+// start. Also where no hard link can be made (the old file is then kept as
+// a copy while the new ones go in). (With the writes counted, a region of
+// few rows keeps the steps few; a hard link or none changes no write.)
 TEST_F(ImageExport, EndedAtAnyStepEachNameHoldsItsOldFileOrItsNewImage) {
   const std::string records = home_ / "records";
-  for (const bool thumbnails : {true, false})
-    for (const bool links : {true, false}) {
-      SCOPED_TRACE(std::string(thumbnails ? "with" : "without") + " a thumbnail" +
-                   (links ? "" : ", no hard links"));
-      g_defs.settings = thumbnails ? PREF_THUMBNAILS : 0;
-      int ends = 0;
-      for (long n = 0; n < 100; n++) {
-        fs::remove_all(home_.path() / "images");
-        fs::create_directory(home_.path() / "images");
-        write_text(image("Keep.png"), "the user's image");
-        write_text(image("Keept.png"), "the user's thumbnail");
-        fs::permissions(image("Keep.png"), fs::perms(0640));
-        close_dump_files();
-        fs::remove(home_ / "vdump.txt");
-        const RunEnd end = run_ended_before_call(n, [&] {
-          platform::set_operation_records(records);
-          if (!links) platform::inject_failure(platform::FileCall::link, EPERM);
-          if (export_region(Region(60, 45, pattern), "Keep") != 1) ::_exit(1);
-        });
-        ASSERT_NE(end, RunEnd::lost) << "step " << n;
-        SCOPED_TRACE("ended before step " + std::to_string(n));
-        std::string notice;
-        for (const std::string& line : platform::interrupted_operations(records)) notice += line;
-        // Each name: its old file, or its new image with the old one's
-        // permission bits.
-        const auto holds = [&](const std::string& name, const std::string& old, unsigned width) {
-          if (read_text(image(name)) == old) return true;
-          return read_png(image(name)).width == width &&
-                 (name != "Keep.png" || fs::status(image(name)).permissions() == fs::perms(0640));
-        };
-        EXPECT_TRUE(holds("Keep.png", "the user's image", 60u)) << notice;
-        EXPECT_TRUE(holds("Keept.png", "the user's thumbnail", thumbnails ? 20u : 0u)) << notice;
-        // Anything else the save left is named.
-        for (const auto& e : fs::directory_iterator(home_.path() / "images")) {
-          const std::string name = e.path().filename().string();
-          if (name == "Keep.png" || name == "Keept.png") continue;
-          EXPECT_NE(notice.find(e.path().string() + " ("), std::string::npos) << name << " is not named: " << notice;
+  const unsigned each[] = {platform::kMovesAndRemovals, platform::kMovesAndRemovals | platform::kWrites};
+  for (const unsigned counted : each)
+    for (const bool thumbnails : {true, false})
+      for (const bool links : {true, false}) {
+        const bool writes = (counted & platform::kWrites) != 0;
+        if (writes && !links) continue;
+        const int height = writes ? 9 : 45;
+        SCOPED_TRACE(std::string(thumbnails ? "with" : "without") + " a thumbnail" +
+                     (links ? "" : ", no hard links") + (writes ? ", writes counted" : ""));
+        g_defs.settings = thumbnails ? PREF_THUMBNAILS : 0;
+        int ends = 0;
+        for (long n = 0; n < 1000; n++) {
+          fs::remove_all(home_.path() / "images");
+          fs::create_directory(home_.path() / "images");
+          write_text(image("Keep.png"), "the user's image");
+          write_text(image("Keept.png"), "the user's thumbnail");
+          fs::permissions(image("Keep.png"), fs::perms(0640));
+          close_dump_files();
+          fs::remove(home_ / "vdump.txt");
+          const RunEnd end = run_ended_before_call(
+              n,
+              [&] {
+                platform::set_operation_records(records);
+                if (!links) platform::inject_failure(platform::FileCall::link, EPERM);
+                if (export_region(Region(60, height, pattern), "Keep") != 1) ::_exit(1);
+              },
+              counted);
+          ASSERT_NE(end, RunEnd::lost) << "step " << n;
+          SCOPED_TRACE("ended before step " + std::to_string(n));
+          std::string notice;
+          for (const std::string& line : platform::interrupted_operations(records)) notice += line;
+          // Each name: its old file, or its new image with the old one's
+          // permission bits.
+          const auto holds = [&](const std::string& name, const std::string& old, unsigned width) {
+            if (read_text(image(name)) == old) return true;
+            return read_png(image(name)).width == width &&
+                   (name != "Keep.png" || fs::status(image(name)).permissions() == fs::perms(0640));
+          };
+          EXPECT_TRUE(holds("Keep.png", "the user's image", 60u)) << notice;
+          EXPECT_TRUE(holds("Keept.png", "the user's thumbnail", thumbnails ? 20u : 0u)) << notice;
+          // Anything else the save left is named.
+          for (const auto& e : fs::directory_iterator(home_.path() / "images")) {
+            const std::string name = e.path().filename().string();
+            if (name == "Keep.png" || name == "Keept.png") continue;
+            EXPECT_NE(notice.find(e.path().string() + " ("), std::string::npos) << name << " is not named: " << notice;
+          }
+          EXPECT_TRUE(!fs::exists(records) || fs::is_empty(records));
+          if (end == RunEnd::finished) {
+            EXPECT_EQ(notice, "");
+            EXPECT_EQ(images(), (std::vector<std::string>{"Keep.png", "Keept.png"}));
+            EXPECT_EQ(read_png(image("Keep.png")).width, 60u);
+            break;
+          }
+          ends++;
         }
-        EXPECT_TRUE(!fs::exists(records) || fs::is_empty(records));
-        if (end == RunEnd::finished) {
-          EXPECT_EQ(notice, "");
-          EXPECT_EQ(images(), (std::vector<std::string>{"Keep.png", "Keept.png"}));
-          EXPECT_EQ(read_png(image("Keep.png")).width, 60u);
-          break;
-        }
-        ends++;
+        // With its writes counted, the save ends in each row of its bitmap.
+        EXPECT_GE(ends, writes ? height : thumbnails ? 4 : 2);
       }
-      EXPECT_GE(ends, thumbnails ? 4 : 2);
-    }
 }
 
 // ---- With the engine thread running ------------------------------------------------

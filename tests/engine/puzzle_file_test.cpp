@@ -30,10 +30,13 @@
 #include "engine/view/raster.h"
 #include "engine/view/view_control.h"
 #include "platform/clock.h"
+#include "platform/file_calls.h"
 #include "platform/files.h"
+#include "platform/op_records.h"
 #include "support/gui_recorder.h"
 #include "tests/engine/engine_fixture.h"
 #include "tests/support/engine_waits.h"
+#include "tests/support/killed_run.h"
 #include "tests/support/ordinary_user.h"
 #include "tests/support/scratch_left.h"
 #include "tests/support/shown_rows.h"
@@ -81,6 +84,11 @@ mode_t mode_of(const fs::path& p) {
 }
 
 size_t rec_at(int index) { return PFILE_HEADER_SIZE + static_cast<size_t>(index) * g_record_size; }
+
+// The line of a write of file that failed for the reason given.
+std::string write_failed(const fs::path& file, const std::string& reason = "No space left on device") {
+  return "Can't write " + file.string() + ": " + reason + "\n";
+}
 
 void set_grid(const char* text) {
   for (int i = 0; i < 81; i++) SUD[i / 9][i % 9] = static_cast<uint8_t>(text[i] == '.' ? 0 : text[i] - '0');
@@ -854,7 +862,7 @@ TEST_F(PuzzleFiles, AFullDiskLeavesTheFileAsItWas) {
       EXPECT_EQ(op.run(), 0);
       platform::set_write_budget(-1);
       EXPECT_EQ(read_file(pfile()), before);
-      EXPECT_EQ(gui_record().count_logged(PFILE_WRITE_FAILED), 1);
+      EXPECT_EQ(gui_record().count_logged(write_failed(pfile())), 1) << gui_record().all_logs();
       EXPECT_EQ(g_puzzle_count, 3);
       EXPECT_FALSE(scratch_left(dir_));
     }
@@ -863,6 +871,40 @@ TEST_F(PuzzleFiles, AFullDiskLeavesTheFileAsItWas) {
   EXPECT_EQ(insert_puzzle(1, "x", shown_now(1)), 2);
   EXPECT_EQ(delete_puzzle(1, shown_now(1)), 1);
   EXPECT_EQ(titles(), (std::vector<std::string>{"a", "b", "c"}));
+}
+
+// A write into a file another program removed since its list was read names
+// the file and the reason; nothing is made in its place.
+TEST_F(PuzzleFiles, AWriteIntoAFileThatIsGoneNamesItAndWhy) {
+  make_file({"a", "b"});
+  const std::string path = pfile().string();
+  const std::vector<ShownRecord> shown = {shown_now(0), shown_now(1)};
+  fs::remove(pfile());
+  set_grid(kGridB);
+  struct Op {
+    const char* name;
+    std::function<void()> run;
+  } ops[] = {
+      {"save", [&] { EXPECT_EQ(save_puzzle(1, "x", shown[1]), 0); }},
+      {"insert", [&] { EXPECT_EQ(insert_puzzle(1, "x", shown[1]), 0); }},
+      {"delete", [&] { EXPECT_EQ(delete_puzzle(1, shown[1]), 0); }},
+      {"title", [&] {
+         char title[] = "x";
+         set_puzzle_title(title, path.c_str(), 1, shown[1]);
+       }},
+      {"last puzzle used", [] {
+         g_puzzle_index = 1;
+         EXPECT_EQ(set_default_case(), 0);
+       }},
+  };
+  for (const Op& op : ops) {
+    SCOPED_TRACE(op.name);
+    gui_record().clear();
+    op.run();
+    EXPECT_EQ(gui_record().all_logs(), write_failed(pfile(), "No such file or directory"));
+    EXPECT_FALSE(fs::exists(pfile()));
+    EXPECT_FALSE(scratch_left(dir_));
+  }
 }
 
 // A header that counts more records than the file holds: every operation
@@ -940,7 +982,7 @@ TEST_F(PuzzleFiles, EveryFailedSaveLeavesTheFileAsItWas) {
       EXPECT_EQ(save_puzzle(c.index, "replacement", shown_now(c.index)), 0);
       platform::set_write_budget(-1);
       ASSERT_EQ(read_file(pfile()), before);
-      EXPECT_EQ(gui_record().count_logged(PFILE_WRITE_FAILED), 1);
+      EXPECT_EQ(gui_record().count_logged(write_failed(pfile())), 1) << gui_record().all_logs();
       EXPECT_EQ(g_puzzle_count, 3);
       EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
     }
@@ -1024,8 +1066,121 @@ TEST_F(PuzzleFiles, AFailedEditInPlaceLeavesTheRecordAsItWas) {
       platform::set_write_budget(-1);
       ASSERT_EQ(read_file(pfile()), before);
       // The load's case number fails as well.
-      EXPECT_GE(gui_record().count_logged(PFILE_WRITE_FAILED), 1);
+      EXPECT_GE(gui_record().count_logged(write_failed(pfile())), 1) << gui_record().all_logs();
     }
+  }
+}
+
+// Ended (as by a crash or a kill) before each of its writes in turn, in a
+// child process, an edit in place leaves its record as it was or whole, and
+// every other byte of the file as it was: a load that gives a record its id
+// never leaves the flag that says it has one over id words not yet written;
+// a web address's flag never stands over a field that holds no address; a
+// title and a save over a record are one write each. The header's last
+// puzzle used is the old one or the new one.
+TEST_F(PuzzleFiles, EndedAtAnyWriteAnEditInPlaceLeavesItsRecordAsItWasOrWhole) {
+  make_file({"a", "b"});
+  Bytes prepared = read_file(pfile());
+  // Record 1 of an older program: no id, its id words 0; record 0 carries a
+  // web address.
+  put_le(prepared, rec_at(1) + 4, 0, 4);
+  put_le(prepared, rec_at(1) + 16, 0, 4);
+  put_le(prepared, rec_at(1) + 20, 0, 4);
+  put_le(prepared, rec_at(0) + 4, ENTRY_HAS_ID | ENTRY_HAS_URL, 4);
+  const char kOld[] = "http://site.org/old";
+  std::memset(&prepared[rec_at(0) + REC_URL], 0, PUZZLE_URL_SIZE);
+  std::memcpy(&prepared[rec_at(0) + REC_URL], kOld, sizeof kOld);
+  const std::string path = pfile().string();
+  // The fields an edit may change, each written whole or not at all.
+  struct Field {
+    size_t at, size;
+  };
+  const auto fields_of = [](int r) {
+    return std::vector<Field>{{4, 4},                                 // the header's last puzzle used
+                              {rec_at(r) + 4, 4},                     // flags
+                              {rec_at(r) + 16, 8},                    // id
+                              {rec_at(r) + 36, 92},                   // title
+                              {rec_at(r) + REC_URL, PUZZLE_URL_SIZE}};  // web address
+  };
+  struct Case {
+    const char* what;
+    int record;
+    bool one_write;  // the whole record at once
+    std::function<void()> run;
+  } cases[] = {
+      {"a load gives a record its id", 1, false,
+       [] {
+         char title[PFILE_TITLE_SIZE];
+         if (load_puzzle(1, title, LOAD_PFILE) != 1) ::_exit(1);
+       }},
+      {"a web address given", 1, false,
+       [&path] {
+         char url[PUZZLE_URL_SIZE] = "http://forum.example.org/t=9";
+         if (rw_puzzle_url(url, path.c_str(), 1, 1, shown_now(1, path.c_str())) != 1) ::_exit(1);
+       }},
+      {"a web address taken away", 0, false,
+       [&path] {
+         char url[PUZZLE_URL_SIZE] = "no address";
+         if (rw_puzzle_url(url, path.c_str(), 0, 1, shown_now(0, path.c_str())) != 1) ::_exit(1);
+       }},
+      {"a title", 1, false,
+       [&path] {
+         char title[] = "a new title";
+         set_puzzle_title(title, path.c_str(), 1, shown_now(1, path.c_str()));
+       }},
+      {"a save over a record", 1, true,
+       [] {
+         set_grid(kGridB);
+         if (save_puzzle(1, "saved", shown_now(1)) != 1) ::_exit(1);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // The file the edit leaves when it runs to its end (the child's ids are
+    // the same at every run: each starts from this process's counter).
+    write_file(pfile(), prepared);
+    ASSERT_EQ(run_ended_before_call(-1, c.run, platform::kWrites), RunEnd::finished);
+    const Bytes done = read_file(pfile());
+    ASSERT_NE(done, prepared);
+    const std::vector<Field> fields = fields_of(c.record);
+    int ends = 0;
+    for (long n = 0; n < 20; n++) {
+      write_file(pfile(), prepared);
+      const RunEnd end = run_ended_before_call(n, c.run, platform::kWrites);
+      ASSERT_NE(end, RunEnd::lost) << n;
+      SCOPED_TRACE("ended before write " + std::to_string(n));
+      const Bytes now = read_file(pfile());
+      ASSERT_EQ(now.size(), prepared.size());
+      if (end == RunEnd::finished) {
+        EXPECT_EQ(now, done);
+        break;
+      }
+      ends++;
+      // Each byte as it was or as the edit leaves it; each field wholly one
+      // or the other; a save's record wholly one or the other.
+      for (size_t i = 0; i < now.size(); i++) ASSERT_TRUE(now[i] == prepared[i] || now[i] == done[i]) << i;
+      const auto same = [](const Bytes& a, const Bytes& b, size_t at, size_t size) {
+        return std::equal(a.begin() + static_cast<long>(at), a.begin() + static_cast<long>(at + size),
+                          b.begin() + static_cast<long>(at));
+      };
+      for (const Field& f : fields) {
+        EXPECT_TRUE(same(now, prepared, f.at, f.size) || same(now, done, f.at, f.size)) << f.at;
+      }
+      const size_t r = rec_at(c.record);
+      if (c.one_write) {
+        EXPECT_TRUE(same(now, prepared, r, RECORD_DATA_SIZE) || same(now, done, r, RECORD_DATA_SIZE));
+      }
+      // The record's flags say nothing its fields do not hold.
+      const uint32_t flags = le(now, r + 4, 4);
+      if (flags & ENTRY_HAS_ID) {
+        EXPECT_NE(le(now, r + 16, 4), 0u) << "an id flag over id words not written";
+      }
+      if (flags & ENTRY_HAS_URL) {
+        EXPECT_TRUE(is_http_url(reinterpret_cast<const char*>(&now[r + REC_URL])))
+            << "an address flag over " << reinterpret_cast<const char*>(&now[r + REC_URL]);
+      }
+    }
+    EXPECT_GE(ends, 1);
   }
 }
 
@@ -1112,7 +1267,7 @@ int read_only_file_checks(const fs::path& dir, const fs::path& file) {
   char title[PFILE_TITLE_SIZE];
   auto unchanged = [&] { return read_file(file) == before && !scratch_left(dir); };
   auto refused = [&] {
-    const bool ok = gui_record().count_logged(PFILE_WRITE_FAILED) == 1 && unchanged();
+    const bool ok = gui_record().count_logged(write_failed(file, "Permission denied")) == 1 && unchanged();
     gui_record().clear();
     return ok;
   };
@@ -1122,7 +1277,7 @@ int read_only_file_checks(const fs::path& dir, const fs::path& file) {
   // unwritten.
   if (load_puzzle(0, title, LOAD_PFILE) != 1 || std::string(title) != "a") return 2;
   if (load_puzzle(1, title, LOAD_PFILE) != 1 || std::string(title) != "b") return 3;
-  if (!unchanged() || gui_record().logged(PFILE_WRITE_FAILED)) return 4;
+  if (!unchanged() || gui_record().logged("Can't write")) return 4;
   gui_record().clear();
   set_grid(kGridB);
   if (save_puzzle(-1, "x") != 0 || !refused()) return 5;
@@ -1304,9 +1459,80 @@ TEST_F(PuzzleFiles, NewFileRefusesAnExistingName) {
   EXPECT_EQ(read_file(pfile()), before);
   for (const auto& l : gui_record().logs) EXPECT_EQ(l.kind, 3);
 
+  // A full disk: nothing is made, and the line names the file and why.
+  gui_record().clear();
   platform::set_write_budget(10);
   EXPECT_EQ(new_pfile(dir_.c_str(), "short.sud"), 0);
+  platform::set_write_budget(-1);
   EXPECT_FALSE(fs::exists(dir_ / "short.sud"));
+  EXPECT_EQ(gui_record().all_logs(), write_failed(dir_ / "short.sud"));
+  EXPECT_FALSE(scratch_left(dir_));
+}
+
+// New File ended (as by a crash or a kill) before each of its steps in turn,
+// in a child process, also where rename takes no flags and where no hard
+// link can be made: the name holds nothing or the whole new file (a header
+// of no records), or an empty entry that the next start names; whatever
+// else stands in the folder is named by the next start, whose notice then
+// goes. Run to its end it leaves the file alone and names nothing.
+TEST_F(PuzzleFiles, NewFileEndedAtAnyStepIsWholeOrNamedAtTheNextStart) {
+  const fs::path folder = dir_ / "files", records = dir_ / "records";
+  const fs::path made = folder / "new.sud";
+  Bytes whole(PFILE_HEADER_SIZE, 0);
+  whole[8] = PFILE_VERSION;
+  struct Condition {
+    const char* what;
+    std::function<void()> set;
+  } conditions[] = {
+      {"", [] {}},
+      {", rename without flags", [] { platform::inject_failure(platform::FileCall::renameat2, EINVAL); }},
+      {", rename without flags, no hard links",
+       [] {
+         platform::inject_failure(platform::FileCall::renameat2, EINVAL);
+         platform::inject_failure(platform::FileCall::link, EPERM);
+       }},
+  };
+  for (const Condition& c : conditions) {
+    SCOPED_TRACE(std::string("new file") + c.what);
+    int ends = 0;
+    for (long n = 0; n < 30; n++) {
+      fs::remove_all(folder);
+      fs::remove_all(records);
+      fs::create_directories(folder);
+      write_file(folder / "mine.sud", Bytes{'m', 'i', 'n', 'e'});
+      const RunEnd end = run_ended_before_call(
+          n,
+          [&] {
+            platform::set_operation_records(records.string());
+            c.set();
+            if (new_pfile(folder.c_str(), "new.sud") != 1) ::_exit(1);
+          },
+          platform::kMovesAndRemovals | platform::kWrites);
+      ASSERT_NE(end, RunEnd::lost) << n;
+      SCOPED_TRACE("ended before step " + std::to_string(n));
+      std::string notice;
+      for (const std::string& line : platform::interrupted_operations(records.string())) notice += line;
+      EXPECT_TRUE(platform::interrupted_operations(records.string()).empty());
+      EXPECT_EQ(read_file(folder / "mine.sud"), (Bytes{'m', 'i', 'n', 'e'}));
+      const auto named = [&](const fs::path& p) { return notice.find(p.string() + " (") != std::string::npos; };
+      if (fs::exists(made)) {
+        const Bytes now = read_file(made);
+        EXPECT_TRUE(now == whole || (now.empty() && named(made))) << now.size() << " bytes; the notice: " << notice;
+      }
+      for (const auto& e : fs::directory_iterator(folder)) {
+        if (e.path() == made || e.path().filename() == "mine.sud") continue;
+        EXPECT_TRUE(named(e.path())) << e.path() << " is not named in: " << notice;
+      }
+      if (end == RunEnd::finished) {
+        EXPECT_EQ(notice, "");
+        EXPECT_EQ(read_file(made), whole);
+        EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 2);
+        break;
+      }
+      ends++;
+    }
+    EXPECT_GE(ends, 2);
+  }
 }
 
 // A new file the file system refuses: the line says why, in the system's
@@ -1316,12 +1542,12 @@ TEST_F(PuzzleFiles, NewFileThatTheSystemRefusesSaysWhy) {
     const char* what;
     fs::path folder;
     std::string name;
-    const char* line;
+    const char* reason;
   };
   const Case cases[] = {
-      {"a name too long", dir_, std::string(252, 'n') + ".sud", "Can't open new puzzle file: File name too long\n"},
-      {"no such folder", dir_ / "no-such-folder", "x.sud", "Can't open new puzzle file: No such file or directory\n"},
-      {"a file in place of the folder", dir_ / "plain", "x.sud", "Can't open new puzzle file: Not a directory\n"},
+      {"a name too long", dir_, std::string(252, 'n') + ".sud", "File name too long"},
+      {"no such folder", dir_ / "no-such-folder", "x.sud", "No such file or directory"},
+      {"a file in place of the folder", dir_ / "plain", "x.sud", "Not a directory"},
   };
   const auto names_in = [](const fs::path& folder) {
     std::vector<std::string> names;
@@ -1334,7 +1560,8 @@ TEST_F(PuzzleFiles, NewFileThatTheSystemRefusesSaysWhy) {
     gui_record().clear();
     EXPECT_EQ(new_pfile(c.folder.c_str(), c.name.c_str()), 0);
     ASSERT_EQ(gui_record().logs.size(), 1u);
-    EXPECT_EQ(gui_record().logs[0].text, c.line);
+    EXPECT_EQ(gui_record().logs[0].text,
+              "Can't open new puzzle file " + (c.folder / c.name).string() + ": " + c.reason + "\n");
     EXPECT_EQ(gui_record().logs[0].kind, 3);
   }
   EXPECT_EQ(names_in(dir_), std::vector<std::string>{"plain"});
@@ -1351,7 +1578,10 @@ TEST_F(PuzzleFiles, NewFileThatTheSystemRefusesSaysWhy) {
       [&] {
         if (new_pfile(locked.c_str(), "x.sud") != 0) return 1;
         if (gui_record().logs.size() != 1) return 2;
-        return gui_record().logs[0].text == "Can't open new puzzle file: Permission denied\n" ? 0 : 3;
+        return gui_record().logs[0].text ==
+                       "Can't open new puzzle file " + (locked / "x.sud").string() + ": Permission denied\n"
+                   ? 0
+                   : 3;
       },
       why);
   if (code < 0) GTEST_SKIP() << why;
@@ -1454,8 +1684,12 @@ TEST_F(PuzzleFiles, TitleAndWebAddressChecks) {
       if (op == 1) rw_puzzle_url(text, c.file->c_str(), c.index, 1, shown_now(c.index, c.file->c_str()));
       if (op == 2) rw_puzzle_url(text, c.file->c_str(), c.index, 0, shown_now(c.index, c.file->c_str()));
       ASSERT_EQ(gui_record().logs.size(), 1u) << op;
-      EXPECT_EQ(gui_record().logs[0].text, c.message) << op;
-      EXPECT_EQ(gui_record().logs[0].kind, c.kind) << op;
+      // A write to a file that does not open names it and why.
+      const bool failed_write = c.file == &missing && op < 2;
+      EXPECT_EQ(gui_record().logs[0].text, failed_write ? write_failed(missing, "No such file or directory")
+                                                        : std::string(c.message))
+          << op;
+      EXPECT_EQ(gui_record().logs[0].kind, failed_write ? 3 : c.kind) << op;
       EXPECT_STREQ(text, "http://new.example.org") << op;
       EXPECT_EQ(read_file(pfile()), b) << op;
     }

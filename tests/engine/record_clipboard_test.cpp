@@ -752,7 +752,8 @@ TEST_F(RecordClipboard, CutRecordsWhoseClipboardCannotBeReadBackAreNotLost) {
 }
 
 // The explorer's closing ended before each call that moves or removes an
-// entry (a crash or a kill between two of its steps): each cut puzzle stands
+// entry or writes a file (a crash or a kill between two of its steps): each
+// cut puzzle stands
 // in its file, in the clipboard file or in a file of cut puzzles kept,
 // never nowhere. Put back into their file, one run ends after they went back
 // and before the file that kept them too goes: that last step is reached.
@@ -776,7 +777,7 @@ TEST_F(RecordClipboard, ClosingEndedBeforeEachCallLeavesEveryCutPuzzleInAFile) {
     SCOPED_TRACE(park ? "parked: back into their file" : "no park: into a file of their own");
     bool twice = false;  // a run ended with them back in their file and kept too
     RunEnd end = RunEnd::ended;
-    for (long n = 0; end == RunEnd::ended && n < 40; n++) {
+    for (long n = 0; end == RunEnd::ended && n < 100; n++) {
       SCOPED_TRACE("ended before call " + std::to_string(n));
       reset_engine_state();
       std::snprintf(g_home_dir, sizeof g_home_dir, "%s", home_.c_str());
@@ -784,10 +785,13 @@ TEST_F(RecordClipboard, ClosingEndedBeforeEachCallLeavesEveryCutPuzzleInAFile) {
       make_file(6);
       cut(rows);
       ASSERT_EQ(cut_records_waiting(), 1);
-      end = run_ended_before_call(n, [park] {
-        put_back_records(take_cut_records(), park);
-        if (park) clear_record_clipboard();
-      });
+      end = run_ended_before_call(
+          n,
+          [park] {
+            put_back_records(take_cut_records(), park);
+            if (park) clear_record_clipboard();
+          },
+          platform::kMovesAndRemovals | platform::kWrites);
       ASSERT_NE(end, RunEnd::lost);
       const std::vector<std::string> in_file = titles(pfile());
       for (const std::string& t : cut_titles) {
@@ -873,21 +877,24 @@ TEST_F(RecordClipboard, CutRecordsPutBackTakeTheFilesLastPuzzleUsedBack) {
 // ---- Failures --------------------------------------------------------------------------
 
 // Every write of the operations meets a full disk after a number of bytes:
-// nothing they were to replace changes, and no temporary file is left.
+// nothing they were to replace changes, no temporary file is left, and the
+// log names the file the operation could not write and the reason.
 TEST_F(RecordClipboard, AFullDiskChangesNoFileAndLeavesNoTemporaryFile) {
   struct Op {
     const char* name;
     std::function<bool()> run;  // true when the operation reported success
+    fs::path written;
   };
   const uint16_t picked[] = {1, 3};
   const Op ops[] = {
-      {"copy", [&] { return copy_records(picked, 2, shown_now(picked, 2).data()) == 1; }},
-      {"cut", [&] { return cut_records(picked, 2, 0, shown_now(picked, 2).data()) != -2; }},
-      {"paste", [] { return paste_records(1, shown_now(1)) != 0; }},
+      {"copy", [&] { return copy_records(picked, 2, shown_now(picked, 2).data()) == 1; }, clipboard()},
+      {"cut", [&] { return cut_records(picked, 2, 0, shown_now(picked, 2).data()) != -2; }, pfile()},
+      {"paste", [] { return paste_records(1, shown_now(1)) != 0; }, pfile()},
       {"backup", [] {
          backup_puzzle();
          return haveorgiload == 1;
-       }},
+       },
+       backup()},
   };
   for (const Op& op : ops) {
     for (long long budget : {0LL, 1LL, 127LL, 128LL, 2000LL, 2128LL, 4127LL, 4128LL, 6127LL, 8127LL}) {
@@ -899,11 +906,15 @@ TEST_F(RecordClipboard, AFullDiskChangesNoFileAndLeavesNoTemporaryFile) {
       write_file(backup(), Bytes(BACKUP_SIZE, 0x5a));
       haveorgiload = 0;
       const Bytes file = read_file(pfile()), clip = read_file(clipboard()), bak = read_file(backup());
+      gui_record().clear();
       platform::set_write_budget(budget);
       const bool ok = op.run();
       platform::set_write_budget(-1);
       EXPECT_FALSE(temp_files_left());
       if (ok) continue;
+      EXPECT_EQ(gui_record_snapshot().count_logged("Can't write " + op.written.string() + ": No space left on device\n"),
+                1)
+          << gui_record_snapshot().all_logs();
       EXPECT_EQ(read_file(pfile()), file);
       EXPECT_EQ(read_file(clipboard()), clip);
       EXPECT_EQ(read_file(backup()), bak);

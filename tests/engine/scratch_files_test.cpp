@@ -187,7 +187,7 @@ TEST_F(ScratchFiles, EveryRewriteLeavesTheUsersEntriesAtScratchNamesAlone) {
     EXPECT_EQ(now, expected);
   }
   EXPECT_EQ(titles(), (std::vector<std::string>{"New", "New", "P2", "P2", "P3"}));
-  EXPECT_FALSE(gui_record_snapshot().logged("Can't save defs file\n"));
+  EXPECT_FALSE(gui_record_snapshot().logged("Can't write")) << gui_record_snapshot().all_logs();
 }
 
 TEST_F(ScratchFiles, APuzzleFileThatIsALinkStaysALinkAndItsTargetTakesTheRecords) {
@@ -368,7 +368,89 @@ TEST_F(ScratchFiles, OnlyAPreferenceFileKeptElsewhereIsReachedThroughALink) {
   save_defs();
   EXPECT_EQ(read_file(files_ / "test.sud"), test);
   EXPECT_EQ(fs::symlink_status(home_ / "vorel.dfs").type(), fs::file_type::regular);
-  EXPECT_FALSE(gui_record_snapshot().logged("Can't save defs file\n"));
+  EXPECT_FALSE(gui_record_snapshot().logged("Can't write")) << gui_record_snapshot().all_logs();
+}
+
+// Every writer opens the file it writes through the file layer, where a
+// test makes opens fail: with every such open refused, nothing of the
+// user's changes, nothing is made, and the log names the file and the
+// system's reason. A load that may not open its file for writing loads it
+// and writes nothing back.
+TEST_F(ScratchFiles, EveryWriterOpensItsFileThroughTheFileLayer) {
+  make_file(files_ / "test.sud", 3);
+  write_dumpfile("an earlier text", 1);
+  close_dump_files();
+  save_defs();
+  const uint16_t first = 0;
+  ASSERT_EQ(copy_records(&first, 1, shown_now(&first, 1).data()), 1);
+  const auto mine = entries();
+  const std::string test = (files_ / "test.sud").string();
+  const auto cannot = [](const fs::path& p) { return "Can't write " + p.string() + ": Permission denied\n"; };
+  struct Writer {
+    const char* what;
+    std::function<void()> run;
+    std::string line;  // the line it logs (the last, where it tries more than one place)
+  } writers[] = {
+      {"New File", [this] { EXPECT_EQ(new_pfile(files_.c_str(), "new.sud"), 0); },
+       "Can't open new puzzle file " + (files_ / "new.sud").string() + ": Permission denied\n"},
+      {"a save over a record", [] { EXPECT_EQ(save_puzzle(1, "x", shown_now(1)), 0); }, cannot(test)},
+      {"a title", [&test] {
+         char title[] = "x";
+         set_puzzle_title(title, test.c_str(), 1, shown_now(1, test.c_str()));
+       },
+       cannot(test)},
+      {"an insert", [] { EXPECT_EQ(insert_puzzle(1, "x", shown_now(1)), 0); }, cannot(test)},
+      {"a copy of records", [] {
+         const uint16_t rows[] = {1};
+         EXPECT_EQ(copy_records(rows, 1, shown_now(rows, 1).data()), 0);
+       },
+       cannot(home_ / CLIPBOARD_FILE_NAME)},
+      {"the backup", [] { backup_puzzle(); }, cannot(home_ / BACKUP_FILE_NAME)},
+      {"the preferences", [] { EXPECT_NE(save_defs(), ""); }, cannot(home_ / "vorel.dfs")},
+      {"cut puzzles that cannot go back, in a file of their own", [this, &cannot] {
+         CutRecords cut;
+         cut.path = (files_ / "gone.sud").string();
+         cut.positions = {0};
+         cut.records.assign(static_cast<size_t>(g_record_size), 7);
+         const PutBack r = put_back_records(cut);
+         EXPECT_FALSE(r.own_file);
+         EXPECT_TRUE(gui_record_snapshot().logged(cannot(files_ / "gone-cut.sud")));
+         take_cut_records();
+       },
+       ""},
+      {"a load", [] {
+         char title[PFILE_TITLE_SIZE];
+         EXPECT_EQ(load_puzzle(2, title, LOAD_PFILE), 1);
+         EXPECT_STREQ(title, "P2");
+       },
+       ""},
+      // Last: the earlier run's dump file goes at a run's first text, as always.
+      {"the dump file", [] { write_dumpfile("a text", 1); }, cannot(home_ / "vdump.txt")},
+  };
+  const auto changed = [&mine](const std::map<std::string, std::string>& now) {
+    std::string names;
+    for (const auto& [name, bytes] : now)
+      if (!mine.count(name) || mine.at(name) != bytes) names += " " + name;
+    for (const auto& [name, bytes] : mine)
+      if (!now.count(name) && name != "vdump.txt") names += " -" + name;
+    return names;
+  };
+  for (const Writer& w : writers) {
+    SCOPED_TRACE(w.what);
+    gui_record().clear();
+    platform::inject_failure(platform::FileCall::open, EACCES);
+    w.run();
+    platform::clear_injected_failures();
+    close_dump_files();
+    const GuiRecorder rec = gui_record_snapshot();
+    if (!w.line.empty()) {
+      EXPECT_EQ(rec.logs.empty() ? "" : rec.logs.back().text, w.line) << rec.all_logs();
+    } else {
+      EXPECT_FALSE(rec.logged("Can't write " + test)) << rec.all_logs();
+    }
+    EXPECT_EQ(changed(entries()), "");
+  }
+  EXPECT_FALSE(fs::exists(home_ / "vdump.txt"));
 }
 
 // A pipe at the name of a file read at start or at a restore (the preference

@@ -10,8 +10,12 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "engine/model/defs.h"
 #include "engine/model/grid.h"
@@ -25,6 +29,7 @@
 #include "gui/main/handover.h"
 #include "gui/main/sim_frame.h"
 #include "platform/engine_thread.h"
+#include "platform/files.h"
 #include "platform/model_lock.h"
 #include "tests/gui/app_harness.h"
 #include "tests/support/shown_rows.h"
@@ -200,6 +205,87 @@ TEST(Close, AnOkToTheQuestionCloses) {
   ASSERT_TRUE(pump_until([&] { return app.frame_gone(); }));
   app.finish();
   EXPECT_EQ(file_size(home.file("vorel.dfs")), static_cast<size_t>(DEFS_SIZE));
+}
+
+// Exit on a full disk: the preferences that cannot be written are said in a
+// box while the window is still up, naming the file and the system's reason;
+// Yes tries again, No exits without them. Either way the program ends, and
+// nothing about them is printed after the window is gone.
+struct FullDiskExit {
+  HomeCopy home;
+  std::vector<uint8_t> before;
+  int boxes_with_window = 0;
+
+  std::vector<uint8_t> record() const {
+    std::ifstream in(home.file("vorel.dfs"), std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+  }
+  // Closes with the close box on a full disk, each box of the preferences
+  // answered in turn; meanwhile runs for each box (the user at the box).
+  void close(AppRun& app, std::vector<int> answers, const std::function<void(int box)>& meanwhile) {
+    ASSERT_TRUE(app.start());
+    ASSERT_TRUE(guitest::wait_for_startup());
+    {
+      auto park = guitest::park_for_test();
+      ASSERT_TRUE(park);
+      ASSERT_EQ(save_defs(), "");  // the record of an earlier session
+      g_board_colour = 0x0a0b0c;   // a preference of this session
+    }
+    before = record();
+    ASSERT_EQ(before.size(), static_cast<size_t>(DEFS_SIZE));
+    ASSERT_NE(before[4], 0x0c);
+    auto& boxes = guitest::message_boxes();
+    boxes.answers.assign(answers.begin(), answers.end());
+    int shown = 0;
+    boxes.while_shown = [&](const MessageBoxCall& box) {
+      if (box.caption == kPreferencesCaption && !app.frame_gone() && g_main_frame->IsShown()) boxes_with_window++;
+      meanwhile(shown++);
+    };
+    platform::set_write_budget(0);
+    g_main_frame->Close();
+    ASSERT_TRUE(pump_until([&] { return app.frame_gone(); }));
+    app.finish();
+    boxes.while_shown = nullptr;
+    platform::set_write_budget(-1);
+    EXPECT_EQ(static_cast<int>(boxes.seen.size()), static_cast<int>(answers.size()));
+    for (const MessageBoxCall& box : boxes.seen) {
+      EXPECT_EQ(box.caption, kPreferencesCaption);
+      EXPECT_EQ(box.text.rfind("Can't write " + home.file("vorel.dfs") + ": No space left on device\n", 0), 0u)
+          << box.text;
+      EXPECT_EQ(box.style & (wxYES_NO | wxICON_WARNING), wxYES_NO | wxICON_WARNING);
+    }
+  }
+};
+
+TEST(Close, APreferenceFileTheDiskCannotTakeIsSaidBeforeTheWindowClosesAndWrittenOnceThereIsRoom) {
+  FullDiskExit exit;
+  guitest::StderrCapture err;
+  {
+    AppRun app(exit.home.path());
+    // The disk still full at the first try; room made while the second box
+    // is read.
+    exit.close(app, {wxID_YES, wxID_YES}, [](int box) {
+      if (box == 1) platform::set_write_budget(-1);
+    });
+  }
+  EXPECT_EQ(exit.boxes_with_window, 2);
+  const std::vector<uint8_t> now = exit.record();
+  ASSERT_EQ(now.size(), static_cast<size_t>(DEFS_SIZE));
+  EXPECT_EQ(now[4] | now[5] << 8 | now[6] << 16, 0x0a0b0c);
+  EXPECT_EQ(file_size(exit.home.file("vlogic.set")), 2056u);
+  EXPECT_EQ(err.text().find("vorel.dfs"), std::string::npos) << err.text();
+}
+
+TEST(Close, APreferenceFileTheDiskCannotTakeMayBeLeftUnsaved) {
+  FullDiskExit exit;
+  guitest::StderrCapture err;
+  {
+    AppRun app(exit.home.path());
+    exit.close(app, {wxID_NO}, [](int) {});
+  }
+  EXPECT_EQ(exit.boxes_with_window, 1);
+  EXPECT_EQ(exit.record(), exit.before);
+  EXPECT_EQ(err.text().find("vorel.dfs"), std::string::npos) << err.text();
 }
 
 // Started with Shift held, the engine finds the modifier before its first

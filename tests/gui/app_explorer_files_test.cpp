@@ -51,6 +51,7 @@
 #include "platform/model_lock.h"
 #include "platform/web_launch.h"
 #include "platform/op_records.h"
+#include "platform/paths.h"
 #include "tests/gui/app_harness.h"
 #include "tests/gui/board_clicks.h"
 #include "tests/gui/gtk_windows.h"
@@ -1624,7 +1625,9 @@ TEST(ExplorerFilesWindow, ANewFileTheSystemRefusesSaysWhy) {
     const std::vector<std::string> before = folder_names(s.puzzle(""));
     const LogMark mark;
     ASSERT_TRUE(tree_menu_command(c.folder, ID_TREE_NEW_FILE, "New Puzzle File", wxString(c.typed)));
-    const std::string line = std::string("Can't open new puzzle file: ") + c.reason + "\n";
+    // The line names the file the user asked for, in the folder chosen.
+    const std::string line = std::string("Can't open new puzzle file ") +
+                             platform::join_path(s.puzzle(c.folder), c.typed + ".sud") + ": " + c.reason + "\n";
     EXPECT_TRUE(pump_until([&] { return mark.since() == line; })) << mark.since();
     EXPECT_EQ(folder_names(s.puzzle("")), before);
   }

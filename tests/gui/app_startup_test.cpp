@@ -302,8 +302,9 @@ TEST(Startup, OnInitSetsUpTheProgramAndTheEngineServesItThroughTheGuiThread) {
   // The close box while the engine works: the maker has put a grid of its
   // own in place of the loaded one, so the question of unsaved changes comes;
   // answered OK, the engine stops within the close's wait (it has ended, not
-  // been left behind), the frame goes, the preferences are written with the
-  // frame's position.
+  // been left behind), the preferences are written with the frame's position
+  // while the frame is still there (a failure could still be said), then the
+  // frame goes; the program's end writes them no more.
   g_defs.frame_x = 77;
   guitest::message_boxes().answers.push_back(wxID_OK);
   g_main_frame->Close();
@@ -311,8 +312,10 @@ TEST(Startup, OnInitSetsUpTheProgramAndTheEngineServesItThroughTheGuiThread) {
   ASSERT_EQ(guitest::message_boxes().seen.size(), 2u);  // the About box, then the question
   EXPECT_EQ(guitest::message_boxes().seen[1].caption, kExitCaption);
   EXPECT_FALSE(platform::engine_thread_alive());
-  EXPECT_FALSE(std::filesystem::exists(home.file("vorel.dfs")));
+  ASSERT_TRUE(std::filesystem::exists(home.file("vorel.dfs")));
+  std::filesystem::last_write_time(home.file("vorel.dfs"), std::filesystem::file_time_type{});
   app.finish();
+  EXPECT_EQ(std::filesystem::last_write_time(home.file("vorel.dfs")), std::filesystem::file_time_type{});
   const std::string dfs = guitest::read_file(home.file("vorel.dfs"));
   ASSERT_EQ(dfs.size(), static_cast<size_t>(DEFS_SIZE));
   EXPECT_EQ(dfs[752], 0);  // frame_x, stored by the close

@@ -738,7 +738,8 @@ TEST_F(FileOpsAttributes, EntriesMapToTheUsableAndProtectedBits) {
 // ---- Ended in the middle --------------------------------------------------------------------------------
 
 // Each operation is ended (as by a crash or a kill) before each of its calls
-// that move or remove an entry in turn, in a child process; after each end
+// that move or remove an entry or write a file in turn, in a child process;
+// after each end
 // every file of the user's stands at its own name (for the source of a move
 // or a copy, also at the target) or in the trash with its info file, and
 // everything else the operation left is named by the next start
@@ -862,7 +863,7 @@ class FileOpsEnded : public FileOpsTest {
           std::fprintf(stderr, "%s\n", r.reason().c_str());
           ::_exit(1);
         }
-      });
+      }, platform::kMovesAndRemovals | platform::kWrites);
       ASSERT_NE(end, RunEnd::lost) << "step " << n;
       std::string notice;
       for (const std::string& line : platform::interrupted_operations(p("records"))) notice += line;

@@ -184,31 +184,37 @@ TEST_F(ReplacementFiles, ATargetThatIsALinkStaysALinkAndTheFileItNamesIsReplaced
 }
 
 // Ended (as by a crash or a kill) before each of its calls that move or
-// remove an entry in turn, a rewrite leaves the target with its old bytes or
-// its new ones, also through a link, which stays a link; finished, it leaves
-// no scratch file.
+// remove an entry, or also before each of its writes, in turn, a rewrite
+// leaves the target with its old bytes or its new ones, also through a link,
+// which stays a link; finished, it leaves no scratch file.
 TEST_F(ReplacementFiles, EndedAtAnyStepTheTargetHoldsItsOldOrItsNewBytes) {
-  for (const char* target : {"p.sud", "link.sud"}) {
-    SCOPED_TRACE(target);
-    int ends = 0;
-    for (long n = 0; n < 20; n++) {
-      for (const auto& e : fs::directory_iterator(root_)) fs::remove_all(e.path());
-      write(p("p.sud"), "old bytes");
-      fs::create_symlink("p.sud", p("link.sud"));
-      const RunEnd end = run_ended_before_call(n, [&] {
-        if (!rewrite(p(target), nullptr, "new bytes")) ::_exit(1);
-      });
-      ASSERT_NE(end, RunEnd::lost);
-      EXPECT_TRUE(fs::is_symlink(p("link.sud")));
-      if (end == RunEnd::finished) {
-        EXPECT_EQ(read(p("p.sud")), "new bytes");
-        EXPECT_EQ(names(root_), (std::vector<std::string>{"link.sud", "p.sud"}));
-        break;
+  const unsigned each[] = {platform::kMovesAndRemovals, platform::kMovesAndRemovals | platform::kWrites};
+  for (const unsigned counted : each) {
+    for (const char* target : {"p.sud", "link.sud"}) {
+      SCOPED_TRACE(std::string(target) + (counted & platform::kWrites ? ", writes counted" : ""));
+      int ends = 0;
+      for (long n = 0; n < 20; n++) {
+        for (const auto& e : fs::directory_iterator(root_)) fs::remove_all(e.path());
+        write(p("p.sud"), "old bytes");
+        fs::create_symlink("p.sud", p("link.sud"));
+        const RunEnd end = run_ended_before_call(
+            n,
+            [&] {
+              if (!rewrite(p(target), nullptr, "new bytes")) ::_exit(1);
+            },
+            counted);
+        ASSERT_NE(end, RunEnd::lost);
+        EXPECT_TRUE(fs::is_symlink(p("link.sud")));
+        if (end == RunEnd::finished) {
+          EXPECT_EQ(read(p("p.sud")), "new bytes");
+          EXPECT_EQ(names(root_), (std::vector<std::string>{"link.sud", "p.sud"}));
+          break;
+        }
+        ends++;
+        EXPECT_EQ(read(p("p.sud")), "old bytes");
       }
-      ends++;
-      EXPECT_EQ(read(p("p.sud")), "old bytes");
+      EXPECT_GE(ends, counted & platform::kWrites ? 2 : 1);
     }
-    EXPECT_GE(ends, 1);
   }
 }
 
