@@ -386,11 +386,22 @@ TEST(Startup, WhereTheHomeFolderGivesNoLockTheRunStartsAndItsLogSaysSo) {
 
 // A link (or anything else the program never puts there) at the lock file's
 // name: moved aside and kept, the log says so, and the run holds the lock.
+// So is a link at the name of the records folder: no record is read or
+// written where it leads.
 TEST(Startup, ALinkAtTheLockFilesNameIsMovedAsideAndTheRunHoldsTheLock) {
   HomeCopy home;
   guitest::StderrCapture err;
   const std::string elsewhere = home.file("elsewhere.lock");
   std::filesystem::create_symlink(elsewhere, home.file("vorel.lock"));
+  const std::string other_records = home.file("other-records");
+  std::filesystem::create_directory(other_records);
+  {
+    std::FILE* f = std::fopen((other_records + "/op-abcdef.rec").c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs("vorel operation 2\nwhat rename\nsource /nowhere -\n", f);
+    std::fclose(f);
+  }
+  std::filesystem::create_directory_symlink(other_records, home.file(OPERATION_RECORDS_FOLDER));
   AppRun app(home.path());
   ASSERT_TRUE(app.start());
   ASSERT_TRUE(guitest::wait_for_startup());
@@ -408,6 +419,18 @@ TEST(Startup, ALinkAtTheLockFilesNameIsMovedAsideAndTheRunHoldsTheLock) {
   EXPECT_EQ(count_of(guitest::log_contents(), "No lock on"), 0) << guitest::log_contents();
   platform::HomeLock second;
   EXPECT_EQ(second.take(home.path()), platform::HomeLock::State::kHeld);
+  // The records folder's link, kept; the record where it led, unread.
+  std::string kept_records;
+  for (const std::string& name : names_in(home.path()))
+    if (name.rfind(std::string(OPERATION_RECORDS_FOLDER) + "-kept-", 0) == 0) kept_records = home.file(name);
+  ASSERT_FALSE(kept_records.empty());
+  EXPECT_TRUE(std::filesystem::is_symlink(kept_records));
+  EXPECT_EQ(count_of(guitest::log_contents(), "Not the program's own file: " + home.file(OPERATION_RECORDS_FOLDER) +
+                                                  " (a link) kept as " + kept_records + "\n"),
+            1)
+      << guitest::log_contents();
+  EXPECT_TRUE(std::filesystem::exists(other_records + "/op-abcdef.rec"));
+  EXPECT_EQ(count_of(guitest::log_contents(), "An earlier run ended"), 0) << guitest::log_contents();
 }
 
 }  // namespace

@@ -267,8 +267,9 @@ platform::FileOpResult buffer_empty(const std::string& buffer_dir, const Buffere
     if (slot) {
       std::string run, origin;
       const bool known = read_origin(path, run, origin);
-      // A run that may still be going keeps its cut entry.
-      if (known && !platform::run_has_ended(run)) continue;
+      // Another run that may still be going keeps its cut entry. (This run's
+      // own, other than the one waiting, is one it could not let go before.)
+      if (known && run != platform::this_run_words() && !platform::run_has_ended(run)) continue;
       for (const std::string& entry : slot_entries(path)) {
         if (known && last_name(entry) == last_name(origin))
           put_back(entry, origin);
