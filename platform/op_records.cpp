@@ -274,7 +274,8 @@ bool parse(const std::string& text, Record& r) {
   }
   while (at < text.size()) {
     size_t end = text.find('\n', at);
-    if (end == std::string::npos) end = text.size();  // a line cut short by the end
+    const bool cut_short = end == std::string::npos;  // a line cut short by the end
+    if (cut_short) end = text.size();
     const std::string line = text.substr(at, end - at);
     at = end + 1;
     const size_t blank = line.find(' ');
@@ -298,7 +299,9 @@ bool parse(const std::string& text, Record& r) {
     Line l;
     l.key = key;
     l.path = decode(w[0]);
-    if (w.size() > 1) l.id = parse_ident(w[1]);
+    // (An identity cut short is none: what stands there is never taken for
+    // the entry made.)
+    if (w.size() > 1 && !cut_short) l.id = parse_ident(w[1]);
     if (w.size() > 2) l.of = decode(w[2]);
     if (key == "whole") {
       r.whole.insert(l.path);
