@@ -423,6 +423,8 @@ FileOpResult put_in_trash(const std::string& trash, const std::string& abs, cons
       trash_side = true;
       if (made) discard(dest);
     }
+    // From here on the trash holds the whole entry.
+    if (error == 0) note_whole(dest);
     std::string stuck;
     if (error == 0 && (error = remove_tree(abs, true, &stuck)) != 0) {
       // A file that could not be removed is still whole: its copy goes. Of
@@ -674,6 +676,8 @@ FileOpResult move_entry(const std::string& from, const std::string& to, const Re
   if ((e = check_removable(from)) != 0) return failure(e, from);
   r = copy_into_place(from, to, exists);
   if (!r.ok()) return r;
+  // From here on the target holds the whole entry.
+  note_whole(to);
   std::string stuck;
   if ((e = remove_tree(from, true, &stuck)) != 0) {
     // A file that could not be removed is still whole: the new copy goes
@@ -695,6 +699,28 @@ FileOpResult move_entry(const std::string& from, const std::string& to, const Re
 FileOpResult trash_entry(const std::string& path) {
   OperationRecord record("trash", path, std::string());
   return trash_as(path, path, nullptr);
+}
+
+FileOpResult trash_entry_as(const std::string& path, const std::string& place) {
+  OperationRecord record("trash", path, std::string());
+  return trash_as(path, place, nullptr);
+}
+
+FileOpResult move_aside_kept(const std::string& path, std::string& kept) {
+  const std::string p = strip_slashes(path);
+  const std::string dir = dir_name(p);
+  const std::string name = base_name(p);
+  const size_t dot = name.rfind('.');
+  const bool ending = dot != std::string::npos && dot > 0;
+  const std::string stem = ending ? name.substr(0, dot) : name;
+  const std::string ext = ending ? name.substr(dot) : std::string();
+  FileOpResult r = failure(EEXIST, p);
+  for (int attempt = 0; attempt < 100 && r.error == EEXIST; attempt++) {
+    const std::string aside = join_path(dir, stem + "-kept-" + scratch_tail() + ext);
+    r = rename_entry(p, aside);
+    if (r.ok()) kept = aside;
+  }
+  return r;
 }
 
 FileOpResult remove_entry(const std::string& path) {

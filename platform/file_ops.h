@@ -11,9 +11,11 @@
 //   (trash_failure says so).
 // - Ended at any moment (a crash, a kill), an operation leaves each of the
 //   user's entries at its name or in the trash with its info file. What it
-//   leaves besides (a copy it was making, a source partly removed after its
-//   copy to another file system was complete) is named by the next start
-//   from the operation's record (op_records.h).
+//   leaves besides is dealt with by the next start from the operation's
+//   record (op_records.h): what is the program's own and holds nothing that
+//   is not elsewhere (a copy of a source that stands whole, an empty entry
+//   made to take a name, a second name) goes; the rest (a source partly
+//   removed after its whole copy reached another file system) is named.
 // - Where the file system takes no flags of renameat2 (NFS, FUSE, 9p), or
 //   makes no hard links, every operation still works and still never
 //   replaces an entry: the new name is first taken by a hard link, or by an
@@ -91,6 +93,14 @@ FileOpResult move_entry(const std::string& from, const std::string& to, const Re
 // entry copied into a trash elsewhere is removed as for move_entry; when
 // that stops part-way the trash keeps the complete copy with its info file.
 FileOpResult trash_entry(const std::string& path);
+// trash_entry of the entry at path, kept in the trash as the entry that
+// stood at place: its info file names place, where a restore puts it back.
+FileOpResult trash_entry_as(const std::string& path, const std::string& place);
+// Moves the entry at path (of any kind: a link is not followed, a folder
+// goes with everything in it) aside to a new name beside it,
+// "STEM-kept-XXXXXX.EXT" ("STEM-kept-XXXXXX" for a name without an ending),
+// never over a name in use; the new path in kept.
+FileOpResult move_aside_kept(const std::string& path, std::string& kept);
 // Deletes for good (for the program's own scratch copies only).
 FileOpResult remove_entry(const std::string& path);
 // Renames without ever replacing: EEXIST when to exists. A folder too, also

@@ -284,16 +284,35 @@ bool ReplacementFile::create_temp(const char* temp_name) {
   const bool ending = dot != std::string::npos && dot > 0;
   const std::string prefix = (ending ? name.substr(0, dot) : name) + ".";
   const std::string suffix = ending ? name.substr(dot) : std::string();
+  begin_record();
   fd_ = create_unique_file(dir_name(target_), prefix.c_str(), suffix.c_str(), temp_);
-  if (fd_ < 0) return fail();
+  if (fd_ < 0) {
+    fail();  // (its reason, before the record goes)
+    record_.reset();
+    return false;
+  }
   note_entry(LeftEntry::scratch, temp_);
   return true;
 }
 
+void ReplacementFile::begin_record() {
+  record_.reset();
+  record_ = std::make_unique<OperationRecord>("rewrite", target_, std::string());
+}
+
+void ReplacementFile::holds_only_copy() {
+  if (fd_ >= 0) note_only_copy();
+}
+
 bool ReplacementFile::open(const std::string& target) {
   if (!begin(target)) return false;
+  begin_record();
   fd_ = create_unique_file(dir_name(target_), SCRATCH_FILE_PREFIX, ".tmp", temp_);
-  if (fd_ < 0) return fail();
+  if (fd_ < 0) {
+    fail();  // (its reason, before the record goes)
+    record_.reset();
+    return false;
+  }
   note_entry(LeftEntry::scratch, temp_);
   return true;
 }
@@ -328,8 +347,10 @@ bool ReplacementFile::commit() {
   if (ok && ::fsync(fd_) != 0) ok = fail();
   if (::close(fd_) != 0 && ok) ok = fail();
   fd_ = -1;
+  if (ok) note_whole(temp_);
   if (ok && plain_rename(temp_, target_) != 0) ok = fail();
   if (!ok) plain_unlink(temp_);
+  record_.reset();
   return ok;
 }
 
@@ -338,6 +359,7 @@ void ReplacementFile::abandon() {
   ::close(fd_);
   fd_ = -1;
   plain_unlink(temp_);
+  record_.reset();
 }
 
 }  // namespace platform

@@ -15,8 +15,11 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "platform/op_records.h"
 
 namespace platform {
 
@@ -95,6 +98,12 @@ int resolve_links(const std::string& path, std::string& out);
 // an entry of the user's beside the target, whatever its name, is never
 // emptied, written through or removed. A target that is a symbolic link
 // stays a link: the file it names is replaced (in that file's folder).
+//
+// While the temporary file stands, a record of the rewrite is kept
+// (op_records.h; inside another operation, in that one's): should the run
+// end before the rename, the next start removes the temporary file and says
+// so, unless it is whole and holds something found nowhere else
+// (holds_only_copy), which is named at every start until it is dealt with.
 class ReplacementFile {
  public:
   ReplacementFile() = default;
@@ -116,6 +125,10 @@ class ReplacementFile {
   // itself. False (errno ELOOP) when a link stands there.
   bool open_at_name(const std::string& target, const char* temp_name);
   int fd() const { return fd_; }
+  // The new bytes hold something the user has nowhere else (a puzzle saved
+  // from the grid): a whole temporary file that the end of the run left is
+  // kept and named, never removed. Called after open.
+  void holds_only_copy();
   // Checked writes; after the first failure every later write fails too.
   bool write(const void* data, size_t size);
   bool pwrite(const void* data, size_t size, off_t offset);
@@ -139,11 +152,15 @@ class ReplacementFile {
   bool create_temp(const char* temp_name);
   // Keeps errno as the first failure's reason; false.
   bool fail();
+  // The record of the rewrite, from before the temporary file is made until
+  // it is renamed or removed.
+  void begin_record();
   int fd_ = -1;
   bool failed_ = false;
   int error_ = 0;
   std::string target_;
   std::string temp_;
+  std::unique_ptr<OperationRecord> record_;
 };
 
 }  // namespace platform

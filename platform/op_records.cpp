@@ -6,13 +6,18 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <set>
+#include <sstream>
 #include <string_view>
 
 #include "platform/file_calls.h"
+#include "platform/file_ops.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 
@@ -22,10 +27,14 @@ namespace {
 
 constexpr char kRecordPrefix[] = "op-";
 constexpr char kRecordSuffix[] = ".rec";
-constexpr char kFirstLine[] = "vorel operation 1\n";
+// The first line of a record; records of the first form (no run, no
+// identities) are still read.
+constexpr char kFirstLine[] = "vorel operation 2\n";
+constexpr char kFirstLineV1[] = "vorel operation 1\n";
 
 std::mutex g_dir_mutex;
 std::string g_dir;
+std::atomic<bool> g_sole_run{true};
 
 std::string records_dir() {
   std::lock_guard<std::mutex> lock(g_dir_mutex);
@@ -35,6 +44,7 @@ std::string records_dir() {
 // The record of this thread's operation in progress.
 struct Active {
   std::string what, source, target;
+  std::string source_id, target_id;  // as the operation began
   std::string path;  // the record's file, once written
   int fd = -1;
   bool failed = false;  // no record could be written: the operation goes on without
@@ -79,6 +89,116 @@ std::string decode(const std::string& word) {
   return out;
 }
 
+std::vector<std::string> words_of(const std::string& line) {
+  std::vector<std::string> out;
+  std::istringstream in(line);
+  for (std::string w; in >> w;) out.push_back(w);
+  return out;
+}
+
+// ---- Identities --------------------------------------------------------------------------------
+
+// An entry's identity: its device and inode.
+struct Ident {
+  bool known = false;
+  unsigned long long dev = 0, ino = 0;
+  bool operator==(const Ident& o) const { return known && o.known && dev == o.dev && ino == o.ino; }
+};
+
+Ident ident_of(const struct stat& st) {
+  Ident id;
+  id.known = true;
+  id.dev = static_cast<unsigned long long>(st.st_dev);
+  id.ino = static_cast<unsigned long long>(st.st_ino);
+  return id;
+}
+
+// The identity of what stands at path (a link itself, not where it leads).
+Ident lstat_ident(const std::string& path) {
+  struct stat st;
+  return ::lstat(path.c_str(), &st) == 0 ? ident_of(st) : Ident{};
+}
+
+std::string ident_word(const Ident& id) {
+  return id.known ? std::to_string(id.dev) + ":" + std::to_string(id.ino) : std::string("-");
+}
+
+Ident parse_ident(const std::string& word) {
+  Ident id;
+  const size_t colon = word.find(':');
+  if (colon == std::string::npos) return id;
+  char* end = nullptr;
+  id.dev = std::strtoull(word.c_str(), &end, 10);
+  if (end != word.c_str() + colon) return Ident{};
+  id.ino = std::strtoull(word.c_str() + colon + 1, &end, 10);
+  if (*end != 0) return Ident{};
+  id.known = true;
+  return id;
+}
+
+// ---- Runs ----------------------------------------------------------------------------------------
+
+// The contents of a small file of /proc, without its line end; empty when
+// it cannot be read.
+std::string read_small(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return {};
+  char buf[1024];
+  const ssize_t n = read_full(fd, buf, sizeof buf - 1);
+  ::close(fd);
+  if (n <= 0) return {};
+  std::string text(buf, static_cast<size_t>(n));
+  while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+  return text;
+}
+
+// The start time of process pid (field 22 of its stat, after the name in
+// parentheses, which may hold blanks); "" when there is no such process or
+// it cannot be read (error then says why).
+std::string process_start(long pid, int& error) {
+  const std::string path = "/proc/" + std::to_string(pid) + "/stat";
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    error = errno;
+    return {};
+  }
+  char buf[2048];
+  const ssize_t n = read_full(fd, buf, sizeof buf - 1);
+  ::close(fd);
+  error = EIO;
+  if (n <= 0) return {};
+  const std::string text(buf, static_cast<size_t>(n));
+  const size_t close = text.rfind(')');
+  if (close == std::string::npos) return {};
+  const std::vector<std::string> fields = words_of(text.substr(close + 1));
+  // Field 3 (the state) is the first after the name; the start time is 22.
+  if (fields.size() < 20) return {};
+  error = 0;
+  return fields[19];
+}
+
+struct RunWords {
+  long pid = 0;
+  std::string start, boot, host;
+  bool ok = false;
+};
+
+RunWords parse_run(const std::string& words) {
+  const std::vector<std::string> w = words_of(words);
+  RunWords r;
+  if (w.size() != 4) return r;
+  char* end = nullptr;
+  r.pid = std::strtol(w[0].c_str(), &end, 10);
+  if (*end != 0 || r.pid <= 0) return r;
+  r.start = w[1];
+  r.boot = w[2];
+  r.host = decode(w[3]);
+  r.ok = !r.start.empty() && r.start != "-";
+  return r;
+}
+
+// ---- Writing ----------------------------------------------------------------------------------------
+
 // Writes all of text (a record is not the user's data: no write budget).
 bool put(int fd, const std::string& text) {
   const char* p = text.data();
@@ -104,9 +224,11 @@ bool open_record(Active& a) {
   a.fd = create_unique_file(dir, kRecordPrefix, kRecordSuffix, a.path);
   if (a.fd < 0) return false;
   std::string head = kFirstLine;
+  head += "run " + this_run_words() + "\n";
   head += "what " + a.what + "\n";
-  if (!a.source.empty()) head += "source " + encode(a.source) + "\n";
-  if (!a.target.empty()) head += "target " + encode(a.target) + "\n";
+  // The identities of the source and the target as the operation found them.
+  if (!a.source.empty()) head += "source " + encode(a.source) + " " + a.source_id + "\n";
+  if (!a.target.empty()) head += "target " + encode(a.target) + " " + a.target_id + "\n";
   if (!put(a.fd, head)) {
     ::close(a.fd);
     a.fd = -1;
@@ -117,83 +239,510 @@ bool open_record(Active& a) {
   return true;
 }
 
-// What a record's entry is, in the notice.
-std::string described(const std::string& key, const std::string& what) {
-  if (key == "source") return what == "image" ? "the image" : "its source";
-  if (key == "target") return what == "image" ? "its thumbnail" : what == "new" ? "the new file, whole" : "its target";
-  if (key == "part") return "a copy it was making";
-  if (key == "trash") return "in the trash";
-  if (key == "info") return "a trash info file";
-  if (key == "reserved") return "an empty entry that took the name for it";
-  if (key == "link") return "a second name it gave the entry";
-  if (key == "kept") return "the earlier image, kept until the new one was in";
-  if (key == "new") return "a new image not yet at its name";
-  if (key == "scratch") return "a scratch file it was writing";
-  return {};
+void add_line(const std::string& line) {
+  Active* a = t_active;
+  if (a == nullptr || !open_record(*a)) return;
+  if (!put(a->fd, line)) a->failed = true;
 }
 
-std::string operation_words(const std::string& what, const std::string& source, const std::string& target) {
-  if (what == "copy") return "a copy of " + source + " to " + target;
-  if (what == "move") return "a move of " + source + " to " + target;
-  if (what == "trash") return "a delete of " + source + " into the trash";
-  if (what == "rename") return "a rename of " + source + " to " + target;
-  if (what == "image") return "the save of the image " + source;
-  if (what == "new") return "the making of the new puzzle file " + target;
-  return "a file operation";
-}
+// ---- Reading ----------------------------------------------------------------------------------------
 
-bool stands(const std::string& path) {
-  struct stat st;
-  return ::lstat(path.c_str(), &st) == 0;
-}
+struct Line {
+  std::string key, path, of;
+  Ident id;
+};
 
-bool empty_file(const std::string& path) {
-  struct stat st;
-  return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0;
-}
+struct Record {
+  bool v2 = false;
+  std::string run, what;
+  Line source, target;
+  std::vector<Line> entries;  // in the order noted
+  std::set<std::string> whole;
+  bool only = false;
+};
 
-// The notice of one record's text; empty when it is no record.
-std::string notice(const std::string& text) {
-  if (text.compare(0, std::strlen(kFirstLine), kFirstLine) != 0) return {};
-  std::string what, source, target;
-  std::vector<std::pair<std::string, std::string>> entries;
-  size_t at = std::strlen(kFirstLine);
+// The record's text read; false when it is no record of ours.
+bool parse(const std::string& text, Record& r) {
+  size_t at;
+  if (text.compare(0, std::strlen(kFirstLine), kFirstLine) == 0) {
+    r.v2 = true;
+    at = std::strlen(kFirstLine);
+  } else if (text.compare(0, std::strlen(kFirstLineV1), kFirstLineV1) == 0) {
+    at = std::strlen(kFirstLineV1);
+  } else {
+    return false;
+  }
   while (at < text.size()) {
     size_t end = text.find('\n', at);
-    if (end == std::string::npos) end = text.size();  // a line cut short by the end
+    const bool cut_short = end == std::string::npos;  // a line cut short by the end
+    if (cut_short) end = text.size();
     const std::string line = text.substr(at, end - at);
     at = end + 1;
     const size_t blank = line.find(' ');
-    if (blank == std::string::npos) continue;
-    const std::string key = line.substr(0, blank), value = line.substr(blank + 1);
-    if (key == "what") {
-      what = value;
+    const std::string key = line.substr(0, blank);
+    const std::string rest = blank == std::string::npos ? std::string() : line.substr(blank + 1);
+    if (key == "only") {
+      r.only = true;
       continue;
     }
-    const std::string path = decode(value);
-    if (key == "source") source = path;
-    if (key == "target") target = path;
-    // The new file's name holds it whole, or an empty entry that took the
-    // name for it (which its own line names).
-    if (what == "new" && key == "target" && empty_file(path)) continue;
-    if (!described(key, what).empty() && !path.empty()) entries.emplace_back(key, path);
+    if (key == "run") {
+      r.run = rest;
+      continue;
+    }
+    if (key == "what") {
+      r.what = rest;
+      continue;
+    }
+    // A record of the first form: the rest of the line is the path.
+    const std::vector<std::string> w = r.v2 ? words_of(rest) : std::vector<std::string>{rest};
+    if (w.empty() || w[0].empty()) continue;
+    Line l;
+    l.key = key;
+    l.path = decode(w[0]);
+    // (An identity cut short is none: what stands there is never taken for
+    // the entry made.)
+    if (w.size() > 1 && !cut_short) l.id = parse_ident(w[1]);
+    if (w.size() > 2) l.of = decode(w[2]);
+    if (key == "whole") {
+      r.whole.insert(l.path);
+    } else if (key == "source") {
+      r.source = l;
+    } else if (key == "target") {
+      r.target = l;
+    } else if (std::find(std::begin(kKindWords), std::end(kKindWords), key) != std::end(kKindWords)) {
+      r.entries.push_back(l);
+    }
   }
-  std::string line = "An earlier run ended during " + operation_words(what, source, target) + ".";
-  std::set<std::string> named;
-  std::string list;
-  for (const auto& [key, path] : entries) {
-    if (!stands(path) || !named.insert(path).second) continue;
-    list += (list.empty() ? " What stands of it: " : "; ") + path + " (" + described(key, what) + ")";
-  }
-  line += list.empty() ? " Nothing of it stands." : list + ".";
-  return line + "\n";
+  return true;
 }
+
+// What stands at a path now.
+struct Now {
+  bool stands = false;
+  Ident id;
+  bool folder = false;
+  bool empty = false;  // an empty file or an empty folder
+};
+
+Now look(const std::string& path) {
+  Now n;
+  struct stat st;
+  if (::lstat(path.c_str(), &st) != 0) return n;
+  n.stands = true;
+  n.id = ident_of(st);
+  n.folder = S_ISDIR(st.st_mode);
+  if (S_ISREG(st.st_mode)) n.empty = st.st_size == 0;
+  if (n.folder) {
+    n.empty = true;
+    if (DIR* d = ::opendir(path.c_str())) {
+      while (dirent* e = ::readdir(d)) {
+        if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) {
+          n.empty = false;
+          break;
+        }
+      }
+      ::closedir(d);
+    } else {
+      n.empty = false;
+    }
+  }
+  return n;
+}
+
+// The identity of the file an image's name leads to (a link to the image
+// is followed, as the save replaces the file it names).
+Ident image_ident(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 ? ident_of(st) : Ident{};
+}
+
+std::string operation_words(const Record& r) {
+  const std::string& source = r.source.path;
+  const std::string& target = r.target.path;
+  if (r.what == "copy") return "a copy of " + source + " to " + target;
+  if (r.what == "move") return "a move of " + source + " to " + target;
+  if (r.what == "trash") return "a delete of " + source + " into the trash";
+  if (r.what == "rename") return "a rename of " + source + " to " + target;
+  if (r.what == "image") return "the save of the image " + source;
+  if (r.what == "rewrite") return "a rewrite of " + source;
+  if (r.what == "new") return "the making of the new puzzle file " + target;
+  return "a file operation";
+}
+
+// What the next start does with the entries of one record.
+class Reading {
+ public:
+  explicit Reading(const Record& r) : r_(r) {
+    add_path(r.source.path);
+    add_path(r.target.path);
+    for (const Line& l : r.entries) {
+      add_path(l.path);
+      noted_[l.key][l.path] = l;  // a path noted again: its later identity
+    }
+  }
+
+  // Deals with every entry; the notice line, or "" for none.
+  std::string run() {
+    remove_second_names();
+    remove_reserved();
+    remove_trash_copies();
+    remove_lone_infos();
+    deal_with_parts();
+    deal_with_images();
+    deal_with_scratch();
+    describe_the_rest();
+    if (r_.what == "rewrite" && named_.empty() && removed_.empty()) return {};
+    std::string line = "An earlier run ended during " + operation_words(r_) + ".";
+    const auto list = [this](const std::vector<std::string>& paths) {
+      std::string out;
+      for (const std::string& p : paths) out += (out.empty() ? "" : "; ") + p + " (" + said_.at(p) + ")";
+      return out;
+    };
+    if (!named_.empty()) line += " What stands of it: " + list(named_) + ".";
+    if (!removed_.empty()) line += " Removed, as the program's own and holding nothing that is not elsewhere: " +
+                                   list(removed_) + ".";
+    if (named_.empty() && removed_.empty()) line += " Nothing of it stands.";
+    if (!kept_.empty()) {
+      std::string paths;
+      for (size_t i = 0; i < kept_.size(); i++)
+        paths += (i == 0 ? "" : i + 1 == kept_.size() ? " and " : ", ") + kept_[i];
+      line += " Named again at every start while " + paths + (kept_.size() == 1 ? " stands." : " stand.");
+    }
+    return line + "\n";
+  }
+
+  // True when an entry that holds the only copy of something stands.
+  bool keep_record() const { return !kept_.empty(); }
+
+ private:
+  void add_path(const std::string& p) {
+    if (!p.empty() && std::find(order_.begin(), order_.end(), p) == order_.end()) order_.push_back(p);
+  }
+  bool has(const char* key, const std::string& p) const {
+    const auto it = noted_.find(key);
+    return it != noted_.end() && it->second.count(p) > 0;
+  }
+  const Line& noted(const char* key, const std::string& p) const { return noted_.at(key).at(p); }
+  std::vector<std::string> paths_of(const char* key) const {
+    std::vector<std::string> out;
+    for (const std::string& p : order_)
+      if (has(key, p)) out.push_back(p);
+    return out;
+  }
+  bool done(const std::string& p) const { return said_.count(p) > 0; }
+  // The entry at p is still the one noted under key.
+  bool still_noted(const char* key, const std::string& p) const {
+    return has(key, p) && lstat_ident(p) == noted(key, p).id;
+  }
+
+  void name(const std::string& p, const std::string& what, bool only_copy = false) {
+    said_[p] = what;
+    named_.push_back(p);
+    if (only_copy) kept_.push_back(p);
+  }
+  // Removes the entry at p (a folder with everything in it); when that
+  // fails it is named instead, with the reason.
+  void remove(const std::string& p, const std::string& what) {
+    const Now n = look(p);
+    int error = 0;
+    if (n.folder) {
+      error = remove_entry(p).error;
+    } else if (plain_unlink(p) != 0) {
+      error = errno;
+    }
+    if (error == 0) {
+      said_[p] = what;
+      removed_.push_back(p);
+    } else {
+      name(p, what + "; it could not be removed: " + error_text(error));
+    }
+  }
+
+  // The source stands as the operation found it and nothing of it was
+  // removed yet.
+  bool source_whole() const {
+    if (r_.source.path.empty() || !(lstat_ident(r_.source.path) == r_.source.id)) return false;
+    return r_.what == "copy" || r_.whole.empty();
+  }
+
+  // 1. A second name the operation made (a hard link) while the name it was
+  // made from still stands: of the two names, a scratch name of the
+  // operation's own (a copy it was making, a new image) goes, and the entry
+  // stands whole at its new name; else the second name goes, and the entry
+  // is as it was before the operation.
+  void remove_second_names() {
+    for (const std::string& p : paths_of("link")) {
+      if (!still_noted("link", p)) continue;
+      const Ident id = noted("link", p).id;
+      for (const std::string& other : order_) {
+        if (other == p || done(other) || !(lstat_ident(other) == id)) continue;
+        if (has("part", other) || has("new", other) || has("scratch", other))
+          remove(other, "a second name of " + p + ", where the entry it was making stands whole");
+        else
+          remove(p, "a second name it had given " + other + ", which stands at its name");
+        break;
+      }
+    }
+  }
+
+  // 2. An empty entry the operation made to take a name, still empty.
+  void remove_reserved() {
+    for (const std::string& p : paths_of("reserved")) {
+      if (done(p) || !still_noted("reserved", p)) continue;
+      if (look(p).empty)
+        remove(p, "an empty entry it had made to take the name for it, holding nothing");
+      else
+        name(p, "an entry it had made empty to take the name for it, which holds something now");
+    }
+  }
+
+  // The entry the trash was to take, as the operation found it: the source
+  // of a delete, the old target of a replacement.
+  const Line& trashed_from() const { return r_.what == "trash" ? r_.source : r_.target; }
+
+  std::string info_of(const std::string& dest) const {
+    const std::string files = dir_name(dest);
+    const std::string name = dest.substr(dest.rfind('/') + 1);
+    return join_path(dir_name(files), "info/" + name + ".trashinfo");
+  }
+
+  // 3. A copy into a trash on another file system not yet whole (or whole,
+  // with its source not yet touched): the source stands whole, so the copy
+  // and its info file go.
+  void remove_trash_copies() {
+    for (const std::string& p : paths_of("trash")) {
+      if (done(p) || r_.whole.count(p) > 0) continue;
+      const Line& from = trashed_from();
+      const Now n = look(p);
+      if (!n.stands || from.path.empty() || !(lstat_ident(from.path) == from.id) || n.id == from.id) continue;
+      const std::string info = info_of(p);
+      if (!still_noted("info", info)) continue;
+      remove(p, "a copy it was making in the trash of " + from.path + ", which stands whole");
+    }
+  }
+
+  // 4. An info file whose entry never reached the trash (or left it again).
+  void remove_lone_infos() {
+    for (const std::string& p : paths_of("info")) {
+      if (done(p) || !still_noted("info", p)) continue;
+      std::string name = p.substr(p.rfind('/') + 1);
+      const size_t ending = std::strlen(".trashinfo");
+      if (name.size() > ending) name.resize(name.size() - ending);
+      if (look(join_path(dir_name(dir_name(p)), "files/" + name)).stands) continue;
+      remove(p, "a trash info file it had made, for an entry that is not in the trash");
+    }
+  }
+
+  // 5. A copy being made beside its target: a copy of a source that stands
+  // whole goes; any other may be the only copy.
+  void deal_with_parts() {
+    for (const std::string& p : paths_of("part")) {
+      if (done(p) || !still_noted("part", p)) continue;
+      if (source_whole())
+        remove(p, "a copy it was making of " + r_.source.path + ", which stands whole");
+      else
+        name(p, "a copy it was making of " + r_.source.path + ", which no longer stands as it was: this copy may "
+                "be its only one", true);
+    }
+  }
+
+  // The identity of the new image made for the image name of (the last one
+  // noted: a conversion replaces the scratch file).
+  Ident new_image_of(const std::string& of) const {
+    Ident id;
+    for (const Line& l : r_.entries)
+      if (l.key == "new" && l.of == of && l.id.known) id = l.id;
+    return id;
+  }
+  bool holds_new_image(const std::string& name) const {
+    const Ident id = new_image_of(name);
+    return id.known && image_ident(name) == id;
+  }
+
+  // 6. and 7. An image save: the earlier image kept under a second name goes
+  // while its name still holds it, or once every name holds its new image
+  // (the save had put them all in); while a name holds its new image and
+  // another does not, the earlier one is the only copy. A new image not at
+  // its name goes.
+  void deal_with_images() {
+    std::set<std::string> names;
+    for (const Line& l : r_.entries)
+      if ((l.key == "new" || l.key == "kept") && !l.of.empty()) names.insert(l.of);
+    bool all_new = !names.empty();
+    for (const std::string& n : names) all_new = all_new && holds_new_image(n);
+    for (const std::string& p : paths_of("kept")) {
+      if (done(p) || !still_noted("kept", p)) continue;
+      const std::string of = noted("kept", p).of;
+      if (of.empty()) {
+        name(p, "the earlier image, kept until the new one was in", true);
+      } else if (image_ident(of) == lstat_ident(p)) {
+        remove(p, "a second name of the earlier " + of + ", which stands at its name");
+      } else if (look(of).stands && !holds_new_image(of)) {
+        remove(p, "a copy of the earlier " + of + ", which stands at its name");
+      } else if (all_new) {
+        remove(p, "the earlier " + of + ", which the save replaced as asked");
+      } else {
+        name(p, "the earlier " + of + ", kept until the new one was in: its only copy now", true);
+      }
+    }
+    for (const std::string& p : paths_of("new")) {
+      // (A conversion renames its scratch file onto the new image's name.)
+      if (done(p) || !(still_noted("new", p) || is_noted_scratch(lstat_ident(p)))) continue;
+      const std::string of = noted("new", p).of;
+      remove(p, of.empty() ? std::string("a new image not put at its name")
+                           : "a new image for " + of + ", not put in place");
+    }
+  }
+
+  // 8. Scratch files: a rewrite's file whole with something found nowhere
+  // else stays and is named; any other goes.
+  void deal_with_scratch() {
+    for (const std::string& p : paths_of("scratch")) {
+      if (done(p) || !still_noted("scratch", p)) continue;
+      const bool whole = r_.whole.count(p) > 0;
+      if (r_.what != "rewrite") {
+        remove(p, "a scratch file it was writing");
+      } else if (whole && r_.only) {
+        name(p, "the new " + r_.source.path + ", written whole but not put in its place; it holds what the "
+                "command saved, found nowhere else, and " + r_.source.path + " holds what it held before",
+             true);
+      } else {
+        const std::string& x = r_.source.path;
+        remove(p, std::string(whole ? "a new " : "an unfinished new ") + x + ", not put in its place: " +
+                      (look(x).stands ? x + " holds what it held before" : "no file stands at " + x));
+      }
+    }
+  }
+
+  bool is_noted_scratch(const Ident& id) const {
+    for (const Line& l : r_.entries)
+      if (l.key == "scratch" && l.id == id) return true;
+    return false;
+  }
+
+  bool is_part(const Ident& id) const {
+    for (const Line& l : r_.entries)
+      if (l.key == "part" && l.id == id) return true;
+    return false;
+  }
+
+  static std::string described(const std::string& key) {
+    if (key == "part") return "a copy it was making";
+    if (key == "trash") return "in the trash";
+    if (key == "info") return "a trash info file";
+    if (key == "reserved") return "an entry at a name it had taken with an empty entry";
+    if (key == "link") return "a second name it gave the entry";
+    if (key == "kept") return "the earlier image, kept until the new one was in";
+    if (key == "new") return "a new image not yet at its name";
+    return "a scratch file it was writing";
+  }
+
+  std::string image_said(const std::string& p, bool thumbnail) const {
+    const std::string what = thumbnail ? "its thumbnail" : "the image";
+    if (holds_new_image(p)) return what + ": the new one";
+    return what + ": the earlier one";
+  }
+
+  // What still stands of the source, the target and the trash entries.
+  void describe_the_rest() {
+    if (r_.what == "rewrite") return;
+    std::string whole_at;  // where the whole entry stands once its source was being removed
+    for (const std::string& w : r_.whole) whole_at = w;
+    for (const std::string& p : order_) {
+      if (done(p)) continue;
+      const Now n = look(p);
+      if (!n.stands) continue;
+      if (r_.what == "image" && (p == r_.source.path || p == r_.target.path)) {
+        name(p, image_said(p, p == r_.target.path));
+      } else if (p == r_.source.path) {
+        if (r_.what == "copy" || whole_at.empty())
+          name(p, n.id == r_.source.id ? "its source, whole, at its name" : "its source");
+        else
+          name(p, "what is left of its source, which was being removed: the whole entry is " +
+                      std::string(has("trash", whole_at) ? "in the trash as " : "at ") + whole_at);
+      } else if (p == r_.target.path && r_.what == "new") {
+        // Made whole beside its name and put in with one step.
+        name(p, "the new file, whole");
+      } else if (p == r_.target.path) {
+        if (n.id == r_.target.id)
+          name(p, "its target: the entry that stood there before, not replaced");
+        else if (is_part(n.id))
+          name(p, std::string("its target: the whole copy") + (r_.what == "copy" ? "" : " of the entry"));
+        else if (r_.what != "copy" && n.id == r_.source.id)
+          name(p, "its target: the entry, moved there whole");
+        else if (r_.whole.count(p) > 0)
+          name(p, "its target: the whole entry");
+        else
+          name(p, "its target");
+      } else if (has("trash", p)) {
+        const std::string info = info_of(p);
+        const bool with_info = look(info).stands;
+        const std::string from = trashed_from().path;
+        name(p, std::string("in the trash") + (r_.whole.count(p) > 0 ? ", whole" : "") +
+                    (with_info ? ", with its info file " + info : ", without an info file") +
+                    (from.empty() ? std::string() : ": the entry that stood at " + from));
+        if (with_info) said_[info] = "the info file of " + p;
+      } else if (has("info", p)) {
+        if (!done(p)) name(p, "a trash info file");
+      } else {
+        // An entry noted of a kind dealt with above that is no longer the
+        // entry noted (or a record of the first form, without identities):
+        // named, never removed.
+        for (const Line& l : r_.entries) {
+          if (l.path != p) continue;
+          std::string what = described(l.key);
+          if (l.id.known && !(n.id == l.id)) what += ", though not the entry it made there";
+          name(p, what);
+          break;
+        }
+      }
+    }
+    // An info file described with its entry is not listed again.
+    named_.erase(std::remove_if(named_.begin(), named_.end(),
+                                [this](const std::string& p) { return said_.at(p).rfind("the info file of ", 0) == 0; }),
+                 named_.end());
+  }
+
+  const Record& r_;
+  std::vector<std::string> order_;
+  std::map<std::string, std::map<std::string, Line>> noted_;
+  std::map<std::string, std::string> said_;
+  std::vector<std::string> named_, removed_, kept_;
+};
 
 }  // namespace
 
 void set_operation_records(const std::string& dir) {
   std::lock_guard<std::mutex> lock(g_dir_mutex);
   g_dir = dir;
+}
+
+void set_sole_run(bool sole) { g_sole_run = sole; }
+
+std::string this_run_words() {
+  int error = 0;
+  std::string start = process_start(static_cast<long>(::getpid()), error);
+  if (start.empty()) start = "-";
+  std::string boot = read_small("/proc/sys/kernel/random/boot_id");
+  if (boot.empty()) boot = "-";
+  char host[256] = {};
+  if (::gethostname(host, sizeof host - 1) != 0) host[0] = 0;
+  return std::to_string(::getpid()) + " " + start + " " + encode(boot) + " " + encode(host[0] != 0 ? host : "-");
+}
+
+bool run_has_ended(const std::string& words) {
+  const RunWords them = parse_run(words);
+  const RunWords me = parse_run(this_run_words());
+  if (them.ok && me.ok && them.host == me.host && them.boot != "-" && them.boot == me.boot) {
+    if (them.pid == me.pid && them.start == me.start) return false;  // this run
+    int error = 0;
+    const std::string start = process_start(them.pid, error);
+    if (start.empty() && error == ENOENT) return true;  // no such process
+    if (!start.empty()) return start != them.start;     // another process took its number
+  } else if (them.ok && me.ok && them.host == me.host && them.boot != "-" && me.boot != "-") {
+    return true;  // an earlier boot of this host
+  }
+  return g_sole_run.load();
 }
 
 OperationRecord::OperationRecord(const char* what, const std::string& source, const std::string& target) {
@@ -203,6 +752,8 @@ OperationRecord::OperationRecord(const char* what, const std::string& source, co
   a->what = what;
   a->source = source;
   a->target = target;
+  if (!source.empty()) a->source_id = ident_word(lstat_ident(source));
+  if (!target.empty()) a->target_id = ident_word(lstat_ident(target));
   t_active = a;
 }
 
@@ -217,11 +768,63 @@ OperationRecord::~OperationRecord() {
   delete a;
 }
 
-void note_entry(LeftEntry kind, const std::string& path) {
-  Active* a = t_active;
-  if (a == nullptr || !open_record(*a)) return;
-  if (!put(a->fd, std::string(kKindWords[static_cast<int>(kind)]) + " " + encode(path) + "\n")) a->failed = true;
+void note_entry(LeftEntry kind, const std::string& path, const std::string& of) {
+  std::string line = std::string(kKindWords[static_cast<int>(kind)]) + " " + encode(path) + " " +
+                     ident_word(lstat_ident(path));
+  if (!of.empty()) line += " " + encode(of);
+  add_line(line + "\n");
 }
+
+void note_whole(const std::string& path) { add_line("whole " + encode(path) + "\n"); }
+
+void note_only_copy() { add_line("only\n"); }
+
+std::string write_lasting_record(const char* prefix, const std::string& first_line, const std::string& text) {
+  const std::string dir = records_dir();
+  if (dir.empty()) return {};
+  if (call_mkdir(dir, 0700) != 0 && errno != EEXIST) return {};
+  std::string path;
+  const int fd = create_unique_file(dir, (std::string(prefix) + "-").c_str(), kRecordSuffix, path);
+  if (fd < 0) return {};
+  const bool ok = put(fd, first_line + "run " + this_run_words() + "\n" + text);
+  ::close(fd);
+  if (ok) return path;
+  plain_unlink(path);
+  return {};
+}
+
+bool append_to_record(const std::string& path, const std::string& text) {
+  if (path.empty()) return false;
+  const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool ok = put(fd, text);
+  ::close(fd);
+  return ok;
+}
+
+void remove_record(const std::string& path) {
+  if (!path.empty()) plain_unlink(path);
+}
+
+std::vector<std::string> lasting_records(const std::string& dir, const char* prefix) {
+  std::vector<std::string> out;
+  const std::string head = std::string(prefix) + "-";
+  if (DIR* d = ::opendir(dir.c_str())) {
+    while (dirent* e = ::readdir(d)) {
+      const std::string name = e->d_name;
+      const size_t s = std::strlen(kRecordSuffix);
+      if (name.size() > head.size() + s && name.compare(0, head.size(), head) == 0 &&
+          name.compare(name.size() - s, s, kRecordSuffix) == 0)
+        out.push_back(join_path(dir, name));
+    }
+    ::closedir(d);
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+std::string record_word(const std::string& path) { return encode(path); }
+std::string record_path(const std::string& word) { return decode(word); }
 
 std::vector<std::string> interrupted_operations(const std::string& dir) {
   std::vector<std::string> names;
@@ -250,11 +853,17 @@ std::vector<std::string> interrupted_operations(const std::string& dir) {
       text.resize(got > 0 ? static_cast<size_t>(got) : 0);
     }
     ::close(fd);
-    const std::string line = notice(text);
-    if (!line.empty()) {
-      lines.push_back(line);
-      plain_unlink(path);
-    } else if (whole && std::string_view(kFirstLine).starts_with(text)) {
+    Record record;
+    if (parse(text, record)) {
+      // A run that may still be going keeps its record, and what it names.
+      if (record.v2 && !run_has_ended(record.run)) continue;
+      if (!record.v2 && !g_sole_run.load()) continue;
+      Reading reading(record);
+      const std::string line = reading.run();
+      if (!line.empty()) lines.push_back(line);
+      if (!reading.keep_record()) plain_unlink(path);
+    } else if (whole && (std::string_view(kFirstLine).starts_with(text) ||
+                         std::string_view(kFirstLineV1).starts_with(text))) {
       plain_unlink(path);  // ended before its first line was out: no step of it had run
     }
     // Anything else is no record of ours: left as it is.

@@ -1,17 +1,27 @@
 // Records of the file operations in progress, so that the next start can
-// name what an operation that the end of its run (a crash, a kill, a power
-// cut) stopped in its middle left behind.
+// deal with what an operation that the end of its run (a crash, a kill, a
+// power cut) stopped in its middle left behind.
 //
 // While an operation of more than one step runs (a copy, a move with a
 // replacement or across file systems, a delete into the trash, an image
-// save, a rename where the file system takes no flags), it keeps a small
-// record in the records folder: what it does, its source and target, and
-// each entry it makes or moves on its way, noted before the step that makes
-// or moves it. The record is written at the first such step (an operation
-// that finishes in one step writes none) and goes when the operation ends,
-// whatever its result. A record still there at the next start is one that
-// an ended run left: interrupted_operations names every entry of it that
-// stands, and removes it.
+// save, a rename where the file system takes no flags, the rewrite of a
+// whole file through its replacement), it keeps a small record in the
+// records folder: the run it belongs to, what it does, its source and
+// target, and each entry it makes or moves on its way, with the entry's
+// identity (device and inode) once it is made. The record is written at the
+// first such step (an operation that finishes in one step writes none) and
+// goes when the operation ends, whatever its result.
+//
+// A record still there at the next start is one that an ended run left
+// (a run that is still going, which only a home folder without a lock lets
+// happen, keeps its records: run_has_ended). interrupted_operations then
+// removes what of it is the program's own and holds nothing that is not
+// elsewhere (a copy of a source that stands whole, an empty entry made to take
+// a name, a second name of an entry, scratch files, an unfinished rewrite),
+// each only while it is still the entry the record noted, and names in the
+// log what stands of the rest and what each entry holds. A record whose
+// entries hold the only copy of something of the user's stays, so that every
+// start names them until they are dealt with; any other record goes.
 //
 // Threads: an operation's record belongs to the thread that runs it; the
 // steps of an operation run inside another go into the outer one's record.
@@ -26,14 +36,28 @@ namespace platform {
 // (the default) writes none.
 void set_operation_records(const std::string& dir);
 
+// Whether this run alone works from its home folder (it holds the folder's
+// lock): then a record whose run cannot be told to be going or ended is one
+// of an ended run. True until set otherwise.
+void set_sole_run(bool sole);
+// This run in one line of words: its process id, its start time (in the
+// kernel's clock ticks since boot), the boot's id and the host's name.
+std::string this_run_words();
+// True when the run named by words (this_run_words of some run) has ended:
+// a run of this host and boot whose process no longer runs, a run of an
+// earlier boot of this host; and, where that cannot be told (another host,
+// no /proc, words of another form), when this run alone works from the home
+// folder. This run itself has not ended.
+bool run_has_ended(const std::string& words);
+
 // The record of one operation, written at its first noted step and removed
 // when this object goes. Inside another operation of the same thread it is
 // no record of its own.
 class OperationRecord {
  public:
-  // what: "copy", "move", "trash", "rename", "image" or "new" (a new file
-  // made whole beside its name, then put in); source and target
-  // the entries it takes and makes ("" when there is none).
+  // what: "copy", "move", "trash", "rename", "image", "rewrite" or "new" (a
+  // new file made whole beside its name, then put in); source and target the
+  // entries it takes and makes ("" when there is none).
   OperationRecord(const char* what, const std::string& source, const std::string& target);
   ~OperationRecord();
   OperationRecord(const OperationRecord&) = delete;
@@ -55,12 +79,45 @@ enum class LeftEntry {
   scratch,      // a scratch file being written
 };
 // Notes path, in the record of this thread's operation in progress (when
-// there is one), before the step that makes or moves an entry there.
-void note_entry(LeftEntry kind, const std::string& path);
+// there is one): before the step that moves an entry there (in_trash), else
+// once the step has made it, so that the record holds the identity of the
+// entry made (an entry at that name with another identity is not the
+// operation's). of names the entry it belongs to (an image's name, for its
+// new and its kept image). The same path noted again takes the identity it
+// has then.
+void note_entry(LeftEntry kind, const std::string& path, const std::string& of = std::string());
+// Notes that the entry at path is now whole (a rewrite's scratch file
+// before its rename; a copy across file systems before its source goes).
+void note_whole(const std::string& path);
+// Notes that the operation's new bytes hold something the user has nowhere
+// else (a puzzle saved from the grid): a whole scratch file of it is kept
+// and named at every start, never removed.
+void note_only_copy();
 
-// The records that an earlier run left in dir: for each, one line (with its
-// line end) naming the operation and every entry of it that stands, each
-// with what it is. Each record is removed once read.
+// ---- Records that outlast one call ----------------------------------------------------------
+// Something of the user's that waits in a file of the program's own across
+// calls (puzzles of a Cut waiting for a paste) keeps a record of its own in
+// the records folder, "NAME-XXXXXX.rec" for a prefix NAME other than "op",
+// which its owner reads at the next start. Its text begins with the owner's
+// first line and then "run " with this_run_words().
+//
+// Writes such a record (first_line, the run, then text); its path, or ""
+// when no records folder is set or it could not be written whole.
+std::string write_lasting_record(const char* prefix, const std::string& first_line, const std::string& text);
+// Appends text to such a record; false when it could not.
+bool append_to_record(const std::string& path, const std::string& text);
+// Removes such a record (nothing for "").
+void remove_record(const std::string& path);
+// The paths of the records with that prefix in dir, in name order.
+std::vector<std::string> lasting_records(const std::string& dir, const char* prefix);
+// A path as one word of a record, and back.
+std::string record_word(const std::string& path);
+std::string record_path(const std::string& word);
+
+// The records that ended runs left in dir: for each, one line (with its line
+// end) saying what the next start did with each entry (see above), or
+// nothing for a rewrite of which nothing stands. Records of runs that may
+// still be going are left as they are.
 std::vector<std::string> interrupted_operations(const std::string& dir);
 
 }  // namespace platform

@@ -23,19 +23,6 @@ const char* kind_of(const struct stat& st) {
   return "a device";
 }
 
-// "STEM-kept-XXXXXX.EXT" beside path ("STEM-kept-XXXXXX" for a name without
-// an ending).
-std::string kept_name(const std::string& path) {
-  const std::string dir = platform::dir_name(path);
-  const size_t slash = path.rfind('/');
-  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  const size_t dot = name.rfind('.');
-  const bool ending = dot != std::string::npos && dot > 0;
-  const std::string stem = ending ? name.substr(0, dot) : name;
-  const std::string ext = ending ? name.substr(dot) : std::string();
-  return platform::join_path(dir, stem + "-kept-" + platform::scratch_tail() + ext);
-}
-
 // A link to a plain file of exactly size bytes.
 bool links_to_file_of(const std::string& path, long long size) {
   struct stat st;
@@ -55,18 +42,15 @@ bool own_file_ready(const std::string& path, long long follow_size) {
     return false;
   }
   // Never written through, emptied or removed: kept under a new name.
-  int error = EEXIST;
-  for (int attempt = 0; attempt < 100 && error == EEXIST; attempt++) {
-    const std::string kept = kept_name(path);
-    error = platform::rename_entry(path, kept).error;
-    if (error == 0) {
-      log_printf(3, "Not the program's own file: %s (%s) kept as %s\n", path.c_str(), kind_of(st), kept.c_str());
-      return true;
-    }
+  std::string kept;
+  const platform::FileOpResult r = platform::move_aside_kept(path, kept);
+  if (r.ok()) {
+    log_printf(3, "Not the program's own file: %s (%s) kept as %s\n", path.c_str(), kind_of(st), kept.c_str());
+    return true;
   }
   log_printf(3, "Not the program's own file: %s (%s) can't be moved aside (%s), left as it is\n", path.c_str(),
-             kind_of(st), platform::error_text(error).c_str());
-  errno = error;
+             kind_of(st), platform::error_text(r.error).c_str());
+  errno = r.error;
   return false;
 }
 

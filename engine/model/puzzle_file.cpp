@@ -901,6 +901,10 @@ int insert_puzzle(int index, const char* title, const ShownRecord& shown) {
   if (!begin_pfile_rewrite(path, kTexts, records_in, rw)) return 0;
   const FileHandle& f = rw.src;
   platform::ReplacementFile& out = rw.out;
+  // The new record is the grid's puzzle, found in no file yet: should the run
+  // end before the rename, the next start keeps the whole new file and names
+  // it.
+  out.holds_only_copy();
   const PfileHeader& h = rw.header;
   const int count = rw.count;
   if (count > MAX_COUNT_BEFORE_INSERT) {

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -24,6 +26,7 @@
 #include "platform/file_calls.h"
 #include "platform/file_ops.h"
 #include "platform/files.h"
+#include "platform/op_records.h"
 #include "platform/paths.h"
 
 int haveorgiload = 0;
@@ -62,6 +65,8 @@ CutRecords g_last_removal;
 // Cut puzzles that a put-back could place nowhere else stay in the clipboard
 // file: their number (0: it holds none such).
 int g_clipboard_keeps = 0;
+// The record that names those for the next start (op_records.h); empty: none.
+std::string g_clipboard_keeps_record;
 // The clipboard file at its name is this run's own (written by it, or gone
 // since): one this run finds there was left by a run that ended while cut
 // puzzles waited in it, or kept such when no put-back could place them.
@@ -71,6 +76,7 @@ const EngineState kCutState{[] {
   g_last_copy = CutRecords{};
   g_last_removal = CutRecords{};
   g_clipboard_keeps = 0;
+  g_clipboard_keeps_record.clear();
   g_clipboard_ours = false;
 }};
 
@@ -248,18 +254,38 @@ bool take_record_entry(char* url) {
 
 const char* plural(int n) { return n == 1 ? "" : "s"; }
 
+// ---- The record of cut puzzles in no puzzle file ---------------------------------------------
+
+constexpr char kCutRecordPrefix[] = "cut";
+constexpr char kCutRecordFirstLine[] = "vorel cut puzzles 1\n";
+
+// A record's bytes in one number (FNV-1a), to know it again in another file.
+uint64_t record_hash(const uint8_t* rec) {
+  uint64_t h = 0xcbf29ce484222325ULL;
+  for (int i = 0; i < g_record_size; i++) h = (h ^ rec[i]) * 0x100000001b3ULL;
+  return h;
+}
+
+// Notes in the record (when there is one) that the file at path keeps the
+// cut puzzles, before the step that puts them there.
+void note_keeper(const std::string& record, const std::string& path) {
+  platform::append_to_record(record, "keeper " + platform::record_word(path) + "\n");
+}
+
 // ---- The file that keeps cut records -----------------------------------------------------
 
 // Moves the file at from to a new name, "cut-puzzles-XXXXXX.sud", in the
 // home's puzzle folder, where the explorer shows it, else (that folder gone,
 // not writable, on another file system) in the home folder; never replacing
 // anything (a rename: no room on the disk needed). 0 with the new path in
-// to, or the errno.
-int move_aside(const std::string& from, std::string& to) {
+// to, or the errno. The record of the cut puzzles the file keeps (when
+// given) notes each name before the rename to it.
+int move_aside(const std::string& from, std::string& to, const std::string& record = std::string()) {
   int error = EEXIST;
   for (const std::string& dir : {home_puzzle_folder(), home_folder()}) {
     for (int attempt = 0; attempt < 100; attempt++) {
       const std::string name = platform::join_path(dir, "cut-puzzles-" + platform::scratch_tail() + ".sud");
+      note_keeper(record, name);
       const platform::FileOpResult r = platform::rename_entry(from, name);
       if (r.ok()) {
         to = name;
@@ -305,7 +331,7 @@ bool free_clipboard(bool* moved_waiting = nullptr) {
   if (!waiting && g_clipboard_keeps == 0) return true;
   const int count = waiting ? g_cut_waiting.count() : g_clipboard_keeps;
   std::string aside;
-  const int error = move_aside(clip, aside);
+  const int error = move_aside(clip, aside, waiting ? g_cut_waiting.record : g_clipboard_keeps_record);
   if (error == ENOENT) {
     // Gone meanwhile: nothing of theirs to keep.
     if (waiting) g_cut_waiting.file.clear();
@@ -324,6 +350,9 @@ bool free_clipboard(bool* moved_waiting = nullptr) {
   } else {
     log_printf(3, "%d cut puzzle%s kept in %s\n", count, plural(count), aside.c_str());
     g_clipboard_keeps = 0;
+    // The log says where they are.
+    platform::remove_record(g_clipboard_keeps_record);
+    g_clipboard_keeps_record.clear();
   }
   return true;
 }
@@ -405,7 +434,9 @@ int copy_records(const uint16_t* indices, int count, const ShownRecord* shown) {
   // The clipboard as it was: waiting records moved aside come back.
   const auto restore = [&] {
     std::string& kept = g_cut_waiting.file;
-    if (moved_waiting && platform::rename_entry(kept, target).ok()) kept = target;
+    if (!moved_waiting) return;
+    note_keeper(g_cut_waiting.record, target);
+    if (platform::rename_entry(kept, target).ok()) kept = target;
   };
   platform::ReplacementFile out;
   if (!out.open_at_name(target, REWRITE_FILE_NAME)) {
@@ -437,7 +468,7 @@ int copy_records(const uint16_t* indices, int count, const ShownRecord* shown) {
   return 1;
 }
 
-int cut_records(const uint16_t* indices, int count, int follow, const ShownRecord* shown) {
+int cut_records(const uint16_t* indices, int count, int follow, const ShownRecord* shown, bool cut_off) {
   if (count <= 0 || indices == nullptr) return -2;
   const std::string path = current_pfile_path();
   PfileRewrite rw;
@@ -510,7 +541,25 @@ int cut_records(const uint16_t* indices, int count, int follow, const ShownRecor
     ok = copy_record(src.get(), i, out);
     to++;
   }
-  if (!commit_rewrite(rw, ok)) return -2;
+  // A Cut's records leave the file with the rename: the record that names
+  // them, and the clipboard file that keeps them, comes first.
+  if (ok && cut_off) {
+    std::string text = "file " + platform::record_word(path) + "\ncount " + std::to_string(n - kept) + "\n";
+    for (int i = 0; ok && i < n; i++) {
+      if (!chosen[i]) continue;
+      uint8_t rec[g_record_size];
+      ok = read_record(src.get(), i, rec);
+      char word[24];
+      std::snprintf(word, sizeof word, "%016llx", static_cast<unsigned long long>(record_hash(rec)));
+      text += std::string("hash ") + word + "\n";
+    }
+    text += "keeper " + platform::record_word(home_file(CLIPBOARD_FILE_NAME)) + "\n";
+    if (ok) removal.record = platform::write_lasting_record(kCutRecordPrefix, kCutRecordFirstLine, text);
+  }
+  if (!commit_rewrite(rw, ok)) {
+    platform::remove_record(removal.record);
+    return -2;
+  }
   g_case_num = cut.case_num;
   g_puzzle_count = kept;
   g_last_removal = std::move(removal);
@@ -589,6 +638,7 @@ int paste_records(int position, const ShownRecord& shown) {
   g_puzzle_count = total;
   if (g_cut_waiting.count() > 0 && g_cut_waiting.file == home_file(CLIPBOARD_FILE_NAME)) {
     // The records of the Cut have a place now.
+    platform::remove_record(g_cut_waiting.record);
     g_cut_waiting = CutRecords{};
   } else {
     // Those of an earlier Cut, kept aside, keep theirs among the file's.
@@ -724,9 +774,11 @@ std::string own_name(const std::string& dir, const std::string& stem, int n) {
 // The file kept, which holds the records alone, given a name of their own in
 // dir (never a name in use): renamed there, else copied (then the kept file
 // goes when it is the program's own, aside). Its new path, or empty.
-std::string move_kept_file(const std::string& kept, bool aside, const std::string& dir, const std::string& stem) {
+std::string move_kept_file(const std::string& kept, bool aside, const std::string& dir, const std::string& stem,
+                           const std::string& record) {
   for (int n = 1; n <= 100; n++) {
     const std::string path = own_name(dir, stem, n);
+    note_keeper(record, path);
     const platform::FileOpResult moved = platform::rename_entry(kept, path);
     if (moved.ok()) return path;
     if (moved.error == EEXIST) continue;
@@ -747,6 +799,7 @@ std::string move_kept_file(const std::string& kept, bool aside, const std::strin
 std::string new_file_of(const std::string& dir, const std::string& stem, const CutRecords& cut) {
   for (int n = 1; n <= 100; n++) {
     const std::string path = own_name(dir, stem, n);
+    note_keeper(cut.record, path);
     const int fd = platform::call_open(path, O_WRONLY | O_CREAT | O_EXCL, platform::NEW_FILE_MODE);
     if (fd < 0) {
       if (errno == EEXIST) continue;
@@ -796,6 +849,7 @@ CutRecords note_cut_records(const uint16_t* indices, int count) {
   if (indices != nullptr && count > 0) cut.positions.assign(indices, indices + count);
   std::sort(cut.positions.begin(), cut.positions.end());
   cut.positions.erase(std::unique(cut.positions.begin(), cut.positions.end()), cut.positions.end());
+  if (removal.path == cut.path) cut.record = std::move(removal.record);
   if (removal.path == cut.path && removal.number_moved) {
     cut.number_moved = true;
     cut.last_used = removal.last_used;
@@ -822,6 +876,8 @@ CutRecords note_cut_records(const uint16_t* indices, int count) {
       // Only the clipboard file may hold them: it is kept, never deleted.
       cut.records.clear();
       g_clipboard_keeps = n;
+      platform::remove_record(g_clipboard_keeps_record);
+      g_clipboard_keeps_record = cut.record;
       log_printf(3, "%d cut puzzle%s kept in %s\n", n, plural(n), clip_path.c_str());
     }
   } else {
@@ -850,13 +906,14 @@ PutBack put_back_records(const CutRecords& cut, bool into_their_file) {
   std::string kept = holds_records(cut.file, cut) ? cut.file : std::string();
   if (!kept.empty() && kept == clip) {
     std::string aside;
-    if (move_aside(clip, aside) == 0) kept = aside;
+    if (move_aside(clip, aside, cut.record) == 0) kept = aside;
   }
   const bool aside = !kept.empty() && kept != clip;
   if (into_their_file) {
     r.positions = insert_records(cut.path, cut);
     if (!r.positions.empty()) {
       if (aside) platform::plain_unlink(kept);
+      platform::remove_record(cut.record);
       r.path = cut.path;
       r.position = r.positions.front();
       log_printf(4, "%d cut puzzle%s put back in %s, from number %d\n", r.count, plural(r.count), cut.path.c_str(),
@@ -871,10 +928,12 @@ PutBack put_back_records(const CutRecords& cut, bool into_their_file) {
   r.position = 0;
   r.own_file = true;
   for (const std::string& dir : dirs) {
-    r.path = kept.empty() ? new_file_of(dir, stem, cut) : move_kept_file(kept, aside, dir, stem);
+    r.path = kept.empty() ? new_file_of(dir, stem, cut) : move_kept_file(kept, aside, dir, stem, cut.record);
     if (r.path.empty()) continue;
     log_printf(3, "%d cut puzzle%s could not go back to %s: kept in %s\n", r.count, plural(r.count),
                cut.path.c_str(), r.path.c_str());
+    // The log says where they are.
+    platform::remove_record(cut.record);
     return r;
   }
   if (!kept.empty()) {
@@ -883,6 +942,7 @@ PutBack put_back_records(const CutRecords& cut, bool into_their_file) {
     r.path = kept;
     log_printf(3, "%d cut puzzle%s could not go back to %s: kept in %s\n", r.count, plural(r.count),
                cut.path.c_str(), r.path.c_str());
+    platform::remove_record(cut.record);
     return r;
   }
   r.position = -1;
@@ -893,10 +953,125 @@ PutBack put_back_records(const CutRecords& cut, bool into_their_file) {
   if (again) {
     g_cut_waiting = cut;
     g_cut_waiting.file.clear();
+  } else {
+    platform::remove_record(cut.record);
   }
   log_printf(3, "%d cut puzzle%s could not go back to %s, nor into a file of their own%s\n", r.count,
              plural(r.count), cut.path.c_str(), again ? ": they wait for the next try" : "");
   return r;
+}
+
+namespace {
+
+// The hashes of the records of the puzzle file at path (with through_link,
+// also through a link to it), or false when it is no puzzle file that can be
+// read.
+bool record_hashes(const std::string& path, bool through_link, std::vector<uint64_t>& out) {
+  out.clear();
+  FileHandle f(through_link ? open_file(path, O_RDONLY) : open_own_file(path));
+  PfileHeader h;
+  if (!f.ok() || !read_header(f.get(), h) || !is_pfile_header(h)) return false;
+  const int n = records_in(f.get(), h);
+  for (int i = 0; i < n; i++) {
+    uint8_t rec[g_record_size];
+    if (!read_record(f.get(), i, rec)) return false;
+    out.push_back(record_hash(rec));
+  }
+  return true;
+}
+
+// True when have holds every hash of want (as often as want does).
+bool holds_all(std::vector<uint64_t> have, const std::vector<uint64_t>& want) {
+  std::sort(have.begin(), have.end());
+  std::vector<uint64_t> w = want;
+  std::sort(w.begin(), w.end());
+  return std::includes(have.begin(), have.end(), w.begin(), w.end());
+}
+
+const char* are(int n) { return n == 1 ? "is" : "are"; }
+
+}  // namespace
+
+std::vector<std::string> cut_puzzles_of_earlier_runs(const std::string& dir) {
+  std::vector<std::string> lines;
+  const std::string clip = home_file(CLIPBOARD_FILE_NAME);
+  for (const std::string& record : platform::lasting_records(dir, kCutRecordPrefix)) {
+    FileHandle f(open_own_file(record));
+    std::string text(1 << 20, '\0');
+    const ssize_t got = f.ok() ? platform::read_full(f.get(), text.data(), text.size()) : -1;
+    if (got <= 0 || got == static_cast<ssize_t>(text.size())) continue;
+    text.resize(static_cast<size_t>(got));
+    if (text.rfind(kCutRecordFirstLine, 0) != 0) continue;
+    std::string run, file;
+    std::vector<uint64_t> hashes;
+    std::vector<std::string> keepers;
+    size_t at = std::strlen(kCutRecordFirstLine);
+    while (at < text.size()) {
+      size_t end = text.find('\n', at);
+      if (end == std::string::npos) break;  // a line cut short by the end
+      const std::string line = text.substr(at, end - at);
+      at = end + 1;
+      const size_t blank = line.find(' ');
+      if (blank == std::string::npos) continue;
+      const std::string key = line.substr(0, blank), value = line.substr(blank + 1);
+      if (key == "run") run = value;
+      if (key == "file") file = platform::record_path(value);
+      if (key == "hash") hashes.push_back(std::strtoull(value.c_str(), nullptr, 16));
+      if (key == "keeper") keepers.push_back(platform::record_path(value));
+    }
+    // A run that may still be going keeps its record.
+    if (!platform::run_has_ended(run)) continue;
+    const int n = static_cast<int>(hashes.size());
+    if (file.empty() || n == 0) {
+      platform::remove_record(record);
+      continue;
+    }
+    // The ones their file lacks.
+    std::vector<uint64_t> in_file, missing;
+    record_hashes(file, true, in_file);
+    std::sort(in_file.begin(), in_file.end());
+    for (const uint64_t h : hashes) {
+      const auto it = std::lower_bound(in_file.begin(), in_file.end(), h);
+      if (it != in_file.end() && *it == h)
+        in_file.erase(it);
+      else
+        missing.push_back(h);
+    }
+    if (missing.empty()) {
+      // All back: a file of the program's that kept exactly them goes.
+      for (const std::string& keeper : keepers) {
+        std::vector<uint64_t> held;
+        if (!record_hashes(keeper, false, held) || held.size() != hashes.size() || !holds_all(held, hashes)) continue;
+        if (platform::plain_unlink(keeper) != 0) continue;
+        lines.push_back(std::to_string(n) + " cut puzzle" + plural(n) + " of an earlier run " + are(n) +
+                        " back in " + file + ": " + keeper + ", which kept them too, was removed\n");
+      }
+      platform::remove_record(record);
+      continue;
+    }
+    // The file that keeps them: the last one noted that holds them all.
+    std::string holder;
+    for (auto it = keepers.rbegin(); it != keepers.rend() && holder.empty(); ++it) {
+      std::vector<uint64_t> held;
+      if (record_hashes(*it, false, held) && holds_all(held, missing)) holder = *it;
+    }
+    const int k = static_cast<int>(missing.size());
+    if (holder.empty()) {
+      lines.push_back(std::to_string(k) + " cut puzzle" + plural(k) + " of an earlier run " + are(k) +
+                      " missing from " + file + ", and no file that kept them holds them now\n");
+      platform::remove_record(record);
+      continue;
+    }
+    // The clipboard file is the next Copy's: they go aside first, where the
+    // explorer shows them.
+    if (holder == clip) {
+      std::string aside;
+      if (move_aside(clip, aside, record) == 0) holder = aside;
+    }
+    lines.push_back(std::to_string(k) + " cut puzzle" + plural(k) + " of an earlier run, missing from " + file +
+                    ", " + are(k) + " kept in " + holder + "\n");
+  }
+  return lines;
 }
 
 void cut_records_after_insert(const std::string& path, int index) { waiting_after_insert(path, {index}); }

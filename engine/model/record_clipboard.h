@@ -86,8 +86,12 @@ int copy_records(const uint16_t* indices, int count, const ShownRecord* shown);
 // record shown (the same entry of shown; none is removed otherwise). The new
 // index of record follow, -1 when it was removed (or is not in the file), -2
 // on failure (the file unchanged). Records of a Cut waiting to go back into
-// this file keep their place among the records that stay.
-int cut_records(const uint16_t* indices, int count, int follow, const ShownRecord* shown);
+// this file keep their place among the records that stay. With cut (the
+// removal of a Cut, whose Copy put them into the clipboard file), a record
+// in the records folder says, before the file loses them, which records the
+// file lacks and which file keeps them, for the next start should the run end
+// before they have a place again (cut_puzzles_of_earlier_runs).
+int cut_records(const uint16_t* indices, int count, int follow, const ShownRecord* shown, bool cut = false);
 // Inserts every record of the clipboard file before position (at most the
 // file's count; where the list showed no record, at the file's end as it is
 // now), the record shown there, each with a new id; the number pasted
@@ -129,6 +133,9 @@ struct CutRecords {
   ShownRecord last_used_record;
   bool stand_in_none = false;
   ShownRecord stand_in_record;
+  // The record that names them for the next start while they are in no
+  // puzzle file (cut_records); empty: none.
+  std::string record;
   int count() const { return static_cast<int>(records.size() / g_record_size); }
 };
 // The clipboard's records were cut from the current puzzle file, named there
@@ -172,6 +179,17 @@ int index_after_put_back(const PutBack& back, int index);
 // waiting to go back there keep their place among its records.
 void cut_records_after_insert(const std::string& path, int index);
 void cut_records_after_removal(const std::string& path, int index);
+
+// The records of Cuts that ended runs (a crash, a kill) left, in the records
+// folder dir: for each, the lines (with their line ends) for the log. Cut
+// puzzles still missing from their file are named with the file that keeps
+// them, at every start until they are back or that file is gone; the
+// clipboard file keeping them is first moved aside into the home's puzzle
+// folder ("cut-puzzles-XXXXXX.sud"), where the explorer shows it. Once they
+// are all back in their file, a file of the program's that kept them too is
+// removed (said) and the record goes. Records of runs that may still be
+// going are left as they are.
+std::vector<std::string> cut_puzzles_of_earlier_runs(const std::string& dir);
 
 // ---- Backup and reloads --------------------------------------------------------------------
 // Remembers the current puzzle and writes its cube and settings block to the

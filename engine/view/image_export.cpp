@@ -135,10 +135,12 @@ class ExportColours {
 // never touched. The save's record notes it as the kind of entry it is.
 class ScratchFile {
  public:
-  ScratchFile(const std::string& dir, const char* kind, const char* suffix, platform::LeftEntry note) {
+  // of: the image's name the file belongs to, for the record.
+  ScratchFile(const std::string& dir, const char* kind, const char* suffix, platform::LeftEntry note,
+              const std::string& of = std::string()) {
     fd_ = platform::create_unique_file(dir, (std::string(platform::SCRATCH_FILE_PREFIX) + kind).c_str(), suffix, path_);
     if (fd_ >= 0)
-      platform::note_entry(note, path_);
+      platform::note_entry(note, path_, of);
     else
       error_ = errno;
   }
@@ -238,7 +240,7 @@ int make_kept(ImageFile& f, Make make) {
   for (int attempt = 0; attempt < 1000; attempt++) {
     const std::string name = platform::join_path(dir, kept_prefix() + platform::scratch_tail() + ".png");
     if (make(name) == 0) {
-      platform::note_entry(platform::LeftEntry::kept_image, name);
+      platform::note_entry(platform::LeftEntry::kept_image, name, f.path);
       f.kept = name;
       return 0;
     }
@@ -261,7 +263,7 @@ int copy_aside(ImageFile& f, const struct stat& st) {
   std::string name;
   const int out = platform::create_unique_file(platform::dir_name(f.place), kept_prefix().c_str(), ".png", name);
   if (out < 0) return errno;
-  platform::note_entry(platform::LeftEntry::kept_image, name);
+  platform::note_entry(platform::LeftEntry::kept_image, name, f.path);
   f.kept = name;
   int error = 0;
   const int in = ::open(f.place.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
@@ -550,7 +552,7 @@ int export_image(const char* name, const uint8_t* pixels, int width, int height,
   }
   for (int i = 0; i < file_count; i++) {
     ImageFile& f = *files[i];
-    f.fresh.emplace(platform::dir_name(f.place), "new-", ".png", platform::LeftEntry::new_image);
+    f.fresh.emplace(platform::dir_name(f.place), "new-", ".png", platform::LeftEntry::new_image, f.path);
     if (f.fresh->fd() < 0 || !f.fresh->close()) {
       log_not_saved(f, f.fresh->error());
       return 0;
@@ -623,16 +625,20 @@ int export_image(const char* name, const uint8_t* pixels, int width, int height,
 
   // 9. The conversions, each into its scratch file; only when both are
   // complete do they take the places of the files, together.
+  // A conversion puts a new file at the scratch name: the record notes the
+  // identity of each new image as it is then, to tell later which name holds
+  // it.
+  const auto converted = [&error](const char* bmp_path, const ImageFile& f) {
+    if (bmp_file_to_png(bmp_path, f.fresh->path().c_str()) != 0) {
+      error = errno;
+      return false;
+    }
+    platform::note_entry(platform::LeftEntry::new_image, f.fresh->path(), f.path);
+    return true;
+  };
   const ImageFile* failed = written ? nullptr : &image_png;
-  if (failed == nullptr && bmp_file_to_png(bmp.path().c_str(), image_png.fresh->path().c_str()) != 0) {
-    failed = &image_png;
-    error = errno;
-  }
-  if (failed == nullptr && thumbnail &&
-      bmp_file_to_png(thumb_bmp->path().c_str(), thumb_png.fresh->path().c_str()) != 0) {
-    failed = &thumb_png;
-    error = errno;
-  }
+  if (failed == nullptr && !converted(bmp.path().c_str(), image_png)) failed = &image_png;
+  if (failed == nullptr && thumbnail && !converted(thumb_bmp->path().c_str(), thumb_png)) failed = &thumb_png;
   if (failed == nullptr) failed = put_in_place(files, file_count, error);
   if (failed != nullptr) {
     log_not_saved(*failed, error);

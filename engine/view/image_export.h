@@ -18,8 +18,11 @@
 // either cannot be made or put in place, both names keep what they held.
 // Each new image takes its name in one rename, over the old file (kept
 // under a second name until both are in) or onto a free name, so that a run
-// ended at any moment leaves each name with its old file or its new image;
-// what else it left is named by the next start (op_records.h).
+// ended at any moment leaves each name with its old file or its new image.
+// The next start removes the scratch files it left, and says which name holds
+// the new image and which the earlier one; an earlier image whose name holds
+// the new one while another name still holds its earlier image is its only
+// copy, and is named at every start until it is dealt with (op_records.h).
 // Before anything is asked or written, a folder (or anything else that is
 // not a file or a link to one) at either name, or a file there that this user
 // may not write, refuses the save with a log line naming it. Anything else

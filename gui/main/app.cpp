@@ -197,8 +197,10 @@ bool MyApp::OnInit() {
   if (!platform::path_exists(home) || ::chdir(home.c_str()) != 0) fail_startup(STARTUP_NO_HOME);
 
   // One run per home folder, before any of its files is read or written: a
-  // second start ends here, having changed nothing. Where the file system
-  // gives no lock the run goes on, and its log says so below.
+  // second start ends here, having changed nothing. An entry the program
+  // never puts at the lock file's name is moved aside first and kept (the
+  // log says so below). Where the file system gives no lock the run goes on,
+  // and its log says so below.
   if (g_home_lock.take(home) == platform::HomeLock::State::kHeld) fail_startup(STARTUP_ALREADY_RUNNING);
 
   // The engine's hooks go in before its first call, load_defs.
@@ -252,6 +254,11 @@ bool MyApp::OnInit() {
   g_main_frame = new SimFrame(nullptr, kTitleProduct, wxPoint(at.x, at.y), wxSize(kFrameWidth, kFrameHeight), 0);
   g_main_frame->Hide();
   g_main_frame->SetBackgroundColour(frame_colour());
+  if (!g_home_lock.kept().empty())
+    log_text(("Not the program's own file: " + g_home_lock.path() + " (" + g_home_lock.kept_kind() + ") kept as " +
+              g_home_lock.kept() + "\n")
+                 .c_str(),
+             3);
   if (g_home_lock.state() == platform::HomeLock::State::kUnavailable)
     log_text(("No lock on " + g_home_lock.path() + " (" + platform::error_text(g_home_lock.error()) +
               "): a second start from this home folder is not stopped.\n")
@@ -297,7 +304,7 @@ bool MyApp::OnInit() {
 
   // What an earlier run that ended in the middle of a file operation left,
   // in the log, before this run makes any.
-  note_interrupted_operations(home);
+  note_interrupted_operations(home, g_home_lock.state() == platform::HomeLock::State::kTaken);
 
   // 26. The engine thread, with its head start.
   if (start_engine_thread(g_main_frame) != 0) fail_startup(STARTUP_NO_ENGINE_THREAD);

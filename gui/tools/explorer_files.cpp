@@ -31,7 +31,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr char kTempFolder[] = "_temp";
+constexpr const char* kTempFolder = EXPLORER_BUFFER_FOLDER;
 constexpr size_t kFolderAndName = 498;  // folder part plus new name
 
 // The entry waiting in the buffer, with what the three g_copied_entry_*
@@ -179,7 +179,7 @@ bool log_returned(const std::vector<ReturnedEntry>& returned) {
   bool back = false;
   for (const ReturnedEntry& r : returned) {
     log_text(returned_log_line(r).c_str(), 4);
-    back = back || (!r.trashed && !r.leftover);
+    back = back || (!r.trashed && (!r.leftover || (!r.origin.empty() && r.reason.empty())));
   }
   return back;
 }

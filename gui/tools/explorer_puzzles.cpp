@@ -204,7 +204,7 @@ bool delete_selected_puzzles(bool cut, bool agreed) {
   const int n = take_rows(rows, kDeleteLimit);
   EnginePark park;
   if (!park) return false;
-  const int follow = cut_records(g_copied_puzzles, n, g_puzzle_index, g_copied_shown);
+  const int follow = cut_records(g_copied_puzzles, n, g_puzzle_index, g_copied_shown, cut);
   if (follow == -2) return false;
   // The records of a Cut are now in the clipboard alone: they wait there for
   // a paste, and go back where they were cut from when none places them.

@@ -1007,10 +1007,14 @@ TEST_F(ImageExport, TheQuestionAndTheLogNameTheFilesTheSaveWrites) {
 // kill) before each of its calls that move or remove an entry in turn, and
 // also before each write of its files (the bitmaps, the PNG files, the dump
 // file's tag), in a child process: each name always holds its old file or
-// its new image, and everything else the save left is named by the next
-// start. Also where no hard link can be made (the old file is then kept as
-// a copy while the new ones go in). (With the writes counted, a region of
-// few rows keeps the steps few; a hard link or none changes no write.)
+// its new image. The
+// next start says which name holds which, removes the scratch files the save
+// left, and keeps only an earlier image whose name holds its new one while
+// the other name still holds its earlier one (its only copy), named at every
+// start until it is gone. Also where no hard link can be made (the old file
+// is then kept as a copy while the new ones go in). (With the writes
+// counted, a region of few rows keeps the steps few; a hard link or none
+// changes no write.)
 TEST_F(ImageExport, EndedAtAnyStepEachNameHoldsItsOldFileOrItsNewImage) {
   const std::string records = home_ / "records";
   const unsigned each[] = {platform::kMovesAndRemovals, platform::kMovesAndRemovals | platform::kWrites};
@@ -1023,7 +1027,7 @@ TEST_F(ImageExport, EndedAtAnyStepEachNameHoldsItsOldFileOrItsNewImage) {
         SCOPED_TRACE(std::string(thumbnails ? "with" : "without") + " a thumbnail" +
                      (links ? "" : ", no hard links") + (writes ? ", writes counted" : ""));
         g_defs.settings = thumbnails ? PREF_THUMBNAILS : 0;
-        int ends = 0;
+        int ends = 0, mixed = 0;
         for (long n = 0; n < 1000; n++) {
           fs::remove_all(home_.path() / "images");
           fs::create_directory(home_.path() / "images");
@@ -1045,21 +1049,52 @@ TEST_F(ImageExport, EndedAtAnyStepEachNameHoldsItsOldFileOrItsNewImage) {
           std::string notice;
           for (const std::string& line : platform::interrupted_operations(records)) notice += line;
           // Each name: its old file, or its new image with the old one's
-          // permission bits.
-          const auto holds = [&](const std::string& name, const std::string& old, unsigned width) {
-            if (read_text(image(name)) == old) return true;
+          // permission bits; the notice says which.
+          const auto holds_new = [&](const std::string& name, unsigned width) {
             return read_png(image(name)).width == width &&
                    (name != "Keep.png" || fs::status(image(name)).permissions() == fs::perms(0640));
           };
-          EXPECT_TRUE(holds("Keep.png", "the user's image", 60u)) << notice;
-          EXPECT_TRUE(holds("Keept.png", "the user's thumbnail", thumbnails ? 20u : 0u)) << notice;
-          // Anything else the save left is named.
+          const bool image_new = holds_new("Keep.png", 60u), thumb_new = thumbnails && holds_new("Keept.png", 20u);
+          EXPECT_TRUE(image_new || read_text(image("Keep.png")) == "the user's image") << notice;
+          EXPECT_TRUE(thumb_new || read_text(image("Keept.png")) == "the user's thumbnail") << notice;
+          if (!notice.empty()) {
+            EXPECT_NE(notice.find(image("Keep.png") + " (the image: " + (image_new ? "the new one" : "the earlier one") +
+                                  ")"),
+                      std::string::npos)
+                << notice;
+            if (thumbnails) {
+              EXPECT_NE(notice.find(image("Keept.png") + " (its thumbnail: " +
+                                    (thumb_new ? "the new one" : "the earlier one") + ")"),
+                        std::string::npos)
+                  << notice;
+            }
+          }
+          // What else stands in the folder is only the earlier image whose name
+          // holds the new one while the thumbnail is the earlier one, named as
+          // that at this start and the next.
+          std::vector<std::string> others;
           for (const auto& e : fs::directory_iterator(home_.path() / "images")) {
             const std::string name = e.path().filename().string();
-            if (name == "Keep.png" || name == "Keept.png") continue;
-            EXPECT_NE(notice.find(e.path().string() + " ("), std::string::npos) << name << " is not named: " << notice;
+            if (name != "Keep.png" && name != "Keept.png") others.push_back(e.path().string());
           }
-          EXPECT_TRUE(!fs::exists(records) || fs::is_empty(records));
+          if (thumbnails && image_new && !thumb_new) {
+            mixed++;
+            ASSERT_EQ(others.size(), 1u) << notice;
+            EXPECT_EQ(read_text(others[0]), "the user's image");
+            const std::string said = others[0] + " (the earlier " + image("Keep.png") +
+                                     ", kept until the new one was in: its only copy now)";
+            EXPECT_NE(notice.find(said), std::string::npos) << notice;
+            EXPECT_NE(notice.find("Named again at every start while " + others[0] + " stands.\n"), std::string::npos)
+                << notice;
+            std::string again;
+            for (const std::string& line : platform::interrupted_operations(records)) again += line;
+            EXPECT_NE(again.find(said), std::string::npos) << again;
+            fs::remove(others[0]);
+            for (const std::string& line : platform::interrupted_operations(records)) again += line;
+          } else {
+            EXPECT_TRUE(others.empty()) << others.front() << " is left; the notice: " << notice;
+          }
+          EXPECT_TRUE(!fs::exists(records) || fs::is_empty(records)) << notice;
           if (end == RunEnd::finished) {
             EXPECT_EQ(notice, "");
             EXPECT_EQ(images(), (std::vector<std::string>{"Keep.png", "Keept.png"}));
@@ -1070,6 +1105,7 @@ TEST_F(ImageExport, EndedAtAnyStepEachNameHoldsItsOldFileOrItsNewImage) {
         }
         // With its writes counted, the save ends in each row of its bitmap.
         EXPECT_GE(ends, writes ? height : thumbnails ? 4 : 2);
+        EXPECT_EQ(mixed >= 1, thumbnails);
       }
 }
 

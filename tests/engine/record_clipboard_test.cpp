@@ -27,6 +27,7 @@
 #include "platform/clock.h"
 #include "platform/file_ops.h"
 #include "platform/files.h"
+#include "platform/op_records.h"
 #include "support/gui_recorder.h"
 #include "tests/engine/engine_fixture.h"
 #include "tests/support/engine_waits.h"
@@ -811,6 +812,84 @@ TEST_F(RecordClipboard, ClosingEndedBeforeEachCallLeavesEveryCutPuzzleInAFile) {
       EXPECT_TRUE(twice);
     }
   }
+}
+
+// A Cut and the explorer's closing, ended before each call that moves or
+// removes an entry (a crash or a kill while the cut puzzles waited, or in the
+// first steps of the put-back): the next start names every cut puzzle its
+// file lacks, with the file that keeps it (the clipboard first moved aside
+// into the home's puzzle folder, where the explorer shows it), and names them
+// again at every start until they are back or that file is gone; once all
+// are back in their file, a file of the program's that kept them too is
+// removed, and said; no record stays then.
+TEST_F(RecordClipboard, CutPuzzlesARunEndedWithAreNamedAtEveryStartUntilTheyAreBack) {
+  const std::vector<uint16_t> rows = {1, 4};
+  const std::vector<std::string> cut_titles = {"P1", "P4"};
+  const fs::path records = home_ / "_operations";
+  const std::string file = pfile().string();
+  int named = 0, back_and_kept = 0;
+  RunEnd end = RunEnd::ended;
+  for (long n = 0; end == RunEnd::ended && n < 40; n++) {
+    SCOPED_TRACE("ended before call " + std::to_string(n));
+    reset_engine_state();
+    std::snprintf(g_home_dir, sizeof g_home_dir, "%s", home_.c_str());
+    fs::remove_all(records);
+    fs::remove(clipboard());
+    for (const fs::path& f : asides()) fs::remove(f);
+    make_file(6);
+    end = run_ended_before_call(n, [&] {
+      platform::set_operation_records(records.string());
+      const int k = static_cast<int>(rows.size());
+      if (copy_records(rows.data(), k, shown_now(rows.data(), k).data()) != 1) ::_exit(1);
+      if (cut_records(rows.data(), k, -1, shown_now(rows.data(), k).data(), true) != -1) ::_exit(1);
+      note_cut_records(rows.data(), k);
+      put_back_records(take_cut_records());
+      clear_record_clipboard();
+    });
+    ASSERT_NE(end, RunEnd::lost);
+    // Done by the run's own operations' records first, as at a start.
+    platform::interrupted_operations(records.string());
+    const auto start = [&] {
+      std::string said;
+      for (const std::string& line : cut_puzzles_of_earlier_runs(records.string())) said += line;
+      return said;
+    };
+    const std::string said = start();
+    const std::vector<std::string> in_file = titles(pfile());
+    int missing = 0;
+    for (const std::string& t : cut_titles) missing += std::count(in_file.begin(), in_file.end(), t) == 1 ? 0 : 1;
+    EXPECT_FALSE(fs::exists(clipboard()) && !said.empty() && said.find(clipboard().string()) != std::string::npos)
+        << said;
+    if (missing > 0) {
+      named++;
+      // Named with the file that keeps them, which holds each one missing.
+      ASSERT_EQ(missing, 2) << said;
+      const std::string prefix = "2 cut puzzles of an earlier run, missing from " + file + ", are kept in ";
+      ASSERT_EQ(said.rfind(prefix, 0), 0u) << said;
+      const std::string keeper = said.substr(prefix.size(), said.size() - prefix.size() - 1);
+      EXPECT_EQ(fs::path(keeper).parent_path(), home_ / "puzzle") << said;
+      const std::vector<std::string> held = titles(keeper);
+      for (const std::string& t : cut_titles) EXPECT_EQ(std::count(held.begin(), held.end(), t), 1) << t;
+      // Again at the next start; no more once the user has dealt with them.
+      EXPECT_EQ(start(), said);
+      fs::remove(keeper);
+      EXPECT_EQ(start(), "2 cut puzzles of an earlier run are missing from " + file +
+                             ", and no file that kept them holds them now\n");
+    } else if (!said.empty()) {
+      // Back in their file while a file of the program's kept them too: it goes.
+      back_and_kept++;
+      const std::string prefix = "2 cut puzzles of an earlier run are back in " + file + ": ";
+      ASSERT_EQ(said.rfind(prefix, 0), 0u) << said;
+      const size_t comma = said.find(", which kept them too, was removed\n");
+      ASSERT_NE(comma, std::string::npos) << said;
+      EXPECT_FALSE(fs::exists(said.substr(prefix.size(), comma - prefix.size())));
+    }
+    EXPECT_EQ(start(), "");
+    EXPECT_TRUE(!fs::exists(records) || fs::is_empty(records));
+  }
+  EXPECT_EQ(end, RunEnd::finished);
+  EXPECT_GE(named, 2);
+  EXPECT_GE(back_and_kept, 1);
 }
 
 // A Cut moves the file's last puzzle used (its header's case number) to

@@ -57,6 +57,7 @@
 #include "tests/gui/gtk_windows.h"
 #include "tests/gui/puzzle_fixture.h"
 #include "tests/support/killed_run.h"
+#include "tests/support/shown_rows.h"
 
 namespace {
 
@@ -1454,9 +1455,10 @@ TEST(ExplorerFilesWindow, AReplacedFolderGoesIntoTheTrashWholeAndTheLogNamesIt) 
 
 // A paste over a folder that the end of an earlier run (a crash, a kill)
 // stopped in its middle, after the old folder went into the trash and
-// before the new one took its name: the next start names in the log what
-// stands of it, the part copy included; the trash keeps the old folder with
-// its info file; the record is gone.
+// before the new one took its name: the next start removes the copy it was
+// making, which holds nothing that is not at its source, and names in the log
+// what stands of it and what each entry holds; the trash keeps the old folder
+// with its info file; the record is gone.
 TEST(ExplorerFilesWindow, APasteThatAnEarlierRunEndedInItsMiddleIsNamedAtTheNextStart) {
   Started s([](Started& st) {
     write_text(st.puzzle("X/a.sud"), "the new a");
@@ -1474,15 +1476,76 @@ TEST(ExplorerFilesWindow, APasteThatAnEarlierRunEndedInItsMiddleIsNamedAtTheNext
   ASSERT_EQ(left[0].rfind(".X.part-", 0), 0u);
   ASSERT_TRUE(s.start());
   EXPECT_NE(log_contents().find("An earlier run ended during a copy of " + s.puzzle("X") + " to " +
-                                s.puzzle("dest/X") + ". What stands of it: " + s.puzzle("X") + " (its source); " +
-                                s.puzzle("dest/" + left[0]) + " (a copy it was making); " +
-                                s.home.file("xdg/Trash/info/X.trashinfo") + " (a trash info file); " +
-                                s.trashed("X") + " (in the trash).\n"),
+                                s.puzzle("dest/X") + ". What stands of it: " + s.puzzle("X") +
+                                " (its source, whole, at its name); " + s.trashed("X") +
+                                " (in the trash, with its info file " + s.home.file("xdg/Trash/info/X.trashinfo") +
+                                ": the entry that stood at " + s.puzzle("dest/X") +
+                                "). Removed, as the program's own and holding nothing that is not elsewhere: " +
+                                s.puzzle("dest/" + left[0]) + " (a copy it was making of " + s.puzzle("X") +
+                                ", which stands whole).\n"),
             std::string::npos)
       << log_contents();
   EXPECT_EQ(read_file(s.trashed("X/a.sud")), "an older a");
-  EXPECT_EQ(read_file(s.puzzle("dest/" + left[0] + "/a.sud")), "the new a");
+  EXPECT_EQ(read_file(s.puzzle("X/a.sud")), "the new a");
+  EXPECT_TRUE(folder_names(s.puzzle("dest")).empty());
   EXPECT_TRUE(fs::is_empty(s.home.file(OPERATION_RECORDS_FOLDER)));
+}
+
+// A run killed while a folder it cut waited in the explorer's buffer, and
+// while puzzles it cut waited in the clipboard: the next start names both in
+// the log, the puzzles with the file that keeps them (moved aside into the
+// puzzle folder, where the explorer shows it), and names the puzzles again at
+// every start while their file lacks them; the closing of the explorer puts
+// the folder back where it stood.
+TEST(ExplorerFilesWindow, WhatAKilledRunLeftCutIsNamedAtTheStartAndTheCutFolderGoesBackAtTheClosing) {
+  std::string file, a_bytes;
+  Started s([&file, &a_bytes](Started& st) {
+    st.copy_default("X/a.sud");
+    a_bytes = read_file(st.puzzle("X/a.sud"));
+    fs::create_directories(st.home.file("_temp"));
+    file = st.puzzle(DEFAULT_PFILE_NAME);
+    const RunEnd end = run_ended_before_call(-1, [&] {
+      platform::set_operation_records(st.home.file(OPERATION_RECORDS_FOLDER));
+      BufferedEntry e;
+      if (!buffer_take(st.puzzle("X"), st.home.file("_temp"), true, e).ok()) ::_exit(1);
+      std::snprintf(g_home_dir, sizeof g_home_dir, "%s", st.home.path().c_str());
+      std::snprintf(g_pfile_dir, sizeof g_pfile_dir, "%s", st.puzzle("").c_str());
+      std::snprintf(g_pfile_name, sizeof g_pfile_name, "%s", DEFAULT_PFILE_NAME);
+      const uint16_t row[] = {1};
+      const ShownRecord shown[] = {shown_now(1)};
+      if (copy_records(row, 1, shown) != 1 || cut_records(row, 1, -1, shown, true) != -1) ::_exit(1);
+      note_cut_records(row, 1);
+    });
+    ASSERT_EQ(end, RunEnd::finished);
+    ASSERT_FALSE(fs::exists(st.puzzle("X")));
+  });
+  ASSERT_TRUE(s.start());
+  const std::string log = log_contents();
+  EXPECT_NE(log.find("A cut entry that an earlier run left waiting in the explorer's buffer: " +
+                     s.home.file("_temp/1/X") + ", cut from " + s.puzzle("X") +
+                     "; the next closing of the explorer puts it back there\n"),
+            std::string::npos)
+      << log;
+  const std::string named = "1 cut puzzle of an earlier run, missing from " + file + ", is kept in ";
+  const size_t at = log.find(named);
+  ASSERT_NE(at, std::string::npos) << log;
+  const std::string keeper = log.substr(at + named.size(), log.find('\n', at) - at - named.size());
+  EXPECT_EQ(fs::path(keeper).parent_path(), fs::path(s.home.file("puzzle"))) << keeper;
+  EXPECT_FALSE(fs::exists(s.home.file(CLIPBOARD_FILE_NAME)));
+  {
+    LogMark mark;
+    g_explorer_window->Close();
+    ASSERT_TRUE(pump_until([] { return !explorer_live(); }));
+    EXPECT_NE(mark.since().find("Cut entry left in the buffer by an earlier run put back in its place: " +
+                                s.puzzle("X") + "\n"),
+              std::string::npos)
+        << mark.since();
+  }
+  EXPECT_TRUE(read_file(s.puzzle("X/a.sud")) == a_bytes);
+  EXPECT_TRUE(folder_names(s.home.file("_temp")).empty());
+  // The next start names the puzzles again.
+  EXPECT_EQ(cut_puzzles_of_earlier_runs(s.home.file(OPERATION_RECORDS_FOLDER)),
+            std::vector<std::string>{named + keeper + "\n"});
 }
 
 // Paste As with a name that the file system refuses (longer than a name may

@@ -3,13 +3,16 @@
 // About box, and a close while the engine works.
 #include <errno.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <wx/cshelp.h>
 #include <wx/image.h>
 #include <wx/settings.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <chrono>
 #include <filesystem>
 #include <set>
@@ -36,6 +39,8 @@
 #include "platform/engine_thread.h"
 #include "platform/home_lock.h"
 #include "platform/model_lock.h"
+#include "platform/op_records.h"
+#include "gui/main/interrupted.h"
 #include "tests/gui/app_harness.h"
 
 namespace {
@@ -47,6 +52,14 @@ using Clock = std::chrono::steady_clock;
 
 long long ms_since(Clock::time_point t0) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t0).count();
+}
+
+std::vector<std::string> names_in(const std::string& dir) {
+  std::vector<std::string> out;
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(dir, ec)) out.push_back(e.path().filename().string());
+  std::sort(out.begin(), out.end());
+  return out;
 }
 
 int count_of(const std::string& text, const std::string& part) {
@@ -323,10 +336,40 @@ TEST(Startup, OnInitSetsUpTheProgramAndTheEngineServesItThroughTheGuiThread) {
 }
 
 // Where the file system gives no lock, the run starts all the same, and its
-// log says that a second start is not stopped there.
+// log says that a second start is not stopped there. The record of a file
+// operation that another run still has going is not taken for one of an
+// ended run: it stays, and what it notes stays, unnamed.
 TEST(Startup, WhereTheHomeFolderGivesNoLockTheRunStartsAndItsLogSaysSo) {
   HomeCopy home;
   guitest::StderrCapture err;
+  // The other run: a rewrite in progress, its scratch file noted.
+  const std::string records = home.file(OPERATION_RECORDS_FOLDER), scratch = home.file("puzzle/.vorel-going.tmp");
+  int ready[2], go[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  ASSERT_EQ(::pipe(go), 0);
+  const pid_t other_run = ::fork();
+  if (other_run == 0) {
+    ::close(ready[0]);
+    ::close(go[1]);
+    platform::set_operation_records(records);
+    platform::OperationRecord record("rewrite", home.file("puzzle/voreln.sud"), std::string());
+    std::FILE* f = std::fopen(scratch.c_str(), "w");
+    if (f == nullptr) ::_exit(2);
+    std::fclose(f);
+    platform::note_entry(platform::LeftEntry::scratch, scratch);
+    char c = 'y', none;
+    if (::write(ready[1], &c, 1) != 1) ::_exit(2);
+    (void)!::read(go[0], &none, 1);
+    ::_exit(0);
+  }
+  ::close(ready[1]);
+  ::close(go[0]);
+  char c = 0;
+  ASSERT_EQ(::read(ready[0], &c, 1), 1);
+  ::close(ready[0]);
+  const std::vector<std::string> going = names_in(records);
+  ASSERT_EQ(going.size(), 1u);
+
   platform::HomeLock::inject_lock_failure(ENOLCK);
   AppRun app(home.path());
   ASSERT_TRUE(app.start());
@@ -334,9 +377,63 @@ TEST(Startup, WhereTheHomeFolderGivesNoLockTheRunStartsAndItsLogSaysSo) {
   const std::string line = "No lock on " + home.file("vorel.lock") +
                            " (No locks available): a second start from this home folder is not stopped.\n";
   EXPECT_EQ(count_of(guitest::log_contents(), line), 1) << guitest::log_contents();
+  EXPECT_EQ(count_of(guitest::log_contents(), "An earlier run ended"), 0) << guitest::log_contents();
+  EXPECT_EQ(names_in(records), going);
+  EXPECT_TRUE(std::filesystem::exists(scratch));
+  ::close(go[1]);
+  ASSERT_EQ(::waitpid(other_run, nullptr, 0), other_run);
   // The run holds nothing.
   platform::HomeLock other;
   EXPECT_EQ(other.take(home.path()), platform::HomeLock::State::kTaken);
+}
+
+// A link (or anything else the program never puts there) at the lock file's
+// name: moved aside and kept, the log says so, and the run holds the lock.
+// So is a link at the name of the records folder: no record is read or
+// written where it leads.
+TEST(Startup, ALinkAtTheLockFilesNameIsMovedAsideAndTheRunHoldsTheLock) {
+  HomeCopy home;
+  guitest::StderrCapture err;
+  const std::string elsewhere = home.file("elsewhere.lock");
+  std::filesystem::create_symlink(elsewhere, home.file("vorel.lock"));
+  const std::string other_records = home.file("other-records");
+  std::filesystem::create_directory(other_records);
+  {
+    std::FILE* f = std::fopen((other_records + "/op-abcdef.rec").c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs("vorel operation 2\nwhat rename\nsource /nowhere -\n", f);
+    std::fclose(f);
+  }
+  std::filesystem::create_directory_symlink(other_records, home.file(OPERATION_RECORDS_FOLDER));
+  AppRun app(home.path());
+  ASSERT_TRUE(app.start());
+  ASSERT_TRUE(guitest::wait_for_startup());
+  std::string kept;
+  for (const std::string& name : names_in(home.path()))
+    if (name.rfind("vorel-kept-", 0) == 0) kept = home.file(name);
+  ASSERT_FALSE(kept.empty());
+  EXPECT_TRUE(std::filesystem::is_symlink(kept));
+  EXPECT_EQ(std::filesystem::read_symlink(kept), elsewhere);
+  EXPECT_FALSE(std::filesystem::exists(elsewhere));
+  EXPECT_EQ(count_of(guitest::log_contents(), "Not the program's own file: " + home.file("vorel.lock") +
+                                                  " (a link) kept as " + kept + "\n"),
+            1)
+      << guitest::log_contents();
+  EXPECT_EQ(count_of(guitest::log_contents(), "No lock on"), 0) << guitest::log_contents();
+  platform::HomeLock second;
+  EXPECT_EQ(second.take(home.path()), platform::HomeLock::State::kHeld);
+  // The records folder's link, kept; the record where it led, unread.
+  std::string kept_records;
+  for (const std::string& name : names_in(home.path()))
+    if (name.rfind(std::string(OPERATION_RECORDS_FOLDER) + "-kept-", 0) == 0) kept_records = home.file(name);
+  ASSERT_FALSE(kept_records.empty());
+  EXPECT_TRUE(std::filesystem::is_symlink(kept_records));
+  EXPECT_EQ(count_of(guitest::log_contents(), "Not the program's own file: " + home.file(OPERATION_RECORDS_FOLDER) +
+                                                  " (a link) kept as " + kept_records + "\n"),
+            1)
+      << guitest::log_contents();
+  EXPECT_TRUE(std::filesystem::exists(other_records + "/op-abcdef.rec"));
+  EXPECT_EQ(count_of(guitest::log_contents(), "An earlier run ended"), 0) << guitest::log_contents();
 }
 
 }  // namespace

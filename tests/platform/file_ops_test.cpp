@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -740,11 +741,15 @@ TEST_F(FileOpsAttributes, EntriesMapToTheUsableAndProtectedBits) {
 // Each operation is ended (as by a crash or a kill) before each of its calls
 // that move or remove an entry or write a file in turn, in a child process;
 // after each end
-// every file of the user's stands at its own name (for the source of a move
-// or a copy, also at the target) or in the trash with its info file, and
-// everything else the operation left is named by the next start
-// (interrupted_operations). Run as the file system is, where renameat2
-// takes no flags, and where no hard link can be made either.
+// the next start (interrupted_operations) deals with what the operation
+// left: every file of the user's stands at its own name (for the source of a
+// move or a copy, also at the target) or in the trash with its info file;
+// what the operation made on its way that holds nothing found nowhere else
+// (a copy of a source that stands whole, an empty entry made to take a name,
+// a second name, an info file without its entry) is gone, and the notice
+// says so; the rest is named with what it holds; no record is left. Run as
+// the file system is, where renameat2 takes no flags, and where no hard link
+// can be made either.
 class FileOpsEnded : public FileOpsTest {
  protected:
   enum Kind { kCopy, kMove, kTrash, kRename };
@@ -806,30 +811,60 @@ class FileOpsEnded : public FileOpsTest {
     return out;
   }
 
-  // Checks what an operation ended before its n-th step left, with the
-  // next start's notice; the user's files as they were before.
+  // An entry as the ended operation left it, before the next start.
+  struct Seen {
+    bool stands = false;
+    bool empty = false;  // an empty file or folder
+    ino_t ino = 0;
+    Tree content;
+  };
+  static Seen seen(const std::string& path) {
+    Seen out;
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0) return out;
+    out.stands = true;
+    out.ino = st.st_ino;
+    out.empty = S_ISDIR(st.st_mode) ? fs::is_empty(path) : S_ISREG(st.st_mode) && st.st_size == 0;
+    out.content = content(path);
+    return out;
+  }
+
+  // The notice's part that names what stands, and the part that names what
+  // was removed.
+  static std::string stands_part(const std::string& notice) {
+    const size_t at = notice.find(" What stands of it: ");
+    return at == std::string::npos ? std::string() : notice.substr(at, notice.find(" Removed, ") - at);
+  }
+  static std::string removed_part(const std::string& notice) {
+    const size_t at = notice.find(" Removed, ");
+    return at == std::string::npos ? std::string() : notice.substr(at);
+  }
+
+  // Checks what the next start left and said, after an end before step n;
+  // before: the user's entries as the scenario began; src_seen, dst_seen,
+  // trash_seen: the entries as the end left them.
   void check_left(const Scenario& s, const std::vector<std::pair<std::string, Tree>>& before,
-                  const std::string& notice) {
-    const auto named = [&](const std::string& path) { return notice.find(path + " (") != std::string::npos; };
-    const auto trashed_whole = [&](const std::string& path) {
-      const std::string name = path.substr(path.rfind('/') + 1);
-      return path == trash_ + "/files/" + name ? fs::exists(trash_ + "/info/" + name + ".trashinfo")
-                                               : fs::exists(fs::symlink_status(trash_ + "/files/" +
-                                                                               name.substr(0, name.size() - 10)));
-    };
-    std::vector<std::string> trashed;
+                  const std::string& notice, const Seen& src_seen, const Seen& dst_seen, const Seen& trash_seen) {
+    // Nothing is left besides the user's entries at their names and the
+    // trash's entries with their info files: no part copy, empty entry or
+    // second name stays hidden, and no record stays.
     for (const std::string& path : entries_around()) {
       if (path == src(s) || path == dst(s)) continue;
-      const bool in_trash_folder = path.rfind(trash_ + "/", 0) == 0;
-      if (in_trash_folder && trashed_whole(path)) {
-        if (path.rfind(trash_ + "/files/", 0) == 0) trashed.push_back(path);
-        continue;
+      const std::string name = path.substr(path.rfind('/') + 1);
+      if (path == trash_ + "/files/" + name) {
+        EXPECT_TRUE(fs::exists(trash_ + "/info/" + name + ".trashinfo")) << path << "; the notice: " << notice;
+      } else if (path == trash_ + "/info/" + name) {
+        EXPECT_TRUE(fs::exists(fs::symlink_status(trash_ + "/files/" + name.substr(0, name.size() - 10))))
+            << path << "; the notice: " << notice;
+      } else {
+        ADD_FAILURE() << path << " is left after the start; the notice: " << notice;
       }
-      // Anything else the operation left is named.
-      EXPECT_TRUE(named(path)) << path << " is not named in: " << notice;
     }
+    // Every file of the user's stands somewhere whole.
     for (const auto& [top, files] : before) {
-      std::vector<std::string> places = trashed;
+      std::vector<std::string> places;
+      for (const std::string& path : entries_around())
+        if (path.rfind(trash_ + "/files/", 0) == 0) places.push_back(path);
       places.push_back(top);
       if (top == src(s)) places.push_back(dst(s));
       for (const auto& [rel, bytes] : files) {
@@ -841,6 +876,46 @@ class FileOpsEnded : public FileOpsTest {
           found = found || (it != there.end() && it->second == bytes);
         }
         EXPECT_TRUE(found) << top << "/" << rel << " stands nowhere; the notice: " << notice;
+      }
+    }
+    const Tree& moved = before.front().second;
+    const std::string removed = removed_part(notice), stands = stands_part(notice);
+    // An empty entry the operation made to take a name (at the target or in
+    // the trash) is said to be that, and goes; nowhere is it called the
+    // target or the entry in the trash.
+    for (const auto& [path, at] : {std::pair<std::string, const Seen*>{dst(s), &dst_seen}, {in_trash(s), &trash_seen}}) {
+      if (!at->stands || !at->empty || src_seen.content != moved) continue;
+      EXPECT_NE(removed.find(path + " (an empty entry it had made to take the name for it, holding nothing)"),
+                std::string::npos)
+          << notice;
+      EXPECT_EQ(stands.find(path + " ("), std::string::npos) << notice;
+      EXPECT_FALSE(fs::exists(fs::symlink_status(path))) << notice;
+    }
+    // A second name made while the source still stands goes; the source
+    // stays whole at its name.
+    for (const auto& [path, at] : {std::pair<std::string, const Seen*>{dst(s), &dst_seen}, {in_trash(s), &trash_seen}}) {
+      if (!at->stands || !src_seen.stands || at->ino != src_seen.ino || s.folder) continue;
+      EXPECT_NE(removed.find(path + " (a second name it had given " + src(s) + ", which stands at its name)"),
+                std::string::npos)
+          << notice;
+      EXPECT_EQ(content(src(s)), moved) << notice;
+    }
+    // The source as it stands: whole, or what is left of it beside a whole
+    // copy, which the notice names.
+    // (A source whose removal began, once its copy was whole elsewhere, is
+    // named so even before its first entry went.)
+    const bool copied = s.cross && (s.kind == kTrash ? trash_seen.content : dst_seen.content) == moved;
+    if (!notice.empty() && src_seen.stands && fs::exists(fs::symlink_status(src(s)))) {
+      if (!copied) {
+        EXPECT_EQ(src_seen.content, moved);
+        EXPECT_NE(stands.find(src(s) + " (its source, whole, at its name)"), std::string::npos) << notice;
+      } else {
+        const std::string whole = s.kind == kTrash ? "in the trash as " + in_trash(s) : "at " + dst(s);
+        EXPECT_NE(stands.find(src(s) + " (what is left of its source, which was being removed: the whole entry is " +
+                              whole + ")"),
+                  std::string::npos)
+            << notice;
+        EXPECT_EQ(content(s.kind == kTrash ? in_trash(s) : dst(s)), moved) << notice;
       }
     }
   }
@@ -865,9 +940,11 @@ class FileOpsEnded : public FileOpsTest {
         }
       }, platform::kMovesAndRemovals | platform::kWrites);
       ASSERT_NE(end, RunEnd::lost) << "step " << n;
+      const Seen src_seen = seen(src(s)), dst_seen = seen(dst(s)), trash_seen = seen(in_trash(s));
       std::string notice;
       for (const std::string& line : platform::interrupted_operations(p("records"))) notice += line;
       EXPECT_TRUE(platform::interrupted_operations(p("records")).empty());
+      EXPECT_TRUE(!fs::exists(p("records")) || fs::is_empty(p("records"))) << notice;
       if (end == RunEnd::finished) {
         // Done: the entry is at its target (or in the trash), a replaced
         // one in the trash, and nothing else is left, nor any record.
@@ -882,12 +959,12 @@ class FileOpsEnded : public FileOpsTest {
           }
         }
         EXPECT_EQ(fs::exists(fs::symlink_status(src(s))), s.kind == kCopy);
-        check_left(s, before, "");
+        check_left(s, before, "", src_seen, dst_seen, trash_seen);
         break;
       }
       ends++;
       SCOPED_TRACE("ended before step " + std::to_string(n));
-      check_left(s, before, notice);
+      check_left(s, before, notice, src_seen, dst_seen, trash_seen);
     }
     EXPECT_GE(ends, 1);
   }
@@ -901,6 +978,7 @@ TEST_F(FileOpsEnded, EachEntryStandsAtItsNameInTheTrashOrIsNamedAtTheNextStart) 
       {"move of a folder over another", kMove, true, true, false},
       {"move of a file", kMove, false, false, false},
       {"move of a folder", kMove, true, false, false},
+      {"rename of a file", kRename, false, false, false},
       {"rename of a folder", kRename, true, false, false},
       {"delete of a file into the trash", kTrash, false, false, false},
       {"delete of a folder into the trash", kTrash, true, false, false},
@@ -919,11 +997,10 @@ TEST_F(FileOpsEnded, EachEntryStandsAtItsNameInTheTrashOrIsNamedAtTheNextStart) 
   }
 }
 
-
 // What the records folder holds besides records: a record a run ended before
 // its first line was out (no step of its operation had run) goes without a
 // word; a file that is no record of ours, or one not read whole, stays as it
-// is.
+// is. A record of the earlier form (without identities) is still read.
 TEST_F(FileOpsEnded, ARecordCutBeforeItsFirstLineGoesAndAnyOtherFileStays) {
   struct Case {
     const char* what;
@@ -932,10 +1009,11 @@ TEST_F(FileOpsEnded, ARecordCutBeforeItsFirstLineGoesAndAnyOtherFileStays) {
   } cases[] = {
       {"an empty record", "", false, false},
       {"a record cut in its first line", "vorel oper", false, false},
-      {"a record of its first line alone", "vorel operation 1\n", true, false},
+      {"a record of its first line alone", "vorel operation 2\n", true, false},
+      {"a record of the earlier form", "vorel operation 1\nwhat copy\nsource /nowhere\n", true, false},
       {"a file of someone else's", "notes\n", false, true},
-      {"a first line of another version", "vorel operation 2\n", false, true},
-      {"a record too large to be read", "vorel operation 1\n" + std::string(1 << 20, 'x'), false, true},
+      {"a first line of another version", "vorel operation 3\n", false, true},
+      {"a record too large to be read", "vorel operation 2\n" + std::string(1 << 20, 'x'), false, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -946,6 +1024,89 @@ TEST_F(FileOpsEnded, ARecordCutBeforeItsFirstLineGoesAndAnyOtherFileStays) {
     EXPECT_EQ(fs::exists(record), c.stays);
     fs::remove(record);
   }
+}
+
+// A record names the run that wrote it. A start removes and names only the
+// records of runs that have ended: one of a run that still goes (a second
+// run on a home folder that gives no lock) is left as it is, entries and
+// all; one whose run cannot be told to go or to have ended (another host)
+// is left too, unless this run alone works from the home folder (it holds
+// the lock); one of an earlier boot of this host has ended.
+TEST_F(FileOpsEnded, ARecordOfARunThatStillGoesIsLeftToIt) {
+  // A run that goes: a child that makes a scratch file within a record of
+  // its own, and waits.
+  int ready[2], go[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  ASSERT_EQ(::pipe(go), 0);
+  const std::string records = p("records"), scratch = p("scratch.tmp");
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(ready[0]);
+    ::close(go[1]);
+    platform::set_operation_records(records);
+    platform::OperationRecord record("rewrite", p("file.sud"), std::string());
+    write(scratch, "a rewrite going on");
+    platform::note_entry(platform::LeftEntry::scratch, scratch);
+    char c = 'y', none;
+    if (::write(ready[1], &c, 1) != 1) ::_exit(2);
+    (void)!::read(go[0], &none, 1);
+    ::_exit(0);
+  }
+  ::close(ready[1]);
+  ::close(go[0]);
+  char c = 0;
+  ASSERT_EQ(::read(ready[0], &c, 1), 1);
+  ::close(ready[0]);
+  ASSERT_EQ(names(records).size(), 1u);
+  const std::string going = records + "/" + names(records)[0];
+  for (const bool sole : {false, true}) {
+    SCOPED_TRACE(sole ? "this run alone" : "no lock");
+    platform::set_sole_run(sole);
+    EXPECT_TRUE(platform::interrupted_operations(records).empty());
+    EXPECT_TRUE(fs::exists(going));
+    EXPECT_EQ(read(scratch), "a rewrite going on");
+  }
+  // Ended: its record is read and its scratch file goes.
+  ::close(go[1]);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  platform::set_sole_run(false);
+  const std::vector<std::string> lines = platform::interrupted_operations(records);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find(scratch + " (an unfinished new "), std::string::npos) << lines[0];
+  EXPECT_FALSE(fs::exists(going));
+  EXPECT_FALSE(fs::exists(scratch));
+
+  // Records of runs named by hand: (this host's words) with another
+  // process id, boot or host.
+  std::istringstream mine(platform::this_run_words());
+  std::string pid, start, boot, host;
+  mine >> pid >> start >> boot >> host;
+  struct Case {
+    const char* what;
+    std::string run;
+    bool read_without_lock, read_alone;
+  } cases[] = {
+      {"this run", platform::this_run_words(), false, false},
+      {"another host", pid + " " + start + " " + boot + " elsewhere", false, true},
+      {"an earlier boot of this host", pid + " " + start + " 00000000-dead " + host, true, true},
+      {"a process that ended", "999999999 " + start + " " + boot + " " + host, true, true},
+      {"another process of the same number", pid + " 1" + start + " " + boot + " " + host, true, true},
+      {"no run", "", false, true},
+  };
+  for (const Case& k : cases) {
+    for (const bool sole : {false, true}) {
+      SCOPED_TRACE(std::string(k.what) + (sole ? ", this run alone" : ", no lock"));
+      platform::set_sole_run(sole);
+      const std::string record = records + "/op-x2.rec";
+      write(record, "vorel operation 2\nrun " + k.run + "\nwhat rename\nsource " + p("a") + " -\n");
+      const bool read_it = sole ? k.read_alone : k.read_without_lock;
+      EXPECT_EQ(platform::interrupted_operations(records).size(), read_it ? 1u : 0u);
+      EXPECT_EQ(fs::exists(record), !read_it);
+      fs::remove(record);
+    }
+  }
+  platform::set_sole_run(true);
 }
 
 }  // namespace

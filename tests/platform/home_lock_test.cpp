@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -182,27 +183,67 @@ TEST_F(HomeLocks, WhereTheFileSystemGivesNoLockTheTakerLearnsWhy) {
   }
 }
 
-// A link at the lock file's name is not followed (nothing is made or locked
-// where it leads), nor is a folder there taken for the lock file: no lock,
-// and the taker learns why.
-TEST_F(HomeLocks, ALinkOrAFolderAtTheLockFilesNameIsLeftAlone) {
+// Anything but a plain file at the lock file's name (a link, also one that
+// leads to a file of the user's, a folder with what it holds, a pipe) is
+// moved aside, whole and unfollowed, to "vorel-kept-XXXXXX.lock", and the
+// lock is taken on a lock file made in its place: a second taker is refused.
+// Nothing is made or locked where a link leads.
+TEST_F(HomeLocks, AnEntryOfAnotherKindAtTheLockFilesNameIsMovedAsideAndTheLockTaken) {
   const std::string target = dir_ + "/elsewhere";
+  const std::string users = dir_ + "/users.txt";
   struct Case {
     const char* what;
-    bool link;
-    int error;
-  } cases[] = {{"a link", true, ELOOP}, {"a folder", false, EISDIR}};
+    const char* kind;
+    std::function<void()> make;
+    std::function<bool(const std::string&)> kept_whole;
+  } cases[] = {
+      {"a link that leads nowhere", "a link", [&] { fs::create_symlink(target, lock_path()); },
+       [&](const std::string& kept) { return fs::is_symlink(kept) && fs::read_symlink(kept) == target; }},
+      {"a link to a file of the user's", "a link",
+       [&] {
+         std::ofstream(users) << "the user's";
+         fs::create_symlink(users, lock_path());
+       },
+       [&](const std::string& kept) { return fs::is_symlink(kept) && fs::read_symlink(kept) == users; }},
+      {"a folder", "a folder",
+       [&] {
+         fs::create_directory(lock_path());
+         std::ofstream(lock_path() + "/inside") << "kept";
+       },
+       [&](const std::string& kept) {
+         std::ifstream in(kept + "/inside");
+         return fs::is_directory(kept) && std::string(std::istreambuf_iterator<char>(in), {}) == "kept";
+       }},
+      {"a pipe", "a pipe", [&] { ASSERT_EQ(::mkfifo(lock_path().c_str(), 0600), 0); },
+       [&](const std::string& kept) { return fs::is_fifo(kept); }},
+  };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    if (c.link)
-      fs::create_symlink(target, lock_path());
-    else
-      fs::create_directory(lock_path());
+    c.make();
     HomeLock lock;
-    EXPECT_EQ(lock.take(dir_), State::kUnavailable);
-    EXPECT_EQ(lock.error(), c.error);
+    ASSERT_EQ(lock.take(dir_), State::kTaken);
+    EXPECT_STREQ(lock.kept_kind(), c.kind);
+    const std::string kept = lock.kept();
+    ASSERT_EQ(fs::path(kept).parent_path(), fs::path(dir_));
+    const std::string name = fs::path(kept).filename().string();
+    EXPECT_EQ(name.rfind("vorel-kept-", 0), 0u) << name;
+    EXPECT_EQ(name.size(), std::string("vorel-kept-XXXXXX.lock").size()) << name;
+    EXPECT_TRUE(c.kept_whole(kept));
+    struct stat st;
+    ASSERT_EQ(::lstat(lock_path().c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
     EXPECT_FALSE(fs::exists(target));
+    if (fs::exists(users)) {
+      std::ifstream in(users);
+      EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "the user's");
+    }
+    HomeLock second;
+    EXPECT_EQ(second.take(dir_), State::kHeld);
+    EXPECT_TRUE(second.kept().empty());
+    lock.release();
+    fs::remove_all(kept);
     fs::remove(lock_path());
+    fs::remove(users);
   }
 }
 

@@ -17,6 +17,7 @@
 
 #include "platform/file_ops.h"
 #include "platform/files.h"
+#include "platform/op_records.h"
 #include "tests/support/killed_run.h"
 #include "tests/support/trash_sandbox.h"
 
@@ -184,15 +185,22 @@ TEST_F(ReplacementFiles, ATargetThatIsALinkStaysALinkAndTheFileItNamesIsReplaced
 }
 
 // Ended (as by a crash or a kill) before each of its calls that move or
-// remove an entry, or also before each of its writes, in turn, a rewrite
-// leaves the target with its old bytes or its new ones, also through a link,
-// which stays a link; finished, it leaves no scratch file.
+// remove an entry, or also before each of its writes, in turn, a rewrite leaves the target with its old bytes or
+// its new ones, also through a link, which stays a link; finished, it leaves
+// no scratch file. What an ended one left is dealt with by the next start
+// from its record: its scratch file, a copy of the file's bytes, new or
+// unfinished, goes, and the log says so; no record stays. One whose new
+// bytes hold something found nowhere else (a puzzle saved from the grid)
+// keeps its whole scratch file, named at every start until it is gone.
 TEST_F(ReplacementFiles, EndedAtAnyStepTheTargetHoldsItsOldOrItsNewBytes) {
+  const std::string records = p("records");
   const unsigned each[] = {platform::kMovesAndRemovals, platform::kMovesAndRemovals | platform::kWrites};
-  for (const unsigned counted : each) {
+  for (const unsigned counted : each)
+  for (const bool only_copy : {false, true})
     for (const char* target : {"p.sud", "link.sud"}) {
-      SCOPED_TRACE(std::string(target) + (counted & platform::kWrites ? ", writes counted" : ""));
-      int ends = 0;
+      SCOPED_TRACE(std::string(target) + (only_copy ? ", holding the only copy" : "") +
+                   (counted & platform::kWrites ? ", writes counted" : ""));
+      int ends = 0, kept = 0;
       for (long n = 0; n < 20; n++) {
         for (const auto& e : fs::directory_iterator(root_)) fs::remove_all(e.path());
         write(p("p.sud"), "old bytes");
@@ -200,22 +208,67 @@ TEST_F(ReplacementFiles, EndedAtAnyStepTheTargetHoldsItsOldOrItsNewBytes) {
         const RunEnd end = run_ended_before_call(
             n,
             [&] {
-              if (!rewrite(p(target), nullptr, "new bytes")) ::_exit(1);
+              platform::set_operation_records(records);
+              platform::ReplacementFile out;
+              if (!out.open(p(target), "___temp.tmp")) ::_exit(1);
+              if (only_copy) out.holds_only_copy();
+              if (!out.write("new bytes", 9) || !out.commit()) ::_exit(1);
             },
             counted);
         ASSERT_NE(end, RunEnd::lost);
         EXPECT_TRUE(fs::is_symlink(p("link.sud")));
+        std::vector<std::string> left;  // the scratch file, when one is left
+        for (const std::string& name : names(root_))
+          if (name.rfind("___temp.", 0) == 0) left.push_back(p(name));
+        const bool whole = left.size() == 1 && read(left[0]) == "new bytes";
+        std::string notice;
+        for (const std::string& line : platform::interrupted_operations(records)) notice += line;
         if (end == RunEnd::finished) {
           EXPECT_EQ(read(p("p.sud")), "new bytes");
-          EXPECT_EQ(names(root_), (std::vector<std::string>{"link.sud", "p.sud"}));
+          EXPECT_EQ(names(root_), (std::vector<std::string>{"link.sud", "p.sud", "records"}));
+          EXPECT_TRUE(fs::is_empty(records));
+          EXPECT_EQ(notice, "");
           break;
         }
         ends++;
-        EXPECT_EQ(read(p("p.sud")), "old bytes");
+        SCOPED_TRACE("ended before step " + std::to_string(n));
+        ASSERT_LE(left.size(), 1u);
+        if (read(p("p.sud")) == "new bytes") {
+          // Ended after the rename: nothing to say.
+          EXPECT_TRUE(left.empty());
+          EXPECT_EQ(notice, "");
+        } else {
+          EXPECT_EQ(read(p("p.sud")), "old bytes");
+          ASSERT_EQ(left.size(), 1u) << notice;
+          const std::string scratch = left[0];
+          if (only_copy && whole) {
+            // Kept whole and named, at this start and the next, until it goes.
+            kept++;
+            const std::string said = "An earlier run ended during a rewrite of " + p("p.sud") +
+                                     ". What stands of it: " + scratch + " (the new " + p("p.sud") +
+                                     ", written whole but not put in its place; it holds what the command saved, "
+                                     "found nowhere else, and " + p("p.sud") +
+                                     " holds what it held before). Named again at every start while " + scratch +
+                                     " stands.\n";
+            EXPECT_EQ(notice, said);
+            EXPECT_EQ(read(scratch), "new bytes");
+            const std::vector<std::string> again = platform::interrupted_operations(records);
+            EXPECT_EQ(again, std::vector<std::string>{said});
+            fs::remove(scratch);
+            EXPECT_TRUE(platform::interrupted_operations(records).empty());
+          } else {
+            EXPECT_EQ(notice, "An earlier run ended during a rewrite of " + p("p.sud") +
+                                  ". Removed, as the program's own and holding nothing that is not elsewhere: " +
+                                  scratch + " (" + (whole ? "a new " : "an unfinished new ") + p("p.sud") +
+                                  ", not put in its place: " + p("p.sud") + " holds what it held before).\n");
+            EXPECT_FALSE(fs::exists(scratch));
+          }
+        }
+        EXPECT_TRUE(!fs::exists(records) || fs::is_empty(records)) << notice;
       }
       EXPECT_GE(ends, counted & platform::kWrites ? 2 : 1);
+      EXPECT_EQ(kept >= 1, only_copy);
     }
-  }
 }
 
 }  // namespace

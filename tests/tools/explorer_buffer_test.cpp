@@ -19,6 +19,7 @@
 #include "gui/tools/core/explorer_core.h"
 #include "platform/file_ops.h"
 #include "platform/files.h"
+#include "tests/support/killed_run.h"
 #include "tests/support/ordinary_user.h"
 #include "tests/support/trash_sandbox.h"
 
@@ -239,6 +240,104 @@ TEST_F(ExplorerBufferCut, WhatAnEarlierRunLeftGoesToTheTrashNotAway) {
                                                 "/stray: putting it in the trash failed (" + platform::home_trash_dir() +
                                                 ": Permission denied); it was kept where it was\n");
   EXPECT_EQ(read(buffer_ + "/stray"), "y");
+}
+
+// A cut entry that a run left waiting in the buffer when it ended (a crash,
+// a kill): the next start names it with its place; the next closing puts it
+// back there, or, where its place is taken, into the trash as the entry of
+// that place (a restore puts it back there, not into the buffer). A cut entry
+// of a run that is still going is left to it. An empty entry that a move into
+// the buffer ended with while the entry stayed at its place is said to be
+// that.
+TEST_F(ExplorerBufferCut, ACutEntryAnEndedRunLeftGoesBackToItsPlaceAtTheNextClosing) {
+  const auto cut_in_child = [this](const std::string& entry) {
+    return run_ended_before_call(-1, [&] {
+      BufferedEntry e;
+      if (!buffer_take(entry, buffer_, true, e).ok()) ::_exit(1);
+    });
+  };
+  ASSERT_EQ(cut_in_child(p("puzzle/sub")), RunEnd::finished);
+  ASSERT_EQ(cut_in_child(p("puzzle/a.sud")), RunEnd::finished);
+  write(p("puzzle/a.sud"), "a new a");  // its place taken since
+  // A run that goes on, with an entry cut.
+  write(p("other/c.sud"), "puzzles of c");
+  int ready[2], go[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  ASSERT_EQ(::pipe(go), 0);
+  const pid_t going = ::fork();
+  if (going == 0) {
+    ::close(ready[0]);
+    ::close(go[1]);
+    BufferedEntry e;
+    const char c = buffer_take(p("other/c.sud"), buffer_, true, e).ok() ? 'y' : 'n';
+    char none;
+    if (::write(ready[1], &c, 1) != 1) ::_exit(2);
+    (void)!::read(go[0], &none, 1);
+    ::_exit(0);
+  }
+  ::close(ready[1]);
+  ::close(go[0]);
+  char c = 0;
+  ASSERT_EQ(::read(ready[0], &c, 1), 1);
+  ::close(ready[0]);
+  ASSERT_EQ(c, 'y');
+
+  EXPECT_EQ(buffer_leftover_lines(buffer_),
+            (std::vector<std::string>{
+                "A cut entry that an earlier run left waiting in the explorer's buffer: " + buffer_ +
+                    "/1/sub, cut from " + p("puzzle/sub") + "; the next closing of the explorer puts it back there\n",
+                "A cut entry that an earlier run left waiting in the explorer's buffer: " + buffer_ +
+                    "/2/a.sud, cut from " + p("puzzle/a.sud") +
+                    "; the next closing of the explorer puts it back there\n"}));
+  std::vector<ReturnedEntry> returned;
+  ASSERT_TRUE(buffer_empty(buffer_, BufferedEntry{}, &returned).ok());
+  std::vector<std::string> lines;
+  for (const ReturnedEntry& r : returned) lines.push_back(returned_log_line(r));
+  std::sort(lines.begin(), lines.end());
+  EXPECT_EQ(lines, (std::vector<std::string>{
+                       "Cut entry left in the buffer by an earlier run could not go back to " + p("puzzle/a.sud") +
+                           " (File exists): moved to the trash as the entry of " + p("puzzle/a.sud") + "\n",
+                       "Cut entry left in the buffer by an earlier run put back in its place: " + p("puzzle/sub") +
+                           "\n"}));
+  EXPECT_EQ(read(p("puzzle/sub/b.sud")), "puzzles of b");
+  EXPECT_EQ(read(p("puzzle/a.sud")), "a new a");
+  EXPECT_EQ(read(trash_files() + "/a.sud"), "puzzles of a");
+  EXPECT_NE(read(root_ + "/data/Trash/info/a.sud.trashinfo").find("\nPath=" + p("puzzle/a.sud") + "\n"),
+            std::string::npos);
+  // The going run's entry waits, in its folder, the only one left.
+  EXPECT_EQ(count(buffer_), 1u);
+  EXPECT_EQ(read(buffer_ + "/3/c.sud"), "puzzles of c");
+  EXPECT_FALSE(fs::exists(p("other/c.sud")));
+
+  // Once that run has ended, its entry goes back too.
+  ::close(go[1]);
+  int status = 0;
+  ASSERT_EQ(::waitpid(going, &status, 0), going);
+  returned.clear();
+  ASSERT_TRUE(buffer_empty(buffer_, BufferedEntry{}, &returned).ok());
+  ASSERT_EQ(returned.size(), 1u);
+  EXPECT_EQ(read(p("other/c.sud")), "puzzles of c");
+  EXPECT_EQ(count(buffer_), 0u);
+
+  // A move into the buffer ended where rename takes no flags and no hard
+  // link is made: an empty entry took the name in the buffer, the entry
+  // stayed at its place.
+  const RunEnd end = run_ended_before_call(0, [&] {
+    platform::inject_failure(platform::FileCall::renameat2, EINVAL);
+    platform::inject_failure(platform::FileCall::link, EPERM);
+    BufferedEntry e;
+    buffer_take(p("puzzle/a.sud"), buffer_, true, e);
+    ::_exit(1);
+  });
+  ASSERT_EQ(end, RunEnd::ended);
+  ASSERT_EQ(read(buffer_ + "/1/a.sud"), "");
+  returned.clear();
+  ASSERT_TRUE(buffer_empty(buffer_, BufferedEntry{}, &returned).ok());
+  ASSERT_EQ(returned.size(), 1u);
+  EXPECT_EQ(returned_log_line(returned[0]), "Left in the buffer by an earlier run: an empty entry named a.sud, moved "
+                                            "to the trash (" + p("puzzle/a.sud") + " stands where it was)\n");
+  EXPECT_EQ(read(p("puzzle/a.sud")), "a new a");
+  EXPECT_EQ(count(buffer_), 0u);
 }
 
 // A buffer folder that is a link (to a folder of the user's) or no folder

@@ -3,11 +3,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <fcntl.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <vector>
 
 #include "platform/file_calls.h"
+#include "platform/files.h"
+#include "platform/op_records.h"
 #include "platform/paths.h"
 
 namespace {
@@ -26,6 +31,65 @@ int look_at(const std::string& path) {
   struct stat st;
   if (::lstat(path.c_str(), &st) == 0) return 0;
   return errno == ENOTDIR ? ENOENT : errno;
+}
+
+constexpr char kOriginFirstLine[] = "vorel buffer 1\n";
+
+// Writes the origin file of a cut entry into its numbered folder slot: the
+// run and the place, the place last and whole to the file's end (a path may
+// hold any byte but NUL). False when it could not be written whole (the cut
+// goes on: only the next start would not know the place).
+bool write_origin(const std::string& slot, const std::string& origin) {
+  const std::string path = platform::join_path(slot, BUFFER_ORIGIN_FILE);
+  const int fd = platform::call_open(path, O_WRONLY | O_CREAT | O_EXCL, 0600);
+  if (fd < 0) return false;
+  const std::string text = std::string(kOriginFirstLine) + "run " + platform::this_run_words() + "\norigin " + origin;
+  bool ok = platform::write_all(fd, text.data(), text.size()) && ::fsync(fd) == 0;
+  if (::close(fd) != 0) ok = false;
+  if (!ok) platform::plain_unlink(path);
+  return ok;
+}
+
+// The origin file of numbered folder slot: true with the run's words and the
+// place when it is one of the buffer's, read whole.
+bool read_origin(const std::string& slot, std::string& run, std::string& origin) {
+  const std::string path = platform::join_path(slot, BUFFER_ORIGIN_FILE);
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return false;
+  std::string text(8192, '\0');
+  struct stat st;
+  const bool plain = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size < static_cast<off_t>(text.size());
+  const ssize_t n = plain ? platform::read_full(fd, text.data(), text.size()) : -1;
+  ::close(fd);
+  if (n <= 0) return false;
+  text.resize(static_cast<size_t>(n));
+  const std::string first = kOriginFirstLine;
+  if (text.compare(0, first.size(), first) != 0) return false;
+  const size_t run_end = text.find('\n', first.size());
+  if (run_end == std::string::npos || text.compare(first.size(), 4, "run ") != 0) return false;
+  run = text.substr(first.size() + 4, run_end - first.size() - 4);
+  if (text.compare(run_end + 1, 7, "origin ") != 0) return false;
+  origin = text.substr(run_end + 8);
+  return !origin.empty() && origin.find('\0') == std::string::npos;
+}
+
+// True for an empty file or an empty folder (not a link).
+bool empty_entry(const std::string& path) {
+  struct stat st;
+  if (::lstat(path.c_str(), &st) != 0) return false;
+  if (S_ISREG(st.st_mode)) return st.st_size == 0;
+  if (!S_ISDIR(st.st_mode)) return false;
+  std::error_code ec;
+  return fs::is_empty(path, ec) && !ec;
+}
+
+// The entries of folder dir, its origin file left out.
+std::vector<std::string> slot_entries(const std::string& dir) {
+  std::vector<std::string> out;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(dir, ec))
+    if (e.path().filename() != BUFFER_ORIGIN_FILE) out.push_back(e.path().string());
+  return out;
 }
 
 }  // namespace
@@ -82,6 +146,8 @@ platform::FileOpResult buffer_take(const std::string& entry, const std::string& 
   }
   if (!made.ok()) return made;
   const std::string temp = platform::join_path(slot, last_name(entry));
+  // A cut entry's place is written down before it moves in.
+  if (cut) write_origin(slot, entry);
   platform::FileOpResult r = cut ? platform::move_entry(entry, temp, nullptr) : platform::copy_entry(entry, temp, nullptr);
   // A cut that stopped part-way through removing its source has the whole
   // entry here: the slot keeps it.
@@ -96,8 +162,22 @@ platform::FileOpResult buffer_take(const std::string& entry, const std::string& 
 }
 
 std::string returned_log_line(const ReturnedEntry& r) {
+  if (r.leftover && !r.origin.empty()) {
+    if (!r.trashed && r.reason.empty())
+      return "Cut entry left in the buffer by an earlier run put back in its place: " + r.origin + "\n";
+    if (!r.trashed)
+      return "Left in the buffer by an earlier run: " + r.place + " (cut from " + r.origin + "): " + r.reason + "\n";
+    if (r.empty)
+      return "Left in the buffer by an earlier run: an empty entry named " + last_name(r.place) +
+             ", moved to the trash (" + r.origin + " stands where it was)\n";
+    return "Cut entry left in the buffer by an earlier run could not go back to " + r.origin + " (" + r.reason +
+           "): moved to the trash as the entry of " + r.origin + "\n";
+  }
   if (r.leftover && !r.trashed)
     return "Left in the buffer by an earlier run: " + r.place + ": " + r.reason + "\n";
+  if (r.leftover && r.empty)
+    return "Left in the buffer by an earlier run: an empty entry named " + last_name(r.place) +
+           ", moved to the trash\n";
   if (r.leftover) return "Left in the buffer by an earlier run: " + last_name(r.place) + ", moved to the trash\n";
   if (r.trashed) return "Cut entry could not go back to " + r.place + " (" + r.reason + "): moved to the trash\n";
   return "Cut entry put back in its place: " + r.place + "\n";
@@ -131,8 +211,11 @@ platform::FileOpResult buffer_release(const BufferedEntry& entry, std::vector<Re
     }
     if (!r.ok()) return r;
   }
-  // Its numbered folder, empty now: whatever else lies there stays.
-  platform::plain_rmdir(platform::dir_name(entry.temp));
+  // Its numbered folder, empty now but for its origin file: whatever else
+  // lies there stays.
+  const std::string slot = platform::dir_name(entry.temp);
+  if (!entry.origin.empty()) platform::plain_unlink(platform::join_path(slot, BUFFER_ORIGIN_FILE));
+  platform::plain_rmdir(slot);
   return {};
 }
 
@@ -146,14 +229,32 @@ platform::FileOpResult buffer_empty(const std::string& buffer_dir, const Buffere
   // goes into the trash (a numbered folder's entries, then the empty folder).
   // One the trash cannot take stays where it lies, and the line says why.
   const auto to_trash = [returned](const std::string& path) {
-    const platform::FileOpResult r = platform::trash_entry(path);
-    if (returned == nullptr) return;
     ReturnedEntry left;
     left.place = path;
     left.leftover = true;
+    left.empty = empty_entry(path);
+    const platform::FileOpResult r = platform::trash_entry(path);
+    if (returned == nullptr) return;
     left.trashed = r.ok();
     if (!r.ok()) left.reason = r.reason();
     returned->push_back(left);
+  };
+  // A cut entry whose place is known: back there, else into the trash as the
+  // entry of that place.
+  const auto put_back = [returned](const std::string& path, const std::string& origin) {
+    ReturnedEntry left;
+    left.place = path;
+    left.origin = origin;
+    left.leftover = true;
+    left.empty = empty_entry(path);
+    platform::FileOpResult r = platform::move_entry(path, origin, nullptr);
+    if (!r.ok()) {
+      left.reason = r.reason();
+      r = platform::trash_entry_as(path, origin);
+      left.trashed = r.ok();
+      if (!r.ok()) left.reason = r.reason();
+    }
+    if (returned != nullptr) returned->push_back(left);
   };
   std::error_code ec;
   std::vector<std::string> left;
@@ -164,15 +265,44 @@ platform::FileOpResult buffer_empty(const std::string& buffer_dir, const Buffere
     const bool slot = fs::is_directory(fs::symlink_status(path, ec)) &&
                       name.find_first_not_of("0123456789") == std::string::npos;
     if (slot) {
-      std::vector<std::string> inside;
-      for (const auto& e : fs::directory_iterator(path, ec)) inside.push_back(e.path().string());
-      for (const std::string& entry : inside) to_trash(entry);
-      platform::plain_rmdir(path);
+      std::string run, origin;
+      const bool known = read_origin(path, run, origin);
+      // Another run that may still be going keeps its cut entry. (This run's
+      // own, other than the one waiting, is one it could not let go before.)
+      if (known && run != platform::this_run_words() && !platform::run_has_ended(run)) continue;
+      for (const std::string& entry : slot_entries(path)) {
+        if (known && last_name(entry) == last_name(origin))
+          put_back(entry, origin);
+        else
+          to_trash(entry);
+      }
+      if (slot_entries(path).empty()) {
+        if (known) platform::plain_unlink(platform::join_path(path, BUFFER_ORIGIN_FILE));
+        platform::plain_rmdir(path);
+      }
     } else {
       to_trash(path);
     }
   }
   return r;
+}
+
+std::vector<std::string> buffer_leftover_lines(const std::string& buffer_dir) {
+  std::vector<std::string> lines;
+  if (buffer_folder_error(buffer_dir) != 0) return lines;
+  std::error_code ec;
+  std::vector<std::string> slots;
+  for (const auto& e : fs::directory_iterator(buffer_dir, ec)) slots.push_back(e.path().string());
+  std::sort(slots.begin(), slots.end());
+  for (const std::string& slot : slots) {
+    std::string run, origin;
+    if (!read_origin(slot, run, origin) || !platform::run_has_ended(run)) continue;
+    const std::string entry = platform::join_path(slot, last_name(origin));
+    if (look_at(entry) != 0) continue;
+    lines.push_back("A cut entry that an earlier run left waiting in the explorer's buffer: " + entry +
+                    ", cut from " + origin + "; the next closing of the explorer puts it back there\n");
+  }
+  return lines;
 }
 
 int run_shell_file_op(const std::string& from, const std::string& to, int op, int options, bool no_confirmation,

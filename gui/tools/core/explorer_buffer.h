@@ -8,6 +8,13 @@
 // It is never deleted. Copies (and cut entries that were pasted) are the
 // buffer's own and are deleted for good.
 //
+// The numbered folder of a cut entry also holds a small file, written
+// before the entry moves in: the run that cut it and the place it came from
+// (BUFFER_ORIGIN_FILE). So a cut entry that a run ended (a crash, a kill)
+// left waiting is known at the next start, which names it, and goes back to
+// its place at the next closing; where that place is taken, its trash info
+// names the place, not the buffer.
+//
 // Threads: GUI thread only, with the engine parked (the files may be in use).
 #pragma once
 
@@ -28,6 +35,13 @@ inline constexpr size_t EXPLORER_RENAME_MAX = 200;
 // The cut falls between two characters (UTF-8): the name keeps its ending and
 // never ends in part of a character. A name that is no UTF-8 is cut by bytes.
 std::string explorer_fit_name(const std::string& typed, const std::string& ending, size_t limit);
+
+// The buffer folder's name in the home folder.
+inline constexpr char EXPLORER_BUFFER_FOLDER[] = "_temp";
+
+// The file in a cut entry's numbered folder that says where it came from.
+// Cut entries never have names that begin with '.', so it never meets one.
+inline constexpr char BUFFER_ORIGIN_FILE[] = ".origin";
 
 // One entry in the buffer.
 struct BufferedEntry {
@@ -61,6 +75,8 @@ struct ReturnedEntry {
   bool trashed = false;   // into the trash, not back at its place (a leftover: not kept)
   bool leftover = false;  // left by an earlier run
   std::string reason;     // why a cut entry could not go back, or a leftover was kept
+  std::string origin;     // a leftover cut entry: the place it was cut from, when known
+  bool empty = false;     // a leftover that is an empty file or folder
 };
 // The log line (with its line end) that says which entry went where.
 std::string returned_log_line(const ReturnedEntry& r);
@@ -73,13 +89,22 @@ std::string returned_log_line(const ReturnedEntry& r);
 platform::FileOpResult buffer_release(const BufferedEntry& entry, std::vector<ReturnedEntry>* returned = nullptr);
 
 // Empties the buffer folder (which stays): the waiting entry, if any, is
-// released as above; whatever else an earlier run left there goes into the
-// trash (it may be a cut entry). When the entry could go nowhere its folder
-// is kept and the failure returned. returned, when given, receives every
-// entry that went back or into the trash. A buffer folder that may not serve
-// (buffer_folder_error) is left as it is.
+// released as above. A cut entry an ended run left there goes back to the
+// place its numbered folder names, or into the trash as the entry of that
+// place when the place is taken; whatever else an earlier run left there
+// goes into the trash (its place unknown). A numbered folder of a run that
+// may still be going (platform::run_has_ended) is left as it is. When the
+// entry could go nowhere its folder is kept and the failure returned.
+// returned, when given, receives every entry that went back or into the
+// trash. A buffer folder that may not serve (buffer_folder_error) is left as
+// it is.
 platform::FileOpResult buffer_empty(const std::string& buffer_dir, const BufferedEntry& entry,
                                     std::vector<ReturnedEntry>* returned = nullptr);
+
+// The lines (with their line ends) that name the cut entries that ended runs
+// left waiting in the buffer folder, with the place each came from: the
+// next closing of the explorer puts them back.
+std::vector<std::string> buffer_leftover_lines(const std::string& buffer_dir);
 
 // ---- The explorer's file operation ----------------------------------------------------------------------
 
