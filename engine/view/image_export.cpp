@@ -465,7 +465,7 @@ void sharpen_pixel(uint8_t* out, const uint8_t* p, int row_bytes) {
 
 void set_export_bmp_observer(BmpObserver observer) { g_bmp_observer = observer; }
 
-int export_image(const char* name, const uint8_t* pixels, int width, int height, int stride) {
+int export_image(const char* name, const uint8_t* pixels, int width, int height, int stride, bool grid) {
   if (!plain_name(name)) {
     log_printf(3, "Image name not allowed: %s\n", name != nullptr ? name : "");
     return 0;
@@ -541,7 +541,9 @@ int export_image(const char* name, const uint8_t* pixels, int width, int height,
   ExportColours colours;
   colours.set(background);
 
-  // 4. One frame in these colours, drawn here while the engine stands.
+  // 4. One frame in these colours, drawn here while the engine stands; the
+  // grid at the size the user chose.
+  ChosenGridLayout layout(grid);
   view_loop(VIEW_ONE_FRAME);
 
   // 5. The region, bottom row first, through three rotating row buffers that
@@ -579,6 +581,7 @@ int export_image(const char* name, const uint8_t* pixels, int width, int height,
   // engine goes on.
   written = bmp.close() && written;
   if (thumbnail) written = thumb_bmp->close() && written;
+  layout.restore();
   colours.restore();
   hold.release();
   rows.reset();
