@@ -512,10 +512,13 @@ TEST(Clipboard, APastedLongChainKeepsItsResultInEveryEditingMode) {
     EXPECT_EQ(pasted.mode, "Truths");
     EXPECT_EQ(pasted.eliminations, r.eliminations);
 
+    // The cover groups show a group of links found for the truths, not the
+    // path's own: there the truths and links are only kept.
     struct Switch {
       const char* what;
       std::function<bool()> act;
       const char* mode;
+      bool own_result = true;
     } switches[] = {
         {"[A]", [&] { return guitest::click_toolbar_button(arrivals, ID_TOOL_A); }, "Auto"},
         {"[T]", [&] { return guitest::click_toolbar_button(arrivals, ID_TOOL_T); }, "Truths"},
@@ -524,6 +527,9 @@ TEST(Clipboard, APastedLongChainKeepsItsResultInEveryEditingMode) {
         {"[C] from [A]", [&] { return guitest::click_toolbar_button(arrivals, ID_TOOL_C); }, "Cand."},
         {"[T] from [C]", [&] { return guitest::click_toolbar_button(arrivals, ID_TOOL_T); }, "Truths"},
         {"[A], the menu's", [&] { guitest::send_menu_command(ID_MODE_A, 1); return true; }, "Auto"},
+        {"the cover groups", [&] { guitest::send_menu_command(ID_FIND_COVER_GROUPS); return true; }, "Cover", false},
+        {"[T] from the cover groups", [&] { guitest::send_menu_command(ID_RETURN_TO_EDIT); return true; }, "Truths"},
+        {"[A] at the end", [&] { return guitest::click_toolbar_button(arrivals, ID_TOOL_A); }, "Auto"},
     };
     for (const Switch& s : switches) {
       SCOPED_TRACE(s.what);
@@ -531,7 +537,9 @@ TEST(Clipboard, APastedLongChainKeepsItsResultInEveryEditingMode) {
       const PathShown now = path_shown();
       ASSERT_TRUE(now.ok);
       EXPECT_EQ(now.mode, s.mode);
-      EXPECT_EQ(now.eliminations, r.eliminations);
+      if (s.own_result) {
+        EXPECT_EQ(now.eliminations, r.eliminations);
+      }
       EXPECT_EQ(set_names(now.truths), set_names(pasted.truths));
       EXPECT_EQ(set_names(now.links), set_names(pasted.links));
     }
