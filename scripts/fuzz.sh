@@ -112,11 +112,12 @@ for name in "${targets[@]}"; do
     -artifact_prefix="$findings/" -print_final_stats=1 >"$findings/log.txt" 2>&1 || status=$?
   tail -n 3 "$findings/log.txt"
   # Of the new inputs, a smallest set that reaches the code the corpus does not
-  # goes in.
+  # goes in; an input that breaks the target on the way is a finding of the
+  # run, kept in its folder (not in the working folder).
   before=$(find "$corpus" -type f | wc -l)
   merged=0
   "${run[@]}" -set_cover_merge=1 -use_counters=0 -max_len="$(max_len "$name")" -timeout=20 \
-    "$corpus" "$findings/new" \
+    -artifact_prefix="$findings/" "$corpus" "$findings/new" \
     >"$findings/merge.txt" 2>&1 || merged=$?
   if [ "$merged" -ne 0 ]; then
     status=$merged
