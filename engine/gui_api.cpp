@@ -14,11 +14,17 @@ SharedWord<int> g_path_text_x{0}, g_path_text_y{0};
 SharedWord<int> g_layout_base_x{0}, g_layout_base_y{0};
 SharedWord<int> g_board_size{504};  // cell size 14 until the first layout
 SharedWord<int> g_fitting_grid_size[2] = {{0}, {0}};
+SharedWord<int> g_grid_as_chosen{0};
+
+int chosen_grid_size(uint16_t settings) {
+  return ((settings & PREF_SIZE_A) ? 2 : 0) + ((settings & PREF_SIZE_B) ? 1 : 0);
+}
 
 int shown_grid_size(uint16_t settings) {
-  const int stored = ((settings & PREF_SIZE_A) ? 2 : 0) + ((settings & PREF_SIZE_B) ? 1 : 0);
+  const int chosen = chosen_grid_size(settings);
+  if (g_grid_as_chosen) return chosen;
   const int fitting = g_fitting_grid_size[(settings & PREF_COMPACT) ? 1 : 0];
-  return fitting > stored ? fitting : stored;
+  return fitting > chosen ? fitting : chosen;
 }
 
 SharedWord<int> g_background{0xecead8};
@@ -56,7 +62,7 @@ namespace {
 const EngineState kState{g_background, g_background_dark, g_board_colour, g_board_size,
                           g_cell_size, g_default_file_made, g_display_x, g_display_y,
                           g_explorer_folder, g_explorer_view_preset, g_frame_capture,
-                          g_frame_colour, g_home_dir, g_layout_base_x, g_layout_base_y, g_legend_x,
+                          g_frame_colour, g_grid_as_chosen, g_home_dir, g_layout_base_x, g_layout_base_y, g_legend_x,
                           g_legend_y, g_logic_intensity, g_logic_pref_count, g_logic_pref_current,
                           g_logic_pref_default, g_logic_pref_user1, g_logic_pref_user2, g_paste_text,
                           g_path_text_x, g_path_text_y, g_puzzle_sel, g_saved_undo_depth,

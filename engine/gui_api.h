@@ -121,9 +121,16 @@ extern SharedWord<int> g_board_size;
 // window fits the work area of its screen, in the full layout [0] and in the
 // compact one [1]; written by the main window's layout (0 until then).
 extern SharedWord<int> g_fitting_grid_size[2];
-// The grid size the window shows (0-3) for the settings word: the stored one
-// (PREF_SIZE_A 2 + PREF_SIZE_B 1), or the fitting one of its layout where the
-// stored one is larger.
+// Set while the view is laid out at the grid size the user chose whether or
+// not it fits the screen (an image of the grid is drawn so); GUI thread, the
+// engine standing.
+extern SharedWord<int> g_grid_as_chosen;
+// The grid size the user chose (0-3) in the settings word: PREF_SIZE_A 2 +
+// PREF_SIZE_B 1.
+int chosen_grid_size(uint16_t settings);
+// The grid size the window shows (0-3) for the settings word: the chosen one,
+// or the fitting one of its layout where the chosen one is larger (never
+// while g_grid_as_chosen is set).
 int shown_grid_size(uint16_t settings);
 
 // Colours (0xRRGGBB).

@@ -6,11 +6,14 @@
 #   scripts/fuzz.sh [seconds per target] [target ...]
 #
 # Default: 60 seconds for every target. Inputs that break a target (crashes,
-# failed checks, hangs, runaway memory) are kept in a folder of each run,
-# build-fuzz/findings/<name>/run-<date>-XXXXXX, and listed at the end; the
-# script then ends with status 1. Nothing of an earlier run is removed: its
-# findings stay until you remove them. Such inputs do not go into the corpus,
-# which ctest replays: add one there together with the mend that makes it pass.
+# failed checks, hangs, runaway memory) are kept in a folder of the run,
+# build-fuzz/findings/<name>/run-<date>-XXXXXX, with the fuzzer's log; the
+# folders are named at the end and the script then ends with status 1. A
+# target's run that finds nothing leaves no folder, and the new inputs a run
+# made go once they are in the corpus (they stay in the folder of a run whose
+# merge failed). Nothing of an earlier run is removed: its findings stay until
+# you remove them. Such inputs do not go into the corpus, which ctest replays:
+# add one there together with the mend that makes it pass.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/deps.sh
@@ -62,7 +65,31 @@ if [ -d /dev/shm ] && [ -w /dev/shm ]; then
   scratch_root=/dev/shm
 fi
 scratch=$(mktemp -d "$scratch_root/vorel-fuzz-run-XXXXXX")
-trap 'rm -rf "$scratch"' EXIT
+
+# True when a run's folder holds an input that broke its target.
+holds_finding() {
+  compgen -G "$1/crash-*" >/dev/null || compgen -G "$1/timeout-*" >/dev/null ||
+    compgen -G "$1/oom-*" >/dev/null || compgen -G "$1/leak-*" >/dev/null
+}
+
+# A run's folder without a finding goes, with its target's folder and the
+# findings folder once they are empty: only findings stay.
+drop_run() {
+  rm -rf "$1"
+  rmdir "$(dirname "$1")" 2>/dev/null || true
+  rmdir "$build/findings" 2>/dev/null || true
+}
+
+# The folder of the target that runs now; on an interruption it goes unless
+# it holds a finding.
+findings=""
+leave() {
+  rm -rf "$scratch"
+  if [ -n "$findings" ] && [ -d "$findings" ] && ! holds_finding "$findings"; then
+    drop_run "$findings"
+  fi
+}
+trap leave EXIT
 
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
@@ -85,20 +112,32 @@ for name in "${targets[@]}"; do
     -artifact_prefix="$findings/" -print_final_stats=1 >"$findings/log.txt" 2>&1 || status=$?
   tail -n 3 "$findings/log.txt"
   # Of the new inputs, a smallest set that reaches the code the corpus does not
-  # goes in.
+  # goes in; an input that breaks the target on the way is a finding of the
+  # run, kept in its folder (not in the working folder).
   before=$(find "$corpus" -type f | wc -l)
+  merged=0
   "${run[@]}" -set_cover_merge=1 -use_counters=0 -max_len="$(max_len "$name")" -timeout=20 \
-    "$corpus" "$findings/new" \
-    >"$findings/merge.txt" 2>&1 || status=$?
-  echo "corpus: $before -> $(find "$corpus" -type f | wc -l) inputs"
-  if [ "$status" -ne 0 ] || compgen -G "$findings/crash-*" >/dev/null || compgen -G "$findings/timeout-*" >/dev/null ||
-    compgen -G "$findings/oom-*" >/dev/null || compgen -G "$findings/leak-*" >/dev/null; then
-    found+=("$name")
+    -artifact_prefix="$findings/" "$corpus" "$findings/new" \
+    >"$findings/merge.txt" 2>&1 || merged=$?
+  if [ "$merged" -ne 0 ]; then
+    status=$merged
   fi
+  echo "corpus: $before -> $(find "$corpus" -type f | wc -l) inputs"
+  # The new inputs are in the corpus now; a failed merge keeps them.
+  if [ "$merged" -eq 0 ]; then
+    rm -rf "$findings/new"
+  fi
+  if [ "$status" -ne 0 ] || holds_finding "$findings"; then
+    found+=("$findings")
+  else
+    drop_run "$findings"
+  fi
+  findings=""
 done
 
 if [ ${#found[@]} -gt 0 ]; then
-  echo "Findings (inputs and log in $build/findings/<name>/run-$stamp-*): ${found[*]}"
+  echo "Findings (inputs and logs):"
+  printf '  %s\n' "${found[@]}"
   exit 1
 fi
 echo "No findings."

@@ -31,9 +31,13 @@ StepStatus g_step_status;
 const char* const g_method_names[6] = {"path", "whip", "path", "path", "path", "path"};
 
 namespace {
+// The end of each step's path (an ordered chain's target), which its linking
+// reads with its flags.
+int16_t g_step_chain_ends[MAX_STEPS];
+
 const EngineState kState{g_step_compare,      g_step_cursor,     g_step_grids,        g_step_last,
                          g_step_logic,        g_step_path_flags, g_step_shown,        g_step_status,
-                         g_step_statuses,     g_step_truth_counts, g_step_truths};
+                         g_step_statuses,     g_step_truth_counts, g_step_truths,     g_step_chain_ends};
 
 bool window_open() { return g_solver_window_open != 0; }
 
@@ -84,6 +88,7 @@ void copy_truths_from_slot(int slot) {
   std::memcpy(p.ordered, g_step_truths[slot], sizeof(int16_t) * n);
   p.ordered_count = static_cast<int16_t>(n);
   p.flags = g_step_path_flags[slot];
+  p.chain_end = g_step_chain_ends[slot];
 }
 
 // Status fields of a path (the counts, indexes and letter).
@@ -218,6 +223,7 @@ bool save_step(int advance) {
   std::memcpy(g_step_truths[slot], p.ordered, sizeof(int16_t) * n);
   g_step_truth_counts[slot] = static_cast<int16_t>(n);
   g_step_path_flags[slot] = p.flags;
+  g_step_chain_ends[slot] = p.chain_end;
   g_step_shown = slot;
   if (advance) {
     g_step_cursor = slot + 1;

@@ -276,6 +276,19 @@ void mask_from_bases(int path) {
   }
 }
 
+bool mask_is_bases(int path) {
+  if (path < 0 || path >= PATH_SLOTS) return false;
+  decltype(LogicPath::mask) bases_mask = {};
+  const int16_t* bases = path_base_list(path);
+  const int nb = std::clamp<int>(g_paths[path].base_count, 0, MAX_LIST_SETS);
+  int16_t cands[NCANDS];
+  for (int i = 0; i < nb; i++) {
+    const int n = set_open_cands(bases[i], cands);
+    for (int k = 0; k < n; k++) mask_add(bases_mask, cands[k]);
+  }
+  return std::memcmp(bases_mask, g_paths[path].mask, sizeof bases_mask) == 0;
+}
+
 // ---- Edit-mode switches -------------------------------------------------------------------------
 
 void marks_from_truths(uint32_t old_mode) {

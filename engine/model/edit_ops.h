@@ -64,6 +64,10 @@ void marks_to_path(int path);
 // Clears the path's mask, then ORs the open candidates of every set of the
 // path's base list into the current mask.
 void mask_from_bases(int path);
+// True when the path's mask holds exactly the open candidates of the sets of
+// its base list: no candidate has been marked or unmarked since the mask was
+// made from its truths.
+bool mask_is_bases(int path);
 
 // ---- Edit-mode switches (old_mode: g_logic_mode before the switch) ---------------------
 // On the switch to candidate editing: the current path's mask from its truths,

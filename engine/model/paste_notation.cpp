@@ -404,28 +404,6 @@ int chain_target(const char* text) {
   return cand_index(row, col, p[0] - '1');
 }
 
-// A chain whose truths are too many to link in full gets as links only the
-// sets that hold two candidates of its truths. The target is no truth's
-// candidate, so a set through which the chain's first step sees it may hold
-// one only, and the chain then proves nothing. The target's sets that hold a
-// candidate of a truth become links, as a found chain's target makes them.
-void link_chain_target(int path, int target) {
-  if (target < 0 || !cube_open(g_cube[target])) return;
-  const SetBits& truths = *path_truths(path);
-  const auto in_truth = [&truths](int cand) {
-    for (int16_t s : g_cand_info[cand].sets)
-      if (setbits_test(truths, s)) return true;
-    return false;
-  };
-  if (in_truth(target)) return;
-  for (int16_t s : g_cand_info[target].sets) {
-    bool joins = false;
-    for_each_open_cand(s, [&](int cand) { joins = joins || (cand != target && in_truth(cand)); });
-    if (joins) setbits_set(*path_links(path), s);
-  }
-  make_path_lists(path, 1);
-}
-
 int paste_truth_chain(const char* text, bool nrczt) {
   g_stop = 0;
   start_paste();
@@ -471,11 +449,12 @@ int paste_truth_chain(const char* text, bool nrczt) {
     return 0;
   }
   prepare_store();
-  // The entry after the ordered truths is read as the chain's end.
-  g_paste_truths[tc] = 0;
+  // The entry after the ordered truths is the chain's end: the target its
+  // head names (-1 without one), which the linking of a chain too long to
+  // link in full joins in, as it joins a found chain's (mark_link_sets).
+  g_paste_truths[tc] = static_cast<int16_t>(chain_target(text));
   add_path(g_paste_truths, g_paste_links, tc, 0, PF_ORDERED);
   recompute_path(g_cur_path, 0, 0);
-  if (g_paths[g_cur_path].flags & PF_MARKED_ONLY) link_chain_target(g_cur_path, chain_target(text));
   log_printf(1, nrczt ? "Paste nrczt[%d]\n" : "Paste ribbon[%d]\n", tc);
   return 1;
 }

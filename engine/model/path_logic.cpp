@@ -487,6 +487,13 @@ void mark_link_sets() {
   for (int i = 0; i < std::min(g_elim_count, MAX_ELIM_LIST); i++) g_cand_info[g_elim_list[i]].visit = g_logic_pass;
   for (int i = 0; i < std::min(g_assign_count, MAX_ASSIGN_LIST); i++)
     g_cand_info[g_assign_list[i]].visit = g_logic_pass;
+  // The target of an ordered chain (its end) counts as its elimination, on
+  // every linking: it is no truth's candidate, so a set through which the
+  // chain's first step sees it holds one candidate of the truths only, and
+  // without it the chain proves nothing. So a chain keeps its result however
+  // often it is linked anew (a pasted one's too, in any editing mode).
+  if ((p.flags & PF_ORDERED) && p.chain_end >= 0 && p.chain_end < NCANDS && cube_open(g_cube[p.chain_end]))
+    g_cand_info[p.chain_end].visit = g_logic_pass;
   const int nb = base_count();
   for (int i = 0; i < nb; i++) {
     int s = g_pl_bases[i] & 0x1ff;

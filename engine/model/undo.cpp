@@ -40,6 +40,9 @@ namespace {
 int g_saved_pos, g_saved_first, g_saved_top;
 // The serial of the state each slot holds.
 uint32_t g_undo_serials[UNDO_STATES];
+// The end of each slot's path (an ordered chain's target), which its linking
+// reads with its flags.
+int16_t g_undo_chain_ends[UNDO_STATES];
 uint32_t g_last_serial = 1;
 // The puzzle each slot holds (g_grid_puzzle when it was written), and the
 // last name taken.
@@ -58,7 +61,8 @@ const EngineState kState{g_saved_pos, g_saved_top, g_saved_first, g_redo_enabled
                           g_undo_path_flags, g_undo_pos, g_undo_setbits, g_undo_size,
                           g_undo_solutions, g_undo_top, g_state_serial, g_stored_serial,
                           g_undo_serials, g_last_serial, g_givens_replaced, g_replaced_slot,
-                          g_grid_puzzle, g_own_puzzle, g_undo_puzzles, g_last_puzzle};
+                          g_grid_puzzle, g_own_puzzle, g_undo_puzzles, g_last_puzzle,
+                          g_undo_chain_ends};
 
 constexpr int ring(int i) { return i & (UNDO_STATES - 1); }
 
@@ -91,6 +95,7 @@ void write_slot(int slot) {
   const LogicPath* p = current_record();
   if (p == nullptr) return;
   g_undo_path_flags[slot] = p->flags;
+  g_undo_chain_ends[slot] = p->chain_end;
   int n = p->ordered_count;
   if (n < 0) n = 0;
   if (n > UNDO_ORDERED_MAX) n = UNDO_ORDERED_MAX;
@@ -109,6 +114,7 @@ void read_slot(int slot) {
   LogicPath* p = current_record();
   if (p == nullptr) return;
   p->flags = g_undo_path_flags[slot];
+  p->chain_end = g_undo_chain_ends[slot];
   p->ordered_count = g_undo_ordered_counts[slot];
   std::memcpy(p->ordered, g_undo_ordered[slot], sizeof p->ordered);
   *path_truths(g_cur_path) = g_undo_setbits[slot][0];

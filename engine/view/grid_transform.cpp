@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <utility>
 
 #include "engine/gui_api.h"
@@ -139,6 +140,27 @@ bool in_pool(const SetBits* bits) {
 
 bool step_window_open() { return g_solver_window_open != 0; }
 
+// A chain moved with the grid: its truths in their order through g_set_perm,
+// and its end (the target candidate) to where its cell and digit go, so that
+// it is linked anew as the same chain. A chain through a virtual set, which
+// does not move, is no longer one.
+void remap_chain(LogicPath& p) {
+  if (!(p.flags & PF_ORDERED)) return;
+  const int n = std::clamp<int>(p.ordered_count, 0, static_cast<int>(std::size(p.ordered)));
+  for (int i = 0; i < n; i++) {
+    if (p.ordered[i] < 0 || p.ordered[i] >= MAPPED_SETS) {
+      p.flags &= ~PF_ORDERED;
+      return;
+    }
+    p.ordered[i] = static_cast<int16_t>(g_set_perm[p.ordered[i]]);
+  }
+  if (p.chain_end >= 0 && p.chain_end < NCANDS) {
+    const int row = p.chain_end / 81, col = p.chain_end / 9 % 9, digit = p.chain_end % 9;
+    const int cell = g_set_perm[CELL_SETS + row * 9 + col] - CELL_SETS;
+    p.chain_end = static_cast<int16_t>(cell * 9 + g_set_perm[ROW_SETS + row * 9 + digit] % 9);
+  }
+}
+
 }  // namespace
 
 void remap_path_sets() {
@@ -146,7 +168,7 @@ void remap_path_sets() {
   for (int p = 0; p < paths; p++) {
     remap_sets(*path_truths(p));
     remap_sets(*path_links(p));
-    g_paths[p].flags &= ~PF_ORDERED;
+    remap_chain(g_paths[p]);
     mask_from_bases(p);
   }
   // The current logic may lie in the working pair (a loaded record's logic
@@ -250,7 +272,6 @@ void morph_steps(int kind) {
   for (int i = 0; i < total; i++) {
     goto_step(i);
     transform();
-    g_paths[0].flags &= ~PF_ORDERED;
     save_step(0);
   }
   // The grid after the last step is shown from the slot after it: it moves

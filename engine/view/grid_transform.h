@@ -33,8 +33,8 @@ int morph_grid(int verbose);
 // Rows become columns.
 void transpose_grid();
 // Every path's truths and links through g_set_perm (virtual sets dropped),
-// its ordered truths and candidate mask dropped; the current path's mask from
-// the cube's marks.
+// a chain's ordered truths and its end (the target) moved with them, its
+// candidate mask dropped; the current path's mask from the cube's marks.
 void remap_path_sets();
 // The end of a Ctrl+Alt drag: the morph, replayed on the solver's steps; 1
 // when the grid changed.

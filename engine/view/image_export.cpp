@@ -490,7 +490,7 @@ void sharpen_pixel(uint8_t* out, const uint8_t* p, int row_bytes) {
 
 void set_export_bmp_observer(BmpObserver observer) { g_bmp_observer = observer; }
 
-int export_image(const char* name, const uint8_t* pixels, int width, int height, int stride) {
+int export_image(const char* name, const uint8_t* pixels, int width, int height, int stride, bool grid) {
   if (!plain_name(name)) {
     log_printf(3, "Image name not allowed: %s\n", name != nullptr ? name : "");
     return 0;
@@ -566,7 +566,9 @@ int export_image(const char* name, const uint8_t* pixels, int width, int height,
   ExportColours colours;
   colours.set(background);
 
-  // 4. One frame in these colours, drawn here while the engine stands.
+  // 4. One frame in these colours, drawn here while the engine stands; the
+  // grid at the size the user chose.
+  ChosenGridLayout layout(grid);
   view_loop(VIEW_ONE_FRAME);
 
   // 5. The region, bottom row first, through three rotating row buffers that
@@ -614,6 +616,7 @@ int export_image(const char* name, const uint8_t* pixels, int width, int height,
     written = false;
     error = thumb_bmp->error();
   }
+  layout.restore();
   colours.restore();
   hold.release();
   rows.reset();

@@ -50,11 +50,14 @@ inline constexpr int EQUAL_THUMB_SIZE = 168;
 inline constexpr char IMAGE_HOST[] = "ROOT";
 
 // Saves the region: pixels points at its top-left pixel (blue, green, red
-// bytes, rows top-down, stride pixels a row), width x height pixels. 1 when
-// the PNG files were made; 0 when the user declined to overwrite, the name is
-// not a plain file name, the engine is busy, or a file, buffer or conversion
-// failed (each with a log line).
-int export_image(const char* name, const uint8_t* pixels, int width, int height, int stride);
+// bytes, rows top-down, stride pixels a row), width x height pixels. With
+// grid the region is the board square (with or without its border) at the
+// grid size the user chose, and the frame is drawn at that size where the
+// screen shows a smaller grid (ChosenGridLayout). 1 when the PNG files were
+// made; 0 when the user declined to overwrite, the name is not a plain file
+// name, the engine is busy, or a file, buffer or conversion failed (each with
+// a log line).
+int export_image(const char* name, const uint8_t* pixels, int width, int height, int stride, bool grid = false);
 
 // Tests: called with the path of each BMP file once it is complete, before
 // its conversion (null: none).

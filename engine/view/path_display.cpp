@@ -333,7 +333,17 @@ void show_path(int path, int mode) {
       g_stored_logic_kind = 0;
     } else if (mode_now & MODE_CANDIDATES) {
       marks_to_grid(path);
-      split_path_sets(path);
+      // A chain stays as it stands until one of its candidates is marked or
+      // unmarked: its candidates split into sets are other logic (a long
+      // chain's too large to evaluate), and its links and target would go.
+      // Once they are, the logic is no longer the chain, nor its order.
+      if ((p.flags & PF_ORDERED) && mask_is_bases(path)) {
+        make_path_lists(path, 0);
+        sets_to_lists(path, SF_SELECTED_LINK);
+      } else {
+        p.flags &= ~PF_ORDERED;
+        split_path_sets(path);
+      }
     } else if ((mode_now & MODE_TRUTHS) && (linking || (mode_now & MODE_AUTO))) {
       make_path_lists(path, 1);
       if (linking) show_linking_step(g_step_shown);

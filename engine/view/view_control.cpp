@@ -6,6 +6,7 @@
 #include "engine/gui_api.h"
 #include "engine/model/cover_groups.h"
 #include "engine/model/cover_logic.h"
+#include "engine/model/defs.h"
 #include "engine/model/engine_state.h"
 #include "engine/model/grid.h"
 #include "engine/model/paths.h"
@@ -221,7 +222,9 @@ void present_view() {
       }
     }
   }
-  draw_view_image();
+  // A frame laid out for an image at a grid size the screen does not show
+  // stays off the screen.
+  if (!g_grid_as_chosen) draw_view_image();
 }
 
 void present_view_sets(int /*ignored*/, int with_sets) {
@@ -311,11 +314,34 @@ bool view_image_region(int type, ImageRegion* out) {
   return r.x1 > r.x0 && r.y1 > r.y0;
 }
 
+ChosenGridLayout::ChosenGridLayout(bool on) {
+  const uint16_t settings = g_defs.settings;
+  if (!on || g_grid_as_chosen || shown_grid_size(settings) == chosen_grid_size(settings)) return;
+  g_grid_as_chosen = 1;
+  active_ = true;
+  update_layout();
+}
+
+void ChosenGridLayout::restore() {
+  if (!active_) return;
+  active_ = false;
+  g_grid_as_chosen = 0;
+  update_layout();
+  g_redraw = 1;
+}
+
 void save_view_image(int type, const char* name) {
+  // The board square where the export draws it: at the grid size chosen.
+  const bool grid = type == 2 || type == 3;
   ImageRegion r;
-  if (!view_image_region(type, &r)) return;
+  bool region = false;
+  {
+    const ChosenGridLayout chosen(grid);
+    region = view_image_region(type, &r);
+  }
+  if (!region) return;
   export_image(name, g_main_canvas + (static_cast<size_t>(r.y0) * CANVAS_W + r.x0) * 3, r.x1 - r.x0, r.y1 - r.y0,
-               CANVAS_W);
+               CANVAS_W, grid);
 }
 
 // ---- Paths, groups, puzzles --------------------------------------------------------------

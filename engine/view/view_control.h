@@ -99,8 +99,28 @@ void wait_board_drawn(int wait_buttons);
 // last region): out receives the rectangle to save, clipped to the canvas.
 // False when there is nothing to save.
 bool view_image_region(int type, ImageRegion* out);
-// Saves a region of the main canvas as an image (GUI thread).
+// Saves a region of the main canvas as an image (GUI thread). The board
+// square, with or without its border, is saved at the grid size the user
+// chose, also where the screen shows a smaller one; the rubber-band regions
+// as the screen shows them.
 void save_view_image(int type, const char* name);
+
+// The view laid out at the grid size the user chose, from the object's making
+// (on true) to restore() or its end, where the screen shows a smaller grid:
+// for a frame drawn for an image of the grid. The layout of the screen comes
+// back at the end, with a new frame asked for. GUI thread, the engine
+// standing; nothing shows a frame drawn meanwhile.
+class ChosenGridLayout {
+ public:
+  explicit ChosenGridLayout(bool on);
+  ~ChosenGridLayout() { restore(); }
+  ChosenGridLayout(const ChosenGridLayout&) = delete;
+  ChosenGridLayout& operator=(const ChosenGridLayout&) = delete;
+  void restore();
+
+ private:
+  bool active_ = false;
+};
 // The base set of the path whose open candidates hold the candidate:
 // set | 0x8000 with its member position, or 0 when there is none.
 int find_path_set(int path, int cand, int* position);

@@ -41,6 +41,9 @@ const char kPuzzleListHelp[] =
     "The puzzle file list contains a list of puzzles in the currently opened puzzle file. The currently opened "
     "puzzle file cna be changed in the Puzzle File Explorer window.";
 
+const char kGridShownSmaller[] =
+    "Grid shown at %d pixels: the %d-pixel grid chosen does not fit the screen; grid images are saved at %d pixels\n";
+
 const char kAboutCaption[] = "About Vorel Cube";
 const char kExitCaption[] = "Exit Vorel...";
 const char kCloseBoxQuestion[] = "\nAbandon Changes?             \n";
@@ -232,6 +235,20 @@ bool fit_grid_sizes(const wxFrame* frame, int top) {
   return changed;
 }
 
+// Says once that the window shows a smaller grid than the one chosen (the
+// screen being too small for it) and that grid images keep the size chosen;
+// again only when the sizes differ otherwise.
+void note_grid_shown() {
+  static int noted = -1;  // shown * 4 + chosen, said last; -1 the grid chosen shown
+  const uint16_t settings = g_defs.settings;
+  const int chosen = chosen_grid_size(settings), shown = shown_grid_size(settings);
+  const int now = shown != chosen ? shown * 4 + chosen : -1;
+  if (now == noted) return;
+  noted = now;
+  if (now < 0) return;
+  log_printf(1, kGridShownSmaller, 36 * g_cell_sizes[shown], 36 * g_cell_sizes[chosen], 36 * g_cell_sizes[chosen]);
+}
+
 void relayout_now(int show) {
   SimFrame* frame = g_main_frame;
   SimPanel* panel = g_main_panel;
@@ -244,6 +261,7 @@ void relayout_now(int show) {
   fit_grid_sizes(frame, top_row_height());
   compute_layout();
   layout_top_row();
+  note_grid_shown();
   const int fw = g_frame_width, fh = g_frame_height;
 
   // 3. The counters, the slider and the log caption: the full layout only.

@@ -137,6 +137,10 @@ void set_tool_window_closer(ToolWindowCloser which, void (*close)());
 // was cut short there.
 void set_leave_hook(void (*hook)());
 
+// The log line of a grid shown smaller than the one chosen, with the pixels
+// shown, chosen, and those of grid images.
+extern const char kGridShownSmaller[];
+
 // The texts of the About box and of the two exit questions.
 extern const char kAboutCaption[];
 extern const char kExitCaption[];

@@ -112,7 +112,8 @@ class GridTransform : public EngineTest {
       g_game_marks[i] = static_cast<uint8_t>(200 - i);
     }
     // Three paths, each with truths and links spread over every kind of set
-    // (the virtual sets too) and ordered truths.
+    // (the virtual sets too), and ordered as a chain of two of its truths
+    // with a target.
     g_path_count = kPaths;
     for (int p = 0; p < kPaths; p++) {
       LogicPath& path = g_paths[p];
@@ -122,6 +123,9 @@ class GridTransform : public EngineTest {
       path.base_index = path.link_index = PATH_LIST_INDEX;
       path.flags = PF_ORDERED | PF_STORED;
       path.ordered_count = 2;
+      path.ordered[0] = static_cast<int16_t>(p + 7 + p);
+      path.ordered[1] = static_cast<int16_t>(p + 30 * (7 + p));
+      path.chain_end = static_cast<int16_t>(100 + 97 * p);
       setbits_zero(*path_truths(p));
       setbits_zero(*path_links(p));
       for (int s = p; s < NSETS; s += 7 + p) setbits_set(*path_truths(p), s);
@@ -151,6 +155,8 @@ class GridTransform : public EngineTest {
     for (int p = 0; p < kPaths; p++) {
       truths_[p] = sets_of(*path_truths(p));
       links_[p] = sets_of(*path_links(p));
+      ordered_[p] = {g_paths[p].ordered[0], g_paths[p].ordered[1]};
+      ends_[p] = g_paths[p].chain_end;
     }
   }
 
@@ -168,7 +174,12 @@ class GridTransform : public EngineTest {
     for (int p = 0; p < kPaths; p++) {
       EXPECT_EQ(sets_of(*path_truths(p)), mapped(truths_[p], m)) << "path " << p;
       EXPECT_EQ(sets_of(*path_links(p)), mapped(links_[p], m)) << "path " << p;
-      EXPECT_FALSE(g_paths[p].flags & PF_ORDERED);
+      // A chain moves in its order, with its target.
+      EXPECT_TRUE(g_paths[p].flags & PF_ORDERED);
+      EXPECT_EQ(g_paths[p].ordered_count, 2);
+      EXPECT_EQ(g_paths[p].ordered[0], m.set(ordered_[p][0])) << "path " << p;
+      EXPECT_EQ(g_paths[p].ordered[1], m.set(ordered_[p][1])) << "path " << p;
+      EXPECT_EQ(g_paths[p].chain_end, m.cand(ends_[p])) << "path " << p;
     }
     // The current path's mask is the moved marks.
     for (int c = 0; c < NCANDS; c++) {
@@ -187,6 +198,8 @@ class GridTransform : public EngineTest {
   uint8_t cube_[NCANDS];
   uint8_t solution_[81], colours_[81], marks_[81];
   std::set<int> truths_[kPaths], links_[kPaths];
+  std::array<int, 2> ordered_[kPaths];
+  int ends_[kPaths];
 };
 
 TEST_F(GridTransform, DragsExchangeRowsBandsColumnsAndStacks) {
@@ -404,6 +417,10 @@ TEST_F(GridTransform, SavedSolverStepsAreTransformedToo) {
       setbits_set(*g_cur_links, oracle::nset(i, 8));
       truths[i] = sets_of(*g_cur_truths);
       g_paths[0].flags = PF_ORDERED;
+      g_paths[0].ordered_count = 2;
+      g_paths[0].ordered[0] = static_cast<int16_t>(oracle::rset(i, 2));
+      g_paths[0].ordered[1] = static_cast<int16_t>(oracle::bset(i + 1, 5));
+      g_paths[0].chain_end = static_cast<int16_t>(40 + i);
       ASSERT_TRUE(save_step(1));
     } else {
       ASSERT_TRUE(save_step(0));  // the grid after the last step
@@ -425,7 +442,11 @@ TEST_F(GridTransform, SavedSolverStepsAreTransformedToo) {
     if (i < kSteps) {
       EXPECT_EQ(sets_of(*g_cur_truths), mapped(truths[i], m));
       EXPECT_EQ(sets_of(*g_cur_links), std::set<int>{m.set(oracle::nset(i, 8))});
-      EXPECT_FALSE(g_paths[0].flags & PF_ORDERED);
+      // Each step's chain moved in its order, with its target.
+      EXPECT_TRUE(g_paths[0].flags & PF_ORDERED);
+      EXPECT_EQ(g_paths[0].ordered[0], m.set(oracle::rset(i, 2)));
+      EXPECT_EQ(g_paths[0].ordered[1], m.set(oracle::bset(i + 1, 5)));
+      EXPECT_EQ(g_paths[0].chain_end, m.cand(40 + i));
     }
   }
   // A drag's morph is replayed the same way.

@@ -163,16 +163,20 @@ TEST_F(PasteNotation, UniqueRectanglePointsMarkTheirOpenCandidates) {
 }
 
 TEST_F(PasteNotation, RibbonAndNrcztChainsGiveOrderedTruthsOnce) {
+  // The chain's end: the target its head names ("rRcC <> D = "), else -1.
   struct Case {
     const char* text;
     bool nrczt;
     std::vector<int> truths;
+    int end;
   } cases[] = {
-      {"5r3{c12} 5c4{r12}", false, {22, 112}},
-      {"5r3{c12} 5c4{r12} 5r3{c45}", false, {22, 112}},
-      {"5b1{r12} r1c2{n45} 1n2{x}", false, {243 + 4, 162 + 1}},
-      {"n5r3{ c4 c5 }", true, {22}},
-      {"n5c4{r1 r2} r5n5{c1} n1b2{r1c4 r2c5} r1c2{n1 n2}", true, {112, 36 + 4, 243 + 9, 162 + 1}},
+      {"5r3{c12} 5c4{r12}", false, {22, 112}, -1},
+      {"5r3{c12} 5c4{r12} 5r3{c45}", false, {22, 112}, -1},
+      {"5b1{r12} r1c2{n45} 1n2{x}", false, {243 + 4, 162 + 1}, -1},
+      {"r1c1 <> 5 =  5r3{c12} 5c4{r12}", false, {22, 112}, 4},
+      {"n5r3{ c4 c5 }", true, {22}, -1},
+      {"n5c4{r1 r2} r5n5{c1} n1b2{r1c4 r2c5} r1c2{n1 n2}", true, {112, 36 + 4, 243 + 9, 162 + 1}, -1},
+      {" r9c8 <> 7 = n5r3{ c4 c5 }", true, {22}, 8 * 81 + 7 * 9 + 6},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -183,7 +187,7 @@ TEST_F(PasteNotation, RibbonAndNrcztChainsGiveOrderedTruthsOnce) {
     const LogicPath& p = g_paths[0];
     ASSERT_TRUE(p.flags & PF_ORDERED);
     EXPECT_EQ(list_of(p.ordered, p.ordered_count), c.truths);
-    EXPECT_EQ(p.chain_end, 0);
+    EXPECT_EQ(p.chain_end, c.end);
     EXPECT_TRUE(gui_record().logged(c.nrczt ? "Paste nrczt[" : "Paste ribbon["));
   }
 }

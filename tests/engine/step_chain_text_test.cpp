@@ -17,10 +17,12 @@
 #include "engine/model/edit_ops.h"
 #include "engine/model/hooks.h"
 #include "engine/model/paste_notation.h"
+#include "engine/model/path_logic.h"
 #include "engine/model/paths.h"
 #include "engine/model/results.h"
 #include "engine/model/notation.h"
 #include "engine/model/search_state.h"
+#include "engine/view/grid_transform.h"
 #include "tests/engine/solver_support.h"
 
 using namespace solver;
@@ -101,6 +103,15 @@ class StepChainText : public SolverFixture {
   static std::string trimmed(std::string text) {
     while (!text.empty() && text.back() == ' ') text.pop_back();
     return text;
+  }
+
+  // Path 0 linked anew as the view links it in the automatic mode; its
+  // result.
+  static std::string relinked() {
+    g_stop = 0;
+    make_path_lists(0, 1);
+    path_logic(0, 1);
+    return trimmed(evaluate());
   }
 
   static bool is_set_solution(const std::string& text) { return text.find(" Truths = {") != std::string::npos; }
@@ -289,6 +300,63 @@ TEST_F(StepChainText, ALongChainPastesBackToItsTargetOrToMoreThatIsTrue) {
       }
     }
   }
+}
+
+// The grid of step 13 of the native solve of top 77, and the long chain the
+// solve wrote for it.
+constexpr const char* kStep13Grid =
+    "7 1589 568 1269 13569 2359 4 125 123 159 2 456 149 7 345 156 8 13 1456 145 3 1246 156 8 12567 1257 9 "
+    "2489 4789 2478 5 1689 69 3 1247 12478 358 6 457 18 2 34 1578 9 1478 234589 4589 1 489 39 7 258 245 6 "
+    "12568 1578 25678 3 568 256 9 1247 12478 1258 3 2578 2789 4 259 1278 6 1278 2468 478 9 2678 68 1 278 3 5";
+constexpr const char* kStep13Chain =
+    "r5c1 <> 8 =  3c1{r5,-,r6} - 3c5{r6,-,r1} - 3c6{r12,-,r5} - 4b5{a6,-,a7} - 8b5{a7,a4,a2} - "
+    "1c5{r4,r1,r3} - r2c4{n1,n4,n9} - 9r1{c456,-,c2} - r6c2{n9,n48,n5} - r3c2{n5,n1,n4} - "
+    "r4c2{n4,n89,n7} - r9c2{n7,n4,n8} - 8r7{c123,c5,c9} - 4r7{c9,-,c8} - 7c8{r7,r4,r3} - "
+    "5c8{r3,r6,r1} - 5b2{a23,a8,a6} - r2c1{n5,n9,n1} - r2c7{n1,n5,n6} - r2c3{n6,n45,-}";
+
+// Two long chains of one grid (top 77, steps 13 and 14 of the native solve),
+// each pasted and posted as a step: the first, shown again from the history
+// after the second took the edit buffer, is linked anew (as a switch to the
+// automatic mode links it) with its own target and proves it.
+TEST_F(StepChainText, ALongChainShownAgainFromTheHistoryLinksWithItsOwnTarget) {
+  const std::vector<uint8_t> grid = step_grid(kStep13Grid);
+  ASSERT_EQ(grid.size(), static_cast<size_t>(NCANDS));
+  const char* chains[2] = {
+      kStep13Chain,
+      "r3c7 <> 1 =  r2c9{n1,-,n3} - r1c9{n3,n1,n2} - r1c8{n2,n1,n5} - r2c7{n5,n1,n6} - r2c3{n6,-,n45} : "
+      "r3c2{n45,n1,n45} : r3c1{n45,n1,n6} : r3c5{n6,n1,n5} - r2c6{n5,n3,n4} - r5c6{n4,-,n3} - "
+      "r5c1{n3,-,n5} - 5r8{c1,c3,c6} - 9r8{c6,-,c4} - 7c4{r8,-,r9} - r9c2{n7,n4,n8} - r6c2{n8,n45,n9} - "
+      "r6c5{n9,n3,-}",
+  };
+  show_grid(grid);
+  open_at_first_step();
+  std::string results[2];
+  for (int i = 0; i < 2; i++) {
+    ASSERT_EQ(paste_ribbon_text(chains[i]), 1) << all_logs();
+    if (i == 0) {
+      ASSERT_TRUE(g_paths[0].flags & PF_MARKED_ONLY);
+    }
+    results[i] = trimmed(evaluate());
+    ASSERT_TRUE(post_step(nullptr, 0, 0));
+  }
+  EXPECT_EQ(results[0], "r5c1<>8");
+  goto_step(0);
+  ASSERT_TRUE(same_sets(*path_truths(0), g_step_logic[0][0]));
+  EXPECT_EQ(relinked(), results[0]);
+}
+
+// A long chain moved with the grid keeps its order and its target: pasted,
+// then transposed with the grid, and linked anew as in the automatic mode, it
+// proves the transposed target.
+TEST_F(StepChainText, ATransposedLongChainLinksWithItsMovedTarget) {
+  show_grid(step_grid(kStep13Grid));
+  ASSERT_EQ(paste_ribbon_text(kStep13Chain), 1) << all_logs();
+  ASSERT_TRUE(g_paths[0].flags & PF_MARKED_ONLY);
+  ASSERT_EQ(relinked(), "r5c1<>8");
+  transpose_grid();
+  hook_rebuild_model();
+  EXPECT_TRUE(g_paths[0].flags & PF_ORDERED);
+  EXPECT_EQ(relinked(), "r1c5<>8");
 }
 
 // A solve that finds no path for the rest: its last step carries no text.

@@ -4,8 +4,10 @@
 // paste buffer.
 #include <gtest/gtest.h>
 
+#include <wx/app.h>
 #include <wx/clipbrd.h>
 #include <wx/dataobj.h>
+#include <wx/stattext.h>
 #include <wx/uiaction.h>
 
 #include <cstring>
@@ -27,6 +29,7 @@
 #include "gui/main/commands.h"
 #include "gui/main/grid_menu.h"
 #include "gui/main/menu_bar.h"
+#include "gui/main/settings.h"
 #include "gui/main/sim_frame.h"
 #include "gui/main/sim_panel.h"
 #include "tests/gui/app_harness.h"
@@ -418,6 +421,160 @@ TEST(Clipboard, APasteIsMeasuredInLatin1AndConfirmedBeforeItReachesTheEngine) {
   g_logic_mode |= MODE_CANDIDATES;
   EXPECT_EQ(paste("1", wxID_OK), 2);
   EXPECT_EQ(g_logic_mode & (MODE_TRUTHS | MODE_CANDIDATES | MODE_COVER_GROUPS), static_cast<uint32_t>(MODE_TRUTHS));
+}
+
+// What the display shows of the current path once every message of the
+// engine's has been handled: the Editing Mode and Eliminations counters,
+// with the path's truths and links as the engine holds them.
+struct PathShown {
+  std::string mode, eliminations;
+  SetBits truths{}, links{};
+  bool ok = false;
+};
+PathShown path_shown() {
+  PathShown out;
+  if (!guitest::wait_engine_idle() ||
+      !pump_until([] { return guitest::frames_painted() && !wxTheApp->HasPendingEvents(); }))
+    return out;
+  out.mode = g_counter_values[1]->GetLabel().utf8_string();
+  out.eliminations = g_counter_values[5]->GetLabel().utf8_string();
+  auto park = guitest::park_for_test();
+  if (!park || g_path_count == 0) return out;
+  out.truths = *path_truths(g_cur_path);
+  out.links = *path_links(g_cur_path);
+  out.ok = true;
+  return out;
+}
+
+std::string set_names(const SetBits& sets) {
+  std::string out;
+  for (int s = 0; s < NSETS; s++)
+    if (setbits_test(sets, s)) out += std::to_string(s) + " ";
+  return out;
+}
+
+// A chain too long to link in full, pasted in its head-linked form ("rRcC <>
+// D = ..."), as the native solve wrote it on a step's grid: it shows the
+// result it pasted with in every editing mode the user switches it to with
+// the toolbar's buttons and the menu, and when Undo brings it back after
+// another chain's paste. The Eliminations counter and the path's links stay
+// those of the paste.
+TEST(Clipboard, APastedLongChainKeepsItsResultInEveryEditingMode) {
+  guitest::Started run;
+  ASSERT_TRUE(run.start());
+  ASSERT_EQ(g_counter_labels[1]->GetLabel(), "Editing Mode");
+  ASSERT_EQ(g_counter_labels[5]->GetLabel(), "Eliminations");
+  guitest::CommandArrivals arrivals;
+  auto& boxes = guitest::message_boxes();
+  struct Row {
+    const char* what;
+    const char* grid;   // the step's pencil-mark grid
+    const char* chain;  // its chain text
+    const char* eliminations;
+  } rows[] = {
+      {"top 77, step 13: its target",
+       "7 1589 568 1269 13569 2359 4 125 123 159 2 456 149 7 345 156 8 13 1456 145 3 1246 156 8 12567 1257 9 "
+       "2489 4789 2478 5 1689 69 3 1247 12478 358 6 457 18 2 34 1578 9 1478 234589 4589 1 489 39 7 258 245 6 "
+       "12568 1578 25678 3 568 256 9 1247 12478 1258 3 2578 2789 4 259 1278 6 1278 2468 478 9 2678 68 1 278 3 5",
+       "r5c1 <> 8 =  3c1{r5,-,r6} - 3c5{r6,-,r1} - 3c6{r12,-,r5} - 4b5{a6,-,a7} - 8b5{a7,a4,a2} - "
+       "1c5{r4,r1,r3} - r2c4{n1,n4,n9} - 9r1{c456,-,c2} - r6c2{n9,n48,n5} - r3c2{n5,n1,n4} - "
+       "r4c2{n4,n89,n7} - r9c2{n7,n4,n8} - 8r7{c123,c5,c9} - 4r7{c9,-,c8} - 7c8{r7,r4,r3} - "
+       "5c8{r3,r6,r1} - 5b2{a23,a8,a6} - r2c1{n5,n9,n1} - r2c7{n1,n5,n6} - r2c3{n6,n45,-}",
+       "1"},
+      {"top 132, step 30: more than its target",
+       "459 1 2459 249 3 2458 289 6 7 8 23457 24569 1269 2457 2456 1239 2345 123459 369 23457 2469 1269 2457 "
+       "24568 12389 2458 1234589 15 6 3 24 9 2457 128 278 28 7 25 1259 8 256 236 4 39 1369 49 248 2489 236 1 "
+       "2367 5 2379 236 456 9 7 236 2468 2346 268 1 2458 2 3458 14568 7 468 19 3689 34589 34589 136 348 1468 5 "
+       "2468 19 7 2348 23489",
+       "r5c5 <> 2 =  5r5{c5,-,c23} : r4c1{n5,-,n1} : 1r5{c3,-,c9} : 6r5{c9,c5,c6} : 3r5{c6,c9,c8} : "
+       "9r5{c8,c9,c3} - 9r6{c13,-,c8} - 7r6{c8,-,c6} - 3r6{c6,c89,c4} - 3r7{c4,-,c6} - 2b8{a3,a28,a1} - "
+       "6c4{r7,r6,r23} : 1c4{r23,-,r23} : 9c4{r23,-,r1} : 9b1{a13,a69,a7} : 3c1{r3,-,r9} : "
+       "6c1{r9,r3,r7} : r7c7{n6,n2,n8} : r1c7{n8,n9,n2} : r4c7{n2,n18,-}",
+       "4"},
+  };
+  // A paste through its menu item, confirmed in the box that shows the
+  // text, done once the log has the line.
+  const auto paste = [&](const char* text, int id, const std::string& line) {
+    set_clipboard(wxString::FromUTF8(text));
+    const size_t before = log_count(line);
+    boxes.answers = {wxID_OK};
+    guitest::send_menu_command(id);
+    boxes.answers.clear();
+    return pump_until([&] { return log_count(line) == before + 1; });
+  };
+  std::vector<PathShown> shown;
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    ASSERT_TRUE(paste(r.grid, ID_PASTE_GRID, "Input ")) << log_contents();
+    ASSERT_TRUE(paste(r.chain, ID_PASTE_RIBBON, "Paste ribbon[")) << log_contents();
+    const PathShown pasted = path_shown();
+    ASSERT_TRUE(pasted.ok);
+    EXPECT_EQ(pasted.mode, "Truths");
+    EXPECT_EQ(pasted.eliminations, r.eliminations);
+
+    // The cover groups show a group of links found for the truths, not the
+    // path's own: there the truths and links are only kept.
+    struct Switch {
+      const char* what;
+      std::function<bool()> act;
+      const char* mode;
+      bool own_result = true;
+    } switches[] = {
+        {"[A]", [&] { return guitest::click_toolbar_button(arrivals, ID_TOOL_A); }, "Auto"},
+        {"[T]", [&] { return guitest::click_toolbar_button(arrivals, ID_TOOL_T); }, "Truths"},
+        {"[C]", [&] { return guitest::click_toolbar_button(arrivals, ID_TOOL_C); }, "Cand."},
+        {"[A] from [C]", [&] { return guitest::click_toolbar_button(arrivals, ID_TOOL_A); }, "Auto"},
+        {"[C] from [A]", [&] { return guitest::click_toolbar_button(arrivals, ID_TOOL_C); }, "Cand."},
+        {"[T] from [C]", [&] { return guitest::click_toolbar_button(arrivals, ID_TOOL_T); }, "Truths"},
+        {"[A], the menu's", [&] { guitest::send_menu_command(ID_MODE_A, 1); return true; }, "Auto"},
+        {"the cover groups", [&] { guitest::send_menu_command(ID_FIND_COVER_GROUPS); return true; }, "Cover", false},
+        {"[T] from the cover groups", [&] { guitest::send_menu_command(ID_RETURN_TO_EDIT); return true; }, "Truths"},
+        {"[A] at the end", [&] { return guitest::click_toolbar_button(arrivals, ID_TOOL_A); }, "Auto"},
+    };
+    for (const Switch& s : switches) {
+      SCOPED_TRACE(s.what);
+      ASSERT_TRUE(s.act());
+      const PathShown now = path_shown();
+      ASSERT_TRUE(now.ok);
+      EXPECT_EQ(now.mode, s.mode);
+      if (s.own_result) {
+        EXPECT_EQ(now.eliminations, r.eliminations);
+      }
+      EXPECT_EQ(set_names(now.truths), set_names(pasted.truths));
+      EXPECT_EQ(set_names(now.links), set_names(pasted.links));
+    }
+    shown.push_back(pasted);
+  }
+
+  // The first chain again, then another long chain of its puzzle (the next
+  // step's, whose grid holds no candidate this grid lacks) pasted over it;
+  // Undo brings the first back, and [A] links it anew with its own target.
+  SCOPED_TRACE("Undo");
+  ASSERT_TRUE(paste(rows[0].grid, ID_PASTE_GRID, "Input ")) << log_contents();
+  ASSERT_TRUE(paste(rows[0].chain, ID_PASTE_RIBBON, "Paste ribbon[")) << log_contents();
+  const PathShown first = path_shown();
+  ASSERT_TRUE(first.ok);
+  ASSERT_TRUE(paste("r3c7 <> 1 =  r2c9{n1,-,n3} - r1c9{n3,n1,n2} - r1c8{n2,n1,n5} - r2c7{n5,n1,n6} - "
+                    "r2c3{n6,-,n45} : r3c2{n45,n1,n45} : r3c1{n45,n1,n6} : r3c5{n6,n1,n5} - r2c6{n5,n3,n4} - "
+                    "r5c6{n4,-,n3} - r5c1{n3,-,n5} - 5r8{c1,c3,c6} - 9r8{c6,-,c4} - 7c4{r8,-,r9} - "
+                    "r9c2{n7,n4,n8} - r6c2{n8,n45,n9} - r6c5{n9,n3,-}",
+                    ID_PASTE_RIBBON, "Paste ribbon["))
+      << log_contents();
+  PathShown back = path_shown();
+  ASSERT_TRUE(back.ok);
+  ASSERT_NE(set_names(back.truths), set_names(first.truths));
+  for (int undo = 0; undo < 3 && set_names(back.truths) != set_names(first.truths); undo++) {
+    ASSERT_TRUE(guitest::press_accelerator(arrivals, 'Z', wxMOD_CONTROL));
+    back = path_shown();
+    ASSERT_TRUE(back.ok);
+  }
+  ASSERT_EQ(set_names(back.truths), set_names(first.truths));
+  ASSERT_TRUE(guitest::click_toolbar_button(arrivals, ID_TOOL_A));
+  back = path_shown();
+  ASSERT_TRUE(back.ok);
+  EXPECT_EQ(back.mode, "Auto");
+  EXPECT_EQ(back.eliminations, rows[0].eliminations);
+  EXPECT_EQ(set_names(back.links), set_names(first.links));
 }
 
 TEST(Clipboard, PasteCommandsStoreTheirCommandOnlyForATakenText) {

@@ -3,8 +3,10 @@
 // top-level window of the program, with its title bar and borders, lies whole
 // within the screen's work area. The main window in each of its size modes
 // shows its status bar and the newest lines of its log; each tool window and
-// each kind of dialog opens whole on the screen.
+// each kind of dialog opens whole on the screen. Grid images keep the grid
+// size chosen where the window shows a smaller one.
 #include <gtest/gtest.h>
+#include <png.h>
 #include <wx/dialog.h>
 #include <wx/frame.h>
 #include <wx/html/helpctrl.h>
@@ -19,19 +21,24 @@
 #include <X11/Xlib.h>
 
 #include <chrono>
+#include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "engine/gui_api.h"
 #include "engine/model/defs.h"
+#include "engine/model/puzzle_file.h"
 #include "engine/view/fonts.h"
 #include "engine/view/view_control.h"
+#include "gui/main/commands.h"
 #include "gui/main/help.h"
 #include "gui/main/images.h"
 #include "gui/main/layout.h"
 #include "gui/main/menu_bar.h"
 #include "gui/main/puzzle_list.h"
+#include "gui/main/settings.h"
 #include "gui/main/sim_frame.h"
 #include "gui/main/sim_panel.h"
 #include "gui/main/tool_windows.h"
@@ -188,6 +195,153 @@ TEST(SmallScreenWindow, TheMainWindowFitsTheWorkAreaInEverySizeMode) {
   }
   // The 504 grid of the full layout (twice) at least.
   EXPECT_GE(smaller_shown, 2);
+  EXPECT_EQ(run.err.fail_on_complaints(), 0);
+}
+
+// A PNG file read whole: its size and its pixels (red, green, blue, rows
+// top-down); ok false when it is no 8-bit RGB image.
+struct Png {
+  bool ok = false;
+  int width = 0, height = 0;
+  std::vector<uint8_t> rgb;
+  int at(int x, int y) const {
+    const uint8_t* p = &rgb[(static_cast<size_t>(y) * width + x) * 3];
+    return p[0] << 16 | p[1] << 8 | p[2];
+  }
+};
+
+bool read_png(FILE* f, png_structp png, png_infop info, Png* out) {
+  if (setjmp(png_jmpbuf(png)) != 0) return false;
+  png_init_io(png, f);
+  png_read_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
+  out->width = static_cast<int>(png_get_image_width(png, info));
+  out->height = static_cast<int>(png_get_image_height(png, info));
+  if (png_get_color_type(png, info) != PNG_COLOR_TYPE_RGB || png_get_bit_depth(png, info) != 8) return false;
+  png_bytepp rows = png_get_rows(png, info);
+  for (int y = 0; y < out->height; y++)
+    out->rgb.insert(out->rgb.end(), rows[y], rows[y] + 3 * out->width);
+  return true;
+}
+
+Png decode_png(const std::string& path) {
+  Png out;
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (f == nullptr) return out;
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
+  if (png != nullptr && info != nullptr) out.ok = read_png(f, png, info, &out);
+  png_destroy_read_struct(png != nullptr ? &png : nullptr, info != nullptr ? &info : nullptr, nullptr);
+  std::fclose(f);
+  return out;
+}
+
+// The lines drawn across the image, down (columns) or across (rows): the
+// places where most pixels along the line are darker than both neighbours.
+std::vector<int> lines_of(const Png& image, bool columns) {
+  const auto dark = [&](int along, int at) {
+    const int rgb = columns ? image.at(at, along) : image.at(along, at);
+    return ((rgb >> 16) & 0xff) + ((rgb >> 8) & 0xff) + (rgb & 0xff);
+  };
+  const int length = columns ? image.height : image.width;
+  const int across = columns ? image.width : image.height;
+  std::vector<int> out;
+  for (int at = 1; at + 1 < across; at++) {
+    int n = 0;
+    for (int along = 0; along < length; along++)
+      n += dark(along, at) < dark(along, at - 1) && dark(along, at) < dark(along, at + 1);
+    if (n * 10 > length * 6) out.push_back(at);
+  }
+  return out;
+}
+
+// The cell lines inside a board of side pixels whose top-left corner is at
+// (offset, offset) of the image, as drawn down and across: eight a way, a
+// ninth of the side apart.
+std::vector<int> board_lines(const std::vector<int>& lines, int offset, int side) {
+  std::vector<int> out;
+  for (int at : lines)
+    if (at > offset && at < offset + side) out.push_back(at - offset);
+  return out;
+}
+
+// Save Grid Image and Save Grid Image + Border where the window shows a
+// smaller grid than the one chosen: the menu checks the size chosen, the log
+// says which size is shown and that images keep the chosen one, and each
+// image comes out at the size chosen with the whole board in it (its edges
+// the board's, not the background around it); the window goes on showing the
+// grid that fits. A grid size that fits is shown and saved as it is.
+TEST(SmallScreenWindow, GridImagesComeOutAtTheGridSizeChosen) {
+  Started run;
+  ASSERT_TRUE(run.start());
+  Rect first;
+  ASSERT_TRUE(settled(g_main_frame, first));
+  const std::string shots = run.home.file("shots");
+  std::filesystem::create_directories(shots);
+  {
+    auto park = guitest::park_for_test();
+    ASSERT_TRUE(park);
+    copy_field(g_image_dir, sizeof g_image_dir, shots.c_str());
+    g_defs.settings &= static_cast<uint16_t>(~PREF_THUMBNAILS);
+  }
+  const struct {
+    const char* what;
+    int item;
+    int shown, saved;  // the board's pixels on the screen and in the image
+  } cases[] = {
+      {"504 chosen", ID_GRID_504, 432, 504},
+      {"432 chosen, which fits", ID_GRID_432, 432, 432},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    guitest::send_menu_command(c.item, 1);
+    Rect outer;
+    ASSERT_TRUE(settled(g_main_frame, outer));
+    ASSERT_TRUE(guitest::wait_engine_idle());
+    {
+      // The menu as the program checks it from the settings (as after a load).
+      auto park = guitest::park_for_test();
+      ASSERT_TRUE(park);
+      sync_menus(0);
+    }
+    EXPECT_TRUE(menu_item_checked(c.item));
+    const auto board_shown = [] {
+      auto park = guitest::park_for_test();
+      return park ? +g_board_size : -1;
+    };
+    EXPECT_EQ(board_shown(), c.shown);
+    if (c.saved != c.shown) {
+      char line[200];
+      std::snprintf(line, sizeof line, kGridShownSmaller, c.shown, c.saved, c.saved);
+      EXPECT_GE(guitest::log_count(line), 1u) << guitest::log_contents();
+    }
+    for (const int border : {0, 8}) {
+      SCOPED_TRACE(border);
+      const std::string name = "grid" + std::to_string(n++);
+      const int views = g_main_panel->views_shown();
+      {
+        guitest::TextDialogDriver names(kImageNameCaption, name);
+        guitest::send_menu_command(border != 0 ? ID_SAVE_IMAGE_BORDER : ID_SAVE_IMAGE);
+        ASSERT_TRUE(names.seen());
+      }
+      const std::string png = shots + "/" + name + ".png";
+      ASSERT_TRUE(pump_until([&] { return std::filesystem::exists(png); }));
+      const Png image = decode_png(png);
+      ASSERT_TRUE(image.ok);
+      EXPECT_EQ(image.width, c.saved + border);
+      EXPECT_EQ(image.height, c.saved + border);
+      // The whole board, drawn at the size saved.
+      std::vector<int> cells;
+      for (int k = 1; k < 9; k++) cells.push_back(k * c.saved / 9);
+      EXPECT_EQ(board_lines(lines_of(image, true), border / 2, c.saved), cells);
+      EXPECT_EQ(board_lines(lines_of(image, false), border / 2, c.saved), cells);
+      // The window's grid as it was, drawn on.
+      EXPECT_EQ(board_shown(), c.shown);
+      EXPECT_EQ(size_mode() & 3, c.shown == 432 ? 1 : 0);
+      g_redraw = 1;
+      EXPECT_TRUE(pump_until([&] { return g_main_panel->views_shown() > views; }));
+    }
+  }
   EXPECT_EQ(run.err.fail_on_complaints(), 0);
 }
 
