@@ -886,7 +886,7 @@ TEST(ExplorerPuzzlesMove, CutWhoseCopyFailsKeepsThePuzzlesAndABusyEngineRefusesE
   // file keeps every byte, nothing waits to be pasted, and a paste says so.
   const std::string before = guitest::read_file(s.pfile());
   const size_t boxes = guitest::message_boxes().seen.size();
-  const size_t write_failed = log_count(PFILE_WRITE_FAILED);
+  const size_t write_failed = log_count("Can't write " + s.pfile());
   guitest::message_boxes().answers = {wxID_OK};
   platform::set_write_budget(0);
   select_rows({2, 3});
@@ -894,7 +894,7 @@ TEST(ExplorerPuzzlesMove, CutWhoseCopyFailsKeepsThePuzzlesAndABusyEngineRefusesE
   platform::set_write_budget(-1);
   guitest::message_boxes().answers.clear();
   EXPECT_EQ(guitest::message_boxes().seen.size(), boxes + 1);
-  EXPECT_EQ(log_count(PFILE_WRITE_FAILED), write_failed);
+  EXPECT_EQ(log_count("Can't write " + s.pfile()), write_failed);
   EXPECT_TRUE(guitest::read_file(s.pfile()) == before) << "the puzzle file changed";
   EXPECT_EQ(g_copied_puzzle_count, 0);
   EXPECT_EQ(rows().size(), 11u);
