@@ -286,6 +286,10 @@ bool ReplacementFile::create_temp(const char* temp_name) {
   const std::string suffix = ending ? name.substr(dot) : std::string();
   begin_record();
   fd_ = create_unique_file(dir_name(target_), prefix.c_str(), suffix.c_str(), temp_);
+  return temp_made();
+}
+
+bool ReplacementFile::temp_made() {
   if (fd_ < 0) {
     fail();  // (its reason, before the record goes)
     record_.reset();
@@ -308,13 +312,7 @@ bool ReplacementFile::open(const std::string& target) {
   if (!begin(target)) return false;
   begin_record();
   fd_ = create_unique_file(dir_name(target_), SCRATCH_FILE_PREFIX, ".tmp", temp_);
-  if (fd_ < 0) {
-    fail();  // (its reason, before the record goes)
-    record_.reset();
-    return false;
-  }
-  note_entry(LeftEntry::scratch, temp_);
-  return true;
+  return temp_made();
 }
 
 bool ReplacementFile::write(const void* data, size_t size) {

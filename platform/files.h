@@ -155,6 +155,9 @@ class ReplacementFile {
   // The record of the rewrite, from before the temporary file is made until
   // it is renamed or removed.
   void begin_record();
+  // After the temporary file's creation: noted in the record when it was
+  // made; else the failure kept and the record gone.
+  bool temp_made();
   int fd_ = -1;
   bool failed_ = false;
   int error_ = 0;
