@@ -660,8 +660,9 @@ class Reading {
         else
           name(p, "what is left of its source, which was being removed: the whole entry is " +
                       std::string(has("trash", whole_at) ? "in the trash as " : "at ") + whole_at);
-      } else if (p == r_.target.path && r_.what == "new") {
-        // Made whole beside its name and put in with one step.
+      } else if (p == r_.target.path && r_.what == "new" && is_noted_scratch(n.id)) {
+        // Made whole beside its name and put in with one step: the entry
+        // there is the scratch file it wrote.
         name(p, "the new file, whole");
       } else if (p == r_.target.path) {
         if (n.id == r_.target.id)
