@@ -394,10 +394,10 @@ void enable_now(std::initializer_list<int> ids, bool on) {
 // engine's words do not give (sync_menus sets the others again): a bar
 // built anew shows them so.
 struct KeptEnables {
-  bool saves = true;         // enable_save_menu
-  bool resaves = true;       // enable_resave_menu
-  bool editing = false;      // enable_cand_edit_menu
-  int tops = 0xfff;          // enable_top_menus, by place
+  bool saves = true;     // enable_save_menu
+  bool resaves = true;   // enable_resave_menu
+  bool editing = false;  // enable_cand_edit_menu
+  int tops = 0xfff;      // enable_top_menus, by place
 };
 KeptEnables g_kept;
 
