@@ -30,6 +30,7 @@
 #include "gui/main/sim_panel.h"
 #include "tests/gui/app_harness.h"
 #include "tests/gui/puzzle_fixture.h"
+#include "tests/support/png_read.h"
 
 namespace {
 
@@ -46,34 +47,6 @@ struct Started : guitest::Started {
 std::string file_bytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-struct PngSize {
-  bool ok = false;
-  int width = 0, height = 0;
-};
-
-// The whole image read (every row), not only its header; false on a libpng
-// error.
-bool read_png(FILE* f, png_structp png, png_infop info, PngSize* out) {
-  if (setjmp(png_jmpbuf(png)) != 0) return false;
-  png_init_io(png, f);
-  png_read_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
-  out->width = static_cast<int>(png_get_image_width(png, info));
-  out->height = static_cast<int>(png_get_image_height(png, info));
-  return png_get_rows(png, info) != nullptr;
-}
-
-PngSize decode_png(const std::string& path) {
-  PngSize out;
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (f == nullptr) return out;
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
-  if (png != nullptr && info != nullptr) out.ok = read_png(f, png, info, &out);
-  png_destroy_read_struct(png != nullptr ? &png : nullptr, info != nullptr ? &info : nullptr, nullptr);
-  std::fclose(f);
-  return out;
 }
 
 size_t count_of(const std::string& text, const std::string& part) {
@@ -124,7 +97,7 @@ TEST(ImageExport, SaveGridImageWritesThePngTheTagAndAsksBeforeOverwriting) {
     ASSERT_TRUE(names.seen());
   }
   ASSERT_TRUE(pump_until([&] { return fs::exists(png); }));
-  const PngSize size = decode_png(png);
+  const Png size = decode_png(png);
   ASSERT_TRUE(size.ok);
   EXPECT_EQ(size.width, board);
   EXPECT_EQ(size.height, board);
@@ -161,7 +134,7 @@ TEST(ImageExport, SaveGridImageWritesThePngTheTagAndAsksBeforeOverwriting) {
       EXPECT_EQ(fs::last_write_time(png), stamp);
     } else {
       EXPECT_NE(fs::last_write_time(png), stamp);
-      const PngSize again = decode_png(png);
+      const Png again = decode_png(png);
       EXPECT_TRUE(again.ok);
       EXPECT_EQ(again.width, board);
     }

@@ -49,6 +49,7 @@
 #include "tests/gui/app_harness.h"
 #include "tests/gui/gtk_windows.h"
 #include "tests/gui/step_deadline.h"
+#include "tests/support/png_read.h"
 
 namespace {
 
@@ -198,43 +199,6 @@ TEST(SmallScreenWindow, TheMainWindowFitsTheWorkAreaInEverySizeMode) {
   EXPECT_EQ(run.err.fail_on_complaints(), 0);
 }
 
-// A PNG file read whole: its size and its pixels (red, green, blue, rows
-// top-down); ok false when it is no 8-bit RGB image.
-struct Png {
-  bool ok = false;
-  int width = 0, height = 0;
-  std::vector<uint8_t> rgb;
-  int at(int x, int y) const {
-    const uint8_t* p = &rgb[(static_cast<size_t>(y) * width + x) * 3];
-    return p[0] << 16 | p[1] << 8 | p[2];
-  }
-};
-
-bool read_png(FILE* f, png_structp png, png_infop info, Png* out) {
-  if (setjmp(png_jmpbuf(png)) != 0) return false;
-  png_init_io(png, f);
-  png_read_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
-  out->width = static_cast<int>(png_get_image_width(png, info));
-  out->height = static_cast<int>(png_get_image_height(png, info));
-  if (png_get_color_type(png, info) != PNG_COLOR_TYPE_RGB || png_get_bit_depth(png, info) != 8) return false;
-  png_bytepp rows = png_get_rows(png, info);
-  for (int y = 0; y < out->height; y++)
-    out->rgb.insert(out->rgb.end(), rows[y], rows[y] + 3 * out->width);
-  return true;
-}
-
-Png decode_png(const std::string& path) {
-  Png out;
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (f == nullptr) return out;
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
-  if (png != nullptr && info != nullptr) out.ok = read_png(f, png, info, &out);
-  png_destroy_read_struct(png != nullptr ? &png : nullptr, info != nullptr ? &info : nullptr, nullptr);
-  std::fclose(f);
-  return out;
-}
-
 // The lines drawn across the image, down (columns) or across (rows): the
 // places where most pixels along the line are darker than both neighbours.
 std::vector<int> lines_of(const Png& image, bool columns) {
@@ -327,7 +291,7 @@ TEST(SmallScreenWindow, GridImagesComeOutAtTheGridSizeChosen) {
       const std::string png = shots + "/" + name + ".png";
       ASSERT_TRUE(pump_until([&] { return std::filesystem::exists(png); }));
       const Png image = decode_png(png);
-      ASSERT_TRUE(image.ok);
+      ASSERT_TRUE(image.ok && image.rgb8);
       EXPECT_EQ(image.width, c.saved + border);
       EXPECT_EQ(image.height, c.saved + border);
       // The whole board, drawn at the size saved.
