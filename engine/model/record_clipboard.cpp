@@ -266,6 +266,26 @@ uint64_t record_hash(const uint8_t* rec) {
   return h;
 }
 
+// A record as a paste would leave it, whatever its id: the id words cleared,
+// the flag that says it has one off, its title's last byte 0 (a paste, and a
+// load of a record without an id, change no more than these). Two records
+// of one puzzle file are the same puzzle when their forms are equal.
+void pasted_form(uint8_t* rec) {
+  PfileEntry e;
+  entry_from_bytes(e, rec);
+  e.id_lo = 0;
+  e.id_hi = 0;
+  e.flags &= ~ENTRY_HAS_ID;
+  entry_to_bytes(e, rec);
+}
+
+uint64_t pasted_form_hash(const uint8_t* rec) {
+  uint8_t form[g_record_size];
+  std::memcpy(form, rec, sizeof form);
+  pasted_form(form);
+  return record_hash(form);
+}
+
 // Notes in the record (when there is one) that the file at path keeps the
 // cut puzzles while it is the entry identity names (entry_identity): a file
 // the program made there (noted once made), or one it moves there (noted
@@ -563,6 +583,9 @@ int cut_records(const uint16_t* indices, int count, int follow, const ShownRecor
       char word[24];
       std::snprintf(word, sizeof word, "%016llx", static_cast<unsigned long long>(record_hash(rec)));
       text += std::string("hash ") + word + "\n";
+      // The same, whatever its id: the puzzle pasted back by hand is known.
+      std::snprintf(word, sizeof word, "%016llx", static_cast<unsigned long long>(pasted_form_hash(rec)));
+      text += std::string("like ") + word + "\n";
     }
     // The clipboard file the Copy of this Cut made (else the one there now).
     const std::string clip = home_file(CLIPBOARD_FILE_NAME);
@@ -1083,7 +1106,7 @@ std::vector<std::string> cut_puzzles_of_earlier_runs(const std::string& dir) {
     text.resize(static_cast<size_t>(got));
     if (text.rfind(kCutRecordFirstLine, 0) != 0) continue;
     std::string run, file;
-    std::vector<uint64_t> hashes;
+    std::vector<uint64_t> hashes, likes;
     std::vector<Keeper> keepers;
     size_t at = std::strlen(kCutRecordFirstLine);
     while (at < text.size()) {
@@ -1097,6 +1120,7 @@ std::vector<std::string> cut_puzzles_of_earlier_runs(const std::string& dir) {
       if (key == "run") run = value;
       if (key == "file") file = platform::record_path(value);
       if (key == "hash") hashes.push_back(std::strtoull(value.c_str(), nullptr, 16));
+      if (key == "like") likes.push_back(std::strtoull(value.c_str(), nullptr, 16));
       // A keeper names the file noted with its identity; one without (or
       // with words of another form) names nothing.
       const size_t second = value.find(' ');
@@ -1112,13 +1136,23 @@ std::vector<std::string> cut_puzzles_of_earlier_runs(const std::string& dir) {
       platform::remove_record(record);
       continue;
     }
-    // The ones their file lacks (known by their hashes, which name them).
+    // The ones their file lacks, known whatever their ids (a paste by hand
+    // gives each a new one) where the record says how (a record of an
+    // earlier version knows them by their bytes alone).
+    const bool by_form = likes.size() == hashes.size();
+    const std::vector<uint64_t>& wanted = by_form ? likes : hashes;
+    const auto forms = [by_form](std::vector<Record> records) {
+      if (by_form)
+        for (Record& rec : records) pasted_form(rec.data());
+      return records;
+    };
     std::vector<Record> in_file;
     FileHandle pf(open_file(file, O_RDONLY));
     if (pf.ok()) read_records(pf.get(), in_file);
+    in_file = forms(std::move(in_file));
     std::vector<uint64_t> have = hashes_of(in_file), missing;
     std::sort(have.begin(), have.end());
-    for (const uint64_t h : hashes) {
+    for (const uint64_t h : wanted) {
       const auto it = std::lower_bound(have.begin(), have.end(), h);
       if (it != have.end() && *it == h)
         have.erase(it);
@@ -1128,16 +1162,22 @@ std::vector<std::string> cut_puzzles_of_earlier_runs(const std::string& dir) {
     if (missing.empty()) {
       // All back: a file of the program's that kept exactly them goes, while
       // it is still the file noted and each of its records is in their file,
-      // byte for byte.
+      // byte for byte (but for the ids a paste renews).
+      bool said = false;
       for (const Keeper& keeper : keepers) {
         std::vector<Record> held;
-        if (!keeper_records(keeper, held) || held.size() != hashes.size() || !holds_all(hashes_of(held), hashes) ||
-            !holds_all(in_file, held))
-          continue;
+        if (!keeper_records(keeper, held)) continue;
+        held = forms(std::move(held));
+        if (held.size() != wanted.size() || !holds_all(hashes_of(held), wanted) || !holds_all(in_file, held)) continue;
         if (!platform::is_entry(keeper.path, keeper.id) || platform::plain_unlink(keeper.path) != 0) continue;
         lines.push_back(std::to_string(n) + " cut puzzle" + plural(n) + " of an earlier run " + are(n) +
                         " back in " + file + ": " + keeper.path + ", which kept them too, was removed\n");
+        said = true;
       }
+      // The record goes: nothing of them is said again.
+      if (!said)
+        lines.push_back(std::to_string(n) + " cut puzzle" + plural(n) + " of an earlier run " + are(n) +
+                        " back in " + file + "\n");
       platform::remove_record(record);
       continue;
     }
@@ -1146,12 +1186,13 @@ std::vector<std::string> cut_puzzles_of_earlier_runs(const std::string& dir) {
     const Keeper* holder = nullptr;
     for (auto it = keepers.rbegin(); it != keepers.rend() && holder == nullptr; ++it) {
       std::vector<Record> held;
-      if (keeper_records(*it, held) && holds_all(hashes_of(held), missing)) holder = &*it;
+      if (keeper_records(*it, held) && holds_all(hashes_of(forms(std::move(held))), missing)) holder = &*it;
     }
     const int k = static_cast<int>(missing.size());
     if (holder == nullptr) {
       lines.push_back(std::to_string(k) + " cut puzzle" + plural(k) + " of an earlier run " + are(k) +
-                      " missing from " + file + ", and no file that kept them holds them now\n");
+                      " missing from " + file + ", and no file that kept them holds them now" +
+                      " (this is not said again)\n");
       platform::remove_record(record);
       continue;
     }
@@ -1163,7 +1204,8 @@ std::vector<std::string> cut_puzzles_of_earlier_runs(const std::string& dir) {
       if (move_aside(clip, aside, record) == 0) held_in = aside;
     }
     lines.push_back(std::to_string(k) + " cut puzzle" + plural(k) + " of an earlier run, missing from " + file +
-                    ", " + are(k) + " kept in " + held_in + "\n");
+                    ", " + are(k) + " kept in " + held_in + "; once " + (k == 1 ? "it is" : "they are") +
+                    " back in " + file + " or " + held_in + " is removed, this notice ends\n");
   }
   return lines;
 }

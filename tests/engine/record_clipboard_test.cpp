@@ -866,7 +866,9 @@ TEST_F(RecordClipboard, CutPuzzlesARunEndedWithAreNamedAtEveryStartUntilTheyAreB
       ASSERT_EQ(missing, 2) << said;
       const std::string prefix = "2 cut puzzles of an earlier run, missing from " + file + ", are kept in ";
       ASSERT_EQ(said.rfind(prefix, 0), 0u) << said;
-      const std::string keeper = said.substr(prefix.size(), said.size() - prefix.size() - 1);
+      const std::string keeper = said.substr(prefix.size(), said.find(';') - prefix.size());
+      EXPECT_EQ(said, prefix + keeper + "; once they are back in " + file + " or " + keeper +
+                          " is removed, this notice ends\n");
       EXPECT_EQ(fs::path(keeper).parent_path(), home_ / "puzzle") << said;
       const std::vector<std::string> held = titles(keeper);
       for (const std::string& t : cut_titles) EXPECT_EQ(std::count(held.begin(), held.end(), t), 1) << t;
@@ -874,8 +876,8 @@ TEST_F(RecordClipboard, CutPuzzlesARunEndedWithAreNamedAtEveryStartUntilTheyAreB
       EXPECT_EQ(start(), said);
       fs::remove(keeper);
       EXPECT_EQ(start(), "2 cut puzzles of an earlier run are missing from " + file +
-                             ", and no file that kept them holds them now\n");
-    } else if (!said.empty()) {
+                             ", and no file that kept them holds them now (this is not said again)\n");
+    } else if (said.find(", which kept them too, was removed\n") != std::string::npos) {
       // Back in their file while a file of the program's kept them too: it goes.
       back_and_kept++;
       const std::string prefix = "2 cut puzzles of an earlier run are back in " + file + ": ";
@@ -890,6 +892,95 @@ TEST_F(RecordClipboard, CutPuzzlesARunEndedWithAreNamedAtEveryStartUntilTheyAreB
   EXPECT_EQ(end, RunEnd::finished);
   EXPECT_GE(named, 2);
   EXPECT_GE(back_and_kept, 1);
+}
+
+// Cut puzzles a run left waiting, which the user then pastes back into their
+// file by hand from the file that keeps them (a paste gives each a new id;
+// one of them has a title that fills its field, which a paste cuts to 91
+// characters): the next start knows them whatever their ids. While some are
+// missing it names the others no more; once all are back, or once the user
+// has removed the file that kept them, it says so once and never again.
+TEST_F(RecordClipboard, CutPuzzlesPastedBackByHandEndTheNotice) {
+  const fs::path records = home_ / "_operations";
+  const std::string file = pfile().string();
+  struct Case {
+    const char* name;
+    std::vector<int> pasted;  // the keeper's rows the user pastes back, in turn
+    bool keeper_removed;      // then the user removes the file that kept them
+    std::string missing;      // "N cut puzzle(s) ..." still said after the paste
+    std::string last;         // said once, at the start after that
+  };
+  const std::string back = "2 cut puzzles of an earlier run are back in " + file;
+  const std::vector<Case> cases = {
+      {"both pasted back", {0, 1}, false, "", back + ": KEEPER, which kept them too, was removed\n"},
+      {"one pasted back", {1}, false, "1 cut puzzle of an earlier run, missing from " + file + ", is kept in KEEPER",
+       ""},
+      {"both pasted back, the keeper removed", {0, 1}, true, "", back + "\n"},
+      {"the keeper removed, none pasted", {}, true, "",
+       "2 cut puzzles of an earlier run are missing from " + file +
+           ", and no file that kept them holds them now (this is not said again)\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    reset_engine_state();
+    std::snprintf(g_home_dir, sizeof g_home_dir, "%s", home_.c_str());
+    fs::remove_all(records);
+    fs::remove(clipboard());
+    for (const fs::path& f : asides()) fs::remove(f);
+    make_file(6);
+    Bytes full = read_file(pfile());
+    std::memset(&full[rec_at(4) + 36], 'x', PFILE_TITLE_SIZE);
+    write_file(pfile(), full);
+    const RunEnd end = run_ended_before_call(1000, [&] {
+      platform::set_operation_records(records.string());
+      const std::vector<uint16_t> rows = {1, 4};
+      if (copy_records(rows.data(), 2, shown_now(rows.data(), 2).data()) != 1) ::_exit(1);
+      if (cut_records(rows.data(), 2, -1, shown_now(rows.data(), 2).data(), true) != -1) ::_exit(1);
+      note_cut_records(rows.data(), 2);
+    });
+    ASSERT_EQ(end, RunEnd::finished);
+    const auto start = [&] {
+      std::string said;
+      for (const std::string& line : cut_puzzles_of_earlier_runs(records.string())) said += line;
+      return said;
+    };
+    const std::string prefix = "2 cut puzzles of an earlier run, missing from " + file + ", are kept in ";
+    std::string said = start();
+    ASSERT_EQ(said.rfind(prefix, 0), 0u) << said;
+    const std::string keeper = said.substr(prefix.size(), said.find(';') - prefix.size());
+    EXPECT_EQ(said, prefix + keeper + "; once they are back in " + file + " or " + keeper +
+                        " is removed, this notice ends\n");
+    const auto with_keeper = [&](std::string text) {
+      const size_t at = text.find("KEEPER");
+      return at == std::string::npos ? text : text.replace(at, 6, keeper);
+    };
+    // The user copies each from the keeper and pastes it at the file's end.
+    for (const int row : c.pasted) {
+      use_file(keeper);
+      const uint16_t r = static_cast<uint16_t>(row);
+      ASSERT_EQ(copy_records(&r, 1, shown_now(&r, 1).data()), 1);
+      use_file(pfile());
+      const int at = static_cast<int>(titles(pfile()).size());
+      ASSERT_EQ(paste_records(at, shown_now(at)), 1);
+    }
+    const Bytes pasted = read_file(pfile());
+    ASSERT_EQ(titles(pfile()).size(), 4u + c.pasted.size());
+    EXPECT_NE(record_bytes(pasted, 4), record_bytes(full, 1));  // its id is new
+    if (!c.missing.empty()) {
+      // Named at every start while one is missing, as long as it is missing.
+      said = start();
+      EXPECT_EQ(said.rfind(with_keeper(c.missing) + "; once it is back", 0), 0u) << said;
+      EXPECT_EQ(start(), said);
+    }
+    if (c.keeper_removed) fs::remove(keeper);
+    if (!c.last.empty()) {
+      EXPECT_EQ(start(), with_keeper(c.last));
+      EXPECT_EQ(start(), "");
+      EXPECT_FALSE(fs::exists(keeper));
+      EXPECT_TRUE(!fs::exists(records) || fs::is_empty(records));
+    }
+    EXPECT_EQ(read_file(pfile()), pasted);
+  }
 }
 
 // A file of the user's at a name the put-back tries for a file of the cut
@@ -941,7 +1032,7 @@ TEST_F(RecordClipboard, AFileOfTheUsersAtANameTheKeeperTriedIsNeverNamedOrRemove
     std::string said = start();
     EXPECT_EQ(said.find(users.string()), std::string::npos) << said;
     EXPECT_EQ(read_file(users), mine);
-    if (said.find("are kept in " + ours.string() + "\n") != std::string::npos) named_ours++;
+    if (said.find("are kept in " + ours.string() + ";") != std::string::npos) named_ours++;
     // The user puts them back into their file: the program's own files that
     // kept them go, the user's stays.
     write_file(pfile(), before);
@@ -1000,7 +1091,7 @@ TEST_F(RecordClipboard, CutPuzzlesPutBackFromMemoryAreInAFileTheNextStartNames) 
     const std::string prefix = "2 cut puzzles of an earlier run, missing from " + pfile().string() + ", are kept in ";
     const size_t at = said.find(prefix);
     ASSERT_NE(at, std::string::npos) << said;
-    const std::string keeper = said.substr(at + prefix.size(), said.find('\n', at) - at - prefix.size());
+    const std::string keeper = said.substr(at + prefix.size(), said.find(';', at) - at - prefix.size());
     const std::vector<std::string> held = titles(keeper);
     for (const std::string& t : cut_titles) EXPECT_EQ(std::count(held.begin(), held.end(), t), 1) << t;
     fs::remove(clipboard());
