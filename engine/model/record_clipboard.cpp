@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -576,6 +577,15 @@ int cut_records(const uint16_t* indices, int count, int follow, const ShownRecor
   // them, and the clipboard file that keeps them, comes first.
   if (ok && cut_off) {
     std::string text = "file " + platform::record_word(path) + "\ncount " + std::to_string(n - kept) + "\n";
+    // The forms of the records that stay: a cut puzzle is back in the file
+    // only once it holds more of its form than stayed.
+    std::vector<uint64_t> staying;
+    for (int i = 0; ok && i < n; i++) {
+      if (chosen[i]) continue;
+      uint8_t rec[g_record_size];
+      ok = read_record(src.get(), i, rec);
+      staying.push_back(pasted_form_hash(rec));
+    }
     for (int i = 0; ok && i < n; i++) {
       if (!chosen[i]) continue;
       uint8_t rec[g_record_size];
@@ -584,8 +594,9 @@ int cut_records(const uint16_t* indices, int count, int follow, const ShownRecor
       std::snprintf(word, sizeof word, "%016llx", static_cast<unsigned long long>(record_hash(rec)));
       text += std::string("hash ") + word + "\n";
       // The same, whatever its id: the puzzle pasted back by hand is known.
-      std::snprintf(word, sizeof word, "%016llx", static_cast<unsigned long long>(pasted_form_hash(rec)));
-      text += std::string("like ") + word + "\n";
+      const uint64_t form = pasted_form_hash(rec);
+      std::snprintf(word, sizeof word, "%016llx", static_cast<unsigned long long>(form));
+      text += std::string("like ") + word + " " + std::to_string(std::count(staying.begin(), staying.end(), form)) + "\n";
     }
     // The clipboard file the Copy of this Cut made (else the one there now).
     const std::string clip = home_file(CLIPBOARD_FILE_NAME);
@@ -1066,15 +1077,19 @@ bool holds_all(std::vector<uint64_t> have, const std::vector<uint64_t>& want) {
   return std::includes(have.begin(), have.end(), w.begin(), w.end());
 }
 
-// True when have holds each record of want, byte for byte (as often as want
-// does).
-bool holds_all(std::vector<Record> have, std::vector<Record> want) {
-  const auto before = [](const Record& a, const Record& b) {
-    return std::memcmp(a.data(), b.data(), g_record_size) < 0;
-  };
-  std::sort(have.begin(), have.end(), before);
-  std::sort(want.begin(), want.end(), before);
-  return std::includes(have.begin(), have.end(), want.begin(), want.end(), before);
+// True when have holds each record of want, byte for byte, as often as want
+// does and as many times more as stayed says of its form.
+bool holds_beside(const std::vector<Record>& have, const std::vector<Record>& want,
+                  const std::map<uint64_t, int>& stayed) {
+  for (const Record& rec : want) {
+    const auto count = [&rec](const std::vector<Record>& in) {
+      return std::count_if(in.begin(), in.end(),
+                           [&rec](const Record& r) { return std::memcmp(r.data(), rec.data(), g_record_size) == 0; });
+    };
+    const auto more = stayed.find(record_hash(rec.data()));
+    if (count(have) < count(want) + (more == stayed.end() ? 0 : more->second)) return false;
+  }
+  return true;
 }
 
 // A file the record names as keeping the cut puzzles: its path and the
@@ -1107,6 +1122,7 @@ std::vector<std::string> cut_puzzles_of_earlier_runs(const std::string& dir) {
     if (text.rfind(kCutRecordFirstLine, 0) != 0) continue;
     std::string run, file;
     std::vector<uint64_t> hashes, likes;
+    std::map<uint64_t, int> stayed;
     std::vector<Keeper> keepers;
     size_t at = std::strlen(kCutRecordFirstLine);
     while (at < text.size()) {
@@ -1120,7 +1136,12 @@ std::vector<std::string> cut_puzzles_of_earlier_runs(const std::string& dir) {
       if (key == "run") run = value;
       if (key == "file") file = platform::record_path(value);
       if (key == "hash") hashes.push_back(std::strtoull(value.c_str(), nullptr, 16));
-      if (key == "like") likes.push_back(std::strtoull(value.c_str(), nullptr, 16));
+      if (key == "like") {
+        // Its form, and how many of the records that stayed share it.
+        char* rest = nullptr;
+        likes.push_back(std::strtoull(value.c_str(), &rest, 16));
+        stayed[likes.back()] = static_cast<int>(std::strtol(rest, nullptr, 10));
+      }
       // A keeper names the file noted with its identity; one without (or
       // with words of another form) names nothing.
       const size_t second = value.find(' ');
@@ -1152,6 +1173,13 @@ std::vector<std::string> cut_puzzles_of_earlier_runs(const std::string& dir) {
     in_file = forms(std::move(in_file));
     std::vector<uint64_t> have = hashes_of(in_file), missing;
     std::sort(have.begin(), have.end());
+    // The records of their form that stayed in the file are none of them.
+    if (by_form)
+      for (const auto& [form, count] : stayed)
+        for (int i = 0; i < count; i++) {
+          const auto it = std::lower_bound(have.begin(), have.end(), form);
+          if (it != have.end() && *it == form) have.erase(it);
+        }
     for (const uint64_t h : wanted) {
       const auto it = std::lower_bound(have.begin(), have.end(), h);
       if (it != have.end() && *it == h)
@@ -1168,7 +1196,8 @@ std::vector<std::string> cut_puzzles_of_earlier_runs(const std::string& dir) {
         std::vector<Record> held;
         if (!keeper_records(keeper, held)) continue;
         held = forms(std::move(held));
-        if (held.size() != wanted.size() || !holds_all(hashes_of(held), wanted) || !holds_all(in_file, held)) continue;
+        if (held.size() != wanted.size() || !holds_all(hashes_of(held), wanted) || !holds_beside(in_file, held, stayed))
+          continue;
         if (!platform::is_entry(keeper.path, keeper.id) || platform::plain_unlink(keeper.path) != 0) continue;
         lines.push_back(std::to_string(n) + " cut puzzle" + plural(n) + " of an earlier run " + are(n) +
                         " back in " + file + ": " + keeper.path + ", which kept them too, was removed\n");

@@ -897,7 +897,9 @@ TEST_F(RecordClipboard, CutPuzzlesARunEndedWithAreNamedAtEveryStartUntilTheyAreB
 // Cut puzzles a run left waiting, which the user then pastes back into their
 // file by hand from the file that keeps them (a paste gives each a new id;
 // one of them has a title that fills its field, which a paste cuts to 91
-// characters): the next start knows them whatever their ids. While some are
+// characters): the next start knows them whatever their ids, and never takes
+// the copy of one that stayed in the file (the same puzzle under another id)
+// for it. While some are
 // missing it names the others no more; once all are back, or once the user
 // has removed the file that kept them, it says so once and never again.
 TEST_F(RecordClipboard, CutPuzzlesPastedBackByHandEndTheNotice) {
@@ -930,6 +932,9 @@ TEST_F(RecordClipboard, CutPuzzlesPastedBackByHandEndTheNotice) {
     make_file(6);
     Bytes full = read_file(pfile());
     std::memset(&full[rec_at(4) + 36], 'x', PFILE_TITLE_SIZE);
+    // Row 2: P1 under an id of its own; it stays when P1 is cut.
+    std::copy_n(full.begin() + static_cast<long>(rec_at(1)), g_record_size, full.begin() + static_cast<long>(rec_at(2)));
+    put_le32(full, rec_at(2) + 16, 0x2002);
     write_file(pfile(), full);
     const RunEnd end = run_ended_before_call(1000, [&] {
       platform::set_operation_records(records.string());
