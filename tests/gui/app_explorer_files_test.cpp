@@ -1545,7 +1545,7 @@ TEST(ExplorerFilesWindow, WhatAKilledRunLeftCutIsNamedAtTheStartAndTheCutFolderG
   EXPECT_TRUE(folder_names(s.home.file("_temp")).empty());
   // The next start names the puzzles again.
   EXPECT_EQ(cut_puzzles_of_earlier_runs(s.home.file(OPERATION_RECORDS_FOLDER)),
-            std::vector<std::string>{named + keeper + "\n"});
+            std::vector<std::string>{log.substr(at, log.find('\n', at) + 1 - at)});
 }
 
 // Paste As with a name that the file system refuses (longer than a name may
