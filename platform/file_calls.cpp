@@ -114,6 +114,11 @@ int call_rmdir(const std::string& path) {
   return plain_rmdir(path);
 }
 
+ssize_t call_record_write(int fd, const void* data, size_t size) {
+  if (int e = injected(FileCall::record_write)) return errno = e, -1;
+  return ::write(fd, data, size);
+}
+
 int plain_rename(const std::string& from, const std::string& to) {
   ending_point();
   return ::rename(from.c_str(), to.c_str());

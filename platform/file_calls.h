@@ -19,7 +19,10 @@
 namespace platform {
 
 // The calls by name.
-enum class FileCall { rename, renameat2, link, symlink, mkdir, open, unlink, rmdir, count };
+// record_write: a write into a record of the operations in progress or a
+// record that outlasts a call (op_records.h), which a full disk in the
+// records folder makes fail.
+enum class FileCall { rename, renameat2, link, symlink, mkdir, open, unlink, rmdir, record_write, count };
 // After `after` more calls of that kind, the next `times` calls (all of them
 // while times is -1) fail with error, until clear_injected_failures(), which
 // also drops injected scratch tails (inject_scratch_tails, files.h).
@@ -37,6 +40,9 @@ int call_mkdir(const std::string& path, mode_t mode);
 int call_open(const std::string& path, int flags, mode_t mode = 0);  // O_CLOEXEC added
 int call_unlink(const std::string& path);
 int call_rmdir(const std::string& path);
+// One write(2) into a record (op_records.h): not the user's data, so no write
+// budget and no end point of its own.
+ssize_t call_record_write(int fd, const void* data, size_t size);
 // The same calls without injected failures, for the clean-up after a
 // failure (which must go through while a test makes the operation's own
 // calls fail); they still count for end_process_before_call.

@@ -127,12 +127,10 @@ int rename_onto_reserved(const std::string& from, const std::string& to, bool fo
   struct stat mine;
   if (folder) {
     if (call_mkdir(to, 0700) != 0) return errno;
-    note_entry(LeftEntry::reserved, to);
     if (::lstat(to.c_str(), &mine) != 0) return errno;
   } else {
     const int fd = call_open(to, O_WRONLY | O_CREAT | O_EXCL, 0600);
     if (fd < 0) return errno;
-    note_entry(LeftEntry::reserved, to);
     const bool seen = ::fstat(fd, &mine) == 0;
     ::close(fd);
     if (!seen) return EIO;
@@ -142,8 +140,12 @@ int rename_onto_reserved(const std::string& from, const std::string& to, bool fo
     return ::lstat(to.c_str(), &now) == 0 && now.st_dev == mine.st_dev && now.st_ino == mine.st_ino &&
            (folder || now.st_size == 0);
   };
+  // The next start tells the empty entry from the entry moved there by the
+  // record's note alone: without it no rename is made onto it.
   int e = EEXIST;
-  if (still_mine()) {
+  if (!note_entry(LeftEntry::reserved, to)) {
+    e = errno;
+  } else if (still_mine()) {
     if (call_rename(from, to) == 0) return 0;
     e = errno == ENOTEMPTY ? EEXIST : errno;
   }
@@ -177,10 +179,10 @@ int rename_noreplace(const std::string& from, const std::string& to) {
 }
 
 // Notes a copy's top entry as made (note: the kind of entry it is, or
-// nothing), once it is created exclusively and so the copy's own.
-void note_made(const std::string& to, const LeftEntry* note) {
-  if (note != nullptr) note_entry(*note, to);
-}
+// nothing), once it is created exclusively and so the copy's own. False,
+// errno set, when the record could not take the note: the copy stops there
+// (the next start would neither remove nor name what it made).
+bool note_made(const std::string& to, const LeftEntry* note) { return note == nullptr || note_entry(*note, to); }
 
 int copy_file_data(const std::string& from, const std::string& to, mode_t mode, bool& made, const LeftEntry* note) {
   const int in = call_open(from, O_RDONLY);
@@ -192,7 +194,12 @@ int copy_file_data(const std::string& from, const std::string& to, mode_t mode, 
     return e;
   }
   made = true;
-  note_made(to, note);
+  if (!note_made(to, note)) {
+    const int e = errno;
+    ::close(out);
+    ::close(in);
+    return e;
+  }
   int error = 0;
   std::vector<char> buf(1 << 16);
   for (;;) {
@@ -233,13 +240,12 @@ int copy_tree(const std::string& from, const std::string& to, bool& made, const 
     buf[static_cast<size_t>(n)] = 0;
     if (call_symlink(buf.data(), to) != 0) return errno;
     made = true;
-    note_made(to, note);
-    return 0;
+    return note_made(to, note) ? 0 : errno;
   }
   if (!S_ISDIR(st.st_mode)) return ENOTSUP;  // devices, fifos and sockets are not copied
   if (call_mkdir(to, 0700) != 0) return errno;
   made = true;
-  note_made(to, note);
+  if (!note_made(to, note)) return errno;
   DIR* dir = ::opendir(from.c_str());
   if (dir == nullptr) return errno;
   int error = 0;
@@ -393,7 +399,13 @@ FileOpResult put_in_trash(const std::string& trash, const std::string& abs, cons
       if (errno == EEXIST) continue;
       return trash_failure(errno, abs, trash);
     }
-    note_entry(LeftEntry::trash_info, info);
+    // An info file the record does not name would never go again.
+    if (!note_entry(LeftEntry::trash_info, info)) {
+      const int e = errno;
+      ::close(fd);
+      plain_unlink(info);
+      return failure(e, operation_records());
+    }
     struct stat st;
     if (::lstat(dest.c_str(), &st) == 0) {  // an entry without its info: not ours
       ::close(fd);
@@ -408,8 +420,14 @@ FileOpResult put_in_trash(const std::string& trash, const std::string& abs, cons
   bool trash_side = true;
   if (!write_all(fd, text.data(), text.size())) error = errno != 0 ? errno : EIO;
   if (::close(fd) != 0 && error == 0) error = errno;
+  // The next start finds what went into the trash by this note (and, for a
+  // copy into it, removes an unfinished one): without it nothing goes there.
+  if (error == 0 && !note_entry(LeftEntry::in_trash, dest)) {
+    error = errno;
+    plain_unlink(info);
+    return failure(error, operation_records());
+  }
   if (error == 0) {
-    note_entry(LeftEntry::in_trash, dest);
     error = rename_noreplace(abs, dest);
     trash_side = error != EXDEV && may_leave(abs);
   }
@@ -423,8 +441,15 @@ FileOpResult put_in_trash(const std::string& trash, const std::string& abs, cons
       trash_side = true;
       if (made) discard(dest);
     }
-    // From here on the trash holds the whole entry.
-    if (error == 0) note_whole(dest);
+    // From here on the trash holds the whole entry. Without the note the
+    // next start would take a source partly removed for the whole one: the
+    // source stays, and its copy goes again.
+    if (error == 0 && !note_whole(dest)) {
+      error = errno;
+      discard(dest);
+      plain_unlink(info);
+      return failure(error, operation_records());
+    }
     std::string stuck;
     if (error == 0 && (error = remove_tree(abs, true, &stuck)) != 0) {
       // A file that could not be removed is still whole: its copy goes. Of
@@ -600,8 +625,10 @@ bool may_take(const std::string& from, const struct stat& from_st, const std::st
 }
 
 // Copies from to to through a complete copy beside it, made under a name no
-// one uses: a name in use costs another try and what is there stays.
-FileOpResult copy_into_place(const std::string& from, const std::string& to, bool replace) {
+// one uses: a name in use costs another try and what is there stays. The
+// name it was made at (noted in the record as a copy being made) into made_at.
+FileOpResult copy_into_place(const std::string& from, const std::string& to, bool replace,
+                             std::string* made_at = nullptr) {
   std::string temp;
   int e = EEXIST;
   static constexpr LeftEntry kPart = LeftEntry::part_copy;
@@ -615,9 +642,73 @@ FileOpResult copy_into_place(const std::string& from, const std::string& to, boo
     }
   }
   if (e != 0) return failure(e, to);
+  if (made_at != nullptr) *made_at = temp;
   bool moved = false;
   FileOpResult r = place(temp, to, replace, moved);
   if (!moved) discard(temp);
+  return r;
+}
+
+// A failure that the record of the operation meant (a note it could not take
+// stopped a step) names the records folder.
+FileOpResult named_records(FileOpResult r) {
+  const int error = operation_record_error();
+  if (!r.ok() && error != 0 && r.error == error && r.trash_failure == FileOpResult::TrashFailure::none)
+    r.path = operation_records();
+  return r;
+}
+
+// move_entry once its target was checked, within its record.
+FileOpResult move_recorded(const std::string& from, const struct stat& st, const std::string& to, bool exists) {
+  FileOpResult r;
+  const bool folder = is_dir_mode(st.st_mode);
+  // A rename that replaces nothing first: it also tells whether the target
+  // lies on another file system (EXDEV) before anything is moved.
+  int e = rename_noreplace(from, to);
+  if (e == 0) return {};
+  if (e == EEXIST && exists) {
+    bool moved = false;
+    r = place(from, to, true, moved);
+    if (r.ok() || moved || r.error != EXDEV) return r;
+    e = EXDEV;
+  }
+  if (e != EXDEV) return failure(e, to);
+  // Another file system: a complete copy first, then the source goes. Only
+  // a source this user can remove whole is copied.
+  if ((e = check_removable(from)) != 0) return failure(e, from);
+  std::string made_at;
+  r = copy_into_place(from, to, exists, &made_at);
+  if (!r.ok()) return r;
+  // From here on the target holds the whole entry. Without the note the next
+  // start would take a source partly removed for the whole one: nothing of
+  // the source goes, and the move fails. A copy that took no one's place goes
+  // again, first back to the name the record knows it by; one that replaced
+  // an entry (now in the trash) stays, whole, beside the whole source.
+  if (!note_whole(to)) {
+    FileOpResult f = failure(errno, operation_records());
+    if (!exists && rename_noreplace(to, made_at) == 0) {
+      discard(made_at);
+    } else {
+      f.placed = to;
+      f.trashed = r.trashed;
+    }
+    return f;
+  }
+  std::string stuck;
+  if ((e = remove_tree(from, true, &stuck)) != 0) {
+    // A file that could not be removed is still whole: the new copy goes
+    // again when it took no one's place, and nothing has moved. Otherwise
+    // the complete copy stays, whatever is left at the source.
+    if (!folder && !exists && same_entry(from, st)) {
+      discard(to);
+      return failure(e, from);
+    }
+    const std::string trashed = r.trashed;
+    r = failure(e, stuck.empty() ? from : stuck);
+    r.placed = to;
+    r.trashed = trashed;
+    return r;
+  }
   return r;
 }
 
@@ -649,7 +740,7 @@ FileOpResult copy_entry(const std::string& from, const std::string& to, const Re
   FileOpResult r;
   if (!may_take(from, st, to, ask, exists, r)) return r;
   OperationRecord record("copy", from, to);
-  return copy_into_place(from, to, exists);
+  return named_records(copy_into_place(from, to, exists));
 }
 
 FileOpResult move_entry(const std::string& from, const std::string& to, const ReplaceQuestion& ask) {
@@ -659,51 +750,18 @@ FileOpResult move_entry(const std::string& from, const std::string& to, const Re
   FileOpResult r;
   if (!may_take(from, st, to, ask, exists, r)) return r;
   OperationRecord record("move", from, to);
-  const bool folder = is_dir_mode(st.st_mode);
-  // A rename that replaces nothing first: it also tells whether the target
-  // lies on another file system (EXDEV) before anything is moved.
-  int e = rename_noreplace(from, to);
-  if (e == 0) return {};
-  if (e == EEXIST && exists) {
-    bool moved = false;
-    r = place(from, to, true, moved);
-    if (r.ok() || moved || r.error != EXDEV) return r;
-    e = EXDEV;
-  }
-  if (e != EXDEV) return failure(e, to);
-  // Another file system: a complete copy first, then the source goes. Only
-  // a source this user can remove whole is copied.
-  if ((e = check_removable(from)) != 0) return failure(e, from);
-  r = copy_into_place(from, to, exists);
-  if (!r.ok()) return r;
-  // From here on the target holds the whole entry.
-  note_whole(to);
-  std::string stuck;
-  if ((e = remove_tree(from, true, &stuck)) != 0) {
-    // A file that could not be removed is still whole: the new copy goes
-    // again when it took no one's place, and nothing has moved. Otherwise
-    // the complete copy stays, whatever is left at the source.
-    if (!folder && !exists && same_entry(from, st)) {
-      discard(to);
-      return failure(e, from);
-    }
-    const std::string trashed = r.trashed;
-    r = failure(e, stuck.empty() ? from : stuck);
-    r.placed = to;
-    r.trashed = trashed;
-    return r;
-  }
-  return r;
+  return named_records(move_recorded(from, st, to, exists));
 }
+
 
 FileOpResult trash_entry(const std::string& path) {
   OperationRecord record("trash", path, std::string());
-  return trash_as(path, path, nullptr);
+  return named_records(trash_as(path, path, nullptr));
 }
 
 FileOpResult trash_entry_as(const std::string& path, const std::string& place) {
   OperationRecord record("trash", path, std::string());
-  return trash_as(path, place, nullptr);
+  return named_records(trash_as(path, place, nullptr));
 }
 
 FileOpResult move_aside_kept(const std::string& path, std::string& kept) {
@@ -730,7 +788,7 @@ FileOpResult remove_entry(const std::string& path) {
 
 FileOpResult rename_entry(const std::string& from, const std::string& to) {
   OperationRecord record("rename", from, to);
-  if (int e = rename_noreplace(from, to)) return failure(e, to);
+  if (int e = rename_noreplace(from, to)) return named_records(failure(e, to));
   return {};
 }
 

@@ -246,6 +246,7 @@ bool ReplacementFile::fail() {
 bool ReplacementFile::begin(const std::string& target, bool follow_links) {
   abandon();
   temp_.clear();
+  only_ = false;
   failed_ = false;
   error_ = 0;
   target_ = target;
@@ -295,7 +296,16 @@ bool ReplacementFile::temp_made() {
     record_.reset();
     return false;
   }
-  note_entry(LeftEntry::scratch, temp_);
+  // A scratch file its record does not name would stay, unnamed, should the
+  // run end before it goes: without the note there is no rewrite.
+  if (!note_entry(LeftEntry::scratch, temp_)) {
+    fail();
+    ::close(fd_);
+    fd_ = -1;
+    plain_unlink(temp_);
+    record_.reset();
+    return false;
+  }
   return true;
 }
 
@@ -305,7 +315,11 @@ void ReplacementFile::begin_record() {
 }
 
 void ReplacementFile::holds_only_copy() {
-  if (fd_ >= 0) note_only_copy();
+  if (fd_ < 0 || only_) return;
+  only_ = true;
+  // Without the note the next start would remove the only copy: the rewrite
+  // fails.
+  if (!note_only_copy()) fail();
 }
 
 bool ReplacementFile::open(const std::string& target) {
@@ -345,7 +359,9 @@ bool ReplacementFile::commit() {
   if (ok && ::fsync(fd_) != 0) ok = fail();
   if (::close(fd_) != 0 && ok) ok = fail();
   fd_ = -1;
-  if (ok) note_whole(temp_);
+  // A scratch file that holds an only copy is kept by the next start only
+  // when the record says it is whole: without the note there is no rename.
+  if (ok && !note_whole(temp_) && only_) ok = fail();
   if (ok && plain_rename(temp_, target_) != 0) ok = fail();
   if (!ok) plain_unlink(temp_);
   record_.reset();

@@ -104,6 +104,8 @@ int resolve_links(const std::string& path, std::string& out);
 // end before the rename, the next start removes the temporary file and says
 // so, unless it is whole and holds something found nowhere else
 // (holds_only_copy), which is named at every start until it is dealt with.
+// A temporary file the record cannot name (a full disk in the records
+// folder) is not made: open fails with that reason.
 class ReplacementFile {
  public:
   ReplacementFile() = default;
@@ -127,8 +129,12 @@ class ReplacementFile {
   int fd() const { return fd_; }
   // The new bytes hold something the user has nowhere else (a puzzle saved
   // from the grid): a whole temporary file that the end of the run left is
-  // kept and named, never removed. Called after open.
+  // kept and named, never removed. Called after open. When the record cannot
+  // take that (a full disk in the records folder), the replacement fails
+  // (its later writes and commit fail with that reason).
   void holds_only_copy();
+  // The temporary file's path while it stands ("" before open).
+  const std::string& temp_path() const { return temp_; }
   // Checked writes; after the first failure every later write fails too.
   bool write(const void* data, size_t size);
   bool pwrite(const void* data, size_t size, off_t offset);
@@ -159,6 +165,7 @@ class ReplacementFile {
   // made; else the failure kept and the record gone.
   bool temp_made();
   int fd_ = -1;
+  bool only_ = false;  // holds_only_copy
   bool failed_ = false;
   int error_ = 0;
   std::string target_;

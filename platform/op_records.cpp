@@ -47,7 +47,9 @@ struct Active {
   std::string source_id, target_id;  // as the operation began
   std::string path;  // the record's file, once written
   int fd = -1;
-  bool failed = false;  // no record could be written: the operation goes on without
+  bool unkept = false;  // no records folder is set: no record is kept, and no note fails
+  bool failed = false;  // the record could not be made or took a line only in part: no more lines go in
+  int error = 0;        // why it failed
 };
 thread_local Active* t_active = nullptr;
 
@@ -199,30 +201,44 @@ RunWords parse_run(const std::string& words) {
 
 // ---- Writing ----------------------------------------------------------------------------------------
 
-// Writes all of text (a record is not the user's data: no write budget).
+// Writes all of text (a record is not the user's data: no write budget);
+// false with errno set when the file took it only in part.
 bool put(int fd, const std::string& text) {
   const char* p = text.data();
   size_t left = text.size();
   while (left > 0) {
-    const ssize_t n = ::write(fd, p, left);
+    const ssize_t n = call_record_write(fd, p, left);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
+    if (n <= 0) {
+      if (n == 0) errno = ENOSPC;
+      return false;
+    }
     p += n;
     left -= static_cast<size_t>(n);
   }
   return true;
 }
 
-// Writes the record's head at its first step; false when there is no record.
+// Marks the record failed with the errno of the step that failed; false.
+bool record_failed(Active& a) {
+  a.error = errno != 0 ? errno : EIO;
+  a.failed = true;
+  return false;
+}
+
+// Writes the record's head at its first step; false when there is no record
+// (a.unkept tells when none is kept at all).
 bool open_record(Active& a) {
   if (a.fd >= 0) return true;
-  if (a.failed) return false;
-  a.failed = true;
+  if (a.failed || a.unkept) return false;
   const std::string dir = records_dir();
-  if (dir.empty()) return false;
-  if (call_mkdir(dir, 0700) != 0 && errno != EEXIST) return false;
+  if (dir.empty()) {
+    a.unkept = true;
+    return false;
+  }
+  if (call_mkdir(dir, 0700) != 0 && errno != EEXIST) return record_failed(a);
   a.fd = create_unique_file(dir, kRecordPrefix, kRecordSuffix, a.path);
-  if (a.fd < 0) return false;
+  if (a.fd < 0) return record_failed(a);
   std::string head = kFirstLine;
   head += "run " + this_run_words() + "\n";
   head += "what " + a.what + "\n";
@@ -230,19 +246,29 @@ bool open_record(Active& a) {
   if (!a.source.empty()) head += "source " + encode(a.source) + " " + a.source_id + "\n";
   if (!a.target.empty()) head += "target " + encode(a.target) + " " + a.target_id + "\n";
   if (!put(a.fd, head)) {
+    record_failed(a);
     ::close(a.fd);
     a.fd = -1;
     plain_unlink(a.path);
     return false;
   }
-  a.failed = false;
   return true;
 }
 
-void add_line(const std::string& line) {
+// Adds a line to the record of this thread's operation: true once it is
+// there whole, or when no record is kept (no operation, no records folder).
+// False, errno set, when the record could not be made or could not take the
+// line; no later line goes in then (a line cut short would run into it).
+bool add_line(const std::string& line) {
   Active* a = t_active;
-  if (a == nullptr || !open_record(*a)) return;
-  if (!put(a->fd, line)) a->failed = true;
+  if (a == nullptr) return true;
+  if (!a->failed && !open_record(*a) && a->unkept) return true;
+  if (a->failed) {
+    errno = a->error;
+    return false;
+  }
+  if (!put(a->fd, line)) return record_failed(*a);
+  return true;
 }
 
 // ---- Reading ----------------------------------------------------------------------------------------
@@ -304,7 +330,8 @@ bool parse(const std::string& text, Record& r) {
     if (w.size() > 1 && !cut_short) l.id = parse_ident(w[1]);
     if (w.size() > 2) l.of = decode(w[2]);
     if (key == "whole") {
-      r.whole.insert(l.path);
+      // (A whole line cut short names a path that is not the entry's.)
+      if (!cut_short) r.whole.insert(l.path);
     } else if (key == "source") {
       r.source = l;
     } else if (key == "target") {
@@ -769,16 +796,31 @@ OperationRecord::~OperationRecord() {
   delete a;
 }
 
-void note_entry(LeftEntry kind, const std::string& path, const std::string& of) {
+bool note_entry(LeftEntry kind, const std::string& path, const std::string& of) {
   std::string line = std::string(kKindWords[static_cast<int>(kind)]) + " " + encode(path) + " " +
                      ident_word(lstat_ident(path));
   if (!of.empty()) line += " " + encode(of);
-  add_line(line + "\n");
+  return add_line(line + "\n");
 }
 
-void note_whole(const std::string& path) { add_line("whole " + encode(path) + "\n"); }
+bool note_whole(const std::string& path) { return add_line("whole " + encode(path) + "\n"); }
 
-void note_only_copy() { add_line("only\n"); }
+bool note_only_copy() { return add_line("only\n"); }
+
+std::string operation_records() { return records_dir(); }
+
+int operation_record_error() { return t_active != nullptr && t_active->failed ? t_active->error : 0; }
+
+std::string entry_identity(const std::string& path) { return ident_word(lstat_ident(path)); }
+
+std::string open_file_identity(int fd) {
+  struct stat st;
+  return ident_word(::fstat(fd, &st) == 0 ? ident_of(st) : Ident{});
+}
+
+bool is_entry(const std::string& path, const std::string& identity) {
+  return lstat_ident(path) == parse_ident(identity);
+}
 
 std::string write_lasting_record(const char* prefix, const std::string& first_line, const std::string& text) {
   const std::string dir = records_dir();
@@ -788,9 +830,11 @@ std::string write_lasting_record(const char* prefix, const std::string& first_li
   const int fd = create_unique_file(dir, (std::string(prefix) + "-").c_str(), kRecordSuffix, path);
   if (fd < 0) return {};
   const bool ok = put(fd, first_line + "run " + this_run_words() + "\n" + text);
+  const int error = errno;
   ::close(fd);
   if (ok) return path;
   plain_unlink(path);
+  errno = error;
   return {};
 }
 
@@ -799,7 +843,9 @@ bool append_to_record(const std::string& path, const std::string& text) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return false;
   const bool ok = put(fd, text);
+  const int error = errno;
   ::close(fd);
+  errno = error;
   return ok;
 }
 

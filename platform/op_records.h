@@ -85,14 +85,38 @@ enum class LeftEntry {
 // operation's). of names the entry it belongs to (an image's name, for its
 // new and its kept image). The same path noted again takes the identity it
 // has then.
-void note_entry(LeftEntry kind, const std::string& path, const std::string& of = std::string());
+//
+// Each note returns true once its line is in the record, or when no record
+// is kept (no operation in progress, no records folder set). False, with
+// errno set, when the record could not be made or could not take the line (a
+// full disk in the records folder); no later line of the operation goes in
+// then. A note that the next start's judgement rests on guards the step that
+// follows it: when it fails, that step is not taken and the operation fails
+// with the reason, the user's entries left whole (an entry it had made goes
+// again). Only the second name of a hard link needs no note to be judged
+// right (both names hold the one whole entry).
+bool note_entry(LeftEntry kind, const std::string& path, const std::string& of = std::string());
 // Notes that the entry at path is now whole (a rewrite's scratch file
 // before its rename; a copy across file systems before its source goes).
-void note_whole(const std::string& path);
+bool note_whole(const std::string& path);
 // Notes that the operation's new bytes hold something the user has nowhere
 // else (a puzzle saved from the grid): a whole scratch file of it is kept
 // and named at every start, never removed.
-void note_only_copy();
+bool note_only_copy();
+// The records folder ("" while none is set): what a failed note names.
+std::string operation_records();
+// The errno that kept the record of this thread's operation in progress from
+// taking a line, 0 while none did (or when there is no operation).
+int operation_record_error();
+
+// An entry's identity (its device and inode) as one word of a record: of
+// what stands at path (a link itself, not where it leads), "-" for nothing;
+// of the file open as fd.
+std::string entry_identity(const std::string& path);
+std::string open_file_identity(int fd);
+// True when what stands at path is the entry identity names (never for "-"
+// or a word of another form).
+bool is_entry(const std::string& path, const std::string& identity);
 
 // ---- Records that outlast one call ----------------------------------------------------------
 // Something of the user's that waits in a file of the program's own across

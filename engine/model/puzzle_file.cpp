@@ -604,17 +604,15 @@ int new_pfile(const char* folder, const char* name) {
   std::string scratch;
   const int fd = platform::create_unique_file(folder, platform::SCRATCH_FILE_PREFIX, ".tmp", scratch);
   if (fd < 0) return refused(errno);
-  platform::note_entry(platform::LeftEntry::scratch, scratch);
+  // A scratch file the record does not name would stay, unnamed, should the
+  // run end: without the note there is no new file.
+  int error = platform::note_entry(platform::LeftEntry::scratch, scratch) ? 0 : errno;
   PfileHeader h;
   std::memset(&h, 0, sizeof h);
   h.version = PFILE_VERSION;
-  bool ok = write_header(fd, h) && ::fsync(fd) == 0;
-  int error = ok ? 0 : errno;
-  if (::close(fd) != 0 && ok) {
-    ok = false;
-    error = errno;
-  }
-  if (!ok) {
+  if (error == 0 && !(write_header(fd, h) && ::fsync(fd) == 0)) error = errno != 0 ? errno : EIO;
+  if (::close(fd) != 0 && error == 0) error = errno;
+  if (error != 0) {
     platform::plain_unlink(scratch);
     log_write_failure(path, error);
     return 0;

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -270,10 +271,36 @@ uint64_t record_hash(const uint8_t* rec) {
   return h;
 }
 
+// A record as a paste would leave it, whatever its id: the id words cleared,
+// the flag that says it has one off, its title's last byte 0 (a paste, and a
+// load of a record without an id, change no more than these). Two records
+// of one puzzle file are the same puzzle when their forms are equal.
+void pasted_form(uint8_t* rec) {
+  PfileEntry e;
+  entry_from_bytes(e, rec);
+  e.id_lo = 0;
+  e.id_hi = 0;
+  e.flags &= ~ENTRY_HAS_ID;
+  entry_to_bytes(e, rec);
+}
+
+uint64_t pasted_form_hash(const uint8_t* rec) {
+  uint8_t form[g_record_size];
+  std::memcpy(form, rec, sizeof form);
+  pasted_form(form);
+  return record_hash(form);
+}
+
 // Notes in the record (when there is one) that the file at path keeps the
-// cut puzzles, before the step that puts them there.
-void note_keeper(const std::string& record, const std::string& path) {
-  platform::append_to_record(record, "keeper " + platform::record_word(path) + "\n");
+// cut puzzles while it is the entry identity names (entry_identity): a file
+// the program made there (noted once made), or one it moves there (noted
+// before the move with the identity of the entry moved, which the move
+// keeps). Whatever else stands at that name (a file of the user's at a name
+// tried) is never taken for it. False, errno set, when the record could not
+// take the line; true when there is no record.
+bool note_keeper(const std::string& record, const std::string& path, const std::string& identity) {
+  if (record.empty()) return true;
+  return platform::append_to_record(record, "keeper " + platform::record_word(path) + " " + identity + "\n");
 }
 
 // ---- The file that keeps cut records -----------------------------------------------------
@@ -283,13 +310,15 @@ void note_keeper(const std::string& record, const std::string& path) {
 // not writable, on another file system) in the home folder; never replacing
 // anything (a rename: no room on the disk needed). 0 with the new path in
 // to, or the errno. The record of the cut puzzles the file keeps (when
-// given) notes each name before the rename to it.
+// given) notes each name, with the identity of the file moved, before the
+// rename to it; when it cannot, the file stays where it is.
 int move_aside(const std::string& from, std::string& to, const std::string& record = std::string()) {
   int error = EEXIST;
+  const std::string moved = platform::entry_identity(from);
   for (const std::string& dir : {home_puzzle_folder(), home_folder()}) {
     for (int attempt = 0; attempt < 100; attempt++) {
       const std::string name = platform::join_path(dir, "cut-puzzles-" + platform::scratch_tail() + ".sud");
-      note_keeper(record, name);
+      if (!note_keeper(record, name, moved)) return errno != 0 ? errno : EIO;
       const platform::FileOpResult r = platform::rename_entry(from, name);
       if (r.ok()) {
         to = name;
@@ -439,7 +468,7 @@ int copy_records(const uint16_t* indices, int count, const ShownRecord* shown) {
   const auto restore = [&] {
     std::string& kept = g_cut_waiting.file;
     if (!moved_waiting) return;
-    note_keeper(g_cut_waiting.record, target);
+    if (!note_keeper(g_cut_waiting.record, target, platform::entry_identity(kept))) return;
     if (platform::rename_entry(kept, target).ok()) kept = target;
   };
   platform::ReplacementFile out;
@@ -462,6 +491,9 @@ int copy_records(const uint16_t* indices, int count, const ShownRecord* shown) {
     copied.records.insert(copied.records.end(), rec, rec + sizeof rec);
   }
   const int read_error = ok ? 0 : errno;
+  // The clipboard file made: the entry a Cut's record names as keeping them.
+  copied.file = target;
+  copied.file_id = platform::open_file_identity(out.fd());
   if (!ok || !out.commit()) {
     const int error = out.error() != 0 ? out.error() : read_error;
     restore();
@@ -549,6 +581,15 @@ int cut_records(const uint16_t* indices, int count, int follow, const ShownRecor
   // them, and the clipboard file that keeps them, comes first.
   if (ok && cut_off) {
     std::string text = "file " + platform::record_word(path) + "\ncount " + std::to_string(n - kept) + "\n";
+    // The forms of the records that stay: a cut puzzle is back in the file
+    // only once it holds more of its form than stayed.
+    std::vector<uint64_t> staying;
+    for (int i = 0; ok && i < n; i++) {
+      if (chosen[i]) continue;
+      uint8_t rec[g_record_size];
+      ok = read_record(src.get(), i, rec);
+      staying.push_back(pasted_form_hash(rec));
+    }
     for (int i = 0; ok && i < n; i++) {
       if (!chosen[i]) continue;
       uint8_t rec[g_record_size];
@@ -556,9 +597,25 @@ int cut_records(const uint16_t* indices, int count, int follow, const ShownRecor
       char word[24];
       std::snprintf(word, sizeof word, "%016llx", static_cast<unsigned long long>(record_hash(rec)));
       text += std::string("hash ") + word + "\n";
+      // The same, whatever its id: the puzzle pasted back by hand is known.
+      const uint64_t form = pasted_form_hash(rec);
+      std::snprintf(word, sizeof word, "%016llx", static_cast<unsigned long long>(form));
+      text += std::string("like ") + word + " " + std::to_string(std::count(staying.begin(), staying.end(), form)) + "\n";
     }
-    text += "keeper " + platform::record_word(home_file(CLIPBOARD_FILE_NAME)) + "\n";
+    // The clipboard file the Copy of this Cut made (else the one there now).
+    const std::string clip = home_file(CLIPBOARD_FILE_NAME);
+    const std::string clip_id =
+        g_last_copy.path == path && g_last_copy.file == clip ? g_last_copy.file_id : platform::entry_identity(clip);
+    text += "keeper " + platform::record_word(clip) + " " + clip_id + "\n";
     if (ok) removal.record = platform::write_lasting_record(kCutRecordPrefix, kCutRecordFirstLine, text);
+    // Without the record the next start would never know the records the
+    // file lacks: the file keeps them.
+    const int error = errno;
+    if (ok && removal.record.empty() && !platform::operation_records().empty()) {
+      rw.out.abandon();
+      log_write_failure(platform::operation_records(), error);
+      return -2;
+    }
   }
   if (!commit_rewrite(rw, ok)) {
     platform::remove_record(removal.record);
@@ -706,10 +763,18 @@ std::vector<int> put_back_rows(const std::string& path, const RecordKeys& keys, 
 // The records put back into the puzzle file at path, each at its own place
 // (put_back_rows), with their ids; the case number follows its record. The
 // index of each there, or empty (logged) when the file cannot take them.
-std::vector<int> insert_records(const std::string& path, const CutRecords& cut) {
+// With only_copy (no file keeps them: they come from memory) the new file
+// holds their only copy until it is in: should the run end before, the next
+// start keeps it whole and names it, and the record of the cut puzzles
+// names it as keeping them.
+std::vector<int> insert_records(const std::string& path, const CutRecords& cut, bool only_copy) {
   PfileRewrite rw;
   constexpr PfileRewriteTexts kTexts{PUT_BACK_FAILED};
   if (!begin_pfile_rewrite(path, kTexts, records_in, rw)) return {};
+  if (only_copy) {
+    rw.out.holds_only_copy();
+    note_keeper(cut.record, rw.out.temp_path(), platform::open_file_identity(rw.out.fd()));
+  }
   const int n = rw.count;
   const int k = cut.count();
   if (n + k > MAX_PUZZLES - 1) {
@@ -755,12 +820,13 @@ std::vector<int> insert_records(const std::string& path, const CutRecords& cut) 
 }
 
 // True when the file at path holds exactly the records of cut, as a puzzle
-// file of them alone.
-bool holds_records(const std::string& path, const CutRecords& cut) {
+// file of them alone, and (with identity) is still the entry it names.
+bool holds_records(const std::string& path, const CutRecords& cut, const std::string* identity = nullptr) {
   if (path.empty()) return false;
   FileHandle f(open_own_file(path));
   PfileHeader h;
   if (!f.ok() || !read_header(f.get(), h)) return false;
+  if (identity != nullptr && platform::open_file_identity(f.get()) != *identity) return false;
   const size_t size = cut.records.size();
   if (h.count != cut.count() || platform::file_size(f.get()) != static_cast<off_t>(PFILE_HEADER_SIZE + size))
     return false;
@@ -775,21 +841,27 @@ std::string own_name(const std::string& dir, const std::string& stem, int n) {
   return platform::join_path(dir, stem + (n == 1 ? std::string("-cut") : "-cut-" + std::to_string(n)) + ".sud");
 }
 
-// The file kept, which holds the records alone, given a name of their own in
-// dir (never a name in use): renamed there, else copied (then the kept file
-// goes when it is the program's own, aside). Its new path, or empty.
-std::string move_kept_file(const std::string& kept, bool aside, const std::string& dir, const std::string& stem,
-                           const std::string& record) {
+// The file kept (of identity kept_id), which holds the records alone, given
+// a name of their own in dir (never a name in use): renamed there, else
+// copied (then the kept file goes when it is the program's own, aside, and
+// still that file). Its new path, or empty. The record notes each name as
+// keeping them: before the rename, with the identity the file keeps; once
+// the copy is made, with the copy's.
+std::string move_kept_file(const std::string& kept, const std::string& kept_id, bool aside, const std::string& dir,
+                           const std::string& stem, const CutRecords& cut) {
   for (int n = 1; n <= 100; n++) {
     const std::string path = own_name(dir, stem, n);
-    note_keeper(record, path);
+    if (!note_keeper(cut.record, path, kept_id)) return {};
     const platform::FileOpResult moved = platform::rename_entry(kept, path);
     if (moved.ok()) return path;
     if (moved.error == EEXIST) continue;
     // No rename (another file system, a folder that lets nothing go): a copy.
     const platform::FileOpResult copied = platform::copy_entry(kept, path, nullptr);
     if (copied.ok()) {
-      if (aside) platform::plain_unlink(kept);
+      // The kept file goes only once the record names the copy.
+      if (note_keeper(cut.record, path, platform::entry_identity(path)) && aside &&
+          holds_records(kept, cut, &kept_id))
+        platform::plain_unlink(kept);
       return path;
     }
     if (copied.error == EEXIST) continue;
@@ -803,13 +875,16 @@ std::string move_kept_file(const std::string& kept, bool aside, const std::strin
 std::string new_file_of(const std::string& dir, const std::string& stem, const CutRecords& cut) {
   for (int n = 1; n <= 100; n++) {
     const std::string path = own_name(dir, stem, n);
-    note_keeper(cut.record, path);
     const int fd = platform::call_open(path, O_WRONLY | O_CREAT | O_EXCL, platform::NEW_FILE_MODE);
     if (fd < 0) {
       if (errno == EEXIST) continue;
       log_write_failure(path, errno);
       return {};
     }
+    // Made: the record names it as keeping them. (Written all the same when
+    // the record cannot take that: they are in memory alone.)
+    const std::string made = platform::open_file_identity(fd);
+    note_keeper(cut.record, path, made);
     PfileHeader h{};
     h.count = cut.count();
     h.version = PFILE_VERSION;
@@ -824,7 +899,7 @@ std::string new_file_of(const std::string& dir, const std::string& stem, const C
     }
     if (ok) return path;
     // The file is this call's own: it goes again.
-    platform::plain_unlink(path);
+    if (platform::is_entry(path, made)) platform::plain_unlink(path);
     log_write_failure(path, error);
     return {};
   }
@@ -874,7 +949,8 @@ CutRecords note_cut_records(const uint16_t* indices, int count) {
       // put them into the clipboard; the clipboard file keeps them too only
       // while it holds them as they are.
       cut.records = std::move(copied.records);
-      cut.file = holds_records(clip_path, cut) ? clip_path : std::string();
+      cut.file = holds_records(clip_path, cut, &copied.file_id) ? clip_path : std::string();
+      if (!cut.file.empty()) cut.file_id = copied.file_id;
       log_printf(3, "%d cut puzzle%s wait to be pasted or put back in %s\n", n, plural(n), cut.path.c_str());
     } else {
       // Only the clipboard file may hold them: it is kept, never deleted.
@@ -886,6 +962,7 @@ CutRecords note_cut_records(const uint16_t* indices, int count) {
     }
   } else {
     cut.file = clip_path;
+    cut.file_id = platform::open_file_identity(clip.get());
   }
   CutRecords earlier = take_cut_records();
   if (cut.count() > 0) g_cut_waiting = std::move(cut);
@@ -905,18 +982,23 @@ PutBack put_back_records(const CutRecords& cut, bool into_their_file) {
   r.count = cut.count();
   if (r.count == 0) return r;
   const std::string clip = home_file(CLIPBOARD_FILE_NAME);
-  // The file that keeps them too, while they are nowhere else. The
-  // clipboard file goes aside first: it is let go with them.
-  std::string kept = holds_records(cut.file, cut) ? cut.file : std::string();
+  // The file that keeps them too, while they are nowhere else (the file the
+  // program made or moved, holding them as they are). The clipboard file
+  // goes aside first: it is let go with them.
+  std::string kept = holds_records(cut.file, cut, &cut.file_id) ? cut.file : std::string();
   if (!kept.empty() && kept == clip) {
     std::string aside;
     if (move_aside(clip, aside, cut.record) == 0) kept = aside;
   }
   const bool aside = !kept.empty() && kept != clip;
   if (into_their_file) {
-    r.positions = insert_records(cut.path, cut);
+    // Without a file that keeps them, the put-back's new file holds their
+    // only copy.
+    r.positions = insert_records(cut.path, cut, kept.empty());
     if (!r.positions.empty()) {
-      if (aside) platform::plain_unlink(kept);
+      // The file of the program's that kept them goes while it is still
+      // that file, holding them as they are.
+      if (aside && holds_records(kept, cut, &cut.file_id)) platform::plain_unlink(kept);
       platform::remove_record(cut.record);
       r.path = cut.path;
       r.position = r.positions.front();
@@ -932,7 +1014,7 @@ PutBack put_back_records(const CutRecords& cut, bool into_their_file) {
   r.position = 0;
   r.own_file = true;
   for (const std::string& dir : dirs) {
-    r.path = kept.empty() ? new_file_of(dir, stem, cut) : move_kept_file(kept, aside, dir, stem, cut.record);
+    r.path = kept.empty() ? new_file_of(dir, stem, cut) : move_kept_file(kept, cut.file_id, aside, dir, stem, cut);
     if (r.path.empty()) continue;
     log_printf(3, "%d cut puzzle%s could not go back to %s: kept in %s\n", r.count, plural(r.count),
                cut.path.c_str(), r.path.c_str());
@@ -957,6 +1039,7 @@ PutBack put_back_records(const CutRecords& cut, bool into_their_file) {
   if (again) {
     g_cut_waiting = cut;
     g_cut_waiting.file.clear();
+    g_cut_waiting.file_id.clear();
   } else {
     platform::remove_record(cut.record);
   }
@@ -967,21 +1050,27 @@ PutBack put_back_records(const CutRecords& cut, bool into_their_file) {
 
 namespace {
 
-// The hashes of the records of the puzzle file at path (with through_link,
-// also through a link to it), or false when it is no puzzle file that can be
-// read.
-bool record_hashes(const std::string& path, bool through_link, std::vector<uint64_t>& out) {
+using Record = std::vector<uint8_t>;
+
+// The records of the puzzle file open as fd, each whole; false when it is no
+// puzzle file that can be read.
+bool read_records(int fd, std::vector<Record>& out) {
   out.clear();
-  FileHandle f(through_link ? open_file(path, O_RDONLY) : open_own_file(path));
   PfileHeader h;
-  if (!f.ok() || !read_header(f.get(), h) || !is_pfile_header(h)) return false;
-  const int n = records_in(f.get(), h);
+  if (fd < 0 || !read_header(fd, h) || !is_pfile_header(h)) return false;
+  const int n = records_in(fd, h);
   for (int i = 0; i < n; i++) {
     uint8_t rec[g_record_size];
-    if (!read_record(f.get(), i, rec)) return false;
-    out.push_back(record_hash(rec));
+    if (!read_record(fd, i, rec)) return false;
+    out.emplace_back(rec, rec + g_record_size);
   }
   return true;
+}
+
+std::vector<uint64_t> hashes_of(const std::vector<Record>& records) {
+  std::vector<uint64_t> out;
+  for (const Record& rec : records) out.push_back(record_hash(rec.data()));
+  return out;
 }
 
 // True when have holds every hash of want (as often as want does).
@@ -990,6 +1079,35 @@ bool holds_all(std::vector<uint64_t> have, const std::vector<uint64_t>& want) {
   std::vector<uint64_t> w = want;
   std::sort(w.begin(), w.end());
   return std::includes(have.begin(), have.end(), w.begin(), w.end());
+}
+
+// True when have holds each record of want, byte for byte, as often as want
+// does and as many times more as stayed says of its form.
+bool holds_beside(const std::vector<Record>& have, const std::vector<Record>& want,
+                  const std::map<uint64_t, int>& stayed) {
+  for (const Record& rec : want) {
+    const auto count = [&rec](const std::vector<Record>& in) {
+      return std::count_if(in.begin(), in.end(),
+                           [&rec](const Record& r) { return std::memcmp(r.data(), rec.data(), g_record_size) == 0; });
+    };
+    const auto more = stayed.find(record_hash(rec.data()));
+    if (count(have) < count(want) + (more == stayed.end() ? 0 : more->second)) return false;
+  }
+  return true;
+}
+
+// A file the record names as keeping the cut puzzles: its path and the
+// identity of the file the program made or moved there.
+struct Keeper {
+  std::string path, id;
+  bool operator==(const Keeper& o) const { return path == o.path && id == o.id; }
+};
+
+// The records of the keeper, read from the file at its path while that is
+// still the file noted (never through a link); false otherwise.
+bool keeper_records(const Keeper& k, std::vector<Record>& out) {
+  FileHandle f(open_own_file(k.path));
+  return f.ok() && platform::open_file_identity(f.get()) == k.id && read_records(f.get(), out);
 }
 
 const char* are(int n) { return n == 1 ? "is" : "are"; }
@@ -1007,8 +1125,9 @@ std::vector<std::string> cut_puzzles_of_earlier_runs(const std::string& dir) {
     text.resize(static_cast<size_t>(got));
     if (text.rfind(kCutRecordFirstLine, 0) != 0) continue;
     std::string run, file;
-    std::vector<uint64_t> hashes;
-    std::vector<std::string> keepers;
+    std::vector<uint64_t> hashes, likes;
+    std::map<uint64_t, int> stayed;
+    std::vector<Keeper> keepers;
     size_t at = std::strlen(kCutRecordFirstLine);
     while (at < text.size()) {
       size_t end = text.find('\n', at);
@@ -1021,7 +1140,19 @@ std::vector<std::string> cut_puzzles_of_earlier_runs(const std::string& dir) {
       if (key == "run") run = value;
       if (key == "file") file = platform::record_path(value);
       if (key == "hash") hashes.push_back(std::strtoull(value.c_str(), nullptr, 16));
-      if (key == "keeper") keepers.push_back(platform::record_path(value));
+      if (key == "like") {
+        // Its form, and how many of the records that stayed share it.
+        char* rest = nullptr;
+        likes.push_back(std::strtoull(value.c_str(), &rest, 16));
+        stayed[likes.back()] = static_cast<int>(std::strtol(rest, nullptr, 10));
+      }
+      // A keeper names the file noted with its identity; one without (or
+      // with words of another form) names nothing.
+      const size_t second = value.find(' ');
+      if (key == "keeper" && second != std::string::npos && value.find(' ', second + 1) == std::string::npos) {
+        const Keeper k{platform::record_path(value.substr(0, second)), value.substr(second + 1)};
+        if (std::find(keepers.begin(), keepers.end(), k) == keepers.end()) keepers.push_back(k);
+      }
     }
     // A run that may still be going keeps its record.
     if (!platform::run_has_ended(run)) continue;
@@ -1030,50 +1161,84 @@ std::vector<std::string> cut_puzzles_of_earlier_runs(const std::string& dir) {
       platform::remove_record(record);
       continue;
     }
-    // The ones their file lacks.
-    std::vector<uint64_t> in_file, missing;
-    record_hashes(file, true, in_file);
-    std::sort(in_file.begin(), in_file.end());
-    for (const uint64_t h : hashes) {
-      const auto it = std::lower_bound(in_file.begin(), in_file.end(), h);
-      if (it != in_file.end() && *it == h)
-        in_file.erase(it);
+    // The ones their file lacks, known whatever their ids (a paste by hand
+    // gives each a new one) where the record says how (a record of an
+    // earlier version knows them by their bytes alone).
+    const bool by_form = likes.size() == hashes.size();
+    const std::vector<uint64_t>& wanted = by_form ? likes : hashes;
+    const auto forms = [by_form](std::vector<Record> records) {
+      if (by_form)
+        for (Record& rec : records) pasted_form(rec.data());
+      return records;
+    };
+    std::vector<Record> in_file;
+    FileHandle pf(open_file(file, O_RDONLY));
+    if (pf.ok()) read_records(pf.get(), in_file);
+    in_file = forms(std::move(in_file));
+    std::vector<uint64_t> have = hashes_of(in_file), missing;
+    std::sort(have.begin(), have.end());
+    // The records of their form that stayed in the file are none of them.
+    if (by_form)
+      for (const auto& [form, count] : stayed)
+        for (int i = 0; i < count; i++) {
+          const auto it = std::lower_bound(have.begin(), have.end(), form);
+          if (it != have.end() && *it == form) have.erase(it);
+        }
+    for (const uint64_t h : wanted) {
+      const auto it = std::lower_bound(have.begin(), have.end(), h);
+      if (it != have.end() && *it == h)
+        have.erase(it);
       else
         missing.push_back(h);
     }
     if (missing.empty()) {
-      // All back: a file of the program's that kept exactly them goes.
-      for (const std::string& keeper : keepers) {
-        std::vector<uint64_t> held;
-        if (!record_hashes(keeper, false, held) || held.size() != hashes.size() || !holds_all(held, hashes)) continue;
-        if (platform::plain_unlink(keeper) != 0) continue;
+      // All back: a file of the program's that kept exactly them goes, while
+      // it is still the file noted and each of its records is in their file,
+      // byte for byte (but for the ids a paste renews).
+      bool said = false;
+      for (const Keeper& keeper : keepers) {
+        std::vector<Record> held;
+        if (!keeper_records(keeper, held)) continue;
+        held = forms(std::move(held));
+        if (held.size() != wanted.size() || !holds_all(hashes_of(held), wanted) || !holds_beside(in_file, held, stayed))
+          continue;
+        if (!platform::is_entry(keeper.path, keeper.id) || platform::plain_unlink(keeper.path) != 0) continue;
         lines.push_back(std::to_string(n) + " cut puzzle" + plural(n) + " of an earlier run " + are(n) +
-                        " back in " + file + ": " + keeper + ", which kept them too, was removed\n");
+                        " back in " + file + ": " + keeper.path + ", which kept them too, was removed\n");
+        said = true;
       }
+      // The record goes: nothing of them is said again.
+      if (!said)
+        lines.push_back(std::to_string(n) + " cut puzzle" + plural(n) + " of an earlier run " + are(n) +
+                        " back in " + file + "\n");
       platform::remove_record(record);
       continue;
     }
-    // The file that keeps them: the last one noted that holds them all.
-    std::string holder;
-    for (auto it = keepers.rbegin(); it != keepers.rend() && holder.empty(); ++it) {
-      std::vector<uint64_t> held;
-      if (record_hashes(*it, false, held) && holds_all(held, missing)) holder = *it;
+    // The file that keeps them: the last one noted that is still the file
+    // noted and holds them all.
+    const Keeper* holder = nullptr;
+    for (auto it = keepers.rbegin(); it != keepers.rend() && holder == nullptr; ++it) {
+      std::vector<Record> held;
+      if (keeper_records(*it, held) && holds_all(hashes_of(forms(std::move(held))), missing)) holder = &*it;
     }
     const int k = static_cast<int>(missing.size());
-    if (holder.empty()) {
+    if (holder == nullptr) {
       lines.push_back(std::to_string(k) + " cut puzzle" + plural(k) + " of an earlier run " + are(k) +
-                      " missing from " + file + ", and no file that kept them holds them now\n");
+                      " missing from " + file + ", and no file that kept them holds them now" +
+                      " (this is not said again)\n");
       platform::remove_record(record);
       continue;
     }
     // The clipboard file is the next Copy's: they go aside first, where the
     // explorer shows them.
-    if (holder == clip) {
+    std::string held_in = holder->path;
+    if (held_in == clip) {
       std::string aside;
-      if (move_aside(clip, aside, record) == 0) holder = aside;
+      if (move_aside(clip, aside, record) == 0) held_in = aside;
     }
     lines.push_back(std::to_string(k) + " cut puzzle" + plural(k) + " of an earlier run, missing from " + file +
-                    ", " + are(k) + " kept in " + holder + "\n");
+                    ", " + are(k) + " kept in " + held_in + "; once " + (k == 1 ? "it is" : "they are") +
+                    " back in " + file + " or " + held_in + " is removed, this notice ends\n");
   }
   return lines;
 }
@@ -1118,7 +1283,12 @@ void backup_puzzle() {
     log_write_failure(path, errno);
     return;
   }
-  if (!out.open_at_name(path, REWRITE_FILE_NAME) || !out.write(bytes, sizeof bytes) || !out.commit()) {
+  // A grid with changes no save kept, or another puzzle than its record's,
+  // is found nowhere else: the new backup holds its only copy.
+  bool ok = out.open_at_name(path, REWRITE_FILE_NAME);
+  if (ok && (g_orig_unsaved != 0 || g_orig_givens_replaced != 0)) out.holds_only_copy();
+  ok = ok && out.write(bytes, sizeof bytes) && out.commit();
+  if (!ok) {
     log_write_failure(path, out.error());
     return;
   }

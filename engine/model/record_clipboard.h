@@ -117,6 +117,7 @@ struct CutRecords {
   std::vector<int> positions;    // the index of each there once all are back, ascending
   std::vector<uint8_t> records;  // whole records, in file order
   std::string file;              // the file that keeps them too (header and records); empty: none
+  std::string file_id;           // its identity as the program made or moved it (platform::entry_identity)
   // The record of the file that followed each of them there (none: the
   // file's end), as a list of the file after the Cut shows it: each goes
   // back before it, found where no other record could be it; where it is

@@ -139,10 +139,17 @@ class ScratchFile {
   ScratchFile(const std::string& dir, const char* kind, const char* suffix, platform::LeftEntry note,
               const std::string& of = std::string()) {
     fd_ = platform::create_unique_file(dir, (std::string(platform::SCRATCH_FILE_PREFIX) + kind).c_str(), suffix, path_);
-    if (fd_ >= 0)
-      platform::note_entry(note, path_, of);
-    else
+    if (fd_ < 0) {
       error_ = errno;
+      return;
+    }
+    // A file the record does not name would stay, unnamed, should the run
+    // end: without the note it is not made.
+    if (!platform::note_entry(note, path_, of)) {
+      error_ = errno;
+      ::close(fd_);
+      fd_ = -1;
+    }
   }
   ~ScratchFile() {
     close();
@@ -240,9 +247,15 @@ int make_kept(ImageFile& f, Make make) {
   for (int attempt = 0; attempt < 1000; attempt++) {
     const std::string name = platform::join_path(dir, kept_prefix() + platform::scratch_tail() + ".png");
     if (make(name) == 0) {
-      platform::note_entry(platform::LeftEntry::kept_image, name, f.path);
-      f.kept = name;
-      return 0;
+      // The earlier image may be its only copy there once the new one is
+      // in: without the note the save goes no further.
+      if (platform::note_entry(platform::LeftEntry::kept_image, name, f.path)) {
+        f.kept = name;
+        return 0;
+      }
+      const int error = errno;
+      platform::plain_unlink(name);
+      return error;
     }
     if (errno != EEXIST) return errno;
   }
@@ -263,11 +276,10 @@ int copy_aside(ImageFile& f, const struct stat& st) {
   std::string name;
   const int out = platform::create_unique_file(platform::dir_name(f.place), kept_prefix().c_str(), ".png", name);
   if (out < 0) return errno;
-  platform::note_entry(platform::LeftEntry::kept_image, name, f.path);
   f.kept = name;
-  int error = 0;
-  const int in = ::open(f.place.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-  if (in < 0) error = errno;
+  int error = platform::note_entry(platform::LeftEntry::kept_image, name, f.path) ? 0 : errno;
+  const int in = error == 0 ? ::open(f.place.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW) : -1;
+  if (error == 0 && in < 0) error = errno;
   char buf[1 << 16];
   while (error == 0) {
     const ssize_t got = platform::read_full(in, buf, sizeof buf);
@@ -636,7 +648,12 @@ int export_image(const char* name, const uint8_t* pixels, int width, int height,
       error = errno;
       return false;
     }
-    platform::note_entry(platform::LeftEntry::new_image, f.fresh->path(), f.path);
+    // The next start tells which name holds the new image by this note: the
+    // images go in only with it.
+    if (!platform::note_entry(platform::LeftEntry::new_image, f.fresh->path(), f.path)) {
+      error = errno;
+      return false;
+    }
     return true;
   };
   const ImageFile* failed = written ? nullptr : &image_png;

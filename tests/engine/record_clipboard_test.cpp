@@ -866,7 +866,9 @@ TEST_F(RecordClipboard, CutPuzzlesARunEndedWithAreNamedAtEveryStartUntilTheyAreB
       ASSERT_EQ(missing, 2) << said;
       const std::string prefix = "2 cut puzzles of an earlier run, missing from " + file + ", are kept in ";
       ASSERT_EQ(said.rfind(prefix, 0), 0u) << said;
-      const std::string keeper = said.substr(prefix.size(), said.size() - prefix.size() - 1);
+      const std::string keeper = said.substr(prefix.size(), said.find(';') - prefix.size());
+      EXPECT_EQ(said, prefix + keeper + "; once they are back in " + file + " or " + keeper +
+                          " is removed, this notice ends\n");
       EXPECT_EQ(fs::path(keeper).parent_path(), home_ / "puzzle") << said;
       const std::vector<std::string> held = titles(keeper);
       for (const std::string& t : cut_titles) EXPECT_EQ(std::count(held.begin(), held.end(), t), 1) << t;
@@ -874,8 +876,8 @@ TEST_F(RecordClipboard, CutPuzzlesARunEndedWithAreNamedAtEveryStartUntilTheyAreB
       EXPECT_EQ(start(), said);
       fs::remove(keeper);
       EXPECT_EQ(start(), "2 cut puzzles of an earlier run are missing from " + file +
-                             ", and no file that kept them holds them now\n");
-    } else if (!said.empty()) {
+                             ", and no file that kept them holds them now (this is not said again)\n");
+    } else if (said.find(", which kept them too, was removed\n") != std::string::npos) {
       // Back in their file while a file of the program's kept them too: it goes.
       back_and_kept++;
       const std::string prefix = "2 cut puzzles of an earlier run are back in " + file + ": ";
@@ -890,6 +892,230 @@ TEST_F(RecordClipboard, CutPuzzlesARunEndedWithAreNamedAtEveryStartUntilTheyAreB
   EXPECT_EQ(end, RunEnd::finished);
   EXPECT_GE(named, 2);
   EXPECT_GE(back_and_kept, 1);
+}
+
+// Cut puzzles a run left waiting, which the user then pastes back into their
+// file by hand from the file that keeps them (a paste gives each a new id;
+// one of them has a title that fills its field, which a paste cuts to 91
+// characters): the next start knows them whatever their ids, and never takes
+// the copy of one that stayed in the file (the same puzzle under another id)
+// for it. While some are
+// missing it names the others no more; once all are back, or once the user
+// has removed the file that kept them, it says so once and never again.
+TEST_F(RecordClipboard, CutPuzzlesPastedBackByHandEndTheNotice) {
+  const fs::path records = home_ / "_operations";
+  const std::string file = pfile().string();
+  struct Case {
+    const char* name;
+    std::vector<int> pasted;  // the keeper's rows the user pastes back, in turn
+    bool keeper_removed;      // then the user removes the file that kept them
+    std::string missing;      // "N cut puzzle(s) ..." still said after the paste
+    std::string last;         // said once, at the start after that
+  };
+  const std::string back = "2 cut puzzles of an earlier run are back in " + file;
+  const std::vector<Case> cases = {
+      {"both pasted back", {0, 1}, false, "", back + ": KEEPER, which kept them too, was removed\n"},
+      {"one pasted back", {1}, false, "1 cut puzzle of an earlier run, missing from " + file + ", is kept in KEEPER",
+       ""},
+      {"both pasted back, the keeper removed", {0, 1}, true, "", back + "\n"},
+      {"the keeper removed, none pasted", {}, true, "",
+       "2 cut puzzles of an earlier run are missing from " + file +
+           ", and no file that kept them holds them now (this is not said again)\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    reset_engine_state();
+    std::snprintf(g_home_dir, sizeof g_home_dir, "%s", home_.c_str());
+    fs::remove_all(records);
+    fs::remove(clipboard());
+    for (const fs::path& f : asides()) fs::remove(f);
+    make_file(6);
+    Bytes full = read_file(pfile());
+    std::memset(&full[rec_at(4) + 36], 'x', PFILE_TITLE_SIZE);
+    // Row 2: P1 under an id of its own; it stays when P1 is cut.
+    std::copy_n(full.begin() + static_cast<long>(rec_at(1)), g_record_size, full.begin() + static_cast<long>(rec_at(2)));
+    put_le32(full, rec_at(2) + 16, 0x2002);
+    write_file(pfile(), full);
+    const RunEnd end = run_ended_before_call(1000, [&] {
+      platform::set_operation_records(records.string());
+      const std::vector<uint16_t> rows = {1, 4};
+      if (copy_records(rows.data(), 2, shown_now(rows.data(), 2).data()) != 1) ::_exit(1);
+      if (cut_records(rows.data(), 2, -1, shown_now(rows.data(), 2).data(), true) != -1) ::_exit(1);
+      note_cut_records(rows.data(), 2);
+    });
+    ASSERT_EQ(end, RunEnd::finished);
+    const auto start = [&] {
+      std::string said;
+      for (const std::string& line : cut_puzzles_of_earlier_runs(records.string())) said += line;
+      return said;
+    };
+    const std::string prefix = "2 cut puzzles of an earlier run, missing from " + file + ", are kept in ";
+    std::string said = start();
+    ASSERT_EQ(said.rfind(prefix, 0), 0u) << said;
+    const std::string keeper = said.substr(prefix.size(), said.find(';') - prefix.size());
+    EXPECT_EQ(said, prefix + keeper + "; once they are back in " + file + " or " + keeper +
+                        " is removed, this notice ends\n");
+    const auto with_keeper = [&](std::string text) {
+      const size_t at = text.find("KEEPER");
+      return at == std::string::npos ? text : text.replace(at, 6, keeper);
+    };
+    // The user copies each from the keeper and pastes it at the file's end.
+    for (const int row : c.pasted) {
+      use_file(keeper);
+      const uint16_t r = static_cast<uint16_t>(row);
+      ASSERT_EQ(copy_records(&r, 1, shown_now(&r, 1).data()), 1);
+      use_file(pfile());
+      const int at = static_cast<int>(titles(pfile()).size());
+      ASSERT_EQ(paste_records(at, shown_now(at)), 1);
+    }
+    const Bytes pasted = read_file(pfile());
+    ASSERT_EQ(titles(pfile()).size(), 4u + c.pasted.size());
+    EXPECT_NE(record_bytes(pasted, 4), record_bytes(full, 1));  // its id is new
+    if (!c.missing.empty()) {
+      // Named at every start while one is missing, as long as it is missing.
+      said = start();
+      EXPECT_EQ(said.rfind(with_keeper(c.missing) + "; once it is back", 0), 0u) << said;
+      EXPECT_EQ(start(), said);
+    }
+    if (c.keeper_removed) fs::remove(keeper);
+    if (!c.last.empty()) {
+      EXPECT_EQ(start(), with_keeper(c.last));
+      EXPECT_EQ(start(), "");
+      EXPECT_FALSE(fs::exists(keeper));
+      EXPECT_TRUE(!fs::exists(records) || fs::is_empty(records));
+    }
+    EXPECT_EQ(read_file(pfile()), pasted);
+  }
+}
+
+// A file of the user's at a name the put-back tries for a file of the cut
+// puzzles' own ("test-cut.sud", beside their file), holding exactly the cut
+// puzzles, as a puzzle file of them alone: a closing that puts them there,
+// ended before each call that moves or removes an entry, never has the next
+// start name the user's file as keeping them, nor remove it once they are
+// back in their file; the program's own files that kept them (the clipboard
+// set aside, "test-cut-2.sud") are named, and removed once they are back.
+TEST_F(RecordClipboard, AFileOfTheUsersAtANameTheKeeperTriedIsNeverNamedOrRemoved) {
+  const std::vector<uint16_t> rows = {1, 4};
+  const fs::path records = home_ / "_operations";
+  const fs::path users = files_ / "test-cut.sud", ours = files_ / "test-cut-2.sud";
+  int named_ours = 0;
+  RunEnd end = RunEnd::ended;
+  for (long n = 0; end == RunEnd::ended && n < 40; n++) {
+    SCOPED_TRACE("ended before call " + std::to_string(n));
+    reset_engine_state();
+    std::snprintf(g_home_dir, sizeof g_home_dir, "%s", home_.c_str());
+    fs::remove_all(records);
+    fs::remove(clipboard());
+    fs::remove(ours);
+    for (const fs::path& f : asides()) fs::remove(f);
+    make_file(6);
+    const Bytes before = read_file(pfile());
+    Bytes mine(before.begin(), before.begin() + PFILE_HEADER_SIZE);
+    put_le32(mine, 0, 2);
+    for (const int i : {1, 4}) {
+      const Bytes rec = record_bytes(before, i);
+      mine.insert(mine.end(), rec.begin(), rec.end());
+    }
+    write_file(users, mine);
+    end = run_ended_before_call(n, [&] {
+      platform::set_operation_records(records.string());
+      const int k = static_cast<int>(rows.size());
+      if (copy_records(rows.data(), k, shown_now(rows.data(), k).data()) != 1) ::_exit(1);
+      if (cut_records(rows.data(), k, -1, shown_now(rows.data(), k).data(), true) != -1) ::_exit(1);
+      note_cut_records(rows.data(), k);
+      // The closing, into a file of their own.
+      put_back_records(take_cut_records(), false);
+    });
+    ASSERT_NE(end, RunEnd::lost);
+    const auto start = [&] {
+      std::string said;
+      for (const std::string& line : platform::interrupted_operations(records.string())) said += line;
+      for (const std::string& line : cut_puzzles_of_earlier_runs(records.string())) said += line;
+      return said;
+    };
+    std::string said = start();
+    EXPECT_EQ(said.find(users.string()), std::string::npos) << said;
+    EXPECT_EQ(read_file(users), mine);
+    if (said.find("are kept in " + ours.string() + ";") != std::string::npos) named_ours++;
+    // The user puts them back into their file: the program's own files that
+    // kept them go, the user's stays.
+    write_file(pfile(), before);
+    said = start();
+    EXPECT_EQ(said.find(users.string()), std::string::npos) << said;
+    EXPECT_EQ(read_file(users), mine);
+    if (end == RunEnd::ended) {
+      EXPECT_TRUE(asides().empty()) << said;
+      EXPECT_FALSE(fs::exists(ours)) << said;
+    }
+    EXPECT_EQ(start(), "");
+    EXPECT_TRUE(!fs::exists(records) || fs::is_empty(records));
+  }
+  EXPECT_EQ(end, RunEnd::finished);
+  EXPECT_GE(named_ours, 1);
+}
+
+// The closing's put-back of cut puzzles that wait in memory alone (their
+// clipboard could not be read back), ended before each call that moves or
+// removes an entry: the new puzzle file written whole beside theirs holds
+// their only copy, so the next start keeps it and names it (at every start),
+// and says the cut puzzles are kept there; never are they in no file.
+TEST_F(RecordClipboard, CutPuzzlesPutBackFromMemoryAreInAFileTheNextStartNames) {
+  const std::vector<uint16_t> rows = {1, 4};
+  const std::vector<std::string> cut_titles = {"P1", "P4"};
+  const fs::path records = home_ / "_operations";
+  int kept = 0;
+  RunEnd end = RunEnd::ended;
+  for (long n = 0; end == RunEnd::ended && n < 40; n++) {
+    SCOPED_TRACE("ended before call " + std::to_string(n));
+    reset_engine_state();
+    std::snprintf(g_home_dir, sizeof g_home_dir, "%s", home_.c_str());
+    fs::remove_all(records);
+    fs::remove(clipboard());
+    make_file(6);
+    end = run_ended_before_call(n, [&] {
+      platform::set_operation_records(records.string());
+      const int k = static_cast<int>(rows.size());
+      if (copy_records(rows.data(), k, shown_now(rows.data(), k).data()) != 1) ::_exit(1);
+      if (cut_records(rows.data(), k, -1, shown_now(rows.data(), k).data(), true) != -1) ::_exit(1);
+      // Another program takes the clipboard away: they wait in memory alone.
+      fs::remove(clipboard());
+      note_cut_records(rows.data(), k);
+      if (cut_records_waiting() != 1) ::_exit(1);
+      put_back_records(take_cut_records());
+    });
+    ASSERT_NE(end, RunEnd::lost);
+    std::string said;
+    for (const std::string& line : platform::interrupted_operations(records.string())) said += line;
+    for (const std::string& line : cut_puzzles_of_earlier_runs(records.string())) said += line;
+    const std::vector<std::string> in_file = titles(pfile());
+    if (std::count(in_file.begin(), in_file.end(), "P1") == 1) continue;
+    // Not back in their file: in a file the start names (the clipboard set
+    // aside, before another program took it; else the put-back's new file,
+    // which both records name).
+    const std::string prefix = "2 cut puzzles of an earlier run, missing from " + pfile().string() + ", are kept in ";
+    const size_t at = said.find(prefix);
+    ASSERT_NE(at, std::string::npos) << said;
+    const std::string keeper = said.substr(at + prefix.size(), said.find(';', at) - at - prefix.size());
+    const std::vector<std::string> held = titles(keeper);
+    for (const std::string& t : cut_titles) EXPECT_EQ(std::count(held.begin(), held.end(), t), 1) << t;
+    fs::remove(clipboard());
+    if (fs::path(keeper).filename().string().rfind("___temp.", 0) != 0) {
+      fs::remove(keeper);
+      continue;
+    }
+    kept++;
+    EXPECT_NE(said.find(keeper + " (the new " + pfile().string() + ", written whole but not put in its place"),
+              std::string::npos)
+        << said;
+    // Named again at the next start, until the user deals with it.
+    std::string again;
+    for (const std::string& line : platform::interrupted_operations(records.string())) again += line;
+    EXPECT_NE(again.find(keeper), std::string::npos);
+    fs::remove(keeper);
+  }
+  EXPECT_EQ(end, RunEnd::finished);
+  EXPECT_GE(kept, 1);
 }
 
 // A Cut moves the file's last puzzle used (its header's case number) to
@@ -1520,6 +1746,52 @@ void load_by_engine(int index, int kind) {
   resume_engine();
   ASSERT_TRUE(wait_for(title_set));
   ASSERT_TRUE(park_engine_idle());
+}
+
+// The explorer's opening ended before the backup's new file took its name:
+// a grid with changes no save kept (or a puzzle of no record) is found
+// nowhere else, so the next start keeps the whole new backup and names it,
+// at every start until it is gone; a backup of the loaded puzzle as its
+// record holds it goes.
+TEST_F(RecordClipboard, ABackupOfAGridNoSaveKeptIsKeptWholeByTheNextStart) {
+  const fs::path records = home_ / "_operations";
+  const Bytes old_backup(BACKUP_SIZE, 0x5a);
+  for (const bool changed : {false, true}) {
+    SCOPED_TRACE(changed ? "changes no save kept" : "the loaded puzzle as stored");
+    fs::remove_all(records);
+    make_file(4);
+    ASSERT_EQ(load_puzzle(1, g_puzzle_title, LOAD_PFILE), 1);
+    if (changed) mark_state_unsaved();
+    write_file(backup(), old_backup);
+    const RunEnd end = run_ended_before_call(0, [&] {
+      platform::set_operation_records(records.string());
+      backup_puzzle();
+    });
+    ASSERT_EQ(end, RunEnd::ended);
+    EXPECT_EQ(read_file(backup()), old_backup);
+    std::vector<fs::path> scratch;
+    for (const auto& e : fs::directory_iterator(home_))
+      if (e.path().filename().string().rfind("___temp.", 0) == 0) scratch.push_back(e.path());
+    ASSERT_EQ(scratch.size(), 1u);
+    std::string notice;
+    for (const std::string& line : platform::interrupted_operations(records.string())) notice += line;
+    if (changed) {
+      EXPECT_NE(notice.find(scratch[0].string() + " (the new " + backup().string() +
+                            ", written whole but not put in its place"),
+                std::string::npos)
+          << notice;
+      EXPECT_EQ(read_file(scratch[0]).size(), static_cast<size_t>(BACKUP_SIZE));
+      EXPECT_EQ(platform::interrupted_operations(records.string()).size(), 1u);
+      fs::remove(scratch[0]);
+    } else {
+      EXPECT_NE(notice.find("Removed, as the program's own and holding nothing that is not elsewhere: " +
+                            scratch[0].string()),
+                std::string::npos)
+          << notice;
+      EXPECT_FALSE(fs::exists(scratch[0]));
+    }
+    EXPECT_TRUE(platform::interrupted_operations(records.string()).empty());
+  }
 }
 
 // The backup is the only copy of a puzzle whose record is gone: it is loaded

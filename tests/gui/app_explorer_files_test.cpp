@@ -1529,7 +1529,7 @@ TEST(ExplorerFilesWindow, WhatAKilledRunLeftCutIsNamedAtTheStartAndTheCutFolderG
   const std::string named = "1 cut puzzle of an earlier run, missing from " + file + ", is kept in ";
   const size_t at = log.find(named);
   ASSERT_NE(at, std::string::npos) << log;
-  const std::string keeper = log.substr(at + named.size(), log.find('\n', at) - at - named.size());
+  const std::string keeper = log.substr(at + named.size(), log.find(';', at) - at - named.size());
   EXPECT_EQ(fs::path(keeper).parent_path(), fs::path(s.home.file("puzzle"))) << keeper;
   EXPECT_FALSE(fs::exists(s.home.file(CLIPBOARD_FILE_NAME)));
   {
@@ -1545,7 +1545,7 @@ TEST(ExplorerFilesWindow, WhatAKilledRunLeftCutIsNamedAtTheStartAndTheCutFolderG
   EXPECT_TRUE(folder_names(s.home.file("_temp")).empty());
   // The next start names the puzzles again.
   EXPECT_EQ(cut_puzzles_of_earlier_runs(s.home.file(OPERATION_RECORDS_FOLDER)),
-            std::vector<std::string>{named + keeper + "\n"});
+            std::vector<std::string>{log.substr(at, log.find('\n', at) + 1 - at)});
 }
 
 // Paste As with a name that the file system refuses (longer than a name may

@@ -998,6 +998,113 @@ TEST_F(FileOpsEnded, EachEntryStandsAtItsNameInTheTrashOrIsNamedAtTheNextStart) 
   }
 }
 
+// The records folder's disk full after k lines of the operation's record
+// (k = 0: not even its first). A note that the next start's judgement rests
+// on (a copy being made, an empty entry taking a name, an entry going into
+// the trash, a copy that is whole before its source goes) stops the step it
+// guards when the record cannot take it: the operation fails with the disk's
+// reason, the source whole and nothing left at the target or in the trash.
+// With a move or a delete across file systems also ended before each of its
+// calls that move or remove an entry, every file of the user's stands whole
+// at its name, at the target or in the trash, and what the next start says
+// of the source is true: never is a source partly removed called whole.
+TEST_F(FileOpsEnded, ANoteTheRecordCannotTakeStopsTheStepItGuards) {
+  struct Case {
+    Scenario s;
+    bool ended;  // also ended before each step
+    std::function<void()> condition_on;
+  };
+  const auto no_flags = [] { platform::inject_failure(FileCall::renameat2, EINVAL); };
+  const auto no_flags_no_links = [] {
+    platform::inject_failure(FileCall::renameat2, EINVAL);
+    platform::inject_failure(FileCall::link, EPERM);
+  };
+  const Case cases[] = {
+      {{"move of a folder to another file system", kMove, true, false, true}, true, [] {}},
+      {{"move of a file to another file system", kMove, false, false, true}, true, [] {}},
+      {{"delete of a folder into a trash on another file system", kTrash, true, false, true}, true, [] {}},
+      {{"copy of a folder", kCopy, true, false, false}, false, [] {}},
+      {{"rename of a folder, renameat2 without flags", kRename, true, false, false}, false, no_flags},
+      {{"rename of a file, renameat2 without flags, no hard links", kRename, false, false, false}, false,
+       no_flags_no_links},
+      {{"delete of a file into the trash", kTrash, false, false, false}, false, [] {}},
+  };
+  for (const Case& c : cases) {
+    const Scenario& s = c.s;
+    for (int k = 0; k < 6; k++) {
+      SCOPED_TRACE(std::string(s.what) + ", the records full after " + std::to_string(k) + " lines");
+      bool stopped = false;
+      for (long n = 0; n < 200; n++) {
+        arrange(s);
+        const Tree moved = content(src(s));
+        const std::string result = p("result");
+        const RunEnd end = run_ended_before_call(c.ended ? n : -1, [&] {
+          platform::set_operation_records(p("records"));
+          c.condition_on();
+          if (s.cross) platform::inject_failure(FileCall::renameat2, EXDEV, 0, 1);
+          platform::inject_failure(FileCall::record_write, ENOSPC, k);
+          const platform::FileOpResult r = run(s);
+          platform::clear_injected_failures();
+          write(result, std::to_string(r.error) + " " + r.path);
+        });
+        ASSERT_NE(end, RunEnd::lost) << "step " << n;
+        std::string notice;
+        for (const std::string& line : platform::interrupted_operations(p("records"))) notice += line;
+        EXPECT_TRUE(!fs::exists(p("records")) || fs::is_empty(p("records"))) << notice;
+        SCOPED_TRACE(end == RunEnd::ended ? "ended before step " + std::to_string(n) : std::string("finished"));
+        // Every file of the user's stands whole somewhere.
+        std::vector<std::string> places = {src(s), dst(s)};
+        if (fs::exists(trash_ + "/files"))
+          for (const auto& e : fs::directory_iterator(trash_ + "/files")) places.push_back(e.path().string());
+        for (const auto& [rel, bytes] : moved) {
+          bool found = false;
+          for (const std::string& place : places) {
+            const Tree there = content(place);
+            const auto it = there.find(rel);
+            found = found || (it != there.end() && it->second == bytes);
+          }
+          EXPECT_TRUE(found) << rel << " stands nowhere; the notice: " << notice;
+        }
+        // What the notice says of the source is true.
+        const std::string whole_source = src(s) + " (its source, whole, at its name)";
+        if (notice.find(whole_source) != std::string::npos) {
+          EXPECT_EQ(content(src(s)), moved) << notice;
+        }
+        const std::string left = src(s) + " (what is left of its source, which was being removed: the whole entry is ";
+        if (const size_t at = notice.find(left); at != std::string::npos) {
+          std::string whole = notice.substr(at + left.size());
+          whole = whole.substr(0, whole.find(')'));
+          if (whole.rfind("in the trash as ", 0) == 0) whole = whole.substr(16);
+          if (whole.rfind("at ", 0) == 0) whole = whole.substr(3);
+          EXPECT_EQ(content(whole), moved) << notice;
+        }
+        if (end == RunEnd::ended) continue;
+        // Finished: done whole, or stopped by the full disk with the source
+        // as it was and nothing made.
+        EXPECT_EQ(notice, "");
+        std::istringstream said(read(result));
+        int error = -1;
+        std::string path;
+        said >> error >> path;
+        if (error != 0) {
+          stopped = true;
+          EXPECT_EQ(error, ENOSPC);
+          EXPECT_EQ(path, p("records"));
+          EXPECT_EQ(content(src(s)), moved);
+          EXPECT_EQ(names(p("to")), std::vector<std::string>{});
+          EXPECT_FALSE(fs::exists(trash_ + "/files") && !fs::is_empty(trash_ + "/files"));
+          EXPECT_FALSE(fs::exists(trash_ + "/info") && !fs::is_empty(trash_ + "/info"));
+        }
+        break;
+      }
+      // No record at all: nothing is done.
+      if (k == 0) {
+        EXPECT_TRUE(stopped);
+      }
+    }
+  }
+}
+
 // What the records folder holds besides records: a record a run ended before
 // its first line was out (no step of its operation had run) goes without a
 // word; a file that is no record of ours, or one not read whole, stays as it

@@ -271,4 +271,66 @@ TEST_F(ReplacementFiles, EndedAtAnyStepTheTargetHoldsItsOldOrItsNewBytes) {
     }
 }
 
+// A rewrite whose new bytes are an only copy, with the records folder's disk
+// full after k lines of its record (k = 0: not even its first): a record
+// that cannot say the scratch file is there, that it holds an only copy, or
+// that it is whole fails the rewrite, the target keeping its old bytes. A
+// rewrite that goes on has its record whole: ended before each call that
+// moves or removes an entry, its whole scratch file is kept and named by the
+// next start, never removed.
+TEST_F(ReplacementFiles, AnOnlyCopyWhoseRecordCannotBeWrittenIsNotRewritten) {
+  const std::string records = p("records");
+  for (int k = 0; k < 5; k++) {
+    SCOPED_TRACE("the records full after " + std::to_string(k) + " lines");
+    bool done = false;
+    for (long n = -1; n < 20; n++) {
+      for (const auto& e : fs::directory_iterator(root_)) fs::remove_all(e.path());
+      write(p("p.sud"), "old bytes");
+      const RunEnd end = run_ended_before_call(n, [&] {
+        platform::set_operation_records(records);
+        platform::inject_failure(platform::FileCall::record_write, ENOSPC, k);
+        platform::ReplacementFile out;
+        const bool ok = out.open(p("p.sud"), "___temp.tmp") && (out.holds_only_copy(), true) &&
+                        out.write("new bytes", 9) && out.commit();
+        write(p("result"), ok ? std::string("ok") : platform::error_text(out.error()));
+      });
+      ASSERT_NE(end, RunEnd::lost) << n;
+      std::vector<std::string> left;
+      for (const std::string& name : names(root_))
+        if (name.rfind("___temp.", 0) == 0) left.push_back(p(name));
+      const bool whole = left.size() == 1 && read(left[0]) == "new bytes";
+      std::string notice;
+      for (const std::string& line : platform::interrupted_operations(records)) notice += line;
+      if (n < 0) {
+        // Whole, or refused with the disk's reason.
+        ASSERT_EQ(end, RunEnd::finished);
+        done = read(p("result")) == "ok";
+        if (!done) {
+          EXPECT_EQ(read(p("result")), platform::error_text(ENOSPC));
+        }
+        EXPECT_EQ(read(p("p.sud")), done ? "new bytes" : "old bytes");
+        EXPECT_TRUE(left.empty());
+        if (done) continue;
+        break;
+      }
+      if (end == RunEnd::finished) break;
+      SCOPED_TRACE("ended before step " + std::to_string(n));
+      if (read(p("p.sud")) == "new bytes") continue;
+      EXPECT_EQ(read(p("p.sud")), "old bytes");
+      if (whole) {
+        EXPECT_TRUE(fs::exists(left[0])) << notice;
+        EXPECT_NE(notice.find(left[0] + " (the new " + p("p.sud") + ", written whole but not put in its place"),
+                  std::string::npos)
+            << notice;
+      }
+    }
+    if (k == 0) {
+      EXPECT_FALSE(done);
+    }
+    if (k >= 4) {
+      EXPECT_TRUE(done);
+    }
+  }
+}
+
 }  // namespace

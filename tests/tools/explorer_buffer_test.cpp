@@ -165,6 +165,12 @@ TEST_F(ExplorerBufferCut, ACutWhosePlaceIsTakenOrGoneGoesToTheTrash) {
   EXPECT_EQ(read(p("puzzle/a.sud")), "a new file");
   EXPECT_EQ(read(trash_files() + "/a.sud"), "puzzles of a");
   EXPECT_EQ(read(trash_files() + "/b.sud"), "puzzles of b");
+  // Each trash info file names where the user had the entry, where a
+  // restore puts it back, not the buffer.
+  for (const char* name : {"a.sud", "sub/b.sud"}) {
+    const std::string info = read(root_ + "/data/Trash/info/" + last_of(name) + ".trashinfo");
+    EXPECT_NE(info.find("\nPath=" + p(std::string("puzzle/") + name) + "\n"), std::string::npos) << info;
+  }
   EXPECT_EQ(count(buffer_), 0u);
 }
 

@@ -196,14 +196,16 @@ platform::FileOpResult buffer_release(const BufferedEntry& entry, std::vector<Re
   }
   if (seen == 0) {
     if (!entry.origin.empty() && !entry.pasted) {
-      // Back to its place; when that is taken or gone, into the trash.
+      // Back to its place; when that is taken or gone, into the trash as
+      // the entry of its place (its info file names where the user had it,
+      // where a restore puts it back, never the buffer).
       ReturnedEntry back;
       back.place = entry.origin;
       r = platform::move_entry(entry.temp, entry.origin, nullptr);
       if (!r.ok()) {
         back.trashed = true;
         back.reason = r.reason();
-        r = platform::trash_entry(entry.temp);
+        r = platform::trash_entry_as(entry.temp, entry.origin);
       }
       if (r.ok() && returned != nullptr) returned->push_back(back);
     } else {

@@ -82,7 +82,8 @@ struct ReturnedEntry {
 std::string returned_log_line(const ReturnedEntry& r);
 
 // Lets the buffered entry go: an unpasted cut entry back to its origin (or
-// into the trash when the origin is taken or gone), any other deleted; then
+// into the trash when the origin is taken or gone, as the entry of its
+// origin: its info file names that place), any other deleted; then
 // its numbered folder goes. A failure, with the entry still waiting, when it
 // could go nowhere. returned, when given, receives the entry when it went
 // back or into the trash.
