@@ -1127,7 +1127,7 @@ TEST_F(RecordClipboard, TheOriginalIsFoundAgainOnceByIndexOrById) {
   // Used once.
   gui_record().clear();
   EXPECT_EQ(reload_orig_puzzle(), 0);
-  EXPECT_TRUE(gui_record_snapshot().logged("haveorgiload(0)\n"));
+  EXPECT_TRUE(gui_record_snapshot().logged(NO_ORIG_PUZZLE_TEXT));
 
   // Still at its index: nothing to report.
   g_puzzle_index = 5;
@@ -1269,10 +1269,10 @@ TEST_F(RecordClipboard, AReloadWhoseFileIsGoneFallsBackToTheDefaultFile) {
 TEST_F(RecordClipboard, TheLastPuzzleIsRememberedAndRetitled) {
   make_file(4);
   save_last(0);
-  EXPECT_TRUE(gui_record_snapshot().logged("Save last:can't do that\n"));
+  EXPECT_TRUE(gui_record_snapshot().logged(NO_LAST_TITLE_TEXT));
   EXPECT_FALSE(gui_record_snapshot().called("set_main_title"));
   EXPECT_EQ(reload_last_puzzle(), 0);
-  EXPECT_TRUE(gui_record_snapshot().logged("havelastload(0)\n"));
+  EXPECT_TRUE(gui_record_snapshot().logged(NO_LAST_PUZZLE_TEXT));
 
   ASSERT_EQ(load_puzzle(3, g_puzzle_title, LOAD_PFILE), 1);
   g_puzzle_index = 3;
@@ -1324,7 +1324,7 @@ TEST_F(RecordClipboard, ADetachedGridIsRetitledWithOrWithoutALastPuzzle) {
     EXPECT_EQ(g_replaced_slot, 2);
     EXPECT_EQ(g_givens_replaced, 1);
     EXPECT_TRUE(gui_record_snapshot().called("set_main_title(" + files_.string() + ",test.sud,-1)"));
-    EXPECT_FALSE(gui_record_snapshot().logged("Save last:can't do that\n"));
+    EXPECT_FALSE(gui_record_snapshot().logged(NO_LAST_TITLE_TEXT));
   }
 }
 
