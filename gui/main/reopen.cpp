@@ -23,6 +23,11 @@ void reopen_puzzle(int restore) {
   EnginePark park;
   if (!park) return;
   int code;
+  // The original was in the buffer, no record of a file, and comes back
+  // there: the list selects the row it selected then, not the new-case row
+  // of a puzzle whose record went.
+  const bool in_buffer = g_orig_puzzle_index < 0;
+  bool original = restore != 0;
   if (restore && haveorgiload != 0) {
     code = reload_orig_puzzle();
     // The backup is loaded whatever index the reload found: it holds the
@@ -38,11 +43,11 @@ void reopen_puzzle(int restore) {
                 ") and cannot come back: the puzzle shown stays\n")
                    .c_str(),
                3);
-    code = reload_without_backup();
+    code = reload_without_backup(&original);
   } else {
     code = reload_last_puzzle();
   }
-  refresh_puzzle_list(code);
+  refresh_puzzle_list(code == RELOAD_NONE && original && in_buffer ? 0 : code);
   // The puzzle found again in its file is the file's last puzzle used, which
   // the next start opens: a Cut, a paste or a put-back in the explorer, or a
   // load left for another, moved the file's number off it. A file of the

@@ -729,6 +729,8 @@ TEST(ExplorerPuzzlesLibrary, TheLibraryOpensOverAGridEnteredByHandAndExitAndRest
   ASSERT_TRUE(guitest::wait_engine_idle());
   ASSERT_TRUE(ends_with(main_title(), "<in buffer>")) << main_title();
   const std::string hand = cube_now();
+  const std::vector<std::string> listed = guitest::list_rows();
+  const int row = g_puzzle_combo->GetSelection();
 
   auto& boxes = guitest::message_boxes();
   const size_t seen = boxes.seen.size();
@@ -742,6 +744,10 @@ TEST(ExplorerPuzzlesLibrary, TheLibraryOpensOverAGridEnteredByHandAndExitAndRest
   ASSERT_TRUE(loaded(-1));
   EXPECT_EQ(cube_now(), hand);
   EXPECT_TRUE(ends_with(main_title(), std::string(DEFAULT_PFILE_NAME) + " <in buffer>")) << main_title();
+  // The list as it was, its selection too (not the new-case row).
+  EXPECT_EQ(guitest::list_rows(), listed);
+  EXPECT_TRUE(pump_until([row] { return g_puzzle_combo->GetSelection() == row; }))
+      << g_puzzle_combo->GetSelection() << " of " << listed.size() << ", was " << row;
 }
 
 // The grid's backup cannot be written (a full disk): the explorer and the
