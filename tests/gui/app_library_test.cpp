@@ -754,7 +754,7 @@ TEST(ExplorerPuzzlesLibrary, TheLibraryOpensOverAGridEnteredByHandAndExitAndRest
 // viewer say so before they open, and open only when the user wants them
 // without it. Their Exit and Restore then never loads an older backup: over
 // the grid still as it was it brings back its file and number; over another
-// puzzle it asks first, and the log says that the grid cannot come back and
+// puzzle it asks first (so does the close box), and the log says that the grid cannot come back and
 // what stays.
 TEST(ExplorerPuzzlesLibrary, WithoutItsBackupAWindowAsksBeforeOpeningAndItsRestoreSaysWhatStays) {
   Started s(kSamples, 0);
@@ -790,12 +790,15 @@ TEST(ExplorerPuzzlesLibrary, WithoutItsBackupAWindowAsksBeforeOpeningAndItsResto
     EXPECT_EQ(box.style & wxYES_NO, wxYES_NO);
     return box.caption == name;
   };
-  // A click on Exit and Restore that asks, answered answer.
-  auto restore_asked = [&](int answer) {
+  // A click on Exit and Restore, or the window's close box, that asks,
+  // answered answer.
+  auto restore_asked = [&](int answer, bool close_box) {
     const size_t seen = boxes.seen.size();
     boxes.answers = {answer};
-    const bool asked = pump_until([] { return g_restore_button->IsEnabled(); }) &&
-                       guitest::click_middle(g_restore_button) && pump_until([&] { return boxes.seen.size() > seen; });
+    if (close_box) g_explorer_window->Close();
+    const bool asked = (close_box || (pump_until([] { return g_restore_button->IsEnabled(); }) &&
+                                      guitest::click_middle(g_restore_button))) &&
+                       pump_until([&] { return boxes.seen.size() > seen; });
     boxes.answers.clear();
     if (!asked) return false;
     EXPECT_EQ(boxes.seen.back().caption, "Exit and Restore");
@@ -806,7 +809,9 @@ TEST(ExplorerPuzzlesLibrary, WithoutItsBackupAWindowAsksBeforeOpeningAndItsResto
   struct Window {
     int id, mode;
     const char* name;
-  } windows[] = {{ID_OPEN_EXPLORER, 1, "Puzzle File Explorer"}, {ID_OPEN_LIBRARY, 2, "Sudoku Methods Library"}};
+    bool close_box;  // closed by its close box, else by Exit and Restore
+  } windows[] = {{ID_OPEN_EXPLORER, 1, "Puzzle File Explorer", false},
+                 {ID_OPEN_LIBRARY, 2, "Sudoku Methods Library", true}};
   for (const Window& w : windows) {
     SCOPED_TRACE(w.name);
     const std::string before = cube_now();
@@ -832,8 +837,9 @@ TEST(ExplorerPuzzlesLibrary, WithoutItsBackupAWindowAsksBeforeOpeningAndItsResto
     EXPECT_EQ(cube_now(), before);
     EXPECT_EQ(main_title(), title);
 
-    // Another puzzle loaded in the window: the restore asks; No keeps the
-    // window, Yes closes it over the puzzle shown, which the log says.
+    // Another puzzle loaded in the window: Exit and Restore and the close box
+    // ask; No keeps the window, Yes closes it over the puzzle shown, which
+    // the log says.
     ASSERT_TRUE(open_on_a_full_disk(w.id, w.name, wxID_YES));
     ASSERT_TRUE(pump_until([&w] { return explorer_up() && g_explorer_mode == w.mode; }));
     const wxSize screen = wxGetDisplaySize();
@@ -850,11 +856,13 @@ TEST(ExplorerPuzzlesLibrary, WithoutItsBackupAWindowAsksBeforeOpeningAndItsResto
     }
     const std::string other = cube_now();
     ASSERT_NE(other, before);
-    ASSERT_TRUE(restore_asked(wxID_NO));
-    ASSERT_TRUE(guitest::wait_engine_idle());
-    EXPECT_TRUE(explorer_live());
+    for (bool close_box : {false, true}) {
+      ASSERT_TRUE(restore_asked(wxID_NO, close_box));
+      ASSERT_TRUE(guitest::wait_engine_idle());
+      EXPECT_TRUE(explorer_live());
+    }
     EXPECT_EQ(guitest::log_count("cannot come back: the puzzle shown stays"), lost_lines);
-    ASSERT_TRUE(restore_asked(wxID_YES));
+    ASSERT_TRUE(restore_asked(wxID_YES, w.close_box));
     ASSERT_TRUE(pump_until([] { return !explorer_live(); }));
     ASSERT_TRUE(guitest::wait_engine_idle());
     EXPECT_EQ(cube_now(), other);
