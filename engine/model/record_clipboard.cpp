@@ -54,6 +54,25 @@ ShownRecord g_last_puzzle_record;
 
 namespace {
 
+// The original is remembered (its file, row, record, title), also where its
+// backup could not be written; used once, as the backup.
+int g_orig_remembered = 0;
+// The state the grid was in when the original was remembered, and the loads
+// and stores (save_last(1)) made until then: the grid is still the original
+// while neither changed.
+uint32_t g_orig_serial = 0;
+uint32_t g_orig_loads = 0;
+uint32_t g_loads = 0;
+// The last backup's failure ("" when it was written).
+std::string g_backup_failure;
+const EngineState kOrigState{[] {
+  g_orig_remembered = 0;
+  g_orig_serial = 0;
+  g_orig_loads = 0;
+  g_loads = 0;
+  g_backup_failure.clear();
+}};
+
 // The records of the last Cut, while no paste has placed them.
 CutRecords g_cut_waiting;
 // The records the last Copy put into the clipboard file (the first step of
@@ -187,7 +206,7 @@ void remember_file(const Memory& m) {
 // Steps 2 to 4 of both reloads.
 int reload(const Memory& m, bool orig) {
   if (!m.have) {
-    log_text(orig ? "haveorgiload(0)\n" : "havelastload(0)\n", 4);
+    log_text(orig ? NO_ORIG_PUZZLE_TEXT : NO_LAST_PUZZLE_TEXT, 4);
     return 0;
   }
   copy_field(g_pfile_name, PFILE_NAME_SIZE, m.name);
@@ -198,7 +217,10 @@ int reload(const Memory& m, bool orig) {
   g_puzzle_id[1] = m.id[1];
   g_puzzle_record = m.record;
   // The original is brought back once.
-  if (orig) haveorgiload = 0;
+  if (orig) {
+    haveorgiload = 0;
+    g_orig_remembered = 0;
+  }
 
   const int found = check_puzzle_id(nullptr, m.index);
   if (found == -2) {
@@ -1261,8 +1283,21 @@ int index_after_put_back(const PutBack& back, int index) {
 
 // ---- Backup and reloads -----------------------------------------------------------------------
 
-void backup_puzzle() {
+namespace {
+
+// A backup that failed: logged, and kept for backup_failure().
+std::string backup_failed(const std::string& path, int error) {
+  log_write_failure(path, error);
+  g_backup_failure = platform::write_failure_text(path, error);
+  if (!g_backup_failure.empty() && g_backup_failure.back() == '\n') g_backup_failure.pop_back();
+  return g_backup_failure;
+}
+
+}  // namespace
+
+std::string backup_puzzle() {
   haveorgiload = 0;
+  g_backup_failure.clear();
   const Memory m = orig_memory();
   remember_file(m);
   g_orig_puzzle_index = g_puzzle_index;
@@ -1271,6 +1306,9 @@ void backup_puzzle() {
   g_orig_puzzle_has_url = g_puzzle_has_url;
   g_orig_unsaved = state_changed_since_stored();
   g_orig_givens_replaced = g_givens_replaced;
+  g_orig_remembered = 1;
+  g_orig_serial = g_state_serial;
+  g_orig_loads = g_loads;
 
   uint8_t bytes[BACKUP_SIZE];
   std::memcpy(bytes, g_cube, CUBE_BYTES);
@@ -1279,20 +1317,20 @@ void backup_puzzle() {
   // pipe) is moved aside and kept first, never written through.
   const std::string path = home_file(BACKUP_FILE_NAME);
   platform::ReplacementFile out;
-  if (!own_file_ready(path)) {
-    log_write_failure(path, errno);
-    return;
-  }
+  if (!own_file_ready(path)) return backup_failed(path, errno);
   // A grid with changes no save kept, or another puzzle than its record's,
   // is found nowhere else: the new backup holds its only copy.
   bool ok = out.open_at_name(path, REWRITE_FILE_NAME);
   if (ok && (g_orig_unsaved != 0 || g_orig_givens_replaced != 0)) out.holds_only_copy();
-  ok = ok && out.write(bytes, sizeof bytes) && out.commit();
-  if (!ok) {
-    log_write_failure(path, out.error());
-    return;
-  }
+  if (!ok || !out.write(bytes, sizeof bytes) || !out.commit()) return backup_failed(path, out.error());
   haveorgiload = 1;
+  return std::string();
+}
+
+std::string backup_failure() { return g_backup_failure; }
+
+int grid_as_backed_up() {
+  return g_orig_remembered != 0 && g_state_serial == g_orig_serial && g_loads == g_orig_loads ? 1 : 0;
 }
 
 int reload_orig_puzzle() {
@@ -1307,6 +1345,27 @@ int reload_orig_puzzle() {
   if (code == RELOAD_INDEX && take_record_entry(g_orig_record_url)) {
     g_orig_record_url_found = 1;
   } else {
+    copy_field(g_puzzle_title, PFILE_TITLE_SIZE, g_orig_puzzle_title);
+    g_puzzle_has_url = g_orig_puzzle_has_url;
+  }
+  return code;
+}
+
+int reload_without_backup(bool* original) {
+  // A puzzle loaded or stored since is the grid's puzzle: it stays.
+  const bool loaded = g_orig_remembered != 0 && g_loads != g_orig_loads;
+  if (original != nullptr) *original = !loaded;
+  if (loaded) {
+    g_orig_remembered = 0;
+    return reload_last_puzzle();
+  }
+  const Memory m{g_orig_remembered,  g_orig_pfile_name, g_orig_pfile_dir,    g_orig_puzzle_index,
+                 g_orig_puzzle_sel,  g_orig_puzzle_id,  g_orig_puzzle_record};
+  const int code = reload(m, true);
+  if (code == 0) return code;
+  // The grid is the original's: its entry as its record holds it now, or,
+  // in the buffer, as it was.
+  if (code != RELOAD_INDEX || !take_record_entry(g_puzzle_url)) {
     copy_field(g_puzzle_title, PFILE_TITLE_SIZE, g_orig_puzzle_title);
     g_puzzle_has_url = g_orig_puzzle_has_url;
   }
@@ -1341,7 +1400,7 @@ int reload_last_puzzle() {
 
 void save_last(int flag) {
   if (flag == 0 && !havelastload) {
-    log_text("Save last:can't do that\n", 3);
+    log_text(NO_LAST_TITLE_TEXT, 3);
     return;
   }
   g_last_puzzle_index = g_puzzle_index;
@@ -1349,6 +1408,7 @@ void save_last(int flag) {
   if (flag != 0) {
     remember_file(last_memory());
     havelastload = 1;
+    g_loads++;
   }
   set_main_title(g_last_pfile_dir, g_last_pfile_name, g_puzzle_index);
 }

@@ -30,6 +30,15 @@
 
 inline constexpr char CLIPBOARD_FILE_NAME[] = "__temp__.cbf";
 
+// What a reload without its memory logs (kind 4): the restore of the
+// original, the return to the last puzzle.
+inline constexpr char NO_ORIG_PUZZLE_TEXT[] =
+    "Nothing to restore: no grid is remembered from the explorer's opening, the grid stays as it is\n";
+inline constexpr char NO_LAST_PUZZLE_TEXT[] =
+    "No puzzle was loaded or saved to go back to: the grid stays as it is\n";
+// save_last(0) before any puzzle was loaded or saved (kind 3).
+inline constexpr char NO_LAST_TITLE_TEXT[] = "No puzzle was loaded or saved yet: the title stays as it is\n";
+
 // Results of the reloads, also modes of the puzzle list's refresh.
 inline constexpr int RELOAD_NONE = 13;   // no puzzle index stands
 inline constexpr int RELOAD_INDEX = 14;  // a puzzle index stands
@@ -194,8 +203,14 @@ std::vector<std::string> cut_puzzles_of_earlier_runs(const std::string& dir);
 
 // ---- Backup and reloads --------------------------------------------------------------------
 // Remembers the current puzzle and writes its cube and settings block to the
-// backup file; haveorgiload is set only when all of it was written.
-void backup_puzzle();
+// backup file; haveorgiload is set only when all of it was written. "" then;
+// else the failure as logged, without its line end ("Can't write PATH:
+// REASON"), which backup_failure() gives until the next backup.
+std::string backup_puzzle();
+std::string backup_failure();
+// The grid is the one the last backup_puzzle remembered (no change, load or
+// store since: the state it was in then).
+int grid_as_backed_up();
 // Makes the original puzzle's file and index current again, with its title
 // and web-address flag (the memory is used once): RELOAD_INDEX or
 // RELOAD_NONE, 0 when there is no backup (nothing changes then). When its
@@ -203,6 +218,15 @@ void backup_puzzle();
 // web address are the record's; when the record is gone, they are the ones
 // it had when the backup was made.
 int reload_orig_puzzle();
+// The closing's restore where the backup could not be written: nothing
+// brings the grid back from it. A grid that no load or store replaced since
+// the backup was taken is still the original puzzle (the user's changes
+// since, if any, on it): its file and index come back as reload_orig_puzzle
+// gives them, and nothing is loaded. A grid loaded or stored since stays, as
+// reload_last_puzzle keeps it. The result as theirs; 0 when nothing was
+// remembered (the memory is used once, as the backup's). original, when
+// given, tells whether the original's memory was used.
+int reload_without_backup(bool* original = nullptr);
 // After the backup's load (the load marks what it loaded as stored): the
 // web address of the record found again replaces the backup's, the
 // original's changes that no save had kept are unsaved again, and givens

@@ -43,6 +43,10 @@ uint32_t g_undo_serials[UNDO_STATES];
 // The end of each slot's path (an ordered chain's target), which its linking
 // reads with its flags.
 int16_t g_undo_chain_ends[UNDO_STATES];
+// The solution count of each slot's puzzle, which goes with its solution
+// digits: a state of another puzzle (Clear and Edit New Puzzle, a paste)
+// brings back its own, and the singles and the solver read it.
+int g_undo_solution_counts[UNDO_STATES];
 uint32_t g_last_serial = 1;
 // The puzzle each slot holds (g_grid_puzzle when it was written), and the
 // last name taken.
@@ -62,7 +66,7 @@ const EngineState kState{g_saved_pos, g_saved_top, g_saved_first, g_redo_enabled
                           g_undo_solutions, g_undo_top, g_state_serial, g_stored_serial,
                           g_undo_serials, g_last_serial, g_givens_replaced, g_replaced_slot,
                           g_grid_puzzle, g_own_puzzle, g_undo_puzzles, g_last_puzzle,
-                          g_undo_chain_ends};
+                          g_undo_chain_ends, g_undo_solution_counts};
 
 constexpr int ring(int i) { return i & (UNDO_STATES - 1); }
 
@@ -90,6 +94,7 @@ void write_slot(int slot) {
   std::memcpy(g_undo_grids[slot], g_cube, NCANDS);
   std::memcpy(g_undo_game_marks[slot], g_game_marks, 81);
   std::memcpy(g_undo_solutions[slot], g_solution, 81);
+  g_undo_solution_counts[slot] = g_solution_count;
   std::memcpy(g_undo_cell_colours[slot], g_cell_colours, 81);
   std::memcpy(g_undo_givens[slot], g_givens, sizeof g_givens);
   const LogicPath* p = current_record();
@@ -107,6 +112,7 @@ void write_slot(int slot) {
 
 void read_slot(int slot) {
   std::memcpy(g_solution, g_undo_solutions[slot], 81);
+  g_solution_count = g_undo_solution_counts[slot];
   std::memcpy(g_cell_colours, g_undo_cell_colours[slot], 81);
   std::memcpy(g_givens, g_undo_givens[slot], sizeof g_givens);
   std::memcpy(g_game_marks, g_undo_game_marks[slot], 81);

@@ -3,9 +3,9 @@
 // can walk back and forth over the last states.
 //
 // A state holds the candidate cube, the per-cell game marks, solution digits
-// and cell colours, the stored givens (g_givens, which follow the grid when it
-// is transposed or morphed), and the current path's flags, ordered truths and
-// truth/link bitsets. The ring has UNDO_STATES slots, indexes taken modulo
+// (and their puzzle's solution count) and cell colours, the stored givens
+// (g_givens, which follow the grid when it is transposed or morphed), and the
+// current path's flags, ordered truths and truth/link bitsets. The ring has UNDO_STATES slots, indexes taken modulo
 // UNDO_STATES, so at most UNDO_STATES - 1 changes can be undone.
 //
 // g_undo_pos is the slot the next snapshot is written to (and, after stepping

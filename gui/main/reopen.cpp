@@ -11,27 +11,43 @@
 #include "gui/main/engine_park.h"
 #include "gui/main/menu_bar.h"
 #include "gui/main/sim_frame.h"
+#include "gui/main/tool_windows.h"
 #include "platform/files.h"
 
 void reopen_puzzle(int restore) {
   if (g_puzzle_combo != nullptr) g_puzzle_combo->Enable(true);
   enable_save_menu(1);
+  const std::string name = explorer_name(g_explorer_folder + 1);
   g_explorer_folder = 0;
   // The reloads change the current file and index, which the engine reads.
   EnginePark park;
   if (!park) return;
   int code;
-  if (restore) {
+  // The original was in the buffer, no record of a file, and comes back
+  // there: the list selects the row it selected then, not the new-case row
+  // of a puzzle whose record went.
+  const bool in_buffer = g_orig_puzzle_index < 0;
+  bool original = restore != 0;
+  if (restore && haveorgiload != 0) {
     code = reload_orig_puzzle();
     // The backup is loaded whatever index the reload found: it holds the
     // puzzle with its changes, in its file or, without an index, in the
-    // buffer. Without a complete backup of this opening (0) the backup file
-    // is an older one, or none, and the grid stays.
+    // buffer.
     if (code != 0) post_reload(g_puzzle_index, LOAD_BACKUP);
+  } else if (restore) {
+    // No backup of this opening was written (the user was told at the
+    // opening): an older backup file is never loaded. A grid still as it
+    // was needs none; another one cannot come back, and stays.
+    if (const std::string failure = backup_failure(); !failure.empty() && grid_as_backed_up() == 0)
+      log_text(("Exit and Restore: the grid the " + name + " opened over was not backed up (" + failure +
+                ") and cannot come back: the puzzle shown stays\n")
+                   .c_str(),
+               3);
+    code = reload_without_backup(&original);
   } else {
     code = reload_last_puzzle();
   }
-  refresh_puzzle_list(code);
+  refresh_puzzle_list(code == RELOAD_NONE && original && in_buffer ? 0 : code);
   // The puzzle found again in its file is the file's last puzzle used, which
   // the next start opens: a Cut, a paste or a put-back in the explorer, or a
   // load left for another, moved the file's number off it. A file of the

@@ -26,8 +26,26 @@
 
 #include <optional>
 #include <cstring>
+#include <string>
 
 long tool_window_style() { return wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX; }
+
+const char* explorer_name(int mode) { return mode == 1 ? "Puzzle File Explorer" : "Sudoku Methods Library"; }
+
+namespace {
+
+// The backup of the grid could not be written (failure: the file and the
+// reason): whether the user opens the explorer of mode all the same.
+bool open_without_backup(wxWindow* parent, int mode, const std::string& failure) {
+  const std::string name = explorer_name(mode);
+  const std::string text = "The grid could not be backed up (" + failure +
+                           ").\n\nOnce another puzzle is loaded, Exit and Restore will not bring this grid back."
+                           "\n\nOpen the " + name + " anyway?";
+  return message_box(parent, path_to_wx(text), name,
+                     wxYES_NO | wxNO_DEFAULT | wxICON_WARNING) == wxID_YES;
+}
+
+}  // namespace
 
 void SimFrame::OnSolverWindow(wxCommandEvent& /*event*/) {
   if (route_stops(Route::kFrameSolverWindow)) return;
@@ -89,6 +107,25 @@ void SimFrame::OnExplorer(wxCommandEvent& event) {
     message_box(this, "Please save the current puzzle first", "Explorer", wxOK | wxICON_ERROR);
     return;
   }
+  // 4. first: the current puzzle is kept for the restore on closing. A
+  // backup that cannot be written (a full disk) is said before anything
+  // the user could lose changes, and the explorer opens only when the user
+  // wants it without.
+  if (const std::string failure = backup_puzzle(); !failure.empty()) {
+    park.reset();
+    if (!open_without_backup(this, mode, failure)) return;
+    park.emplace();
+    if (!*park) return;
+    // What the engine did while the box was shown: a grid no longer the one
+    // remembered is backed up anew (a failure then is logged, the answer
+    // stands), and one left without a puzzle of the file is refused as above.
+    if (g_puzzle_index == -1 && needs_record) {
+      park.reset();
+      message_box(this, "Please save the current puzzle first", "Explorer", wxOK | wxICON_ERROR);
+      return;
+    }
+    if (grid_as_backed_up() == 0) backup_puzzle();
+  }
   // 3. The start state of the mode.
   const char* left = mode == 2 ? g_library_dir : g_explorer_start_dir;
   const char* right = mode == 1 ? g_explorer_start_dir : g_library_dir;
@@ -99,8 +136,6 @@ void SimFrame::OnExplorer(wxCommandEvent& event) {
   g_explorer_sample_library = mode == 2 ? 1 : 0;
   g_explorer_editable = mode == 2 ? 0 : 1;
   g_explorer_mode = mode;
-  // 4. The current puzzle is kept for the restore on closing.
-  backup_puzzle();
   // 5.
   enable_save_menu(0);
   if (g_puzzle_combo != nullptr) g_puzzle_combo->Disable();

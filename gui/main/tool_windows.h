@@ -24,6 +24,11 @@ void refresh_solver_window();
 
 class wxWindow;
 
+// The name the user knows the explorer by in mode (1 puzzle files, 2 the
+// sample library, 3 the library opened for editing): "Puzzle File
+// Explorer" or "Sudoku Methods Library".
+const char* explorer_name(int mode);
+
 // Opens the chaotic search navigator on parent, or raises the open one.
 void open_navigator(wxWindow* parent);
 // While the navigator is open it shows the stored settings. From the engine

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 #include "engine/gui_api.h"
@@ -20,6 +21,7 @@
 #include "gui/main/message_box.h"
 #include "gui/main/reopen.h"
 #include "gui/main/text_dialog.h"
+#include "gui/main/tool_windows.h"
 #include "gui/tools/explorer_confirm.h"
 #include "gui/tools/explorer_window.h"
 #include "platform/entry_paths.h"
@@ -716,6 +718,32 @@ void explorer_closing() {
   reopen_puzzle(g_explorer_restore == 1 ? 1 : 0);
 }
 
+namespace {
+
+// Exit and Restore (or the close box) where the grid the window opened over
+// could not be backed up and is no longer as it was (another puzzle loaded,
+// or changes made): nothing brings it back. True when the closing may go on:
+// a backup stands, the grid is still as it was (its file and number come
+// back, nothing needs loading), or the user agrees to close and keep the
+// grid shown (asked on parent). False while a long operation runs.
+bool restore_may_go_on(wxWindow* parent) {
+  bool lost;
+  {
+    EnginePark park;
+    if (!park) return false;
+    lost = haveorgiload == 0 && grid_as_backed_up() == 0;
+  }
+  if (!lost) return true;
+  const std::string failure = backup_failure();
+  const std::string text = std::string("The grid the ") + explorer_name(g_explorer_mode) +
+                           " opened over could not be backed up" +
+                           (failure.empty() ? std::string() : " (" + failure + ")") +
+                           ", so Exit and Restore cannot bring it back.\n\nClose and keep the puzzle shown now?";
+  return message_box(parent, wx_path(text), "Exit and Restore", wxYES_NO | wxNO_DEFAULT | wxICON_WARNING) == wxID_YES;
+}
+
+}  // namespace
+
 void D_POP5::OnLeftDown(wxMouseEvent& event) {
   // 1.
   const wxObject* from = event.GetEventObject();
@@ -723,6 +751,9 @@ void D_POP5::OnLeftDown(wxMouseEvent& event) {
     event.Skip();
     return;
   }
+  // Refused: the press is taken here, so the button is not left pressed
+  // after the question.
+  if (from == g_restore_button && !restore_may_go_on(this)) return;
   // 2. The closing brings a puzzle back: not while a long operation runs.
   EnginePark park;
   if (park) {
@@ -740,7 +771,12 @@ void D_POP5Evt::OnLeftDown(wxMouseEvent& event) {
 }
 
 void D_POP5::OnClose(wxCloseEvent& event) {
-  // A close that may be refused waits while a long operation runs.
+  // A close that may be refused waits while a long operation runs, and asks
+  // before it leaves a grid that nothing can bring back.
+  if (event.CanVeto() && g_explorer_restore == 1 && !restore_may_go_on(this)) {
+    event.Veto();
+    return;
+  }
   EnginePark park;
   if (!park && event.CanVeto()) {
     event.Veto();

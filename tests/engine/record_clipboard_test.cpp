@@ -1322,6 +1322,65 @@ TEST(RenamedEntry, APathFollowsTheEntryItNamesOrLiesIn) {
   }
 }
 
+// A backup the disk cannot take: its failure names the file and the reason,
+// and no older backup counts. While the grid is the one remembered (no
+// change, no load since), the original's file and number come back once,
+// nothing loaded; a grid changed since is no longer it; after a load the
+// last puzzle stays.
+TEST_F(RecordClipboard, WithoutItsBackupTheOriginalsPlaceComesBackOnlyWhileTheGridIsStillIt) {
+  make_file(6);
+  make_file(home_ / "other.sud", 2);
+  use_file(pfile());
+  char title[PFILE_TITLE_SIZE];
+  g_puzzle_index = 2;
+  g_puzzle_sel = 2;
+  ASSERT_EQ(load_puzzle(2, title, LOAD_PFILE), 1);
+  ASSERT_EQ(backup_puzzle(), "");  // an older backup, of this puzzle
+  ASSERT_EQ(haveorgiload, 1);
+
+  auto backup_on_a_full_disk = [this] {
+    platform::set_write_budget(0);
+    const std::string failure = backup_puzzle();
+    platform::set_write_budget(-1);
+    EXPECT_EQ(failure, "Can't write " + backup().string() + ": No space left on device");
+    EXPECT_EQ(backup_failure(), failure);
+    EXPECT_EQ(haveorgiload, 0);
+  };
+  backup_on_a_full_disk();
+  EXPECT_EQ(grid_as_backed_up(), 1);
+  // The explorer makes another file current, nothing is loaded.
+  use_file(home_ / "other.sud");
+  g_puzzle_index = 1;
+  bool original = false;
+  EXPECT_EQ(reload_without_backup(&original), RELOAD_INDEX);
+  EXPECT_TRUE(original);
+  EXPECT_STREQ(g_pfile_name, "test.sud");
+  EXPECT_EQ(g_puzzle_index, 2);
+  EXPECT_EQ(g_puzzle_sel, 2);
+  // Used once.
+  gui_record().clear();
+  EXPECT_EQ(reload_without_backup(&original), 0);
+  EXPECT_TRUE(gui_record_snapshot().logged(NO_ORIG_PUZZLE_TEXT));
+
+  // A change of the grid since: no longer the grid remembered.
+  backup_on_a_full_disk();
+  g_state_serial = g_state_serial + 1;
+  EXPECT_EQ(grid_as_backed_up(), 0);
+
+  // A load since: the loaded puzzle stays, with its file and number.
+  backup_on_a_full_disk();
+  use_file(home_ / "other.sud");
+  g_puzzle_index = 1;
+  g_puzzle_sel = 1;
+  ASSERT_EQ(load_puzzle(1, title, LOAD_PFILE), 1);
+  save_last(1);
+  EXPECT_EQ(grid_as_backed_up(), 0);
+  EXPECT_EQ(reload_without_backup(&original), RELOAD_INDEX);
+  EXPECT_FALSE(original);
+  EXPECT_STREQ(g_pfile_name, "other.sud");
+  EXPECT_EQ(g_puzzle_index, 1);
+}
+
 TEST_F(RecordClipboard, TheOriginalIsFoundAgainOnceByIndexOrById) {
   make_file(6);
   g_puzzle_index = 2;
@@ -1353,7 +1412,7 @@ TEST_F(RecordClipboard, TheOriginalIsFoundAgainOnceByIndexOrById) {
   // Used once.
   gui_record().clear();
   EXPECT_EQ(reload_orig_puzzle(), 0);
-  EXPECT_TRUE(gui_record_snapshot().logged("haveorgiload(0)\n"));
+  EXPECT_TRUE(gui_record_snapshot().logged(NO_ORIG_PUZZLE_TEXT));
 
   // Still at its index: nothing to report.
   g_puzzle_index = 5;
@@ -1495,10 +1554,10 @@ TEST_F(RecordClipboard, AReloadWhoseFileIsGoneFallsBackToTheDefaultFile) {
 TEST_F(RecordClipboard, TheLastPuzzleIsRememberedAndRetitled) {
   make_file(4);
   save_last(0);
-  EXPECT_TRUE(gui_record_snapshot().logged("Save last:can't do that\n"));
+  EXPECT_TRUE(gui_record_snapshot().logged(NO_LAST_TITLE_TEXT));
   EXPECT_FALSE(gui_record_snapshot().called("set_main_title"));
   EXPECT_EQ(reload_last_puzzle(), 0);
-  EXPECT_TRUE(gui_record_snapshot().logged("havelastload(0)\n"));
+  EXPECT_TRUE(gui_record_snapshot().logged(NO_LAST_PUZZLE_TEXT));
 
   ASSERT_EQ(load_puzzle(3, g_puzzle_title, LOAD_PFILE), 1);
   g_puzzle_index = 3;
@@ -1550,7 +1609,7 @@ TEST_F(RecordClipboard, ADetachedGridIsRetitledWithOrWithoutALastPuzzle) {
     EXPECT_EQ(g_replaced_slot, 2);
     EXPECT_EQ(g_givens_replaced, 1);
     EXPECT_TRUE(gui_record_snapshot().called("set_main_title(" + files_.string() + ",test.sud,-1)"));
-    EXPECT_FALSE(gui_record_snapshot().logged("Save last:can't do that\n"));
+    EXPECT_FALSE(gui_record_snapshot().logged(NO_LAST_TITLE_TEXT));
   }
 }
 

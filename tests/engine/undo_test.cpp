@@ -52,6 +52,9 @@ void apply_state(int k) {
   std::memset(g_game_marks, 0, sizeof g_game_marks);
   g_game_marks[k % 81] = 'F';
   std::memset(g_solution, k % 9 + 1, sizeof g_solution);
+  // The solution digits come with their puzzle's count (a state of another
+  // puzzle, as Clear and Edit makes one, has its own).
+  g_solution_count = k % 3;
   std::memset(g_cell_colours, 0, sizeof g_cell_colours);
   g_cell_colours[0] = static_cast<uint8_t>(k);
   LogicPath& p = g_paths[g_cur_path];
@@ -82,6 +85,7 @@ void expect_state(int k) {
   EXPECT_EQ(g_game_marks[k % 81], 'F');
   EXPECT_EQ(std::count(g_game_marks, g_game_marks + 81, 0), 80);
   EXPECT_EQ(g_solution[40], k % 9 + 1);
+  EXPECT_EQ(g_solution_count, k % 3);
   EXPECT_EQ(g_cell_colours[0], static_cast<uint8_t>(k));
   const LogicPath& p = g_paths[g_cur_path];
   EXPECT_EQ(p.flags, 0x10000u | static_cast<uint32_t>(k));

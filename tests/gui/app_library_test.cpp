@@ -45,6 +45,7 @@
 #include "gui/main/toolbar.h"
 #include "gui/tools/explorer_puzzles.h"
 #include "gui/tools/explorer_window.h"
+#include "platform/files.h"
 #include "tests/gui/app_harness.h"
 #include "tests/gui/board_clicks.h"
 #include "tests/gui/puzzle_fixture.h"
@@ -729,6 +730,8 @@ TEST(ExplorerPuzzlesLibrary, TheLibraryOpensOverAGridEnteredByHandAndExitAndRest
   ASSERT_TRUE(guitest::wait_engine_idle());
   ASSERT_TRUE(ends_with(main_title(), "<in buffer>")) << main_title();
   const std::string hand = cube_now();
+  const std::vector<std::string> listed = guitest::list_rows();
+  const int row = g_puzzle_combo->GetSelection();
 
   auto& boxes = guitest::message_boxes();
   const size_t seen = boxes.seen.size();
@@ -742,6 +745,134 @@ TEST(ExplorerPuzzlesLibrary, TheLibraryOpensOverAGridEnteredByHandAndExitAndRest
   ASSERT_TRUE(loaded(-1));
   EXPECT_EQ(cube_now(), hand);
   EXPECT_TRUE(ends_with(main_title(), std::string(DEFAULT_PFILE_NAME) + " <in buffer>")) << main_title();
+  // The list as it was, its selection too (not the new-case row).
+  EXPECT_EQ(guitest::list_rows(), listed);
+  EXPECT_TRUE(pump_until([row] { return g_puzzle_combo->GetSelection() == row; }))
+      << g_puzzle_combo->GetSelection() << " of " << listed.size() << ", was " << row;
+}
+
+// The grid's backup cannot be written (a full disk): the explorer and the
+// viewer say so before they open, and open only when the user wants them
+// without it. Their Exit and Restore then never loads an older backup: over
+// the grid still as it was it brings back its file and number; over another
+// puzzle it asks first (so does the close box), and the log says that the grid cannot come back and
+// what stays.
+TEST(ExplorerPuzzlesLibrary, WithoutItsBackupAWindowAsksBeforeOpeningAndItsRestoreSaysWhatStays) {
+  Started s(kSamples, 0);
+  ASSERT_TRUE(s.start());
+  const std::string first = cube_now();
+  // An older backup in the home, of Sample 1; then Sample 2 is loaded.
+  ASSERT_TRUE(restore_through_the_library(0, "Sample 1"));
+  ASSERT_TRUE(fs::exists(s.home.file(BACKUP_FILE_NAME)));
+  guitest::pick_list_row(1);
+  {
+    guitest::CommandArrivals arrivals;
+    ASSERT_TRUE(guitest::press_accelerator(arrivals, 'O', wxMOD_CONTROL));
+  }
+  ASSERT_TRUE(loaded(1, "Sample 2"));
+
+  auto& boxes = guitest::message_boxes();
+  const std::string failure = "Can't write " + s.home.file(BACKUP_FILE_NAME) + ": No space left on device";
+  // Opens the window of id on a full disk; the question about the backup is
+  // answered answer. True when it was asked, in the window's name.
+  auto open_on_a_full_disk = [&](int id, const char* name, int answer) {
+    const size_t seen = boxes.seen.size();
+    boxes.answers = {answer};
+    platform::set_write_budget(0);
+    guitest::send_menu_command(id);
+    const bool asked = pump_until([&] { return boxes.seen.size() > seen; });
+    platform::set_write_budget(-1);
+    boxes.answers.clear();
+    if (!asked) return false;
+    const MessageBoxCall& box = boxes.seen.back();
+    EXPECT_EQ(box.caption, name);
+    EXPECT_NE(box.text.find(failure), std::string::npos) << box.text;
+    EXPECT_NE(box.text.find("Exit and Restore will not bring this grid back"), std::string::npos) << box.text;
+    EXPECT_EQ(box.style & wxYES_NO, wxYES_NO);
+    return box.caption == name;
+  };
+  // A click on Exit and Restore, or the window's close box, that asks,
+  // answered answer.
+  auto restore_asked = [&](int answer, bool close_box) {
+    const size_t seen = boxes.seen.size();
+    boxes.answers = {answer};
+    if (close_box) g_explorer_window->Close();
+    const bool asked = (close_box || (pump_until([] { return g_restore_button->IsEnabled(); }) &&
+                                      guitest::click_middle(g_restore_button))) &&
+                       pump_until([&] { return boxes.seen.size() > seen; });
+    boxes.answers.clear();
+    if (!asked) return false;
+    EXPECT_EQ(boxes.seen.back().caption, "Exit and Restore");
+    EXPECT_NE(boxes.seen.back().text.find(failure), std::string::npos) << boxes.seen.back().text;
+    return true;
+  };
+
+  struct Window {
+    int id, mode;
+    const char* name;
+    bool close_box;  // closed by its close box, else by Exit and Restore
+  } windows[] = {{ID_OPEN_EXPLORER, 1, "Puzzle File Explorer", false},
+                 {ID_OPEN_LIBRARY, 2, "Sudoku Methods Library", true}};
+  for (const Window& w : windows) {
+    SCOPED_TRACE(w.name);
+    const std::string before = cube_now();
+    ASSERT_NE(before, first);
+    const int index = g_puzzle_index;
+    const std::string title = main_title();
+    const size_t lost_lines = guitest::log_count("cannot come back: the puzzle shown stays");
+
+    // No: nothing opens, nothing changes.
+    ASSERT_TRUE(open_on_a_full_disk(w.id, w.name, wxID_NO));
+    ASSERT_TRUE(guitest::wait_engine_idle());
+    EXPECT_FALSE(explorer_live());
+    EXPECT_EQ(main_title(), title);
+
+    // Yes, and Exit and Restore at once: the grid is still the one it opened
+    // over, which comes back with its file and number without a question.
+    ASSERT_TRUE(open_on_a_full_disk(w.id, w.name, wxID_YES));
+    ASSERT_TRUE(pump_until([&w] { return explorer_up() && g_explorer_mode == w.mode; }));
+    const size_t seen = boxes.seen.size();
+    ASSERT_NO_FATAL_FAILURE(leave_library(g_restore_button));
+    EXPECT_EQ(boxes.seen.size(), seen);
+    ASSERT_TRUE(loaded(index));
+    EXPECT_EQ(cube_now(), before);
+    EXPECT_EQ(main_title(), title);
+
+    // Another puzzle loaded in the window: Exit and Restore and the close box
+    // ask; No keeps the window, Yes closes it over the puzzle shown, which
+    // the log says.
+    ASSERT_TRUE(open_on_a_full_disk(w.id, w.name, wxID_YES));
+    ASSERT_TRUE(pump_until([&w] { return explorer_up() && g_explorer_mode == w.mode; }));
+    const wxSize screen = wxGetDisplaySize();
+    const wxSize size = g_explorer_window->GetSize();
+    g_explorer_window->Move(screen.x - size.x, screen.y - size.y);
+    ASSERT_TRUE(pump_until([] { return guitest::laid_out(g_explorer_window) && guitest::laid_out(g_side_list[0]); }));
+    if (w.mode == 2) {
+      ASSERT_TRUE(load_reduced_from_library());
+    } else {
+      wxPoint board;
+      ASSERT_TRUE(free_board_point(&board));
+      ASSERT_TRUE(guitest::shift_wheel_at(board, true));
+      ASSERT_TRUE(loaded(index + 1));
+    }
+    const std::string other = cube_now();
+    ASSERT_NE(other, before);
+    for (bool close_box : {false, true}) {
+      ASSERT_TRUE(restore_asked(wxID_NO, close_box));
+      ASSERT_TRUE(guitest::wait_engine_idle());
+      EXPECT_TRUE(explorer_live());
+    }
+    EXPECT_EQ(guitest::log_count("cannot come back: the puzzle shown stays"), lost_lines);
+    ASSERT_TRUE(restore_asked(wxID_YES, w.close_box));
+    ASSERT_TRUE(pump_until([] { return !explorer_live(); }));
+    ASSERT_TRUE(guitest::wait_engine_idle());
+    EXPECT_EQ(cube_now(), other);
+    EXPECT_TRUE(pump_until([&] {
+      return guitest::log_count("cannot come back: the puzzle shown stays") == lost_lines + 1;
+    })) << log_contents();
+    EXPECT_NE(log_contents().find(failure), std::string::npos);
+  }
+  EXPECT_EQ(guitest::log_count("haveorgiload"), 0u);
 }
 
 // The viewer opens a sample at the puzzle the user viewed last in it during

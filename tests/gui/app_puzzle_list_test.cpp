@@ -30,6 +30,7 @@
 #include "engine/gui_api.h"
 #include "engine/model/defs.h"
 #include "engine/model/grid.h"
+#include "engine/model/grid_eval.h"
 #include "engine/model/protocol.h"
 #include "engine/model/puzzle_file.h"
 #include "engine/model/undo.h"
@@ -1190,6 +1191,14 @@ TEST(PuzzleFile, UndoAfterClearAndEditBringsBackTheLoadedPuzzlesRecordAndRedoTak
   const std::string in_file = std::string(DEFAULT_PFILE_NAME) + " - puzzle 2";
   const std::string in_buffer = std::string(DEFAULT_PFILE_NAME) + " <in buffer>";
   ASSERT_TRUE(title_ends(in_file)) << main_title();
+  // The solution count of the loaded puzzle, which the status shows and the
+  // singles and the solver go by; the grid entered by hand has none.
+  auto solutions = [] {
+    EnginePark query(EnginePark::kQuery);
+    return query ? static_cast<int>(g_solution_count) : -1;
+  };
+  const int count = solutions();
+  ASSERT_EQ(count, 1);
 
   clear_and_edit_by_hand(arrivals);
   if (HasFatalFailure()) return;
@@ -1206,6 +1215,7 @@ TEST(PuzzleFile, UndoAfterClearAndEditBringsBackTheLoadedPuzzlesRecordAndRedoTak
     ASSERT_TRUE(grid_settles([&](const std::string& v) { return (v == loaded) == step.record; }));
     EXPECT_TRUE(pump_until([&] { return title_ends(step.record ? in_file : in_buffer); })) << main_title();
     EXPECT_EQ(guitest::list_rows()[1], step.record ? "2  --> Two" : "2  *Two");
+    EXPECT_EQ(solutions(), step.record ? count : 0);
     // Ctrl-S: the record's own puzzle is rewritten without a question;
     // another puzzle is asked about, and No writes nothing.
     const std::string file = guitest::read_file(run.file());

@@ -162,7 +162,7 @@ TEST(RecordClipboard, ReopenBringsBackTheOriginalOrKeepsTheLastPuzzle) {
   const std::vector<uint8_t> second = states(cube_now());
   ASSERT_NE(second, original);
   reopen_puzzle(1);
-  EXPECT_TRUE(pump_until([] { return log_contents().find("haveorgiload(0)") != std::string::npos; }));
+  EXPECT_TRUE(pump_until([] { return log_contents().find(NO_ORIG_PUZZLE_TEXT) != std::string::npos; }));
   // A load asked for after all would have run by the time the engine idles.
   EXPECT_TRUE(guitest::wait_engine_idle());
   EXPECT_EQ(g_reload, 0);
