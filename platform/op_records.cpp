@@ -731,6 +731,8 @@ std::string this_run_words() {
   return std::to_string(::getpid()) + " " + start + " " + encode(boot) + " " + encode(host[0] != 0 ? host : "-");
 }
 
+bool sole_run() { return g_sole_run.load(); }
+
 bool run_has_ended(const std::string& words) {
   const RunWords them = parse_run(words);
   const RunWords me = parse_run(this_run_words());
@@ -863,9 +865,12 @@ std::vector<std::string> interrupted_operations(const std::string& dir) {
       const std::string line = reading.run();
       if (!line.empty()) lines.push_back(line);
       if (!reading.keep_record()) plain_unlink(path);
-    } else if (whole && (std::string_view(kFirstLine).starts_with(text) ||
-                         std::string_view(kFirstLineV1).starts_with(text))) {
-      plain_unlink(path);  // ended before its first line was out: no step of it had run
+    } else if (whole && g_sole_run.load() &&
+               (std::string_view(kFirstLine).starts_with(text) || std::string_view(kFirstLineV1).starts_with(text))) {
+      // Ended before its first line was out: no step of it had run. (Where
+      // another run may be going, it may be that run's record being begun:
+      // left to it.)
+      plain_unlink(path);
     }
     // Anything else is no record of ours: left as it is.
   }

@@ -40,6 +40,7 @@ void set_operation_records(const std::string& dir);
 // lock): then a record whose run cannot be told to be going or ended is one
 // of an ended run. True until set otherwise.
 void set_sole_run(bool sole);
+bool sole_run();
 // This run in one line of words: its process id, its start time (in the
 // kernel's clock ticks since boot), the boot's id and the host's name.
 std::string this_run_words();
@@ -117,7 +118,9 @@ std::string record_path(const std::string& word);
 // The records that ended runs left in dir: for each, one line (with its line
 // end) saying what the next start did with each entry (see above), or
 // nothing for a rewrite of which nothing stands. Records of runs that may
-// still be going are left as they are.
+// still be going are left as they are, and so, unless this run alone works
+// from the home folder, is a record cut short before its run was written
+// (it may be another run's, being begun).
 std::vector<std::string> interrupted_operations(const std::string& dir);
 
 }  // namespace platform

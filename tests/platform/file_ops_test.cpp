@@ -1001,6 +1001,8 @@ TEST_F(FileOpsEnded, EachEntryStandsAtItsNameInTheTrashOrIsNamedAtTheNextStart) 
 // its first line was out (no step of its operation had run) goes without a
 // word; a file that is no record of ours, or one not read whole, stays as it
 // is. A record of the earlier form (without identities) is still read.
+// Where no lock is had, every one of them stays, unread: a record without
+// its run may be one that a run still going is beginning.
 TEST_F(FileOpsEnded, ARecordCutBeforeItsFirstLineGoesAndAnyOtherFileStays) {
   struct Case {
     const char* what;
@@ -1015,15 +1017,19 @@ TEST_F(FileOpsEnded, ARecordCutBeforeItsFirstLineGoesAndAnyOtherFileStays) {
       {"a first line of another version", "vorel operation 3\n", false, true},
       {"a record too large to be read", "vorel operation 2\n" + std::string(1 << 20, 'x'), false, true},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    const std::string record = p("records") + "/op-x1.rec";
-    write(record, c.text);
-    const std::vector<std::string> lines = platform::interrupted_operations(p("records"));
-    EXPECT_EQ(lines.size(), c.named ? 1u : 0u);
-    EXPECT_EQ(fs::exists(record), c.stays);
-    fs::remove(record);
+  for (const bool sole : {true, false}) {
+    platform::set_sole_run(sole);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (sole ? "" : ", no lock"));
+      const std::string record = p("records") + "/op-x1.rec";
+      write(record, c.text);
+      const std::vector<std::string> lines = platform::interrupted_operations(p("records"));
+      EXPECT_EQ(lines.size(), sole && c.named ? 1u : 0u);
+      EXPECT_EQ(fs::exists(record), !sole || c.stays);
+      fs::remove(record);
+    }
   }
+  platform::set_sole_run(true);
 }
 
 // A record names the run that wrote it. A start removes and names only the

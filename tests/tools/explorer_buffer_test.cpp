@@ -19,6 +19,7 @@
 #include "gui/tools/core/explorer_core.h"
 #include "platform/file_ops.h"
 #include "platform/files.h"
+#include "platform/op_records.h"
 #include "tests/support/killed_run.h"
 #include "tests/support/ordinary_user.h"
 #include "tests/support/trash_sandbox.h"
@@ -338,6 +339,64 @@ TEST_F(ExplorerBufferCut, ACutEntryAnEndedRunLeftGoesBackToItsPlaceAtTheNextClos
                                             "to the trash (" + p("puzzle/a.sud") + " stands where it was)\n");
   EXPECT_EQ(read(p("puzzle/a.sud")), "a new a");
   EXPECT_EQ(count(buffer_), 0u);
+}
+
+// Where no lock is had (a second run may share the home folder), the
+// closing leaves another run's numbered folders alone: those of a run still
+// going (a copy waits there as a cut does) and those without a note, which
+// may be a going run's (its note not yet written, or not written at all).
+// An ended run's copy goes as ever. Once this run alone works from the home
+// folder, a folder without a note is taken for an ended run's.
+TEST_F(ExplorerBufferCut, WithoutALockAnotherRunsFoldersAreLeftToIt) {
+  ASSERT_EQ(run_ended_before_call(-1, [&] {
+              BufferedEntry e;
+              if (!buffer_take(p("puzzle/a.sud"), buffer_, false, e).ok()) ::_exit(1);
+            }),
+            RunEnd::finished);
+  int ready[2], go[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  ASSERT_EQ(::pipe(go), 0);
+  const pid_t going = ::fork();
+  if (going == 0) {
+    ::close(ready[0]);
+    ::close(go[1]);
+    BufferedEntry e;
+    const char c = buffer_take(p("puzzle/sub/b.sud"), buffer_, false, e).ok() ? 'y' : 'n';
+    char none;
+    if (::write(ready[1], &c, 1) != 1) ::_exit(2);
+    (void)!::read(go[0], &none, 1);
+    ::_exit(0);
+  }
+  ::close(ready[1]);
+  ::close(go[0]);
+  char c = 0;
+  ASSERT_EQ(::read(ready[0], &c, 1), 1);
+  ::close(ready[0]);
+  ASSERT_EQ(c, 'y');
+  write(buffer_ + "/7/c.sud", "no note");
+
+  platform::set_sole_run(false);
+  std::vector<ReturnedEntry> returned;
+  const platform::FileOpResult r = buffer_empty(buffer_, BufferedEntry{}, &returned);
+  platform::set_sole_run(true);
+  ASSERT_TRUE(r.ok());
+  ASSERT_EQ(returned.size(), 1u);
+  EXPECT_EQ(returned_log_line(returned[0]), "Left in the buffer by an earlier run: a.sud, moved to the trash\n");
+  EXPECT_FALSE(fs::exists(buffer_ + "/1"));
+  EXPECT_EQ(read(buffer_ + "/2/b.sud"), "puzzles of b");
+  EXPECT_EQ(read(buffer_ + "/7/c.sud"), "no note");
+  // Copies are no cut entries: no start names them.
+  EXPECT_TRUE(buffer_leftover_lines(buffer_).empty());
+
+  ::close(go[1]);
+  int status = 0;
+  ASSERT_EQ(::waitpid(going, &status, 0), going);
+  returned.clear();
+  ASSERT_TRUE(buffer_empty(buffer_, BufferedEntry{}, &returned).ok());
+  EXPECT_EQ(returned.size(), 2u);
+  EXPECT_EQ(count(buffer_), 0u);
+  EXPECT_EQ(read(trash_files() + "/c.sud"), "no note");
+  EXPECT_EQ(read(p("puzzle/sub/b.sud")), "puzzles of b");
 }
 
 // A buffer folder that is a link (to a folder of the user's) or no folder
