@@ -604,14 +604,25 @@ class Reading {
         remove(p, "a scratch file it was writing");
       } else if (whole && r_.only) {
         name(p, "the new " + r_.source.path + ", written whole but not put in its place; it holds what the "
-                "command saved, found nowhere else, and " + r_.source.path + " holds what it held before",
+                "command saved, found nowhere else, and " + rewritten_file_now(),
              true);
       } else {
-        const std::string& x = r_.source.path;
-        remove(p, std::string(whole ? "a new " : "an unfinished new ") + x + ", not put in its place: " +
-                      (look(x).stands ? x + " holds what it held before" : "no file stands at " + x));
+        remove(p, std::string(whole ? "a new " : "an unfinished new ") + r_.source.path +
+                      ", not put in its place: " + rewritten_file_now());
       }
     }
+  }
+
+  // What stands at a rewrite's file now, against what stood there as the
+  // rewrite began (a file made or replaced since: a later command's, or the
+  // next start's copy of the template).
+  std::string rewritten_file_now() const {
+    const std::string& x = r_.source.path;
+    const Now now = look(x);
+    if (!now.stands) return "no file stands at " + x;
+    if (r_.v2 && !(now.id == r_.source.id))
+      return x + (r_.source.id.known ? " has been replaced since" : " was made since");
+    return x + " holds what it held before";
   }
 
   bool is_noted_scratch(const Ident& id) const {
