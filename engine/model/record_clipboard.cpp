@@ -208,13 +208,17 @@ int reload(const Memory& m, bool orig) {
     copy_field(g_pfile_name, PFILE_NAME_SIZE, DEFAULT_PFILE_NAME);
     g_puzzle_index = -1;
     g_puzzle_sel = 0;
-  } else if (found == -1 && !(orig && m.index < 0 && g_orig_givens_replaced != 0)) {
+  } else if (found == -1 && m.index < 0 && (orig ? g_orig_givens_replaced : g_givens_replaced.load()) != 0) {
+    // A grid that is another puzzle than the record it left (pasted, made,
+    // entered anew) stays out of every record: no record is looked up for
+    // it. Its file stays remembered (the title names it, a resave asks
+    // before it writes over the record left). The methods library's viewer
+    // opens over such a grid, and gives it back in the buffer.
+    return RELOAD_NONE;
+  } else if (found == -1) {
     // The record moved, or another puzzle is there now: found again where
     // no other record could be taken for it (never the first of records
-    // that share its id or its title); else the puzzle has no record. (Not
-    // so an original that was another puzzle than its record, in the buffer
-    // when the explorer opened: the methods library's viewer opens over one,
-    // and gives it back in the buffer.)
+    // that share its id or its title); else the puzzle has no record.
     const int at = find_shown_record(nullptr, m.record, true);
     if (at >= 0) {
       log_text("Puzzle number reassigned\n", 1);
@@ -1226,10 +1230,20 @@ void follow_renamed_entry(const std::string& from, const std::string& to) {
   if (g_cut_waiting.count() > 0 && renamed_path(g_cut_waiting.path, from, to, moved)) g_cut_waiting.path = moved;
 }
 
+namespace {
+
+// The current puzzle file is the last puzzle's own (also when it is gone
+// now: the same path), or no last puzzle is remembered.
+bool own_file_current() {
+  return havelastload == 0 || is_last_pfile() != 0 || last_pfile_path() == current_pfile_path();
+}
+
+}  // namespace
+
 void save_last_index() {
   // An index in another file than the last puzzle's (one the explorer
   // shows) is not the current puzzle's: its record and title stay.
-  if (havelastload && is_last_pfile() == 0) return;
+  if (!own_file_current()) return;
   if (havelastload)
     save_last(0);
   else
@@ -1237,10 +1251,7 @@ void save_last_index() {
 }
 
 void detach_last_puzzle() {
-  // The current file is the puzzle's own one also when it is gone now (the
-  // same path).
-  const bool own = havelastload == 0 || is_last_pfile() != 0 || last_pfile_path() == current_pfile_path();
-  if (own) g_puzzle_index = -1;
+  if (own_file_current()) g_puzzle_index = -1;
   if (havelastload) {
     g_last_puzzle_index = -1;
     set_main_title(g_last_pfile_dir, g_last_pfile_name, -1);
@@ -1251,13 +1262,24 @@ void detach_last_puzzle() {
 
 namespace {
 
+// The grid leaves the record it was its own file's: the current row while
+// the current file is that file; while the explorer shows another file, the
+// last puzzle's row, and the file shown keeps its rows, its mark and its
+// list as they are.
 void leave_record() {
   mark_givens_replaced();
-  if (g_puzzle_index == -1) return;
-  g_replaced_slot = g_puzzle_index.load();
-  g_puzzle_index = -1;
-  save_last_index();
-  refresh_puzzle_list(1);
+  if (own_file_current()) {
+    if (g_puzzle_index == -1) return;
+    g_replaced_slot = g_puzzle_index.load();
+    g_puzzle_index = -1;
+    save_last_index();
+    refresh_puzzle_list(1);
+    return;
+  }
+  if (g_last_puzzle_index == -1) return;
+  g_replaced_slot = g_last_puzzle_index;
+  g_last_puzzle_index = -1;
+  set_main_title(g_last_pfile_dir, g_last_pfile_name, -1);
 }
 
 }  // namespace
@@ -1272,13 +1294,25 @@ void grid_puzzle_restored(bool own) {
     if (g_givens_replaced == 0) leave_record();
     return;
   }
-  const int slot = replaced_record();
-  if (slot < 0 || check_puzzle_id(nullptr, slot) != slot) return;
-  g_puzzle_index = slot;
+  // The record the grid left, a row of the puzzle's own file, when it still
+  // holds the grid's puzzle; in that file also while the explorer shows
+  // another, whose list and mark stay.
+  if (g_givens_replaced == 0 || g_replaced_slot < 0) return;
+  const int slot = g_replaced_slot;
+  if (own_file_current()) {
+    if (g_puzzle_index != -1 || havelastload == 0 || check_puzzle_id(nullptr, slot) != slot) return;
+    g_replaced_slot = -1;
+    g_givens_replaced = 0;
+    g_puzzle_index = slot;
+    save_last_index();
+    refresh_puzzle_list(1);
+    return;
+  }
+  if (g_last_puzzle_index != -1 || check_puzzle_id(last_pfile_path().c_str(), slot) != slot) return;
   g_replaced_slot = -1;
   g_givens_replaced = 0;
-  save_last_index();
-  refresh_puzzle_list(1);
+  g_last_puzzle_index = slot;
+  set_main_title(g_last_pfile_dir, g_last_pfile_name, slot);
 }
 
 int replaced_record() {

@@ -213,7 +213,9 @@ void mark_backup_loaded();
 void save_last(int flag);
 // Makes the last puzzle's file and index current again: RELOAD_INDEX or
 // RELOAD_NONE, 0 when nothing is remembered. When its record is found the
-// title, the web-address flag and the web address are the record's.
+// title, the web-address flag and the web address are the record's. A grid
+// that left its record (another puzzle came into it) stays out of it, and
+// its file stays remembered: RELOAD_NONE.
 int reload_last_puzzle();
 // The explorer edited the title or web address of record row of the current
 // puzzle file. When that record is the loaded puzzle's (the last puzzle's
@@ -257,15 +259,20 @@ bool renamed_path(const std::string& path, const std::string& from, const std::s
 bool follow_renamed_fields(char* dir, size_t dir_size, char* name, size_t name_size, const std::string& from,
                            const std::string& to);
 // The grid has taken a puzzle of no record (pasted or made): it lives in the
-// buffer now. g_puzzle_index becomes -1, remembered by save_last_index, so the
-// title and the puzzle list say so; the selection stays. The record it was
-// is kept in g_replaced_slot, for a resave that asks first.
+// buffer now. The grid's record is left: g_puzzle_index becomes -1,
+// remembered by save_last_index, so the title and the puzzle list say so
+// (the selection stays); while the explorer shows another file than the
+// puzzle's own, the last puzzle's index becomes -1 and the title says so,
+// and the file shown keeps its rows and its mark. The record left, a row of
+// the puzzle's own file, is kept in g_replaced_slot, for a resave that asks
+// first.
 void detach_from_record();
 // Undo or Redo (a snapshot restored) brought back a state of another
 // puzzle than the grid held (undo.h): with own, the puzzle of the record the
-// grid was detached from, which takes the grid back while the current file
-// is that record's and the record still carries the grid's id (the title,
-// the lists and the resave follow); otherwise another puzzle, which leaves
+// grid was detached from, which takes the grid back while that record, in
+// the puzzle's own file, still carries the grid's puzzle (the title, the
+// lists of that file and the resave follow; a file the explorer shows
+// instead keeps its list and mark); otherwise another puzzle, which leaves
 // its record as detach_from_record does.
 void grid_puzzle_restored(bool own);
 // The record that a pasted or made grid stands in for: with no current record

@@ -12,8 +12,10 @@
 #include "engine/model/defs.h"
 #include "engine/model/protocol.h"
 #include "gui/main/bmp_but.h"
+#include "gui/main/commands.h"
 #include "gui/main/handover.h"
 #include "gui/main/puzzle_list.h"
+#include "gui/main/settings.h"
 #include "gui/main/sim_frame.h"
 #include "gui/main/toolbar.h"
 
@@ -388,6 +390,41 @@ void enable_now(std::initializer_list<int> ids, bool on) {
   for (int id : ids) enable_now(id, on);
 }
 
+// What the windows and the commands last asked of the items that the
+// engine's words do not give (sync_menus sets the others again): a bar
+// built anew shows them so.
+struct KeptEnables {
+  bool saves = true;     // enable_save_menu
+  bool resaves = true;   // enable_resave_menu
+  bool editing = false;  // enable_cand_edit_menu
+  int tops = 0xfff;      // enable_top_menus, by place
+};
+KeptEnables g_kept;
+
+// The saves' items as enable_save_menu and enable_resave_menu left them:
+// the methods library's viewer only shows its files, so while it is open the
+// resaves and the pattern saves, which would write into the file it shows,
+// are off with the other saves.
+void show_save_items() {
+  const bool viewer = g_explorer_folder == 1;
+  enable_now({ID_DELETE_PUZZLE, ID_SAVE_TO_SELECTED, ID_SAVE_BEFORE, ID_SAVE_AFTER, ID_SAVE_AS_NEW}, g_kept.saves);
+  enable_now({ID_SAVE_LOGIC_PATTERN, ID_SAVE_PATTERN_PLAIN}, g_kept.saves || !viewer);
+  enable_now({ID_RESAVE, ID_RESAVE_NOTES, ID_RESAVE_URL}, g_kept.resaves && !viewer);
+}
+
+void show_editor_items() {
+  enable_now({ID_QUICK_EDIT, ID_CLEAR_AND_EDIT}, !g_kept.editing);
+  enable_now({ID_EDITOR_ABORT, ID_EDITOR_ADD, ID_EDITOR_SAVE}, g_kept.editing);
+}
+
+void show_top_menus() {
+  wxMenuBar* bar = g_menu_bar;
+  if (bar == nullptr) return;
+  // Positions past the last menu are ignored (the library asserts on them).
+  const int count = static_cast<int>(bar->GetMenuCount());
+  for (int p = 0; p < 12 && p < count; p++) bar->EnableTop(p, (g_kept.tops & (1 << p)) != 0);
+}
+
 BmpBut* toolbar_button_with_id(int id) {
   for (BmpBut* b : g_toolbar_buttons)
     if (b != nullptr && b->GetId() == id) return b;
@@ -487,6 +524,16 @@ void build_menu_bar(int /*rebuild*/) {
 
   // 6. The titles for the layout.
   set_menu_titles((g_defs.settings & PREF_COMPACT) != 0);
+
+  // 7. A new bar's items are all on: those that an open window (the
+  // explorer, the methods library's viewer), the candidate editor, the undo
+  // states or a refused resave turned off are off again, as they were asked
+  // for last. The engine's words set the others again (sync_menus).
+  show_save_items();
+  show_editor_items();
+  show_top_menus();
+  enable_now(ID_UNDO, undo_enable_shown() != 0);
+  enable_now(ID_REDO, redo_enable_shown() != 0);
 }
 
 void set_menu_titles(int short_titles) {
@@ -534,19 +581,15 @@ bool menu_item_checked(int id) {
 
 void enable_top_menus(int mask, int values) {
   run_on_gui([mask, values] {
-    wxMenuBar* bar = g_menu_bar;
-    if (bar == nullptr) return;
-    // Positions past the last menu are ignored (the library asserts on them).
-    const int count = static_cast<int>(bar->GetMenuCount());
-    for (int p = 0; p < 12 && p < count; p++)
-      if (mask & (1 << p)) bar->EnableTop(p, (values & (1 << p)) != 0);
+    g_kept.tops = (g_kept.tops & ~mask) | (values & mask);
+    show_top_menus();
   });
 }
 
 void enable_cand_edit_menu(int on) {
   run_on_gui([on] {
-    enable_now({ID_QUICK_EDIT, ID_CLEAR_AND_EDIT}, on == 0);
-    enable_now({ID_EDITOR_ABORT, ID_EDITOR_ADD, ID_EDITOR_SAVE}, on != 0);
+    g_kept.editing = on != 0;
+    show_editor_items();
   });
 }
 
@@ -580,18 +623,16 @@ void end_cover_group_edit(int request) {
 
 void enable_save_menu(int on) {
   run_on_gui([on] {
-    enable_now({ID_DELETE_PUZZLE, ID_SAVE_TO_SELECTED, ID_SAVE_BEFORE, ID_SAVE_AFTER, ID_SAVE_AS_NEW}, on != 0);
-    // The methods library's viewer only shows its files: while it is open
-    // the resaves and the pattern saves, which would write into the file it
-    // shows, are off too.
-    const bool viewer = g_explorer_folder == 1;
-    enable_now({ID_SAVE_LOGIC_PATTERN, ID_SAVE_PATTERN_PLAIN}, on != 0 || !viewer);
-    if (on == 0 && viewer) enable_now({ID_RESAVE, ID_RESAVE_NOTES, ID_RESAVE_URL}, false);
+    g_kept.saves = on != 0;
+    show_save_items();
   });
 }
 
 void enable_resave_menu(int on) {
-  run_on_gui([on] { enable_now({ID_RESAVE, ID_RESAVE_NOTES, ID_RESAVE_URL}, on != 0 && g_explorer_folder != 1); });
+  run_on_gui([on] {
+    g_kept.resaves = on != 0;
+    show_save_items();
+  });
 }
 
 void enable_remove_assumptions(int kind) { enable_menu_item(ID_REMOVE_ASSUMPTIONS, kind == 1); }

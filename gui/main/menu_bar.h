@@ -123,7 +123,11 @@ extern wxMenuBar* g_menu_bar;
 // switch's call; start-up passes 0 on a frame without a bar). Builds the 22 menus
 // from the tables (the FULL_ONLY rows only while g_interface_level is
 // non-zero), attaches the bar to the main frame, takes the Assume menu off it
-// in the simple interface and sets the titles for the layout.
+// in the simple interface and sets the titles for the layout. The items that
+// the engine's words do not give (sync_menus sets those) show what was last
+// asked of them: the saves and resaves (enable_save_menu, enable_resave_menu:
+// an open explorer or methods library viewer keeps them off), the candidate
+// editor's items and the top menus, Undo and Redo.
 void build_menu_bar(int rebuild);
 // The titles of the top menus from g_menu_titles, short ones when
 // short_titles is non-zero; in the simple interface, with at most ten menus on
@@ -147,9 +151,12 @@ void enable_cover_group_menu(int on);
 // Items 59, 61 and 60 with the toolbar's C, A and T buttons, each button
 // repainted.
 void enable_edit_mode_menu(int on);
-// Items 222, 217, 220, 219 and 218.
+// Items 222, 217, 220, 219 and 218; while the methods library's viewer is
+// open (g_explorer_folder 1) also the pattern saves and the resaves, which
+// then stay off whatever enable_resave_menu asks. Kept for a bar built anew.
 void enable_save_menu(int on);
-// Items 223, 224 and 225.
+// Items 223, 224 and 225 (off while the viewer is open). Kept for a bar built
+// anew.
 void enable_resave_menu(int on);
 // Item 180, enabled only for kind 1.
 void enable_remove_assumptions(int kind);

@@ -40,5 +40,7 @@ void reopen_puzzle(int restore) {
   if (code == RELOAD_INDEX && g_case_num != g_puzzle_index && platform::may_write(file) && !is_library_file(file))
     set_default_case();
   set_main_title(g_pfile_dir, g_pfile_name, g_puzzle_index);
-  enable_resave_menu(code == RELOAD_INDEX ? 1 : 0);
+  // A grid that left its record stays out of it: a resave asks before it
+  // writes over that record.
+  enable_resave_menu(code == RELOAD_INDEX || replaced_record() >= 0 ? 1 : 0);
 }

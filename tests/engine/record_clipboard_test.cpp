@@ -1331,9 +1331,11 @@ TEST_F(RecordClipboard, ADetachedGridIsRetitledWithOrWithoutALastPuzzle) {
 // Undo and Redo take the grid's puzzle with it. A new grid entered by hand
 // over record 1 (as Clear and Edit New Puzzle leaves it: the loaded state
 // kept in the ring, the grid another puzzle, detached), then Undo: the
-// loaded puzzle is back, and so is its record, while the current file is
-// still that record's and the record still carries the grid's id; Redo
-// takes the grid out of it again. Saved as a new record, the new grid is
+// loaded puzzle is back, and so is its record, while the record, in the
+// puzzle's own file, still carries the grid's puzzle (also while another
+// file is current, as the explorer makes the file it shows, which keeps its
+// own index: a copy of the puzzle's file, with the same records, is not its
+// file); Redo takes the grid out of it again. Saved as a new record, the new grid is
 // that record's own puzzle and the loaded one is not. An edit of the loaded
 // puzzle, undone after a resave gave the record a new id, stays its record's.
 TEST_F(RecordClipboard, UndoAndRedoTakeTheGridIntoItsRecordAndOutAgain) {
@@ -1344,6 +1346,7 @@ TEST_F(RecordClipboard, UndoAndRedoTakeTheGridIntoItsRecordAndOutAgain) {
     int undone_index;                 // the current record after the Undo
     int redone_index;                 // and after the Redo
     int replaced;                     // the record a resave asks about after the Undo
+    bool other_file = false;          // another file is current: the index is the last puzzle's
   } cases[] = {
       {"a new grid", true, nullptr, 1, -1, -1},
       {"a new grid, its record rewritten by another program", true,
@@ -1357,8 +1360,9 @@ TEST_F(RecordClipboard, UndoAndRedoTakeTheGridIntoItsRecordAndOutAgain) {
        [this] {
          fs::copy_file(pfile(), home_ / "copy.sud");
          use_file(home_ / "copy.sud");
+         g_puzzle_index = 2;  // the copy's last puzzle used
        },
-       -1, -1, -1},
+       1, -1, -1, true},
       {"a new grid saved as new", true,
        [] {
          ASSERT_EQ(save_puzzle(-1, "New"), 1);
@@ -1397,11 +1401,14 @@ TEST_F(RecordClipboard, UndoAndRedoTakeTheGridIntoItsRecordAndOutAgain) {
     if (HasFatalFailure()) return;
     // Where the grid stands: its record, whether it is that record's own
     // puzzle (a resave asks nothing), and the title when the record changed.
-    const auto expect_record = [](int index, int before, const char* step) {
+    const auto expect_record = [&c](int index, int before, const char* step) {
       SCOPED_TRACE(step);
-      EXPECT_EQ(g_puzzle_index, index);
+      EXPECT_EQ(c.other_file ? g_last_puzzle_index : g_puzzle_index.load(), index);
+      if (c.other_file) {
+        EXPECT_EQ(g_puzzle_index, 2);
+      }
       EXPECT_EQ(g_givens_replaced, index == -1 ? 1 : 0);
-      if (index >= 0) {
+      if (index >= 0 && !c.other_file) {
         EXPECT_EQ(grid_is_own_puzzle(index), 1);
       }
       const std::string title = std::string("set_main_title(") + g_last_pfile_dir + "," + g_last_pfile_name + "," +
@@ -1409,7 +1416,7 @@ TEST_F(RecordClipboard, UndoAndRedoTakeTheGridIntoItsRecordAndOutAgain) {
       EXPECT_EQ(gui_record_snapshot().called(title), index != before) << title;
     };
 
-    const int changed_index = g_puzzle_index;
+    const int changed_index = c.other_file ? g_last_puzzle_index : g_puzzle_index.load();
     gui_record().clear();
     undo_last();
     ASSERT_TRUE(std::equal(loaded.begin(), loaded.end(), g_cube));

@@ -33,6 +33,7 @@
 #include "engine/model/protocol.h"
 #include "engine/model/puzzle_file.h"
 #include "engine/model/record_clipboard.h"
+#include "engine/model/undo.h"
 #include "engine/view/cand_edit.h"
 #include "gui/main/commands.h"
 #include "gui/main/handover.h"
@@ -1253,24 +1254,48 @@ TEST(ExplorerPuzzlesSave, AGridEnteredByHandIsSavedBeforeTheExplorerOpens) {
   EXPECT_FALSE(explorer_live());
 }
 
+// The puzzle the grid is (undo.h), or 0 while the engine cannot be parked.
+uint32_t grid_puzzle_now() {
+  auto park = guitest::park_for_test();
+  return park ? g_grid_puzzle : 0;
+}
+
 // Another puzzle in the grid, made in the main window: the test puzzle
 // pasted.
 void paste_in_main_window() {
+  const uint32_t before = grid_puzzle_now();
   ASSERT_TRUE(wxTheClipboard->Open());
   wxTheClipboard->SetData(new wxTextDataObject(guitest::kTestPuzzle));
   wxTheClipboard->Close();
   guitest::message_boxes().answers = {wxID_OK};
   guitest::send_menu_command(ID_PASTE_GRID);
   guitest::message_boxes().answers.clear();
-  ASSERT_TRUE(pump_until([] { return g_puzzle_index == -1; }) && settled());
+  ASSERT_TRUE(pump_until([before] {
+    const uint32_t now = grid_puzzle_now();
+    return now != 0 && now != before;
+  }) && settled());
+}
+
+std::string main_title() { return g_main_frame->GetTitle().utf8_string(); }
+
+bool title_ends(const std::string& end) {
+  const std::string t = main_title();
+  return t.size() >= end.size() && t.compare(t.size() - end.size(), end.size(), end) == 0;
+}
+
+// Undo in the main window, until the title ends with title_end and the
+// engine stands idle.
+bool undo_to(const std::string& title_end) {
+  guitest::send_menu_command(ID_UNDO);
+  return pump_until([&title_end] { return g_request == 0 && title_ends(title_end); }) && guitest::wait_engine_idle();
 }
 
 // The explorer's "Save Puzzle to Selected" asks before the grid goes over
 // another puzzle's record, as the main window's does: No writes nothing and
 // shows no title dialog, Yes goes on to it and writes. Another puzzle made in
-// the main window while the explorer is open stays another puzzle than the
-// record that Keep and Exit finds again: every resave asks first,
-// and No writes nothing.
+// the main window while the explorer is open has left the record, and Keep
+// and Exit leaves it out of it: every resave asks first, and No writes
+// nothing; Undo brings the record back with its puzzle.
 TEST(ExplorerPuzzlesSave, ASaveOverAnotherPuzzlesRecordAsksAndNoWritesNothing) {
   Started s(ten("S"), 0, 1);
   ASSERT_TRUE(s.start());
@@ -1297,10 +1322,12 @@ TEST(ExplorerPuzzlesSave, ASaveOverAnotherPuzzlesRecordAsksAndNoWritesNothing) {
   }
   ASSERT_TRUE(leave_explorer(g_restore_button));
 
+  // Undo brings back the record after Clear and Edit; a paste starts the
+  // undo states afresh, and comes last.
   struct Source {
     const char* what;
     void (*make)();
-  } sources[] = {{"a paste", paste_in_main_window}, {"Clear and Edit", clear_and_edit_in_main_window}};
+  } sources[] = {{"Clear and Edit", clear_and_edit_in_main_window}, {"a paste", paste_in_main_window}};
   struct Resave {
     int id;
     const char* caption;
@@ -1319,7 +1346,8 @@ TEST(ExplorerPuzzlesSave, ASaveOverAnotherPuzzlesRecordAsksAndNoWritesNothing) {
     g_explorer_window->Raise();
     guitest::sync_input();
     ASSERT_TRUE(leave_explorer(g_explorer_window->keep_button));
-    ASSERT_EQ(index_now(), 4);
+    ASSERT_EQ(index_now(), -1);
+    EXPECT_TRUE(title_ends(std::string(DEFAULT_PFILE_NAME) + " <in buffer>")) << main_title();
     for (const Resave& r : resaves) {
       SCOPED_TRACE(::testing::Message() << "command " << r.id);
       const std::string file = guitest::read_file(s.pfile());
@@ -1334,6 +1362,126 @@ TEST(ExplorerPuzzlesSave, ASaveOverAnotherPuzzlesRecordAsksAndNoWritesNothing) {
       EXPECT_NE(boxes.seen.back().text.find("puzzle 5, \"Over\""), std::string::npos) << boxes.seen.back().text;
       EXPECT_FALSE(dialog && dialog->seen());
       EXPECT_TRUE(guitest::read_file(s.pfile()) == file) << "No wrote the file";
+    }
+    if (source.make == clear_and_edit_in_main_window) {
+      ASSERT_TRUE(undo_to(std::string(DEFAULT_PFILE_NAME) + " - puzzle 5")) << main_title();
+      ASSERT_EQ(index_now(), 4);
+    }
+  }
+}
+
+// The grid's record is a row of the puzzle's own file, whichever file the
+// explorer shows. Another puzzle made in the main window (Clear and Edit New
+// Puzzle, a paste) leaves that record: the title says "<in buffer>", Ctrl-S
+// asks before it goes over the row left and No writes nothing, and the list
+// the explorer shows of another file keeps its rows and its mark. Undo after
+// Clear and Edit brings the loaded puzzle back into its record. Keep and
+// Exit leaves a grid that left its record out of it; Undo still brings it
+// back.
+TEST(ExplorerPuzzlesSave, AnotherPuzzleInTheGridLeavesItsOwnRecordWhicheverFileTheExplorerShows) {
+  Started s(ten("S"), 5, 3);
+  ASSERT_TRUE(s.start());
+  auto& boxes = guitest::message_boxes();
+  const std::string in_file = std::string(DEFAULT_PFILE_NAME) + " - puzzle 4";
+  const std::string in_buffer = std::string(DEFAULT_PFILE_NAME) + " <in buffer>";
+  const std::string big_path = s.home.file("puzzle/big.sud");
+  // Ctrl-S's question about the row left, answered No: nothing written.
+  const auto resave_asks = [&] {
+    wxMenuItem* item = g_menu_bar->FindItem(ID_RESAVE);
+    EXPECT_TRUE(item != nullptr && item->IsEnabled());
+    const std::string file = guitest::read_file(s.pfile()), big = guitest::read_file(big_path);
+    const size_t seen = boxes.seen.size();
+    boxes.answers = {wxID_NO};
+    guitest::send_menu_command(ID_RESAVE);
+    boxes.answers.clear();
+    ASSERT_EQ(boxes.seen.size(), seen + 1);
+    EXPECT_EQ(boxes.seen.back().caption, kReplaceCaption);
+    EXPECT_NE(boxes.seen.back().text.find("puzzle 4, \"S4\""), std::string::npos) << boxes.seen.back().text;
+    EXPECT_TRUE(guitest::read_file(s.pfile()) == file) << "No wrote the puzzle's file";
+    EXPECT_TRUE(guitest::read_file(big_path) == big) << "the file shown was written";
+  };
+  // The explorer shows file; its rows and its marked row (the current index).
+  struct Shown {
+    std::vector<std::string> rows;
+    int mark = -99;
+  };
+  const auto show = [](const std::string& file, Shown* shown) {
+    g_side_tree[0]->SelectItem(entry_item(0, file));
+    ASSERT_TRUE(pump_until([&file] { return file == g_side_file[0]; }) && guitest::wait_engine_idle());
+    shown->rows = rows();
+    shown->mark = index_now();
+  };
+  // The grid left its record, row 4 of the puzzle's own file; the explorer
+  // still shows shown (the puzzle's own file: its row no longer marked).
+  const auto left_record = [&](const Shown* shown, bool own) {
+    EXPECT_TRUE(pump_until([&] { return title_ends(in_buffer); })) << main_title();
+    {
+      auto park = guitest::park_for_test();
+      ASSERT_TRUE(park);
+      EXPECT_EQ(g_last_puzzle_index, -1);
+      EXPECT_EQ(+g_replaced_slot, 3);
+      if (shown != nullptr) {
+        EXPECT_EQ(+g_puzzle_index, own ? -1 : shown->mark);
+      }
+    }
+    if (shown != nullptr && own) {
+      EXPECT_NE(rows(), shown->rows) << "the puzzle's row is still marked";
+    } else if (shown != nullptr) {
+      EXPECT_EQ(rows(), shown->rows);
+    }
+    resave_asks();
+  };
+
+  // The puzzle loaded in the explorer, which Keep and Exit keeps.
+  ASSERT_TRUE(open_explorer());
+  ASSERT_TRUE(load_row(3, "S4"));
+  for (const std::string& file : {std::string(DEFAULT_PFILE_NAME), std::string("big.sud")}) {
+    SCOPED_TRACE("the explorer shows " + file);
+    const bool own = file == DEFAULT_PFILE_NAME;
+    Shown shown;
+    show(file, &shown);
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(shown.mark, own ? 3 : 0);
+    clear_and_edit_in_main_window();
+    if (HasFatalFailure()) return;
+    left_record(&shown, own);
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(undo_to(in_file)) << main_title();
+    {
+      auto park = guitest::park_for_test();
+      ASSERT_TRUE(park);
+      EXPECT_EQ(g_last_puzzle_index, 3);
+      EXPECT_EQ(+g_puzzle_index, shown.mark);
+    }
+    EXPECT_EQ(rows(), shown.rows);
+  }
+
+  // Keep and Exit while the explorer shows the other file, after Clear and
+  // Edit, then after a paste.
+  for (const bool paste : {false, true}) {
+    SCOPED_TRACE(paste ? "a paste" : "Clear and Edit");
+    if (paste) {
+      ASSERT_TRUE(open_explorer());
+      ASSERT_TRUE(load_row(3, "S4"));
+      Shown shown;
+      show("big.sud", &shown);
+      if (HasFatalFailure()) return;
+      paste_in_main_window();
+      if (HasFatalFailure()) return;
+      left_record(&shown, false);
+    } else {
+      clear_and_edit_in_main_window();
+    }
+    if (HasFatalFailure()) return;
+    g_explorer_window->Raise();
+    guitest::sync_input();
+    ASSERT_TRUE(leave_explorer(g_explorer_window->keep_button));
+    EXPECT_EQ(index_now(), -1);
+    left_record(nullptr, true);
+    if (HasFatalFailure()) return;
+    if (!paste) {
+      ASSERT_TRUE(undo_to(in_file)) << main_title();
+      EXPECT_EQ(index_now(), 3);
     }
   }
 }

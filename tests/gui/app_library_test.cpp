@@ -39,6 +39,7 @@
 #include "gui/main/handover.h"
 #include "gui/main/menu_bar.h"
 #include "gui/main/puzzle_list.h"
+#include "gui/main/settings.h"
 #include "gui/main/sim_frame.h"
 #include "gui/main/sim_panel.h"
 #include "gui/main/toolbar.h"
@@ -786,6 +787,117 @@ TEST(ExplorerPuzzlesLibrary, ASampleOpensWhereTheUserWasInItDuringTheRun) {
   for (const auto& [path, bytes] : before) {
     const auto it = after.find(path);
     EXPECT_TRUE(it != after.end() && it->second == bytes) << path << " was written";
+  }
+}
+
+// ---- A menu bar built anew while a window is open ------------------------------------------------
+
+// Every item of the main window's menu bar (the menus on the bar and their
+// sub-menus) by id, enabled or not; the menus on the bar by place.
+std::map<int, bool> item_states() {
+  std::map<int, bool> out;
+  const std::function<void(wxMenu*)> walk = [&](wxMenu* menu) {
+    for (wxMenuItem* item : menu->GetMenuItems()) {
+      if (wxMenu* sub = item->GetSubMenu(); sub != nullptr) {
+        walk(sub);
+      } else if (!item->IsSeparator()) {
+        out[item->GetId()] = item->IsEnabled();
+      }
+    }
+  };
+  wxMenuBar* bar = g_main_frame->GetMenuBar();
+  for (size_t p = 0; p < bar->GetMenuCount(); p++) {
+    walk(bar->GetMenu(p));
+    out[-1 - static_cast<int>(p)] = bar->IsEnabledTop(p);
+  }
+  return out;
+}
+
+// The ids whose states differ between two looks.
+std::string differing(const std::map<int, bool>& a, const std::map<int, bool>& b) {
+  std::string out;
+  for (const auto& [id, on] : a) {
+    const auto it = b.find(id);
+    if (it == b.end() || it->second != on) out += " " + std::to_string(id) + (on ? " was on" : " was off");
+  }
+  for (const auto& [id, on] : b)
+    if (a.find(id) == a.end()) out += " " + std::to_string(id) + " is new";
+  return out;
+}
+
+// The interface switched (to the simple one and back), which builds the
+// menu bar anew.
+bool bar_built_anew(bool simple) {
+  guitest::send_menu_command(ID_SIMPLE_INTERFACE, simple ? 1 : 0);
+  return g_main_frame->GetMenuBar()->GetMenuCount() == (simple ? 10u : 11u) &&
+         pump_until([] { return gui_handover().queued() == 0; }) && guitest::wait_engine_idle();
+}
+
+// A menu bar built anew (the interface switched, to the simple one and
+// back) while the Sudoku Methods Library or the Puzzle File Explorer is
+// open keeps every item as it was: the items the window turned off stay off
+// (the viewer's saves, resaves, pattern saves and Delete Puzzle from File;
+// the explorer's saves and Delete Puzzle from File), and so does every item
+// that the state of the program set (Undo and Redo, the editor's items). A
+// key of an item turned off does nothing. Closed, the window gives the items
+// back on the bar in use.
+TEST(ExplorerPuzzlesLibrary, AMenuBarBuiltAnewWhileAWindowIsOpenKeepsItsItemsAsTheyWere) {
+  Started s(kSamples, 0);
+  ASSERT_TRUE(s.start());
+  const int saves[] = {ID_DELETE_PUZZLE, ID_SAVE_TO_SELECTED, ID_SAVE_BEFORE, ID_SAVE_AFTER, ID_SAVE_AS_NEW};
+  const int viewer_only[] = {ID_RESAVE, ID_RESAVE_NOTES, ID_RESAVE_URL, ID_SAVE_LOGIC_PATTERN, ID_SAVE_PATTERN_PLAIN};
+  struct Case {
+    const char* what;
+    int mode;  // of the window open: 0 none
+  } cases[] = {{"no window", 0}, {"the Puzzle File Explorer", 1}, {"the Sudoku Methods Library", 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.mode == 1) {
+      guitest::send_menu_command(ID_OPEN_EXPLORER);
+      ASSERT_TRUE(pump_until([] { return explorer_up() && g_explorer_mode == 1; }));
+    } else if (c.mode == 2) {
+      ASSERT_TRUE(open_library());
+      ASSERT_TRUE(load_reduced_from_library());
+    }
+    ASSERT_TRUE(guitest::wait_engine_idle());
+    const std::map<int, bool> before = item_states();
+    for (int id : saves) EXPECT_EQ(before.at(id), c.mode == 0) << id;
+    for (int id : viewer_only) EXPECT_EQ(before.at(id), c.mode != 2) << id;
+
+    ASSERT_TRUE(bar_built_anew(true));
+    for (int id : saves) EXPECT_FALSE(item_enabled(id) && c.mode != 0) << id << " in the simple interface";
+    for (int id : viewer_only) EXPECT_FALSE(item_enabled(id) && c.mode == 2) << id << " in the simple interface";
+    ASSERT_TRUE(bar_built_anew(false));
+    const std::map<int, bool> after = item_states();
+    EXPECT_TRUE(after == before) << differing(before, after);
+
+    if (c.mode == 2) {
+      // Ctrl-S and Ctrl-A over the viewer's puzzle: taken, nothing done, not
+      // even a refusal.
+      const std::map<std::string, std::string> files = files_under(s.home.file("library"));
+      const size_t refused = guitest::log_count(kViewerWritesNothing);
+      auto& boxes = guitest::message_boxes();
+      const size_t seen = boxes.seen.size();
+      for (const int key : {'S', 'A'}) {
+        boxes.answers = {wxID_NO, wxID_CANCEL};
+        ASSERT_TRUE(guitest::type_into(g_main_frame, key, wxMOD_CONTROL));
+        ASSERT_TRUE(guitest::wait_engine_idle());
+        boxes.answers.clear();
+      }
+      EXPECT_EQ(guitest::log_count(kViewerWritesNothing), refused);
+      EXPECT_EQ(boxes.seen.size(), seen);
+      EXPECT_TRUE(files_under(s.home.file("library")) == files) << "a library file was written";
+    }
+    if (c.mode != 0) {
+      // The switch left the main window in front: the user brings the window
+      // back.
+      g_explorer_window->Raise();
+      guitest::sync_input();
+      ASSERT_NO_FATAL_FAILURE(leave_library(g_restore_button));
+      ASSERT_TRUE(guitest::wait_engine_idle());
+      for (int id : saves) EXPECT_TRUE(item_enabled(id)) << id << " after the window closed";
+      for (int id : viewer_only) EXPECT_TRUE(item_enabled(id)) << id << " after the window closed";
+    }
   }
 }
 

@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <string>
 #include <thread>
@@ -43,6 +44,7 @@
 #include "platform/op_records.h"
 #include "gui/main/interrupted.h"
 #include "tests/gui/app_harness.h"
+#include "tests/support/going_run.h"
 
 namespace {
 
@@ -345,29 +347,16 @@ TEST(Startup, WhereTheHomeFolderGivesNoLockTheRunStartsAndItsLogSaysSo) {
   guitest::StderrCapture err;
   // The other run: a rewrite in progress, its scratch file noted.
   const std::string records = home.file(OPERATION_RECORDS_FOLDER), scratch = home.file("puzzle/.vorel-going.tmp");
-  int ready[2], go[2];
-  ASSERT_EQ(::pipe(ready), 0);
-  ASSERT_EQ(::pipe(go), 0);
-  const pid_t other_run = ::fork();
-  if (other_run == 0) {
-    ::close(ready[0]);
-    ::close(go[1]);
+  GoingRun other_run([&](const std::function<void()>& hold) {
     platform::set_operation_records(records);
     platform::OperationRecord record("rewrite", home.file("puzzle/voreln.sud"), std::string());
     std::FILE* f = std::fopen(scratch.c_str(), "w");
-    if (f == nullptr) ::_exit(2);
+    if (f == nullptr) return;
     std::fclose(f);
     platform::note_entry(platform::LeftEntry::scratch, scratch);
-    char c = 'y', none;
-    if (::write(ready[1], &c, 1) != 1) ::_exit(2);
-    (void)!::read(go[0], &none, 1);
-    ::_exit(0);
-  }
-  ::close(ready[1]);
-  ::close(go[0]);
-  char c = 0;
-  ASSERT_EQ(::read(ready[0], &c, 1), 1);
-  ::close(ready[0]);
+    hold();
+  });
+  ASSERT_TRUE(other_run.holding());
   const std::vector<std::string> going = names_in(records);
   ASSERT_EQ(going.size(), 1u);
 
@@ -381,8 +370,7 @@ TEST(Startup, WhereTheHomeFolderGivesNoLockTheRunStartsAndItsLogSaysSo) {
   EXPECT_EQ(count_of(guitest::log_contents(), "An earlier run ended"), 0) << guitest::log_contents();
   EXPECT_EQ(names_in(records), going);
   EXPECT_TRUE(std::filesystem::exists(scratch));
-  ::close(go[1]);
-  ASSERT_EQ(::waitpid(other_run, nullptr, 0), other_run);
+  ASSERT_TRUE(other_run.end());
   // The run holds nothing.
   platform::HomeLock other;
   EXPECT_EQ(other.take(home.path()), platform::HomeLock::State::kTaken);

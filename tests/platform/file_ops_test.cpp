@@ -18,6 +18,7 @@
 
 #include "platform/files.h"
 #include "platform/op_records.h"
+#include "tests/support/going_run.h"
 #include "tests/support/killed_run.h"
 #include "tests/support/ordinary_user.h"
 #include "tests/support/trash_sandbox.h"
@@ -1041,28 +1042,15 @@ TEST_F(FileOpsEnded, ARecordCutBeforeItsFirstLineGoesAndAnyOtherFileStays) {
 TEST_F(FileOpsEnded, ARecordOfARunThatStillGoesIsLeftToIt) {
   // A run that goes: a child that makes a scratch file within a record of
   // its own, and waits.
-  int ready[2], go[2];
-  ASSERT_EQ(::pipe(ready), 0);
-  ASSERT_EQ(::pipe(go), 0);
   const std::string records = p("records"), scratch = p("scratch.tmp");
-  const pid_t child = ::fork();
-  if (child == 0) {
-    ::close(ready[0]);
-    ::close(go[1]);
+  GoingRun child([&](const std::function<void()>& hold) {
     platform::set_operation_records(records);
     platform::OperationRecord record("rewrite", p("file.sud"), std::string());
     write(scratch, "a rewrite going on");
     platform::note_entry(platform::LeftEntry::scratch, scratch);
-    char c = 'y', none;
-    if (::write(ready[1], &c, 1) != 1) ::_exit(2);
-    (void)!::read(go[0], &none, 1);
-    ::_exit(0);
-  }
-  ::close(ready[1]);
-  ::close(go[0]);
-  char c = 0;
-  ASSERT_EQ(::read(ready[0], &c, 1), 1);
-  ::close(ready[0]);
+    hold();
+  });
+  ASSERT_TRUE(child.holding());
   ASSERT_EQ(names(records).size(), 1u);
   const std::string going = records + "/" + names(records)[0];
   for (const bool sole : {false, true}) {
@@ -1073,9 +1061,7 @@ TEST_F(FileOpsEnded, ARecordOfARunThatStillGoesIsLeftToIt) {
     EXPECT_EQ(read(scratch), "a rewrite going on");
   }
   // Ended: its record is read and its scratch file goes.
-  ::close(go[1]);
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(child.end());
   platform::set_sole_run(false);
   const std::vector<std::string> lines = platform::interrupted_operations(records);
   ASSERT_EQ(lines.size(), 1u);

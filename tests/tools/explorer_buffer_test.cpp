@@ -20,6 +20,7 @@
 #include "platform/file_ops.h"
 #include "platform/files.h"
 #include "platform/op_records.h"
+#include "tests/support/going_run.h"
 #include "tests/support/killed_run.h"
 #include "tests/support/ordinary_user.h"
 #include "tests/support/trash_sandbox.h"
@@ -262,26 +263,11 @@ TEST_F(ExplorerBufferCut, ACutEntryAnEndedRunLeftGoesBackToItsPlaceAtTheNextClos
   write(p("puzzle/a.sud"), "a new a");  // its place taken since
   // A run that goes on, with an entry cut.
   write(p("other/c.sud"), "puzzles of c");
-  int ready[2], go[2];
-  ASSERT_EQ(::pipe(ready), 0);
-  ASSERT_EQ(::pipe(go), 0);
-  const pid_t going = ::fork();
-  if (going == 0) {
-    ::close(ready[0]);
-    ::close(go[1]);
+  GoingRun going([&](const std::function<void()>& hold) {
     BufferedEntry e;
-    const char c = buffer_take(p("other/c.sud"), buffer_, true, e).ok() ? 'y' : 'n';
-    char none;
-    if (::write(ready[1], &c, 1) != 1) ::_exit(2);
-    (void)!::read(go[0], &none, 1);
-    ::_exit(0);
-  }
-  ::close(ready[1]);
-  ::close(go[0]);
-  char c = 0;
-  ASSERT_EQ(::read(ready[0], &c, 1), 1);
-  ::close(ready[0]);
-  ASSERT_EQ(c, 'y');
+    if (buffer_take(p("other/c.sud"), buffer_, true, e).ok()) hold();
+  });
+  ASSERT_TRUE(going.holding());
 
   EXPECT_EQ(buffer_leftover_lines(buffer_),
             (std::vector<std::string>{
@@ -311,9 +297,7 @@ TEST_F(ExplorerBufferCut, ACutEntryAnEndedRunLeftGoesBackToItsPlaceAtTheNextClos
   EXPECT_FALSE(fs::exists(p("other/c.sud")));
 
   // Once that run has ended, its entry goes back too.
-  ::close(go[1]);
-  int status = 0;
-  ASSERT_EQ(::waitpid(going, &status, 0), going);
+  ASSERT_TRUE(going.end());
   returned.clear();
   ASSERT_TRUE(buffer_empty(buffer_, BufferedEntry{}, &returned).ok());
   ASSERT_EQ(returned.size(), 1u);
@@ -353,26 +337,11 @@ TEST_F(ExplorerBufferCut, WithoutALockAnotherRunsFoldersAreLeftToIt) {
               if (!buffer_take(p("puzzle/a.sud"), buffer_, false, e).ok()) ::_exit(1);
             }),
             RunEnd::finished);
-  int ready[2], go[2];
-  ASSERT_EQ(::pipe(ready), 0);
-  ASSERT_EQ(::pipe(go), 0);
-  const pid_t going = ::fork();
-  if (going == 0) {
-    ::close(ready[0]);
-    ::close(go[1]);
+  GoingRun going([&](const std::function<void()>& hold) {
     BufferedEntry e;
-    const char c = buffer_take(p("puzzle/sub/b.sud"), buffer_, false, e).ok() ? 'y' : 'n';
-    char none;
-    if (::write(ready[1], &c, 1) != 1) ::_exit(2);
-    (void)!::read(go[0], &none, 1);
-    ::_exit(0);
-  }
-  ::close(ready[1]);
-  ::close(go[0]);
-  char c = 0;
-  ASSERT_EQ(::read(ready[0], &c, 1), 1);
-  ::close(ready[0]);
-  ASSERT_EQ(c, 'y');
+    if (buffer_take(p("puzzle/sub/b.sud"), buffer_, false, e).ok()) hold();
+  });
+  ASSERT_TRUE(going.holding());
   write(buffer_ + "/7/c.sud", "no note");
 
   platform::set_sole_run(false);
@@ -388,9 +357,7 @@ TEST_F(ExplorerBufferCut, WithoutALockAnotherRunsFoldersAreLeftToIt) {
   // Copies are no cut entries: no start names them.
   EXPECT_TRUE(buffer_leftover_lines(buffer_).empty());
 
-  ::close(go[1]);
-  int status = 0;
-  ASSERT_EQ(::waitpid(going, &status, 0), going);
+  ASSERT_TRUE(going.end());
   returned.clear();
   ASSERT_TRUE(buffer_empty(buffer_, BufferedEntry{}, &returned).ok());
   EXPECT_EQ(returned.size(), 2u);
