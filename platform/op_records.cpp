@@ -154,7 +154,9 @@ std::string read_small(const std::string& path) {
 
 // The start time of process pid (field 22 of its stat, after the name in
 // parentheses, which may hold blanks); "" when there is no such process or
-// it cannot be read (error then says why).
+// it cannot be read (error then says why). A process that has ended and
+// waits only for its parent to collect it (a zombie) is no process: error
+// is then ENOENT, as for a number no process has.
 std::string process_start(long pid, int& error) {
   const std::string path = "/proc/" + std::to_string(pid) + "/stat";
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -173,6 +175,10 @@ std::string process_start(long pid, int& error) {
   const std::vector<std::string> fields = words_of(text.substr(close + 1));
   // Field 3 (the state) is the first after the name; the start time is 22.
   if (fields.size() < 20) return {};
+  if (fields[0] == "Z" || fields[0] == "X") {
+    error = ENOENT;
+    return {};
+  }
   error = 0;
   return fields[19];
 }
@@ -747,6 +753,10 @@ bool sole_run() { return g_sole_run.load(); }
 bool run_has_ended(const std::string& words) {
   const RunWords them = parse_run(words);
   const RunWords me = parse_run(this_run_words());
+  // This run alone works from the home folder: no other run of it is going,
+  // whatever its process looks like now (a killed run that its parent has
+  // not collected yet still has its number and its start time).
+  if (g_sole_run.load()) return words_of(words) != words_of(this_run_words());
   if (them.ok && me.ok && them.host == me.host && them.boot != "-" && them.boot == me.boot) {
     if (them.pid == me.pid && them.start == me.start) return false;  // this run
     int error = 0;

@@ -44,11 +44,12 @@ bool sole_run();
 // This run in one line of words: its process id, its start time (in the
 // kernel's clock ticks since boot), the boot's id and the host's name.
 std::string this_run_words();
-// True when the run named by words (this_run_words of some run) has ended:
-// a run of this host and boot whose process no longer runs, a run of an
-// earlier boot of this host; and, where that cannot be told (another host,
-// no /proc, words of another form), when this run alone works from the home
-// folder. This run itself has not ended.
+// True when the run named by words (this_run_words of some run) has ended.
+// Where this run alone works from the home folder (it holds the lock), every
+// other run has. Otherwise: a run of this host and boot whose process no
+// longer runs or has ended uncollected (a zombie), a run of an earlier boot
+// of this host; where that cannot be told (another host, no /proc, words of
+// another form), it may be going. This run itself has not ended.
 bool run_has_ended(const std::string& words);
 
 // The record of one operation, written at its first noted step and removed

@@ -12,6 +12,7 @@
 #include <functional>
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -34,7 +35,12 @@ class FileOpsTest : public TrashSandboxTest {
  protected:
   void SetUp() override {
     TrashSandboxTest::SetUp();
+    platform::set_sole_run(true);
     trash_ = root_ + "/data/Trash";
+  }
+  void TearDown() override {
+    platform::set_sole_run(true);
+    TrashSandboxTest::TearDown();
   }
 
   // A nested folder with files of several sizes and a link.
@@ -1033,41 +1039,56 @@ TEST_F(FileOpsEnded, ARecordCutBeforeItsFirstLineGoesAndAnyOtherFileStays) {
   platform::set_sole_run(true);
 }
 
-// A record names the run that wrote it. A start removes and names only the
-// records of runs that have ended: one of a run that still goes (a second
-// run on a home folder that gives no lock) is left as it is, entries and
-// all; one whose run cannot be told to go or to have ended (another host)
-// is left too, unless this run alone works from the home folder (it holds
-// the lock); one of an earlier boot of this host has ended.
+// A record names the run that wrote it. Where no lock is had, a start
+// removes and names only the records of runs that have ended: one of a run
+// that still goes (a second run on a home folder that gives no lock) is left
+// as it is, entries and all, and so is one whose run cannot be told to go or
+// to have ended (another host); a killed run its parent has not collected
+// (a zombie) has ended, and so has a run of an earlier boot of this host. A
+// start that holds the lock knows that no other run of the home folder goes:
+// every other run's record is read.
 TEST_F(FileOpsEnded, ARecordOfARunThatStillGoesIsLeftToIt) {
   // A run that goes: a child that makes a scratch file within a record of
   // its own, and waits.
   const std::string records = p("records"), scratch = p("scratch.tmp");
-  GoingRun child([&](const std::function<void()>& hold) {
-    platform::set_operation_records(records);
-    platform::OperationRecord record("rewrite", p("file.sud"), std::string());
-    write(scratch, "a rewrite going on");
-    platform::note_entry(platform::LeftEntry::scratch, scratch);
-    hold();
-  });
-  ASSERT_TRUE(child.holding());
-  ASSERT_EQ(names(records).size(), 1u);
-  const std::string going = records + "/" + names(records)[0];
-  for (const bool sole : {false, true}) {
-    SCOPED_TRACE(sole ? "this run alone" : "no lock");
-    platform::set_sole_run(sole);
+  const auto going_run = [&] {
+    return std::make_unique<GoingRun>([&](const std::function<void()>& hold) {
+      platform::set_operation_records(records);
+      platform::OperationRecord record("rewrite", p("file.sud"), std::string());
+      write(scratch, "a rewrite going on");
+      platform::note_entry(platform::LeftEntry::scratch, scratch);
+      hold();
+    });
+  };
+  const auto read_as_ended = [&](const std::string& record) {
+    const std::vector<std::string> lines = platform::interrupted_operations(records);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find(scratch + " (an unfinished new "), std::string::npos) << lines[0];
+    EXPECT_FALSE(fs::exists(record));
+    EXPECT_FALSE(fs::exists(scratch));
+  };
+  for (const char* end : {"killed, not collected", "ended", "going, this run holding the lock"}) {
+    SCOPED_TRACE(end);
+    std::unique_ptr<GoingRun> child = going_run();
+    ASSERT_TRUE(child->holding());
+    ASSERT_EQ(names(records).size(), 1u);
+    const std::string going = records + "/" + names(records)[0];
+    platform::set_sole_run(false);
     EXPECT_TRUE(platform::interrupted_operations(records).empty());
     EXPECT_TRUE(fs::exists(going));
     EXPECT_EQ(read(scratch), "a rewrite going on");
+    if (end == std::string("killed, not collected")) {
+      ASSERT_TRUE(child->kill_uncollected());
+      read_as_ended(going);
+    } else if (end == std::string("ended")) {
+      ASSERT_TRUE(child->end());
+      read_as_ended(going);
+    } else {
+      platform::set_sole_run(true);
+      read_as_ended(going);
+    }
+    child.reset();
   }
-  // Ended: its record is read and its scratch file goes.
-  ASSERT_TRUE(child.end());
-  platform::set_sole_run(false);
-  const std::vector<std::string> lines = platform::interrupted_operations(records);
-  ASSERT_EQ(lines.size(), 1u);
-  EXPECT_NE(lines[0].find(scratch + " (an unfinished new "), std::string::npos) << lines[0];
-  EXPECT_FALSE(fs::exists(going));
-  EXPECT_FALSE(fs::exists(scratch));
 
   // Records of runs named by hand: (this host's words) with another
   // process id, boot or host.

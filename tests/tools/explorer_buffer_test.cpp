@@ -34,10 +34,15 @@ class ExplorerBufferTest : public TrashSandboxTest {
  protected:
   void SetUp() override {
     TrashSandboxTest::SetUp();
+    platform::set_sole_run(true);
     buffer_ = root_ + "/_temp";
     fs::create_directories(buffer_);
     write(p("puzzle/a.sud"), "puzzles of a");
     write(p("puzzle/sub/b.sud"), "puzzles of b");
+  }
+  void TearDown() override {
+    platform::set_sole_run(true);
+    TrashSandboxTest::TearDown();
   }
   size_t count(const std::string& dir) const {
     size_t n = 0;
@@ -247,10 +252,11 @@ TEST_F(ExplorerBufferCut, WhatAnEarlierRunLeftGoesToTheTrashNotAway) {
 // A cut entry that a run left waiting in the buffer when it ended (a crash,
 // a kill): the next start names it with its place; the next closing puts it
 // back there, or, where its place is taken, into the trash as the entry of
-// that place (a restore puts it back there, not into the buffer). A cut entry
-// of a run that is still going is left to it. An empty entry that a move into
-// the buffer ended with while the entry stayed at its place is said to be
-// that.
+// that place (a restore puts it back there, not into the buffer). Where no
+// lock is had, a cut entry of a run that is still going is left to it; a
+// start that holds the lock knows no other run goes and puts it back. An
+// empty entry that a move into the buffer ended with while the entry stayed
+// at its place is said to be that.
 TEST_F(ExplorerBufferCut, ACutEntryAnEndedRunLeftGoesBackToItsPlaceAtTheNextClosing) {
   const auto cut_in_child = [this](const std::string& entry) {
     return run_ended_before_call(-1, [&] {
@@ -261,7 +267,8 @@ TEST_F(ExplorerBufferCut, ACutEntryAnEndedRunLeftGoesBackToItsPlaceAtTheNextClos
   ASSERT_EQ(cut_in_child(p("puzzle/sub")), RunEnd::finished);
   ASSERT_EQ(cut_in_child(p("puzzle/a.sud")), RunEnd::finished);
   write(p("puzzle/a.sud"), "a new a");  // its place taken since
-  // A run that goes on, with an entry cut.
+  // A run that goes on beside this one (no lock), with an entry cut.
+  platform::set_sole_run(false);
   write(p("other/c.sud"), "puzzles of c");
   GoingRun going([&](const std::function<void()>& hold) {
     BufferedEntry e;
@@ -296,13 +303,19 @@ TEST_F(ExplorerBufferCut, ACutEntryAnEndedRunLeftGoesBackToItsPlaceAtTheNextClos
   EXPECT_EQ(read(buffer_ + "/3/c.sud"), "puzzles of c");
   EXPECT_FALSE(fs::exists(p("other/c.sud")));
 
-  // Once that run has ended, its entry goes back too.
-  ASSERT_TRUE(going.end());
+  // Where this run holds the lock, no other run goes, whatever its process
+  // looks like (a killed run not yet collected): its entry goes back too.
+  platform::set_sole_run(true);
+  EXPECT_EQ(buffer_leftover_lines(buffer_),
+            (std::vector<std::string>{"A cut entry that an earlier run left waiting in the explorer's buffer: " +
+                                      buffer_ + "/3/c.sud, cut from " + p("other/c.sud") +
+                                      "; the next closing of the explorer puts it back there\n"}));
   returned.clear();
   ASSERT_TRUE(buffer_empty(buffer_, BufferedEntry{}, &returned).ok());
   ASSERT_EQ(returned.size(), 1u);
   EXPECT_EQ(read(p("other/c.sud")), "puzzles of c");
   EXPECT_EQ(count(buffer_), 0u);
+  ASSERT_TRUE(going.end());
 
   // A move into the buffer ended where rename takes no flags and no hard
   // link is made: an empty entry took the name in the buffer, the entry
