@@ -45,6 +45,7 @@ std::string records_dir() {
 struct Active {
   std::string what, source, target;
   std::string source_id, target_id;  // as the operation began
+  std::string source_seen;            // the source's size and time then
   std::string path;  // the record's file, once written
   int fd = -1;
   bool failed = false;  // no record could be written: the operation goes on without
@@ -117,6 +118,16 @@ Ident ident_of(const struct stat& st) {
 Ident lstat_ident(const std::string& path) {
   struct stat st;
   return ::lstat(path.c_str(), &st) == 0 ? ident_of(st) : Ident{};
+}
+
+// A file's size and modification time, in words ("" for no file): what
+// tells a file written in place since from the one noted.
+std::string seen_word(const std::string& path) {
+  struct stat st;
+  if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::string();
+  return std::to_string(static_cast<long long>(st.st_size)) + " " +
+         std::to_string(static_cast<long long>(st.st_mtim.tv_sec)) + " " +
+         std::to_string(static_cast<long long>(st.st_mtim.tv_nsec));
 }
 
 std::string ident_word(const Ident& id) {
@@ -234,6 +245,7 @@ bool open_record(Active& a) {
   head += "what " + a.what + "\n";
   // The identities of the source and the target as the operation found them.
   if (!a.source.empty()) head += "source " + encode(a.source) + " " + a.source_id + "\n";
+  if (!a.source_seen.empty()) head += "seen " + a.source_seen + "\n";
   if (!a.target.empty()) head += "target " + encode(a.target) + " " + a.target_id + "\n";
   if (!put(a.fd, head)) {
     ::close(a.fd);
@@ -262,6 +274,7 @@ struct Record {
   bool v2 = false;
   std::string run, what;
   Line source, target;
+  std::string source_seen;  // the source's size and time as it began ("" unknown)
   std::vector<Line> entries;  // in the order noted
   std::set<std::string> whole;
   bool only = false;
@@ -297,6 +310,10 @@ bool parse(const std::string& text, Record& r) {
     }
     if (key == "what") {
       r.what = rest;
+      continue;
+    }
+    if (key == "seen") {
+      if (!cut_short) r.source_seen = rest;
       continue;
     }
     // A record of the first form: the rest of the line is the path.
@@ -610,7 +627,8 @@ class Reading {
         remove(p, "a scratch file it was writing");
       } else if (whole && r_.only) {
         name(p, "the new " + r_.source.path + ", written whole but not put in its place; it holds what the "
-                "command saved, found nowhere else, and " + rewritten_file_now(),
+                "command saved, found nowhere else (to open it in the Puzzle File Explorer, rename it to a "
+                "name ending in .sud), and " + rewritten_file_now(),
              true);
       } else {
         remove(p, std::string(whole ? "a new " : "an unfinished new ") + r_.source.path +
@@ -620,14 +638,19 @@ class Reading {
   }
 
   // What stands at a rewrite's file now, against what stood there as the
-  // rewrite began (a file made or replaced since: a later command's, or the
-  // next start's copy of the template).
+  // rewrite began (a file made, replaced or written since: a later
+  // command's, another program's, or the next start's copy of the
+  // template). Only a file that is still the one noted, of the size and
+  // time noted, holds what it held before.
   std::string rewritten_file_now() const {
     const std::string& x = r_.source.path;
     const Now now = look(x);
     if (!now.stands) return "no file stands at " + x;
     if (r_.v2 && !(now.id == r_.source.id))
       return x + (r_.source.id.known ? " has been replaced since" : " was made since");
+    // (A record of an earlier version noted no size or time.)
+    if (r_.v2 && r_.source_seen.empty()) return x + " stands, as it is now";
+    if (r_.v2 && seen_word(x) != r_.source_seen) return x + " has been written since";
     return x + " holds what it held before";
   }
 
@@ -777,6 +800,7 @@ OperationRecord::OperationRecord(const char* what, const std::string& source, co
   a->source = source;
   a->target = target;
   if (!source.empty()) a->source_id = ident_word(lstat_ident(source));
+  if (!source.empty()) a->source_seen = seen_word(source);
   if (!target.empty()) a->target_id = ident_word(lstat_ident(target));
   t_active = a;
 }
