@@ -376,6 +376,39 @@ TEST(Startup, WhereTheHomeFolderGivesNoLockTheRunStartsAndItsLogSaysSo) {
   EXPECT_EQ(other.take(home.path()), platform::HomeLock::State::kTaken);
 }
 
+// A start that holds the lock knows no other run of its home folder goes,
+// whatever the process of the run that wrote a record looks like (a killed
+// run its parent has not collected still has its number and start time):
+// the record is an ended run's, its scratch file goes and the log says so.
+TEST(Startup, WithTheLockEveryOtherRunsRecordIsAnEndedRuns) {
+  HomeCopy home;
+  guitest::StderrCapture err;
+  const std::string records = home.file(OPERATION_RECORDS_FOLDER), scratch = home.file("puzzle/.vorel-going.tmp");
+  GoingRun other_run([&](const std::function<void()>& hold) {
+    platform::set_operation_records(records);
+    platform::OperationRecord record("rewrite", home.file("puzzle/voreln.sud"), std::string());
+    std::FILE* f = std::fopen(scratch.c_str(), "w");
+    if (f == nullptr) return;
+    std::fclose(f);
+    platform::note_entry(platform::LeftEntry::scratch, scratch);
+    hold();
+  });
+  ASSERT_TRUE(other_run.holding());
+  ASSERT_EQ(names_in(records).size(), 1u);
+
+  AppRun app(home.path());
+  ASSERT_TRUE(app.start());
+  ASSERT_TRUE(guitest::wait_for_startup());
+  const std::string log = guitest::log_contents();
+  EXPECT_NE(log.find("An earlier run ended during a rewrite of " + home.file("puzzle/voreln.sud") +
+                     ". Removed, as the program's own and holding nothing that is not elsewhere: " + scratch),
+            std::string::npos)
+      << log;
+  EXPECT_FALSE(std::filesystem::exists(scratch));
+  EXPECT_TRUE(names_in(records).empty());
+  ASSERT_TRUE(other_run.end());
+}
+
 // A link (or anything else the program never puts there) at the lock file's
 // name: moved aside and kept, the log says so, and the run holds the lock.
 // So is a link at the name of the records folder: no record is read or
