@@ -209,12 +209,20 @@ int create_unique_file(const std::string& dir, const char* prefix, const char* s
   return -1;
 }
 
+namespace {
+std::atomic<void (*)(const std::string&)> g_before_replace{nullptr};
+}  // namespace
+
+void set_before_replace_hook(void (*hook)(const std::string& target)) { g_before_replace = hook; }
+
 std::string error_text(int error) {
+  if (error == CHANGED_SINCE_READ) return "changed since it was read";
   char buf[256];
   return ::strerror_r(error, buf, sizeof buf);
 }
 
 std::string write_failure_text(const std::string& path, int error) {
+  if (error == CHANGED_SINCE_READ) return path + " changed since it was read: nothing written\n";
   return "Can't write " + path + ": " + error_text(error != 0 ? error : EIO) + "\n";
 }
 
@@ -265,7 +273,30 @@ bool ReplacementFile::begin(const std::string& target, bool follow_links) {
     errno = EACCES;
     return fail();
   }
+  struct stat st;
+  seen_ = ::lstat(target_.c_str(), &st) == 0 ? seen_of(st) : Seen{};
   return true;
+}
+
+ReplacementFile::Seen ReplacementFile::seen_of(const struct stat& st) {
+  Seen s;
+  s.stands = true;
+  s.dev = st.st_dev;
+  s.ino = st.st_ino;
+  s.size = st.st_size;
+  s.mtime = st.st_mtim;
+  return s;
+}
+
+bool ReplacementFile::same(const Seen& a, const Seen& b) {
+  if (a.stands != b.stands) return false;
+  return !a.stands || (a.dev == b.dev && a.ino == b.ino && a.size == b.size && a.mtime.tv_sec == b.mtime.tv_sec &&
+                       a.mtime.tv_nsec == b.mtime.tv_nsec);
+}
+
+void ReplacementFile::read_from(int fd) {
+  struct stat st;
+  if (fd_ >= 0 && ::fstat(fd, &st) == 0) seen_ = seen_of(st);
 }
 
 bool ReplacementFile::open(const std::string& target, const char* temp_name) {
@@ -362,6 +393,17 @@ bool ReplacementFile::commit() {
   // A scratch file that holds an only copy is kept by the next start only
   // when the record says it is whole: without the note there is no rename.
   if (ok && !note_whole(temp_) && only_) ok = fail();
+  if (ok) {
+    // Another program's change since the rewrite began is not undone.
+    if (auto* hook = g_before_replace.load()) hook(target_);
+    struct stat now;
+    const Seen at_name = ::lstat(target_.c_str(), &now) == 0 ? seen_of(now) : Seen{};
+    if (!same(at_name, seen_)) {
+      failed_ = true;
+      if (error_ == 0) error_ = CHANGED_SINCE_READ;
+      ok = false;
+    }
+  }
   if (ok && plain_rename(temp_, target_) != 0) ok = fail();
   if (!ok) plain_unlink(temp_);
   record_.reset();

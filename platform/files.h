@@ -12,6 +12,7 @@
 // with kWrites, file_calls.h).
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstddef>
@@ -80,10 +81,22 @@ void inject_scratch_tails(std::vector<std::string> tails);
 // scratch files take such names, so that removing them can never remove a
 // file of the user's.
 int create_unique_file(const std::string& dir, const char* prefix, const char* suffix, std::string& path);
-// The system's text for an errno value ("File name too long").
+// The reason a replacement was not put in place: the file at its name is no
+// longer the one that stood there when the rewrite began (ReplacementFile),
+// so what was written from it would undo another program's change. No errno
+// value; error_text and write_failure_text say it.
+inline constexpr int CHANGED_SINCE_READ = -2;
+// Test hook: runs in every replacement's commit just before it looks at the
+// name it is to take (as another program's change at that moment would);
+// nullptr for none.
+void set_before_replace_hook(void (*hook)(const std::string& target));
+// The system's text for an errno value ("File name too long"); for
+// CHANGED_SINCE_READ, "changed since it was read".
 std::string error_text(int error);
 // The line that says a write of path failed, with the system's reason
-// (EIO for an error of 0): "Can't write PATH: No space left on device\n".
+// (EIO for an error of 0): "Can't write PATH: No space left on device\n";
+// for CHANGED_SINCE_READ, "PATH changed since it was read: nothing
+// written\n".
 std::string write_failure_text(const std::string& path, int error);
 
 // The path that a write to path reaches: a symbolic link is followed to the
@@ -138,10 +151,18 @@ class ReplacementFile {
   // Checked writes; after the first failure every later write fails too.
   bool write(const void* data, size_t size);
   bool pwrite(const void* data, size_t size, off_t offset);
+  // The file the caller reads the target's bytes from, open as fd: the
+  // entry that commit expects at the name (instead of the one that stood
+  // there at open). Called after open.
+  void read_from(int fd);
   // Flushes and closes the temporary file and renames it over the target.
   // A target that exists keeps its permission bits; a new one gets
-  // NEW_FILE_MODE less the umask. False, with the target untouched and the
-  // temporary file removed, when any write or this step failed.
+  // NEW_FILE_MODE less the umask. Just before the rename, the name must
+  // still hold the file that stood there at open (or read_from's): the same
+  // entry (device and inode), size and modification time, or still nothing
+  // where nothing stood; else error() is CHANGED_SINCE_READ. False, with the
+  // target untouched and the temporary file removed, when any write or this
+  // step failed.
   bool commit();
   // Closes and removes the temporary file; the target is left as it was.
   void abandon();
@@ -164,6 +185,18 @@ class ReplacementFile {
   // After the temporary file's creation: noted in the record when it was
   // made; else the failure kept and the record gone.
   bool temp_made();
+  // What stood at target_ at open (or read_from): whether anything did,
+  // and its device, inode, size and modification time.
+  struct Seen {
+    bool stands = false;
+    dev_t dev = 0;
+    ino_t ino = 0;
+    off_t size = 0;
+    timespec mtime{};
+  };
+  static Seen seen_of(const struct stat& st);
+  static bool same(const Seen& a, const Seen& b);
+  Seen seen_;
   int fd_ = -1;
   bool only_ = false;  // holds_only_copy
   bool failed_ = false;

@@ -7,6 +7,9 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
+#include <functional>
+#include <thread>
 
 #include "platform/file_ops.h"
 #include "platform/files.h"
@@ -51,14 +54,57 @@ const char* kind_of(mode_t mode) {
 
 bool same_entry(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
-// True when another holder has the lock of the file at path.
-bool locked_by_another(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | kOpenFlags);
-  if (fd < 0) return false;
-  const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
-  ::close(fd);
-  return held;
-}
+// How long a start waits for another start that deals with the lock file's
+// name: that takes a few file calls, so only a start stopped in its middle
+// (a debugger, SIGSTOP) keeps the folder locked this long.
+constexpr auto kFolderWait = std::chrono::seconds(5);
+
+// The home folder's own lock, held while a start moves what stands at the
+// lock file's name aside and makes the lock file in its place; let go when
+// the object goes (or by the kernel, when the process dies holding it).
+class FolderLock {
+ public:
+  enum class Result { kHeld, kBusy, kNone };
+  ~FolderLock() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  // kHeld once held; kBusy when another start keeps it past the wait; kNone
+  // (error() says why) when the folder gives no lock or cannot be opened.
+  Result take(const std::string& dir, int injected, const std::function<void()>& busy) {
+    if (fd_ >= 0) return Result::kHeld;
+    do fd_ = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    while (fd_ < 0 && errno == EINTR);
+    if (fd_ < 0) return none(errno);
+    if (injected != 0) return none(injected);
+    const auto until = std::chrono::steady_clock::now() + kFolderWait;
+    bool told = false;
+    for (;;) {
+      if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) return Result::kHeld;
+      if (errno == EINTR) continue;
+      if (errno != EWOULDBLOCK) return none(errno);
+      if (!told && busy) busy();
+      told = true;
+      if (std::chrono::steady_clock::now() >= until) {
+        ::close(fd_);
+        fd_ = -1;
+        return Result::kBusy;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  }
+  bool held() const { return fd_ >= 0; }
+  int error() const { return error_; }
+
+ private:
+  Result none(int error) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    error_ = error;
+    return Result::kNone;
+  }
+  int fd_ = -1;
+  int error_ = 0;
+};
 }  // namespace
 
 void HomeLock::inject_lock_failure(int error) { g_injected_lock_failure = error; }
@@ -68,12 +114,28 @@ HomeLock::State HomeLock::take(const std::string& dir) {
   path_ = dir + "/" + HOME_LOCK_FILE_NAME;
   kept_.clear();
   kept_kind_ = "";
-  // A few turns: each one that finds the name changed by another start
-  // meanwhile looks again.
+  const int injected = g_injected_lock_failure.exchange(0);
+  // Taken only where an entry has to be moved aside, and held to the end of
+  // this take.
+  FolderLock folder;
+  // A few turns: each one that finds the name changed meanwhile looks again.
   for (int turn = 0; turn < 20; turn++) {
     struct stat seen;
     if (::lstat(path_.c_str(), &seen) == 0 && !S_ISREG(seen.st_mode)) {
-      // Not the program's: moved aside and kept, never followed or removed.
+      // Not the program's: moved aside and kept, never followed or removed;
+      // only under the folder's lock, and after a look under it.
+      if (!folder.held()) {
+        switch (folder.take(dir, injected, [this] { step(Step::kFolderBusy); })) {
+          case FolderLock::Result::kHeld:
+            continue;
+          case FolderLock::Result::kBusy:
+            return state_ = State::kHeld;
+          case FolderLock::Result::kNone:
+            error_ = folder.error();
+            return state_ = State::kUnavailable;
+        }
+      }
+      step(Step::kStrayLooked);
       std::string kept;
       const FileOpResult r = move_aside_kept(path_, kept);
       if (r.error == ENOENT) continue;  // gone meanwhile
@@ -81,17 +143,9 @@ HomeLock::State HomeLock::take(const std::string& dir) {
         error_ = r.error;
         return state_ = State::kUnavailable;
       }
-      struct stat moved;
-      if (::lstat(kept.c_str(), &moved) != 0 || same_entry(moved, seen) || !S_ISREG(moved.st_mode)) {
-        kept_ = kept;
-        kept_kind_ = kind_of(seen.st_mode);
-        continue;
-      }
-      // Another start made its lock file between the look and the move, and
-      // that went aside instead: it goes back to its name. Where a third
-      // start has made one there since, a run holding the one moved aside
-      // is going: this start stops.
-      if (!rename_entry(kept, path_).ok() && locked_by_another(kept)) return state_ = State::kHeld;
+      kept_ = kept;
+      kept_kind_ = kind_of(seen.st_mode);
+      step(Step::kStrayMoved);
       continue;
     }
     fd_ = open_lock_file(path_);
@@ -102,7 +156,6 @@ HomeLock::State HomeLock::take(const std::string& dir) {
       return state_ = State::kUnavailable;
     }
     int rc;
-    const int injected = g_injected_lock_failure.exchange(0);
     if (injected != 0) {
       rc = -1;
       errno = injected;

@@ -4,9 +4,19 @@
 // file open to its end. The kernel lets go of the lock when the process
 // ends, however it ends, so a run that was killed stops no later start; the
 // file's existence alone means nothing.
+//
+// A start moves an entry aside only while it holds a second lock, on the
+// home folder itself, which it takes when it finds something other than a
+// plain file at the lock file's name and lets go as soon as the name holds
+// its locked file: it looks at the name again under that lock, so what it
+// moves is what it saw, never a lock file another start has made meanwhile.
+// Every other step (making the lock file where the name is free, locking a
+// plain file there) is safe without it: a start never moves a plain file.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <utility>
 
 namespace platform {
 
@@ -37,10 +47,15 @@ class HomeLock {
   // Tries, without waiting for a holder, to take the lock of folder dir.
   // The lock file is made when it is missing; an entry of another kind at its
   // name is moved aside first (kept() names where), never followed, written
-  // or removed; nothing else is written. The lock is taken only on the file
-  // that stands at the name (a lock file moved away meanwhile is let go and
-  // the name tried again), and the descriptor is not handed to programs this
-  // process starts.
+  // or removed, and only under the folder's own lock: another start that
+  // deals with the name meanwhile waits for it (kHeld when it is not let go
+  // within a few seconds: a start stopped in its middle). Where the folder
+  // gives no lock (or cannot be opened), nothing is moved and such an entry
+  // leaves the run without a lock (kUnavailable, with the folder's error).
+  // Nothing else is written. The lock is taken only on the file that stands
+  // at the name (a lock file moved away meanwhile is let go and the name
+  // tried again), and no descriptor is handed to programs this process
+  // starts.
   State take(const std::string& dir);
   // Lets go of the lock (nothing when this object holds none).
   void release();
@@ -56,17 +71,32 @@ class HomeLock {
   const std::string& kept() const { return kept_; }
   const char* kept_kind() const { return kept_kind_; }
 
-  // Test hook: the lock call of the next take fails with this errno (0 for
-  // none), as on a file system that gives no locks.
+  // Test hook: the lock calls of the next take (the folder's and the
+  // file's) fail with this errno (0 for none), as on a file system that
+  // gives no locks.
   static void inject_lock_failure(int error);
 
+  // Test hook: called at these steps of this object's takes, so that a test
+  // can put another start between them.
+  enum class Step {
+    kStrayLooked,  // an entry of another kind seen at the name, the folder locked
+    kStrayMoved,   // that entry moved aside, the name not yet looked at again
+    kFolderBusy,   // the folder's lock found held by another start (once per take)
+  };
+  void set_step_hook(std::function<void(Step)> hook) { step_hook_ = std::move(hook); }
+
  private:
+  void step(Step s) const {
+    if (step_hook_) step_hook_(s);
+  }
+
   int fd_ = -1;
   State state_ = State::kNone;
   int error_ = 0;
   std::string path_;
   std::string kept_;
   const char* kept_kind_ = "";
+  std::function<void(Step)> step_hook_;
 };
 
 }  // namespace platform

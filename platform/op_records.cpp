@@ -45,6 +45,7 @@ std::string records_dir() {
 struct Active {
   std::string what, source, target;
   std::string source_id, target_id;  // as the operation began
+  std::string source_seen;            // the source's size and time then
   std::string path;  // the record's file, once written
   int fd = -1;
   bool unkept = false;  // no records folder is set: no record is kept, and no note fails
@@ -121,6 +122,16 @@ Ident lstat_ident(const std::string& path) {
   return ::lstat(path.c_str(), &st) == 0 ? ident_of(st) : Ident{};
 }
 
+// A file's size and modification time, in words ("" for no file): what
+// tells a file written in place since from the one noted.
+std::string seen_word(const std::string& path) {
+  struct stat st;
+  if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::string();
+  return std::to_string(static_cast<long long>(st.st_size)) + " " +
+         std::to_string(static_cast<long long>(st.st_mtim.tv_sec)) + " " +
+         std::to_string(static_cast<long long>(st.st_mtim.tv_nsec));
+}
+
 std::string ident_word(const Ident& id) {
   return id.known ? std::to_string(id.dev) + ":" + std::to_string(id.ino) : std::string("-");
 }
@@ -156,7 +167,9 @@ std::string read_small(const std::string& path) {
 
 // The start time of process pid (field 22 of its stat, after the name in
 // parentheses, which may hold blanks); "" when there is no such process or
-// it cannot be read (error then says why).
+// it cannot be read (error then says why). A process that has ended and
+// waits only for its parent to collect it (a zombie) is no process: error
+// is then ENOENT, as for a number no process has.
 std::string process_start(long pid, int& error) {
   const std::string path = "/proc/" + std::to_string(pid) + "/stat";
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -175,6 +188,10 @@ std::string process_start(long pid, int& error) {
   const std::vector<std::string> fields = words_of(text.substr(close + 1));
   // Field 3 (the state) is the first after the name; the start time is 22.
   if (fields.size() < 20) return {};
+  if (fields[0] == "Z" || fields[0] == "X") {
+    error = ENOENT;
+    return {};
+  }
   error = 0;
   return fields[19];
 }
@@ -244,6 +261,7 @@ bool open_record(Active& a) {
   head += "what " + a.what + "\n";
   // The identities of the source and the target as the operation found them.
   if (!a.source.empty()) head += "source " + encode(a.source) + " " + a.source_id + "\n";
+  if (!a.source_seen.empty()) head += "seen " + a.source_seen + "\n";
   if (!a.target.empty()) head += "target " + encode(a.target) + " " + a.target_id + "\n";
   if (!put(a.fd, head)) {
     record_failed(a);
@@ -282,6 +300,7 @@ struct Record {
   bool v2 = false;
   std::string run, what;
   Line source, target;
+  std::string source_seen;  // the source's size and time as it began ("" unknown)
   std::vector<Line> entries;  // in the order noted
   std::set<std::string> whole;
   bool only = false;
@@ -317,6 +336,10 @@ bool parse(const std::string& text, Record& r) {
     }
     if (key == "what") {
       r.what = rest;
+      continue;
+    }
+    if (key == "seen") {
+      if (!cut_short) r.source_seen = rest;
       continue;
     }
     // A record of the first form: the rest of the line is the path.
@@ -631,14 +654,31 @@ class Reading {
         remove(p, "a scratch file it was writing");
       } else if (whole && r_.only) {
         name(p, "the new " + r_.source.path + ", written whole but not put in its place; it holds what the "
-                "command saved, found nowhere else, and " + r_.source.path + " holds what it held before",
+                "command saved, found nowhere else (to open it in the Puzzle File Explorer, rename it to a "
+                "name ending in .sud), and " + rewritten_file_now(),
              true);
       } else {
-        const std::string& x = r_.source.path;
-        remove(p, std::string(whole ? "a new " : "an unfinished new ") + x + ", not put in its place: " +
-                      (look(x).stands ? x + " holds what it held before" : "no file stands at " + x));
+        remove(p, std::string(whole ? "a new " : "an unfinished new ") + r_.source.path +
+                      ", not put in its place: " + rewritten_file_now());
       }
     }
+  }
+
+  // What stands at a rewrite's file now, against what stood there as the
+  // rewrite began (a file made, replaced or written since: a later
+  // command's, another program's, or the next start's copy of the
+  // template). Only a file that is still the one noted, of the size and
+  // time noted, holds what it held before.
+  std::string rewritten_file_now() const {
+    const std::string& x = r_.source.path;
+    const Now now = look(x);
+    if (!now.stands) return "no file stands at " + x;
+    if (r_.v2 && !(now.id == r_.source.id))
+      return x + (r_.source.id.known ? " has been replaced since" : " was made since");
+    // (A record of an earlier version noted no size or time.)
+    if (r_.v2 && r_.source_seen.empty()) return x + " stands, as it is now";
+    if (r_.v2 && seen_word(x) != r_.source_seen) return x + " has been written since";
+    return x + " holds what it held before";
   }
 
   bool is_noted_scratch(const Ident& id) const {
@@ -758,9 +798,15 @@ std::string this_run_words() {
   return std::to_string(::getpid()) + " " + start + " " + encode(boot) + " " + encode(host[0] != 0 ? host : "-");
 }
 
+bool sole_run() { return g_sole_run.load(); }
+
 bool run_has_ended(const std::string& words) {
   const RunWords them = parse_run(words);
   const RunWords me = parse_run(this_run_words());
+  // This run alone works from the home folder: no other run of it is going,
+  // whatever its process looks like now (a killed run that its parent has
+  // not collected yet still has its number and its start time).
+  if (g_sole_run.load()) return words_of(words) != words_of(this_run_words());
   if (them.ok && me.ok && them.host == me.host && them.boot != "-" && them.boot == me.boot) {
     if (them.pid == me.pid && them.start == me.start) return false;  // this run
     int error = 0;
@@ -781,6 +827,7 @@ OperationRecord::OperationRecord(const char* what, const std::string& source, co
   a->source = source;
   a->target = target;
   if (!source.empty()) a->source_id = ident_word(lstat_ident(source));
+  if (!source.empty()) a->source_seen = seen_word(source);
   if (!target.empty()) a->target_id = ident_word(lstat_ident(target));
   t_active = a;
 }
@@ -909,9 +956,12 @@ std::vector<std::string> interrupted_operations(const std::string& dir) {
       const std::string line = reading.run();
       if (!line.empty()) lines.push_back(line);
       if (!reading.keep_record()) plain_unlink(path);
-    } else if (whole && (std::string_view(kFirstLine).starts_with(text) ||
-                         std::string_view(kFirstLineV1).starts_with(text))) {
-      plain_unlink(path);  // ended before its first line was out: no step of it had run
+    } else if (whole && g_sole_run.load() &&
+               (std::string_view(kFirstLine).starts_with(text) || std::string_view(kFirstLineV1).starts_with(text))) {
+      // Ended before its first line was out: no step of it had run. (Where
+      // another run may be going, it may be that run's record being begun:
+      // left to it.)
+      plain_unlink(path);
     }
     // Anything else is no record of ours: left as it is.
   }

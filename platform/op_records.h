@@ -40,14 +40,16 @@ void set_operation_records(const std::string& dir);
 // lock): then a record whose run cannot be told to be going or ended is one
 // of an ended run. True until set otherwise.
 void set_sole_run(bool sole);
+bool sole_run();
 // This run in one line of words: its process id, its start time (in the
 // kernel's clock ticks since boot), the boot's id and the host's name.
 std::string this_run_words();
-// True when the run named by words (this_run_words of some run) has ended:
-// a run of this host and boot whose process no longer runs, a run of an
-// earlier boot of this host; and, where that cannot be told (another host,
-// no /proc, words of another form), when this run alone works from the home
-// folder. This run itself has not ended.
+// True when the run named by words (this_run_words of some run) has ended.
+// Where this run alone works from the home folder (it holds the lock), every
+// other run has. Otherwise: a run of this host and boot whose process no
+// longer runs or has ended uncollected (a zombie), a run of an earlier boot
+// of this host; where that cannot be told (another host, no /proc, words of
+// another form), it may be going. This run itself has not ended.
 bool run_has_ended(const std::string& words);
 
 // The record of one operation, written at its first noted step and removed
@@ -141,7 +143,9 @@ std::string record_path(const std::string& word);
 // The records that ended runs left in dir: for each, one line (with its line
 // end) saying what the next start did with each entry (see above), or
 // nothing for a rewrite of which nothing stands. Records of runs that may
-// still be going are left as they are.
+// still be going are left as they are, and so, unless this run alone works
+// from the home folder, is a record cut short before its run was written
+// (it may be another run's, being begun).
 std::vector<std::string> interrupted_operations(const std::string& dir);
 
 }  // namespace platform

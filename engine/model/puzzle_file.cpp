@@ -636,7 +636,15 @@ int make_default_pfile(const char* folder) {
     const ssize_t n = platform::read_full(tmpl.get(), buf, sizeof buf);
     if (n < 0) return 0;
     if (n > 0 && !out.write(buf, static_cast<size_t>(n))) return 0;
-    if (n < TEMPLATE_CHUNK) return out.commit() ? 1 : 0;
+    if (n < TEMPLATE_CHUNK) {
+      if (out.commit()) return 1;
+      // Made meanwhile by another start (where no lock is had): that one
+      // stands.
+      return out.error() == platform::CHANGED_SINCE_READ &&
+                     platform::path_exists(platform::join_path(folder, DEFAULT_PFILE_NAME))
+                 ? 1
+                 : 0;
+    }
   }
   // The template filled every chunk: too large to be a template.
   return 0;
@@ -879,6 +887,8 @@ bool begin_pfile_rewrite(const std::string& path, const PfileRewriteTexts& texts
     log_write_failure(path, r.out.error());
     return false;
   }
+  // The file read is the one the replacement may take the place of.
+  r.out.read_from(r.src.get());
   r.count = count_records(r.src.get(), r.header);
   return true;
 }

@@ -202,6 +202,10 @@ bool MyApp::OnInit() {
   // log says so below). Where the file system gives no lock the run goes on,
   // and its log says so below.
   if (g_home_lock.take(home) == platform::HomeLock::State::kHeld) fail_startup(STARTUP_ALREADY_RUNNING);
+  // From here on every file operation of more than one step keeps its
+  // record, the start's own too (what an earlier run left is read below,
+  // once the log shows it).
+  keep_operation_records(home, g_home_lock.state() == platform::HomeLock::State::kTaken);
 
   // The engine's hooks go in before its first call, load_defs.
   install_engine_hooks();
@@ -303,8 +307,9 @@ bool MyApp::OnInit() {
   g_modifiers = modifier_keys_held();
 
   // What an earlier run that ended in the middle of a file operation left,
-  // in the log, before this run makes any.
-  note_interrupted_operations(home, g_home_lock.state() == platform::HomeLock::State::kTaken);
+  // in the log, before the engine starts this run's file operations (the
+  // start's own have ended, their records gone).
+  note_interrupted_operations(home);
 
   // 26. The engine thread, with its head start.
   if (start_engine_thread(g_main_frame) != 0) fail_startup(STARTUP_NO_ENGINE_THREAD);

@@ -26,37 +26,46 @@ const char* kind_of(mode_t mode) {
 
 // True when the records folder dir may serve: missing, or a real folder of
 // this user's. Anything else at its name (a link, a file) is moved aside and
-// kept, and the log says so; when it cannot be, false (logged): this run
-// keeps no records.
-bool records_folder_ready(const std::string& dir) {
+// kept, and line says so; when it cannot be, false (line says so too): this
+// run keeps no records.
+bool records_folder_ready(const std::string& dir, std::string& line) {
   struct stat st;
   if (::lstat(dir.c_str(), &st) != 0) return errno == ENOENT;
   if (S_ISDIR(st.st_mode) && st.st_uid == ::geteuid()) return true;
   std::string kept;
   const platform::FileOpResult r = platform::move_aside_kept(dir, kept);
   if (r.ok()) {
-    log_text(("Not the program's own file: " + dir + " (" + kind_of(st.st_mode) + ") kept as " + kept + "\n").c_str(),
-             3);
+    line = "Not the program's own file: " + dir + " (" + kind_of(st.st_mode) + ") kept as " + kept + "\n";
     return true;
   }
-  log_text(("Not the program's own file: " + dir + " (" + kind_of(st.st_mode) + ") can't be moved aside (" +
-            platform::error_text(r.error) + "), left as it is: no records of file operations are kept\n")
-               .c_str(),
-           3);
+  line = "Not the program's own file: " + dir + " (" + kind_of(st.st_mode) + ") can't be moved aside (" +
+         platform::error_text(r.error) + "), left as it is: no records of file operations are kept\n";
   return false;
 }
 
+// What keep_operation_records found, for note_interrupted_operations.
+bool g_records_kept = false;
+std::string g_records_line;
+
 }  // namespace
 
-void note_interrupted_operations(const std::string& home, bool sole_run) {
+void keep_operation_records(const std::string& home, bool sole_run) {
   platform::set_sole_run(sole_run);
   const std::string dir = platform::join_path(home, OPERATION_RECORDS_FOLDER);
-  const bool records = records_folder_ready(dir);
-  if (records) {
+  g_records_line.clear();
+  g_records_kept = records_folder_ready(dir, g_records_line);
+  platform::set_operation_records(g_records_kept ? dir : std::string());
+}
+
+void note_interrupted_operations(const std::string& home) {
+  if (!g_records_line.empty()) log_text(g_records_line.c_str(), 3);
+  if (g_records_kept) {
+    // (This run's own records, such as one the start's template copy could
+    // not remove, name a run that goes on: they are left.)
+    const std::string dir = platform::join_path(home, OPERATION_RECORDS_FOLDER);
     for (const std::string& line : platform::interrupted_operations(dir)) log_text(line.c_str(), 3);
     for (const std::string& line : cut_puzzles_of_earlier_runs(dir)) log_text(line.c_str(), 3);
   }
   for (const std::string& line : buffer_leftover_lines(platform::join_path(home, EXPLORER_BUFFER_FOLDER)))
     log_text(line.c_str(), 3);
-  platform::set_operation_records(records ? dir : std::string());
 }

@@ -7,8 +7,16 @@
 // operations in progress (op_records.h).
 inline constexpr char OPERATION_RECORDS_FOLDER[] = "_operations";
 
-// Called once at start-up, with the home folder known and before any file
-// operation of this run; sole_run: this run holds the home folder's lock.
+// Called at start-up right after the home folder's lock is tried, before
+// any file there is written; sole_run: this run holds the lock. Readies the
+// records folder (anything else at its name is moved aside and kept) and
+// keeps this run's records there from now on, so that the start's own file
+// operations (the default puzzle file made from the template) keep theirs.
+// Logs nothing yet: note_interrupted_operations says what it did.
+void keep_operation_records(const std::string& home, bool sole_run);
+
+// Called once at start-up, after keep_operation_records, once the log can
+// show its lines, and before any file operation that outlasts its call.
 // For each record that an ended run left: removes what is the program's own
 // and holds nothing that is not elsewhere, names in the log the operation and
 // what each entry that stands of it holds, and removes the record unless an
@@ -16,5 +24,5 @@ inline constexpr char OPERATION_RECORDS_FOLDER[] = "_operations";
 // start). Names too the cut puzzles that such a run left missing from their
 // file, and the cut entries it left waiting in the explorer's buffer. Records
 // of a run that may still be going (only where no lock is had) are left as
-// they are. Then keeps this run's records in the same folder.
-void note_interrupted_operations(const std::string& home, bool sole_run);
+// they are, and so are this run's own.
+void note_interrupted_operations(const std::string& home);

@@ -873,6 +873,43 @@ TEST_F(PuzzleFiles, AFullDiskLeavesTheFileAsItWas) {
   EXPECT_EQ(titles(), (std::vector<std::string>{"a", "b", "c"}));
 }
 
+// Another program that rewrites the file while a command writes its
+// replacement (its own copy put in place, the last record dropped) keeps
+// its change: the command writes nothing, and says that the file changed
+// since it was read.
+Bytes g_other_programs_file;
+TEST_F(PuzzleFiles, AFileRewrittenByAnotherProgramMeanwhileIsNotReplaced) {
+  make_file({"a", "b", "c"});
+  set_grid(kGridB);
+  const Bytes before = read_file(pfile());
+  g_other_programs_file.assign(before.begin(), before.begin() + static_cast<long>(rec_at(2)));
+  put_le(g_other_programs_file, 0, 2u, 4);
+  struct Op {
+    const char* name;
+    int (*run)();
+  } ops[] = {
+      {"insert", [] { return insert_puzzle(1, "x", shown_now(1)); }},
+      {"delete", [] { return delete_puzzle(1, shown_now(1)); }},
+  };
+  for (const Op& op : ops) {
+    SCOPED_TRACE(op.name);
+    write_file(pfile(), before);
+    ASSERT_EQ(read_pfile_index(), 3);
+    gui_record().clear();
+    platform::set_before_replace_hook([](const std::string& target) {
+      const std::string other = target + ".other";
+      write_file(other, g_other_programs_file);
+      fs::rename(other, target);
+    });
+    EXPECT_EQ(op.run(), 0);
+    platform::set_before_replace_hook(nullptr);
+    EXPECT_EQ(read_file(pfile()), g_other_programs_file);
+    EXPECT_EQ(gui_record().count_logged(pfile().string() + " changed since it was read: nothing written\n"), 1)
+        << gui_record().all_logs();
+    EXPECT_FALSE(scratch_left(dir_));
+  }
+}
+
 // A write into a file another program removed since its list was read names
 // the file and the reason; nothing is made in its place.
 TEST_F(PuzzleFiles, AWriteIntoAFileThatIsGoneNamesItAndWhy) {

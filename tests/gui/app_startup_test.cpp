@@ -38,6 +38,7 @@
 #include "gui/main/toolbar.h"
 #include "platform/clock.h"
 #include "platform/engine_thread.h"
+#include "platform/file_calls.h"
 #include "platform/home_lock.h"
 #include "platform/model_lock.h"
 #include "platform/op_records.h"
@@ -375,6 +376,39 @@ TEST(Startup, WhereTheHomeFolderGivesNoLockTheRunStartsAndItsLogSaysSo) {
   EXPECT_EQ(other.take(home.path()), platform::HomeLock::State::kTaken);
 }
 
+// A start that holds the lock knows no other run of its home folder goes,
+// whatever the process of the run that wrote a record looks like (a killed
+// run its parent has not collected still has its number and start time):
+// the record is an ended run's, its scratch file goes and the log says so.
+TEST(Startup, WithTheLockEveryOtherRunsRecordIsAnEndedRuns) {
+  HomeCopy home;
+  guitest::StderrCapture err;
+  const std::string records = home.file(OPERATION_RECORDS_FOLDER), scratch = home.file("puzzle/.vorel-going.tmp");
+  GoingRun other_run([&](const std::function<void()>& hold) {
+    platform::set_operation_records(records);
+    platform::OperationRecord record("rewrite", home.file("puzzle/voreln.sud"), std::string());
+    std::FILE* f = std::fopen(scratch.c_str(), "w");
+    if (f == nullptr) return;
+    std::fclose(f);
+    platform::note_entry(platform::LeftEntry::scratch, scratch);
+    hold();
+  });
+  ASSERT_TRUE(other_run.holding());
+  ASSERT_EQ(names_in(records).size(), 1u);
+
+  AppRun app(home.path());
+  ASSERT_TRUE(app.start());
+  ASSERT_TRUE(guitest::wait_for_startup());
+  const std::string log = guitest::log_contents();
+  EXPECT_NE(log.find("An earlier run ended during a rewrite of " + home.file("puzzle/voreln.sud") +
+                     ". Removed, as the program's own and holding nothing that is not elsewhere: " + scratch),
+            std::string::npos)
+      << log;
+  EXPECT_FALSE(std::filesystem::exists(scratch));
+  EXPECT_TRUE(names_in(records).empty());
+  ASSERT_TRUE(other_run.end());
+}
+
 // A link (or anything else the program never puts there) at the lock file's
 // name: moved aside and kept, the log says so, and the run holds the lock.
 // So is a link at the name of the records folder: no record is read or
@@ -422,6 +456,54 @@ TEST(Startup, ALinkAtTheLockFilesNameIsMovedAsideAndTheRunHoldsTheLock) {
       << guitest::log_contents();
   EXPECT_TRUE(std::filesystem::exists(other_records + "/op-abcdef.rec"));
   EXPECT_EQ(count_of(guitest::log_contents(), "An earlier run ended"), 0) << guitest::log_contents();
+}
+
+// A start killed while it made the default puzzle file from the template
+// leaves the copy's scratch file with the copy's record: the next start
+// makes the file afresh (its own copy's record is not taken for the killed
+// start's), removes the scratch file, which holds nothing that is not in the
+// template, and says so.
+TEST(Startup, ATemplateCopyThatAKillEndedIsRemovedAndNamedByTheNextStart) {
+  HomeCopy home;
+  guitest::StderrCapture err;
+  ASSERT_FALSE(std::filesystem::exists(home.file("puzzle/voreln.sud")));
+  constexpr int kEnded = 71;
+  std::fflush(stdout);
+  std::fflush(stderr);
+  const pid_t killed = ::fork();
+  if (killed == 0) {
+    // Ended before the copy's first write.
+    platform::end_process_before_call(0, kEnded, platform::kWrites);
+    AppRun app(home.path());
+    app.start();
+    ::_exit(1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(killed, &status, 0), killed);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == kEnded) << status;
+  ASSERT_FALSE(std::filesystem::exists(home.file("puzzle/voreln.sud")));
+  std::string scratch;
+  for (const std::string& name : names_in(home.file("puzzle")))
+    if (name.rfind("___temp.", 0) == 0) scratch = home.file("puzzle/" + name);
+  ASSERT_FALSE(scratch.empty()) << "the killed start's scratch file";
+
+  AppRun app(home.path());
+  ASSERT_TRUE(app.start());
+  ASSERT_TRUE(guitest::wait_for_startup());
+  const std::string log = guitest::log_contents();
+  const size_t line = log.find("An earlier run ended during");
+  ASSERT_NE(line, std::string::npos) << log;
+  const std::string file = home.file("puzzle/voreln.sud");
+  EXPECT_NE(log.find("Removed, as the program's own and holding nothing that is not elsewhere: " + scratch +
+                         " (an unfinished new " + file + ", not put in its place: " + file + " was made since).\n",
+                     line),
+            std::string::npos)
+      << log;
+  EXPECT_FALSE(std::filesystem::exists(scratch));
+  EXPECT_TRUE(std::filesystem::exists(home.file("puzzle/voreln.sud")));
+  std::vector<std::string> puzzles = names_in(home.file("puzzle"));
+  EXPECT_EQ(puzzles, (std::vector<std::string>{"__vnew__.su_", "voreln.sud"}));
+  EXPECT_TRUE(names_in(home.file(OPERATION_RECORDS_FOLDER)).empty());
 }
 
 }  // namespace

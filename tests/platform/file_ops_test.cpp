@@ -12,6 +12,7 @@
 #include <functional>
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -34,7 +35,12 @@ class FileOpsTest : public TrashSandboxTest {
  protected:
   void SetUp() override {
     TrashSandboxTest::SetUp();
+    platform::set_sole_run(true);
     trash_ = root_ + "/data/Trash";
+  }
+  void TearDown() override {
+    platform::set_sole_run(true);
+    TrashSandboxTest::TearDown();
   }
 
   // A nested folder with files of several sizes and a link.
@@ -1109,6 +1115,8 @@ TEST_F(FileOpsEnded, ANoteTheRecordCannotTakeStopsTheStepItGuards) {
 // its first line was out (no step of its operation had run) goes without a
 // word; a file that is no record of ours, or one not read whole, stays as it
 // is. A record of the earlier form (without identities) is still read.
+// Where no lock is had, every one of them stays, unread: a record without
+// its run may be one that a run still going is beginning.
 TEST_F(FileOpsEnded, ARecordCutBeforeItsFirstLineGoesAndAnyOtherFileStays) {
   struct Case {
     const char* what;
@@ -1123,52 +1131,71 @@ TEST_F(FileOpsEnded, ARecordCutBeforeItsFirstLineGoesAndAnyOtherFileStays) {
       {"a first line of another version", "vorel operation 3\n", false, true},
       {"a record too large to be read", "vorel operation 2\n" + std::string(1 << 20, 'x'), false, true},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    const std::string record = p("records") + "/op-x1.rec";
-    write(record, c.text);
-    const std::vector<std::string> lines = platform::interrupted_operations(p("records"));
-    EXPECT_EQ(lines.size(), c.named ? 1u : 0u);
-    EXPECT_EQ(fs::exists(record), c.stays);
-    fs::remove(record);
+  for (const bool sole : {true, false}) {
+    platform::set_sole_run(sole);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (sole ? "" : ", no lock"));
+      const std::string record = p("records") + "/op-x1.rec";
+      write(record, c.text);
+      const std::vector<std::string> lines = platform::interrupted_operations(p("records"));
+      EXPECT_EQ(lines.size(), sole && c.named ? 1u : 0u);
+      EXPECT_EQ(fs::exists(record), !sole || c.stays);
+      fs::remove(record);
+    }
   }
+  platform::set_sole_run(true);
 }
 
-// A record names the run that wrote it. A start removes and names only the
-// records of runs that have ended: one of a run that still goes (a second
-// run on a home folder that gives no lock) is left as it is, entries and
-// all; one whose run cannot be told to go or to have ended (another host)
-// is left too, unless this run alone works from the home folder (it holds
-// the lock); one of an earlier boot of this host has ended.
+// A record names the run that wrote it. Where no lock is had, a start
+// removes and names only the records of runs that have ended: one of a run
+// that still goes (a second run on a home folder that gives no lock) is left
+// as it is, entries and all, and so is one whose run cannot be told to go or
+// to have ended (another host); a killed run its parent has not collected
+// (a zombie) has ended, and so has a run of an earlier boot of this host. A
+// start that holds the lock knows that no other run of the home folder goes:
+// every other run's record is read.
 TEST_F(FileOpsEnded, ARecordOfARunThatStillGoesIsLeftToIt) {
   // A run that goes: a child that makes a scratch file within a record of
   // its own, and waits.
   const std::string records = p("records"), scratch = p("scratch.tmp");
-  GoingRun child([&](const std::function<void()>& hold) {
-    platform::set_operation_records(records);
-    platform::OperationRecord record("rewrite", p("file.sud"), std::string());
-    write(scratch, "a rewrite going on");
-    platform::note_entry(platform::LeftEntry::scratch, scratch);
-    hold();
-  });
-  ASSERT_TRUE(child.holding());
-  ASSERT_EQ(names(records).size(), 1u);
-  const std::string going = records + "/" + names(records)[0];
-  for (const bool sole : {false, true}) {
-    SCOPED_TRACE(sole ? "this run alone" : "no lock");
-    platform::set_sole_run(sole);
+  const auto going_run = [&] {
+    return std::make_unique<GoingRun>([&](const std::function<void()>& hold) {
+      platform::set_operation_records(records);
+      platform::OperationRecord record("rewrite", p("file.sud"), std::string());
+      write(scratch, "a rewrite going on");
+      platform::note_entry(platform::LeftEntry::scratch, scratch);
+      hold();
+    });
+  };
+  const auto read_as_ended = [&](const std::string& record) {
+    const std::vector<std::string> lines = platform::interrupted_operations(records);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find(scratch + " (an unfinished new "), std::string::npos) << lines[0];
+    EXPECT_FALSE(fs::exists(record));
+    EXPECT_FALSE(fs::exists(scratch));
+  };
+  for (const char* end : {"killed, not collected", "ended", "going, this run holding the lock"}) {
+    SCOPED_TRACE(end);
+    std::unique_ptr<GoingRun> child = going_run();
+    ASSERT_TRUE(child->holding());
+    ASSERT_EQ(names(records).size(), 1u);
+    const std::string going = records + "/" + names(records)[0];
+    platform::set_sole_run(false);
     EXPECT_TRUE(platform::interrupted_operations(records).empty());
     EXPECT_TRUE(fs::exists(going));
     EXPECT_EQ(read(scratch), "a rewrite going on");
+    if (end == std::string("killed, not collected")) {
+      ASSERT_TRUE(child->kill_uncollected());
+      read_as_ended(going);
+    } else if (end == std::string("ended")) {
+      ASSERT_TRUE(child->end());
+      read_as_ended(going);
+    } else {
+      platform::set_sole_run(true);
+      read_as_ended(going);
+    }
+    child.reset();
   }
-  // Ended: its record is read and its scratch file goes.
-  ASSERT_TRUE(child.end());
-  platform::set_sole_run(false);
-  const std::vector<std::string> lines = platform::interrupted_operations(records);
-  ASSERT_EQ(lines.size(), 1u);
-  EXPECT_NE(lines[0].find(scratch + " (an unfinished new "), std::string::npos) << lines[0];
-  EXPECT_FALSE(fs::exists(going));
-  EXPECT_FALSE(fs::exists(scratch));
 
   // Records of runs named by hand: (this host's words) with another
   // process id, boot or host.

@@ -12,11 +12,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/home_lock.h"
@@ -170,16 +173,32 @@ TEST_F(HomeLocks, FreedWhenItsHolderDiesAndNotKeptByAProgramItStarted) {
 // Where the file system gives no lock (NFS without its lock service, some
 // FUSE file systems) the taker learns why and holds nothing; the next try
 // asks the file system again.
+// An entry of another kind at the lock file's name is then left where it is
+// (without the folder's own lock no start may move it), and the run has no
+// lock.
 TEST_F(HomeLocks, WhereTheFileSystemGivesNoLockTheTakerLearnsWhy) {
-  for (const int error : {ENOLCK, EOPNOTSUPP, ENOSYS}) {
-    SCOPED_TRACE(error);
-    HomeLock::inject_lock_failure(error);
-    HomeLock lock;
-    EXPECT_EQ(lock.take(dir_), State::kUnavailable);
-    EXPECT_EQ(lock.error(), error);
-    EXPECT_EQ(lock.path(), lock_path());
-    HomeLock other;
-    EXPECT_EQ(other.take(dir_), State::kTaken);
+  const std::string target = dir_ + "/elsewhere";
+  for (const bool stray : {false, true}) {
+    for (const int error : {ENOLCK, EOPNOTSUPP, ENOSYS}) {
+      SCOPED_TRACE(std::string(stray ? "a link at the name, " : "") + std::to_string(error));
+      if (stray) fs::create_symlink(target, lock_path());
+      HomeLock::inject_lock_failure(error);
+      HomeLock lock;
+      EXPECT_EQ(lock.take(dir_), State::kUnavailable);
+      EXPECT_EQ(lock.error(), error);
+      EXPECT_EQ(lock.path(), lock_path());
+      EXPECT_TRUE(lock.kept().empty());
+      if (stray) {
+        EXPECT_EQ(names(), std::vector<std::string>{platform::HOME_LOCK_FILE_NAME});
+        EXPECT_TRUE(fs::is_symlink(lock_path()));
+        EXPECT_FALSE(fs::exists(target));
+      }
+      HomeLock other;
+      EXPECT_EQ(other.take(dir_), State::kTaken);
+      EXPECT_EQ(other.kept().empty(), !stray);
+      other.release();
+      for (const std::string& name : names()) fs::remove(dir_ + "/" + name);
+    }
   }
 }
 
@@ -272,6 +291,122 @@ TEST_F(HomeLocks, AHomeFolderThisUserMayNotWriteLocksThroughTheFileThatIsThere) 
   ::chmod(other.c_str(), 0755);
   if (failed == -1) GTEST_SKIP() << why;
   EXPECT_EQ(failed, 0);
+}
+
+// Two starts that meet a stray entry at the lock file's name at once. The
+// one that moves it aside looks at the name, moves the entry and makes its
+// lock file under the folder's own lock: a second start that comes between
+// its look and its move waits for that lock, then finds the first one's
+// lock file held; one that comes after the move finds the name free and
+// takes the lock there itself, and the first then finds it held. Either way
+// exactly one holds the lock, and what went aside is the stray entry, never
+// a lock file.
+TEST_F(HomeLocks, TwoStartsThatMeetAStrayEntryAtOnceNeverBothHoldTheLock) {
+  using Step = HomeLock::Step;
+  const std::string target = dir_ + "/elsewhere";
+  struct Case {
+    const char* what;
+    Step at;  // where the first start lets the second one in
+    State first, second;
+    bool second_waits;
+  } cases[] = {
+      {"between the look and the move", Step::kStrayLooked, State::kTaken, State::kHeld, true},
+      {"between the move and the lock", Step::kStrayMoved, State::kHeld, State::kTaken, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::create_symlink(target, lock_path());
+    HomeLock first, second;
+    std::mutex m;
+    std::condition_variable cv;
+    bool waits = false, done = false;
+    State second_got = State::kNone;
+    second.set_step_hook([&](Step s) {
+      if (s != Step::kFolderBusy) return;
+      std::lock_guard<std::mutex> lock(m);
+      waits = true;
+      cv.notify_all();
+    });
+    std::thread other;
+    first.set_step_hook([&](Step s) {
+      if (s != c.at || other.joinable()) return;
+      other = std::thread([&] {
+        const State got = second.take(dir_);
+        std::lock_guard<std::mutex> lock(m);
+        second_got = got;
+        done = true;
+        cv.notify_all();
+      });
+      // The first start goes on once the second one waits or is through.
+      std::unique_lock<std::mutex> lock(m);
+      cv.wait(lock, [&] { return waits || done; });
+    });
+    const State first_got = first.take(dir_);
+    ASSERT_TRUE(other.joinable());
+    other.join();
+    EXPECT_EQ(first_got, c.first);
+    EXPECT_EQ(second_got, c.second);
+    EXPECT_EQ(waits, c.second_waits);
+    // One lock file at the name, held; the stray entry kept whole beside it,
+    // the only entry moved aside.
+    struct stat st;
+    ASSERT_EQ(::lstat(lock_path().c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    HomeLock third;
+    EXPECT_EQ(third.take(dir_), State::kHeld);
+    const std::vector<std::string> all = names();
+    ASSERT_EQ(all.size(), 2u);
+    ASSERT_EQ(all[1], platform::HOME_LOCK_FILE_NAME);
+    const std::string kept = dir_ + "/" + all[0];
+    EXPECT_EQ(all[0].rfind("vorel-kept-", 0), 0u) << all[0];
+    EXPECT_TRUE(fs::is_symlink(kept));
+    EXPECT_EQ(fs::read_symlink(kept), target);
+    EXPECT_EQ(first.kept(), kept);
+    EXPECT_TRUE(second.kept().empty());
+    // The holder lets go: the name is free for the next start.
+    (first_got == State::kTaken ? first : second).release();
+    EXPECT_EQ(third.take(dir_), State::kTaken);
+    third.release();
+    first.release();
+    second.release();
+    for (const std::string& name : all) fs::remove(dir_ + "/" + name);
+  }
+}
+
+// A start that dies while it holds the folder's own lock (between its look
+// and its move) stops no later start: the kernel lets go of that lock too,
+// and the next start moves the entry aside and takes the lock.
+TEST_F(HomeLocks, AStartThatDiesWhileItDealsWithAStrayEntryStopsNoLaterStart) {
+  const std::string target = dir_ + "/elsewhere";
+  fs::create_symlink(target, lock_path());
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(ready[0]);
+    HomeLock lock;
+    lock.set_step_hook([&](HomeLock::Step s) {
+      if (s != HomeLock::Step::kStrayLooked) return;
+      const char c = 'y';
+      if (::write(ready[1], &c, 1) != 1) ::_exit(2);
+      for (;;) ::pause();
+    });
+    lock.take(dir_);
+    ::_exit(3);
+  }
+  ::close(ready[1]);
+  char c = 0;
+  const bool looked = ::read(ready[0], &c, 1) == 1;
+  ::close(ready[0]);
+  ASSERT_EQ(::kill(child, SIGKILL), 0);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(looked);
+  EXPECT_TRUE(fs::is_symlink(lock_path()));
+  HomeLock later;
+  EXPECT_EQ(later.take(dir_), State::kTaken);
+  EXPECT_TRUE(fs::is_symlink(later.kept()));
+  EXPECT_EQ(fs::read_symlink(later.kept()), target);
 }
 
 }  // namespace

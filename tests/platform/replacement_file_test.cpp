@@ -3,6 +3,7 @@
 // emptied, written through or removed; and a target that is a link stays a
 // link, the file it names taking the new bytes.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <grp.h>
 #include <sys/wait.h>
@@ -96,6 +97,83 @@ TEST_F(ReplacementFiles, TheScratchFileIsNamedAfterItsKindAndGoesAtTheCommit) {
   ASSERT_TRUE(out.commit());
   EXPECT_EQ(names(root_), (std::vector<std::string>{"vorel.dfs"}));
   EXPECT_EQ(read(p("vorel.dfs")), "new");
+}
+
+// The replacement takes the name only while the name still holds the file
+// that stood there when the rewrite began (or the file it was read from):
+// another program's change meanwhile is never undone. The rewrite then
+// fails, says that the file changed since it was read, leaves the other
+// program's file as it is and removes its scratch file.
+TEST_F(ReplacementFiles, AFileChangedSinceItWasReadIsNotReplaced) {
+  const auto set_time = [this](const std::string& name, time_t sec) {
+    const timespec times[2] = {{sec, 0}, {sec, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, p(name).c_str(), times, AT_SYMLINK_NOFOLLOW), 0);
+  };
+  struct Case {
+    const char* what;
+    bool stands;  // a file at the name as the rewrite begins
+    std::function<void()> change;
+    const char* after;  // what the name holds then ("" none)
+  } cases[] = {
+      {"left as it was", true, [] {}, "new"},
+      {"replaced by a rename", true,
+       [&] {
+         write(p("other.tmp"), "other");
+         fs::rename(p("other.tmp"), p("f.sud"));
+       },
+       "other"},
+      {"written in place, its size changed", true, [&] { write(p("f.sud"), "longer bytes"); }, "longer bytes"},
+      {"written in place, its size kept, its time changed", true,
+       [&] {
+         write(p("f.sud"), "OLD");
+         set_time("f.sud", 2000000000);
+       },
+       "OLD"},
+      {"removed", true, [&] { fs::remove(p("f.sud")); }, ""},
+      {"made where none stood", false, [&] { write(p("f.sud"), "made"); }, "made"},
+      {"none before, none now", false, [] {}, "new"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(p("f.sud"));
+    if (c.stands) {
+      write(p("f.sud"), "old");
+      set_time("f.sud", 1000000000);
+    }
+    platform::ReplacementFile out;
+    ASSERT_TRUE(out.open(p("f.sud"), "___temp.tmp"));
+    ASSERT_TRUE(out.write("new", 3));
+    c.change();
+    const bool replaced = std::string(c.after) == "new";
+    EXPECT_EQ(out.commit(), replaced);
+    EXPECT_EQ(out.error(), replaced ? 0 : platform::CHANGED_SINCE_READ);
+    EXPECT_EQ(fs::exists(p("f.sud")), c.after[0] != 0);
+    if (c.after[0] != 0) {
+      EXPECT_EQ(read(p("f.sud")), c.after);
+    }
+    std::vector<std::string> left = names(root_);
+    left.erase(std::remove(left.begin(), left.end(), "f.sud"), left.end());
+    EXPECT_EQ(left, std::vector<std::string>{});
+  }
+  EXPECT_EQ(platform::write_failure_text(p("f.sud"), platform::CHANGED_SINCE_READ),
+            p("f.sud") + " changed since it was read: nothing written\n");
+
+  // The file the caller read from is the one expected, though another took
+  // its name before the replacement was opened.
+  write(p("f.sud"), "read");
+  const int fd = ::open(p("f.sud").c_str(), O_RDONLY);
+  ASSERT_GE(fd, 0);
+  write(p("other.tmp"), "other");
+  fs::rename(p("other.tmp"), p("f.sud"));
+  platform::ReplacementFile out;
+  ASSERT_TRUE(out.open(p("f.sud"), "___temp.tmp"));
+  out.read_from(fd);
+  ::close(fd);
+  ASSERT_TRUE(out.write("new", 3));
+  EXPECT_FALSE(out.commit());
+  EXPECT_EQ(out.error(), platform::CHANGED_SINCE_READ);
+  EXPECT_EQ(read(p("f.sud")), "other");
+  EXPECT_EQ(names(root_), (std::vector<std::string>{"f.sud"}));
 }
 
 // The replacement keeps the replaced file's owner, group and permission
@@ -244,16 +322,27 @@ TEST_F(ReplacementFiles, EndedAtAnyStepTheTargetHoldsItsOldOrItsNewBytes) {
           if (only_copy && whole) {
             // Kept whole and named, at this start and the next, until it goes.
             kept++;
-            const std::string said = "An earlier run ended during a rewrite of " + p("p.sud") +
-                                     ". What stands of it: " + scratch + " (the new " + p("p.sud") +
-                                     ", written whole but not put in its place; it holds what the command saved, "
-                                     "found nowhere else, and " + p("p.sud") +
-                                     " holds what it held before). Named again at every start while " + scratch +
-                                     " stands.\n";
-            EXPECT_EQ(notice, said);
+            const auto said = [&](const std::string& now) {
+              return "An earlier run ended during a rewrite of " + p("p.sud") + ". What stands of it: " + scratch +
+                     " (the new " + p("p.sud") +
+                     ", written whole but not put in its place; it holds what the command saved, found nowhere "
+                     "else (to open it in the Puzzle File Explorer, rename it to a name ending in .sud), and " +
+                     p("p.sud") + " " + now + "). Named again at every start while " + scratch + " stands.\n";
+            };
+            EXPECT_EQ(notice, said("holds what it held before"));
             EXPECT_EQ(read(scratch), "new bytes");
-            const std::vector<std::string> again = platform::interrupted_operations(records);
-            EXPECT_EQ(again, std::vector<std::string>{said});
+            EXPECT_EQ(platform::interrupted_operations(records),
+                      std::vector<std::string>{said("holds what it held before")});
+            // Once the file has changed, the notice no longer says it holds
+            // what it held.
+            write(p("p.sud"), "old bytes, and more");
+            EXPECT_EQ(platform::interrupted_operations(records),
+                      std::vector<std::string>{said("has been written since")});
+            write(p("other"), "other");
+            fs::rename(p("other"), p("p.sud"));
+            EXPECT_EQ(platform::interrupted_operations(records),
+                      std::vector<std::string>{said("has been replaced since")});
+            write(p("p.sud"), "old bytes");
             fs::remove(scratch);
             EXPECT_TRUE(platform::interrupted_operations(records).empty());
           } else {

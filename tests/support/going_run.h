@@ -5,6 +5,7 @@
 // leaving what it made as it stands.
 #pragma once
 
+#include <signal.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -62,6 +63,15 @@ class GoingRun {
 
   // True when the child's work called hold: it waits now, its work in place.
   bool holding() const { return holding_; }
+  // Kills the child and waits until it has ended, without collecting it: it
+  // stays a zombie (its process number and start time still there, as a
+  // killed run whose parent does not wait for it) until end(). True once it
+  // is one.
+  bool kill_uncollected() {
+    if (pid_ <= 0 || ::kill(pid_, SIGKILL) != 0) return false;
+    siginfo_t info{};
+    return ::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOWAIT) == 0 && info.si_pid == pid_;
+  }
   // Lets the child end and waits for it; true once it has ended (false when
   // there was none, or it had been ended before).
   bool end() {

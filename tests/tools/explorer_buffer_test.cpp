@@ -19,6 +19,7 @@
 #include "gui/tools/core/explorer_core.h"
 #include "platform/file_ops.h"
 #include "platform/files.h"
+#include "platform/op_records.h"
 #include "tests/support/going_run.h"
 #include "tests/support/killed_run.h"
 #include "tests/support/ordinary_user.h"
@@ -33,10 +34,15 @@ class ExplorerBufferTest : public TrashSandboxTest {
  protected:
   void SetUp() override {
     TrashSandboxTest::SetUp();
+    platform::set_sole_run(true);
     buffer_ = root_ + "/_temp";
     fs::create_directories(buffer_);
     write(p("puzzle/a.sud"), "puzzles of a");
     write(p("puzzle/sub/b.sud"), "puzzles of b");
+  }
+  void TearDown() override {
+    platform::set_sole_run(true);
+    TrashSandboxTest::TearDown();
   }
   size_t count(const std::string& dir) const {
     size_t n = 0;
@@ -252,10 +258,11 @@ TEST_F(ExplorerBufferCut, WhatAnEarlierRunLeftGoesToTheTrashNotAway) {
 // A cut entry that a run left waiting in the buffer when it ended (a crash,
 // a kill): the next start names it with its place; the next closing puts it
 // back there, or, where its place is taken, into the trash as the entry of
-// that place (a restore puts it back there, not into the buffer). A cut entry
-// of a run that is still going is left to it. An empty entry that a move into
-// the buffer ended with while the entry stayed at its place is said to be
-// that.
+// that place (a restore puts it back there, not into the buffer). Where no
+// lock is had, a cut entry of a run that is still going is left to it; a
+// start that holds the lock knows no other run goes and puts it back. An
+// empty entry that a move into the buffer ended with while the entry stayed
+// at its place is said to be that.
 TEST_F(ExplorerBufferCut, ACutEntryAnEndedRunLeftGoesBackToItsPlaceAtTheNextClosing) {
   const auto cut_in_child = [this](const std::string& entry) {
     return run_ended_before_call(-1, [&] {
@@ -266,7 +273,8 @@ TEST_F(ExplorerBufferCut, ACutEntryAnEndedRunLeftGoesBackToItsPlaceAtTheNextClos
   ASSERT_EQ(cut_in_child(p("puzzle/sub")), RunEnd::finished);
   ASSERT_EQ(cut_in_child(p("puzzle/a.sud")), RunEnd::finished);
   write(p("puzzle/a.sud"), "a new a");  // its place taken since
-  // A run that goes on, with an entry cut.
+  // A run that goes on beside this one (no lock), with an entry cut.
+  platform::set_sole_run(false);
   write(p("other/c.sud"), "puzzles of c");
   GoingRun going([&](const std::function<void()>& hold) {
     BufferedEntry e;
@@ -301,13 +309,19 @@ TEST_F(ExplorerBufferCut, ACutEntryAnEndedRunLeftGoesBackToItsPlaceAtTheNextClos
   EXPECT_EQ(read(buffer_ + "/3/c.sud"), "puzzles of c");
   EXPECT_FALSE(fs::exists(p("other/c.sud")));
 
-  // Once that run has ended, its entry goes back too.
-  ASSERT_TRUE(going.end());
+  // Where this run holds the lock, no other run goes, whatever its process
+  // looks like (a killed run not yet collected): its entry goes back too.
+  platform::set_sole_run(true);
+  EXPECT_EQ(buffer_leftover_lines(buffer_),
+            (std::vector<std::string>{"A cut entry that an earlier run left waiting in the explorer's buffer: " +
+                                      buffer_ + "/3/c.sud, cut from " + p("other/c.sud") +
+                                      "; the next closing of the explorer puts it back there\n"}));
   returned.clear();
   ASSERT_TRUE(buffer_empty(buffer_, BufferedEntry{}, &returned).ok());
   ASSERT_EQ(returned.size(), 1u);
   EXPECT_EQ(read(p("other/c.sud")), "puzzles of c");
   EXPECT_EQ(count(buffer_), 0u);
+  ASSERT_TRUE(going.end());
 
   // A move into the buffer ended where rename takes no flags and no hard
   // link is made: an empty entry took the name in the buffer, the entry
@@ -328,6 +342,47 @@ TEST_F(ExplorerBufferCut, ACutEntryAnEndedRunLeftGoesBackToItsPlaceAtTheNextClos
                                             "to the trash (" + p("puzzle/a.sud") + " stands where it was)\n");
   EXPECT_EQ(read(p("puzzle/a.sud")), "a new a");
   EXPECT_EQ(count(buffer_), 0u);
+}
+
+// Where no lock is had (a second run may share the home folder), the
+// closing leaves another run's numbered folders alone: those of a run still
+// going (a copy waits there as a cut does) and those without a note, which
+// may be a going run's (its note not yet written, or not written at all).
+// An ended run's copy goes as ever. Once this run alone works from the home
+// folder, a folder without a note is taken for an ended run's.
+TEST_F(ExplorerBufferCut, WithoutALockAnotherRunsFoldersAreLeftToIt) {
+  ASSERT_EQ(run_ended_before_call(-1, [&] {
+              BufferedEntry e;
+              if (!buffer_take(p("puzzle/a.sud"), buffer_, false, e).ok()) ::_exit(1);
+            }),
+            RunEnd::finished);
+  GoingRun going([&](const std::function<void()>& hold) {
+    BufferedEntry e;
+    if (buffer_take(p("puzzle/sub/b.sud"), buffer_, false, e).ok()) hold();
+  });
+  ASSERT_TRUE(going.holding());
+  write(buffer_ + "/7/c.sud", "no note");
+
+  platform::set_sole_run(false);
+  std::vector<ReturnedEntry> returned;
+  const platform::FileOpResult r = buffer_empty(buffer_, BufferedEntry{}, &returned);
+  platform::set_sole_run(true);
+  ASSERT_TRUE(r.ok());
+  ASSERT_EQ(returned.size(), 1u);
+  EXPECT_EQ(returned_log_line(returned[0]), "Left in the buffer by an earlier run: a.sud, moved to the trash\n");
+  EXPECT_FALSE(fs::exists(buffer_ + "/1"));
+  EXPECT_EQ(read(buffer_ + "/2/b.sud"), "puzzles of b");
+  EXPECT_EQ(read(buffer_ + "/7/c.sud"), "no note");
+  // Copies are no cut entries: no start names them.
+  EXPECT_TRUE(buffer_leftover_lines(buffer_).empty());
+
+  ASSERT_TRUE(going.end());
+  returned.clear();
+  ASSERT_TRUE(buffer_empty(buffer_, BufferedEntry{}, &returned).ok());
+  EXPECT_EQ(returned.size(), 2u);
+  EXPECT_EQ(count(buffer_), 0u);
+  EXPECT_EQ(read(trash_files() + "/c.sud"), "no note");
+  EXPECT_EQ(read(p("puzzle/sub/b.sud")), "puzzles of b");
 }
 
 // A buffer folder that is a link (to a folder of the user's) or no folder

@@ -35,24 +35,28 @@ int look_at(const std::string& path) {
 
 constexpr char kOriginFirstLine[] = "vorel buffer 1\n";
 
-// Writes the origin file of a cut entry into its numbered folder slot: the
-// run and the place, the place last and whole to the file's end (a path may
-// hold any byte but NUL). False when it could not be written whole (the cut
-// goes on: only the next start would not know the place).
-bool write_origin(const std::string& slot, const std::string& origin) {
+// Writes the note of numbered folder slot, before its entry moves or is
+// copied in: the run, and for a cut entry its place (last and whole to the
+// file's end: a path may hold any byte but NUL), for a copy the word "copy".
+// False when it could not be written whole (the take goes on: only the next
+// start would not know the place, and a start without the lock would leave
+// the folder to the run that may still own it).
+bool write_note(const std::string& slot, const std::string& entry, bool cut) {
   const std::string path = platform::join_path(slot, BUFFER_ORIGIN_FILE);
   const int fd = platform::call_open(path, O_WRONLY | O_CREAT | O_EXCL, 0600);
   if (fd < 0) return false;
-  const std::string text = std::string(kOriginFirstLine) + "run " + platform::this_run_words() + "\norigin " + origin;
+  const std::string text =
+      std::string(kOriginFirstLine) + "run " + platform::this_run_words() + "\n" + (cut ? "origin " + entry : "copy");
   bool ok = platform::write_all(fd, text.data(), text.size()) && ::fsync(fd) == 0;
   if (::close(fd) != 0) ok = false;
   if (!ok) platform::plain_unlink(path);
   return ok;
 }
 
-// The origin file of numbered folder slot: true with the run's words and the
-// place when it is one of the buffer's, read whole.
-bool read_origin(const std::string& slot, std::string& run, std::string& origin) {
+// The note of numbered folder slot: true with the run's words when it is
+// one of the buffer's, read whole; origin then holds a cut entry's place
+// ("" for a copy).
+bool read_note(const std::string& slot, std::string& run, std::string& origin) {
   const std::string path = platform::join_path(slot, BUFFER_ORIGIN_FILE);
   const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return false;
@@ -68,6 +72,10 @@ bool read_origin(const std::string& slot, std::string& run, std::string& origin)
   const size_t run_end = text.find('\n', first.size());
   if (run_end == std::string::npos || text.compare(first.size(), 4, "run ") != 0) return false;
   run = text.substr(first.size() + 4, run_end - first.size() - 4);
+  if (text.compare(run_end + 1, std::string::npos, "copy") == 0) {
+    origin.clear();
+    return true;
+  }
   if (text.compare(run_end + 1, 7, "origin ") != 0) return false;
   origin = text.substr(run_end + 8);
   return !origin.empty() && origin.find('\0') == std::string::npos;
@@ -83,7 +91,7 @@ bool empty_entry(const std::string& path) {
   return fs::is_empty(path, ec) && !ec;
 }
 
-// The entries of folder dir, its origin file left out.
+// The entries of folder dir, its note left out.
 std::vector<std::string> slot_entries(const std::string& dir) {
   std::vector<std::string> out;
   std::error_code ec;
@@ -146,8 +154,8 @@ platform::FileOpResult buffer_take(const std::string& entry, const std::string& 
   }
   if (!made.ok()) return made;
   const std::string temp = platform::join_path(slot, last_name(entry));
-  // A cut entry's place is written down before it moves in.
-  if (cut) write_origin(slot, entry);
+  // The run, and a cut entry's place, are written down before it comes in.
+  write_note(slot, entry, cut);
   platform::FileOpResult r = cut ? platform::move_entry(entry, temp, nullptr) : platform::copy_entry(entry, temp, nullptr);
   // A cut that stopped part-way through removing its source has the whole
   // entry here: the slot keeps it.
@@ -213,10 +221,10 @@ platform::FileOpResult buffer_release(const BufferedEntry& entry, std::vector<Re
     }
     if (!r.ok()) return r;
   }
-  // Its numbered folder, empty now but for its origin file: whatever else
-  // lies there stays.
+  // Its numbered folder, empty now but for its note: whatever else lies
+  // there stays.
   const std::string slot = platform::dir_name(entry.temp);
-  if (!entry.origin.empty()) platform::plain_unlink(platform::join_path(slot, BUFFER_ORIGIN_FILE));
+  platform::plain_unlink(platform::join_path(slot, BUFFER_ORIGIN_FILE));
   platform::plain_rmdir(slot);
   return {};
 }
@@ -268,10 +276,15 @@ platform::FileOpResult buffer_empty(const std::string& buffer_dir, const Buffere
                       name.find_first_not_of("0123456789") == std::string::npos;
     if (slot) {
       std::string run, origin;
-      const bool known = read_origin(path, run, origin);
-      // Another run that may still be going keeps its cut entry. (This run's
+      const bool noted = read_note(path, run, origin);
+      const bool known = noted && !origin.empty();
+      // Another run that may still be going keeps its entry. (This run's
       // own, other than the one waiting, is one it could not let go before.)
-      if (known && run != platform::this_run_words() && !platform::run_has_ended(run)) continue;
+      if (noted && run != platform::this_run_words() && !platform::run_has_ended(run)) continue;
+      // So does a folder without a note, unless this run alone works from
+      // the home folder: it may be another run's, its note not yet written
+      // or not written at all.
+      if (!noted && !platform::sole_run()) continue;
       for (const std::string& entry : slot_entries(path)) {
         if (known && last_name(entry) == last_name(origin))
           put_back(entry, origin);
@@ -279,7 +292,7 @@ platform::FileOpResult buffer_empty(const std::string& buffer_dir, const Buffere
           to_trash(entry);
       }
       if (slot_entries(path).empty()) {
-        if (known) platform::plain_unlink(platform::join_path(path, BUFFER_ORIGIN_FILE));
+        if (noted) platform::plain_unlink(platform::join_path(path, BUFFER_ORIGIN_FILE));
         platform::plain_rmdir(path);
       }
     } else {
@@ -298,7 +311,7 @@ std::vector<std::string> buffer_leftover_lines(const std::string& buffer_dir) {
   std::sort(slots.begin(), slots.end());
   for (const std::string& slot : slots) {
     std::string run, origin;
-    if (!read_origin(slot, run, origin) || !platform::run_has_ended(run)) continue;
+    if (!read_note(slot, run, origin) || origin.empty() || !platform::run_has_ended(run)) continue;
     const std::string entry = platform::join_path(slot, last_name(origin));
     if (look_at(entry) != 0) continue;
     lines.push_back("A cut entry that an earlier run left waiting in the explorer's buffer: " + entry +

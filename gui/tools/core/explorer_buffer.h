@@ -8,12 +8,13 @@
 // It is never deleted. Copies (and cut entries that were pasted) are the
 // buffer's own and are deleted for good.
 //
-// The numbered folder of a cut entry also holds a small file, written
-// before the entry moves in: the run that cut it and the place it came from
-// (BUFFER_ORIGIN_FILE). So a cut entry that a run ended (a crash, a kill)
-// left waiting is known at the next start, which names it, and goes back to
-// its place at the next closing; where that place is taken, its trash info
-// names the place, not the buffer.
+// Each numbered folder also holds a small note, written before its entry
+// comes in: the run that took it and, for a cut entry, the place it came
+// from (BUFFER_ORIGIN_FILE). So a cut entry that a run ended (a crash, a
+// kill) left waiting is known at the next start, which names it, and goes
+// back to its place at the next closing; where that place is taken, its
+// trash info names the place, not the buffer. And a run that shares the home
+// folder without a lock leaves another run's folders alone.
 //
 // Threads: GUI thread only, with the engine parked (the files may be in use).
 #pragma once
@@ -39,8 +40,9 @@ std::string explorer_fit_name(const std::string& typed, const std::string& endin
 // The buffer folder's name in the home folder.
 inline constexpr char EXPLORER_BUFFER_FOLDER[] = "_temp";
 
-// The file in a cut entry's numbered folder that says where it came from.
-// Cut entries never have names that begin with '.', so it never meets one.
+// The note in a numbered folder that says which run took its entry and,
+// for a cut entry, where it came from. Entries never have names that begin
+// with '.', so it never meets one.
 inline constexpr char BUFFER_ORIGIN_FILE[] = ".origin";
 
 // One entry in the buffer.
@@ -94,7 +96,9 @@ platform::FileOpResult buffer_release(const BufferedEntry& entry, std::vector<Re
 // place its numbered folder names, or into the trash as the entry of that
 // place when the place is taken; whatever else an earlier run left there
 // goes into the trash (its place unknown). A numbered folder of a run that
-// may still be going (platform::run_has_ended) is left as it is. When the
+// may still be going (platform::run_has_ended) is left as it is, and so,
+// unless this run alone works from the home folder (platform::sole_run), is
+// one without a note (being made, or its note not written). When the
 // entry could go nowhere its folder is kept and the failure returned.
 // returned, when given, receives every entry that went back or into the
 // trash. A buffer folder that may not serve (buffer_folder_error) is left as
