@@ -164,12 +164,18 @@ int records_in(int fd, const PfileHeader& h) { return records_counted(fd, h, fal
 bool write_denied(int err) { return err == EACCES || err == EPERM || err == EROFS; }
 
 // A file whose header is no puzzle file's is not written: false, with the
-// log line naming it. Nor is a file of the methods library while its viewer
-// is open, which only shows them (its edit mode writes them).
+// log line naming it. Nor is a file of the methods library outside its edit
+// mode: the viewer only shows them, and a puzzle kept from the viewer or the
+// editor stays the library's (a resave, a save or a removal afterwards would
+// write into the library without its editor).
 bool header_writable(const PfileHeader& h, const std::string& path) {
-  if (g_explorer_folder == 1 && is_library_file(path)) {
-    log_printf(3, "%s is shown by the Sudoku Methods Library, which writes nothing: nothing written\n",
-               path.c_str());
+  if (g_explorer_folder != 2 && is_library_file(path)) {
+    if (g_explorer_folder == 1)
+      log_printf(3, "%s is shown by the Sudoku Methods Library, which writes nothing: nothing written\n",
+                 path.c_str());
+    else
+      log_printf(3, "%s is a file of the Sudoku Methods Library, written only while the library is edited: nothing written\n",
+                 path.c_str());
     return false;
   }
   if (is_pfile_header(h)) return true;
