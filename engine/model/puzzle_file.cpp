@@ -323,7 +323,10 @@ bool pfile_write_allowed(const char* path, const int* rows, const ShownRecord* s
   std::vector<int> checked_rows;
   std::vector<ShownRecord> checked;
   for (int i = 0; i < n; i++) {
-    if (rows[i] < 0 || rows[i] >= MAX_PUZZLES) continue;
+    // Where the list showed no record the write appends, at the file's end
+    // as it is when it is written (also past records another program added
+    // since): no record of the file is at stake.
+    if (rows[i] < 0 || rows[i] >= MAX_PUZZLES || shown[i].kind == SHOWN_NO_ROW) continue;
     checked_rows.push_back(rows[i]);
     checked.push_back(shown[i]);
   }

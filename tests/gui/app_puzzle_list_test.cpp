@@ -99,6 +99,12 @@ bool menu_enabled(int id) {
 
 wxColour list_colour() { return g_puzzle_combo->GetBackgroundColour(); }
 
+// The current puzzle's number in its file, -99 while the engine is busy.
+int index_now_of_list() {
+  auto park = guitest::park_for_test();
+  return park ? static_cast<int>(g_puzzle_index) : -99;
+}
+
 // ---- The rows -----------------------------------------------------------------------------
 
 TEST(PuzzleList, RowsMarkTheCurrentPuzzleItsWebAddressAndTheNewCaseRowAndALoadMovesTheMark) {
@@ -586,6 +592,69 @@ TEST(PuzzleFile, ASaveToTheSelectedRowAfterAnotherProgramInsertedARecordWritesNo
   guitest::message_boxes().answers.clear();
   titles[titles.size() - 2] = "Saved";
   EXPECT_EQ(file_titles(run.file()), titles);
+}
+
+// Another program's record: a copy of record from with its own title and
+// id, put at the file's end.
+void append_copy(const std::string& path, int from, const std::string& title) {
+  std::string b = guitest::read_file(path);
+  std::string rec = b.substr(PFILE_HEADER_SIZE + static_cast<size_t>(from) * g_record_size, g_record_size);
+  rec.resize(g_record_size, '\0');
+  PfileEntry e{};
+  entry_from_bytes(e, reinterpret_cast<const uint8_t*>(rec.data()));
+  copy_field(e.title, PFILE_TITLE_SIZE, title.c_str());
+  e.id_lo ^= 0x3c3c3c3c ^ static_cast<uint32_t>(std::hash<std::string>{}(title));
+  entry_to_bytes(e, reinterpret_cast<uint8_t*>(rec.data()));
+  PfileHeader h{};
+  header_from_bytes(h, reinterpret_cast<const uint8_t*>(b.data()));
+  b.resize(PFILE_HEADER_SIZE + static_cast<size_t>(h.count) * g_record_size, '\0');
+  h.count++;
+  header_to_bytes(h, reinterpret_cast<uint8_t*>(b.data()));
+  b += rec;
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << b;
+}
+
+// Another program appends a record after the list was read. A save that
+// appends (Save as New by its key, with the selection on a puzzle and on
+// the new-case row; Save After and Save Before on the new-case row) can hit
+// no record: its dialog opens at once, nothing is refused, and the record
+// goes after the one appended.
+TEST(PuzzleFile, ASaveThatAppendsAfterAnotherProgramAppendedARecordGoesAfterIt) {
+  Started run({{"Alpha", ""}, {"Bravo", ""}}, 0);
+  ASSERT_TRUE(run.start());
+  std::vector<std::string> titles = {"Alpha", "Bravo"};
+  struct Case {
+    int id;  // 0: Ctrl-A
+    const char* dialog;
+    bool new_case_row;
+  } cases[] = {{0, kSaveAsNew, false}, {0, kSaveAsNew, true}, {ID_SAVE_AFTER, kInsertAfter, true},
+               {ID_SAVE_BEFORE, kInsertBefore, true}};
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "case " << n);
+    const int rows = static_cast<int>(guitest::list_rows().size());
+    ASSERT_EQ(rows, static_cast<int>(titles.size()) + 1);
+    guitest::pick_list_row(c.new_case_row ? rows - 1 : 0);
+    const std::string other = "Other " + std::to_string(n), saved = "Saved " + std::to_string(n);
+    append_copy(run.file(), 1, other);
+    titles.push_back(other);
+    {
+      TextDialogDriver driver(c.dialog, saved);
+      if (c.id == 0) {
+        guitest::CommandArrivals arrivals;
+        ASSERT_TRUE(guitest::press_accelerator(arrivals, 'A', wxMOD_CONTROL));
+      } else {
+        command(c.id);
+      }
+      ASSERT_TRUE(pump_until([&driver] { return driver.seen(); })) << log_contents();
+    }
+    titles.push_back(saved);
+    EXPECT_TRUE(pump_until([&] { return file_titles(run.file()) == titles; })) << log_contents();
+    EXPECT_EQ(log_contents().find("changed since its list was read"), std::string::npos) << log_contents();
+    EXPECT_TRUE(pump_until([&] { return guitest::list_rows().size() == titles.size() + 1; }));
+    EXPECT_EQ(index_now_of_list(), static_cast<int>(titles.size()) - 1);
+    n++;
+  }
 }
 
 // Two records of one id: "Charlie" carries the id of "Alpha" (another
