@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <string>
@@ -224,7 +225,17 @@ void refuse_row(const RecordKeys& now, const std::string& path, int index, const
   log_printf(3, "%s changed since its list was read (puzzle %d is not the one shown): nothing written, the list is read again\n",
              path.c_str(), index + 1);
   if (path != pfile_path()) return;
-  const int chosen = now.row_of(shown);
+  // The selection follows the record where it stands alone; where copies of
+  // its bytes stand (one of them may be it, none told from the others) it
+  // goes to the copy nearest to its row, and where none stands, to no
+  // record (the list's new-case row): never stays on a row that now holds
+  // another record.
+  int chosen = now.row_of(shown);
+  if (chosen < 0 && shown.kind == SHOWN_RECORD) {
+    for (const int row : rows_holding(now.keys, shown.key, false))
+      if (chosen < 0 || std::abs(row - index) < std::abs(chosen - index)) chosen = row;
+    if (chosen < 0) chosen = now.count();
+  }
   if (chosen >= 0) g_puzzle_sel = chosen;
   const bool own_file = havelastload == 0 || is_last_pfile() != 0;
   if (g_puzzle_index >= 0 && own_file && !now.holds(g_puzzle_index, g_puzzle_record, true)) {
@@ -485,6 +496,14 @@ int open_record_for_edit(const char* path, int index, int flags, PfileEntry& ent
       return -1;
     }
     count = records_in(fd, h);
+    // A record the list showed that its row no longer reaches (records were
+    // removed before it) is refused as any other changed row: the list is
+    // read again and the selection follows the record.
+    if (index >= count && shown.kind == SHOWN_RECORD) {
+      record_is_shown(fd, file, index, shown, count);
+      ::close(fd);
+      return -1;
+    }
     if (count == 0)
       error = "Empty puzzle file\n";
     else if (index >= count)

@@ -1052,6 +1052,59 @@ TEST(ExplorerPuzzlesEdit, ATextFileNamedLikeAPuzzleFileIsListedButNeverWritten) 
   EXPECT_TRUE(guitest::read_file(pfile) == other_version) << "the puzzle file was written";
 }
 
+// Edit Puzzle Info and Edit Puzzle URL on the last row while another
+// program removes a record before it (the dialog open): nothing written,
+// the refusal logged as every changed row's, and the selection follows the
+// record, which stands alone a row up.
+struct Edit {
+  int id;
+  const char* caption;
+};
+void an_edit_whose_row_was_removed(const Edit& edit) {
+  {
+    Started s({{"R1", ""}, {"R2", ""}, {"R3", ""}, {"R4", ""}, {"R5", ""}});
+    ASSERT_TRUE(s.start());
+    ASSERT_TRUE(open_explorer());
+    select_rows({4});
+    std::string changed;
+    {
+      guitest::TextDialogDriver d(edit.caption, std::string("http://example.org/renamed"));
+      d.on_seen = [&] {
+        changed = guitest::read_file(s.pfile());
+        changed.erase(PFILE_HEADER_SIZE + g_record_size, g_record_size);
+        PfileHeader h{};
+        header_from_bytes(h, reinterpret_cast<const uint8_t*>(changed.data()));
+        h.count = 4;
+        header_to_bytes(h, reinterpret_cast<uint8_t*>(changed.data()));
+        std::ofstream(s.pfile(), std::ios::binary | std::ios::trunc) << changed;
+      };
+      command(edit.id);
+      ASSERT_TRUE(d.seen());
+    }
+    EXPECT_TRUE(guitest::read_file(s.pfile()) == changed) << "the file was written";
+    EXPECT_EQ(log_count("Beyond end of pfile"), 0u) << log_contents();
+    EXPECT_EQ(log_count(std::string("/puzzle/") + DEFAULT_PFILE_NAME +
+                        " changed since its list was read (puzzle 5 is not the one shown): nothing written, the list "
+                        "is read again\n"),
+              1u)
+        << log_contents();
+    EXPECT_EQ(rows().size(), 5u);
+    wxArrayInt selected;
+    g_explorer_list->GetSelections(selected);
+    ASSERT_EQ(selected.size(), 1u);
+    EXPECT_EQ(selected[0], 3);
+    EXPECT_EQ(rows()[3].find("R5") != std::string::npos, true) << rows()[3];
+  }
+}
+
+TEST(ExplorerPuzzlesEdit, AnInfoEditWhoseRowWasRemovedWhileItsDialogWasOpenIsRefusedAndTheSelectionFollows) {
+  an_edit_whose_row_was_removed({ID_LIST_EDIT_INFO, kInfoCaption});
+}
+
+TEST(ExplorerPuzzlesEdit, AnUrlEditWhoseRowWasRemovedWhileItsDialogWasOpenIsRefusedAndTheSelectionFollows) {
+  an_edit_whose_row_was_removed({ID_LIST_EDIT_URL, kUrlCaption});
+}
+
 TEST(ExplorerPuzzlesEdit, TitleAndWebAddressEditsGotoUrlAndTheLimitsOfALargeFile) {
   std::vector<guitest::Puzzle> puzzles = ten("R");
   puzzles[1].url = "https://example.org/a b";

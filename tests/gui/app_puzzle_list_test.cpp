@@ -614,6 +614,19 @@ void append_copy(const std::string& path, int from, const std::string& title) {
   std::ofstream(path, std::ios::binary | std::ios::trunc) << b;
 }
 
+// Record index taken out of the file at path, as another program does.
+std::string remove_record(const std::string& path, int index) {
+  std::string b = guitest::read_file(path);
+  PfileHeader h{};
+  header_from_bytes(h, reinterpret_cast<const uint8_t*>(b.data()));
+  b.resize(PFILE_HEADER_SIZE + static_cast<size_t>(h.count) * g_record_size, '\0');
+  b.erase(PFILE_HEADER_SIZE + static_cast<size_t>(index) * g_record_size, g_record_size);
+  h.count--;
+  header_to_bytes(h, reinterpret_cast<uint8_t*>(b.data()));
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << b;
+  return b;
+}
+
 // Another program appends a record after the list was read. A save that
 // appends (Save as New by its key, with the selection on a puzzle and on
 // the new-case row; Save After and Save Before on the new-case row) can hit
@@ -655,6 +668,38 @@ TEST(PuzzleFile, ASaveThatAppendsAfterAnotherProgramAppendedARecordGoesAfterIt) 
     EXPECT_EQ(index_now_of_list(), static_cast<int>(titles.size()) - 1);
     n++;
   }
+}
+
+// Two byte-identical records, the second selected; another program removes
+// one copy, so that the selected row's number now names another record.
+// Delete Puzzle from File is refused and the selection goes to the copy
+// nearest its row (it cannot be told which copy went), never staying on the
+// other record; a record that stands alone (the loaded puzzle) is followed.
+TEST(PuzzleFile, AfterARefusalTheSelectionNeverStaysOnARowThatNowHoldsAnotherRecord) {
+  Started run({{"Alpha", ""}, {"Bravo", ""}, {"Alpha", ""}, {"Charlie", ""}}, 3);
+  std::string file = guitest::read_file(run.file());
+  // Record 2 a byte copy of record 0.
+  file.replace(PFILE_HEADER_SIZE + 2 * g_record_size, RECORD_DATA_SIZE, file.substr(PFILE_HEADER_SIZE, RECORD_DATA_SIZE));
+  std::ofstream(run.file(), std::ios::binary | std::ios::trunc) << file;
+  ASSERT_TRUE(run.start());
+  ASSERT_TRUE(loaded("Charlie"));
+  guitest::pick_list_row(2);
+  const std::string changed = remove_record(run.file(), 0);
+  auto& boxes = guitest::message_boxes();
+  const size_t seen = boxes.seen.size();
+  boxes.answers = {wxID_CANCEL};
+  command(ID_DELETE_PUZZLE);
+  boxes.answers.clear();
+  EXPECT_EQ(boxes.seen.size(), seen) << "a question before the refusal";
+  EXPECT_TRUE(guitest::read_file(run.file()) == changed) << "the file was written";
+  EXPECT_NE(log_contents().find(" changed since its list was read (puzzle 3 is not the one shown)"), std::string::npos)
+      << log_contents();
+  EXPECT_EQ(guitest::list_rows(),
+            (std::vector<std::string>{"1   Bravo", "2   Alpha", "3  --> Charlie", "<new case 4>"}));
+  auto park = guitest::park_for_test();
+  ASSERT_TRUE(park);
+  EXPECT_EQ(g_puzzle_sel, 1);
+  EXPECT_EQ(g_puzzle_index, 2);
 }
 
 // Two records of one id: "Charlie" carries the id of "Alpha" (another
