@@ -414,12 +414,24 @@ TEST(ExplorerPuzzlesMove, ADeleteOfTheCurrentPuzzlesRecordAsksAlsoWhenAnotherPro
   ASSERT_EQ(boxes.seen.size(), seen + 1);
   EXPECT_EQ(boxes.seen.back().text.rfind("Deleting the current puzzle from this file ...", 0), 0u);
   EXPECT_TRUE(guitest::read_file(s.pfile()) == file) << "the puzzle file changed";
+  // The resave finds its row holding another record: refused (logged), and
+  // the puzzle follows its record, which stands alone one row up; tried
+  // again, it writes there.
   boxes.answers = {wxID_OK};
   guitest::send_menu_command(ID_RESAVE);
   boxes.answers.clear();
-  ASSERT_EQ(boxes.seen.size(), seen + 2);
-  EXPECT_EQ(boxes.seen.back().text, kRecordChanged);
+  EXPECT_EQ(boxes.seen.size(), seen + 1);
   EXPECT_TRUE(guitest::read_file(s.pfile()) == file) << "the puzzle file changed";
+  EXPECT_EQ(log_count("(puzzle 6 no longer holds the current puzzle): nothing written, the list is read again"), 1u)
+      << log_contents();
+  EXPECT_EQ(index_now(), 4);
+  guitest::send_menu_command(ID_RESAVE);
+  ASSERT_TRUE(pump_until([&] { return guitest::read_file(s.pfile()) != file; }));
+  EXPECT_EQ(boxes.seen.size(), seen + 1);
+  EXPECT_EQ(titles_of(s.pfile()), names("P", {2, 3, 4, 5, 6, 7, 8, 9, 10}));
+  const std::string after = guitest::read_file(s.pfile());
+  EXPECT_TRUE(after.compare(PFILE_HEADER_SIZE, 4 * g_record_size, file, PFILE_HEADER_SIZE, 4 * g_record_size) == 0)
+      << "a record before the puzzle's was written";
 }
 
 // Keep and Exit with a puzzle cut before the current one and never pasted:

@@ -702,6 +702,74 @@ TEST(PuzzleFile, AfterARefusalTheSelectionNeverStaysOnARowThatNowHoldsAnotherRec
   EXPECT_EQ(g_puzzle_index, 2);
 }
 
+// A resave whose record another program changed. Where the puzzle stands
+// alone elsewhere in the file (a record put before it), the refusal is
+// logged with the file and the puzzle follows its record: no box, the list
+// and the title show its new number, and Resave tried again writes there.
+// Where it cannot be told from a copy (the first of two byte-identical
+// records removed while the second was loaded), the box names the command,
+// the log names the file, the list is read again and the grid leaves the
+// record: the title says it is in the buffer and the resaves go off.
+void a_refused_resave(bool alone) {
+  {
+    Started run({{"Alpha", ""}, {"Bravo", ""}, {"Alpha", ""}}, 2);
+    if (!alone) {
+      std::string file = guitest::read_file(run.file());
+      file.replace(PFILE_HEADER_SIZE + 2 * g_record_size, RECORD_DATA_SIZE,
+                   file.substr(PFILE_HEADER_SIZE, RECORD_DATA_SIZE));
+      std::ofstream(run.file(), std::ios::binary | std::ios::trunc) << file;
+    }
+    ASSERT_TRUE(run.start());
+    ASSERT_TRUE(loaded("Alpha"));
+    if (alone)
+      insert_at_top(run.file(), "Other");
+    else
+      remove_record(run.file(), 0);
+    const std::string changed = guitest::read_file(run.file());
+    auto& boxes = guitest::message_boxes();
+    const size_t seen = boxes.seen.size();
+    boxes.answers = {wxID_OK};
+    command(ID_RESAVE);
+    boxes.answers.clear();
+    EXPECT_TRUE(guitest::read_file(run.file()) == changed) << "the file was written";
+    EXPECT_NE(log_contents().find(std::string("/puzzle/") + DEFAULT_PFILE_NAME +
+                                  " changed since its list was read (puzzle 3 no longer holds the current puzzle): "
+                                  "nothing written, the list is read again\n"),
+              std::string::npos)
+        << log_contents();
+    const std::string title = g_main_frame->GetTitle().ToStdString();
+    if (alone) {
+      EXPECT_EQ(boxes.seen.size(), seen);
+      EXPECT_EQ(guitest::list_rows(),
+                (std::vector<std::string>{"1   Other", "2   Alpha", "3   Bravo", "4  --> Alpha", "<new case 5>"}));
+      EXPECT_NE(title.find(std::string(DEFAULT_PFILE_NAME) + " - puzzle 4"), std::string::npos) << title;
+      EXPECT_TRUE(menu_enabled(ID_RESAVE));
+      command(ID_RESAVE);
+      EXPECT_TRUE(pump_until([&] { return guitest::read_file(run.file()) != changed; }));
+      EXPECT_EQ(boxes.seen.size(), seen);
+      const std::string after = guitest::read_file(run.file());
+      EXPECT_TRUE(after.compare(PFILE_HEADER_SIZE, 3 * g_record_size, changed, PFILE_HEADER_SIZE,
+                                3 * g_record_size) == 0)
+          << "a record before the puzzle's was written";
+    } else {
+      ASSERT_EQ(boxes.seen.size(), seen + 1);
+      EXPECT_EQ(boxes.seen.back().caption, kReplaceCaption);
+      EXPECT_EQ(boxes.seen.back().text, kRecordChanged);
+      EXPECT_EQ(guitest::list_rows(), (std::vector<std::string>{"1  *Bravo", "2  *Alpha", "<new case 3>"}));
+      EXPECT_NE(title.find(std::string(DEFAULT_PFILE_NAME) + " <in buffer>"), std::string::npos) << title;
+      EXPECT_FALSE(menu_enabled(ID_RESAVE));
+    }
+  }
+}
+
+TEST(PuzzleFile, ARefusedResaveLogsTheFileReadsTheListAgainAndFollowsThePuzzleWhereItStandsAlone) {
+  a_refused_resave(true);
+}
+
+TEST(PuzzleFile, ARefusedResaveOfOneOfTwoCopiesNamesTheCommandAndLeavesTheRecord) {
+  a_refused_resave(false);
+}
+
 // Two records of one id: "Charlie" carries the id of "Alpha" (another
 // program's copy). With Charlie loaded, another program removes "Bravo":
 // Delete Puzzle from File on the row that showed Bravo is refused before its
@@ -879,22 +947,31 @@ TEST(PuzzleFile, ResavesCheckTheRecordAndAResaveLeavesNothingToAskAtTheClose) {
   }
   EXPECT_EQ(guitest::list_rows()[1], "2  --> Two, with notes &&");
 
-  // Another program changed the record: refused, and the resaves disabled.
+  // Another program changed the record: refused under the command's
+  // caption, and the resaves disabled.
   change_record_id(run.file(), 1);
   guitest::message_boxes().answers.push_back(wxID_OK);
   command(ID_RESAVE);
   ASSERT_FALSE(guitest::message_boxes().seen.empty());
-  EXPECT_EQ(guitest::message_boxes().seen.back().caption, kResaveCaption);
+  EXPECT_EQ(guitest::message_boxes().seen.back().caption, kReplaceCaption);
   EXPECT_EQ(guitest::message_boxes().seen.back().text, kRecordChanged);
   EXPECT_FALSE(menu_enabled(ID_RESAVE));
   EXPECT_FALSE(menu_enabled(ID_RESAVE_URL));
 
-  // The file gone: the other message.
-  enable_resave_menu(1);
+  // The record loaded again, then its file gone: the other message, under
+  // the command's caption, and the file named in the log.
+  guitest::pick_list_row(1);
+  command(ID_LOAD_PUZZLE);
+  ASSERT_TRUE(loaded("Two, with notes"));
+  ASSERT_TRUE(pump_until([] { return menu_enabled(ID_RESAVE_NOTES); }));
   std::filesystem::remove(run.file());
   guitest::message_boxes().answers.push_back(wxID_OK);
   command(ID_RESAVE_NOTES);
   EXPECT_EQ(guitest::message_boxes().seen.back().text, kFileGone);
+  EXPECT_EQ(guitest::message_boxes().seen.back().caption, kResaveNotes);
+  EXPECT_NE(log_contents().find(std::string("/puzzle/") + DEFAULT_PFILE_NAME + " cannot be read (puzzle 2 not resaved): nothing written"),
+            std::string::npos)
+      << log_contents();
   EXPECT_FALSE(menu_enabled(ID_RESAVE_NOTES));
 
   // Closing asks nothing after the resave (no change since).
