@@ -542,10 +542,15 @@ std::vector<std::string> puzzle_list_rows(int count) {
   std::vector<std::string> rows;
   rows.reserve(static_cast<size_t>(count) + 1);
   const int current = g_puzzle_index;
+  // The mark and the stars speak of the current puzzle's own file: another
+  // file the explorer shows has no row of the current puzzle, and its
+  // number there is only that file's last puzzle used. (With the explorer
+  // closed, or closing, the current file is the puzzle's own.)
+  const bool own_file = g_explorer_mode == 0 || havelastload == 0 || is_last_pfile() != 0;
   char row[PFILE_TITLE_SIZE + 32];
   for (int i = 0; i < count && i < MAX_PUZZLES; i++) {
     const char* title = g_index_titles[i] != nullptr ? g_index_titles[i] : "";
-    const char* format = current == -1 ? kNoRecordRow : i == current ? kLoadedRow : kOtherRow;
+    const char* format = !own_file ? kOtherRow : current == -1 ? kNoRecordRow : i == current ? kLoadedRow : kOtherRow;
     std::snprintf(row, sizeof row, format, i + 1, title);
     std::string text = row;
     if (g_index_has_url[i]) text += " &&";

@@ -941,16 +941,20 @@ void fill_puzzle_list(int sel, int from_file) {
   // 3.
   int top = list->GetTopItem();
   if (top < 0 || static_cast<int>(list->GetCount()) <= top) top = 0;
-  // 4. The rows. The current puzzle is marked when its file is the one the
-  // last loaded puzzle came from.
+  // 4. The rows. The current puzzle is marked, or the rows starred while it
+  // is no record, only when the file is the one the last loaded puzzle came
+  // from.
   const int current = g_puzzle_index;
   const bool last_file = is_last_pfile() != 0;
+  const bool own_file = havelastload == 0 || last_file;
   const bool full = g_interface_level != 0;
   wxArrayString rows;
   rows.Alloc(static_cast<size_t>(n) + 1);
   g_side_shown[side].assign(g_index_shown, g_index_shown + std::min(n, MAX_PUZZLES));
   for (int i = 0; i < n; i++) {
-    const RowMark mark = current == -1 ? ROW_NO_CURRENT : i == current && last_file ? ROW_CURRENT : ROW_PLAIN;
+    const RowMark mark = current == -1 ? (own_file ? ROW_NO_CURRENT : ROW_PLAIN)
+                         : i == current && last_file ? ROW_CURRENT
+                                                     : ROW_PLAIN;
     const char* title = g_index_titles[i] != nullptr ? g_index_titles[i] : "";
     rows.Add(wx_title(puzzle_row_text(i, title, mark, full && g_index_has_url[i] != 0).c_str()));
   }

@@ -1551,6 +1551,49 @@ TEST(ExplorerPuzzlesSave, AnotherPuzzleInTheGridLeavesItsOwnRecordWhicheverFileT
   }
 }
 
+// While the explorer shows another file, neither list marks a row of it as
+// the current puzzle (which is row 4 of its own file) nor stars its rows,
+// also after Delete 1 Puzzle on that file's last puzzle used; the title
+// keeps the puzzle's own file and number.
+TEST(ExplorerPuzzlesSave, TheListsOfAnotherFileMarkNoRowAsTheCurrentPuzzle) {
+  Started s(ten("S"), 5);
+  ASSERT_TRUE(s.start());
+  ASSERT_TRUE(open_explorer());
+  ASSERT_TRUE(load_row(3, "S4"));
+  g_side_tree[0]->SelectItem(entry_item(0, "big.sud"));
+  ASSERT_TRUE(pump_until([] { return std::string("big.sud") == g_side_file[0]; }) && guitest::wait_engine_idle());
+  const auto unmarked = [](const std::vector<std::string>& listed) {
+    for (const std::string& row : listed)
+      if (row.find("-->") != std::string::npos || row.find("==>") != std::string::npos ||
+          row.find('*') != std::string::npos)
+        return false;
+    return true;
+  };
+  const std::string big = s.home.file("puzzle/big.sud");
+  for (const int left : {5, 4}) {
+    SCOPED_TRACE(::testing::Message() << left << " puzzles in big.sud");
+    if (left == 4) {
+      select_rows({0});
+      command(ID_LIST_DELETE);
+      ASSERT_EQ(titles_of(big), names("Big", {2, 3, 4, 5}));
+    }
+    EXPECT_TRUE(pump_until([&] {
+      const std::vector<std::string> main_rows = guitest::list_rows();
+      return main_rows.size() == static_cast<size_t>(left) + 1 && main_rows[0].find("Big") != std::string::npos &&
+             unmarked(main_rows);
+    })) << ::testing::PrintToString(guitest::list_rows());
+    EXPECT_TRUE(unmarked(rows())) << ::testing::PrintToString(rows());
+    const std::string title = g_main_frame->GetTitle().ToStdString();
+    EXPECT_NE(title.find(std::string(DEFAULT_PFILE_NAME) + " - puzzle 4"), std::string::npos) << title;
+  }
+  // Back on the puzzle's own file, its row is marked again.
+  g_side_tree[0]->SelectItem(entry_item(0, DEFAULT_PFILE_NAME));
+  EXPECT_TRUE(pump_until([] {
+    const std::vector<std::string> main_rows = guitest::list_rows();
+    return main_rows.size() == 11 && main_rows[3] == "4  --> S4";
+  })) << ::testing::PrintToString(guitest::list_rows());
+}
+
 // A resave while the explorer shows another file checks and writes the
 // puzzle's own file: no "file has changed" box, the resave commands stay
 // on, the puzzle's record is rewritten (Resave and Edit Notes with its new
