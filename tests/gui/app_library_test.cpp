@@ -106,12 +106,21 @@ std::vector<Record> records_of(const std::string& path) {
   return out;
 }
 
+bool ends_with(const std::string& s, const std::string& end);
+
 TEST(ExplorerPuzzlesLibrary, ListsTheMethodsInOrderAndLoadsAFilesFirstPuzzle) {
   Started s;
   ASSERT_TRUE(s.start());
   guitest::send_menu_command(ID_OPEN_LIBRARY);
   ASSERT_TRUE(pump_until(explorer_up));
   EXPECT_EQ(+g_explorer_mode, 2);
+  // The window names the library, none of the user's files, and its one
+  // side has no tip about choosing a side.
+  const std::string window_title = g_explorer_window->GetTitle().utf8_string();
+  EXPECT_EQ(window_title.rfind("Sample Library: ", 0), 0u) << window_title;
+  EXPECT_NE(window_title.find("library"), std::string::npos) << window_title;
+  EXPECT_EQ(window_title.find(DEFAULT_PFILE_NAME), std::string::npos) << window_title;
+  EXPECT_EQ(g_explorer_notebook->GetToolTip(), nullptr);
 
   // Every file the generator wrote, in the order of its list, each folder
   // before its files; the root first.
@@ -154,11 +163,14 @@ TEST(ExplorerPuzzlesLibrary, ListsTheMethodsInOrderAndLoadsAFilesFirstPuzzle) {
     return shown == records[0].title;
   };
   EXPECT_TRUE(pump_until(named)) << shown;
+  // The list shows the file's puzzles only (no row for a new one); the
+  // window names the file.
   std::vector<std::string> list = rows(g_side_list[0]);
-  ASSERT_EQ(list.size(), records.size() + 1);
+  ASSERT_EQ(list.size(), records.size());
   for (size_t i = 0; i < records.size(); i++)
     EXPECT_NE(list[i].find(records[i].title), std::string::npos) << list[i];
-  EXPECT_EQ(list.back(), "<new case " + std::to_string(records.size() + 1) + ">");
+  EXPECT_TRUE(ends_with(g_explorer_window->GetTitle().utf8_string(), "/library/" + file))
+      << g_explorer_window->GetTitle().utf8_string();
   {
     auto park = guitest::park_for_test();
     ASSERT_TRUE(park);
@@ -339,7 +351,7 @@ TEST(ExplorerPuzzlesLibrary, NextAndPreviousWithTheLibraryOpenMoveBothListsWithT
     EXPECT_TRUE(ends_with(main_title(), "02_Rank_1_Logic.sud - puzzle " + std::to_string(want + 1))) << main_title();
     // Both lists mark the loaded puzzle.
     const std::vector<std::string> listed = rows(g_side_list[0]);
-    ASSERT_EQ(listed.size(), 5u);
+    ASSERT_EQ(listed.size(), 4u);
     for (int i = 0; i < 4; i++)
       EXPECT_EQ(listed[i].find("==>") != std::string::npos, i == want) << listed[i];
     EXPECT_EQ(guitest::list_rows()[want].rfind(std::to_string(want + 1) + "  --> ", 0), 0u) << guitest::list_rows()[want];
