@@ -1068,6 +1068,36 @@ TEST(ExplorerPuzzlesEdit, ATextFileNamedLikeAPuzzleFileIsListedButNeverWritten) 
 // program removes a record before it (the dialog open): nothing written,
 // the refusal logged as every changed row's, and the selection follows the
 // record, which stands alone a row up.
+// Copy, then Delete N Puzzles, on the last two rows after another program
+// removed a record before them (the last row now lies past the file's
+// end): refused as every changed row, not as rows beyond the end; nothing
+// written and the list read again.
+TEST(ExplorerPuzzlesMove, ACopyOrDeleteOfRowsThatRemovedRecordsPutPastTheEndIsRefusedAsAChangedRow) {
+  Started s({{"R1", ""}, {"R2", ""}, {"R3", ""}, {"R4", ""}, {"R5", ""}});
+  ASSERT_TRUE(s.start());
+  ASSERT_TRUE(open_explorer());
+  for (const int id : {ID_LIST_COPY, ID_LIST_DELETE}) {
+    SCOPED_TRACE(id);
+    const size_t listed = rows().size();
+    select_rows({static_cast<int>(listed) - 3, static_cast<int>(listed) - 2});
+    std::string changed = guitest::read_file(s.pfile());
+    PfileHeader h{};
+    header_from_bytes(h, reinterpret_cast<const uint8_t*>(changed.data()));
+    changed.resize(PFILE_HEADER_SIZE + static_cast<size_t>(h.count) * g_record_size, '\0');
+    changed.erase(PFILE_HEADER_SIZE + g_record_size, g_record_size);
+    h.count--;
+    header_to_bytes(h, reinterpret_cast<uint8_t*>(changed.data()));
+    std::ofstream(s.pfile(), std::ios::binary | std::ios::trunc) << changed;
+    const std::string refusal = " changed since its list was read (puzzle ";
+    const size_t refused = log_count(refusal);
+    command(id);
+    EXPECT_TRUE(guitest::read_file(s.pfile()) == changed) << "the file was written";
+    EXPECT_EQ(log_count("beyond end"), 0u) << log_contents();
+    EXPECT_EQ(log_count(refusal), refused + 1) << log_contents();
+    EXPECT_EQ(rows().size(), listed - 1);
+  }
+}
+
 struct Edit {
   int id;
   const char* caption;
