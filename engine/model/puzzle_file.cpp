@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <string>
@@ -164,12 +165,18 @@ int records_in(int fd, const PfileHeader& h) { return records_counted(fd, h, fal
 bool write_denied(int err) { return err == EACCES || err == EPERM || err == EROFS; }
 
 // A file whose header is no puzzle file's is not written: false, with the
-// log line naming it. Nor is a file of the methods library while its viewer
-// is open, which only shows them (its edit mode writes them).
+// log line naming it. Nor is a file of the methods library outside its edit
+// mode: the viewer only shows them, and a puzzle kept from the viewer or the
+// editor stays the library's (a resave, a save or a removal afterwards would
+// write into the library without its editor).
 bool header_writable(const PfileHeader& h, const std::string& path) {
-  if (g_explorer_folder == 1 && is_library_file(path)) {
-    log_printf(3, "%s is shown by the Sudoku Methods Library, which writes nothing: nothing written\n",
-               path.c_str());
+  if (g_explorer_folder != 2 && is_library_file(path)) {
+    if (g_explorer_folder == 1)
+      log_printf(3, "%s is shown by the Sudoku Methods Library, which writes nothing: nothing written\n",
+                 path.c_str());
+    else
+      log_printf(3, "%s is a file of the Sudoku Methods Library, written only while the library is edited: nothing written\n",
+                 path.c_str());
     return false;
   }
   if (is_pfile_header(h)) return true;
@@ -218,7 +225,17 @@ void refuse_row(const RecordKeys& now, const std::string& path, int index, const
   log_printf(3, "%s changed since its list was read (puzzle %d is not the one shown): nothing written, the list is read again\n",
              path.c_str(), index + 1);
   if (path != pfile_path()) return;
-  const int chosen = now.row_of(shown);
+  // The selection follows the record where it stands alone; where copies of
+  // its bytes stand (one of them may be it, none told from the others) it
+  // goes to the copy nearest to its row, and where none stands, to no
+  // record (the list's new-case row): never stays on a row that now holds
+  // another record.
+  int chosen = now.row_of(shown);
+  if (chosen < 0 && shown.kind == SHOWN_RECORD) {
+    for (const int row : rows_holding(now.keys, shown.key, false))
+      if (chosen < 0 || std::abs(row - index) < std::abs(chosen - index)) chosen = row;
+    if (chosen < 0) chosen = now.count();
+  }
   if (chosen >= 0) g_puzzle_sel = chosen;
   const bool own_file = havelastload == 0 || is_last_pfile() != 0;
   if (g_puzzle_index >= 0 && own_file && !now.holds(g_puzzle_index, g_puzzle_record, true)) {
@@ -317,7 +334,10 @@ bool pfile_write_allowed(const char* path, const int* rows, const ShownRecord* s
   std::vector<int> checked_rows;
   std::vector<ShownRecord> checked;
   for (int i = 0; i < n; i++) {
-    if (rows[i] < 0 || rows[i] >= MAX_PUZZLES) continue;
+    // Where the list showed no record the write appends, at the file's end
+    // as it is when it is written (also past records another program added
+    // since): no record of the file is at stake.
+    if (rows[i] < 0 || rows[i] >= MAX_PUZZLES || shown[i].kind == SHOWN_NO_ROW) continue;
     checked_rows.push_back(rows[i]);
     checked.push_back(shown[i]);
   }
@@ -476,6 +496,14 @@ int open_record_for_edit(const char* path, int index, int flags, PfileEntry& ent
       return -1;
     }
     count = records_in(fd, h);
+    // A record the list showed that its row no longer reaches (records were
+    // removed before it) is refused as any other changed row: the list is
+    // read again and the selection follows the record.
+    if (index >= count && shown.kind == SHOWN_RECORD) {
+      record_is_shown(fd, file, index, shown, count);
+      ::close(fd);
+      return -1;
+    }
     if (count == 0)
       error = "Empty puzzle file\n";
     else if (index >= count)

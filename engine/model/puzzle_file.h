@@ -224,7 +224,8 @@ bool is_pfile_header(const PfileHeader& header);
 // False, with the line the write would log, when the user may not write the
 // file, when it is no puzzle file, or when one of the n rows (rows[i] below
 // the file's count) no longer holds the record shown[i] (the list is then
-// read again, as at the write). A file that cannot be opened or read now is
+// read again, as at the write); a row where the list showed no record is an
+// append, which hits no record wherever the file ends now. A file that cannot be opened or read now is
 // left to the write to report.
 bool pfile_write_allowed(const char* path, const int* rows, const ShownRecord* shown, int n);
 

@@ -471,12 +471,15 @@ int copy_records(const uint16_t* indices, int count, const ShownRecord* shown) {
     return 0;
   }
   const int n = records_in(src.get(), h);
+  // A record shown at a row that records removed before it no longer reach
+  // is refused as any changed row (the list read again); past the records
+  // only what showed none is left.
+  const std::vector<int> rows(indices, indices + count);
+  if (!rows_are_shown(src.get(), current_pfile_path(), rows.data(), shown, count, n)) return 0;
   if (largest(indices, count) >= n) {
     log_text("Cut beyond end of file4\n", 3);
     return 0;
   }
-  const std::vector<int> rows(indices, indices + count);
-  if (!rows_are_shown(src.get(), current_pfile_path(), rows.data(), shown, count, n)) return 0;
   // Cut puzzles the clipboard file keeps, and whatever else stands at its
   // name, go aside before its replacement is made at that name (a link there
   // would lead the replacement elsewhere).
@@ -537,12 +540,13 @@ int cut_records(const uint16_t* indices, int count, int follow, const ShownRecor
   const PfileHeader& h = rw.header;
   const int n = rw.count;
   const int first_cut = *std::min_element(indices, indices + count);
+  // As at the copy: a shown record out of reach is a changed row.
+  const std::vector<int> rows(indices, indices + count);
+  if (!rows_are_shown(src.get(), path, rows.data(), shown, count, n)) return -2;
   if (largest(indices, count) >= n) {
     log_text("Cut beyond end of file\n", 3);
     return -2;
   }
-  const std::vector<int> rows(indices, indices + count);
-  if (!rows_are_shown(src.get(), path, rows.data(), shown, count, n)) return -2;
   const std::vector<uint8_t> chosen = selection(indices, count, n);
   const int kept = n - static_cast<int>(std::count(chosen.begin(), chosen.end(), 1));
 

@@ -207,12 +207,46 @@ int resave_check_parked() {
   return found == -2 ? -2 : -1;
 }
 
-// After a failed check: the message box (with the engine running again) and
-// the resave commands disabled. False when the resave may not go on.
-bool resave_allowed(wxWindow* parent, int check) {
+// A failed resave check (-1 or -2), the engine parked, the puzzle's own file
+// current: the log names the file and why, and the list is read again. The
+// current puzzle follows its record where no other record of the file could
+// be it (a resave tried again writes there: no box is needed); otherwise it
+// leaves the record, which it is no longer known by (the title says
+// <in buffer>, a save as new keeps it). True when the box and the resave
+// commands turned off are to follow.
+bool resave_refused_parked(int check) {
+  const std::string file = current_pfile_path();
+  const int index = target_current();
+  char line[PFILE_DIR_SIZE + PFILE_NAME_SIZE + 160];
+  if (check == -2) {
+    std::snprintf(line, sizeof line, kResaveFileUnread, file.c_str(), index + 1);
+    log_text(line, 3);
+    return true;
+  }
+  std::snprintf(line, sizeof line, kResaveRecordChanged, file.c_str(), index + 1);
+  log_text(line, 3);
+  bool followed = false;
+  if (g_puzzle_index >= 0) {
+    const int found = find_shown_record(nullptr, current_puzzle_shown(), true);
+    if (found >= 0) {
+      g_puzzle_index = found;
+      save_last_index();
+      followed = true;
+    } else {
+      detach_last_puzzle();
+    }
+  }
+  if (g_own_file_scope == nullptr || !g_own_file_scope->active()) refresh_puzzle_list(5);
+  return !followed;
+}
+
+// After a failed check: the message box under the command's caption (with
+// the engine running again) and the resave commands disabled, unless the
+// puzzle followed its record. False when the resave may not go on.
+bool resave_allowed(wxWindow* parent, int check, const char* caption, bool box) {
   if (check == 0) return true;
-  if (check < 0) {
-    message_box(parent, check == -2 ? kFileGone : kRecordChanged, kResaveCaption, wxOK | wxICON_EXCLAMATION);
+  if (check < 0 && box) {
+    message_box(parent, check == -2 ? kFileGone : kRecordChanged, caption, wxOK | wxICON_EXCLAMATION);
     enable_resave_menu(0);
   }
   return false;
@@ -256,6 +290,7 @@ int record_number(int index) { return index >= 0 && index < g_puzzle_count ? ind
 // command with nothing written. A new record needs no leave.
 bool leave_to_write(wxWindow* parent, GridWrite& w) {
   int check = 0;
+  bool box = false;
   std::string record_title;
   {
     EnginePark park;
@@ -267,6 +302,7 @@ bool leave_to_write(wxWindow* parent, GridWrite& w) {
     const ShownRecord target_shown = shown_target(w.target);
     if (!(w.resave ? write_not_refused() : write_not_refused(w.target(), &target_shown))) return false;
     if (w.resave) check = resave_check_parked();
+    if (check < 0) box = resave_refused_parked(check);
     if (check == 0) {
       const int index = w.target();
       w.number = record_number(index);
@@ -277,7 +313,7 @@ bool leave_to_write(wxWindow* parent, GridWrite& w) {
                                         : engine_text(g_puzzle_title, sizeof g_puzzle_title);
     }
   }
-  if (!resave_allowed(parent, check)) return false;
+  if (!resave_allowed(parent, check, w.caption, box)) return false;
   wxString question;
   question.Printf(kReplaceQuestion, w.number, from_latin1(record_title), w.number);
   if (message_box(parent, question, w.caption, wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION) != wxID_YES) return false;
@@ -291,6 +327,7 @@ bool leave_to_write(wxWindow* parent, GridWrite& w) {
 // the log says why. The resave check's message box comes after the park.
 void write_with_leave(wxWindow* parent, const GridWrite& w, const std::function<void()>& write) {
   int check = 0;
+  bool box = false;
   {
     EnginePark park;
     if (!park) return;
@@ -300,6 +337,7 @@ void write_with_leave(wxWindow* parent, const GridWrite& w, const std::function<
       ~Unset() { g_own_file_scope = nullptr; }
     } unset;
     if (w.resave) check = resave_check_parked();
+    if (check < 0) box = resave_refused_parked(check);
     if (check == 0) {
       const int index = w.target();
       const int number = record_number(index);
@@ -327,7 +365,7 @@ void write_with_leave(wxWindow* parent, const GridWrite& w, const std::function<
       log_text(line, 3);
     }
   }
-  resave_allowed(parent, check);
+  resave_allowed(parent, check, w.caption, box);
 }
 
 // A title save: the leave to write, the dialog with the proposed title, then
@@ -504,10 +542,15 @@ std::vector<std::string> puzzle_list_rows(int count) {
   std::vector<std::string> rows;
   rows.reserve(static_cast<size_t>(count) + 1);
   const int current = g_puzzle_index;
+  // The mark and the stars speak of the current puzzle's own file: another
+  // file the explorer shows has no row of the current puzzle, and its
+  // number there is only that file's last puzzle used. (With the explorer
+  // closed, or closing, the current file is the puzzle's own.)
+  const bool own_file = g_explorer_mode == 0 || havelastload == 0 || is_last_pfile() != 0;
   char row[PFILE_TITLE_SIZE + 32];
   for (int i = 0; i < count && i < MAX_PUZZLES; i++) {
     const char* title = g_index_titles[i] != nullptr ? g_index_titles[i] : "";
-    const char* format = current == -1 ? kNoRecordRow : i == current ? kLoadedRow : kOtherRow;
+    const char* format = !own_file ? kOtherRow : current == -1 ? kNoRecordRow : i == current ? kLoadedRow : kOtherRow;
     std::snprintf(row, sizeof row, format, i + 1, title);
     std::string text = row;
     if (g_index_has_url[i]) text += " &&";

@@ -63,7 +63,10 @@ inline constexpr char kResaveUrl[] = "Resave Puzzle with URL";
 inline constexpr char kDeleteCaption[] = "Delete Puzzle";
 inline constexpr char kDeleteCurrent[] = "Deleting the current puzzle from file!\nPuzzle can be resaved elsewhere.\nDelete?";
 inline constexpr char kDeleteOther[] = "Delete ?";
-inline constexpr char kResaveCaption[] = "Default Puzzle";
+// The log's lines of a refused resave: the file, the puzzle's number.
+inline constexpr char kResaveRecordChanged[] =
+    "%s changed since its list was read (puzzle %d no longer holds the current puzzle): nothing written, the list is read again\n";
+inline constexpr char kResaveFileUnread[] = "%s cannot be read (puzzle %d not resaved): nothing written\n";
 inline constexpr char kRecordChanged[] = "The puzzle's file has changed, please save as a new puzzle.";
 inline constexpr char kFileGone[] = "Can't resave this puzzle, please save as a new puzzle.";
 // The question every command that would write the grid into a record asks

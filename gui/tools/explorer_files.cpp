@@ -692,6 +692,9 @@ void explorer_release_buffer() {
 }
 
 void explorer_closing() {
+  // The window's lists show nothing from here on: the main list speaks of
+  // the puzzle that comes back, in its own file (as close_for_exit has it).
+  g_explorer_mode = 0;
   EnginePark park;
   // Where the viewer was, for its next opening in this run.
   if (park) note_library_position();

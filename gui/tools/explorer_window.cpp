@@ -378,8 +378,11 @@ void fill_side(int side) {
 }  // namespace
 
 void D_POP5::CreateControls() {
-  // 1. The title, from the current puzzle file.
-  const std::string current = platform::join_path(g_pfile_dir, g_pfile_name);
+  // 1. The title, from the current puzzle file; the viewer's from the
+  // library it shows (it shows no file of the user's), until a file is
+  // chosen in its tree.
+  const std::string current =
+      g_explorer_mode == 2 ? std::string(g_library_dir) : platform::join_path(g_pfile_dir, g_pfile_name);
   SetTitle(wxString(g_explorer_mode == 2 || g_explorer_mode == 3 ? "Sample Library: " : "Puzzle File Explore: ") +
            wx_path(current));
   // 2.
@@ -428,7 +431,8 @@ void D_POP5::CreateControls() {
   new wxStaticText(this, wxID_ANY, "Open 2D:", wxPoint(580, 12), wxSize(80, 13));
 
   g_explorer_notebook = new wxNotebook(this, ID_EXPLORER_NOTEBOOK, wxPoint(10, 15), wxSize(250, 465));
-  g_explorer_notebook->SetToolTip("Choose Left or Right Directory Listing");
+  // The viewer has one side: nothing to choose.
+  if (g_explorer_editable == 1) g_explorer_notebook->SetToolTip("Choose Left or Right Directory Listing");
   g_explorer_notebook->SetBackgroundColour(colour_bgr(g_frame_colour));
 
   // 5. Single selection in the sample library, extended otherwise.
@@ -941,20 +945,26 @@ void fill_puzzle_list(int sel, int from_file) {
   // 3.
   int top = list->GetTopItem();
   if (top < 0 || static_cast<int>(list->GetCount()) <= top) top = 0;
-  // 4. The rows. The current puzzle is marked when its file is the one the
-  // last loaded puzzle came from.
+  // 4. The rows. The current puzzle is marked, or the rows starred while it
+  // is no record, only when the file is the one the last loaded puzzle came
+  // from.
   const int current = g_puzzle_index;
   const bool last_file = is_last_pfile() != 0;
+  const bool own_file = havelastload == 0 || last_file;
   const bool full = g_interface_level != 0;
   wxArrayString rows;
   rows.Alloc(static_cast<size_t>(n) + 1);
   g_side_shown[side].assign(g_index_shown, g_index_shown + std::min(n, MAX_PUZZLES));
   for (int i = 0; i < n; i++) {
-    const RowMark mark = current == -1 ? ROW_NO_CURRENT : i == current && last_file ? ROW_CURRENT : ROW_PLAIN;
+    const RowMark mark = current == -1 ? (own_file ? ROW_NO_CURRENT : ROW_PLAIN)
+                         : i == current && last_file ? ROW_CURRENT
+                                                     : ROW_PLAIN;
     const char* title = g_index_titles[i] != nullptr ? g_index_titles[i] : "";
     rows.Add(wx_title(puzzle_row_text(i, title, mark, full && g_index_has_url[i] != 0).c_str()));
   }
-  rows.Add(closing_row_text(g_side_file_open[side] != 0, n));
+  // The viewer's list only shows the file's puzzles: no row for a new one.
+  const bool viewer = g_explorer_sample_library == 1 && g_explorer_editable == 0;
+  if (!(viewer && g_side_file_open[side] != 0)) rows.Add(closing_row_text(g_side_file_open[side] != 0, n));
   list->Set(rows);
   // 5.
   if (sel != -1) g_puzzle_sel = sel;

@@ -1380,6 +1380,8 @@ TEST_F(PuzzleFiles, ALoadFromTheLibraryWritesNothingBack) {
     fs::remove(c.folder / "test.sud");
     std::snprintf(g_pfile_dir, sizeof g_pfile_dir, "%s", c.folder.c_str());
     ASSERT_EQ(new_pfile(c.folder.c_str(), "test.sud"), 1);
+    // Made as the library's editor makes its files.
+    g_explorer_folder = 2;
     for (const char* t : {"a", "b", "c"}) {
       set_grid(kGridA);
       ASSERT_EQ(save_puzzle(-1, t), 1);
@@ -1390,6 +1392,7 @@ TEST_F(PuzzleFiles, ALoadFromTheLibraryWritesNothingBack) {
     write_file(c.folder / "test.sud", before);
     EXPECT_EQ(is_library_file((c.folder / "test.sud").string()), c.library);
 
+    g_explorer_folder = 0;
     char title[PFILE_TITLE_SIZE];
     ASSERT_EQ(load_puzzle(1, title, LOAD_PFILE), 1);
     EXPECT_STREQ(title, "b");
@@ -1417,9 +1420,31 @@ TEST_F(PuzzleFiles, ALoadFromTheLibraryWritesNothingBack) {
       EXPECT_EQ(save_puzzle(1, "b", current_puzzle_shown()), 0);
       EXPECT_TRUE(read_file(c.folder / "test.sud") == other);
       write_file(c.folder / "test.sud", before);
+      // Outside the library's editor (the viewer open, or none) no write
+      // reaches a file of the library: each is refused with its line, and
+      // the file keeps every byte.
+      for (const int explorer : {0, 1}) {
+        SCOPED_TRACE(explorer);
+        g_explorer_folder = explorer;
+        gui_record().clear();
+        const std::string path = (c.folder / "test.sud").string();
+        EXPECT_EQ(save_puzzle(1, "b", current_puzzle_shown()), 0);
+        EXPECT_EQ(save_puzzle(-1, "d"), 0);
+        EXPECT_EQ(insert_puzzle(0, "d", shown_record_at(nullptr, 0)), 0);
+        EXPECT_EQ(delete_puzzle(0, shown_record_at(nullptr, 0)), 0);
+        EXPECT_FALSE(pfile_write_allowed(nullptr, nullptr, nullptr, 0));
+        const std::string line = explorer == 0 ? path + " is a file of the Sudoku Methods Library, written only while "
+                                                        "the library is edited: nothing written\n"
+                                               : path + " is shown by the Sudoku Methods Library, which writes "
+                                                        "nothing: nothing written\n";
+        EXPECT_EQ(gui_record().count_logged(line), 5);
+        EXPECT_TRUE(read_file(c.folder / "test.sud") == before);
+      }
+      g_explorer_folder = 2;
     }
     ASSERT_EQ(save_puzzle(1, "b", current_puzzle_shown()), 1);
     EXPECT_EQ(check_puzzle_id(nullptr, 1), 1);
+    g_explorer_folder = 0;
   }
 }
 

@@ -414,12 +414,24 @@ TEST(ExplorerPuzzlesMove, ADeleteOfTheCurrentPuzzlesRecordAsksAlsoWhenAnotherPro
   ASSERT_EQ(boxes.seen.size(), seen + 1);
   EXPECT_EQ(boxes.seen.back().text.rfind("Deleting the current puzzle from this file ...", 0), 0u);
   EXPECT_TRUE(guitest::read_file(s.pfile()) == file) << "the puzzle file changed";
+  // The resave finds its row holding another record: refused (logged), and
+  // the puzzle follows its record, which stands alone one row up; tried
+  // again, it writes there.
   boxes.answers = {wxID_OK};
   guitest::send_menu_command(ID_RESAVE);
   boxes.answers.clear();
-  ASSERT_EQ(boxes.seen.size(), seen + 2);
-  EXPECT_EQ(boxes.seen.back().text, kRecordChanged);
+  EXPECT_EQ(boxes.seen.size(), seen + 1);
   EXPECT_TRUE(guitest::read_file(s.pfile()) == file) << "the puzzle file changed";
+  EXPECT_EQ(log_count("(puzzle 6 no longer holds the current puzzle): nothing written, the list is read again"), 1u)
+      << log_contents();
+  EXPECT_EQ(index_now(), 4);
+  guitest::send_menu_command(ID_RESAVE);
+  ASSERT_TRUE(pump_until([&] { return guitest::read_file(s.pfile()) != file; }));
+  EXPECT_EQ(boxes.seen.size(), seen + 1);
+  EXPECT_EQ(titles_of(s.pfile()), names("P", {2, 3, 4, 5, 6, 7, 8, 9, 10}));
+  const std::string after = guitest::read_file(s.pfile());
+  EXPECT_TRUE(after.compare(PFILE_HEADER_SIZE, 4 * g_record_size, file, PFILE_HEADER_SIZE, 4 * g_record_size) == 0)
+      << "a record before the puzzle's was written";
 }
 
 // Keep and Exit with a puzzle cut before the current one and never pasted:
@@ -1052,6 +1064,89 @@ TEST(ExplorerPuzzlesEdit, ATextFileNamedLikeAPuzzleFileIsListedButNeverWritten) 
   EXPECT_TRUE(guitest::read_file(pfile) == other_version) << "the puzzle file was written";
 }
 
+// Edit Puzzle Info and Edit Puzzle URL on the last row while another
+// program removes a record before it (the dialog open): nothing written,
+// the refusal logged as every changed row's, and the selection follows the
+// record, which stands alone a row up.
+// Copy, then Delete N Puzzles, on the last two rows after another program
+// removed a record before them (the last row now lies past the file's
+// end): refused as every changed row, not as rows beyond the end; nothing
+// written and the list read again.
+TEST(ExplorerPuzzlesMove, ACopyOrDeleteOfRowsThatRemovedRecordsPutPastTheEndIsRefusedAsAChangedRow) {
+  Started s({{"R1", ""}, {"R2", ""}, {"R3", ""}, {"R4", ""}, {"R5", ""}});
+  ASSERT_TRUE(s.start());
+  ASSERT_TRUE(open_explorer());
+  for (const int id : {ID_LIST_COPY, ID_LIST_DELETE}) {
+    SCOPED_TRACE(id);
+    const size_t listed = rows().size();
+    select_rows({static_cast<int>(listed) - 3, static_cast<int>(listed) - 2});
+    std::string changed = guitest::read_file(s.pfile());
+    PfileHeader h{};
+    header_from_bytes(h, reinterpret_cast<const uint8_t*>(changed.data()));
+    changed.resize(PFILE_HEADER_SIZE + static_cast<size_t>(h.count) * g_record_size, '\0');
+    changed.erase(PFILE_HEADER_SIZE + g_record_size, g_record_size);
+    h.count--;
+    header_to_bytes(h, reinterpret_cast<uint8_t*>(changed.data()));
+    std::ofstream(s.pfile(), std::ios::binary | std::ios::trunc) << changed;
+    const std::string refusal = " changed since its list was read (puzzle ";
+    const size_t refused = log_count(refusal);
+    command(id);
+    EXPECT_TRUE(guitest::read_file(s.pfile()) == changed) << "the file was written";
+    EXPECT_EQ(log_count("beyond end"), 0u) << log_contents();
+    EXPECT_EQ(log_count(refusal), refused + 1) << log_contents();
+    EXPECT_EQ(rows().size(), listed - 1);
+  }
+}
+
+struct Edit {
+  int id;
+  const char* caption;
+};
+void an_edit_whose_row_was_removed(const Edit& edit) {
+  {
+    Started s({{"R1", ""}, {"R2", ""}, {"R3", ""}, {"R4", ""}, {"R5", ""}});
+    ASSERT_TRUE(s.start());
+    ASSERT_TRUE(open_explorer());
+    select_rows({4});
+    std::string changed;
+    {
+      guitest::TextDialogDriver d(edit.caption, std::string("http://example.org/renamed"));
+      d.on_seen = [&] {
+        changed = guitest::read_file(s.pfile());
+        changed.erase(PFILE_HEADER_SIZE + g_record_size, g_record_size);
+        PfileHeader h{};
+        header_from_bytes(h, reinterpret_cast<const uint8_t*>(changed.data()));
+        h.count = 4;
+        header_to_bytes(h, reinterpret_cast<uint8_t*>(changed.data()));
+        std::ofstream(s.pfile(), std::ios::binary | std::ios::trunc) << changed;
+      };
+      command(edit.id);
+      ASSERT_TRUE(d.seen());
+    }
+    EXPECT_TRUE(guitest::read_file(s.pfile()) == changed) << "the file was written";
+    EXPECT_EQ(log_count("Beyond end of pfile"), 0u) << log_contents();
+    EXPECT_EQ(log_count(std::string("/puzzle/") + DEFAULT_PFILE_NAME +
+                        " changed since its list was read (puzzle 5 is not the one shown): nothing written, the list "
+                        "is read again\n"),
+              1u)
+        << log_contents();
+    EXPECT_EQ(rows().size(), 5u);
+    wxArrayInt selected;
+    g_explorer_list->GetSelections(selected);
+    ASSERT_EQ(selected.size(), 1u);
+    EXPECT_EQ(selected[0], 3);
+    EXPECT_EQ(rows()[3].find("R5") != std::string::npos, true) << rows()[3];
+  }
+}
+
+TEST(ExplorerPuzzlesEdit, AnInfoEditWhoseRowWasRemovedWhileItsDialogWasOpenIsRefusedAndTheSelectionFollows) {
+  an_edit_whose_row_was_removed({ID_LIST_EDIT_INFO, kInfoCaption});
+}
+
+TEST(ExplorerPuzzlesEdit, AnUrlEditWhoseRowWasRemovedWhileItsDialogWasOpenIsRefusedAndTheSelectionFollows) {
+  an_edit_whose_row_was_removed({ID_LIST_EDIT_URL, kUrlCaption});
+}
+
 TEST(ExplorerPuzzlesEdit, TitleAndWebAddressEditsGotoUrlAndTheLimitsOfALargeFile) {
   std::vector<guitest::Puzzle> puzzles = ten("R");
   puzzles[1].url = "https://example.org/a b";
@@ -1484,6 +1579,49 @@ TEST(ExplorerPuzzlesSave, AnotherPuzzleInTheGridLeavesItsOwnRecordWhicheverFileT
       EXPECT_EQ(index_now(), 3);
     }
   }
+}
+
+// While the explorer shows another file, neither list marks a row of it as
+// the current puzzle (which is row 4 of its own file) nor stars its rows,
+// also after Delete 1 Puzzle on that file's last puzzle used; the title
+// keeps the puzzle's own file and number.
+TEST(ExplorerPuzzlesSave, TheListsOfAnotherFileMarkNoRowAsTheCurrentPuzzle) {
+  Started s(ten("S"), 5);
+  ASSERT_TRUE(s.start());
+  ASSERT_TRUE(open_explorer());
+  ASSERT_TRUE(load_row(3, "S4"));
+  g_side_tree[0]->SelectItem(entry_item(0, "big.sud"));
+  ASSERT_TRUE(pump_until([] { return std::string("big.sud") == g_side_file[0]; }) && guitest::wait_engine_idle());
+  const auto unmarked = [](const std::vector<std::string>& listed) {
+    for (const std::string& row : listed)
+      if (row.find("-->") != std::string::npos || row.find("==>") != std::string::npos ||
+          row.find('*') != std::string::npos)
+        return false;
+    return true;
+  };
+  const std::string big = s.home.file("puzzle/big.sud");
+  for (const int left : {5, 4}) {
+    SCOPED_TRACE(::testing::Message() << left << " puzzles in big.sud");
+    if (left == 4) {
+      select_rows({0});
+      command(ID_LIST_DELETE);
+      ASSERT_EQ(titles_of(big), names("Big", {2, 3, 4, 5}));
+    }
+    EXPECT_TRUE(pump_until([&] {
+      const std::vector<std::string> main_rows = guitest::list_rows();
+      return main_rows.size() == static_cast<size_t>(left) + 1 && main_rows[0].find("Big") != std::string::npos &&
+             unmarked(main_rows);
+    })) << ::testing::PrintToString(guitest::list_rows());
+    EXPECT_TRUE(unmarked(rows())) << ::testing::PrintToString(rows());
+    const std::string title = g_main_frame->GetTitle().ToStdString();
+    EXPECT_NE(title.find(std::string(DEFAULT_PFILE_NAME) + " - puzzle 4"), std::string::npos) << title;
+  }
+  // Back on the puzzle's own file, its row is marked again.
+  g_side_tree[0]->SelectItem(entry_item(0, DEFAULT_PFILE_NAME));
+  EXPECT_TRUE(pump_until([] {
+    const std::vector<std::string> main_rows = guitest::list_rows();
+    return main_rows.size() == 11 && main_rows[3] == "4  --> S4";
+  })) << ::testing::PrintToString(guitest::list_rows());
 }
 
 // A resave while the explorer shows another file checks and writes the

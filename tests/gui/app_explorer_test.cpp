@@ -501,7 +501,8 @@ TEST(ExplorerLibrary, SinglePageLoadsOnEveryClickAndWheelStep) {
     g_side_tree[0]->SelectItem(entry_item(0, "01_Easy_ones.sud"));
     EXPECT_EQ(+g_reload, 1);
     EXPECT_EQ(+g_puzzle_index, 2);
-    EXPECT_EQ(rows(g_side_list[0]).size(), 5u);
+    // Its puzzles only: the viewer's list has no row for a new one.
+    EXPECT_EQ(rows(g_side_list[0]).size(), 4u);
     // A single click loads; so does each wheel step, without Shift.
     clear_posted_load();
     pick_row(1, wxEVT_LISTBOX);
@@ -512,11 +513,11 @@ TEST(ExplorerLibrary, SinglePageLoadsOnEveryClickAndWheelStep) {
     wheel(-120, false);
     EXPECT_EQ(+g_reload, 1);
     EXPECT_EQ(+g_puzzle_index, 2);
-    // An empty file loads nothing.
+    // An empty file loads nothing and lists nothing.
     clear_posted_load();
     g_side_tree[0]->SelectItem(entry_item(0, "12345.sud"));
     EXPECT_EQ(+g_reload, 0);
-    EXPECT_EQ(rows(g_side_list[0]), std::vector<std::string>{"<new case 1>"});
+    EXPECT_EQ(rows(g_side_list[0]), std::vector<std::string>{});
   }
   // The view boxes: ticking one unticks the other.
   auto tick = [](wxCheckBox* box, bool on) {

@@ -107,12 +107,21 @@ std::vector<Record> records_of(const std::string& path) {
   return out;
 }
 
+bool ends_with(const std::string& s, const std::string& end);
+
 TEST(ExplorerPuzzlesLibrary, ListsTheMethodsInOrderAndLoadsAFilesFirstPuzzle) {
   Started s;
   ASSERT_TRUE(s.start());
   guitest::send_menu_command(ID_OPEN_LIBRARY);
   ASSERT_TRUE(pump_until(explorer_up));
   EXPECT_EQ(+g_explorer_mode, 2);
+  // The window names the library, none of the user's files, and its one
+  // side has no tip about choosing a side.
+  const std::string window_title = g_explorer_window->GetTitle().utf8_string();
+  EXPECT_EQ(window_title.rfind("Sample Library: ", 0), 0u) << window_title;
+  EXPECT_NE(window_title.find("library"), std::string::npos) << window_title;
+  EXPECT_EQ(window_title.find(DEFAULT_PFILE_NAME), std::string::npos) << window_title;
+  EXPECT_EQ(g_explorer_notebook->GetToolTip(), nullptr);
 
   // Every file the generator wrote, in the order of its list, each folder
   // before its files; the root first.
@@ -155,11 +164,14 @@ TEST(ExplorerPuzzlesLibrary, ListsTheMethodsInOrderAndLoadsAFilesFirstPuzzle) {
     return shown == records[0].title;
   };
   EXPECT_TRUE(pump_until(named)) << shown;
+  // The list shows the file's puzzles only (no row for a new one); the
+  // window names the file.
   std::vector<std::string> list = rows(g_side_list[0]);
-  ASSERT_EQ(list.size(), records.size() + 1);
+  ASSERT_EQ(list.size(), records.size());
   for (size_t i = 0; i < records.size(); i++)
     EXPECT_NE(list[i].find(records[i].title), std::string::npos) << list[i];
-  EXPECT_EQ(list.back(), "<new case " + std::to_string(records.size() + 1) + ">");
+  EXPECT_TRUE(ends_with(g_explorer_window->GetTitle().utf8_string(), "/library/" + file))
+      << g_explorer_window->GetTitle().utf8_string();
   {
     auto park = guitest::park_for_test();
     ASSERT_TRUE(park);
@@ -173,6 +185,10 @@ TEST(ExplorerPuzzlesLibrary, ListsTheMethodsInOrderAndLoadsAFilesFirstPuzzle) {
 // ---- The library open beside the main window ----------------------------------------------------------
 
 constexpr char kRankFile[] = "08_Rank/02_Rank_1_Logic.sud";
+// The log's line of a write into a library file while the library is not
+// being edited (its file's path before it).
+constexpr char kLibraryNotEdited[] =
+    " is a file of the Sudoku Methods Library, written only while the library is edited: nothing written\n";
 constexpr char kReduced[] = "Rank 1 Logic, reduced";
 
 // The main window's home: three puzzles, the first with a web address.
@@ -336,7 +352,7 @@ TEST(ExplorerPuzzlesLibrary, NextAndPreviousWithTheLibraryOpenMoveBothListsWithT
     EXPECT_TRUE(ends_with(main_title(), "02_Rank_1_Logic.sud - puzzle " + std::to_string(want + 1))) << main_title();
     // Both lists mark the loaded puzzle.
     const std::vector<std::string> listed = rows(g_side_list[0]);
-    ASSERT_EQ(listed.size(), 5u);
+    ASSERT_EQ(listed.size(), 4u);
     for (int i = 0; i < 4; i++)
       EXPECT_EQ(listed[i].find("==>") != std::string::npos, i == want) << listed[i];
     EXPECT_EQ(guitest::list_rows()[want].rfind(std::to_string(want + 1) + "  --> ", 0), 0u) << guitest::list_rows()[want];
@@ -423,13 +439,22 @@ TEST(ExplorerPuzzlesLibrary, ExitAndRestoreBringsBackTheTitleAndKeepAndExitKeeps
       boxes.answers.clear();
     }
     ASSERT_TRUE(guitest::wait_engine_idle());
+    // Kept from the library, the puzzle's file is the library's, which the
+    // save does not write: refused before its dialog.
     {
       boxes.answers = {wxID_YES};
       guitest::TextDialogDriver driver(kSaveToSelected, std::nullopt);
       guitest::CommandArrivals arrivals;
+      const size_t refused = guitest::log_count(kLibraryNotEdited);
       ASSERT_TRUE(guitest::click_menu_item(arrivals, MENU_PUZZLE, ID_SAVE_TO_SELECTED));
-      ASSERT_TRUE(pump_until([&driver] { return driver.seen(); }));
-      EXPECT_EQ(driver.proposed, e.title);
+      if (e.restore) {
+        ASSERT_TRUE(pump_until([&driver] { return driver.seen(); }));
+        EXPECT_EQ(driver.proposed, e.title);
+      } else {
+        ASSERT_TRUE(guitest::wait_engine_idle());
+        EXPECT_FALSE(driver.seen());
+        EXPECT_EQ(guitest::log_count(kLibraryNotEdited), refused + 1) << log_contents();
+      }
       boxes.answers.clear();
     }
     ASSERT_TRUE(guitest::wait_engine_idle());
@@ -712,6 +737,75 @@ TEST(ExplorerPuzzlesLibrary, WhileTheLibraryIsOpenNoCommandWritesIntoItsFiles) {
   g_explorer_window->Close(true);
   ASSERT_TRUE(pump_until([] { return !explorer_live(); }));
   ASSERT_TRUE(guitest::wait_engine_idle());
+}
+
+// A puzzle kept from the library (Keep and Exit of the viewer, and of the
+// editor) stays a library puzzle: outside the editor no command writes into
+// its file. Ctrl-S by its key, the other resave and the saves, and Delete
+// Puzzle from File are each refused before any question or dialog with a
+// line naming the file, and no file of the library changes.
+TEST(ExplorerPuzzlesLibrary, APuzzleKeptFromTheLibraryIsNeverWrittenIntoItsFileOutsideTheEditor) {
+  Started s(kSamples, 0);
+  ASSERT_TRUE(s.start());
+  const std::map<std::string, std::string> before = files_under(s.home.file("library"));
+  auto& boxes = guitest::message_boxes();
+  const std::string line = std::string("/library/") + kRankFile + kLibraryNotEdited;
+  for (const bool editor : {false, true}) {
+    SCOPED_TRACE(editor ? "kept from the editor" : "kept from the viewer");
+    if (editor) {
+      guitest::send_menu_command(ID_EDIT_LIBRARY);
+      ASSERT_TRUE(pump_until([] { return explorer_up() && g_explorer_mode == 3; }));
+      g_explorer_notebook->SetSelection(1);
+      ASSERT_TRUE(pump_until([] { return g_explorer_side == 1; }));
+      g_side_tree[1]->SelectItem(entry_item(1, kRankFile));
+      ASSERT_TRUE(pump_until([] { return std::strcmp(g_pfile_name, "02_Rank_1_Logic.sud") == 0; }));
+      g_explorer_list->SetSelection(2);
+      wxCommandEvent e(wxEVT_LISTBOX_DCLICK, ID_EXPLORER_LIST);
+      e.SetEventObject(g_explorer_list);
+      g_explorer_window->GetEventHandler()->ProcessEvent(e);
+      ASSERT_TRUE(loaded(2, kReduced));
+    } else {
+      ASSERT_TRUE(open_library());
+      ASSERT_TRUE(load_reduced_from_library());
+    }
+    ASSERT_NO_FATAL_FAILURE(leave_library(g_explorer_window->keep_button));
+    ASSERT_TRUE(loaded(2, kReduced));
+    EXPECT_TRUE(ends_with(main_title(), "02_Rank_1_Logic.sud - puzzle 3")) << main_title();
+    // Were a command not refused, its dialogs would be answered Yes and OK.
+    boxes.answers = {wxID_YES, wxID_OK};
+    const size_t seen = boxes.seen.size();
+    size_t lines = guitest::log_count(line);
+    {
+      guitest::CommandArrivals arrivals;
+      ASSERT_TRUE(guitest::press_accelerator(arrivals, 'S', wxMOD_CONTROL));
+    }
+    ASSERT_TRUE(guitest::wait_engine_idle());
+    EXPECT_EQ(guitest::log_count(line), ++lines) << log_contents();
+    struct Command {
+      int id;
+      const char* dialog;
+    } commands[] = {{ID_RESAVE_NOTES, kResaveNotes},
+                    {ID_SAVE_AS_NEW, kSaveAsNew},
+                    {ID_SAVE_TO_SELECTED, kSaveToSelected},
+                    {ID_DELETE_PUZZLE, nullptr}};
+    for (const Command& c : commands) {
+      SCOPED_TRACE(c.id);
+      std::optional<guitest::TextDialogDriver> dialog;
+      if (c.dialog != nullptr) dialog.emplace(c.dialog, std::string("Mine"));
+      guitest::send_menu_command(c.id);
+      ASSERT_TRUE(guitest::wait_engine_idle());
+      EXPECT_TRUE(!dialog || !dialog->seen());
+      EXPECT_EQ(guitest::log_count(line), ++lines) << log_contents();
+    }
+    EXPECT_EQ(boxes.seen.size(), seen);
+    boxes.answers.clear();
+  }
+  const std::map<std::string, std::string> after = files_under(s.home.file("library"));
+  EXPECT_EQ(after.size(), before.size());
+  for (const auto& [path, bytes] : before) {
+    const auto it = after.find(path);
+    EXPECT_TRUE(it != after.end() && it->second == bytes) << path << " was written";
+  }
 }
 
 // The viewer writes nothing, so it needs no save first: it opens over a

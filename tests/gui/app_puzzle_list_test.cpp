@@ -100,6 +100,12 @@ bool menu_enabled(int id) {
 
 wxColour list_colour() { return g_puzzle_combo->GetBackgroundColour(); }
 
+// The current puzzle's number in its file, -99 while the engine is busy.
+int index_now_of_list() {
+  auto park = guitest::park_for_test();
+  return park ? static_cast<int>(g_puzzle_index) : -99;
+}
+
 // ---- The rows -----------------------------------------------------------------------------
 
 TEST(PuzzleList, RowsMarkTheCurrentPuzzleItsWebAddressAndTheNewCaseRowAndALoadMovesTheMark) {
@@ -589,6 +595,182 @@ TEST(PuzzleFile, ASaveToTheSelectedRowAfterAnotherProgramInsertedARecordWritesNo
   EXPECT_EQ(file_titles(run.file()), titles);
 }
 
+// Another program's record: a copy of record from with its own title and
+// id, put at the file's end.
+void append_copy(const std::string& path, int from, const std::string& title) {
+  std::string b = guitest::read_file(path);
+  std::string rec = b.substr(PFILE_HEADER_SIZE + static_cast<size_t>(from) * g_record_size, g_record_size);
+  rec.resize(g_record_size, '\0');
+  PfileEntry e{};
+  entry_from_bytes(e, reinterpret_cast<const uint8_t*>(rec.data()));
+  copy_field(e.title, PFILE_TITLE_SIZE, title.c_str());
+  e.id_lo ^= 0x3c3c3c3c ^ static_cast<uint32_t>(std::hash<std::string>{}(title));
+  entry_to_bytes(e, reinterpret_cast<uint8_t*>(rec.data()));
+  PfileHeader h{};
+  header_from_bytes(h, reinterpret_cast<const uint8_t*>(b.data()));
+  b.resize(PFILE_HEADER_SIZE + static_cast<size_t>(h.count) * g_record_size, '\0');
+  h.count++;
+  header_to_bytes(h, reinterpret_cast<uint8_t*>(b.data()));
+  b += rec;
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << b;
+}
+
+// Record index taken out of the file at path, as another program does.
+std::string remove_record(const std::string& path, int index) {
+  std::string b = guitest::read_file(path);
+  PfileHeader h{};
+  header_from_bytes(h, reinterpret_cast<const uint8_t*>(b.data()));
+  b.resize(PFILE_HEADER_SIZE + static_cast<size_t>(h.count) * g_record_size, '\0');
+  b.erase(PFILE_HEADER_SIZE + static_cast<size_t>(index) * g_record_size, g_record_size);
+  h.count--;
+  header_to_bytes(h, reinterpret_cast<uint8_t*>(b.data()));
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << b;
+  return b;
+}
+
+// Another program appends a record after the list was read. A save that
+// appends (Save as New by its key, with the selection on a puzzle and on
+// the new-case row; Save After and Save Before on the new-case row) can hit
+// no record: its dialog opens at once, nothing is refused, and the record
+// goes after the one appended.
+TEST(PuzzleFile, ASaveThatAppendsAfterAnotherProgramAppendedARecordGoesAfterIt) {
+  Started run({{"Alpha", ""}, {"Bravo", ""}}, 0);
+  ASSERT_TRUE(run.start());
+  std::vector<std::string> titles = {"Alpha", "Bravo"};
+  struct Case {
+    int id;  // 0: Ctrl-A
+    const char* dialog;
+    bool new_case_row;
+  } cases[] = {{0, kSaveAsNew, false}, {0, kSaveAsNew, true}, {ID_SAVE_AFTER, kInsertAfter, true},
+               {ID_SAVE_BEFORE, kInsertBefore, true}};
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "case " << n);
+    const int rows = static_cast<int>(guitest::list_rows().size());
+    ASSERT_EQ(rows, static_cast<int>(titles.size()) + 1);
+    guitest::pick_list_row(c.new_case_row ? rows - 1 : 0);
+    const std::string other = "Other " + std::to_string(n), saved = "Saved " + std::to_string(n);
+    append_copy(run.file(), 1, other);
+    titles.push_back(other);
+    {
+      TextDialogDriver driver(c.dialog, saved);
+      if (c.id == 0) {
+        guitest::CommandArrivals arrivals;
+        ASSERT_TRUE(guitest::press_accelerator(arrivals, 'A', wxMOD_CONTROL));
+      } else {
+        command(c.id);
+      }
+      ASSERT_TRUE(pump_until([&driver] { return driver.seen(); })) << log_contents();
+    }
+    titles.push_back(saved);
+    EXPECT_TRUE(pump_until([&] { return file_titles(run.file()) == titles; })) << log_contents();
+    EXPECT_EQ(log_contents().find("changed since its list was read"), std::string::npos) << log_contents();
+    EXPECT_TRUE(pump_until([&] { return guitest::list_rows().size() == titles.size() + 1; }));
+    EXPECT_EQ(index_now_of_list(), static_cast<int>(titles.size()) - 1);
+    n++;
+  }
+}
+
+// Two byte-identical records, the second selected; another program removes
+// one copy, so that the selected row's number now names another record.
+// Delete Puzzle from File is refused and the selection goes to the copy
+// nearest its row (it cannot be told which copy went), never staying on the
+// other record; a record that stands alone (the loaded puzzle) is followed.
+TEST(PuzzleFile, AfterARefusalTheSelectionNeverStaysOnARowThatNowHoldsAnotherRecord) {
+  Started run({{"Alpha", ""}, {"Bravo", ""}, {"Alpha", ""}, {"Charlie", ""}}, 3);
+  std::string file = guitest::read_file(run.file());
+  // Record 2 a byte copy of record 0.
+  file.replace(PFILE_HEADER_SIZE + 2 * g_record_size, RECORD_DATA_SIZE, file.substr(PFILE_HEADER_SIZE, RECORD_DATA_SIZE));
+  std::ofstream(run.file(), std::ios::binary | std::ios::trunc) << file;
+  ASSERT_TRUE(run.start());
+  ASSERT_TRUE(loaded("Charlie"));
+  guitest::pick_list_row(2);
+  const std::string changed = remove_record(run.file(), 0);
+  auto& boxes = guitest::message_boxes();
+  const size_t seen = boxes.seen.size();
+  boxes.answers = {wxID_CANCEL};
+  command(ID_DELETE_PUZZLE);
+  boxes.answers.clear();
+  EXPECT_EQ(boxes.seen.size(), seen) << "a question before the refusal";
+  EXPECT_TRUE(guitest::read_file(run.file()) == changed) << "the file was written";
+  EXPECT_NE(log_contents().find(" changed since its list was read (puzzle 3 is not the one shown)"), std::string::npos)
+      << log_contents();
+  EXPECT_EQ(guitest::list_rows(),
+            (std::vector<std::string>{"1   Bravo", "2   Alpha", "3  --> Charlie", "<new case 4>"}));
+  auto park = guitest::park_for_test();
+  ASSERT_TRUE(park);
+  EXPECT_EQ(g_puzzle_sel, 1);
+  EXPECT_EQ(g_puzzle_index, 2);
+}
+
+// A resave whose record another program changed. Where the puzzle stands
+// alone elsewhere in the file (a record put before it), the refusal is
+// logged with the file and the puzzle follows its record: no box, the list
+// and the title show its new number, and Resave tried again writes there.
+// Where it cannot be told from a copy (the first of two byte-identical
+// records removed while the second was loaded), the box names the command,
+// the log names the file, the list is read again and the grid leaves the
+// record: the title says it is in the buffer and the resaves go off.
+void a_refused_resave(bool alone) {
+  {
+    Started run({{"Alpha", ""}, {"Bravo", ""}, {"Alpha", ""}}, 2);
+    if (!alone) {
+      std::string file = guitest::read_file(run.file());
+      file.replace(PFILE_HEADER_SIZE + 2 * g_record_size, RECORD_DATA_SIZE,
+                   file.substr(PFILE_HEADER_SIZE, RECORD_DATA_SIZE));
+      std::ofstream(run.file(), std::ios::binary | std::ios::trunc) << file;
+    }
+    ASSERT_TRUE(run.start());
+    ASSERT_TRUE(loaded("Alpha"));
+    if (alone)
+      insert_at_top(run.file(), "Other");
+    else
+      remove_record(run.file(), 0);
+    const std::string changed = guitest::read_file(run.file());
+    auto& boxes = guitest::message_boxes();
+    const size_t seen = boxes.seen.size();
+    boxes.answers = {wxID_OK};
+    command(ID_RESAVE);
+    boxes.answers.clear();
+    EXPECT_TRUE(guitest::read_file(run.file()) == changed) << "the file was written";
+    EXPECT_NE(log_contents().find(std::string("/puzzle/") + DEFAULT_PFILE_NAME +
+                                  " changed since its list was read (puzzle 3 no longer holds the current puzzle): "
+                                  "nothing written, the list is read again\n"),
+              std::string::npos)
+        << log_contents();
+    const std::string title = g_main_frame->GetTitle().ToStdString();
+    if (alone) {
+      EXPECT_EQ(boxes.seen.size(), seen);
+      EXPECT_EQ(guitest::list_rows(),
+                (std::vector<std::string>{"1   Other", "2   Alpha", "3   Bravo", "4  --> Alpha", "<new case 5>"}));
+      EXPECT_NE(title.find(std::string(DEFAULT_PFILE_NAME) + " - puzzle 4"), std::string::npos) << title;
+      EXPECT_TRUE(menu_enabled(ID_RESAVE));
+      command(ID_RESAVE);
+      EXPECT_TRUE(pump_until([&] { return guitest::read_file(run.file()) != changed; }));
+      EXPECT_EQ(boxes.seen.size(), seen);
+      const std::string after = guitest::read_file(run.file());
+      EXPECT_TRUE(after.compare(PFILE_HEADER_SIZE, 3 * g_record_size, changed, PFILE_HEADER_SIZE,
+                                3 * g_record_size) == 0)
+          << "a record before the puzzle's was written";
+    } else {
+      ASSERT_EQ(boxes.seen.size(), seen + 1);
+      EXPECT_EQ(boxes.seen.back().caption, kReplaceCaption);
+      EXPECT_EQ(boxes.seen.back().text, kRecordChanged);
+      EXPECT_EQ(guitest::list_rows(), (std::vector<std::string>{"1  *Bravo", "2  *Alpha", "<new case 3>"}));
+      EXPECT_NE(title.find(std::string(DEFAULT_PFILE_NAME) + " <in buffer>"), std::string::npos) << title;
+      EXPECT_FALSE(menu_enabled(ID_RESAVE));
+    }
+  }
+}
+
+TEST(PuzzleFile, ARefusedResaveLogsTheFileReadsTheListAgainAndFollowsThePuzzleWhereItStandsAlone) {
+  a_refused_resave(true);
+}
+
+TEST(PuzzleFile, ARefusedResaveOfOneOfTwoCopiesNamesTheCommandAndLeavesTheRecord) {
+  a_refused_resave(false);
+}
+
 // Two records of one id: "Charlie" carries the id of "Alpha" (another
 // program's copy). With Charlie loaded, another program removes "Bravo":
 // Delete Puzzle from File on the row that showed Bravo is refused before its
@@ -766,22 +948,31 @@ TEST(PuzzleFile, ResavesCheckTheRecordAndAResaveLeavesNothingToAskAtTheClose) {
   }
   EXPECT_EQ(guitest::list_rows()[1], "2  --> Two, with notes &&");
 
-  // Another program changed the record: refused, and the resaves disabled.
+  // Another program changed the record: refused under the command's
+  // caption, and the resaves disabled.
   change_record_id(run.file(), 1);
   guitest::message_boxes().answers.push_back(wxID_OK);
   command(ID_RESAVE);
   ASSERT_FALSE(guitest::message_boxes().seen.empty());
-  EXPECT_EQ(guitest::message_boxes().seen.back().caption, kResaveCaption);
+  EXPECT_EQ(guitest::message_boxes().seen.back().caption, kReplaceCaption);
   EXPECT_EQ(guitest::message_boxes().seen.back().text, kRecordChanged);
   EXPECT_FALSE(menu_enabled(ID_RESAVE));
   EXPECT_FALSE(menu_enabled(ID_RESAVE_URL));
 
-  // The file gone: the other message.
-  enable_resave_menu(1);
+  // The record loaded again, then its file gone: the other message, under
+  // the command's caption, and the file named in the log.
+  guitest::pick_list_row(1);
+  command(ID_LOAD_PUZZLE);
+  ASSERT_TRUE(loaded("Two, with notes"));
+  ASSERT_TRUE(pump_until([] { return menu_enabled(ID_RESAVE_NOTES); }));
   std::filesystem::remove(run.file());
   guitest::message_boxes().answers.push_back(wxID_OK);
   command(ID_RESAVE_NOTES);
   EXPECT_EQ(guitest::message_boxes().seen.back().text, kFileGone);
+  EXPECT_EQ(guitest::message_boxes().seen.back().caption, kResaveNotes);
+  EXPECT_NE(log_contents().find(std::string("/puzzle/") + DEFAULT_PFILE_NAME + " cannot be read (puzzle 2 not resaved): nothing written"),
+            std::string::npos)
+      << log_contents();
   EXPECT_FALSE(menu_enabled(ID_RESAVE_NOTES));
 
   // Closing asks nothing after the resave (no change since).
