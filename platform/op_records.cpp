@@ -639,29 +639,50 @@ class Reading {
       // (A conversion renames its scratch file onto the new image's name.)
       if (done(p) || !(still_noted("new", p) || is_noted_scratch(lstat_ident(p)))) continue;
       const std::string of = noted("new", p).of;
-      remove(p, of.empty() ? std::string("a new image not put at its name")
-                           : "a new image for " + of + ", not put in place");
+      if (look(p).empty)
+        remove(p, of.empty() ? std::string("an empty entry made to take a name for a new image, holding nothing")
+                             : "an empty entry made to take a name for the new image of " + of + ", holding nothing");
+      else
+        remove(p, of.empty() ? std::string("a new image not put at its name")
+                             : "a new image for " + of + ", not put in place");
     }
   }
 
   // 8. Scratch files: a rewrite's file whole with something found nowhere
-  // else stays and is named; any other goes.
+  // else stays and is named; so does one whose file changed since the
+  // rewrite began (what the file held then, and the scratch file holds, may
+  // be found nowhere else now); any other goes.
   void deal_with_scratch() {
     for (const std::string& p : paths_of("scratch")) {
       if (done(p) || !still_noted("scratch", p)) continue;
       const bool whole = r_.whole.count(p) > 0;
+      const bool unchanged = rewritten_file_unchanged();
       if (r_.what != "rewrite") {
-        remove(p, "a scratch file it was writing");
-      } else if (whole && r_.only) {
-        name(p, "the new " + r_.source.path + ", written whole but not put in its place; it holds what the "
-                "command saved, found nowhere else (to open it in the Puzzle File Explorer, rename it to a "
-                "name ending in .sud), and " + rewritten_file_now(),
+        remove(p, whole ? "a new file it had written whole, not put in place (made again by doing the command again)"
+                        : "a scratch file it was writing");
+      } else if (whole && (r_.only || !unchanged)) {
+        name(p, "the new " + r_.source.path + ", written whole but not put in its place; it holds what the " +
+                    (r_.only ? "command saved, found nowhere else"
+                             : "file held with the command's change, which may be found nowhere else now") +
+                    " (to open it in the Puzzle File Explorer, rename it to a name ending in .sud), and " +
+                    rewritten_file_now(),
              true);
       } else {
         remove(p, std::string(whole ? "a new " : "an unfinished new ") + r_.source.path +
-                      ", not put in its place: " + rewritten_file_now());
+                      ", not put in its place, so the command that wrote it changed nothing: " +
+                      rewritten_file_now());
       }
     }
+  }
+
+  bool rewritten_file_unchanged() const {
+    const std::string& x = r_.source.path;
+    const Now now = look(x);
+    // (No file stood there as the rewrite began, and none stands now.)
+    if (!now.stands) return r_.v2 && !r_.source.id.known;
+    if (r_.v2 && !(now.id == r_.source.id)) return false;
+    if (r_.v2 && r_.source_seen.empty()) return false;
+    return !(r_.v2 && seen_word(x) != r_.source_seen);
   }
 
   // What stands at a rewrite's file now, against what stood there as the
@@ -803,10 +824,11 @@ bool sole_run() { return g_sole_run.load(); }
 bool run_has_ended(const std::string& words) {
   const RunWords them = parse_run(words);
   const RunWords me = parse_run(this_run_words());
-  // This run alone works from the home folder: no other run of it is going,
-  // whatever its process looks like now (a killed run that its parent has
-  // not collected yet still has its number and its start time).
-  if (g_sole_run.load()) return words_of(words) != words_of(this_run_words());
+  // A run whose process still runs on this host and boot is going, also
+  // where this run holds the lock (a run that started without it, its lock
+  // file's folder or the lock refused it, goes on); a killed run its parent
+  // has not collected yet is no process (process_start). What cannot be
+  // told is an ended run's only where this run holds the lock.
   if (them.ok && me.ok && them.host == me.host && them.boot != "-" && them.boot == me.boot) {
     if (them.pid == me.pid && them.start == me.start) return false;  // this run
     int error = 0;

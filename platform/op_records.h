@@ -44,12 +44,13 @@ bool sole_run();
 // This run in one line of words: its process id, its start time (in the
 // kernel's clock ticks since boot), the boot's id and the host's name.
 std::string this_run_words();
-// True when the run named by words (this_run_words of some run) has ended.
-// Where this run alone works from the home folder (it holds the lock), every
-// other run has. Otherwise: a run of this host and boot whose process no
-// longer runs or has ended uncollected (a zombie), a run of an earlier boot
-// of this host; where that cannot be told (another host, no /proc, words of
-// another form), it may be going. This run itself has not ended.
+// True when the run named by words (this_run_words of some run) has ended: a
+// run of this host and boot whose process no longer runs or has ended
+// uncollected (a zombie), a run of an earlier boot of this host. Where that
+// cannot be told (another host, no /proc, words of another form), it has
+// ended where this run holds the lock, else it may be going. A run of this
+// host and boot whose process still runs is going, lock or not (it started
+// without the lock). This run itself has not ended.
 bool run_has_ended(const std::string& words);
 
 // The record of one operation, written at its first noted step and removed

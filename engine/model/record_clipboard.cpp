@@ -1230,7 +1230,7 @@ std::vector<std::string> cut_puzzles_of_earlier_runs(const std::string& dir) {
           continue;
         if (!platform::is_entry(keeper.path, keeper.id) || platform::plain_unlink(keeper.path) != 0) continue;
         lines.push_back(std::to_string(n) + " cut puzzle" + plural(n) + " of an earlier run " + are(n) +
-                        " back in " + file + ": " + keeper.path + ", which kept them too, was removed\n");
+                        " back in " + file + ": " + keeper.path + ", which kept " + (n == 1 ? std::string("it") : std::string("them")) + " too, was removed\n");
         said = true;
       }
       // The record goes: nothing of them is said again.

@@ -1027,7 +1027,7 @@ TEST_F(ImageExport, EndedAtAnyStepEachNameHoldsItsOldFileOrItsNewImage) {
         SCOPED_TRACE(std::string(thumbnails ? "with" : "without") + " a thumbnail" +
                      (links ? "" : ", no hard links") + (writes ? ", writes counted" : ""));
         g_defs.settings = thumbnails ? PREF_THUMBNAILS : 0;
-        int ends = 0, mixed = 0;
+        int ends = 0, mixed = 0, empties = 0, wholes = 0;
         for (long n = 0; n < 1000; n++) {
           fs::remove_all(home_.path() / "images");
           fs::create_directory(home_.path() / "images");
@@ -1046,8 +1046,30 @@ TEST_F(ImageExport, EndedAtAnyStepEachNameHoldsItsOldFileOrItsNewImage) {
               counted);
           ASSERT_NE(end, RunEnd::lost) << "step " << n;
           SCOPED_TRACE("ended before step " + std::to_string(n));
+          // What the save left beside the two names: empty entries made to
+          // take a new image's name, and new images written whole.
+          std::vector<std::string> empty_entries, whole_images;
+          for (const auto& e : fs::directory_iterator(home_.path() / "images")) {
+            const std::string name = e.path().filename().string();
+            if (name == "Keep.png" || name == "Keept.png" || !e.is_regular_file()) continue;
+            if (fs::file_size(e.path()) == 0 && name.rfind(".vorel-new-", 0) == 0)
+              empty_entries.push_back(e.path().string());
+            else if (read_png(e.path().string()).width > 0)
+              whole_images.push_back(e.path().string());
+          }
           std::string notice;
           for (const std::string& line : platform::interrupted_operations(records)) notice += line;
+          // The notice says what each of them holds.
+          for (const std::string& e : empty_entries) {
+            empties++;
+            EXPECT_NE(notice.find(e + " (an empty entry made to take a name"), std::string::npos) << notice;
+          }
+          // A new image the save had noted as written whole is called so
+          // (ended before its rename), not a file it was writing.
+          for (const std::string& e : whole_images) {
+            EXPECT_EQ(notice.find(e + " (an empty entry"), std::string::npos) << notice;
+            if (notice.find(e + " (a new file it had written whole, not put in place") != std::string::npos) wholes++;
+          }
           // Each name: its old file, or its new image with the old one's
           // permission bits; the notice says which.
           const auto holds_new = [&](const std::string& name, unsigned width) {
@@ -1106,6 +1128,8 @@ TEST_F(ImageExport, EndedAtAnyStepEachNameHoldsItsOldFileOrItsNewImage) {
         // With its writes counted, the save ends in each row of its bitmap.
         EXPECT_GE(ends, writes ? height : thumbnails ? 4 : 2);
         EXPECT_EQ(mixed >= 1, thumbnails);
+        EXPECT_GE(empties, 1);
+        EXPECT_GE(wholes, 1);
       }
 }
 

@@ -1764,7 +1764,9 @@ TEST(ExplorerFilesBuffer, WhatTheBufferLetsGoIsInTheTreeAndTheLogSaysWhere) {
     const int index = g_puzzle_index;
     ASSERT_NE(index, -1);
     LogMark mark;
-    platform::inject_failure(platform::FileCall::open, EACCES);
+    // The cut's note in the buffer is written (the first open), the trash
+    // refuses what comes after.
+    platform::inject_failure(platform::FileCall::open, EACCES, 1);
     tree_command(ID_TREE_CUT, "e.sud");
     platform::clear_injected_failures();
     // e.sud is back at its place with the current puzzle: it stays the

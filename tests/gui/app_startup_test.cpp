@@ -376,11 +376,10 @@ TEST(Startup, WhereTheHomeFolderGivesNoLockTheRunStartsAndItsLogSaysSo) {
   EXPECT_EQ(other.take(home.path()), platform::HomeLock::State::kTaken);
 }
 
-// A start that holds the lock knows no other run of its home folder goes,
-// whatever the process of the run that wrote a record looks like (a killed
-// run its parent has not collected still has its number and start time):
-// the record is an ended run's, its scratch file goes and the log says so.
-TEST(Startup, WithTheLockEveryOtherRunsRecordIsAnEndedRuns) {
+// A run killed in the middle of a rewrite that its parent has not collected
+// yet still has its number and start time: the next start takes it for
+// ended, names the rewrite and removes its scratch file (the log says so).
+TEST(Startup, AKilledRunNotYetCollectedIsAnEndedRun) {
   HomeCopy home;
   guitest::StderrCapture err;
   const std::string records = home.file(OPERATION_RECORDS_FOLDER), scratch = home.file("puzzle/.vorel-going.tmp");
@@ -395,6 +394,7 @@ TEST(Startup, WithTheLockEveryOtherRunsRecordIsAnEndedRuns) {
   });
   ASSERT_TRUE(other_run.holding());
   ASSERT_EQ(names_in(records).size(), 1u);
+  ASSERT_TRUE(other_run.kill_uncollected());
 
   AppRun app(home.path());
   ASSERT_TRUE(app.start());
@@ -495,7 +495,7 @@ TEST(Startup, ATemplateCopyThatAKillEndedIsRemovedAndNamedByTheNextStart) {
   ASSERT_NE(line, std::string::npos) << log;
   const std::string file = home.file("puzzle/voreln.sud");
   EXPECT_NE(log.find("Removed, as the program's own and holding nothing that is not elsewhere: " + scratch +
-                         " (an unfinished new " + file + ", not put in its place: " + file + " was made since).\n",
+                         " (an unfinished new " + file + ", not put in its place, so the command that wrote it changed nothing: " + file + " was made since).\n",
                      line),
             std::string::npos)
       << log;

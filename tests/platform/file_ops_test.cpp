@@ -1152,8 +1152,9 @@ TEST_F(FileOpsEnded, ARecordCutBeforeItsFirstLineGoesAndAnyOtherFileStays) {
 // as it is, entries and all, and so is one whose run cannot be told to go or
 // to have ended (another host); a killed run its parent has not collected
 // (a zombie) has ended, and so has a run of an earlier boot of this host. A
-// start that holds the lock knows that no other run of the home folder goes:
-// every other run's record is read.
+// start that holds the lock reads the records of runs that cannot be told to
+// go, but one whose process still runs (it started without the lock) is left
+// to it then too.
 TEST_F(FileOpsEnded, ARecordOfARunThatStillGoesIsLeftToIt) {
   // A run that goes: a child that makes a scratch file within a record of
   // its own, and waits.
@@ -1192,6 +1193,10 @@ TEST_F(FileOpsEnded, ARecordOfARunThatStillGoesIsLeftToIt) {
       read_as_ended(going);
     } else {
       platform::set_sole_run(true);
+      EXPECT_TRUE(platform::interrupted_operations(records).empty());
+      EXPECT_TRUE(fs::exists(going));
+      EXPECT_EQ(read(scratch), "a rewrite going on");
+      ASSERT_TRUE(child->end());
       read_as_ended(going);
     }
     child.reset();

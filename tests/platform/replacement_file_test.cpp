@@ -349,7 +349,8 @@ TEST_F(ReplacementFiles, EndedAtAnyStepTheTargetHoldsItsOldOrItsNewBytes) {
             EXPECT_EQ(notice, "An earlier run ended during a rewrite of " + p("p.sud") +
                                   ". Removed, as the program's own and holding nothing that is not elsewhere: " +
                                   scratch + " (" + (whole ? "a new " : "an unfinished new ") + p("p.sud") +
-                                  ", not put in its place: " + p("p.sud") + " holds what it held before).\n");
+                                  ", not put in its place, so the command that wrote it changed nothing: " +
+                                  p("p.sud") + " holds what it held before).\n");
             EXPECT_FALSE(fs::exists(scratch));
           }
         }
@@ -358,6 +359,53 @@ TEST_F(ReplacementFiles, EndedAtAnyStepTheTargetHoldsItsOldOrItsNewBytes) {
       EXPECT_GE(ends, counted & platform::kWrites ? 2 : 1);
       EXPECT_EQ(kept >= 1, only_copy);
     }
+}
+
+// A rewrite ended with its new file whole but not in place, its file written
+// by another program before the next start: what the file held (the
+// command's change on it) may be found nowhere else now, so the scratch file
+// is kept and named at every start until it goes, never removed.
+TEST_F(ReplacementFiles, AWholeNewFileIsKeptWhenItsFileChangedBeforeTheNextStart) {
+  const std::string records = p("records");
+  bool seen = false;
+  for (long n = 0; n < 20 && !seen; n++) {
+    for (const auto& e : fs::directory_iterator(root_)) fs::remove_all(e.path());
+    write(p("p.sud"), "old bytes");
+    const RunEnd end = run_ended_before_call(n, [&] {
+      platform::set_operation_records(records);
+      platform::ReplacementFile out;
+      if (!out.open(p("p.sud"), "___temp.tmp") || !out.write("new bytes", 9) || !out.commit()) ::_exit(1);
+    });
+    ASSERT_NE(end, RunEnd::lost);
+    if (end == RunEnd::finished) break;
+    std::vector<std::string> left;
+    for (const std::string& name : names(root_))
+      if (name.rfind("___temp.", 0) == 0) left.push_back(p(name));
+    if (left.size() != 1 || read(left[0]) != "new bytes" || read(p("p.sud")) != "old bytes") continue;
+    SCOPED_TRACE("ended before step " + std::to_string(n));
+    // (Before the scratch file is noted whole, it is an unfinished one.)
+    write(p("p.sud"), "old bytes, one record fewer");
+    const std::vector<std::string> said = platform::interrupted_operations(records);
+    ASSERT_EQ(said.size(), 1u);
+    if (said[0].find("(an unfinished new ") != std::string::npos) {
+      EXPECT_FALSE(fs::exists(left[0])) << said[0];
+      continue;
+    }
+    seen = true;
+    const std::string kept = "An earlier run ended during a rewrite of " + p("p.sud") + ". What stands of it: " +
+                             left[0] + " (the new " + p("p.sud") +
+                             ", written whole but not put in its place; it holds what the file held with the "
+                             "command's change, which may be found nowhere else now (to open it in the Puzzle File "
+                             "Explorer, rename it to a name ending in .sud), and " +
+                             p("p.sud") + " has been written since). Named again at every start while " + left[0] +
+                             " stands.\n";
+    EXPECT_EQ(said[0], kept);
+    EXPECT_EQ(read(left[0]), "new bytes");
+    EXPECT_EQ(platform::interrupted_operations(records), std::vector<std::string>{kept});
+    fs::remove(left[0]);
+    EXPECT_TRUE(platform::interrupted_operations(records).empty());
+  }
+  EXPECT_TRUE(seen);
 }
 
 // A rewrite whose new bytes are an only copy, with the records folder's disk

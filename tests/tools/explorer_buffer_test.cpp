@@ -309,9 +309,12 @@ TEST_F(ExplorerBufferCut, ACutEntryAnEndedRunLeftGoesBackToItsPlaceAtTheNextClos
   EXPECT_EQ(read(buffer_ + "/3/c.sud"), "puzzles of c");
   EXPECT_FALSE(fs::exists(p("other/c.sud")));
 
-  // Where this run holds the lock, no other run goes, whatever its process
-  // looks like (a killed run not yet collected): its entry goes back too.
+  // A run whose process still runs is left to it also where this run holds
+  // the lock (it started without it); killed and not yet collected, it has
+  // ended: its entry goes back too.
   platform::set_sole_run(true);
+  EXPECT_TRUE(buffer_leftover_lines(buffer_).empty());
+  ASSERT_TRUE(going.kill_uncollected());
   EXPECT_EQ(buffer_leftover_lines(buffer_),
             (std::vector<std::string>{"A cut entry that an earlier run left waiting in the explorer's buffer: " +
                                       buffer_ + "/3/c.sud, cut from " + p("other/c.sud") +
@@ -453,6 +456,8 @@ TEST_F(ExplorerBufferCut, AFailedTakeChangesNothing) {
     long long budget;
   } cases[] = {
       {"no slot folder", true, platform::FileCall::mkdir, ENOSPC, -1},
+      {"no room for a cut's note", true, platform::FileCall::open, ENOSPC, -1},
+      {"no room for a copy's note", false, platform::FileCall::open, ENOSPC, -1},
       {"copy runs out of room", false, platform::FileCall::count, 0, 5},
       {"cut across file systems runs out of room", true, platform::FileCall::renameat2, EXDEV, 5},
       {"cut refused by the system (a read-only folder)", true, platform::FileCall::renameat2, EACCES, -1},

@@ -41,16 +41,17 @@ constexpr char kOriginFirstLine[] = "vorel buffer 1\n";
 // False when it could not be written whole (the take goes on: only the next
 // start would not know the place, and a start without the lock would leave
 // the folder to the run that may still own it).
-bool write_note(const std::string& slot, const std::string& entry, bool cut) {
+int write_note(const std::string& slot, const std::string& entry, bool cut) {
   const std::string path = platform::join_path(slot, BUFFER_ORIGIN_FILE);
   const int fd = platform::call_open(path, O_WRONLY | O_CREAT | O_EXCL, 0600);
-  if (fd < 0) return false;
+  if (fd < 0) return errno != 0 ? errno : EIO;
   const std::string text =
       std::string(kOriginFirstLine) + "run " + platform::this_run_words() + "\n" + (cut ? "origin " + entry : "copy");
-  bool ok = platform::write_all(fd, text.data(), text.size()) && ::fsync(fd) == 0;
-  if (::close(fd) != 0) ok = false;
-  if (!ok) platform::plain_unlink(path);
-  return ok;
+  int error = 0;
+  if (!platform::write_all(fd, text.data(), text.size()) || ::fsync(fd) != 0) error = errno != 0 ? errno : EIO;
+  if (::close(fd) != 0 && error == 0) error = errno != 0 ? errno : EIO;
+  if (error != 0) platform::plain_unlink(path);
+  return error;
 }
 
 // The note of numbered folder slot: true with the run's words when it is
@@ -154,8 +155,16 @@ platform::FileOpResult buffer_take(const std::string& entry, const std::string& 
   }
   if (!made.ok()) return made;
   const std::string temp = platform::join_path(slot, last_name(entry));
-  // The run, and a cut entry's place, are written down before it comes in.
-  write_note(slot, entry, cut);
+  // The run, and a cut entry's place, are written down before it comes in:
+  // without the note the next start could not tell whose entry it is, nor
+  // where a cut one belongs, so nothing comes in.
+  if (const int error = write_note(slot, entry, cut)) {
+    platform::remove_entry(slot);
+    platform::FileOpResult r;
+    r.error = error;
+    r.path = platform::join_path(slot, BUFFER_ORIGIN_FILE);
+    return r;
+  }
   platform::FileOpResult r = cut ? platform::move_entry(entry, temp, nullptr) : platform::copy_entry(entry, temp, nullptr);
   // A cut that stopped part-way through removing its source has the whole
   // entry here: the slot keeps it.
