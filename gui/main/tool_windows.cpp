@@ -102,11 +102,13 @@ void SimFrame::OnExplorer(wxCommandEvent& event) {
   if (!*park) return;
   // The work the engine took while the park waited (a load, a drag's
   // exchange) may have left the grid without a puzzle of the file.
-  if (g_puzzle_index == -1 && needs_record) {
+  const auto refused_without_record = [&] {
+    if (g_puzzle_index != -1 || !needs_record) return false;
     park.reset();
     message_box(this, "Please save the current puzzle first", "Explorer", wxOK | wxICON_ERROR);
-    return;
-  }
+    return true;
+  };
+  if (refused_without_record()) return;
   // 4. first: the current puzzle is kept for the restore on closing. A
   // backup that cannot be written (a full disk) is said before anything
   // the user could lose changes, and the explorer opens only when the user
@@ -119,11 +121,7 @@ void SimFrame::OnExplorer(wxCommandEvent& event) {
     // What the engine did while the box was shown: a grid no longer the one
     // remembered is backed up anew (a failure then is logged, the answer
     // stands), and one left without a puzzle of the file is refused as above.
-    if (g_puzzle_index == -1 && needs_record) {
-      park.reset();
-      message_box(this, "Please save the current puzzle first", "Explorer", wxOK | wxICON_ERROR);
-      return;
-    }
+    if (refused_without_record()) return;
     if (grid_as_backed_up() == 0) backup_puzzle();
   }
   // 3. The start state of the mode.
