@@ -59,6 +59,13 @@ int confirm_overwrite(const char* path, const char* target = nullptr);
 // other mode reads the file's index again, mode 2 then makes the file's case
 // number the current puzzle and mode 13 selects the new-case row.
 int refresh_puzzle_list(int mode);
+// The program's own insert or removal, or another program's change, moved
+// the records of the puzzle file at path: map gives for each row before it
+// (and last for the file's end) the row after it, -1 where its record went;
+// outside 1 for another program's change. The rows the GUI remembers in
+// that file (the explorer's selections) follow. Called with the model lock
+// held, on the thread that holds it.
+void puzzle_rows_moved(const char* path, const int* map, int n, int outside);
 // The main frame's title from the puzzle file's folder and name and the
 // puzzle's index; index -1 gives the form of a puzzle that lives only in the
 // buffer.

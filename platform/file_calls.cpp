@@ -96,11 +96,13 @@ int call_symlink(const std::string& target, const std::string& path) {
 
 int call_mkdir(const std::string& path, mode_t mode) {
   if (int e = injected(FileCall::mkdir)) return errno = e, -1;
+  ending_point(kMakes);
   return ::mkdir(path.c_str(), mode);
 }
 
 int call_open(const std::string& path, int flags, mode_t mode) {
   if (int e = injected(FileCall::open)) return errno = e, -1;
+  if ((flags & O_CREAT) != 0) ending_point(kMakes);
   return ::open(path.c_str(), flags | O_CLOEXEC, mode);
 }
 
@@ -116,6 +118,7 @@ int call_rmdir(const std::string& path) {
 
 ssize_t call_record_write(int fd, const void* data, size_t size) {
   if (int e = injected(FileCall::record_write)) return errno = e, -1;
+  ending_point(kRecordWrites);
   return ::write(fd, data, size);
 }
 

@@ -41,7 +41,7 @@ int call_open(const std::string& path, int flags, mode_t mode = 0);  // O_CLOEXE
 int call_unlink(const std::string& path);
 int call_rmdir(const std::string& path);
 // One write(2) into a record (op_records.h): not the user's data, so no write
-// budget and no end point of its own.
+// budget (an end point of its own: kRecordWrites).
 ssize_t call_record_write(int fd, const void* data, size_t size);
 // The same calls without injected failures, for the clean-up after a
 // failure (which must go through while a test makes the operation's own
@@ -61,6 +61,9 @@ bool links_unsupported(int error);
 enum CountedCalls : unsigned {
   kMovesAndRemovals = 1,  // rename, renameat2, link, symlink, unlink, rmdir
   kWrites = 2,            // each checked write (write_all, pwrite_all, overwrite_in_place)
+  kMakes = 4,             // each open that may create a file (O_CREAT), each mkdir
+  kRecordWrites = 8,      // each write into a record (call_record_write)
+  kEveryCall = kMovesAndRemovals | kWrites | kMakes | kRecordWrites,
 };
 // Test hook: the process ends with _exit(status) just before the n-th
 // further call (from 0) of the kinds counted made here, with or without

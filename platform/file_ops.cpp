@@ -124,13 +124,21 @@ bool lies_within(const std::string& inner, const std::string& outer) {
 // file someone writes into is found changed, so nothing of theirs is ever
 // replaced. On a failure the empty entry goes again, unless it is filled.
 int rename_onto_reserved(const std::string& from, const std::string& to, bool folder) {
+  // Its name is noted before the empty entry is made: ended between the two,
+  // the next start knows the empty entry there as the operation's own.
+  if (!note_planned(LeftEntry::reserved, to)) return errno;
   struct stat mine;
+  const auto not_made = [&to] {
+    const int e = errno;
+    note_not_made(to);
+    return e;
+  };
   if (folder) {
-    if (call_mkdir(to, 0700) != 0) return errno;
+    if (call_mkdir(to, 0700) != 0) return not_made();
     if (::lstat(to.c_str(), &mine) != 0) return errno;
   } else {
     const int fd = call_open(to, O_WRONLY | O_CREAT | O_EXCL, 0600);
-    if (fd < 0) return errno;
+    if (fd < 0) return not_made();
     const bool seen = ::fstat(fd, &mine) == 0;
     ::close(fd);
     if (!seen) return EIO;
@@ -166,6 +174,10 @@ int rename_noreplace(const std::string& from, const std::string& to) {
   if (::lstat(from.c_str(), &st) != 0) return errno;
   const bool folder = S_ISDIR(st.st_mode);
   if (!folder) {
+    // (A second name needs no note to be judged right, both names holding
+    // the one whole entry; noted first all the same, the next start removes
+    // whichever of the two is the operation's own.)
+    note_planned(LeftEntry::second_name, to);
     if (call_link(from, to) == 0) {
       note_entry(LeftEntry::second_name, to);
       if (call_unlink(from) == 0) return 0;
@@ -173,7 +185,9 @@ int rename_noreplace(const std::string& from, const std::string& to) {
       plain_unlink(to);
       return e2;
     }
-    if (!links_unsupported(errno)) return errno;
+    const int e2 = errno;
+    note_not_made(to);
+    if (!links_unsupported(e2)) return e2;
   }
   return rename_onto_reserved(from, to, folder);
 }
@@ -184,12 +198,32 @@ int rename_noreplace(const std::string& from, const std::string& to) {
 // (the next start would neither remove nor name what it made).
 bool note_made(const std::string& to, const LeftEntry* note) { return note == nullptr || note_entry(*note, to); }
 
+// Before the copy's top entry is made: its name noted as the entry the
+// operation is about to make (ended before note_made, the next start knows
+// it). False, errno set, when the record could not take it: nothing is made.
+bool note_making(const std::string& to, const LeftEntry* note) {
+  return note == nullptr || note_planned(*note, to);
+}
+
+// The copy's top entry could not be made (its name taken): what stands
+// there is not the operation's. The errno of the make.
+int not_made(const std::string& to, const LeftEntry* note) {
+  const int e = errno;
+  if (note != nullptr) note_not_made(to);
+  return e;
+}
+
 int copy_file_data(const std::string& from, const std::string& to, mode_t mode, bool& made, const LeftEntry* note) {
   const int in = call_open(from, O_RDONLY);
   if (in < 0) return errno;
+  if (!note_making(to, note)) {
+    const int e = errno;
+    ::close(in);
+    return e;
+  }
   const int out = call_open(to, O_WRONLY | O_CREAT | O_EXCL, 0600);
   if (out < 0) {
-    const int e = errno;
+    const int e = not_made(to, note);
     ::close(in);
     return e;
   }
@@ -238,12 +272,14 @@ int copy_tree(const std::string& from, const std::string& to, bool& made, const 
     if (n < 0) return errno;
     if (static_cast<size_t>(n) >= buf.size()) return ENAMETOOLONG;
     buf[static_cast<size_t>(n)] = 0;
-    if (call_symlink(buf.data(), to) != 0) return errno;
+    if (!note_making(to, note)) return errno;
+    if (call_symlink(buf.data(), to) != 0) return not_made(to, note);
     made = true;
     return note_made(to, note) ? 0 : errno;
   }
   if (!S_ISDIR(st.st_mode)) return ENOTSUP;  // devices, fifos and sockets are not copied
-  if (call_mkdir(to, 0700) != 0) return errno;
+  if (!note_making(to, note)) return errno;
+  if (call_mkdir(to, 0700) != 0) return not_made(to, note);
   made = true;
   if (!note_made(to, note)) return errno;
   DIR* dir = ::opendir(from.c_str());
@@ -394,10 +430,16 @@ FileOpResult put_in_trash(const std::string& trash, const std::string& abs, cons
     if (name.size() > 240) return failure(ENAMETOOLONG, abs);
     info = join_path(trash, "info/" + name + ".trashinfo");
     dest = join_path(trash, "files/" + name);
+    // An info file the record does not name would never go again (and the
+    // next entry of that name would take another): its name is noted before
+    // it is made.
+    if (!note_planned(LeftEntry::trash_info, info)) return failure(errno, operation_records());
     fd = call_open(info, O_WRONLY | O_CREAT | O_EXCL, 0600);
     if (fd < 0) {
-      if (errno == EEXIST) continue;
-      return trash_failure(errno, abs, trash);
+      const int e = errno;
+      note_not_made(info);
+      if (e == EEXIST) continue;
+      return trash_failure(e, abs, trash);
     }
     // An info file the record does not name would never go again.
     if (!note_entry(LeftEntry::trash_info, info)) {

@@ -12,10 +12,13 @@
 // - Ended at any moment (a crash, a kill), an operation leaves each of the
 //   user's entries at its name or in the trash with its info file. What it
 //   leaves besides is dealt with by the next start from the operation's
-//   record (op_records.h): what is the program's own and holds nothing that
-//   is not elsewhere (a copy of a source that stands whole, an empty entry
-//   made to take a name, a second name) goes; the rest (a source partly
-//   removed after its whole copy reached another file system) is named.
+//   record (op_records.h), where each entry it makes (a copy, an info file,
+//   an empty entry that takes a name, a second name) is noted before it is
+//   made: what is the program's own and holds nothing that is not elsewhere
+//   (a copy of a source that stands whole, an empty entry made to take a
+//   name or made before its note was out, a second name, an info file
+//   without its entry) goes; the rest (a source partly removed after its
+//   whole copy reached another file system) is named.
 // - Where the file system takes no flags of renameat2 (NFS, FUSE, 9p), or
 //   makes no hard links, every operation still works and still never
 //   replaces an entry: the new name is first taken by a hard link, or by an

@@ -12,6 +12,7 @@
 #include <mutex>
 #include <utility>
 
+#include "platform/digest.h"
 #include "platform/file_calls.h"
 #include "platform/op_records.h"
 #include "platform/paths.h"
@@ -209,6 +210,38 @@ int create_unique_file(const std::string& dir, const char* prefix, const char* s
   return -1;
 }
 
+int create_noted_file(const std::string& dir, const char* prefix, const char* suffix, LeftEntry kind,
+                      std::string& path, const std::string& of) {
+  for (int attempt = 0; attempt < 1000; attempt++) {
+    path = join_path(dir, prefix + scratch_tail() + suffix);
+    if (!note_planned(kind, path, of)) {
+      path.clear();
+      return -1;
+    }
+    const int fd = call_open(path, O_RDWR | O_CREAT | O_EXCL, NEW_FILE_MODE);
+    if (fd >= 0) {
+      if (note_entry(kind, path, of)) return fd;
+      const int error = errno;
+      ::close(fd);
+      plain_unlink(path);
+      path.clear();
+      errno = error;
+      return -1;
+    }
+    const int error = errno;
+    // Nothing made there: what stands at the name is not the operation's.
+    note_not_made(path);
+    if (error != EEXIST) {
+      path.clear();
+      errno = error;
+      return -1;
+    }
+  }
+  path.clear();
+  errno = EEXIST;
+  return -1;
+}
+
 namespace {
 std::atomic<void (*)(const std::string&)> g_before_replace{nullptr};
 }  // namespace
@@ -273,30 +306,23 @@ bool ReplacementFile::begin(const std::string& target, bool follow_links) {
     errno = EACCES;
     return fail();
   }
-  struct stat st;
-  seen_ = ::lstat(target_.c_str(), &st) == 0 ? seen_of(st) : Seen{};
+  seen_ = held_at(target_);
   return true;
 }
 
-ReplacementFile::Seen ReplacementFile::seen_of(const struct stat& st) {
-  Seen s;
-  s.stands = true;
-  s.dev = st.st_dev;
-  s.ino = st.st_ino;
-  s.size = st.st_size;
-  s.mtime = st.st_mtim;
-  return s;
-}
-
-bool ReplacementFile::same(const Seen& a, const Seen& b) {
-  if (a.stands != b.stands) return false;
-  return !a.stands || (a.dev == b.dev && a.ino == b.ino && a.size == b.size && a.mtime.tv_sec == b.mtime.tv_sec &&
-                       a.mtime.tv_nsec == b.mtime.tv_nsec);
-}
-
 void ReplacementFile::read_from(int fd) {
+  if (fd_ < 0 || failed_) return;
   struct stat st;
-  if (fd_ >= 0 && ::fstat(fd, &st) == 0) seen_ = seen_of(st);
+  HeldBytes read;
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+    read.digest = file_digest(fd);
+    if (!read.digest.empty()) read.kind = HeldBytes::Kind::file;
+  }
+  if (read.word() == seen_.word()) return;
+  seen_ = read;
+  // The next start judges the new file against these bytes: without the
+  // note it would judge it against others.
+  if (record_ && record_->own() && !note_source_bytes(seen_.word())) fail();
 }
 
 bool ReplacementFile::open(const std::string& target, const char* temp_name) {
@@ -316,33 +342,29 @@ bool ReplacementFile::create_temp(const char* temp_name) {
   const bool ending = dot != std::string::npos && dot > 0;
   const std::string prefix = (ending ? name.substr(0, dot) : name) + ".";
   const std::string suffix = ending ? name.substr(dot) : std::string();
-  begin_record();
-  fd_ = create_unique_file(dir_name(target_), prefix.c_str(), suffix.c_str(), temp_);
-  return temp_made();
+  return make_temp(prefix.c_str(), suffix.c_str());
 }
 
-bool ReplacementFile::temp_made() {
+bool ReplacementFile::make_temp(const char* prefix, const char* suffix) {
+  record_.reset();
+  record_ = std::make_unique<OperationRecord>("rewrite", target_, std::string());
+  // The bytes the file holds, then the scratch file's name before it is
+  // made, and its identity once made: a scratch file its record does not
+  // name would stay, unnamed, should the run end before it goes, and one
+  // the next start could not judge against the file would be kept for
+  // nothing. Without the notes there is no rewrite.
+  if (record_->own() && !note_source_bytes(seen_.word())) {
+    fail();
+    record_.reset();
+    return false;
+  }
+  fd_ = create_noted_file(dir_name(target_), prefix, suffix, LeftEntry::scratch, temp_);
   if (fd_ < 0) {
     fail();  // (its reason, before the record goes)
     record_.reset();
     return false;
   }
-  // A scratch file its record does not name would stay, unnamed, should the
-  // run end before it goes: without the note there is no rewrite.
-  if (!note_entry(LeftEntry::scratch, temp_)) {
-    fail();
-    ::close(fd_);
-    fd_ = -1;
-    plain_unlink(temp_);
-    record_.reset();
-    return false;
-  }
   return true;
-}
-
-void ReplacementFile::begin_record() {
-  record_.reset();
-  record_ = std::make_unique<OperationRecord>("rewrite", target_, std::string());
 }
 
 void ReplacementFile::holds_only_copy() {
@@ -355,9 +377,7 @@ void ReplacementFile::holds_only_copy() {
 
 bool ReplacementFile::open(const std::string& target) {
   if (!begin(target)) return false;
-  begin_record();
-  fd_ = create_unique_file(dir_name(target_), SCRATCH_FILE_PREFIX, ".tmp", temp_);
-  return temp_made();
+  return make_temp(SCRATCH_FILE_PREFIX, ".tmp");
 }
 
 bool ReplacementFile::write(const void* data, size_t size) {
@@ -396,9 +416,7 @@ bool ReplacementFile::commit() {
   if (ok) {
     // Another program's change since the rewrite began is not undone.
     if (auto* hook = g_before_replace.load()) hook(target_);
-    struct stat now;
-    const Seen at_name = ::lstat(target_.c_str(), &now) == 0 ? seen_of(now) : Seen{};
-    if (!same(at_name, seen_)) {
+    if (!(held_at(target_) == seen_)) {
       failed_ = true;
       if (error_ == 0) error_ = CHANGED_SINCE_READ;
       ok = false;

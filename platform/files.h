@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/digest.h"
 #include "platform/op_records.h"
 
 namespace platform {
@@ -81,6 +82,13 @@ void inject_scratch_tails(std::vector<std::string> tails);
 // scratch files take such names, so that removing them can never remove a
 // file of the user's.
 int create_unique_file(const std::string& dir, const char* prefix, const char* suffix, std::string& path);
+// create_unique_file for a file an operation makes on its way, of that kind
+// (op_records.h): each name tried is noted in the operation's record before
+// the file is made there, and the file once made, so that whenever the run
+// ends the next start knows it. -1 with errno when no file was made (a note
+// the record could not take stops it: a file made goes again).
+int create_noted_file(const std::string& dir, const char* prefix, const char* suffix, LeftEntry kind,
+                      std::string& path, const std::string& of = std::string());
 // The reason a replacement was not put in place: the file at its name is no
 // longer the one that stood there when the rewrite began (ReplacementFile),
 // so what was written from it would undo another program's change. No errno
@@ -113,12 +121,15 @@ int resolve_links(const std::string& path, std::string& out);
 // stays a link: the file it names is replaced (in that file's folder).
 //
 // While the temporary file stands, a record of the rewrite is kept
-// (op_records.h; inside another operation, in that one's): should the run
-// end before the rename, the next start removes the temporary file and says
-// so, unless it is whole and holds something found nowhere else
-// (holds_only_copy), which is named at every start until it is dealt with.
-// A temporary file the record cannot name (a full disk in the records
-// folder) is not made: open fails with that reason.
+// (op_records.h; inside another operation, in that one's), with the bytes
+// the file held as the rewrite read it (their digest): should the run end
+// before the rename, the next start puts a whole temporary file in at the
+// file's name while the file still holds those bytes (the rewrite done as
+// the command meant), keeps and names one whose file changed since (named at
+// every start until it is dealt with), and removes one not yet whole, or
+// holding what the file holds then, and says so. A temporary file the record
+// cannot name (a full disk in the records folder) is not made: open fails
+// with that reason.
 class ReplacementFile {
  public:
   ReplacementFile() = default;
@@ -142,27 +153,30 @@ class ReplacementFile {
   int fd() const { return fd_; }
   // The new bytes hold something the user has nowhere else (a puzzle saved
   // from the grid): a whole temporary file that the end of the run left is
-  // kept and named, never removed. Called after open. When the record cannot
-  // take that (a full disk in the records folder), the replacement fails
-  // (its later writes and commit fail with that reason).
+  // put in its place or kept and named, never removed. Called after open.
+  // When the record cannot take that (a full disk in the records folder),
+  // the replacement fails (its later writes and commit fail with that
+  // reason).
   void holds_only_copy();
   // The temporary file's path while it stands ("" before open).
   const std::string& temp_path() const { return temp_; }
   // Checked writes; after the first failure every later write fails too.
   bool write(const void* data, size_t size);
   bool pwrite(const void* data, size_t size, off_t offset);
-  // The file the caller reads the target's bytes from, open as fd: the
-  // entry that commit expects at the name (instead of the one that stood
-  // there at open). Called after open.
+  // The file the caller reads the target's bytes from, open as fd: its
+  // bytes, read here whole, are what commit expects at the name (instead of
+  // those that stood there at open), and what the record notes for the next
+  // start. Called after open.
   void read_from(int fd);
   // Flushes and closes the temporary file and renames it over the target.
   // A target that exists keeps its permission bits; a new one gets
   // NEW_FILE_MODE less the umask. Just before the rename, the name must
-  // still hold the file that stood there at open (or read_from's): the same
-  // entry (device and inode), size and modification time, or still nothing
-  // where nothing stood; else error() is CHANGED_SINCE_READ. False, with the
-  // target untouched and the temporary file removed, when any write or this
-  // step failed.
+  // still hold, byte for byte, what stood there at open (or read_from's
+  // bytes), whatever its entry, size or times say; or still nothing where
+  // nothing stood; else error() is CHANGED_SINCE_READ (so also where what
+  // stands there cannot be read, or is no file). False, with the target
+  // untouched and the temporary file removed, when any write or this step
+  // failed.
   bool commit();
   // Closes and removes the temporary file; the target is left as it was.
   void abandon();
@@ -177,26 +191,15 @@ class ReplacementFile {
   bool begin(const std::string& target, bool follow_links = true);
   // The temporary file beside target_, named after temp_name.
   bool create_temp(const char* temp_name);
+  // The record of the rewrite (kept from before the temporary file is made
+  // until it is renamed or removed), and the temporary file, named prefix,
+  // six letters or digits and suffix, noted in it; false, the failure kept
+  // and the record gone, when either cannot be made.
+  bool make_temp(const char* prefix, const char* suffix);
   // Keeps errno as the first failure's reason; false.
   bool fail();
-  // The record of the rewrite, from before the temporary file is made until
-  // it is renamed or removed.
-  void begin_record();
-  // After the temporary file's creation: noted in the record when it was
-  // made; else the failure kept and the record gone.
-  bool temp_made();
-  // What stood at target_ at open (or read_from): whether anything did,
-  // and its device, inode, size and modification time.
-  struct Seen {
-    bool stands = false;
-    dev_t dev = 0;
-    ino_t ino = 0;
-    off_t size = 0;
-    timespec mtime{};
-  };
-  static Seen seen_of(const struct stat& st);
-  static bool same(const Seen& a, const Seen& b);
-  Seen seen_;
+  // What stood at target_ at open, or the bytes of the file read_from gave.
+  HeldBytes seen_;
   int fd_ = -1;
   bool only_ = false;  // holds_only_copy
   bool failed_ = false;

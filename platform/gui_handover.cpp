@@ -75,8 +75,15 @@ bool HandOver::enqueue(Job job) {
   return true;
 }
 
+void HandOver::run_queued_first() {
+  // Inside a job the queue ran, the later jobs stay behind it: draining them
+  // here would run them before the rest of the job that came first.
+  if (on_owner_thread() && drain_depth_ == 0) drain();
+}
+
 void HandOver::run(Job job) {
   if (runs_here()) {
+    run_queued_first();
     job();
     return;
   }
@@ -125,6 +132,11 @@ int HandOver::drain() {
   // One job at a time, each taken from the front: a drain nested inside a job
   // (a modal dialog's own event loop) goes on with the next jobs in order.
   int ran = 0;
+  drain_depth_++;
+  struct Left {
+    int& depth;
+    ~Left() { depth--; }
+  } left{drain_depth_};
   for (size_t i = 0; i < n; i++) {
     Job job;
     {

@@ -49,11 +49,19 @@ class HandOver {
 
   bool on_owner_thread() const;
 
+  // Runs job on the owner's thread: at once when called there, else queued.
+  // Every job runs in the order of the calls, whichever thread made them: on
+  // the owner's thread the jobs queued before the call run first (a title or
+  // a list the engine handed over before a handler's own would otherwise
+  // come after it and show an older state).
   void run(Job job);
 
   template <class T>
   T ask(std::function<T()> fn, T cancel_answer) {
-    if (runs_here()) return fn();
+    if (runs_here()) {
+      run_queued_first();
+      return fn();
+    }
     auto answer = std::make_shared<std::optional<T>>();
     if (!wait_for([fn = std::move(fn), answer] { answer->emplace(fn()); })) return cancel_answer;
     return answer->has_value() ? std::move(**answer) : cancel_answer;
@@ -66,18 +74,24 @@ class HandOver {
   // cancel value at once.
   void cancel_waits();
 
+  // A job given to run runs at once on this thread: the owner's, or any
+  // before the hand-over is attached.
+  bool runs_here() const;
+
   // For tests and the close path.
   size_t queued() const;
   size_t waiting() const;
   uint64_t wakes() const;
 
  private:
+  // On the owner's thread: the jobs queued so far, before a call of its own.
+  void run_queued_first();
+
   struct Waiter {
     bool done = false;
     bool given_up = false;
   };
 
-  bool runs_here() const;
   // Queues job; false (and the job is not queued) when the queue is closed.
   bool enqueue(Job job);
   // Queues job and waits until it has run; false when the wait was given up.
@@ -92,6 +106,8 @@ class HandOver {
   bool closed_ = false;
   bool wake_pending_ = false;
   bool cancelled_ = false;
+  // Drains running now, nested; touched on the owner's thread only.
+  int drain_depth_ = 0;
   size_t waiting_ = 0;
   uint64_t wakes_ = 0;
 };

@@ -56,19 +56,21 @@ bool same_entry(const struct stat& a, const struct stat& b) { return a.st_dev ==
 
 // How long a start waits for another start that deals with the lock file's
 // name: that takes a few file calls, so only a start stopped in its middle
-// (a debugger, SIGSTOP) keeps the folder locked this long.
+// (a debugger, SIGSTOP) or a run, which keeps it to its end, keeps the
+// folder locked this long.
 constexpr auto kFolderWait = std::chrono::seconds(5);
 
-// The home folder's own lock, held while a start moves what stands at the
-// lock file's name aside and makes the lock file in its place; let go when
-// the object goes (or by the kernel, when the process dies holding it).
+// The home folder's own lock. A start holds it while it moves what stands at
+// the lock file's name aside and makes the lock file in its place, and a run
+// holds it to its end beside the lock file (or alone, where no lock file can
+// be made); the kernel lets go of it when the process dies holding it.
 class FolderLock {
  public:
   enum class Result { kHeld, kBusy, kNone };
   ~FolderLock() {
     if (fd_ >= 0) ::close(fd_);
   }
-  // kHeld once held; kBusy when another start keeps it past the wait; kNone
+  // kHeld once held; kBusy when another holder keeps it past the wait; kNone
   // (error() says why) when the folder gives no lock or cannot be opened.
   Result take(const std::string& dir, int injected, const std::function<void()>& busy) {
     if (fd_ >= 0) return Result::kHeld;
@@ -94,6 +96,12 @@ class FolderLock {
   }
   bool held() const { return fd_ >= 0; }
   int error() const { return error_; }
+  // Hands the held lock's descriptor over (-1 when none is held).
+  int release_fd() {
+    const int fd = fd_;
+    fd_ = -1;
+    return fd;
+  }
 
  private:
   Result none(int error) {
@@ -115,9 +123,11 @@ HomeLock::State HomeLock::take(const std::string& dir) {
   kept_.clear();
   kept_kind_ = "";
   const int injected = g_injected_lock_failure.exchange(0);
-  // Taken only where an entry has to be moved aside, and held to the end of
-  // this take.
   FolderLock folder;
+  const auto folder_busy = [this] { step(Step::kFolderBusy); };
+  // The lock file's errno where it cannot be made (a home folder this user
+  // may not write that holds none): the folder's own lock stands in for it.
+  int unmade = 0;
   // A few turns: each one that finds the name changed meanwhile looks again.
   for (int turn = 0; turn < 20; turn++) {
     struct stat seen;
@@ -125,7 +135,7 @@ HomeLock::State HomeLock::take(const std::string& dir) {
       // Not the program's: moved aside and kept, never followed or removed;
       // only under the folder's lock, and after a look under it.
       if (!folder.held()) {
-        switch (folder.take(dir, injected, [this] { step(Step::kFolderBusy); })) {
+        switch (folder.take(dir, injected, folder_busy)) {
           case FolderLock::Result::kHeld:
             continue;
           case FolderLock::Result::kBusy:
@@ -151,7 +161,27 @@ HomeLock::State HomeLock::take(const std::string& dir) {
     fd_ = open_lock_file(path_);
     if (fd_ < 0) {
       // Something else came to the name since the look: looked at again.
-      if (errno == EAGAIN || errno == ELOOP || errno == EISDIR || errno == ENXIO || errno == ENOENT) continue;
+      if (errno == EAGAIN || errno == ELOOP || errno == EISDIR || errno == ENXIO) continue;
+      // Where this user may not make it, the folder's own lock is the run's,
+      // taken (or waited for) first; under it the name is looked at once
+      // more, as another user's start may have made the file meanwhile.
+      if ((errno == EACCES || errno == EROFS) && !folder.held()) {
+        const int error = errno;
+        switch (folder.take(dir, injected, folder_busy)) {
+          case FolderLock::Result::kHeld:
+            continue;
+          case FolderLock::Result::kBusy:
+            return state_ = State::kHeld;
+          case FolderLock::Result::kNone:
+            error_ = error;
+            return state_ = State::kUnavailable;
+        }
+      }
+      if (errno == ENOENT) continue;
+      if ((errno == EACCES || errno == EROFS) && folder.held()) {
+        unmade = errno;
+        break;
+      }
       error_ = errno;
       return state_ = State::kUnavailable;
     }
@@ -174,18 +204,31 @@ HomeLock::State HomeLock::take(const std::string& dir) {
     // The lock counts only on the file at the name: one moved away meanwhile
     // is let go, and the name is tried again.
     struct stat held, now;
-    if (::fstat(fd_, &held) == 0 && ::lstat(path_.c_str(), &now) == 0 && same_entry(held, now))
-      return state_ = State::kTaken;
+    if (::fstat(fd_, &held) == 0 && ::lstat(path_.c_str(), &now) == 0 && same_entry(held, now)) break;
     ::close(fd_);
     fd_ = -1;
   }
-  error_ = EAGAIN;
-  return state_ = State::kUnavailable;
+  if (fd_ < 0 && unmade == 0) {
+    error_ = EAGAIN;
+    return state_ = State::kUnavailable;
+  }
+  // The folder's own lock too, kept to the run's end: a run that holds it
+  // alone (its lock file could not be made) stops this start, and this run
+  // stops such a start. A start that holds it for a moment (it moves an entry
+  // aside) is waited for. A folder that gives no lock leaves the lock file's.
+  if (!folder.held() && folder.take(dir, injected, folder_busy) == FolderLock::Result::kBusy) {
+    release();
+    return state_ = State::kHeld;
+  }
+  folder_fd_ = folder.release_fd();
+  return state_ = State::kTaken;
 }
 
 void HomeLock::release() {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
+  if (folder_fd_ >= 0) ::close(folder_fd_);
+  folder_fd_ = -1;
   state_ = State::kNone;
   error_ = 0;
 }

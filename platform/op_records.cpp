@@ -16,6 +16,7 @@
 #include <sstream>
 #include <string_view>
 
+#include "platform/digest.h"
 #include "platform/file_calls.h"
 #include "platform/file_ops.h"
 #include "platform/files.h"
@@ -45,7 +46,6 @@ std::string records_dir() {
 struct Active {
   std::string what, source, target;
   std::string source_id, target_id;  // as the operation began
-  std::string source_seen;            // the source's size and time then
   std::string path;  // the record's file, once written
   int fd = -1;
   bool unkept = false;  // no records folder is set: no record is kept, and no note fails
@@ -120,16 +120,6 @@ Ident ident_of(const struct stat& st) {
 Ident lstat_ident(const std::string& path) {
   struct stat st;
   return ::lstat(path.c_str(), &st) == 0 ? ident_of(st) : Ident{};
-}
-
-// A file's size and modification time, in words ("" for no file): what
-// tells a file written in place since from the one noted.
-std::string seen_word(const std::string& path) {
-  struct stat st;
-  if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::string();
-  return std::to_string(static_cast<long long>(st.st_size)) + " " +
-         std::to_string(static_cast<long long>(st.st_mtim.tv_sec)) + " " +
-         std::to_string(static_cast<long long>(st.st_mtim.tv_nsec));
 }
 
 std::string ident_word(const Ident& id) {
@@ -261,7 +251,6 @@ bool open_record(Active& a) {
   head += "what " + a.what + "\n";
   // The identities of the source and the target as the operation found them.
   if (!a.source.empty()) head += "source " + encode(a.source) + " " + a.source_id + "\n";
-  if (!a.source_seen.empty()) head += "seen " + a.source_seen + "\n";
   if (!a.target.empty()) head += "target " + encode(a.target) + " " + a.target_id + "\n";
   if (!put(a.fd, head)) {
     record_failed(a);
@@ -296,15 +285,34 @@ struct Line {
   Ident id;
 };
 
+// An entry the operation was about to make, noted before the step that
+// makes it: made and noted once a line of its kind names it with an
+// identity; the step made nothing when a "taken" line follows (its name was
+// in use).
+struct Plan {
+  std::string key, path, of;
+  bool open = true;  // neither noted as made since, nor taken
+};
+
 struct Record {
   bool v2 = false;
   std::string run, what;
   Line source, target;
-  std::string source_seen;  // the source's size and time as it began ("" unknown)
+  // The bytes of a rewrite's file as it was read (HeldBytes::word); "" when
+  // the record does not say (a record of an earlier version).
+  std::string source_bytes;
   std::vector<Line> entries;  // in the order noted
+  std::vector<Plan> plans;    // in the order noted
   std::set<std::string> whole;
   bool only = false;
 };
+
+// The plan of path that no later line closed, or nullptr.
+Plan* open_plan(Record& r, const std::string& path) {
+  for (auto it = r.plans.rbegin(); it != r.plans.rend(); ++it)
+    if (it->path == path) return it->open ? &*it : nullptr;
+  return nullptr;
+}
 
 // The record's text read; false when it is no record of ours.
 bool parse(const std::string& text, Record& r) {
@@ -338,8 +346,26 @@ bool parse(const std::string& text, Record& r) {
       r.what = rest;
       continue;
     }
-    if (key == "seen") {
-      if (!cut_short) r.source_seen = rest;
+    if (key == "seen") continue;  // an earlier version's size and time: not a judge of bytes
+    if (key == "bytes") {
+      if (!cut_short) r.source_bytes = rest;
+      continue;
+    }
+    if (key == "plan" || key == "taken") {
+      // "plan KIND PATH [OF]", "taken PATH"; a line cut short is none.
+      const std::vector<std::string> w = words_of(rest);
+      if (cut_short || w.empty()) continue;
+      if (key == "taken") {
+        if (Plan* p = open_plan(r, decode(w[0]))) p->open = false;
+        continue;
+      }
+      if (w.size() < 2 || std::find(std::begin(kKindWords), std::end(kKindWords), w[0]) == std::end(kKindWords))
+        continue;
+      Plan p;
+      p.key = w[0];
+      p.path = decode(w[1]);
+      if (w.size() > 2) p.of = decode(w[2]);
+      r.plans.push_back(p);
       continue;
     }
     // A record of the first form: the rest of the line is the path.
@@ -361,6 +387,9 @@ bool parse(const std::string& text, Record& r) {
       r.target = l;
     } else if (std::find(std::begin(kKindWords), std::end(kKindWords), key) != std::end(kKindWords)) {
       r.entries.push_back(l);
+      // Made, and noted with its identity: no longer a plan.
+      if (l.id.known)
+        if (Plan* p = open_plan(r, l.path); p != nullptr && p->key == key) p->open = false;
     }
   }
   return true;
@@ -429,11 +458,16 @@ class Reading {
       add_path(l.path);
       noted_[l.key][l.path] = l;  // a path noted again: its later identity
     }
+    for (const Plan& p : r.plans)
+      if (p.open && std::find_if(unmade_.begin(), unmade_.end(), [&p](const Plan& u) { return u.path == p.path; }) ==
+                        unmade_.end())
+        unmade_.push_back(p);
   }
 
   // Deals with every entry; the notice line, or "" for none.
   std::string run() {
     remove_second_names();
+    remove_unnoted();
     remove_reserved();
     remove_trash_copies();
     remove_lone_infos();
@@ -441,17 +475,18 @@ class Reading {
     deal_with_images();
     deal_with_scratch();
     describe_the_rest();
-    if (r_.what == "rewrite" && named_.empty() && removed_.empty()) return {};
+    if (r_.what == "rewrite" && named_.empty() && removed_.empty() && placed_.empty()) return {};
     std::string line = "An earlier run ended during " + operation_words(r_) + ".";
     const auto list = [this](const std::vector<std::string>& paths) {
       std::string out;
       for (const std::string& p : paths) out += (out.empty() ? "" : "; ") + p + " (" + said_.at(p) + ")";
       return out;
     };
+    if (!placed_.empty()) line += " Put in its place, as the command that wrote it meant: " + list(placed_) + ".";
     if (!named_.empty()) line += " What stands of it: " + list(named_) + ".";
     if (!removed_.empty()) line += " Removed, as the program's own and holding nothing that is not elsewhere: " +
                                    list(removed_) + ".";
-    if (named_.empty() && removed_.empty()) line += " Nothing of it stands.";
+    if (named_.empty() && removed_.empty() && placed_.empty()) line += " Nothing of it stands.";
     if (!kept_.empty()) {
       std::string paths;
       for (size_t i = 0; i < kept_.size(); i++)
@@ -521,9 +556,15 @@ class Reading {
   // stands whole at its new name; else the second name goes, and the entry
   // is as it was before the operation.
   void remove_second_names() {
-    for (const std::string& p : paths_of("link")) {
-      if (!still_noted("link", p)) continue;
-      const Ident id = noted("link", p).id;
+    std::vector<std::pair<std::string, Ident>> links;
+    for (const std::string& p : paths_of("link"))
+      if (still_noted("link", p)) links.emplace_back(p, noted("link", p).id);
+    // A link made and not yet noted: a second name while it names the entry
+    // of one of the operation's own paths.
+    for (const Plan& u : unmade_)
+      if (u.key == "link") links.emplace_back(u.path, lstat_ident(u.path));
+    for (const auto& [p, id] : links) {
+      if (done(p) || !id.known) continue;
       for (const std::string& other : order_) {
         if (other == p || done(other) || !(lstat_ident(other) == id)) continue;
         if (has("part", other) || has("new", other) || has("scratch", other))
@@ -533,6 +574,38 @@ class Reading {
         break;
       }
     }
+  }
+
+  // 1b. An entry the operation was making when it ended, before the note
+  // that names it was out: nothing is written into an entry before its note,
+  // so one it made is empty (an entry that holds something, or that is no
+  // file or folder, was at that name before: not the operation's, left
+  // alone). A second name made so went above; the earlier image kept under
+  // a second name is that image's.
+  void remove_unnoted() {
+    for (const Plan& u : unmade_) {
+      const std::string& p = u.path;
+      if (done(p) || u.key == "link") continue;
+      if (u.key == "kept" && !u.of.empty() && lstat_ident(p).known && image_ident(u.of) == lstat_ident(p)) {
+        remove(p, "a second name of the earlier " + u.of + ", which stands at its name");
+        continue;
+      }
+      const Now n = look(p);
+      if (!n.stands || !n.empty) continue;
+      remove(p, unnoted_said(u));
+    }
+  }
+
+  std::string unnoted_said(const Plan& u) const {
+    if (u.key == "reserved") return "an empty entry it had made to take the name for it, holding nothing";
+    if (u.key == "info") return "an empty trash info file it had just made, for no entry in the trash, holding nothing";
+    if (u.key == "part")
+      return "an empty entry it had just made for a copy of " + r_.source.path + ", holding nothing";
+    if (u.key == "new")
+      return u.of.empty() ? std::string("an empty entry made to take a name for a new image, holding nothing")
+                          : "an empty entry made to take a name for the new image of " + u.of + ", holding nothing";
+    if (u.key == "kept") return "an empty file it had just made to keep the earlier image in, holding nothing";
+    return "an empty scratch file it had just made, holding nothing";
   }
 
   // 2. An empty entry the operation made to take a name, still empty.
@@ -567,7 +640,9 @@ class Reading {
       if (!n.stands || from.path.empty() || !(lstat_ident(from.path) == from.id) || n.id == from.id) continue;
       const std::string info = info_of(p);
       if (!still_noted("info", info)) continue;
-      remove(p, "a copy it was making in the trash of " + from.path + ", which stands whole");
+      // (An empty entry is no copy yet: the copy had only taken the name.)
+      remove(p, n.empty ? std::string("an empty entry it had made to take the name for it, holding nothing")
+                        : "a copy it was making in the trash of " + from.path + ", which stands whole");
     }
   }
 
@@ -648,58 +723,122 @@ class Reading {
     }
   }
 
-  // 8. Scratch files: a rewrite's file whole with something found nowhere
-  // else stays and is named; so does one whose file changed since the
-  // rewrite began (what the file held then, and the scratch file holds, may
-  // be found nowhere else now); any other goes.
+  // 8. Scratch files. A new file written whole is what the command was
+  // about to put in: a rewrite's goes in at its file's name while that file
+  // still holds, byte for byte, what it held as the rewrite read it (or
+  // still nothing, where nothing stood), and so does the new file of New
+  // File while nothing stands at its name. A rewrite's whole new file whose
+  // file changed since (or of a record that cannot tell) is kept and named:
+  // what the file held, with the command's change, may be found nowhere
+  // else now. What holds nothing new goes: a scratch file not yet whole, a
+  // new file holding the bytes its file holds now, New File's empty puzzle
+  // file where its name was taken since, an image save's scratch files (the
+  // save is made again from the grid).
   void deal_with_scratch() {
     for (const std::string& p : paths_of("scratch")) {
       if (done(p) || !still_noted("scratch", p)) continue;
       const bool whole = r_.whole.count(p) > 0;
-      const bool unchanged = rewritten_file_unchanged();
-      if (r_.what != "rewrite") {
+      if (r_.what == "rewrite")
+        deal_with_rewrite(p, whole);
+      else if (r_.what == "new" && whole)
+        put_new_file(p);
+      else
         remove(p, whole ? "a new file it had written whole, not put in place (made again by doing the command again)"
                         : "a scratch file it was writing");
-      } else if (whole && (r_.only || !unchanged)) {
-        name(p, "the new " + r_.source.path + ", written whole but not put in its place; it holds what the " +
-                    (r_.only ? "command saved, found nowhere else"
-                             : "file held with the command's change, which may be found nowhere else now") +
-                    " (to open it in the Puzzle File Explorer, rename it to a name ending in .sud), and " +
-                    rewritten_file_now(),
-             true);
-      } else {
-        remove(p, std::string(whole ? "a new " : "an unfinished new ") + r_.source.path +
-                      ", not put in its place, so the command that wrote it changed nothing: " +
-                      rewritten_file_now());
-      }
     }
   }
 
-  bool rewritten_file_unchanged() const {
+  void deal_with_rewrite(const std::string& p, bool whole) {
     const std::string& x = r_.source.path;
-    const Now now = look(x);
-    // (No file stood there as the rewrite began, and none stands now.)
-    if (!now.stands) return r_.v2 && !r_.source.id.known;
-    if (r_.v2 && !(now.id == r_.source.id)) return false;
-    if (r_.v2 && r_.source_seen.empty()) return false;
-    return !(r_.v2 && seen_word(x) != r_.source_seen);
+    const HeldBytes was = HeldBytes::from_word(r_.source_bytes);
+    const HeldBytes now = held_at(x);
+    const std::string open_it =
+        " (to open it in the Puzzle File Explorer, rename it to a name ending in .sud)";
+    if (!whole) {
+      // Not noted whole: it may be unfinished, and never goes in. What the
+      // command saved may be in it all the same (ended as it was about to
+      // say that it is whole): kept while it holds anything.
+      if (r_.only && !look(p).empty) {
+        name(p, "a new " + x + " that may be unfinished, not put in its place; it holds what the command saved, "
+                "found nowhere else, or a part of it" + open_it + ", and " + rewritten_file_now(was, now),
+             true);
+        return;
+      }
+      remove(p, "an unfinished new " + x + ", not put in its place, so the command that wrote it changed nothing: " +
+                    rewritten_file_now(was, now));
+      return;
+    }
+    if (held_at(p) == now) {
+      remove(p, "a new " + x + ", written whole but not put in its place, holding what " + x +
+                    " holds now, byte for byte");
+      return;
+    }
+    if (was == now) {
+      const int error = put_in(p, x, was);
+      if (error == 0) {
+        place(p, x, "the new " + x + ", written whole; " + x +
+                        " still held what it held as the rewrite read it, and holds the new file now");
+      } else {
+        name(p, "the new " + x + ", written whole but not put in its place; " + x +
+                    " holds what it held before, and the new file could not take its place now (" +
+                    error_text(error) + ")" + open_it,
+             true);
+      }
+      return;
+    }
+    name(p, "the new " + x + ", written whole but not put in its place; it holds what the " +
+                (r_.only ? "command saved, found nowhere else"
+                         : "file held with the command's change, which may be found nowhere else now") +
+                open_it + ", and " + rewritten_file_now(was, now),
+         true);
   }
 
-  // What stands at a rewrite's file now, against what stood there as the
-  // rewrite began (a file made, replaced or written since: a later
-  // command's, another program's, or the next start's copy of the
-  // template). Only a file that is still the one noted, of the size and
-  // time noted, holds what it held before.
-  std::string rewritten_file_now() const {
+  // New File's whole new file: in at its name while nothing stands there.
+  void put_new_file(const std::string& p) {
+    const std::string& x = r_.target.path;
+    HeldBytes none;
+    none.kind = HeldBytes::Kind::none;
+    if (!x.empty() && held_at(x) == none) {
+      const int error = put_in(p, x, none);
+      if (error == 0) {
+        place(p, x, "the new file, written whole: it stands at " + x + " now");
+        return;
+      }
+      remove(p, "the new file it had written whole, holding no puzzle, which could not take its name now (" +
+                    error_text(error) + "; made again by doing the command again)");
+      return;
+    }
+    remove(p, "the new file it had written whole, holding no puzzle, not put in place: something stands at " + x +
+                  " now");
+  }
+
+  // Puts the whole new file at p in at x, while x still holds what was says
+  // (nothing: without replacing anything); 0 or the errno.
+  static int put_in(const std::string& p, const std::string& x, const HeldBytes& was) {
+    if (!(held_at(x) == was)) return EEXIST;
+    if (was.kind == HeldBytes::Kind::none) return rename_entry(p, x).error;
+    return plain_rename(p, x) == 0 ? 0 : errno;
+  }
+
+  void place(const std::string& p, const std::string& x, const std::string& what) {
+    said_[p] = what;
+    placed_.push_back(p);
+    said_[x] = what;  // (dealt with: not named again)
+  }
+
+  // What stands at a rewrite's file now (now), against what stood there as
+  // the rewrite read it (was): a file made, replaced or written since (a
+  // later command's, another program's, or the next start's copy of the
+  // template) no longer holds what it held; the bytes alone tell, never the
+  // entry's size or times.
+  std::string rewritten_file_now(const HeldBytes& was, const HeldBytes& now) const {
     const std::string& x = r_.source.path;
-    const Now now = look(x);
-    if (!now.stands) return "no file stands at " + x;
-    if (r_.v2 && !(now.id == r_.source.id))
-      return x + (r_.source.id.known ? " has been replaced since" : " was made since");
-    // (A record of an earlier version noted no size or time.)
-    if (r_.v2 && r_.source_seen.empty()) return x + " stands, as it is now";
-    if (r_.v2 && seen_word(x) != r_.source_seen) return x + " has been written since";
-    return x + " holds what it held before";
+    if (now.kind == HeldBytes::Kind::none) return "no file stands at " + x;
+    // (A record of an earlier version noted no bytes.)
+    if (was.kind == HeldBytes::Kind::unknown) return x + " stands, as it is now";
+    if (was == now) return x + " holds what it held before";
+    if (was.kind == HeldBytes::Kind::none) return x + " was made since";
+    return x + (lstat_ident(x) == r_.source.id ? " has been written since" : " has been replaced since");
   }
 
   bool is_noted_scratch(const Ident& id) const {
@@ -796,7 +935,8 @@ class Reading {
   std::vector<std::string> order_;
   std::map<std::string, std::map<std::string, Line>> noted_;
   std::map<std::string, std::string> said_;
-  std::vector<std::string> named_, removed_, kept_;
+  std::vector<std::string> named_, removed_, kept_, placed_;
+  std::vector<Plan> unmade_;  // entries being made, not yet noted
 };
 
 }  // namespace
@@ -849,7 +989,6 @@ OperationRecord::OperationRecord(const char* what, const std::string& source, co
   a->source = source;
   a->target = target;
   if (!source.empty()) a->source_id = ident_word(lstat_ident(source));
-  if (!source.empty()) a->source_seen = seen_word(source);
   if (!target.empty()) a->target_id = ident_word(lstat_ident(target));
   t_active = a;
 }
@@ -871,6 +1010,16 @@ bool note_entry(LeftEntry kind, const std::string& path, const std::string& of) 
   if (!of.empty()) line += " " + encode(of);
   return add_line(line + "\n");
 }
+
+bool note_planned(LeftEntry kind, const std::string& path, const std::string& of) {
+  std::string line = std::string("plan ") + kKindWords[static_cast<int>(kind)] + " " + encode(path);
+  if (!of.empty()) line += " " + encode(of);
+  return add_line(line + "\n");
+}
+
+bool note_not_made(const std::string& path) { return add_line("taken " + encode(path) + "\n"); }
+
+bool note_source_bytes(const std::string& word) { return add_line("bytes " + word + "\n"); }
 
 bool note_whole(const std::string& path) { return add_line("whole " + encode(path) + "\n"); }
 
@@ -957,8 +1106,14 @@ std::vector<std::string> interrupted_operations(const std::string& dir) {
   std::vector<std::string> lines;
   for (const std::string& name : names) {
     const std::string path = join_path(dir, name);
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0) continue;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0) {
+      // Whose it is, and what it says, is not known: it stays, and every
+      // start says so until it can be read.
+      lines.push_back("Can't read " + path + ", a record of a file operation: " + error_text(errno) +
+                      "; it was left as it is\n");
+      continue;
+    }
     std::string text;
     bool whole = false;  // the file read to its end
     struct stat st;

@@ -7,21 +7,27 @@
 // save, a rename where the file system takes no flags, the rewrite of a
 // whole file through its replacement), it keeps a small record in the
 // records folder: the run it belongs to, what it does, its source and
-// target, and each entry it makes or moves on its way, with the entry's
-// identity (device and inode) once it is made. The record is written at the
-// first such step (an operation that finishes in one step writes none) and
-// goes when the operation ends, whatever its result.
+// target, each entry it is about to make (before it is made), each entry it
+// makes or moves on its way, with the entry's identity (device and inode)
+// once it is made, and for a rewrite the digest of the bytes it read. The
+// record is written at the first such step (an operation that finishes in
+// one step writes none) and goes when the operation ends, whatever its
+// result.
 //
 // A record still there at the next start is one that an ended run left
 // (a run that is still going, which only a home folder without a lock lets
 // happen, keeps its records: run_has_ended). interrupted_operations then
-// removes what of it is the program's own and holds nothing that is not
-// elsewhere (a copy of a source that stands whole, an empty entry made to take
-// a name, a second name of an entry, scratch files, an unfinished rewrite),
-// each only while it is still the entry the record noted, and names in the
-// log what stands of the rest and what each entry holds. A record whose
-// entries hold the only copy of something of the user's stays, so that every
-// start names them until they are dealt with; any other record goes.
+// puts in place a rewrite's new file written whole while its file still
+// holds, byte for byte, what the rewrite read (and New File's new file while
+// its name is free); removes what of it is the program's own and holds
+// nothing that is not elsewhere (a copy of a source that stands whole, an
+// empty entry made to take a name or made before its note was out, a second
+// name of an entry, scratch files, an unfinished rewrite, a new file holding
+// what its file holds), each only while it is still the entry the record
+// noted; and names in the log what stands of the rest and what each entry
+// holds. A record whose entries hold the only copy of something of the
+// user's stays, so that every start names them until they are dealt with;
+// any other record goes.
 //
 // Threads: an operation's record belongs to the thread that runs it; the
 // steps of an operation run inside another go into the outer one's record.
@@ -65,6 +71,9 @@ class OperationRecord {
   ~OperationRecord();
   OperationRecord(const OperationRecord&) = delete;
   OperationRecord& operator=(const OperationRecord&) = delete;
+  // True when this is the record of its own operation (not a step inside
+  // another one's).
+  bool own() const { return outer_; }
 
  private:
   bool outer_ = false;
@@ -99,6 +108,19 @@ enum class LeftEntry {
 // again). Only the second name of a hard link needs no note to be judged
 // right (both names hold the one whole entry).
 bool note_entry(LeftEntry kind, const std::string& path, const std::string& of = std::string());
+// Notes, before the step that makes it, the entry of that kind the step is
+// about to make at path, so that the next start knows an entry made there
+// before its note_entry was out (nothing is written into an entry before its
+// note): an empty one goes, a second name (second_name) goes as above.
+// note_not_made says that the step made nothing there (the name was taken:
+// what stands there is not the operation's). A note that fails stops the
+// step.
+bool note_planned(LeftEntry kind, const std::string& path, const std::string& of = std::string());
+bool note_not_made(const std::string& path);
+// Notes the bytes of a rewrite's file as it was read (HeldBytes::word,
+// digest.h), the last one noted counting: the next start's judgement of an
+// interrupted rewrite compares them with the file's bytes then.
+bool note_source_bytes(const std::string& word);
 // Notes that the entry at path is now whole (a rewrite's scratch file
 // before its rename; a copy across file systems before its source goes).
 bool note_whole(const std::string& path);
@@ -146,7 +168,8 @@ std::string record_path(const std::string& word);
 // nothing for a rewrite of which nothing stands. Records of runs that may
 // still be going are left as they are, and so, unless this run alone works
 // from the home folder, is a record cut short before its run was written
-// (it may be another run's, being begun).
+// (it may be another run's, being begun). A record that cannot be opened
+// stays, and its line says so with the reason.
 std::vector<std::string> interrupted_operations(const std::string& dir);
 
 }  // namespace platform

@@ -201,6 +201,10 @@ int refresh_puzzle_list(int mode) {
   return 0;
 }
 
+void puzzle_rows_moved(const char* /*path*/, const int* /*map*/, int n, int outside) {
+  record_call("puzzle_rows_moved(%d,%d)", n, outside);
+}
+
 void set_main_title(const char* dir, const char* file, int index) {
   const std::string call = std::string("set_main_title(") + (dir ? dir : "") + "," + (file ? file : "") + "," +
                            std::to_string(index) + ")";

@@ -348,8 +348,6 @@ void new_grid(Run& run, uint32_t options) {
   }
   while (make_random_grid() == 0) {
   }
-  // From here on the grid is the maker's, whatever record was loaded.
-  mark_givens_replaced();
   g_nasa = 81;
   run.kept_round = 0;
   run.grid_best = -1.0;
@@ -567,8 +565,13 @@ int make_puzzle() {
   g_grid_status = 0;
   eval_grid(1);
   // The made puzzle is the one "Restore Original Puzzle" brings back, and no
-  // record of the puzzle file.
-  if (g_solution_count == 1) pack_givens();
+  // record of the puzzle file; a grid that fixes no one solution (a stop
+  // before a puzzle was kept) has no givens, never those of the puzzle shown
+  // before.
+  if (g_solution_count == 1)
+    pack_givens();
+  else
+    clear_givens();
   detach_from_record();
   g_stop = 1;
   if (!run.batch) update_maker_icon();

@@ -19,6 +19,12 @@ class FileHandle {
   FileHandle& operator=(const FileHandle&) = delete;
   int get() const { return fd_; }
   bool ok() const { return fd_ >= 0; }
+  // Gives up the descriptor held, unclosed.
+  int release() {
+    const int fd = fd_;
+    fd_ = -1;
+    return fd;
+  }
   // Closes what is held and takes fd.
   void reset(int fd) {
     if (fd_ >= 0) ::close(fd_);

@@ -18,8 +18,9 @@
 //    reload request, command word, request word, change detection.
 //  - The key mailbox holds one key; a second key overwrites the first; the
 //    engine takes it with exchange(0).
-//  - A reload is posted by writing g_puzzle_index and g_load_kind first and
-//    then g_reload = 1 with release order.
+//  - A reload is posted by writing g_reload_index and g_load_kind first and
+//    then g_reload = 1 with release order; the current puzzle's index
+//    (g_puzzle_index) changes only when the load is done.
 //  - Board hand-over: the engine sets g_board_pending to 1 and posts
 //    CB_BOARD_READY; the panel draws the board image and stores 0.
 #pragma once
@@ -237,7 +238,8 @@ extern SharedWord<int> g_mouse_y;
 extern SharedWord<int> g_mouse_buttons;  // MOUSE_* bits
 extern SharedWord<int> g_reload;         // load request (release after index and kind)
 extern SharedWord<int> g_load_kind;      // LOAD_PFILE or LOAD_BACKUP
-extern SharedWord<int> g_puzzle_index;   // puzzle to load from the current file
+extern SharedWord<int> g_puzzle_index;   // the current puzzle's row in the current file
+extern SharedWord<int> g_reload_index;   // the row a reload asks for
 extern SharedWord<int> g_board_pending;  // board-image hand-over
 extern SharedWord<int> g_panel_dirty;    // PANEL_* texts waiting to be shown
 extern SharedWord<int> g_clear_mark_bits;  // 4 red, 8 blue, 12 both

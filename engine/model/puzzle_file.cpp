@@ -26,6 +26,7 @@
 #include "engine/model/le_bytes.h"
 #include "engine/model/own_files.h"
 #include "engine/model/paths.h"
+#include "engine/model/pfile_known.h"
 #include "engine/model/pfile_rewrite.h"
 #include "engine/model/protocol.h"
 #include "engine/model/record_clipboard.h"
@@ -49,8 +50,6 @@ int g_pfile_version = 0;
 char* g_index_titles[MAX_PUZZLES];
 char g_title_pool[MAX_PUZZLES * PFILE_TITLE_SIZE];
 uint8_t g_index_has_url[MAX_PUZZLES];
-ShownRecord g_index_shown[MAX_PUZZLES];
-ShownRecord g_puzzle_record;
 int g_stored_logic_kind = 0;
 int g_diagram_unsaved = 0;
 SharedWord<int> g_just_loaded{0};
@@ -60,54 +59,10 @@ namespace {
 constexpr char NO_PUZZLE_TITLE[] = " <no puzzle> ";
 char g_empty_title[1] = "";
 
-// The changes this run made to records in place, oldest first: the key of
-// the record's bytes before and after. A list read before such a change
-// still shows the record at its row. puzzle: the record stayed the same
-// puzzle (the id a load gave it, its title or web address edited, the grid
-// saved into its own record); a save of another puzzle over a record keeps
-// the row's record, not the puzzle.
-struct KeyChange {
-  uint64_t from;
-  uint64_t to;
-  bool puzzle;
-};
-constexpr size_t kKeyChangesKept = 4096;
-std::vector<KeyChange> g_key_changes;
-const EngineState kKeyChanges{[] { g_key_changes.clear(); }};
-
-void note_key_change(uint64_t from, uint64_t to, bool puzzle) {
-  if (from == to) return;
-  if (g_key_changes.size() >= kKeyChangesKept) g_key_changes.erase(g_key_changes.begin());
-  g_key_changes.push_back({from, to, puzzle});
-}
-
-bool has_key(const std::vector<uint64_t>& keys, uint64_t key) {
-  return std::find(keys.begin(), keys.end(), key) != keys.end();
-}
-
-// The keys a record shown with key may have now: its own, and those this
-// run's changes made of it since (puzzle: only those that kept the puzzle).
-std::vector<uint64_t> keys_reached(uint64_t key, bool puzzle) {
-  std::vector<uint64_t> reached{key};
-  for (const KeyChange& c : g_key_changes)
-    if ((c.puzzle || !puzzle) && has_key(reached, c.from) && !has_key(reached, c.to)) reached.push_back(c.to);
-  return reached;
-}
-
-// The rows of keys that hold the record shown with key, in order.
-std::vector<int> rows_holding(const std::vector<uint64_t>& keys, uint64_t key, bool puzzle) {
-  const std::vector<uint64_t> reached = keys_reached(key, puzzle);
-  std::vector<int> rows;
-  for (size_t i = 0; i < keys.size(); i++)
-    if (has_key(reached, keys[i])) rows.push_back(static_cast<int>(i));
-  return rows;
-}
-
 const EngineState kState{g_empty_title, g_case_num, g_diagram_unsaved, g_index_has_url,
                           g_index_titles, g_just_loaded, g_pfile_dir, g_pfile_name,
                           g_pfile_version, g_puzzle_count, g_puzzle_has_url, g_puzzle_id,
-                          g_puzzle_title, g_record_version, g_stored_logic_kind, g_title_pool,
-                          g_index_shown, g_puzzle_record};
+                          g_puzzle_title, g_record_version, g_stored_logic_kind, g_title_pool};
 
 // Logic-mode and style bits that the clean-up of a loaded record sets or clears.
 constexpr uint32_t MODE_BIT_200000 = 0x200000;
@@ -175,7 +130,10 @@ bool header_writable(const PfileHeader& h, const std::string& path) {
       log_printf(3, "%s is shown by the Sudoku Methods Library, which writes nothing: nothing written\n",
                  path.c_str());
     else
-      log_printf(3, "%s is a file of the Sudoku Methods Library, written only while the library is edited: nothing written\n",
+      log_printf(3,
+                 "%s is a file of the Sudoku Methods Library: nothing written. To keep the puzzle, save it into a "
+                 "puzzle file of your own: open that file in the Puzzle File Explorer and choose Save as New Puzzle "
+                 "in the menu of its puzzle list\n",
                  path.c_str());
     return false;
   }
@@ -206,119 +164,10 @@ bool read_entry(int fd, int index, PfileEntry& e) {
   return got == PFILE_ENTRY_SIZE;
 }
 
-// The record bytes at offset of an open file, RECORD_DATA_SIZE of them
-// (what the file lacks reads as zeros): the number the file held, -1 on a
-// read error.
-ssize_t read_record_data(int fd, off_t offset, uint8_t (&rec)[RECORD_DATA_SIZE]) {
-  std::memset(rec, 0, sizeof rec);
-  return platform::pread_full(fd, rec, sizeof rec, offset);
-}
-
-// A write by row refused: the log says why; the current file's list is read
-// again, the selection and the current puzzle on the rows of their records
-// where no other record could be taken for theirs (a command tried again
-// acts on the record meant, not on the row's number). The current puzzle
-// follows only in its own file, and never to another record: where its row
-// no longer holds it and it is found nowhere, it stays, and a write over
-// that row asks first (check_puzzle_id).
-void refuse_row(const RecordKeys& now, const std::string& path, int index, const ShownRecord& shown) {
-  log_printf(3, "%s changed since its list was read (puzzle %d is not the one shown): nothing written, the list is read again\n",
-             path.c_str(), index + 1);
-  if (path != pfile_path()) return;
-  // The selection follows the record where it stands alone; where copies of
-  // its bytes stand (one of them may be it, none told from the others) it
-  // goes to the copy nearest to its row, and where none stands, to no
-  // record (the list's new-case row): never stays on a row that now holds
-  // another record.
-  int chosen = now.row_of(shown);
-  if (chosen < 0 && shown.kind == SHOWN_RECORD) {
-    for (const int row : rows_holding(now.keys, shown.key, false))
-      if (chosen < 0 || std::abs(row - index) < std::abs(chosen - index)) chosen = row;
-    if (chosen < 0) chosen = now.count();
-  }
-  if (chosen >= 0) g_puzzle_sel = chosen;
-  const bool own_file = havelastload == 0 || is_last_pfile() != 0;
-  if (g_puzzle_index >= 0 && own_file && !now.holds(g_puzzle_index, g_puzzle_record, true)) {
-    const int current = now.row_of(g_puzzle_record, true);
-    if (current >= 0) {
-      g_puzzle_index = current;
-      save_last_index();
-    }
-  }
-  refresh_puzzle_list(5);
-}
 
 }  // namespace
 
-uint64_t record_key(const uint8_t* record, size_t size) {
-  // 64-bit FNV-1a over the record's data, zeros past what it holds.
-  uint64_t h = 0xcbf29ce484222325ull;
-  for (size_t i = 0; i < static_cast<size_t>(RECORD_DATA_SIZE); i++) {
-    h ^= i < size ? record[i] : 0;
-    h *= 0x100000001b3ull;
-  }
-  return h;
-}
-
-bool RecordKeys::read(int fd, int count) {
-  keys.clear();
-  keys.reserve(static_cast<size_t>(std::max(count, 0)));
-  for (int i = 0; i < count; i++) {
-    uint8_t rec[RECORD_DATA_SIZE];
-    if (read_record_data(fd, record_offset(i), rec) < 0) return false;
-    keys.push_back(record_key(rec, sizeof rec));
-  }
-  return true;
-}
-
-ShownRecord RecordKeys::shown_at(int row, bool puzzle) const {
-  ShownRecord shown;
-  if (row < 0 || row >= count()) return shown;
-  shown.kind = SHOWN_RECORD;
-  shown.key = keys[static_cast<size_t>(row)];
-  const std::vector<int> rows = rows_holding(keys, shown.key, puzzle);
-  shown.twins = static_cast<int32_t>(rows.size());
-  shown.twin = static_cast<int32_t>(std::find(rows.begin(), rows.end(), row) - rows.begin());
-  return shown;
-}
-
-bool RecordKeys::holds(int row, const ShownRecord& shown, bool puzzle) const {
-  // Past the records stands what the list showed there only when it showed
-  // none (an append); a record shown there is gone.
-  if (shown.kind == SHOWN_NO_ROW) return row >= count();
-  if (row < 0 || row >= count()) return false;
-  const std::vector<int> rows = rows_holding(keys, shown.key, puzzle);
-  const auto at = std::find(rows.begin(), rows.end(), row);
-  return at != rows.end() && static_cast<int>(rows.size()) == shown.twins && at - rows.begin() == shown.twin;
-}
-
-int RecordKeys::row_of(const ShownRecord& shown, bool puzzle) const {
-  if (shown.kind != SHOWN_RECORD || shown.twins != 1) return -1;
-  const std::vector<int> rows = rows_holding(keys, shown.key, puzzle);
-  return rows.size() == 1 ? rows[0] : -1;
-}
-
-bool rows_are_shown(int fd, const std::string& path, const int* rows, const ShownRecord* shown, int n, int count) {
-  // Appends need no record read.
-  bool appends = true;
-  for (int i = 0; i < n; i++) appends = appends && shown[i].kind == SHOWN_NO_ROW && rows[i] >= count;
-  if (appends) return true;
-  RecordKeys now;
-  // What cannot be read holds no record shown.
-  if (!now.read(fd, count)) now.keys.assign(static_cast<size_t>(std::max(count, 0)), 0);
-  for (int i = 0; i < n; i++) {
-    if (now.holds(rows[i], shown[i])) continue;
-    refuse_row(now, path, rows[i], shown[i]);
-    return false;
-  }
-  return true;
-}
-
-bool record_is_shown(int fd, const std::string& path, int index, const ShownRecord& shown, int count) {
-  return rows_are_shown(fd, path, &index, &shown, 1, count);
-}
-
-bool pfile_write_allowed(const char* path, const int* rows, const ShownRecord* shown, int n) {
+bool pfile_write_allowed(const char* path, bool by_row) {
   const std::string file = path_or_current(path);
   if (platform::path_exists(file) && !platform::may_write(file)) {
     log_write_failure(file, errno);
@@ -329,19 +178,7 @@ bool pfile_write_allowed(const char* path, const int* rows, const ShownRecord* s
   // What cannot be read now is the write's to report.
   if (!f.ok() || !read_header(f.get(), h)) return true;
   if (!header_writable(h, file)) return false;
-  // The damage line is the write's to log.
-  const int count = records_counted(f.get(), h, true);
-  std::vector<int> checked_rows;
-  std::vector<ShownRecord> checked;
-  for (int i = 0; i < n; i++) {
-    // Where the list showed no record the write appends, at the file's end
-    // as it is when it is written (also past records another program added
-    // since): no record of the file is at stake.
-    if (rows[i] < 0 || rows[i] >= MAX_PUZZLES || shown[i].kind == SHOWN_NO_ROW) continue;
-    checked_rows.push_back(rows[i]);
-    checked.push_back(shown[i]);
-  }
-  return rows_are_shown(f.get(), file, checked_rows.data(), checked.data(), static_cast<int>(checked.size()), count);
+  return !by_row || pfile_holds_its_list(file);
 }
 
 namespace {
@@ -457,25 +294,18 @@ int load_backup() {
   return 1;
 }
 
-// Copies record index of src into the rewrite file at position to, as a
-// whole 2000-byte record; what the source does not hold is written as zeros.
-bool copy_record(int src, int index, platform::ReplacementFile& out, int to) {
-  uint8_t rec[g_record_size] = {};
-  if (platform::pread_full(src, rec, sizeof rec, record_offset(index)) < 0) return false;
-  return out.pwrite(rec, sizeof rec, record_offset(to));
-}
-
 // The checks before a title or web address is changed or read: the open
-// record file, its entry, which is the one shown (a file that is no puzzle
-// file is not written); -1 (logged) when the record cannot be used.
-int open_record_for_edit(const char* path, int index, int flags, PfileEntry& entry, const ShownRecord& shown) {
+// record file and its entry (a file that is no puzzle file is not written,
+// and a write by row acts only while the file holds what its list was read
+// from); -1 (logged) when the record cannot be used.
+int open_record_for_edit(const char* path, int index, int flags, PfileEntry& entry) {
   if (index < 0) {
     log_text("Bad index entry\n", 4);
     return -1;
   }
   const std::string file = path_or_current(path);
-  int fd = open_file(file, flags);
-  if (fd < 0) {
+  FileHandle f(open_file(file, flags));
+  if (!f.ok()) {
     // A file the user may only read is not changed; the line of a write
     // names the file and why.
     if (flags != O_RDONLY)
@@ -485,47 +315,40 @@ int open_record_for_edit(const char* path, int index, int flags, PfileEntry& ent
     return -1;
   }
   PfileHeader h;
-  const char* error = nullptr;
-  int count = 0;
-  if (!read_header(fd, h)) {
-    error = "Can't open puzzle file\n";
-  } else {
-    check_pfile_version(h);
-    if (flags != O_RDONLY && !header_writable(h, file)) {
-      ::close(fd);
-      return -1;
-    }
-    count = records_in(fd, h);
-    // A record the list showed that its row no longer reaches (records were
-    // removed before it) is refused as any other changed row: the list is
-    // read again and the selection follows the record.
-    if (index >= count && shown.kind == SHOWN_RECORD) {
-      record_is_shown(fd, file, index, shown, count);
-      ::close(fd);
-      return -1;
-    }
-    if (count == 0)
-      error = "Empty puzzle file\n";
-    else if (index >= count)
-      error = "Beyond end of pfile\n";
-    else if (!read_entry(fd, index, entry) || entry.magic != PFILE_MAGIC)
-      error = "Invalid file entry\n";
+  if (!read_header(f.get(), h)) {
+    log_text("Can't open puzzle file\n", 4);
+    return -1;
   }
+  check_pfile_version(h);
+  if (flags != O_RDONLY && (!header_writable(h, file) || !pfile_holds_its_list(file))) return -1;
+  const int count = records_in(f.get(), h);
+  const char* error = nullptr;
+  if (count == 0)
+    error = "Empty puzzle file\n";
+  else if (index >= count)
+    error = "Beyond end of pfile\n";
+  else if (!read_entry(f.get(), index, entry) || entry.magic != PFILE_MAGIC)
+    error = "Invalid file entry\n";
   if (error != nullptr) {
     log_text(error, 4);
-    ::close(fd);
     return -1;
   }
-  if (!record_is_shown(fd, file, index, shown, count)) {
-    ::close(fd);
-    return -1;
-  }
+  const int fd = f.get();
+  f.release();
   return fd;
 }
 
 }  // namespace
 
 std::string current_pfile_path() { return pfile_path(); }
+
+void store_rows_moved(const std::string& key, const RowMap& map, bool outside) {
+  if (pfile_key(pfile_path()) != key) return;
+  g_puzzle_sel = selection_through(map, g_puzzle_sel, outside);
+  // The marked row of a file the explorer shows that is not the puzzle's own
+  // (the puzzle's own file marks the grid's record, which its memory keeps).
+  if (is_last_pfile() == 0 && g_puzzle_index >= 0) g_puzzle_index = row_through(map, g_puzzle_index);
+}
 
 int check_pfile_version(const PfileHeader& header) {
   g_pfile_version = header.version;
@@ -538,56 +361,47 @@ bool is_pfile_header(const PfileHeader& header) {
   return std::all_of(std::begin(header.reserved), std::end(header.reserved), [](uint8_t b) { return b == 0; });
 }
 
-// ---- Records as a list showed them ---------------------------------------------------
-
-ShownRecord current_puzzle_shown() { return g_puzzle_record; }
-
-ShownRecord shown_record_at(const char* path, int index, bool puzzle) {
-  FileHandle f(open_file(path_or_current(path), O_RDONLY));
-  PfileHeader h;
-  RecordKeys now;
-  if (!f.ok() || !read_header(f.get(), h) || !now.read(f.get(), records_counted(f.get(), h, true)))
-    return ShownRecord{};
-  return now.shown_at(index, puzzle);
-}
-
-int find_shown_record(const char* path, const ShownRecord& shown, bool puzzle) {
-  FileHandle f(open_file(path_or_current(path), O_RDONLY));
-  PfileHeader h;
-  RecordKeys now;
-  if (!f.ok() || !read_header(f.get(), h) || !now.read(f.get(), records_counted(f.get(), h, true))) return -2;
-  return now.row_of(shown, puzzle);
-}
-
 // ---- Index ------------------------------------------------------------------------
 
 int read_pfile_index() {
+  // The list is read from the file's bytes, which become the ones known: a
+  // command by row acts on them.
+  const std::string path = pfile_path();
+  std::vector<uint8_t> bytes;
+  const PfileNow now = sync_pfile(path, &bytes);
   for (char*& t : g_index_titles) t = g_empty_title;
-  std::fill(std::begin(g_index_shown), std::end(g_index_shown), ShownRecord{});
-  FileHandle f(open_file(pfile_path(), O_RDONLY));
-  PfileHeader h;
-  if (!f.ok() || !read_header(f.get(), h)) {
+  if (now == PfileNow::kUnreadable) {
     log_text("No puzzle file\n", 3);
     return 0;
   }
+  PfileHeader h;
+  uint8_t head[PFILE_HEADER_SIZE] = {};
+  if (!bytes.empty()) std::memcpy(head, bytes.data(), std::min(bytes.size(), sizeof head));
+  header_from_bytes(h, head);
   check_pfile_version(h);
-  const int count = records_in(f.get(), h);
+  // The header's count, never more than the file holds (a begun record
+  // counts); a header that counts more is logged as damage.
+  struct stat st;
+  const long long size = ::stat(path.c_str(), &st) == 0 ? static_cast<long long>(st.st_size)
+                                                          : static_cast<long long>(bytes.size());
+  const long long body = size - PFILE_HEADER_SIZE;
+  const long long held = body <= 0 ? 0 : (body + g_record_size - 1) / g_record_size;
+  int count = header_count(h);
+  if (count > held) {
+    log_printf(3, "Damaged puzzle file: %d puzzles counted, %d held\n", count, static_cast<int>(held));
+    count = static_cast<int>(held);
+  }
   if (count > MAX_PUZZLES) {
     log_text("Too many puzzles in file\n", 3);
     g_puzzle_count = MAX_PUZZLES;
     return MAX_PUZZLES;
   }
   char* pool = g_title_pool;
-  RecordKeys keys;
-  keys.keys.reserve(static_cast<size_t>(count));
   for (int i = 0; i < count; i++) {
-    // The whole record: a row shows the record by its bytes.
-    uint8_t rec[RECORD_DATA_SIZE];
-    const ssize_t got = read_record_data(f.get(), record_offset(i), rec);
-    if (got < 0) std::memset(rec, 0, sizeof rec);
-    keys.keys.push_back(record_key(rec, sizeof rec));
+    uint8_t rec[g_record_size];
+    pfile_bytes_record(bytes, i, rec);
     // An entry the file does not hold whole is no entry.
-    if (got < PFILE_ENTRY_SIZE) std::memset(rec, 0, PFILE_ENTRY_SIZE);
+    if (bytes.size() < static_cast<size_t>(record_offset(i)) + PFILE_ENTRY_SIZE) std::memset(rec, 0, PFILE_ENTRY_SIZE);
     PfileEntry e;
     entry_from_bytes(e, rec);
     const char* title = e.magic == PFILE_MAGIC ? e.title : NO_PUZZLE_TITLE;
@@ -598,7 +412,6 @@ int read_pfile_index() {
     pool += n + 1;
     g_index_has_url[i] = (e.flags & ENTRY_HAS_URL) ? 1 : 0;
   }
-  for (int i = 0; i < count; i++) g_index_shown[i] = keys.shown_at(i);
   int case_num = h.case_num;
   if (case_num < 0 || case_num > count) {
     case_num = count;
@@ -630,16 +443,20 @@ int new_pfile(const char* folder, const char* name) {
   // start names what else stands (the operation's record).
   platform::OperationRecord record("new", std::string(), path);
   std::string scratch;
-  const int fd = platform::create_unique_file(folder, platform::SCRATCH_FILE_PREFIX, ".tmp", scratch);
-  if (fd < 0) return refused(errno);
   // A scratch file the record does not name would stay, unnamed, should the
-  // run end: without the note there is no new file.
-  int error = platform::note_entry(platform::LeftEntry::scratch, scratch) ? 0 : errno;
+  // run end: it is noted before it is made, and without the notes there is
+  // no new file.
+  const int fd = platform::create_noted_file(folder, platform::SCRATCH_FILE_PREFIX, ".tmp",
+                                             platform::LeftEntry::scratch, scratch);
+  if (fd < 0) return refused(errno);
+  int error = 0;
   PfileHeader h;
   std::memset(&h, 0, sizeof h);
   h.version = PFILE_VERSION;
-  if (error == 0 && !(write_header(fd, h) && ::fsync(fd) == 0)) error = errno != 0 ? errno : EIO;
+  if (!(write_header(fd, h) && ::fsync(fd) == 0)) error = errno != 0 ? errno : EIO;
   if (::close(fd) != 0 && error == 0) error = errno;
+  // Whole: ended from here on, the next start puts it in at its name.
+  if (error == 0) platform::note_whole(scratch);
   if (error != 0) {
     platform::plain_unlink(scratch);
     log_write_failure(path, error);
@@ -650,6 +467,8 @@ int new_pfile(const char* folder, const char* name) {
     platform::plain_unlink(scratch);
     return refused(put.error);
   }
+  // A new file: what was known of a file at that name before is not it.
+  pfile_forgotten(path);
   g_puzzle_count = 0;
   return 1;
 }
@@ -665,6 +484,7 @@ int make_default_pfile(const char* folder) {
     if (n < 0) return 0;
     if (n > 0 && !out.write(buf, static_cast<size_t>(n))) return 0;
     if (n < TEMPLATE_CHUNK) {
+      pfile_forgotten(platform::join_path(folder, DEFAULT_PFILE_NAME));
       if (out.commit()) return 1;
       // Made meanwhile by another start (where no lock is had): that one
       // stands.
@@ -692,12 +512,16 @@ int load_puzzle(int index, char* title, int mode) {
     std::strcpy(title, "test case<0.");
     return 0;
   }
+  // A load by row: the record the list shows there, while the file holds
+  // what the list was read from.
+  const std::string path = pfile_path();
+  if (!pfile_holds_its_list(path, "nothing loaded")) return LOAD_REFUSED;
   // A file the user may only read is loaded too; what a load writes back (a
   // new id, the case number) is then left out. So it is in a file of the
   // methods library, which a load only shows.
   bool read_only = false;
-  FileHandle f(open_rw_or_read(pfile_path(), read_only));
-  if (is_library_file(pfile_path())) read_only = true;
+  FileHandle f(open_rw_or_read(path, read_only));
+  if (is_library_file(path)) read_only = true;
   PfileHeader h;
   if (!f.ok() || !read_header(f.get(), h)) {
     log_text("Can't load puzzle-1\n", 5);
@@ -742,17 +566,13 @@ int load_puzzle(int index, char* title, int mode) {
     g_puzzle_id[1] = e.id_hi;
     if (!read_only) {
       if (write_entry_id(f.get(), index, e)) {
-        // The record is the same puzzle with its id: rows that showed it
-        // without one still name it.
-        uint8_t with_id[RECORD_DATA_SIZE];
-        std::memcpy(with_id, rec, sizeof with_id);
+        // The file as this run wrote it: its rows stay.
         uint8_t entry[PFILE_ENTRY_SIZE];
         entry_to_bytes(e, entry);
-        std::memcpy(with_id + 4, entry + 4, 4);
-        std::memcpy(with_id + 16, entry + 16, 8);
-        note_key_change(record_key(rec, sizeof rec), record_key(with_id, sizeof with_id), true);
+        pfile_written(path, record_offset(index) + 16, entry + 16, 8);
+        pfile_written(path, record_offset(index) + 4, entry + 4, 4);
       } else {
-        log_write_failure(pfile_path(), errno);
+        log_write_failure(path, errno);
       }
     }
   }
@@ -771,16 +591,24 @@ int load_puzzle(int index, char* title, int mode) {
       edit_mode_truths();
     }
   }
+  // The givens are the record's puzzle's, whatever else the load takes: a
+  // load never leaves the givens of the puzzle shown before with the grid.
+  givens_from_settings_bytes(rec + REC_SETTINGS);
 
   copy_field(title, PFILE_TITLE_SIZE, e.title);
   sanitize_loaded_settings(g_record_version);
 
   h.case_num = index;
-  if (!read_only && !write_header_in_place(f.get(), h)) log_write_failure(pfile_path(), errno);
+  if (!read_only) {
+    if (write_header_in_place(f.get(), h)) {
+      uint8_t head[PFILE_HEADER_SIZE];
+      header_to_bytes(h, head);
+      pfile_written(path, 0, head, sizeof head);
+    } else {
+      log_write_failure(path, errno);
+    }
+  }
   g_case_num = index;
-  // The current puzzle's own record, as the file holds it now.
-  RecordKeys now;
-  if (now.read(f.get(), count)) g_puzzle_record = now.shown_at(index, true);
   g_just_loaded = 1;
   hook_reset_view_state();
 
@@ -798,8 +626,33 @@ void sanitize_loaded_settings(int record_version) {
 
 // ---- Saving, inserting, deleting ----------------------------------------------------------
 
-int save_puzzle(int index, const char* title, const ShownRecord& shown) {
+namespace {
+
+// The row a command by row names in the file at path, or none (-1): a row of
+// its list, where a list was read (past its rows: the file's end, which an
+// append takes as it is at the write).
+bool row_of_list(const std::string& path, int index) {
+  const std::vector<uint8_t>* known = known_pfile(path);
+  return index >= 0 && (known == nullptr || index < pfile_bytes_count(*known));
+}
+
+// Before a write into the file at path: a write by row goes on only while
+// the file holds what its list was read from (logged otherwise); an append
+// goes after whatever the file holds now (the rows remembered follow another
+// program's change first).
+bool write_may_go_on(const std::string& path, bool by_row) {
+  if (by_row) return pfile_holds_its_list(path);
+  const int error = errno;
+  sync_pfile(path);
+  errno = error;
+  return true;
+}
+
+}  // namespace
+
+int save_puzzle(int index, const char* title) {
   const std::string path = pfile_path();
+  const bool by_row = row_of_list(path, index);
   FileHandle f(open_file(path, O_RDWR));
   if (!f.ok()) {
     log_write_failure(path, errno);
@@ -812,23 +665,24 @@ int save_puzzle(int index, const char* title, const ShownRecord& shown) {
   }
   check_pfile_version(h);
   if (!header_writable(h, path)) return 0;
+  // A save over a record writes over the one the list showed, or nothing.
+  if (!write_may_go_on(path, by_row)) return 0;
+  if (!read_header(f.get(), h)) {
+    log_text("Can't open outfile-2\n", 3);
+    return 0;
+  }
   const int count = records_in(f.get(), h);
-  // Any negative index appends, as -1 does; so does a save where the list
-  // showed no record (its new-case row), at the file's end as it is now.
-  const int p = (index < 0 || index > count || shown.kind == SHOWN_NO_ROW) ? count : index;
+  // Any negative index appends, as -1 does; so does a save past the list's
+  // rows (its new-case row), at the file's end as it is now.
+  const int p = by_row ? std::min(index, count) : count;
   if (p > MAX_PUZZLES - 1) {
     log_printf(4, "File limit: %d puzzles\n", MAX_PUZZLES);
     return 0;
   }
-  // A save over a record writes over the one the list showed, or nothing.
-  if (!record_is_shown(f.get(), path, p, shown, count)) return 0;
 
   PfileEntry e = make_entry(title);
   e.flags = ENTRY_HAS_ID | (is_http_url(g_puzzle_url) ? ENTRY_HAS_URL : 0);
   set_new_id(e);
-  // The grid saved again into its own record is still that record's puzzle;
-  // any other puzzle saved over a record makes it another puzzle.
-  const bool own = p < count && grid_is_own_puzzle(p) != 0;
 
   // The record first, the header with its count last, in place (the file
   // keeps its links, owner and folder rights). The bytes the record's place
@@ -860,15 +714,13 @@ int save_puzzle(int index, const char* title, const ShownRecord& shown) {
     return 0;
   }
   h = nh;
-  // A row that showed the record replaced still names it; the memories of
-  // the grid's own puzzle follow it only when it stays that puzzle.
-  if (p < count) {
-    std::vector<uint8_t> was(old_record);
-    was.resize(RECORD_DATA_SIZE, 0);
-    note_key_change(record_key(was.data(), was.size()), record_key(rec, sizeof rec), own);
-  }
-  RecordKeys now;
-  if (now.read(f.get(), h.count)) g_puzzle_record = now.shown_at(p, true);
+  // The file as this run wrote it. A record appended moves the file's end
+  // (where a list shows its new-case row) past it.
+  uint8_t head[PFILE_HEADER_SIZE];
+  header_to_bytes(h, head);
+  pfile_written(path, at, rec, sizeof rec);
+  pfile_written(path, 0, head, sizeof head);
+  if (p == count) move_remembered_rows(path, rows_after_insert(count, {p}));
 
   int clues = 0, cands = 0;
   for (int c = 0; c < NCANDS; c++) {
@@ -888,8 +740,20 @@ int save_puzzle(int index, const char* title, const ShownRecord& shown) {
   return 1;
 }
 
+void PfileRewrite::record(int index, uint8_t* out) const { pfile_bytes_record(bytes, index, out); }
+
+bool PfileRewrite::put(const void* data, size_t size, off_t offset) {
+  if (!out.pwrite(data, size, offset)) return false;
+  const size_t end = static_cast<size_t>(offset) + size;
+  if (written.size() < end) written.resize(end, 0);
+  std::memcpy(written.data() + offset, data, size);
+  return true;
+}
+
+bool PfileRewrite::append(const void* data, size_t size) { return put(data, size, static_cast<off_t>(written.size())); }
+
 bool begin_pfile_rewrite(const std::string& path, const PfileRewriteTexts& texts,
-                         int (*count_records)(int fd, const PfileHeader& h), PfileRewrite& r,
+                         int (*count_records)(int fd, const PfileHeader& h), PfileRewrite& r, bool by_row,
                          const std::function<bool()>& opened) {
   r.path = path;
   r.src.reset(open_file(path, O_RDONLY));
@@ -911,6 +775,28 @@ bool begin_pfile_rewrite(const std::string& path, const PfileRewriteTexts& texts
   }
   check_pfile_version(r.header);
   if (!header_writable(r.header, path)) return false;
+  if (!write_may_go_on(path, by_row)) return false;
+  // The source is the file at the name as it is now, the bytes known of it:
+  // a change made since the check is one more change.
+  r.src.reset(open_file(path, O_RDONLY));
+  if (!r.src.ok() || !read_pfile_bytes(r.src.get(), r.bytes)) {
+    log_write_failure(path, errno);
+    return false;
+  }
+  const std::vector<uint8_t>* known = known_pfile(path);
+  if (known == nullptr || *known != r.bytes) {
+    if (by_row && !pfile_holds_its_list(path)) return false;
+    if (!by_row) write_may_go_on(path, false);
+    known = known_pfile(path);
+    if (known == nullptr || *known != r.bytes) {
+      log_write_failure(path, EAGAIN);
+      return false;
+    }
+  }
+  if (!read_header(r.src.get(), r.header)) {
+    log_text(texts.cannot_read, 3);
+    return false;
+  }
   if (!r.out.open(path, REWRITE_FILE_NAME)) {
     log_write_failure(path, r.out.error());
     return false;
@@ -921,41 +807,41 @@ bool begin_pfile_rewrite(const std::string& path, const PfileRewriteTexts& texts
   return true;
 }
 
-bool commit_rewrite(PfileRewrite& r, bool written) {
+bool commit_rewrite(PfileRewrite& r, bool written, const RowMap& rows) {
   // A record that could not be read stops the copy with its own errno.
   const int read_error = written ? 0 : errno;
-  if (written && r.out.commit()) return true;
+  if (written && r.out.commit()) {
+    pfile_replaced(r.path, std::move(r.written), rows);
+    return true;
+  }
   const int error = r.out.error() != 0 ? r.out.error() : read_error;
   log_write_failure(r.path, error);
   return false;
 }
 
-int insert_puzzle(int index, const char* title, const ShownRecord& shown) {
+int insert_puzzle(int index, const char* title) {
   const std::string path = pfile_path();
+  if (index < 0) {
+    log_text("Bad index entry\n", 4);
+    return 0;
+  }
+  // Before a row of the list; past its rows (the new-case row): at the
+  // file's end as it is now.
+  const bool by_row = row_of_list(path, index);
   PfileRewrite rw;
   constexpr PfileRewriteTexts kTexts{"Can't open insert file-2\n"};
-  if (!begin_pfile_rewrite(path, kTexts, records_in, rw)) return 0;
-  const FileHandle& f = rw.src;
-  platform::ReplacementFile& out = rw.out;
+  if (!begin_pfile_rewrite(path, kTexts, records_in, rw, by_row)) return 0;
   // The new record is the grid's puzzle, found in no file yet: should the run
   // end before the rename, the next start keeps the whole new file and names
   // it.
-  out.holds_only_copy();
+  rw.out.holds_only_copy();
   const PfileHeader& h = rw.header;
   const int count = rw.count;
   if (count > MAX_COUNT_BEFORE_INSERT) {
     log_printf(4, "File limit: %d puzzles\n", MAX_PUZZLES);
     return 0;
   }
-  if (index < 0) {
-    log_text("Bad index entry\n", 4);
-    return 0;
-  }
-  // Before the new-case row (no record shown there): at the file's end as
-  // it is now.
-  const int p = (index > count || shown.kind == SHOWN_NO_ROW) ? count : index;
-  // The new record goes before the one the list showed there.
-  if (!record_is_shown(f.get(), path, p, shown, count)) return 0;
+  const int p = by_row ? std::min(index, count) : count;
 
   // The web address goes with its flag, as a save stores it.
   PfileEntry e = make_entry(title);
@@ -969,14 +855,18 @@ int insert_puzzle(int index, const char* title, const ShownRecord& shown) {
   out_header.case_num = p;
   uint8_t hb[PFILE_HEADER_SIZE];
   header_to_bytes(out_header, hb);
-  bool ok = out.pwrite(hb, sizeof hb, 0);
+  bool ok = rw.put(hb, sizeof hb, 0);
+  // Each record copied as a whole 2000-byte record (what the file does not
+  // hold written as zeros); appended as the last record, the new one ends
+  // after its settings block.
   for (int i = 0; ok && i < count; i++) {
-    if (i == p) ok = out.pwrite(rec, sizeof rec, record_offset(p));
-    if (ok) ok = copy_record(f.get(), i, out, i < p ? i : i + 1);
+    if (i == p) ok = rw.put(rec, sizeof rec, record_offset(p));
+    uint8_t old[g_record_size];
+    rw.record(i, old);
+    if (ok) ok = rw.put(old, sizeof old, record_offset(i < p ? i : i + 1));
   }
-  // Appended as the last record, the new one ends after its settings block.
-  if (ok && p == count) ok = out.pwrite(rec, RECORD_DATA_SIZE, record_offset(p));
-  if (!commit_rewrite(rw, ok)) return 0;
+  if (ok && p == count) ok = rw.put(rec, RECORD_DATA_SIZE, record_offset(p));
+  if (!commit_rewrite(rw, ok, rows_after_insert(count, {p}))) return 0;
 
   g_puzzle_id[0] = e.id_lo;
   g_puzzle_id[1] = e.id_hi;
@@ -984,23 +874,19 @@ int insert_puzzle(int index, const char* title, const ShownRecord& shown) {
   g_puzzle_has_url = (e.flags & ENTRY_HAS_URL) ? 1 : 0;
   g_puzzle_count = count + 1;
   g_case_num = p;
-  g_puzzle_record = shown_record_at(path.c_str(), p, true);
   mark_state_stored();
-  cut_records_after_insert(path, p);
   return p + 1;
 }
 
-int delete_puzzle(int index, const ShownRecord& shown) {
+int delete_puzzle(int index) {
   const std::string path = pfile_path();
+  if (index < 0) return 0;
   PfileRewrite rw;
   constexpr PfileRewriteTexts kTexts{"Can't delete puzzle-3\n"};
-  if (!begin_pfile_rewrite(path, kTexts, records_in, rw)) return 0;
-  const FileHandle& f = rw.src;
-  platform::ReplacementFile& out = rw.out;
+  if (!begin_pfile_rewrite(path, kTexts, records_in, rw, true)) return 0;
   const PfileHeader& h = rw.header;
   const int count = rw.count;
-  if (index < 0) return 0;
-  if (!record_is_shown(f.get(), path, index, shown, count) || index >= count) return 0;
+  if (index >= count) return 0;
 
   PfileHeader out_header = h;
   out_header.count = count - 1;
@@ -1012,45 +898,42 @@ int delete_puzzle(int index, const ShownRecord& shown) {
     out_header.case_num = h.case_num - 1;
   uint8_t hb[PFILE_HEADER_SIZE];
   header_to_bytes(out_header, hb);
-  bool ok = out.pwrite(hb, sizeof hb, 0);
+  bool ok = rw.put(hb, sizeof hb, 0);
   for (int i = 0, to = 0; ok && i < count; i++) {
     if (i == index) continue;
-    ok = copy_record(f.get(), i, out, to++);
+    uint8_t old[g_record_size];
+    rw.record(i, old);
+    ok = rw.put(old, sizeof old, record_offset(to++));
   }
-  if (!commit_rewrite(rw, ok)) return 0;
+  std::vector<uint8_t> removed(static_cast<size_t>(count), 0);
+  removed[static_cast<size_t>(index)] = 1;
+  if (!commit_rewrite(rw, ok, rows_after_removal(count, removed))) return 0;
   g_case_num = out_header.case_num;
   g_puzzle_count = count - 1;
-  cut_records_after_removal(path, index);
   return 1;
 }
 
 // ---- Titles, web addresses, ids ----------------------------------------------------------------
 
-void set_puzzle_title(char* title, const char* path, int index, const ShownRecord& shown) {
+void set_puzzle_title(char* title, const char* path, int index) {
   PfileEntry e;
-  const int fd = open_record_for_edit(path, index, O_RDWR, e, shown);
+  const int fd = open_record_for_edit(path, index, O_RDWR, e);
   if (fd < 0) return;
   FileHandle f(fd);
   if (std::strlen(title) > static_cast<size_t>(PFILE_TITLE_MAX)) title[PFILE_TITLE_MAX] = 0;
   copy_field(e.title, PFILE_TITLE_SIZE, title);
   uint8_t bytes[PFILE_ENTRY_SIZE];
   entry_to_bytes(e, bytes);
-  uint8_t was[RECORD_DATA_SIZE];
-  read_record_data(f.get(), record_offset(index), was);
   if (!write_or_restore(f.get(), bytes, sizeof bytes, record_offset(index))) {
     log_write_failure(path_or_current(path), errno);
     return;
   }
-  // The same record, the same puzzle, under its new title.
-  uint8_t now[RECORD_DATA_SIZE];
-  std::memcpy(now, was, sizeof now);
-  std::memcpy(now, bytes, sizeof bytes);
-  note_key_change(record_key(was, sizeof was), record_key(now, sizeof now), true);
+  pfile_written(path_or_current(path), record_offset(index), bytes, sizeof bytes);
 }
 
-int rw_puzzle_url(char* buffer, const char* path, int index, int write, const ShownRecord& shown) {
+int rw_puzzle_url(char* buffer, const char* path, int index, int write) {
   PfileEntry e;
-  const int fd = open_record_for_edit(path, index, write ? O_RDWR : O_RDONLY, e, shown);
+  const int fd = open_record_for_edit(path, index, write ? O_RDWR : O_RDONLY, e);
   if (fd < 0) return 0;
   FileHandle f(fd);
   const off_t at = record_offset(index) + REC_URL;
@@ -1059,8 +942,6 @@ int rw_puzzle_url(char* buffer, const char* path, int index, int write, const Sh
     copy_field(field, PUZZLE_URL_SIZE, buffer);
     const int32_t was = e.flags;
     e.flags = is_http_url(field) ? (e.flags | ENTRY_HAS_URL) : (e.flags & ~ENTRY_HAS_URL);
-    uint8_t was_record[RECORD_DATA_SIZE];
-    read_record_data(f.get(), record_offset(index), was_record);
     // The flag and the address change together or not at all. Ended between
     // the two writes, the record holds no flag without its address: a flag
     // that goes is cleared before the address changes, one that comes is set
@@ -1087,14 +968,9 @@ int rw_puzzle_url(char* buffer, const char* path, int index, int write, const Sh
       log_write_failure(path_or_current(path), errno);
       return 0;
     }
-    // The same record, the same puzzle, with its new address.
-    uint8_t now[RECORD_DATA_SIZE];
-    std::memcpy(now, was_record, sizeof now);
-    uint8_t entry[PFILE_ENTRY_SIZE];
-    entry_to_bytes(e, entry);
-    std::memcpy(now + 4, entry + 4, 4);
-    std::memcpy(now + REC_URL, field, sizeof field);
-    note_key_change(record_key(was_record, sizeof was_record), record_key(now, sizeof now), true);
+    // The file as this run wrote it: the same record, with its new address.
+    pfile_written(path_or_current(path), flags_at, new_flags, sizeof new_flags);
+    pfile_written(path_or_current(path), at, field, sizeof field);
     return 1;
   }
   char field[PUZZLE_URL_SIZE] = {};
@@ -1116,19 +992,6 @@ int find_puzzle_id(const char* path, uint32_t id_lo, uint32_t id_hi) {
   return -1;
 }
 
-int check_puzzle_id(const char* path, int index) {
-  FileHandle f(open_file(path_or_current(path), O_RDONLY));
-  PfileHeader h;
-  if (!f.ok() || !read_header(f.get(), h)) return -2;
-  const int count = records_in(f.get(), h);
-  if (index < 0 || index >= count || g_puzzle_record.kind != SHOWN_RECORD) return -1;
-  // The record there must be the current puzzle's own, not one that shares
-  // its id (another program's copy) or its title.
-  RecordKeys now;
-  if (!now.read(f.get(), count)) return -1;
-  return now.holds(index, g_puzzle_record, true) ? index : -1;
-}
-
 bool read_record_entry(const char* path, int index, PfileEntry& entry, char url[PUZZLE_URL_SIZE]) {
   FileHandle f(open_file(path_or_current(path), O_RDONLY));
   PfileHeader h;
@@ -1143,26 +1006,32 @@ bool read_record_entry(const char* path, int index, PfileEntry& entry, char url[
 
 // ---- Operations no command reaches ------------------------------------------------------------
 
-int set_default_case() {
+int set_default_case(bool grid_record) {
   const std::string path = pfile_path();
   FileHandle f(open_file(path, O_RDWR));
   if (!f.ok()) {
     log_write_failure(path, errno);
     return 0;
   }
+  // The header in place, over the file as known (another program's change
+  // is taken first: the rows remembered, the current one too, follow it).
+  sync_pfile(path);
   PfileHeader h;
   if (!read_header(f.get(), h)) {
     log_text("Can't set default case\n", 3);
     return 0;
   }
   if (!header_writable(h, path)) return 0;
-  const int index = g_puzzle_index;
+  const int index = !grid_record ? static_cast<int>(g_puzzle_index) : is_last_pfile() != 0 ? grid_home(nullptr) : -1;
   if (index >= 0 && index < records_in(f.get(), h)) {
     h.case_num = index;
     if (!write_header_in_place(f.get(), h)) {
       log_write_failure(path, errno);
       return 0;
     }
+    uint8_t head[PFILE_HEADER_SIZE];
+    header_to_bytes(h, head);
+    pfile_written(path, 0, head, sizeof head);
     g_case_num = index;
   }
   return 1;

@@ -117,6 +117,8 @@ void settings_to_bytes(uint8_t out[SETTINGS_BLOCK_SIZE]);
 void settings_from_bytes(const uint8_t in[SETTINGS_BLOCK_SIZE]);
 // Takes only the working truths, the cell colours and the working links.
 void logic_from_settings_bytes(const uint8_t in[SETTINGS_BLOCK_SIZE]);
+// Takes only the givens.
+void givens_from_settings_bytes(const uint8_t in[SETTINGS_BLOCK_SIZE]);
 // The block at the file position of an open file; true when all of it was
 // written (read).
 bool write_settings_block(int fd);
@@ -166,51 +168,14 @@ extern int g_diagram_unsaved;               // a diagram was stored since the la
 // 1 after a puzzle has been loaded, 0 again once it was first shown.
 extern SharedWord<int> g_just_loaded;
 
-// ---- Records as a list showed them ----------------------------------------------
+// ---- Writes by row ----------------------------------------------------------------
 // A command that writes over, edits or removes a record by its row, or puts
-// records before a row, names the record it means by what its list showed
-// at that row: the record's bytes as they were read (its key, a digest of
-// its entry, cube and settings block), and which of the records with those
-// bytes it was (a record copied byte for byte by another program, or an
-// older file's records without ids, may share them). The write goes on only
-// while the file still holds that record there, as the same one of its
-// twins; when another program or run changed the file since the list was
-// read, nothing is written, the log says why (naming the file) and the
-// puzzle list is read again. A record is found again at another row only
-// when no other record of the file could be it.
-enum : int32_t {
-  SHOWN_NO_ROW = 0,  // no record shown there (past the list's rows): an append at the file's end
-  SHOWN_RECORD = 1,  // a record (also one that is no valid record: " <no puzzle> ")
-};
-struct ShownRecord {
-  int32_t kind = SHOWN_NO_ROW;
-  uint64_t key = 0;   // the record's bytes as read (record_key)
-  int32_t twin = 0;   // the records before it with the same bytes
-  int32_t twins = 1;  // the records of the file with those bytes, itself too
-};
-// The digest of a record's entry, cube and settings block (RECORD_DATA_SIZE
-// bytes; what a short last record lacks counts as zeros).
-uint64_t record_key(const uint8_t* record, size_t size);
-// What the index read last showed at each of its rows (read_pfile_index).
-extern ShownRecord g_index_shown[MAX_PUZZLES];
-// What a list read now would show at row index of the puzzle file at path
-// (null: the current file); nothing shown when the file holds no record
-// there. With puzzle, the twins are counted as the current puzzle's record
-// is (below).
-ShownRecord shown_record_at(const char* path, int index, bool puzzle = false);
-// The current puzzle's own record, as its load, save or insert left it (or
-// the reload that found it again): what a resave writes over, and what
-// check_puzzle_id looks for. Changes this run made to it since (a title, a
-// web address, the id a load gave it, a resave of the grid into it) keep it
-// that record; a save of another puzzle over it does not. Nothing (the
-// kind SHOWN_NO_ROW) before the first load.
-extern ShownRecord g_puzzle_record;
-ShownRecord current_puzzle_shown();
-// The row of the puzzle file at path (null: the current file) that holds
-// the record shown (puzzle: the current puzzle's record, as check_puzzle_id
-// knows it), found only when no other record of the file could be it; -1
-// when none, or more than one, could be; -2 when the file cannot be read.
-int find_shown_record(const char* path, const ShownRecord& shown, bool puzzle = false);
+// records before a row, acts on the row of the file as its list was read
+// (pfile_known.h): only while the file holds, byte for byte, what this run
+// last read from it or wrote into it. Otherwise nothing is written, the log
+// says that the file changed since its list was read, and the list is read
+// again. A row past the list's rows (the new-case row) is the file's end as
+// it is at the write: an append checks no row.
 
 // A puzzle file's header: version 1, a count not below 0, and zeros after
 // them. A file whose header is not one (another kind of file with a name
@@ -222,12 +187,11 @@ bool is_pfile_header(const PfileHeader& header);
 // file) that can be made before the command asks the user anything; the
 // write makes them again, as the file may change while a dialog is open.
 // False, with the line the write would log, when the user may not write the
-// file, when it is no puzzle file, or when one of the n rows (rows[i] below
-// the file's count) no longer holds the record shown[i] (the list is then
-// read again, as at the write); a row where the list showed no record is an
-// append, which hits no record wherever the file ends now. A file that cannot be opened or read now is
-// left to the write to report.
-bool pfile_write_allowed(const char* path, const int* rows, const ShownRecord* shown, int n);
+// file, when it is no puzzle file or a file of the methods library outside
+// its edit mode, or, with by_row, when the file no longer holds what its list
+// was read from (the list is then read again, as at the write). A file that
+// cannot be opened or read now is left to the write to report.
+bool pfile_write_allowed(const char* path, bool by_row = true);
 
 // ---- Operations ----------------------------------------------------------------
 // The path of the current puzzle file.
@@ -245,35 +209,34 @@ int new_pfile(const char* folder, const char* name);
 // the copy is whole, else 0 (and no default file is made).
 int make_default_pfile(const char* folder);
 // Loads record index of the current file (or the backup file with
-// LOAD_BACKUP); title receives the title (at least 92 bytes). 1 loaded.
+// LOAD_BACKUP); title receives the title (at least 92 bytes). 1 loaded. A
+// load by row: while the file no longer holds what its list was read from,
+// nothing is loaded (LOAD_REFUSED; the log says why and the list is read
+// again).
+inline constexpr int LOAD_REFUSED = -1;
 int load_puzzle(int index, char* title, int mode);
-// Saves the current puzzle as record index (a negative index, one past the
-// end, or a row where the list showed no record appends it at the file's
-// end as it is now; g_case_num tells where it went); 1 saved. A save over a
-// record of the file writes only while that record is the one shown (an
-// append needs none). The rest of the file keeps its bytes; a failed save
-// leaves all of it as it was.
-int save_puzzle(int index, const char* title, const ShownRecord& shown = ShownRecord{});
-// Inserts the current puzzle before record index (past the end, or where
-// the list showed no record: appends at the file's end as it is now), which
-// must be the record shown; the position + 1, or 0.
-int insert_puzzle(int index, const char* title, const ShownRecord& shown = ShownRecord{});
-// Removes record index, which must be the record shown; 1 deleted.
-int delete_puzzle(int index, const ShownRecord& shown);
-// Stores title (cut to 91 characters in place) in record index of the file,
-// which must be the record shown.
-void set_puzzle_title(char* title, const char* path, int index, const ShownRecord& shown);
+// Saves the current puzzle as record index (a negative index, or one past
+// the rows of the file's list, appends it at the file's end as it is now;
+// g_case_num tells where it went); 1 saved. A save over a record is a write
+// by row. The rest of the file keeps its bytes; a failed save leaves all of
+// it as it was.
+int save_puzzle(int index, const char* title);
+// Inserts the current puzzle before record index (past the rows of the
+// file's list: appends it at the file's end as it is now); the position + 1,
+// or 0.
+int insert_puzzle(int index, const char* title);
+// Removes record index; 1 deleted.
+int delete_puzzle(int index);
+// Stores title (cut to 91 characters in place) in record index of the file.
+void set_puzzle_title(char* title, const char* path, int index);
 // Reads (write 0) or writes (write 1) the 100-byte web address of record
-// index, which must be the record shown; 1 read or written, else 0.
-int rw_puzzle_url(char* buffer, const char* path, int index, int write, const ShownRecord& shown);
+// index; 1 read or written, else 0.
+int rw_puzzle_url(char* buffer, const char* path, int index, int write);
 // Index of the first record carrying the id; -1 none, -2 file not opened.
 // A null path means the current file. An id may be shared (another
 // program's copy of a record, or a load ended between its writes): no
-// command finds a record by it (find_shown_record).
+// command finds a record by it.
 int find_puzzle_id(const char* path, uint32_t id_lo, uint32_t id_hi);
-// index when that record is the current puzzle's own record
-// (g_puzzle_record); -1 otherwise; -2 file not opened.
-int check_puzzle_id(const char* path, int index);
 // The entry and the stored web address of record index of the file at path
 // (null: the current file); false, with nothing logged, when the file does
 // not hold a valid record there.
@@ -293,6 +256,11 @@ void givens_from_digits(const uint8_t digits[81]);
 int givens_text(char* buffer);
 
 int check_pfile_version(const PfileHeader& header);
-int set_default_case();
+// Makes the current puzzle (g_puzzle_index) the current file's last puzzle
+// used (its header's number, which the next start opens); with
+// grid_record, the grid's record where it lies in the current file: the
+// record a reload found again whose puzzle a load still to come (the
+// backup's) brings into the grid. 0 when the header cannot be written.
+int set_default_case(bool grid_record = false);
 void sanitize_loaded_settings(int record_version);
 void clear_stored_logic();

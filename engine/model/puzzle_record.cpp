@@ -215,6 +215,11 @@ void logic_from_settings_bytes(const uint8_t in[SETTINGS_BLOCK_SIZE]) {
   std::memcpy(g_work_links.bytes, in + B_WORK_LINKS, sizeof(SetBits));
 }
 
+void givens_from_settings_bytes(const uint8_t in[SETTINGS_BLOCK_SIZE]) {
+  for (int r = 0; r < 8; r++) g_givens[r] = le::get_i32(in + B_GIVENS_1_8 + 4 * r);
+  g_givens[8] = le::get_i32(in + B_GIVENS_9);
+}
+
 void settings_from_bytes(const uint8_t in[SETTINGS_BLOCK_SIZE]) {
   g_settings_kept.a = le::get_i32(in + B_KEPT_A);
   g_settings_kept.b = le::get_i32(in + B_KEPT_B);

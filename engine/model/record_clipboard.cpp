@@ -3,6 +3,7 @@
 #include "engine/model/record_clipboard.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/gui_api.h"
@@ -19,7 +21,9 @@
 #include "engine/model/engine_state.h"
 #include "engine/model/file_handle.h"
 #include "engine/model/grid.h"
+#include "engine/model/le_bytes.h"
 #include "engine/model/own_files.h"
+#include "engine/model/pfile_known.h"
 #include "engine/model/pfile_rewrite.h"
 #include "engine/model/protocol.h"
 #include "engine/model/undo.h"
@@ -39,9 +43,8 @@ uint32_t g_orig_puzzle_id[2];
 char g_orig_puzzle_title[PFILE_TITLE_SIZE];
 int g_orig_puzzle_has_url = 0;
 int g_orig_record_url_found = 0;
-char g_orig_record_url[PUZZLE_URL_SIZE];
 int g_orig_unsaved = 0;
-int g_orig_givens_replaced = 0;
+int g_orig_in_buffer = 0;
 
 int havelastload = 0;
 char g_last_pfile_name[PFILE_NAME_SIZE];
@@ -49,8 +52,8 @@ char g_last_pfile_dir[PFILE_DIR_SIZE];
 int g_last_puzzle_index = 0;
 int g_last_puzzle_sel = 0;
 uint32_t g_last_puzzle_id[2];
-ShownRecord g_orig_puzzle_record;
-ShownRecord g_last_puzzle_record;
+int g_home_row = -1;
+SharedWord<int> g_grid_file_library{1};
 
 namespace {
 
@@ -75,6 +78,9 @@ const EngineState kOrigState{[] {
 
 // The records of the last Cut, while no paste has placed them.
 CutRecords g_cut_waiting;
+// Cut records on their way back (put_back_records), whose rows follow the
+// changes of their file as the waiting ones' do.
+CutRecords* g_cut_in_hand = nullptr;
 // The records the last Copy put into the clipboard file (the first step of
 // a Cut), kept until the Cut takes them: records of a Cut whose clipboard
 // cannot be read back wait from here.
@@ -98,13 +104,14 @@ const EngineState kCutState{[] {
   g_clipboard_keeps = 0;
   g_clipboard_keeps_record.clear();
   g_clipboard_ours = false;
+  g_cut_in_hand = nullptr;
 }};
 
 const EngineState kState{haveorgiload,           g_orig_pfile_name,   g_orig_pfile_dir,      g_orig_puzzle_index,
                          g_orig_puzzle_sel,      g_orig_puzzle_id,    g_orig_puzzle_title,   g_orig_puzzle_has_url,
-                         g_orig_record_url_found, g_orig_record_url,  g_orig_unsaved,        g_orig_givens_replaced,
+                         g_orig_record_url_found, g_orig_unsaved, g_orig_in_buffer,
                          havelastload,           g_last_pfile_name,   g_last_pfile_dir,      g_last_puzzle_index,
-                         g_last_puzzle_sel,      g_last_puzzle_id,    g_orig_puzzle_record,  g_last_puzzle_record};
+                         g_last_puzzle_sel,      g_last_puzzle_id,    g_home_row, g_grid_file_library};
 
 std::string home_file(const char* name) {
   return g_home_dir[0] != 0 ? platform::join_path(g_home_dir, name) : std::string(name);
@@ -152,11 +159,6 @@ bool write_header(platform::ReplacementFile& out, const PfileHeader& h) {
   return out.write(bytes, sizeof bytes);
 }
 
-// Copies record index of src to the end of out.
-bool copy_record(int src, int index, platform::ReplacementFile& out) {
-  uint8_t rec[g_record_size];
-  return read_record(src, index, rec) && out.write(rec, sizeof rec);
-}
 
 // The largest of the indices.
 int largest(const uint16_t* indices, int count) {
@@ -173,37 +175,30 @@ std::vector<uint8_t> selection(const uint16_t* indices, int count, int n) {
   return chosen;
 }
 
-// The remembered puzzle of a reload: its file, row and id, and its record
-// (what no other record of the file shares).
+// The remembered puzzle of a reload: its file, the record the grid belonged
+// to (its row, which follows every change of the file), the selection and
+// the id.
 struct Memory {
   int& have;
   char* name;
   char* dir;
-  int& index;
+  int& row;
   int& sel;
   uint32_t* id;
-  ShownRecord& record;
 };
 
 Memory orig_memory() {
-  return {haveorgiload,       g_orig_pfile_name, g_orig_pfile_dir,    g_orig_puzzle_index,
-          g_orig_puzzle_sel,  g_orig_puzzle_id,  g_orig_puzzle_record};
+  return {haveorgiload, g_orig_pfile_name, g_orig_pfile_dir, g_orig_puzzle_index, g_orig_puzzle_sel, g_orig_puzzle_id};
 }
 
-Memory last_memory() {
-  return {havelastload,       g_last_pfile_name, g_last_pfile_dir,    g_last_puzzle_index,
-          g_last_puzzle_sel,  g_last_puzzle_id,  g_last_puzzle_record};
-}
+// The current file is the grid's record's own (or no record is remembered).
+bool own_file_current();
 
-void remember_file(const Memory& m) {
-  copy_field(m.name, PFILE_NAME_SIZE, g_pfile_name);
-  copy_field(m.dir, PFILE_DIR_SIZE, g_pfile_dir);
-  m.id[0] = g_puzzle_id[0];
-  m.id[1] = g_puzzle_id[1];
-  m.record = g_puzzle_record;
-}
-
-// Steps 2 to 4 of both reloads.
+// Steps 2 to 4 of both reloads: the memory's file current again, the grid's
+// record its row there (as it moved with the file's changes since; another
+// program's change is taken now: the row follows its record, or is
+// dropped), the selection and the id. RELOAD_INDEX while the record stands,
+// RELOAD_NONE otherwise (the file gone: the home folder's default file).
 int reload(const Memory& m, bool orig) {
   if (!m.have) {
     log_text(orig ? NO_ORIG_PUZZLE_TEXT : NO_LAST_PUZZLE_TEXT, 4);
@@ -211,71 +206,55 @@ int reload(const Memory& m, bool orig) {
   }
   copy_field(g_pfile_name, PFILE_NAME_SIZE, m.name);
   copy_field(g_pfile_dir, PFILE_DIR_SIZE, m.dir);
-  g_puzzle_index = m.index;
   g_puzzle_sel = m.sel;
   g_puzzle_id[0] = m.id[0];
   g_puzzle_id[1] = m.id[1];
-  g_puzzle_record = m.record;
-  // The original is brought back once.
   if (orig) {
+    // The original comes back with its record; it is brought back once.
+    copy_field(g_last_pfile_name, PFILE_NAME_SIZE, m.name);
+    copy_field(g_last_pfile_dir, PFILE_DIR_SIZE, m.dir);
+    havelastload = 1;
+    g_home_row = m.row;
     haveorgiload = 0;
     g_orig_remembered = 0;
   }
-
-  const int found = check_puzzle_id(nullptr, m.index);
-  if (found == -2) {
+  if (sync_pfile(current_pfile_path()) == PfileNow::kUnreadable) {
     // The file is gone: the default file of the home folder becomes current.
     log_text(orig ? "Puzzle file is voreln.sud\n" : "Puzzle file set to voreln.sud\n", 1);
     const std::string dir = home_puzzle_folder();
     copy_field(g_pfile_dir, PFILE_DIR_SIZE, dir.c_str());
     copy_field(g_pfile_name, PFILE_NAME_SIZE, DEFAULT_PFILE_NAME);
+    // The grid belongs to no record: the title names the file current now.
+    copy_field(g_last_pfile_dir, PFILE_DIR_SIZE, dir.c_str());
+    copy_field(g_last_pfile_name, PFILE_NAME_SIZE, DEFAULT_PFILE_NAME);
+    g_home_row = -1;
     g_puzzle_index = -1;
     g_puzzle_sel = 0;
-  } else if (found == -1 && m.index < 0 && (orig ? g_orig_givens_replaced : g_givens_replaced.load()) != 0) {
-    // A grid that is another puzzle than the record it left (pasted, made,
-    // entered anew) stays out of every record: no record is looked up for
-    // it. Its file stays remembered (the title names it, a resave asks
-    // before it writes over the record left). The methods library's viewer
-    // opens over such a grid, and gives it back in the buffer.
-    return RELOAD_NONE;
-  } else if (found == -1) {
-    // The record moved, or another puzzle is there now: found again where
-    // no other record could be taken for it (never the first of records
-    // that share its id or its title); else the puzzle has no record.
-    const int at = find_shown_record(nullptr, m.record, true);
-    if (at >= 0) {
-      log_text("Puzzle number reassigned\n", 1);
-      g_puzzle_index = at;
-      g_puzzle_sel = at;
-    } else {
-      g_puzzle_index = -1;
-      g_puzzle_sel = 0;
-    }
   }
-  if (g_puzzle_index != -1) return RELOAD_INDEX;
+  grid_record_update();
+  if (g_home_row >= 0) return RELOAD_INDEX;
   m.have = 0;
   return RELOAD_NONE;
 }
 
-// A reload found the current puzzle in record g_puzzle_index of the current
-// file: its title and web-address flag as the record holds them now (the
-// explorer edits them in the file, and a resave would otherwise write the
-// buffer's older ones over them), and its web address into url. False, with
-// nothing changed, when the record cannot be read.
+// A reload found the current puzzle in its record g_puzzle_index of the
+// current file: its title and web-address flag as the record holds them now
+// (the explorer edits them in the file, and a resave would otherwise write
+// the buffer's older ones over them), and its web address into url. False,
+// with nothing changed, when the grid is not in its record or the record
+// cannot be read.
 bool take_record_entry(char* url) {
+  if (g_home_row < 0) return false;
   PfileEntry e;
   char stored[PUZZLE_URL_SIZE];
-  if (!read_record_entry(nullptr, g_puzzle_index, e, stored)) return false;
+  if (!read_record_entry(nullptr, g_home_row, e, stored)) return false;
   copy_field(g_puzzle_title, PFILE_TITLE_SIZE, e.title);
   g_puzzle_has_url = (e.flags & ENTRY_HAS_URL) ? 1 : 0;
   copy_field(url, PUZZLE_URL_SIZE, stored);
-  // The record as it is now (its id and bytes), where a resave writes.
   if (e.flags & ENTRY_HAS_ID) {
     g_puzzle_id[0] = e.id_lo;
     g_puzzle_id[1] = e.id_hi;
   }
-  const ShownRecord now = shown_record_at(nullptr, g_puzzle_index, true);
-  if (now.kind == SHOWN_RECORD) g_puzzle_record = now;
   return true;
 }
 
@@ -284,7 +263,10 @@ const char* plural(int n) { return n == 1 ? "" : "s"; }
 // ---- The record of cut puzzles in no puzzle file ---------------------------------------------
 
 constexpr char kCutRecordPrefix[] = "cut";
-constexpr char kCutRecordFirstLine[] = "vorel cut puzzles 1\n";
+constexpr char kCutRecordFirstLine[] = "vorel cut puzzles 2\n";
+// The first form, which said nothing of when the puzzles left their file
+// ("out"): they had, where the run got that far.
+constexpr char kCutRecordFirstLineV1[] = "vorel cut puzzles 1\n";
 
 // A record's bytes in one number (FNV-1a), to know it again in another file.
 uint64_t record_hash(const uint8_t* rec) {
@@ -356,18 +338,72 @@ int move_aside(const std::string& from, std::string& to, const std::string& reco
   return error;
 }
 
+// Whose cut puzzles the clipboard file at clip keeps, by the records of Cuts
+// (a home folder without a lock lets two runs share it): kGoing, those of
+// another run that may still be going, which alone moves or removes it;
+// kEnded, those of a run that has ended; kUnnamed where no record names the
+// file that stands there now as keeping them.
+enum class ClipboardRun { kUnnamed, kGoing, kEnded };
+ClipboardRun clipboard_run(const std::string& clip) {
+  const std::string dir = platform::operation_records();
+  if (dir.empty()) return ClipboardRun::kUnnamed;
+  const std::string me = platform::this_run_words();
+  ClipboardRun found = ClipboardRun::kUnnamed;
+  for (const std::string& record : platform::lasting_records(dir, kCutRecordPrefix)) {
+    FileHandle f(open_own_file(record));
+    std::string text(1 << 20, '\0');
+    const ssize_t got = f.ok() ? platform::read_full(f.get(), text.data(), text.size()) : -1;
+    if (got <= 0 || got == static_cast<ssize_t>(text.size())) continue;
+    text.resize(static_cast<size_t>(got));
+    if (text.rfind(kCutRecordFirstLine, 0) != 0) continue;
+    std::string run;
+    bool names_clip = false;
+    for (size_t at = std::strlen(kCutRecordFirstLine), end; (end = text.find('\n', at)) != std::string::npos;
+         at = end + 1) {
+      const std::string line = text.substr(at, end - at);
+      if (line.rfind("run ", 0) == 0) run = line.substr(4);
+      if (line.rfind("keeper ", 0) != 0) continue;
+      const size_t blank = line.find(' ', 7);
+      if (blank == std::string::npos) continue;
+      const std::string path = platform::record_path(line.substr(7, blank - 7));
+      names_clip = names_clip || (platform::same_entry(path, clip) && platform::is_entry(clip, line.substr(blank + 1)));
+    }
+    if (!names_clip || run == me) continue;
+    if (!platform::run_has_ended(run)) return ClipboardRun::kGoing;
+    found = ClipboardRun::kEnded;
+  }
+  return found;
+}
+
 // The clipboard file may be replaced or removed: it keeps no cut puzzles that
 // are nowhere else, or it has been moved aside with them (waiting ones keep
 // them there; *moved_waiting tells). False, logged, when it keeps such and
 // cannot be moved (errno the reason). What stands at its name that the
 // program never puts there (a link, a pipe, a folder) is moved aside first
-// and kept, or the clipboard is not free (own_file_ready).
-bool free_clipboard(bool* moved_waiting = nullptr) {
+// and kept, or the clipboard is not free (own_file_ready). Nor is one this
+// run did not write free (errno EBUSY): while it keeps the cut puzzles of
+// another run that is still going (logged); and, to be removed rather than
+// replaced (the explorer's closing), where another run may be going and no
+// Cut of an ended run names it (it may be the going run's copy).
+bool free_clipboard(bool replacing, bool* moved_waiting = nullptr) {
   if (moved_waiting != nullptr) *moved_waiting = false;
   const std::string clip = home_file(CLIPBOARD_FILE_NAME);
   if (!own_file_ready(clip)) return false;
   const bool waiting = g_cut_waiting.count() > 0 && g_cut_waiting.file == clip;
   if (!waiting && g_clipboard_keeps == 0 && !g_clipboard_ours) {
+    // Another run's that goes on: left to it.
+    const ClipboardRun whose = clipboard_run(clip);
+    if (whose == ClipboardRun::kGoing) {
+      log_printf(3, "%s keeps the cut puzzles of another run that is still going: left to it\n", clip.c_str());
+      errno = EBUSY;
+      return false;
+    }
+    // Where another run may be going, one that no Cut names may be that
+    // run's copy: the closing leaves it, a Copy moves it aside as below.
+    if (!replacing && whose == ClipboardRun::kUnnamed && !platform::sole_run()) {
+      errno = EBUSY;
+      return false;
+    }
     // An earlier run's: its puzzles may be nowhere else.
     g_clipboard_ours = true;
     std::string aside;
@@ -412,30 +448,6 @@ bool free_clipboard(bool* moved_waiting = nullptr) {
   return true;
 }
 
-// Records inserted into the puzzle file at path, at these indices of the file
-// afterwards (ascending), or removed from it (removed over its old records):
-// the records of a Cut waiting to go back there keep their place among its
-// records. Waiting record j goes back before the file's record positions[j] - j.
-void waiting_after_insert(const std::string& path, const std::vector<int>& at) {
-  if (g_cut_waiting.count() == 0 || !platform::same_entry(g_cut_waiting.path, path)) return;
-  for (size_t j = 0; j < g_cut_waiting.positions.size(); j++) {
-    const int before = g_cut_waiting.positions[j] - static_cast<int>(j);
-    int moved = 0;
-    for (size_t i = 0; i < at.size(); i++) moved += at[i] - static_cast<int>(i) <= before ? 1 : 0;
-    g_cut_waiting.positions[j] += moved;
-  }
-}
-
-void waiting_after_removal(const std::string& path, const std::vector<uint8_t>& removed) {
-  if (g_cut_waiting.count() == 0 || !platform::same_entry(g_cut_waiting.path, path)) return;
-  for (size_t j = 0; j < g_cut_waiting.positions.size(); j++) {
-    const int before = g_cut_waiting.positions[j] - static_cast<int>(j);
-    int gone = 0;
-    for (int i = 0; i < before && i < static_cast<int>(removed.size()); i++) gone += removed[static_cast<size_t>(i)];
-    g_cut_waiting.positions[j] -= gone;
-  }
-}
-
 }  // namespace
 
 // ---- The clipboard file ----------------------------------------------------------------
@@ -448,11 +460,11 @@ int clipboard_records(int32_t count, long long size) {
 
 void clear_record_clipboard() {
   g_last_copy = CutRecords{};
-  if (!free_clipboard()) return;
+  if (!free_clipboard(false)) return;
   platform::plain_unlink(home_file(CLIPBOARD_FILE_NAME));
 }
 
-int copy_records(const uint16_t* indices, int count, const ShownRecord* shown) {
+int copy_records(const uint16_t* indices, int count) {
   if (count <= 0 || indices == nullptr) return 0;
   FileHandle src(open_file(current_pfile_path(), O_RDONLY));
   if (!src.ok()) {
@@ -470,12 +482,16 @@ int copy_records(const uint16_t* indices, int count, const ShownRecord* shown) {
     log_printf(3, "%s is no puzzle file: nothing copied\n", current_pfile_path().c_str());
     return 0;
   }
-  const int n = records_in(src.get(), h);
-  // A record shown at a row that records removed before it no longer reach
-  // is refused as any changed row (the list read again); past the records
-  // only what showed none is left.
-  const std::vector<int> rows(indices, indices + count);
-  if (!rows_are_shown(src.get(), current_pfile_path(), rows.data(), shown, count, n)) return 0;
+  // The rows of the list, while the file holds what it was read from.
+  if (!pfile_holds_its_list(current_pfile_path(), "nothing copied")) return 0;
+  src.reset(open_file(current_pfile_path(), O_RDONLY));
+  std::vector<uint8_t> bytes;
+  if (!src.ok() || !read_pfile_bytes(src.get(), bytes) || known_pfile(current_pfile_path()) == nullptr ||
+      *known_pfile(current_pfile_path()) != bytes) {
+    pfile_holds_its_list(current_pfile_path(), "nothing copied");
+    return 0;
+  }
+  const int n = pfile_bytes_count(bytes);
   if (largest(indices, count) >= n) {
     log_text("Cut beyond end of file4\n", 3);
     return 0;
@@ -485,7 +501,7 @@ int copy_records(const uint16_t* indices, int count, const ShownRecord* shown) {
   // would lead the replacement elsewhere).
   const std::string target = home_file(CLIPBOARD_FILE_NAME);
   bool moved_waiting = false;
-  if (!free_clipboard(&moved_waiting)) {
+  if (!free_clipboard(true, &moved_waiting)) {
     log_write_failure(target, errno);
     return 0;
   }
@@ -511,7 +527,8 @@ int copy_records(const uint16_t* indices, int count, const ShownRecord* shown) {
   for (int i = 0; ok && i < n; i++) {
     if (!chosen[i]) continue;
     uint8_t rec[g_record_size];
-    ok = read_record(src.get(), i, rec) && out.write(rec, sizeof rec);
+    pfile_bytes_record(bytes, i, rec);
+    ok = out.write(rec, sizeof rec);
     copied.positions.push_back(i);
     copied.records.insert(copied.records.end(), rec, rec + sizeof rec);
   }
@@ -529,20 +546,16 @@ int copy_records(const uint16_t* indices, int count, const ShownRecord* shown) {
   return 1;
 }
 
-int cut_records(const uint16_t* indices, int count, int follow, const ShownRecord* shown, bool cut_off) {
+int cut_records(const uint16_t* indices, int count, int follow, bool cut_off) {
   if (count <= 0 || indices == nullptr) return -2;
   const std::string path = current_pfile_path();
   PfileRewrite rw;
   constexpr PfileRewriteTexts kTexts{"Can't delete puzzle file\n"};
-  if (!begin_pfile_rewrite(path, kTexts, records_in, rw)) return -2;
-  const FileHandle& src = rw.src;
-  platform::ReplacementFile& out = rw.out;
+  // The rows of the list, while the file holds what it was read from.
+  if (!begin_pfile_rewrite(path, kTexts, records_in, rw, true)) return -2;
   const PfileHeader& h = rw.header;
   const int n = rw.count;
   const int first_cut = *std::min_element(indices, indices + count);
-  // As at the copy: a shown record out of reach is a changed row.
-  const std::vector<int> rows(indices, indices + count);
-  if (!rows_are_shown(src.get(), path, rows.data(), shown, count, n)) return -2;
   if (largest(indices, count) >= n) {
     log_text("Cut beyond end of file\n", 3);
     return -2;
@@ -560,16 +573,8 @@ int cut_records(const uint16_t* indices, int count, int follow, const ShownRecor
     cut.case_num = follow - static_cast<int>(std::count(chosen.begin(), chosen.begin() + follow, 1));
   else
     cut.case_num = kept == 0 ? 0 : std::min(first_cut, kept - 1);
-  // The records that stay, as lists of the file will show them: what a
-  // put-back of the records cut finds them by.
-  RecordKeys before;
-  if (!before.read(src.get(), n)) before.keys.assign(static_cast<size_t>(n), 0);
-  RecordKeys after;
-  for (int i = 0; i < n; i++)
-    if (!chosen[static_cast<size_t>(i)]) after.keys.push_back(before.keys[static_cast<size_t>(i)]);
-  const auto stays = [&](int i) {
-    return after.shown_at(i - static_cast<int>(std::count(chosen.begin(), chosen.begin() + i, 1)));
-  };
+  // The row a record that stays has in the file after the Cut.
+  const auto stays = [&](int i) { return i - static_cast<int>(std::count(chosen.begin(), chosen.begin() + i, 1)); };
   // The number moved off the last puzzle used (and no current puzzle took
   // it): its record, and the record that holds the number in its stead, so
   // that a put-back of the records cut gives the number back.
@@ -583,24 +588,44 @@ int cut_records(const uint16_t* indices, int count, int follow, const ShownRecor
     if (removal.number_moved && was_cut)
       removal.last_used = cut_before;
     else if (removal.number_moved)
-      removal.last_used_record = stays(was);
+      removal.last_used_row = stays(was);
     removal.stand_in_none = kept == 0;
-    if (kept > 0) removal.stand_in_record = after.shown_at(cut.case_num);
+    if (kept > 0) removal.stand_in_row = cut.case_num;
   }
+  // The grid's record and the original's among them: a put-back brings
+  // them back with their rows.
+  const auto cut_index = [&](int row) {
+    return row >= 0 && row < n && chosen[static_cast<size_t>(row)] != 0
+               ? static_cast<int>(std::count(chosen.begin(), chosen.begin() + row, 1))
+               : -1;
+  };
+  if (havelastload && pfile_key(last_pfile_path()) == pfile_key(path)) {
+    removal.grid_record = cut_index(g_home_row);
+    removal.loads = g_loads;
+  }
+  if (g_orig_remembered && pfile_key(platform::join_path(g_orig_pfile_dir, g_orig_pfile_name)) == pfile_key(path))
+    removal.orig_record = cut_index(g_orig_puzzle_index);
   // Each record cut goes back before the record that followed it (none:
-  // the file's end).
+  // the file's end), kept by its row, which follows the file's changes.
   for (int i = 0; i < n; i++) {
     if (!chosen[static_cast<size_t>(i)]) continue;
     int next = i + 1;
     while (next < n && chosen[static_cast<size_t>(next)]) next++;
-    removal.followers.push_back(next < n ? stays(next) : ShownRecord{});
+    removal.followers.push_back(next < n ? stays(next) : kept);
+    uint8_t rec[g_record_size] = {};
+    if (next < n) rw.record(next, rec);
+    removal.follower_bytes.insert(removal.follower_bytes.end(), rec, rec + sizeof rec);
   }
-  bool ok = write_header(out, cut);
+  uint8_t hb[PFILE_HEADER_SIZE];
+  header_to_bytes(cut, hb);
+  bool ok = rw.append(hb, sizeof hb);
   int result = -1;
   for (int i = 0, to = 0; ok && i < n; i++) {
     if (chosen[i]) continue;
     if (i == follow) result = to;
-    ok = copy_record(src.get(), i, out);
+    uint8_t rec[g_record_size];
+    rw.record(i, rec);
+    ok = rw.append(rec, sizeof rec);
     to++;
   }
   // A Cut's records leave the file with the rename: the record that names
@@ -610,16 +635,16 @@ int cut_records(const uint16_t* indices, int count, int follow, const ShownRecor
     // The forms of the records that stay: a cut puzzle is back in the file
     // only once it holds more of its form than stayed.
     std::vector<uint64_t> staying;
-    for (int i = 0; ok && i < n; i++) {
+    for (int i = 0; i < n; i++) {
       if (chosen[i]) continue;
       uint8_t rec[g_record_size];
-      ok = read_record(src.get(), i, rec);
+      rw.record(i, rec);
       staying.push_back(pasted_form_hash(rec));
     }
-    for (int i = 0; ok && i < n; i++) {
+    for (int i = 0; i < n; i++) {
       if (!chosen[i]) continue;
       uint8_t rec[g_record_size];
-      ok = read_record(src.get(), i, rec);
+      rw.record(i, rec);
       char word[24];
       std::snprintf(word, sizeof word, "%016llx", static_cast<unsigned long long>(record_hash(rec)));
       text += std::string("hash ") + word + "\n";
@@ -633,32 +658,37 @@ int cut_records(const uint16_t* indices, int count, int follow, const ShownRecor
     const std::string clip_id =
         g_last_copy.path == path && g_last_copy.file == clip ? g_last_copy.file_id : platform::entry_identity(clip);
     text += "keeper " + platform::record_word(clip) + " " + clip_id + "\n";
-    if (ok) removal.record = platform::write_lasting_record(kCutRecordPrefix, kCutRecordFirstLine, text);
+    removal.record = platform::write_lasting_record(kCutRecordPrefix, kCutRecordFirstLine, text);
     // Without the record the next start would never know the records the
     // file lacks: the file keeps them.
     const int error = errno;
-    if (ok && removal.record.empty() && !platform::operation_records().empty()) {
+    if (removal.record.empty() && !platform::operation_records().empty()) {
       rw.out.abandon();
       log_write_failure(platform::operation_records(), error);
       return -2;
     }
   }
-  if (!commit_rewrite(rw, ok)) {
+  if (!commit_rewrite(rw, ok, rows_after_removal(n, chosen))) {
     platform::remove_record(removal.record);
     return -2;
   }
+  // They have left the file: a start that finds them all there knows by this
+  // whether they came back or never left.
+  if (!removal.record.empty() && !platform::append_to_record(removal.record, "out\n"))
+    log_write_failure(removal.record, errno);
   g_case_num = cut.case_num;
   g_puzzle_count = kept;
   g_last_removal = std::move(removal);
-  // Records of an earlier Cut waiting to go back into this file: each place
-  // moves up with the records removed before it.
-  waiting_after_removal(path, chosen);
   return result;
 }
 
-int paste_records(int position, const ShownRecord& shown) {
+int paste_records(int position) {
   if (position < 0) return 0;
   const std::string path = current_pfile_path();
+  // Before a row of the list; before its closing row: at the file's end as
+  // it is now.
+  const std::vector<uint8_t>* listed = known_pfile(path);
+  const bool by_row = listed == nullptr || position < pfile_bytes_count(*listed);
   // The clipboard file opens once the puzzle file is open, before the write
   // check.
   FileHandle clip(-1);
@@ -670,9 +700,7 @@ int paste_records(int position, const ShownRecord& shown) {
   };
   PfileRewrite rw;
   constexpr PfileRewriteTexts kTexts{"Can't open puzzle file5\n"};
-  if (!begin_pfile_rewrite(path, kTexts, records_in, rw, open_clip)) return 0;
-  const FileHandle& src = rw.src;
-  platform::ReplacementFile& out = rw.out;
+  if (!begin_pfile_rewrite(path, kTexts, records_in, rw, by_row, open_clip)) return 0;
   const PfileHeader& h = rw.header;
   const int n = rw.count;
 
@@ -688,12 +716,7 @@ int paste_records(int position, const ShownRecord& shown) {
     return 0;
   }
   if (pasted == 0) return 0;
-
-  // Before the list's closing row (no record shown there): at the file's
-  // end as it is now.
-  const int p = shown.kind == SHOWN_NO_ROW ? n : std::min(position, n);
-  // The records go before the one the list showed there.
-  if (!record_is_shown(src.get(), path, p, shown, n)) return 0;
+  const int p = by_row ? std::min(position, n) : n;
   if (n + pasted > MAX_PUZZLES - 1) {
     log_printf(4, "File limit: %d puzzles\n", MAX_PUZZLES);
     return 0;
@@ -702,8 +725,15 @@ int paste_records(int position, const ShownRecord& shown) {
   PfileHeader joined = h;
   joined.count = total;
   joined.case_num = p < total ? p : total - 1;
-  bool ok = write_header(out, joined);
-  for (int i = 0; ok && i < p; i++) ok = copy_record(src.get(), i, out);
+  uint8_t hb[PFILE_HEADER_SIZE];
+  header_to_bytes(joined, hb);
+  bool ok = rw.append(hb, sizeof hb);
+  const auto copy = [&rw](int i) {
+    uint8_t rec[g_record_size];
+    rw.record(i, rec);
+    return rw.append(rec, sizeof rec);
+  };
+  for (int i = 0; ok && i < p; i++) ok = copy(i);
   for (int i = 0; ok && i < pasted; i++) {
     uint8_t rec[g_record_size];
     ok = read_record(clip.get(), i, rec);
@@ -717,21 +747,20 @@ int paste_records(int position, const ShownRecord& shown) {
     e.id_hi = (low & 0x80000000u) ? 0xFFFFFFFFu : 0;
     e.flags |= ENTRY_HAS_ID;
     entry_to_bytes(e, rec);
-    ok = out.write(rec, sizeof rec);
+    ok = rw.append(rec, sizeof rec);
   }
-  for (int i = p; ok && i < n; i++) ok = copy_record(src.get(), i, out);
-  if (!commit_rewrite(rw, ok)) return 0;
+  for (int i = p; ok && i < n; i++) ok = copy(i);
+  std::vector<int> at(static_cast<size_t>(pasted));
+  for (int i = 0; i < pasted; i++) at[static_cast<size_t>(i)] = p + i;
+  // The records of an earlier Cut kept aside keep their places among the
+  // file's (their rows follow the change).
+  if (!commit_rewrite(rw, ok, rows_after_insert(n, at))) return 0;
   g_case_num = joined.case_num;
   g_puzzle_count = total;
   if (g_cut_waiting.count() > 0 && g_cut_waiting.file == home_file(CLIPBOARD_FILE_NAME)) {
     // The records of the Cut have a place now.
     platform::remove_record(g_cut_waiting.record);
     g_cut_waiting = CutRecords{};
-  } else {
-    // Those of an earlier Cut, kept aside, keep theirs among the file's.
-    std::vector<int> at(static_cast<size_t>(pasted));
-    for (int i = 0; i < pasted; i++) at[static_cast<size_t>(i)] = p + i;
-    waiting_after_insert(path, at);
   }
   return pasted;
 }
@@ -744,46 +773,83 @@ constexpr char PUT_BACK_FAILED[] = "Can't put back cut puzzles\n";
 
 // The Cut of cut moved the file's last puzzle used, and the number still
 // names the record it was moved onto (nothing chose another since), in the
-// file being rewritten by rw, whose records are keys.
-bool number_on_stand_in(const PfileRewrite& rw, const RecordKeys& keys, const CutRecords& cut) {
+// file being rewritten by rw.
+bool number_on_stand_in(const PfileRewrite& rw, const CutRecords& cut) {
   const int n = rw.count, number = rw.header.case_num;
   if (!cut.number_moved) return false;
   if (cut.stand_in_none) return n == 0;
-  return number >= 0 && number < n && keys.holds(number, cut.stand_in_record);
+  return number >= 0 && number < n && number == cut.stand_in_row;
 }
 
-// The rows of the file (keys) before which the records of cut go back, one
-// for each, ascending: before the record that followed each, found where no
-// other record could be it; else (that record gone, or a record after them
-// all) at the place the records keep among the file's (positions), at most
-// at its end. The records placed so are said in the log.
-std::vector<int> put_back_rows(const std::string& path, const RecordKeys& keys, const CutRecords& cut) {
-  const int n = keys.count(), k = cut.count();
+// How often the bytes of a whole record stand among the records of bytes.
+int times_held(const std::vector<uint8_t>& bytes, const uint8_t* rec) {
+  int times = 0;
+  const int n = pfile_bytes_count(bytes);
+  for (int i = 0; i < n; i++) {
+    uint8_t r[g_record_size];
+    pfile_bytes_record(bytes, i, r);
+    times += std::memcmp(r, rec, sizeof r) == 0 ? 1 : 0;
+  }
+  return times;
+}
+
+// The rows of the file (its bytes) before which the records of cut go back,
+// one for each, ascending: before the record that followed each (its row,
+// which followed the file's changes); else (that record gone, or standing
+// more than once now, so that none of them can be told for it) at the place
+// the records keep among the file's (positions), at most at its end. The
+// records placed so are said in the log, with why.
+std::vector<int> put_back_rows(const std::string& path, const std::vector<uint8_t>& bytes, const CutRecords& cut) {
+  const int n = pfile_bytes_count(bytes), k = cut.count();
   std::vector<int> rows(static_cast<size_t>(k));
   int placed_by_number = 0, first_by_number = -1;
+  bool copies = false;
   for (int j = 0; j < k; j++) {
     const size_t at = static_cast<size_t>(j);
-    const ShownRecord next = at < cut.followers.size() ? cut.followers[at] : ShownRecord{};
-    int row = next.kind == SHOWN_RECORD ? keys.row_of(next) : -1;
-    if (row < 0) {
+    int row = at < cut.followers.size() ? cut.followers[at] : -1;
+    if (row < 0 || row > n) {
       const int wanted = at < cut.positions.size() ? cut.positions[at] - j : 0;
       row = std::clamp(wanted, 0, n);
-      if (next.kind == SHOWN_RECORD) {
-        placed_by_number++;
-        if (first_by_number < 0) first_by_number = j;
-      }
+      placed_by_number++;
+      if (first_by_number < 0) first_by_number = j;
+      const size_t from = at * g_record_size;
+      if (from + g_record_size <= cut.follower_bytes.size() && times_held(bytes, cut.follower_bytes.data() + from) > 1)
+        copies = true;
     }
     // They keep their order among themselves.
     rows[at] = j > 0 ? std::max(row, rows[at - 1]) : row;
   }
   if (placed_by_number > 0)
-    log_printf(4,
-               "%d cut puzzle%s put back in %s by number (from number %d): "
-               "the puzzle that followed %s there is gone\n",
+    log_printf(4, "%d cut puzzle%s put back in %s by number (from number %d): the puzzle that followed %s there %s\n",
                placed_by_number, plural(placed_by_number), path.c_str(),
                rows[static_cast<size_t>(first_by_number)] + first_by_number + 1,
-               placed_by_number == 1 ? "it" : "them");
+               placed_by_number == 1 ? "it" : "them",
+               copies ? "stands more than once now, and no copy of it can be told for it" : "is gone");
   return rows;
+}
+
+// The records of cut are back in the file at path, at rows at: the grid's
+// record and the original's, when the Cut took them, are theirs again (the
+// grid's while nothing gave the grid another record since, with the states
+// of the undo ring that are its puzzle).
+void records_back(const std::string& path, const CutRecords& cut, const std::vector<int>& at) {
+  const std::string key = pfile_key(path);
+  const auto row_of = [&at](int j) {
+    return j >= 0 && j < static_cast<int>(at.size()) ? at[static_cast<size_t>(j)] : -1;
+  };
+  if (g_orig_remembered && g_orig_puzzle_index < 0 && row_of(cut.orig_record) >= 0 &&
+      pfile_key(platform::join_path(g_orig_pfile_dir, g_orig_pfile_name)) == key)
+    g_orig_puzzle_index = row_of(cut.orig_record);
+  if (!havelastload || g_home_row >= 0 || g_loads != cut.loads || row_of(cut.grid_record) < 0 ||
+      pfile_key(last_pfile_path()) != key)
+    return;
+  g_home_row = row_of(cut.grid_record);
+  if (const std::vector<uint8_t>* known = known_pfile(path)) {
+    uint8_t rec[g_record_size];
+    pfile_bytes_record(*known, g_home_row, rec);
+    undo_states_stored(path, g_home_row, rec);
+  }
+  grid_record_update(true);
 }
 
 // The records put back into the puzzle file at path, each at its own place
@@ -796,10 +862,15 @@ std::vector<int> put_back_rows(const std::string& path, const RecordKeys& keys, 
 std::vector<int> insert_records(const std::string& path, const CutRecords& cut, bool only_copy) {
   PfileRewrite rw;
   constexpr PfileRewriteTexts kTexts{PUT_BACK_FAILED};
-  if (!begin_pfile_rewrite(path, kTexts, records_in, rw)) return {};
+  // Their places are rows the program remembers: another program's change
+  // is taken first, and they follow it.
+  if (!begin_pfile_rewrite(path, kTexts, records_in, rw, false)) return {};
   if (only_copy) {
     rw.out.holds_only_copy();
-    note_keeper(cut.record, rw.out.temp_path(), platform::open_file_identity(rw.out.fd()));
+    // (The rewrite's own record keeps the new file, whole, should the run
+    // end: they are written all the same, the failed note said.)
+    if (!note_keeper(cut.record, rw.out.temp_path(), platform::open_file_identity(rw.out.fd())))
+      log_write_failure(cut.record, errno);
   }
   const int n = rw.count;
   const int k = cut.count();
@@ -807,9 +878,7 @@ std::vector<int> insert_records(const std::string& path, const CutRecords& cut, 
     log_printf(4, "File limit: %d puzzles\n", MAX_PUZZLES);
     return {};
   }
-  RecordKeys keys;
-  if (!keys.read(rw.src.get(), n)) keys.keys.assign(static_cast<size_t>(n), 0);
-  const std::vector<int> before = put_back_rows(path, keys, cut);
+  const std::vector<int> before = put_back_rows(path, rw.bytes, cut);
   std::vector<int> at(static_cast<size_t>(k));
   for (int j = 0; j < k; j++) at[static_cast<size_t>(j)] = before[static_cast<size_t>(j)] + j;
   PfileHeader h = rw.header;
@@ -817,11 +886,11 @@ std::vector<int> insert_records(const std::string& path, const CutRecords& cut, 
   // The number goes back to the record the Cut took it from, one of these
   // or one of the file's, while nothing chose another since; else it
   // follows its record.
-  const bool back = number_on_stand_in(rw, keys, cut);
+  const bool back = number_on_stand_in(rw, cut);
   if (back && cut.last_used >= 0 && cut.last_used < k) {
     h.case_num = at[static_cast<size_t>(cut.last_used)];
   } else {
-    const int stayed = back && cut.last_used < 0 ? keys.row_of(cut.last_used_record) : -1;
+    const int stayed = back && cut.last_used < 0 && cut.last_used_row < n ? cut.last_used_row : -1;
     if (stayed >= 0) h.case_num = stayed;
     if (h.case_num >= 0) {
       int moved = 0;
@@ -829,19 +898,23 @@ std::vector<int> insert_records(const std::string& path, const CutRecords& cut, 
       h.case_num += moved;
     }
   }
-  bool ok = write_header(rw.out, h);
+  uint8_t hb[PFILE_HEADER_SIZE];
+  header_to_bytes(h, hb);
+  bool ok = rw.append(hb, sizeof hb);
   for (int o = 0, j = 0, i = 0; ok && o < n + k; o++) {
     if (j < k && at[static_cast<size_t>(j)] == o) {
-      ok = rw.out.write(cut.records.data() + static_cast<size_t>(j) * g_record_size, g_record_size);
+      ok = rw.append(cut.records.data() + static_cast<size_t>(j) * g_record_size, g_record_size);
       j++;
     } else {
-      ok = copy_record(rw.src.get(), i++, rw.out);
+      uint8_t rec[g_record_size];
+      rw.record(i++, rec);
+      ok = rw.append(rec, sizeof rec);
     }
   }
-  if (!commit_rewrite(rw, ok)) return {};
   // The records of a later Cut, waiting to go back there too, keep their
-  // place among the file's.
-  waiting_after_insert(path, at);
+  // place among the file's (their rows follow the change).
+  if (!commit_rewrite(rw, ok, rows_after_insert(n, at))) return {};
+  records_back(path, cut, at);
   return at;
 }
 
@@ -901,16 +974,23 @@ std::string move_kept_file(const std::string& kept, const std::string& kept_id, 
 std::string new_file_of(const std::string& dir, const std::string& stem, const CutRecords& cut) {
   for (int n = 1; n <= 100; n++) {
     const std::string path = own_name(dir, stem, n);
+    // The name first, then the file made there: ended between the two, the
+    // next start knows an empty file there as the one it was making. (Written
+    // all the same when the record cannot take a note, which is logged: they
+    // are in memory alone.)
+    if (!cut.record.empty() && !platform::append_to_record(cut.record, "plan " + platform::record_word(path) + "\n"))
+      log_write_failure(cut.record, errno);
     const int fd = platform::call_open(path, O_WRONLY | O_CREAT | O_EXCL, platform::NEW_FILE_MODE);
     if (fd < 0) {
-      if (errno == EEXIST) continue;
-      log_write_failure(path, errno);
+      const int error = errno;
+      if (!cut.record.empty()) platform::append_to_record(cut.record, "taken " + platform::record_word(path) + "\n");
+      if (error == EEXIST) continue;
+      log_write_failure(path, error);
       return {};
     }
-    // Made: the record names it as keeping them. (Written all the same when
-    // the record cannot take that: they are in memory alone.)
+    // Made: the record names it as keeping them.
     const std::string made = platform::open_file_identity(fd);
-    note_keeper(cut.record, path, made);
+    if (!note_keeper(cut.record, path, made)) log_write_failure(cut.record, errno);
     PfileHeader h{};
     h.count = cut.count();
     h.version = PFILE_VERSION;
@@ -958,12 +1038,19 @@ CutRecords note_cut_records(const uint16_t* indices, int count) {
   if (removal.path == cut.path && removal.number_moved) {
     cut.number_moved = true;
     cut.last_used = removal.last_used;
-    cut.last_used_record = removal.last_used_record;
+    cut.last_used_row = removal.last_used_row;
     cut.stand_in_none = removal.stand_in_none;
-    cut.stand_in_record = removal.stand_in_record;
+    cut.stand_in_row = removal.stand_in_row;
   }
-  if (removal.path == cut.path && removal.followers.size() == cut.positions.size())
+  if (removal.path == cut.path) {
+    cut.grid_record = removal.grid_record;
+    cut.loads = removal.loads;
+    cut.orig_record = removal.orig_record;
+  }
+  if (removal.path == cut.path && removal.followers.size() == cut.positions.size()) {
     cut.followers = std::move(removal.followers);
+    cut.follower_bytes = std::move(removal.follower_bytes);
+  }
   cut.records.resize(static_cast<size_t>(k > 0 ? k : 0) * g_record_size);
   if (k <= 0 || k != static_cast<int>(cut.positions.size()) ||
       platform::pread_full(clip.get(), cut.records.data(), cut.records.size(), PFILE_HEADER_SIZE) !=
@@ -1003,10 +1090,17 @@ CutRecords take_cut_records() {
 
 int cut_records_waiting() { return g_cut_waiting.count() > 0 ? 1 : 0; }
 
-PutBack put_back_records(const CutRecords& cut, bool into_their_file) {
+PutBack put_back_records(const CutRecords& taken, bool into_their_file) {
   PutBack r;
-  r.count = cut.count();
+  r.count = taken.count();
   if (r.count == 0) return r;
+  // Their places are rows, which follow the changes of their file until
+  // they are back (also another program's, taken as the put-back begins).
+  CutRecords cut = taken;
+  struct InHand {
+    explicit InHand(CutRecords* c) { g_cut_in_hand = c; }
+    ~InHand() { g_cut_in_hand = nullptr; }
+  } in_hand(&cut);
   const std::string clip = home_file(CLIPBOARD_FILE_NAME);
   // The file that keeps them too, while they are nowhere else (the file the
   // program made or moved, holding them as they are). The clipboard file
@@ -1145,21 +1239,43 @@ std::vector<std::string> cut_puzzles_of_earlier_runs(const std::string& dir) {
   const std::string clip = home_file(CLIPBOARD_FILE_NAME);
   for (const std::string& record : platform::lasting_records(dir, kCutRecordPrefix)) {
     FileHandle f(open_own_file(record));
+    if (!f.ok()) {
+      lines.push_back("Can't read " + record + ", a note of cut puzzles: " + platform::error_text(errno) +
+                      "; it was left as it is\n");
+      continue;
+    }
     std::string text(1 << 20, '\0');
-    const ssize_t got = f.ok() ? platform::read_full(f.get(), text.data(), text.size()) : -1;
-    if (got <= 0 || got == static_cast<ssize_t>(text.size())) continue;
+    const ssize_t got = platform::read_full(f.get(), text.data(), text.size());
+    if (got < 0 || got == static_cast<ssize_t>(text.size())) continue;
     text.resize(static_cast<size_t>(got));
-    if (text.rfind(kCutRecordFirstLine, 0) != 0) continue;
+    const bool v1 = text.rfind(kCutRecordFirstLineV1, 0) == 0;
+    if (!v1 && text.rfind(kCutRecordFirstLine, 0) != 0) {
+      // Ended as it was being written, before its first line was out: the
+      // Cut had not begun to take its puzzles out of their file (the note
+      // comes first). Where another run may be going it may be that run's,
+      // being written: left to it.
+      if (std::string_view(kCutRecordFirstLine).starts_with(text) && platform::sole_run()) {
+        platform::remove_record(record);
+        lines.push_back("An earlier run ended as it began the note of a Cut: " + record + " (" +
+                        (text.empty() ? "empty" : "cut short") +
+                        ", naming no puzzle: none had left its file) was removed\n");
+      }
+      continue;
+    }
     std::string run, file;
     std::vector<uint64_t> hashes, likes;
     std::map<uint64_t, int> stayed;
     std::vector<Keeper> keepers;
+    bool out = v1;  // the puzzles had left their file
+    // Files it was about to make to keep them, not yet noted as made.
+    std::vector<std::string> planned;
     size_t at = std::strlen(kCutRecordFirstLine);
     while (at < text.size()) {
       size_t end = text.find('\n', at);
       if (end == std::string::npos) break;  // a line cut short by the end
       const std::string line = text.substr(at, end - at);
       at = end + 1;
+      if (line == "out") out = true;
       const size_t blank = line.find(' ');
       if (blank == std::string::npos) continue;
       const std::string key = line.substr(0, blank), value = line.substr(blank + 1);
@@ -1178,10 +1294,24 @@ std::vector<std::string> cut_puzzles_of_earlier_runs(const std::string& dir) {
       if (key == "keeper" && second != std::string::npos && value.find(' ', second + 1) == std::string::npos) {
         const Keeper k{platform::record_path(value.substr(0, second)), value.substr(second + 1)};
         if (std::find(keepers.begin(), keepers.end(), k) == keepers.end()) keepers.push_back(k);
+        planned.erase(std::remove(planned.begin(), planned.end(), k.path), planned.end());
       }
+      if (key == "plan") planned.push_back(platform::record_path(value));
+      if (key == "taken")
+        planned.erase(std::remove(planned.begin(), planned.end(), platform::record_path(value)), planned.end());
     }
     // A run that may still be going keeps its record.
     if (!platform::run_has_ended(run)) continue;
+    // A file it was making to keep them when it ended, before the note that
+    // names it: nothing is written into it before, so it is empty (a file
+    // that holds something was at that name before: not the program's).
+    for (const std::string& path : planned) {
+      struct stat st;
+      if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size != 0) continue;
+      if (platform::plain_unlink(path) == 0)
+        lines.push_back("An earlier run ended as it made a file to keep cut puzzles: " + path +
+                        " (an empty file, holding nothing) was removed\n");
+    }
     const int n = static_cast<int>(hashes.size());
     if (file.empty() || n == 0) {
       platform::remove_record(record);
@@ -1218,7 +1348,12 @@ std::vector<std::string> cut_puzzles_of_earlier_runs(const std::string& dir) {
         missing.push_back(h);
     }
     if (missing.empty()) {
-      // All back: a file of the program's that kept exactly them goes, while
+      // Back, or never out of it where the run ended before the Cut took
+      // them out.
+      const std::string there = out ? std::string(are(n)) + " back in " + file
+                                    : "never left " + file + " (the run ended before the Cut took " +
+                                          (n == 1 ? "it" : "them") + " out)";
+      // All there: a file of the program's that kept exactly them goes, while
       // it is still the file noted and each of its records is in their file,
       // byte for byte (but for the ids a paste renews).
       bool said = false;
@@ -1229,14 +1364,13 @@ std::vector<std::string> cut_puzzles_of_earlier_runs(const std::string& dir) {
         if (held.size() != wanted.size() || !holds_all(hashes_of(held), wanted) || !holds_beside(in_file, held, stayed))
           continue;
         if (!platform::is_entry(keeper.path, keeper.id) || platform::plain_unlink(keeper.path) != 0) continue;
-        lines.push_back(std::to_string(n) + " cut puzzle" + plural(n) + " of an earlier run " + are(n) +
-                        " back in " + file + ": " + keeper.path + ", which kept " + (n == 1 ? std::string("it") : std::string("them")) + " too, was removed\n");
+        lines.push_back(std::to_string(n) + " cut puzzle" + plural(n) + " of an earlier run " + there + ": " +
+                        keeper.path + ", which kept " + (n == 1 ? std::string("it") : std::string("them")) +
+                        " too, was removed\n");
         said = true;
       }
       // The record goes: nothing of them is said again.
-      if (!said)
-        lines.push_back(std::to_string(n) + " cut puzzle" + plural(n) + " of an earlier run " + are(n) +
-                        " back in " + file + "\n");
+      if (!said) lines.push_back(std::to_string(n) + " cut puzzle" + plural(n) + " of an earlier run " + there + "\n");
       platform::remove_record(record);
       continue;
     }
@@ -1269,21 +1403,7 @@ std::vector<std::string> cut_puzzles_of_earlier_runs(const std::string& dir) {
   return lines;
 }
 
-void cut_records_after_insert(const std::string& path, int index) { waiting_after_insert(path, {index}); }
 
-void cut_records_after_removal(const std::string& path, int index) {
-  if (index < 0) return;
-  std::vector<uint8_t> removed(static_cast<size_t>(index) + 1, 0);
-  removed[static_cast<size_t>(index)] = 1;
-  waiting_after_removal(path, removed);
-}
-
-int index_after_put_back(const PutBack& back, int index) {
-  if (index < 0) return index;
-  int moved = 0;
-  for (size_t j = 0; j < back.positions.size(); j++) moved += back.positions[j] - static_cast<int>(j) <= index ? 1 : 0;
-  return index + moved;
-}
 
 // ---- Backup and reloads -----------------------------------------------------------------------
 
@@ -1302,14 +1422,20 @@ std::string backup_failed(const std::string& path, int error) {
 std::string backup_puzzle() {
   haveorgiload = 0;
   g_backup_failure.clear();
-  const Memory m = orig_memory();
-  remember_file(m);
-  g_orig_puzzle_index = g_puzzle_index;
+  // The grid's record while the current file is its own (the explorer opens
+  // over the main window, whose file is the puzzle's).
+  copy_field(g_orig_pfile_name, PFILE_NAME_SIZE, g_pfile_name);
+  copy_field(g_orig_pfile_dir, PFILE_DIR_SIZE, g_pfile_dir);
+  g_orig_puzzle_id[0] = g_puzzle_id[0];
+  g_orig_puzzle_id[1] = g_puzzle_id[1];
+  g_orig_puzzle_index = own_file_current() ? g_home_row : -1;
   g_orig_puzzle_sel = g_puzzle_sel;
   copy_field(g_orig_puzzle_title, PFILE_TITLE_SIZE, g_puzzle_title);
   g_orig_puzzle_has_url = g_puzzle_has_url;
   g_orig_unsaved = state_changed_since_stored();
-  g_orig_givens_replaced = g_givens_replaced;
+  // Another puzzle than its record's is found nowhere else.
+  const bool elsewhere = g_last_puzzle_index < 0;
+  g_orig_in_buffer = elsewhere ? 1 : 0;
   g_orig_remembered = 1;
   g_orig_serial = g_state_serial;
   g_orig_loads = g_loads;
@@ -1325,7 +1451,7 @@ std::string backup_puzzle() {
   // A grid with changes no save kept, or another puzzle than its record's,
   // is found nowhere else: the new backup holds its only copy.
   bool ok = out.open_at_name(path, REWRITE_FILE_NAME);
-  if (ok && (g_orig_unsaved != 0 || g_orig_givens_replaced != 0)) out.holds_only_copy();
+  if (ok && (g_orig_unsaved != 0 || elsewhere)) out.holds_only_copy();
   if (!ok || !out.write(bytes, sizeof bytes) || !out.commit()) return backup_failed(path, out.error());
   haveorgiload = 1;
   return std::string();
@@ -1338,20 +1464,15 @@ int grid_as_backed_up() {
 }
 
 int reload_orig_puzzle() {
+  // The backup's load brings back the cube and the settings block; the rest
+  // of the puzzle's entry comes from the memory of the opening, and, where
+  // the grid is its record's puzzle again, from the record as it holds it
+  // now (mark_backup_loaded).
   const int code = reload(orig_memory(), true);
   if (code == 0) return code;
-  // The backup's load brings back the cube and the settings block; the rest
-  // of the puzzle's entry comes back here. A record found again gives them
-  // as it holds them now (the web address at the backup's load, which would
-  // put the backup's back); only a puzzle whose record is gone, and which
-  // lives in the buffer, takes them from the memory of the opening.
-  g_orig_record_url_found = 0;
-  if (code == RELOAD_INDEX && take_record_entry(g_orig_record_url)) {
-    g_orig_record_url_found = 1;
-  } else {
-    copy_field(g_puzzle_title, PFILE_TITLE_SIZE, g_orig_puzzle_title);
-    g_puzzle_has_url = g_orig_puzzle_has_url;
-  }
+  copy_field(g_puzzle_title, PFILE_TITLE_SIZE, g_orig_puzzle_title);
+  g_puzzle_has_url = g_orig_puzzle_has_url;
+  g_orig_record_url_found = 1;
   return code;
 }
 
@@ -1363,13 +1484,13 @@ int reload_without_backup(bool* original) {
     g_orig_remembered = 0;
     return reload_last_puzzle();
   }
-  const Memory m{g_orig_remembered,  g_orig_pfile_name, g_orig_pfile_dir,    g_orig_puzzle_index,
-                 g_orig_puzzle_sel,  g_orig_puzzle_id,  g_orig_puzzle_record};
+  const Memory m{g_orig_remembered, g_orig_pfile_name, g_orig_pfile_dir,
+                 g_orig_puzzle_index, g_orig_puzzle_sel, g_orig_puzzle_id};
   const int code = reload(m, true);
   if (code == 0) return code;
   // The grid is the original's: its entry as its record holds it now, or,
   // in the buffer, as it was.
-  if (code != RELOAD_INDEX || !take_record_entry(g_puzzle_url)) {
+  if (g_last_puzzle_index < 0 || !take_record_entry(g_puzzle_url)) {
     copy_field(g_puzzle_title, PFILE_TITLE_SIZE, g_orig_puzzle_title);
     g_puzzle_has_url = g_orig_puzzle_has_url;
   }
@@ -1377,28 +1498,21 @@ int reload_without_backup(bool* original) {
 }
 
 void mark_backup_loaded() {
-  // The web address of the record found again, over the backup's.
-  if (g_orig_record_url_found) copy_field(g_puzzle_url, PUZZLE_URL_SIZE, g_orig_record_url);
-  g_orig_record_url_found = 0;
   mark_state_stored();
   if (g_orig_unsaved) mark_state_unsaved();
-  g_givens_replaced = g_orig_givens_replaced;
-  // A grid that was another puzzle than its record is that again.
-  if (g_givens_replaced != 0) new_grid_puzzle();
-  // No record the grid was detached from comes back with it: a resave finds
-  // its record by the reload alone.
-  g_replaced_slot = -1;
+  // The backup's grid in its record: its entry and web address as the
+  // record holds them now (the backup's would put older ones back).
+  grid_record_update(true);
+  if (g_orig_record_url_found && g_last_puzzle_index >= 0) take_record_entry(g_puzzle_url);
+  g_orig_record_url_found = 0;
 }
 
 int reload_last_puzzle() {
-  const int code = reload(last_memory(), false);
+  const Memory m{havelastload, g_last_pfile_name, g_last_pfile_dir, g_home_row, g_last_puzzle_sel, g_last_puzzle_id};
+  const int code = reload(m, false);
   // The grid is that record's puzzle: its title and web address as the
-  // record holds them now, and the record as it is now is remembered.
-  if (code == RELOAD_INDEX && take_record_entry(g_puzzle_url)) {
-    g_last_puzzle_index = g_puzzle_index;
-    g_last_puzzle_sel = g_puzzle_sel;
-    remember_file(last_memory());
-  }
+  // record holds them now.
+  if (code == RELOAD_INDEX && g_last_puzzle_index >= 0) take_record_entry(g_puzzle_url);
   return code;
 }
 
@@ -1407,14 +1521,29 @@ void save_last(int flag) {
     log_text(NO_LAST_TITLE_TEXT, 3);
     return;
   }
-  g_last_puzzle_index = g_puzzle_index;
   g_last_puzzle_sel = g_puzzle_sel;
   if (flag != 0) {
-    remember_file(last_memory());
+    // The grid was loaded from, or stored into, record g_puzzle_index of the
+    // current file: that record is the grid's.
+    copy_field(g_last_pfile_name, PFILE_NAME_SIZE, g_pfile_name);
+    copy_field(g_last_pfile_dir, PFILE_DIR_SIZE, g_pfile_dir);
+    g_last_puzzle_id[0] = g_puzzle_id[0];
+    g_last_puzzle_id[1] = g_puzzle_id[1];
+    g_home_row = g_puzzle_index;
     havelastload = 1;
     g_loads++;
   }
-  set_main_title(g_last_pfile_dir, g_last_pfile_name, g_puzzle_index);
+  grid_record_update(true);
+}
+
+void grid_stored() {
+  save_last(1);
+  // The states of the ring that are the stored puzzle belong to its record.
+  const std::vector<uint8_t>* known = known_pfile(current_pfile_path());
+  if (known == nullptr || g_home_row < 0 || g_home_row >= pfile_bytes_count(*known)) return;
+  uint8_t rec[g_record_size];
+  pfile_bytes_record(*known, g_home_row, rec);
+  undo_states_stored(current_pfile_path(), g_home_row, rec);
 }
 
 int follow_edited_record(int row) {
@@ -1459,9 +1588,12 @@ void follow_renamed_entry(const std::string& from, const std::string& to) {
   // The title names the last puzzle's file.
   if (follow_renamed_fields(g_last_pfile_dir, PFILE_DIR_SIZE, g_last_pfile_name, PFILE_NAME_SIZE, from, to) &&
       havelastload)
-    set_main_title(g_last_pfile_dir, g_last_pfile_name, g_last_puzzle_index);
+    grid_record_update(true);
   std::string moved;
   if (g_cut_waiting.count() > 0 && renamed_path(g_cut_waiting.path, from, to, moved)) g_cut_waiting.path = moved;
+  undo_files_renamed(from, to);
+  // What is known of the files is known under their new names.
+  pfile_renamed(from, to);
 }
 
 namespace {
@@ -1472,92 +1604,173 @@ bool own_file_current() {
   return havelastload == 0 || is_last_pfile() != 0 || last_pfile_path() == current_pfile_path();
 }
 
+// The title and the marks last given (grid_record_update).
+std::string g_shown_file;
+int g_shown_index = -2;
+const EngineState kShown{[] {
+  g_shown_file.clear();
+  g_shown_index = -2;
+}};
+
 }  // namespace
 
-void save_last_index() {
-  // An index in another file than the last puzzle's (one the explorer
-  // shows) is not the current puzzle's: its record and title stay.
-  if (!own_file_current()) return;
-  if (havelastload)
-    save_last(0);
-  else
-    set_main_title(g_pfile_dir, g_pfile_name, g_puzzle_index);
+void save_last_index() { grid_record_update(true); }
+
+namespace {
+
+// The grid later is the grid earlier worked on: every value of earlier is a
+// value of later, and later holds nothing (a candidate or a value) that
+// earlier does not.
+bool worked_on(const uint8_t* later, const uint8_t* earlier) {
+  for (int c = 0; c < NCANDS; c++) {
+    const int was = earlier[c] & CUBE_STATE_MASK, now = later[c] & CUBE_STATE_MASK;
+    if (was == CUBE_VALUE && now != CUBE_VALUE) return false;
+    if (now != 0 && was == 0) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool state_is_puzzle_of(const int givens[9], const uint8_t* cube, const uint8_t* record) {
+  PfileEntry e;
+  entry_from_bytes(e, record);
+  if (e.magic != PFILE_MAGIC) return false;
+  int stored[9];
+  const uint8_t* block = record + REC_SETTINGS;
+  for (int r = 0; r < 8; r++) stored[r] = le::get_i32(block + BLOCK_GIVENS_1_8 + 4 * r);
+  stored[8] = le::get_i32(block + BLOCK_GIVENS_9);
+  bool any = false;
+  for (int r = 0; r < 9; r++) any = any || stored[r] != 0 || givens[r] != 0;
+  if (any) return std::equal(stored, stored + 9, givens);
+  // Neither has givens (a grid entered by hand, a pattern): one of the two
+  // grids is the other worked on (the record's grid worked on since its load,
+  // or the grid as it was before the work its record holds).
+  const uint8_t* held = record + REC_CUBE;
+  return worked_on(cube, held) || worked_on(held, cube);
+}
+
+bool grid_is_puzzle_of(const uint8_t* record) { return state_is_puzzle_of(g_givens, g_cube, record); }
+
+void grid_record_update(bool title) {
+  int index = -1;
+  if (havelastload && g_home_row >= 0) {
+    const std::string file = last_pfile_path();
+    const std::vector<uint8_t>* known = known_pfile(file);
+    if (known == nullptr && sync_pfile(file) != PfileNow::kUnreadable) known = known_pfile(file);
+    if (known != nullptr && g_home_row < pfile_bytes_count(*known)) {
+      uint8_t rec[g_record_size];
+      pfile_bytes_record(*known, g_home_row, rec);
+      if (grid_is_puzzle_of(rec)) index = g_home_row;
+    }
+  }
+  g_last_puzzle_index = index;
+  const bool own = own_file_current();
+  const int marked = g_puzzle_index;
+  if (own && havelastload) g_puzzle_index = index;
+  const std::string file = havelastload ? last_pfile_path() : current_pfile_path();
+  const int shown = havelastload ? index : static_cast<int>(g_puzzle_index);
+  const bool changed = shown != g_shown_index || file != g_shown_file;
+  if (title || changed) {
+    if (file != g_shown_file) g_grid_file_library = havelastload == 0 || is_library_file(file) ? 1 : 0;
+    g_shown_index = shown;
+    g_shown_file = file;
+    if (havelastload)
+      set_main_title(g_last_pfile_dir, g_last_pfile_name, index);
+    else
+      set_main_title(g_pfile_dir, g_pfile_name, g_puzzle_index);
+  }
+  // The lists' marks of the puzzle's own file.
+  if (own && (changed || marked != g_puzzle_index)) refresh_puzzle_list(1);
+}
+
+int grid_home(std::string* path) {
+  if (path != nullptr) *path = havelastload ? last_pfile_path() : std::string();
+  return havelastload ? g_home_row : -1;
+}
+
+void grid_home_restored(const std::string& path, int row) {
+  // A state's record is in the grid's file, or the state belongs to no
+  // record here: an Undo never takes the grid into another file than the one
+  // its title and list name (a save into another file left the states of
+  // other puzzles behind).
+  const bool same_file = !path.empty() && havelastload && pfile_key(path) == pfile_key(last_pfile_path());
+  g_home_row = same_file ? row : -1;
+  grid_record_update();
 }
 
 void detach_last_puzzle() {
-  if (own_file_current()) g_puzzle_index = -1;
-  if (havelastload) {
-    g_last_puzzle_index = -1;
-    set_main_title(g_last_pfile_dir, g_last_pfile_name, -1);
-  } else {
-    set_main_title(g_pfile_dir, g_pfile_name, -1);
-  }
+  // The record is gone for the grid: it belongs to none.
+  g_home_row = -1;
+  grid_record_update(true);
+}
+
+void detach_from_record() { grid_record_update(); }
+
+int replaced_record() {
+  if (g_last_puzzle_index >= 0 || g_home_row < 0 || is_last_pfile() == 0) return -1;
+  return g_home_row;
+}
+
+int is_grid_record(int index) {
+  if (index < 0 || index != g_last_puzzle_index || is_last_pfile() == 0) return 0;
+  return 1;
+}
+
+int grid_is_own_puzzle(int index) {
+  const std::vector<uint8_t>* known = known_pfile(current_pfile_path());
+  if (known == nullptr || index < 0 || index >= pfile_bytes_count(*known)) return 0;
+  uint8_t rec[g_record_size];
+  pfile_bytes_record(*known, index, rec);
+  return grid_is_puzzle_of(rec) ? 1 : 0;
+}
+
+std::vector<std::string> remembered_pfiles() {
+  std::vector<std::string> files;
+  if (havelastload) files.push_back(last_pfile_path());
+  if (g_orig_remembered) files.push_back(platform::join_path(g_orig_pfile_dir, g_orig_pfile_name));
+  if (g_cut_waiting.count() > 0) files.push_back(g_cut_waiting.path);
+  if (g_cut_in_hand != nullptr) files.push_back(g_cut_in_hand->path);
+  for (const std::string& f : undo_home_files()) files.push_back(f);
+  return files;
 }
 
 namespace {
 
-// The grid leaves the record it was its own file's: the current row while
-// the current file is that file; while the explorer shows another file, the
-// last puzzle's row, and the file shown keeps its rows, its mark and its
-// list as they are.
-void leave_record() {
-  mark_givens_replaced();
-  if (own_file_current()) {
-    if (g_puzzle_index == -1) return;
-    g_replaced_slot = g_puzzle_index.load();
-    g_puzzle_index = -1;
-    save_last_index();
-    refresh_puzzle_list(1);
-    return;
+// The rows of cut puzzles in the file key: each follower's (the record it
+// goes back before), the places they keep by number (moved by the program's
+// own changes only: after another program's, a place by number is the number
+// it had), and the records the file's last puzzle used was moved off and
+// onto.
+void move_cut_rows(CutRecords& cut, const std::string& key, const RowMap& map, bool outside) {
+  if (cut.count() == 0 || pfile_key(cut.path) != key) return;
+  for (int& row : cut.followers)
+    if (row >= 0) row = row_through(map, row);
+  for (size_t j = 0; j < cut.positions.size() && !outside; j++) {
+    const int before = cut.positions[j] - static_cast<int>(j);
+    cut.positions[j] = selection_through(map, before, false) + static_cast<int>(j);
   }
-  if (g_last_puzzle_index == -1) return;
-  g_replaced_slot = g_last_puzzle_index;
-  g_last_puzzle_index = -1;
-  set_main_title(g_last_pfile_dir, g_last_pfile_name, -1);
+  if (cut.last_used_row >= 0) cut.last_used_row = row_through(map, cut.last_used_row);
+  if (cut.stand_in_row >= 0) cut.stand_in_row = row_through(map, cut.stand_in_row);
+}
+
+void cut_rows_moved(const std::string& key, const RowMap& map, bool outside) {
+  move_cut_rows(g_cut_waiting, key, map, outside);
+  if (g_cut_in_hand != nullptr) move_cut_rows(*g_cut_in_hand, key, map, outside);
 }
 
 }  // namespace
 
-void detach_from_record() {
-  new_grid_puzzle();
-  leave_record();
-}
-
-void grid_puzzle_restored(bool own) {
-  if (!own) {
-    if (g_givens_replaced == 0) leave_record();
-    return;
+void memory_rows_moved(const std::string& key, const RowMap& map, bool outside) {
+  if (havelastload && pfile_key(last_pfile_path()) == key) {
+    const int was = g_home_row;
+    if (g_home_row >= 0) g_home_row = row_through(map, g_home_row);
+    g_last_puzzle_sel = selection_through(map, g_last_puzzle_sel, outside);
+    if (outside && was >= 0 && g_home_row >= 0 && g_home_row != was) log_text("Puzzle number reassigned\n", 1);
   }
-  // The record the grid left, a row of the puzzle's own file, when it still
-  // holds the grid's puzzle; in that file also while the explorer shows
-  // another, whose list and mark stay.
-  if (g_givens_replaced == 0 || g_replaced_slot < 0) return;
-  const int slot = g_replaced_slot;
-  if (own_file_current()) {
-    if (g_puzzle_index != -1 || havelastload == 0 || check_puzzle_id(nullptr, slot) != slot) return;
-    g_replaced_slot = -1;
-    g_givens_replaced = 0;
-    g_puzzle_index = slot;
-    save_last_index();
-    refresh_puzzle_list(1);
-    return;
+  if (g_orig_remembered && pfile_key(platform::join_path(g_orig_pfile_dir, g_orig_pfile_name)) == key) {
+    if (g_orig_puzzle_index >= 0) g_orig_puzzle_index = row_through(map, g_orig_puzzle_index);
+    g_orig_puzzle_sel = selection_through(map, g_orig_puzzle_sel, outside);
   }
-  if (g_last_puzzle_index != -1 || check_puzzle_id(last_pfile_path().c_str(), slot) != slot) return;
-  g_replaced_slot = -1;
-  g_givens_replaced = 0;
-  g_last_puzzle_index = slot;
-  set_main_title(g_last_pfile_dir, g_last_pfile_name, slot);
+  cut_rows_moved(key, map, outside);
 }
-
-int replaced_record() {
-  if (g_puzzle_index != -1 || g_givens_replaced == 0) return -1;
-  const int slot = g_replaced_slot;
-  return slot >= 0 && is_last_pfile() != 0 ? slot : -1;
-}
-
-int is_grid_record(int index) {
-  if (index < 0 || index != g_puzzle_index || is_last_pfile() == 0) return 0;
-  return check_puzzle_id(nullptr, index) == index ? 1 : 0;
-}
-
-int grid_is_own_puzzle(int index) { return g_givens_replaced == 0 && is_grid_record(index) != 0 ? 1 : 0; }

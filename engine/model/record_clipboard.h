@@ -6,11 +6,10 @@
 // puzzle file (a header whose count is the number of records it holds, then
 // whole 2000-byte records). When the explorer opens, the current puzzle's
 // cube and settings block go to the backup file "puzzle.bak" (1762 bytes, no
-// header, no entry), and its file, index, selection, id and record are
-// remembered, so that closing the explorer can bring it back; the puzzle saved
-// or loaded last is remembered the same way. A remembered puzzle is found
-// again at its index or, when its file changed, where no other record of the
-// file could be taken for its record (never by its id alone).
+// header, no entry), and its file, record, selection and id are remembered,
+// so that closing the explorer can bring it back; the puzzle saved or loaded
+// last is remembered the same way. A remembered record is a row of its file,
+// which follows the file's changes (pfile_known.h): never its id alone.
 //
 // Both files live in the home folder g_home_dir. Every file written here
 // is written whole to a temporary file beside its target and renamed over it
@@ -27,6 +26,7 @@
 #include <vector>
 
 #include "engine/model/puzzle_file.h"
+#include "engine/model/shared_word.h"
 
 inline constexpr char CLIPBOARD_FILE_NAME[] = "__temp__.cbf";
 
@@ -52,26 +52,35 @@ extern int g_orig_puzzle_sel;
 extern uint32_t g_orig_puzzle_id[2];
 extern char g_orig_puzzle_title[PFILE_TITLE_SIZE];
 extern int g_orig_puzzle_has_url;
-// Set by a reload that found the original's record: that record's web
-// address, which the backup's load then takes over the backup's.
+// Set by the original's reload: the backup's load then takes the entry and
+// the web address of the record it is the puzzle of.
 extern int g_orig_record_url_found;
-extern char g_orig_record_url[PUZZLE_URL_SIZE];
-// The original held changes that no save had kept, and givens that are not
-// its record's (g_givens_replaced).
+// The original held changes that no save had kept; it was no record's
+// puzzle (another puzzle than its record's stood in the grid).
 extern int g_orig_unsaved;
-extern int g_orig_givens_replaced;
+extern int g_orig_in_buffer;
 
-// ---- The puzzle saved or loaded last ------------------------------------------------
+// ---- The grid's record: the puzzle saved or loaded last ----------------------------------
+// The record the grid belongs to (the one it was loaded from or stored into,
+// or its undo state's): row g_home_row of the file g_last_pfile_dir and
+// g_last_pfile_name. The row follows every change of the file
+// (move_remembered_rows); -1 when the grid belongs to no record (its record
+// went). Whether the grid is that record's puzzle is decided by its givens
+// against the record's bytes, never by a mark a state carries
+// (grid_record_update): g_last_puzzle_index is the row while it is, -1
+// while another puzzle stands in the grid (a paste, the maker, a
+// transpose or a morph, Clear and Edit New Puzzle), and the title and the
+// lists' marks say so.
 extern int havelastload;  // a last puzzle is remembered
 extern char g_last_pfile_name[PFILE_NAME_SIZE];
 extern char g_last_pfile_dir[PFILE_DIR_SIZE];
+extern int g_home_row;
 extern int g_last_puzzle_index;
+// 1 while the grid has no record, or its record is in a file of the methods
+// library (which only its editor writes): what a resave could not write.
+extern SharedWord<int> g_grid_file_library;
 extern int g_last_puzzle_sel;
 extern uint32_t g_last_puzzle_id[2];
-// The records of the original and of the last puzzle (g_puzzle_record when
-// they were remembered).
-extern ShownRecord g_orig_puzzle_record;
-extern ShownRecord g_last_puzzle_record;
 
 // ---- Records through the clipboard file ------------------------------------------------
 // Deletes the clipboard file (quietly when there is none). A clipboard file
@@ -81,34 +90,39 @@ extern ShownRecord g_last_puzzle_record;
 // when it cannot be (logged). Anything but a plain file at the clipboard's
 // name (a link, a pipe, a folder) is not the program's: it is moved aside
 // and kept, or left as it is (own_file_ready), never followed or removed.
+// A clipboard file this run did not write is left as it is while another
+// run may be going (a home folder without a lock): one that keeps the cut
+// puzzles of such a run (a record of its Cut names it) is that run's
+// (logged), and another may be its copy.
 void clear_record_clipboard();
-// Copies the records of the current puzzle file named by indices (in file
-// order, each once), each the record shown (the same entry of shown), into
-// the clipboard file; 1 copied, 0 not (also from a file that is no puzzle
+// Copies the records of the current puzzle file named by indices (rows of
+// its list, each once: only while the file holds what the list was read
+// from, else nothing is copied and the list is read again), into the
+// clipboard file; 1 copied, 0 not (also from a file that is no puzzle
 // file). The records of a Cut that wait in the clipboard file, and what an
 // earlier run left there, are moved aside before it is replaced; when they
-// cannot be the copy is refused (logged). The clipboard file is replaced at
+// cannot be the copy is refused (logged), and so it is while the clipboard
+// keeps the cut puzzles of another run that is still going (logged). The clipboard file is replaced at
 // its name: a link standing there is moved aside first, never written
 // through.
-int copy_records(const uint16_t* indices, int count, const ShownRecord* shown);
-// Removes the records named by indices from the current puzzle file, each the
-// record shown (the same entry of shown; none is removed otherwise). The new
-// index of record follow, -1 when it was removed (or is not in the file), -2
+int copy_records(const uint16_t* indices, int count);
+// Removes the records named by indices (rows of its list, as at a copy) from
+// the current puzzle file. The new index of record follow, -1 when it was removed (or is not in the file), -2
 // on failure (the file unchanged). Records of a Cut waiting to go back into
 // this file keep their place among the records that stay. With cut (the
 // removal of a Cut, whose Copy put them into the clipboard file), a record
 // in the records folder says, before the file loses them, which records the
 // file lacks and which file keeps them, for the next start should the run end
 // before they have a place again (cut_puzzles_of_earlier_runs).
-int cut_records(const uint16_t* indices, int count, int follow, const ShownRecord* shown, bool cut = false);
-// Inserts every record of the clipboard file before position (at most the
-// file's count; where the list showed no record, at the file's end as it is
-// now), the record shown there, each with a new id; the number pasted
+int cut_records(const uint16_t* indices, int count, int follow, bool cut = false);
+// Inserts every record of the clipboard file before row position of the
+// list (past its rows, at its closing row: at the file's end as it is now),
+// each with a new id; the number pasted
 // (g_case_num: where the first went), 0 on failure (a file that is no
 // puzzle file takes none). Records
 // of a Cut that wait in the clipboard file have a place now; those kept aside
 // keep theirs among the records of their file.
-int paste_records(int position, const ShownRecord& shown = ShownRecord{});
+int paste_records(int position);
 
 // ---- Cut records waiting for a paste -------------------------------------------------------
 // A Cut moves records out of their file into the clipboard: until a paste
@@ -127,22 +141,32 @@ struct CutRecords {
   std::vector<uint8_t> records;  // whole records, in file order
   std::string file;              // the file that keeps them too (header and records); empty: none
   std::string file_id;           // its identity as the program made or moved it (platform::entry_identity)
-  // The record of the file that followed each of them there (none: the
-  // file's end), as a list of the file after the Cut shows it: each goes
-  // back before it, found where no other record could be it; where it is
-  // not, at its position, said in the log.
-  std::vector<ShownRecord> followers;
+  // The row of the record of the file that followed each of them there (or
+  // the file's end), which follows the file's changes: each goes back before
+  // it; where that record went (-1), at its position, said in the log. The
+  // bytes of each such record (zeros for the end) tell in the log whether it
+  // is gone or stands more than once.
+  std::vector<int> followers;
+  std::vector<uint8_t> follower_bytes;
   // The Cut moved the file's last puzzle used (its header's number) off its
   // record, onto the record stand_in_record (or, with stand_in_none, onto no
   // record: the file was left empty). While the file's number still names
   // that record, the put-back gives the number back: to record last_used of
   // these, or (last_used -1) to the record of the file last_used_record.
   // Not so when the Cut gave the number to the current puzzle, which stayed.
+  // The records of the file are named by rows, which follow its changes.
   bool number_moved = false;
   int last_used = -1;
-  ShownRecord last_used_record;
+  int last_used_row = -1;
   bool stand_in_none = false;
-  ShownRecord stand_in_record;
+  int stand_in_row = -1;
+  // The grid's record and the original's (the record the explorer opened
+  // over) were among these: which of them (-1: neither). Their rows went with
+  // the Cut; a put-back into their file gives them back, the grid's while no
+  // load or store (loads, counted) has given the grid another record since.
+  int grid_record = -1;
+  uint32_t loads = 0;
+  int orig_record = -1;
   // The record that names them for the next start while they are in no
   // puzzle file (cut_records); empty: none.
   std::string record;
@@ -181,14 +205,6 @@ struct PutBack {
 // logged with the path of the file that holds them. The file's last puzzle
 // used names the record it named before the Cut.
 PutBack put_back_records(const CutRecords& cut, bool into_their_file = true);
-// The index, after the put-back, of the record that had index before it in
-// the file the records went back into (index -1 stays -1).
-int index_after_put_back(const PutBack& back, int index);
-// One record was inserted into the puzzle file at path at index, or removed
-// from it (the puzzle file's own saves and deletes): the records of a Cut
-// waiting to go back there keep their place among its records.
-void cut_records_after_insert(const std::string& path, int index);
-void cut_records_after_removal(const std::string& path, int index);
 
 // The records of Cuts that ended runs (a crash, a kill) left, in the records
 // folder dir: for each, the lines (with their line ends) for the log. Cut
@@ -229,12 +245,13 @@ int reload_orig_puzzle();
 int reload_without_backup(bool* original = nullptr);
 // After the backup's load (the load marks what it loaded as stored): the
 // web address of the record found again replaces the backup's, the
-// original's changes that no save had kept are unsaved again, and givens
-// that were not its record's are such givens again.
+// original's changes that no save had kept are unsaved again, and the grid
+// in its record (by its givens) takes the record's entry and web address as
+// they are now.
 void mark_backup_loaded();
-// Remembers g_puzzle_index and g_puzzle_sel; with flag 1 (after a save or a
-// load) also the current file and the puzzle id. Then sets the main window's
-// title.
+// Remembers g_puzzle_sel; with flag 1 (after a save or a load) record
+// g_puzzle_index of the current file becomes the grid's record, and the
+// puzzle id is remembered. Then the main window's title.
 void save_last(int flag);
 // Makes the last puzzle's file and index current again: RELOAD_INDEX or
 // RELOAD_NONE, 0 when nothing is remembered. When its record is found the
@@ -255,15 +272,11 @@ int is_last_pfile();
 // loaded from or saved into); empty when none is remembered.
 std::string last_pfile_path();
 void forget_last();
-// The current index changed: save_last(0) where a last puzzle is
-// remembered and the current file is its file; where none is (none loaded
-// yet, or a reload found its record gone) the title still follows
-// g_puzzle_index. An index of another file (one the explorer shows) leaves
-// the last puzzle, its record and the title as they are.
+// The rows changed (the selection, the file shown): the title and the marks
+// as the grid's record gives them (grid_record_update).
 void save_last_index();
-// The current puzzle leaves the record of its own file (that file, or the
-// record, went away): the last puzzle's index becomes -1, and so does
-// g_puzzle_index while the current file is that file; the title says so.
+// The grid's record went away (its file, or the record): the grid belongs
+// to no record from now on; the title says so.
 void detach_last_puzzle();
 // A file or folder renamed from from to to: every path the store remembers
 // that names it or lies inside it (the current puzzle file, the memories of
@@ -283,38 +296,48 @@ bool renamed_path(const std::string& path, const std::string& from, const std::s
 // not fit them.
 bool follow_renamed_fields(char* dir, size_t dir_size, char* name, size_t name_size, const std::string& from,
                            const std::string& to);
-// The grid has taken a puzzle of no record (pasted or made): it lives in the
-// buffer now. The grid's record is left: g_puzzle_index becomes -1,
-// remembered by save_last_index, so the title and the puzzle list say so
-// (the selection stays); while the explorer shows another file than the
-// puzzle's own, the last puzzle's index becomes -1 and the title says so,
-// and the file shown keeps its rows and its mark. The record left, a row of
-// the puzzle's own file, is kept in g_replaced_slot, for a resave that asks
-// first.
+// Keeps the grid's record current (after the grid, its record or the rows
+// changed): g_last_puzzle_index is g_home_row while the grid is the puzzle of
+// that record (grid_is_puzzle_of, against the record's bytes as known), else
+// -1; so is g_puzzle_index while the current file is the record's own. The
+// title follows (with title, always), and the marks of the lists of that
+// file when they change.
+void grid_record_update(bool title = false);
+// Another puzzle came into the grid (a paste, the maker, a transpose or a
+// morph, Clear and Edit New Puzzle): the title and the marks follow
+// (grid_record_update). The record stays the grid's: a resave into it asks
+// first, and an undo back to its puzzle is in it again.
 void detach_from_record();
-// Undo or Redo (a snapshot restored) brought back a state of another
-// puzzle than the grid held (undo.h): with own, the puzzle of the record the
-// grid was detached from, which takes the grid back while that record, in
-// the puzzle's own file, still carries the grid's puzzle (the title, the
-// lists of that file and the resave follow; a file the explorer shows
-// instead keeps its list and mark); otherwise another puzzle, which leaves
-// its record as detach_from_record does.
-void grid_puzzle_restored(bool own);
-// The record that a pasted or made grid stands in for: with no current record
-// (g_puzzle_index -1) and the givens replaced, the record they replaced,
-// while its file is still the current puzzle file; -1 otherwise.
+// The grid was saved into, or inserted as, record g_puzzle_index of the
+// current file: that is the grid's record (save_last(1)), and every undo
+// state of its puzzle belongs to it too.
+void grid_stored();
+// The grid's record and its file (path, when given), -1 when none: what an
+// undo state keeps.
+int grid_home(std::string* path);
+// An undo state's record comes back with it (path empty: none); a record in
+// another file than the grid's is none here.
+void grid_home_restored(const std::string& path, int row);
+// The puzzle of a state (its givens and cube) is the one of the record whose
+// bytes record holds: the same givens, the record being a valid one; where
+// neither has givens (a grid entered by hand, a pattern), one of the two
+// grids is the other worked on (every value of the earlier a value of the
+// later, and nothing in the later, a candidate or a value, that the earlier
+// has not).
+bool state_is_puzzle_of(const int givens[9], const uint8_t* cube, const uint8_t* record);
+// The same for the grid.
+bool grid_is_puzzle_of(const uint8_t* record);
+// The grid's record while the grid is another puzzle than its record's and
+// the current file is the record's own file: a resave there asks first; -1
+// otherwise.
 int replaced_record();
-// Record index of the current puzzle file is the grid's record: the current
-// one (g_puzzle_index) in the file of the last puzzle loaded or stored, and
-// it still carries the grid's id. 1 or 0; the file is read.
+// Record index of the current puzzle file is the grid's record, and the grid
+// is its puzzle. 1 or 0.
 int is_grid_record(int index);
-// The one answer to "is the grid the own puzzle of record index of the
-// current puzzle file?", which every command that writes the grid into an
-// existing record asks first (and asks the user before it writes when the
-// answer is no): the record is the grid's (is_grid_record) and no puzzle
-// has come into the grid from elsewhere since it was loaded or stored there
-// (g_givens_replaced: a paste, the maker, a transpose or a morph, Clear and
-// Edit New Puzzle, a pattern saved from the grid). 1 or 0.
+// The one answer to "is the grid the puzzle of record index of the current
+// puzzle file?" (grid_is_puzzle_of, against the record's bytes as known),
+// which every command that writes the grid into an existing record asks
+// first, asking the user before it writes when the answer is no. 1 or 0.
 int grid_is_own_puzzle(int index);
 
 // ---- The clipboard file's reader ----------------------------------------------------------------

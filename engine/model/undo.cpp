@@ -1,6 +1,9 @@
 #include "engine/model/undo.h"
 
+#include <algorithm>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "engine/gui_api.h"
 #include "engine/model/edit_ops.h"
@@ -8,7 +11,9 @@
 #include "engine/model/grid_eval.h"
 #include "engine/model/marks.h"
 #include "engine/model/puzzle_file.h"
+#include "engine/model/pfile_known.h"
 #include "engine/model/record_clipboard.h"
+#include "platform/entry_paths.h"
 
 uint8_t g_undo_grids[UNDO_STATES][NCANDS];
 uint8_t g_undo_game_marks[UNDO_STATES][81];
@@ -29,10 +34,6 @@ SharedWord<int> g_undo_enabled{0};
 SharedWord<int> g_redo_enabled{0};
 SharedWord<uint32_t> g_state_serial{1};
 SharedWord<uint32_t> g_stored_serial{1};
-SharedWord<int> g_givens_replaced{0};
-SharedWord<int> g_replaced_slot{-1};
-uint32_t g_grid_puzzle = 1;
-uint32_t g_own_puzzle = 1;
 
 namespace {
 
@@ -48,10 +49,21 @@ int16_t g_undo_chain_ends[UNDO_STATES];
 // brings back its own, and the singles and the solver read it.
 int g_undo_solution_counts[UNDO_STATES];
 uint32_t g_last_serial = 1;
-// The puzzle each slot holds (g_grid_puzzle when it was written), and the
-// last name taken.
-uint32_t g_undo_puzzles[UNDO_STATES];
-uint32_t g_last_puzzle = 1;
+// Slot top holds a state (written by undo_last before it steps back): a redo
+// may reach it. After a push that advanced, top is the slot the next
+// snapshot goes to, which holds nothing yet.
+bool g_top_held = false;
+// The record each slot's state belongs to: a row of a puzzle file, by the
+// file's path and its key (pfile_key), or none.
+struct Home {
+  std::string path;
+  std::string key;
+  int row = -1;
+};
+Home g_undo_homes[UNDO_STATES];
+const EngineState kHomes{[] {
+  for (Home& h : g_undo_homes) h = Home{};
+}};
 
 // A change is about to be made: the state it makes gets a new serial.
 void next_serial() { g_state_serial = ++g_last_serial; }
@@ -64,8 +76,7 @@ const EngineState kState{g_saved_pos, g_saved_top, g_saved_first, g_redo_enabled
                           g_undo_game_marks, g_undo_grids, g_undo_ordered, g_undo_ordered_counts,
                           g_undo_path_flags, g_undo_pos, g_undo_setbits, g_undo_size,
                           g_undo_solutions, g_undo_top, g_state_serial, g_stored_serial,
-                          g_undo_serials, g_last_serial, g_givens_replaced, g_replaced_slot,
-                          g_grid_puzzle, g_own_puzzle, g_undo_puzzles, g_last_puzzle,
+                          g_undo_serials, g_last_serial, g_top_held,
                           g_undo_chain_ends, g_undo_solution_counts};
 
 constexpr int ring(int i) { return i & (UNDO_STATES - 1); }
@@ -129,6 +140,17 @@ void read_slot(int slot) {
   marks_to_path(g_cur_path);
 }
 
+// The key of a state's file: looked up once for each file (a state is kept
+// at every change, mostly of the same file).
+std::string key_of(const std::string& path) {
+  static std::string last_path, last_key;
+  if (path != last_path) {
+    last_path = path;
+    last_key = pfile_key(path);
+  }
+  return last_key;
+}
+
 void set_undo_enabled(int on) {
   g_undo_enabled = on;
   enable_undo(on);
@@ -153,13 +175,18 @@ int push_undo(int update_gui, int advance) {
   g_saved_top = g_undo_top;
   write_slot(g_undo_pos);
   g_undo_serials[g_undo_pos] = g_state_serial;
-  g_undo_puzzles[g_undo_pos] = g_grid_puzzle;
+  Home& home = g_undo_homes[g_undo_pos];
+  home.row = grid_home(&home.path);
+  home.key = home.row >= 0 ? key_of(home.path) : std::string();
   if (advance) {
     next_serial();
     g_undo_pos = ring(g_undo_pos + 1);
     g_undo_top = g_undo_pos;
+    g_top_held = false;
     // At most UNDO_STATES - 1 states behind pos: the oldest one goes.
     if (g_undo_pos == g_undo_first) g_undo_first = ring(g_undo_first + 1);
+  } else if (g_undo_pos == g_undo_top) {
+    g_top_held = true;
   }
   if (update_gui) {
     set_redo_enabled(0);
@@ -171,20 +198,24 @@ int push_undo(int update_gui, int advance) {
 
 void restore_undo(int update_gui, int step_back) {
   if (g_undo_pos == g_undo_first) return;
-  if (step_back) g_undo_pos = ring(g_undo_pos - 1);
+  if (step_back) {
+    // Stepping back from a top that holds no state (a push advanced to it
+    // and nothing was written there since): no redo reaches it, nor a slot
+    // written before, under an earlier puzzle.
+    if (g_undo_pos == g_undo_top && !g_top_held) g_undo_top = ring(g_undo_pos - 1);
+    g_undo_pos = ring(g_undo_pos - 1);
+  }
   read_slot(g_undo_pos);
   g_state_serial = g_undo_serials[g_undo_pos];
   if (update_gui) {
-    set_redo_enabled(1);
+    set_redo_enabled(g_undo_pos != g_undo_top ? 1 : 0);
     if (g_undo_pos == g_undo_first) set_undo_enabled(0);
   }
   recount();
-  // The puzzle comes back with the grid: into its record or out of it.
-  const uint32_t puzzle = g_undo_puzzles[g_undo_pos];
-  if (puzzle != g_grid_puzzle) {
-    g_grid_puzzle = puzzle;
-    grid_puzzle_restored(puzzle == g_own_puzzle);
-  }
+  // The record the state belongs to comes back with it; whether the grid is
+  // that record's puzzle is the record's bytes' to say (grid_record_update).
+  const Home& home = g_undo_homes[g_undo_pos];
+  grid_home_restored(home.path, home.row);
 }
 
 void undo_last() {
@@ -220,6 +251,7 @@ void take_back_change(int stored) {
 
 void reset_undo(int update_gui) {
   g_undo_pos = g_undo_first = g_undo_top = 0;
+  g_top_held = false;
   g_saved_pos = g_saved_first = g_saved_top = 0;
   g_undo_depth = 0;
   g_undo_size = 0;
@@ -236,16 +268,38 @@ void mark_state_stored() {
   if (g_undo_pos != g_undo_first && slot_matches(ring(g_undo_pos - 1)))
     g_state_serial = g_undo_serials[ring(g_undo_pos - 1)];
   g_stored_serial = g_state_serial.load();
-  // The puzzle stored is its record's own from here on (another puzzle
-  // stored, after Clear and Edit for example: the record's earlier puzzle,
-  // in the states before it, is not).
-  g_own_puzzle = g_grid_puzzle;
-  g_givens_replaced = 0;
 }
 
-void mark_givens_replaced() { g_givens_replaced = 1; }
+void undo_rows_moved(const std::string& key, const RowMap& map) {
+  for (Home& home : g_undo_homes)
+    if (home.row >= 0 && home.key == key) home.row = row_through(map, home.row);
+}
 
-void new_grid_puzzle() { g_grid_puzzle = ++g_last_puzzle; }
+std::vector<std::string> undo_home_files() {
+  std::vector<std::string> files;
+  for (const Home& home : g_undo_homes)
+    if (home.row >= 0 && std::find(files.begin(), files.end(), home.path) == files.end()) files.push_back(home.path);
+  return files;
+}
+
+void undo_files_renamed(const std::string& from, const std::string& to) {
+  for (Home& home : g_undo_homes) {
+    std::string moved;
+    if (home.row < 0 || !platform::path_after_rename(home.path, from, to, moved)) continue;
+    home.path = moved;
+    home.key = pfile_key(moved);
+  }
+}
+
+void undo_states_stored(const std::string& path, int row, const uint8_t* record) {
+  const std::string key = pfile_key(path);
+  for (int slot = g_undo_first;; slot = ring(slot + 1)) {
+    const bool held = slot != g_undo_top || g_top_held;
+    if (held && state_is_puzzle_of(g_undo_givens[slot], g_undo_grids[slot], record))
+      g_undo_homes[slot] = Home{path, key, row};
+    if (slot == g_undo_top) break;
+  }
+}
 
 int state_changed_since_stored() { return g_state_serial != g_stored_serial ? 1 : 0; }
 

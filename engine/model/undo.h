@@ -17,6 +17,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "engine/model/grid.h"
 #include "engine/model/paths.h"
@@ -63,35 +65,24 @@ extern SharedWord<int> g_redo_enabled;
 extern SharedWord<uint32_t> g_state_serial;
 extern SharedWord<uint32_t> g_stored_serial;
 // The current state is the one in the puzzle file: called after a load and
-// after every successful save or insert of the grid. It also clears
-// g_givens_replaced.
+// after every successful save or insert of the grid.
 void mark_state_stored();
-// 1 once the grid's givens came from elsewhere than the record last loaded
-// or stored (a pasted puzzle or grid, the puzzle maker, its random grid, a
-// transposed or morphed grid): the grid is another puzzle than that record.
-extern SharedWord<int> g_givens_replaced;
-// The record the grid was detached from when its givens were replaced (the
-// grid is then no record of the file, g_puzzle_index -1), or -1: a resave may
-// still put the grid there, once the user has said so.
-extern SharedWord<int> g_replaced_slot;
-// A paste or the maker replaced the givens.
-void mark_givens_replaced();
 
-// ---- The puzzle each state is ----------------------------------------------------------
-// Every snapshot keeps the puzzle the grid was then: g_grid_puzzle names it,
-// and a new name is taken each time another puzzle comes into the grid
-// (new_grid_puzzle, from detach_from_record). g_own_puzzle is the name of the
-// puzzle of the record the grid was loaded from or stored into: the states
-// under that name are that record's own puzzle, with or without changes.
-// A store of another puzzle into a record (Save as New after Clear and
-// Edit, for example) makes it the record's own. Undo and Redo (and every
-// restore of a snapshot) bring back the puzzle with the grid: a state of the
-// record's own puzzle takes the grid back into its record, a state of
-// another puzzle takes it out again (grid_puzzle_restored).
-extern uint32_t g_grid_puzzle;
-extern uint32_t g_own_puzzle;
-// Another puzzle came into the grid: a name of its own.
-void new_grid_puzzle();
+// ---- The record each state belongs to ------------------------------------------------
+// Every snapshot keeps the record the grid belonged to in its state (the
+// record it was loaded from or stored into: a row of a puzzle file), and an
+// undo or redo brings it back with the grid. Whether the grid is that
+// record's puzzle is never carried by a state: the grid's givens say it,
+// against the record's bytes (grid_record_update). The rows follow every
+// change of their files (move_remembered_rows).
+// The grid was stored into record row of the file at path, whose bytes are
+// record: every state of the ring that is that record's puzzle belongs to it
+// from now on.
+void undo_states_stored(const std::string& path, int row, const uint8_t* record);
+// The files the states' records are in, and a file or folder renamed (the
+// states' records are in it under its new name).
+std::vector<std::string> undo_home_files();
+void undo_files_renamed(const std::string& from, const std::string& to);
 // 1 when the grid changed since it was last loaded or stored.
 int state_changed_since_stored();
 // The current state holds changes that no save has kept, made before the

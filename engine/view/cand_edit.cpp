@@ -142,7 +142,6 @@ struct Entry {
   uint8_t cell_colours[81];
   int givens[9];
   uint32_t serial = 0;
-  int givens_replaced = 0;
 };
 
 void keep_entry(Entry& e) {
@@ -152,7 +151,6 @@ void keep_entry(Entry& e) {
   std::memcpy(e.cell_colours, g_cell_colours, sizeof e.cell_colours);
   std::memcpy(e.givens, g_givens, sizeof e.givens);
   e.serial = g_state_serial;
-  e.givens_replaced = g_givens_replaced;
 }
 
 // An abort: the grid and the logic as the mode found them, and the undo ring
@@ -168,7 +166,6 @@ void abort_edit(const Entry& e) {
   std::memcpy(g_cell_colours, e.cell_colours, sizeof e.cell_colours);
   std::memcpy(g_givens, e.givens, sizeof e.givens);
   g_state_serial = e.serial;
-  g_givens_replaced = e.givens_replaced;
 }
 
 enum class Exit { kStay, kLeave, kAbort };
@@ -283,7 +280,6 @@ void cand_edit(int clear) {
     entry.stored = clear_all_logic(0);
     std::memset(g_cube, 0, sizeof g_cube);
     clear_givens();
-    mark_givens_replaced();
   } else {
     entry.stored = push_undo(1, 1);
   }

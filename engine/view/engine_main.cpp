@@ -25,6 +25,7 @@
 #include "engine/model/paste_notation.h"
 #include "engine/model/paths.h"
 #include "engine/model/perms.h"
+#include "engine/model/pfile_known.h"
 #include "engine/model/protocol.h"
 #include "engine/model/puzzle_file.h"
 #include "engine/model/record_clipboard.h"
@@ -74,7 +75,17 @@ void engine_startup() {
 
 void load_current_puzzle(bool first_load) {
   std::memset(g_result_flags, 0, NCANDS);
+  // The row asked for: the reload's; the start-up load's is the current
+  // puzzle's (from the preferences, or the number asked for).
+  const bool reload = g_reload != 0;
   g_reload = 0;
+  // A load by row acts on the row of the list as it was read: where the file
+  // changed since, nothing is loaded (logged, the list read again), and the
+  // grid, its logic and its record stay as they are.
+  if (reload && g_load_kind == LOAD_PFILE && !pfile_holds_its_list(current_pfile_path(), "nothing loaded")) {
+    g_redraw = 1;
+    return;
+  }
   clear_result_marks();
   clear_trace_scores();
   g_select_command = 0;
@@ -87,18 +98,22 @@ void load_current_puzzle(bool first_load) {
   // modifier key is held.
   if (first_load && g_modifiers != 0) ask_case_number();
 
-  const int index = g_puzzle_index;
   const int load_kind = g_load_kind;
+  // A backup's reload comes back to the original's row, which its reload
+  // made current.
+  const int index = reload && load_kind != LOAD_BACKUP ? g_reload_index.load() : g_puzzle_index.load();
   bool loaded = false;
   // The backup is read whatever the index: when its original is no longer in
   // its file it is the only copy of that puzzle, which then lives in the
   // buffer (index -1).
-  if (load_kind == LOAD_BACKUP || (index >= 0 && index < g_puzzle_count))
+  if (load_kind == LOAD_BACKUP || (index >= 0 && index < g_puzzle_count)) {
     loaded = load_puzzle(index, g_puzzle_title, load_kind) == 1;
-  else
+  } else {
     log_text("Restore puzzle no.\n", 3);
+  }
   // The loaded puzzle is the last one: its file and index, and the title.
-  if (loaded) save_last(1);
+  if (loaded && load_kind != LOAD_BACKUP) g_puzzle_index = index;
+  if (loaded && load_kind != LOAD_BACKUP) save_last(1);
   if (g_default_file_made) {
     log_text("Loading new puzzle file\n", 3);
     g_default_file_made = 0;

@@ -138,18 +138,12 @@ class ScratchFile {
   // of: the image's name the file belongs to, for the record.
   ScratchFile(const std::string& dir, const char* kind, const char* suffix, platform::LeftEntry note,
               const std::string& of = std::string()) {
-    fd_ = platform::create_unique_file(dir, (std::string(platform::SCRATCH_FILE_PREFIX) + kind).c_str(), suffix, path_);
-    if (fd_ < 0) {
-      error_ = errno;
-      return;
-    }
     // A file the record does not name would stay, unnamed, should the run
-    // end: without the note it is not made.
-    if (!platform::note_entry(note, path_, of)) {
-      error_ = errno;
-      ::close(fd_);
-      fd_ = -1;
-    }
+    // end: it is noted before it is made, and without the notes it is not
+    // made.
+    fd_ = platform::create_noted_file(dir, (std::string(platform::SCRATCH_FILE_PREFIX) + kind).c_str(), suffix, note,
+                                      path_, of);
+    if (fd_ < 0) error_ = errno;
   }
   ~ScratchFile() {
     close();
@@ -246,6 +240,8 @@ int make_kept(ImageFile& f, Make make) {
   const std::string dir = platform::dir_name(f.place);
   for (int attempt = 0; attempt < 1000; attempt++) {
     const std::string name = platform::join_path(dir, kept_prefix() + platform::scratch_tail() + ".png");
+    // Noted before it is made, as the entry it is about to be.
+    if (!platform::note_planned(platform::LeftEntry::kept_image, name, f.path)) return errno;
     if (make(name) == 0) {
       // The earlier image may be its only copy there once the new one is
       // in: without the note the save goes no further.
@@ -257,7 +253,9 @@ int make_kept(ImageFile& f, Make make) {
       platform::plain_unlink(name);
       return error;
     }
-    if (errno != EEXIST) return errno;
+    const int error = errno;
+    platform::note_not_made(name);
+    if (error != EEXIST) return error;
   }
   return EEXIST;
 }
@@ -274,11 +272,12 @@ int copy_aside(ImageFile& f, const struct stat& st) {
     return make_kept(f, [&target](const std::string& name) { return platform::call_symlink(target, name); });
   }
   std::string name;
-  const int out = platform::create_unique_file(platform::dir_name(f.place), kept_prefix().c_str(), ".png", name);
+  const int out = platform::create_noted_file(platform::dir_name(f.place), kept_prefix().c_str(), ".png",
+                                              platform::LeftEntry::kept_image, name, f.path);
   if (out < 0) return errno;
   f.kept = name;
-  int error = platform::note_entry(platform::LeftEntry::kept_image, name, f.path) ? 0 : errno;
-  const int in = error == 0 ? ::open(f.place.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW) : -1;
+  int error = 0;
+  const int in = ::open(f.place.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
   if (error == 0 && in < 0) error = errno;
   char buf[1 << 16];
   while (error == 0) {

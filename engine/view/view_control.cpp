@@ -379,18 +379,14 @@ void next_cover_group() {
 
 namespace {
 // Where a step through the puzzle file starts: the current record; for a
-// pasted or made grid, the record it replaced, found again when records
-// before it came or went (where no other record could be taken for it);
-// else -1 (no place in the file: the step goes to the first or the last
-// puzzle).
+// pasted or made grid, the record it replaced (its row follows the file's
+// changes); else -1 (no place in the file: the step goes to the first or
+// the last puzzle).
 int step_origin() {
   const int index = g_puzzle_index;
   if (index >= 0) return index;
   const int slot = replaced_record();
-  if (slot < 0) return index;
-  if (check_puzzle_id(nullptr, slot) == slot) return slot;
-  const int at = find_shown_record(nullptr, current_puzzle_shown(), true);
-  return at >= 0 ? at : index;
+  return slot >= 0 ? slot : index;
 }
 }  // namespace
 

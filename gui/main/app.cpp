@@ -178,6 +178,8 @@ void set_main_title(const char* dir, const char* file, int index) {
   run_on_gui([title] {
     if (g_main_frame != nullptr) g_main_frame->SetTitle(path_to_wx(title));
   });
+  // The resaves write the file the title names.
+  show_save_items_again();
 }
 
 // ---- MyApp ------------------------------------------------------------------------------------
@@ -202,9 +204,11 @@ bool MyApp::OnInit() {
   // log says so below). Where the file system gives no lock the run goes on,
   // and its log says so below.
   if (g_home_lock.take(home) == platform::HomeLock::State::kHeld) fail_startup(STARTUP_ALREADY_RUNNING);
-  // From here on every file operation of more than one step keeps its
-  // record, the start's own too (what an earlier run left is read below,
-  // once the log shows it).
+  // What an ended run's file operations left is dealt with first (a whole
+  // new preference file of an interrupted Exit goes in before it is read);
+  // from here on every file operation of more than one step keeps its
+  // record, the start's own too (the log says below, once it shows, what an
+  // earlier run left).
   keep_operation_records(home, g_home_lock.state() == platform::HomeLock::State::kTaken);
 
   // The engine's hooks go in before its first call, load_defs.

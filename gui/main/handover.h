@@ -24,6 +24,11 @@ void attach_gui_handover();
 void detach_gui_handover();
 
 inline bool on_gui_thread() { return gui_handover().on_owner_thread(); }
+// GUI work runs on this thread now: the GUI thread's, or any before the
+// hand-over is attached (run_on_gui then runs it at once). A function that
+// hands itself over when not here must ask this, or it calls itself forever
+// before the attach.
+inline bool gui_work_runs_here() { return gui_handover().runs_here(); }
 
 template <class F>
 void run_on_gui(F&& f) {

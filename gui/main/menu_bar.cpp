@@ -9,6 +9,7 @@
 #include <iterator>
 
 #include "engine/gui_api.h"
+#include "engine/model/record_clipboard.h"
 #include "engine/model/defs.h"
 #include "engine/model/protocol.h"
 #include "gui/main/bmp_but.h"
@@ -403,13 +404,14 @@ KeptEnables g_kept;
 
 // The saves' items as enable_save_menu and enable_resave_menu left them:
 // the methods library's viewer only shows its files, so while it is open the
-// resaves and the pattern saves, which would write into the file it shows,
-// are off with the other saves.
+// pattern saves, which would write into the file it shows, are off with the
+// other saves; the resaves, which write the puzzle's own file, only while
+// that file is one of the library's.
 void show_save_items() {
   const bool viewer = g_explorer_folder == 1;
   enable_now({ID_DELETE_PUZZLE, ID_SAVE_TO_SELECTED, ID_SAVE_BEFORE, ID_SAVE_AFTER, ID_SAVE_AS_NEW}, g_kept.saves);
   enable_now({ID_SAVE_LOGIC_PATTERN, ID_SAVE_PATTERN_PLAIN}, g_kept.saves || !viewer);
-  enable_now({ID_RESAVE, ID_RESAVE_NOTES, ID_RESAVE_URL}, g_kept.resaves && !viewer);
+  enable_now({ID_RESAVE, ID_RESAVE_NOTES, ID_RESAVE_URL}, g_kept.resaves && !(viewer && g_grid_file_library != 0));
 }
 
 void show_editor_items() {
@@ -626,6 +628,10 @@ void enable_save_menu(int on) {
     g_kept.saves = on != 0;
     show_save_items();
   });
+}
+
+void show_save_items_again() {
+  run_on_gui([] { show_save_items(); });
 }
 
 void enable_resave_menu(int on) {

@@ -152,12 +152,16 @@ void enable_cover_group_menu(int on);
 // repainted.
 void enable_edit_mode_menu(int on);
 // Items 222, 217, 220, 219 and 218; while the methods library's viewer is
-// open (g_explorer_folder 1) also the pattern saves and the resaves, which
-// then stay off whatever enable_resave_menu asks. Kept for a bar built anew.
+// open (g_explorer_folder 1) also the pattern saves, which then stay off
+// whatever enable_save_menu asks. Kept for a bar built anew.
 void enable_save_menu(int on);
-// Items 223, 224 and 225 (off while the viewer is open). Kept for a bar built
-// anew.
+// Items 223, 224 and 225 (off while the viewer is open and the grid's record
+// is in a file of the library, or there is none: a resave writes the
+// puzzle's own file). Kept for a bar built anew.
 void enable_resave_menu(int on);
+// The save items shown again as the calls above left them (the grid's record
+// changed its file).
+void show_save_items_again();
 // Item 180, enabled only for kind 1.
 void enable_remove_assumptions(int kind);
 // Bits 0 and 1 of mask switch the items of {0, 2} (no item carries them).

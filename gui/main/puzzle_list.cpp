@@ -16,6 +16,7 @@
 #include "engine/gui_api.h"
 #include "engine/model/defs.h"
 #include "engine/model/grid_eval.h"
+#include "engine/model/pfile_known.h"
 #include "engine/model/protocol.h"
 #include "engine/model/puzzle_file.h"
 #include "engine/model/record_clipboard.h"
@@ -40,11 +41,6 @@
 int g_list_widened = 0;
 
 namespace {
-
-// What the list shows at each row, taken with its rows from the index:
-// the record a command by row means (refresh_puzzle_list writes it, on the
-// thread that holds the engine's model).
-std::vector<ShownRecord> g_list_shown;
 
 // Toolbar buttons that give way to the widened list, from the last one down.
 constexpr int kWidenFirstButton = 16;
@@ -109,22 +105,33 @@ bool proposed_title(bool library_name, std::string* out, const std::function<boo
 
 // The refusals of a write into the current file that are known before the
 // command's first dialog (the file is no puzzle file, the user may not write
-// it, the row no longer holds the record the list showed), logged as the
-// write logs them; the engine parked. row: the record the command writes
-// over or before (past the file's records: none), shown: what the list
-// showed there; without them the file alone is checked.
-bool write_not_refused(int row = -1, const ShownRecord* shown = nullptr) {
-  if (shown == nullptr) return pfile_write_allowed(nullptr, nullptr, nullptr, 0);
-  return pfile_write_allowed(nullptr, &row, shown, 1);
+// it, and, for a command by row, the file no longer holds what its list was
+// read from), logged as the write logs them; the engine parked.
+bool write_not_refused(bool by_row) { return pfile_write_allowed(nullptr, by_row); }
+
+// The records of the current file as this run knows them (its list, or its
+// own last write): their count, and the title of one.
+int known_count() {
+  const std::vector<uint8_t>* known = known_pfile(current_pfile_path());
+  return known != nullptr ? pfile_bytes_count(*known) : 0;
 }
 
-ShownRecord shown_target(int (*target)());
+std::string known_title(int index) {
+  const std::vector<uint8_t>* known = known_pfile(current_pfile_path());
+  if (known == nullptr || index < 0 || index >= pfile_bytes_count(*known)) return std::string();
+  uint8_t rec[g_record_size];
+  pfile_bytes_record(*known, index, rec);
+  PfileEntry e;
+  entry_from_bytes(e, rec);
+  return e.magic == PFILE_MAGIC ? engine_text(e.title, sizeof e.title) : std::string();
+}
 
 // While the explorer shows another file than the current puzzle's own, a
 // resave checks and writes the puzzle's own file: for one park that file is
-// the store's current file, with the puzzle's row (its index read), and the
-// file shown comes back afterwards with its lists (a refused write may have
-// filled them from the puzzle's file meanwhile).
+// the store's current file, with the puzzle's row, and the file shown comes
+// back afterwards with its lists (a refused write may have filled them from
+// the puzzle's file meanwhile). The puzzle's own file is not read as a list
+// here: the resave's check is that the file holds what this run knows of it.
 class OwnFileScope {
  public:
   explicit OwnFileScope(bool resave) {
@@ -134,11 +141,12 @@ class OwnFileScope {
     copy_field(name_, sizeof name_, g_pfile_name);
     index_ = g_puzzle_index;
     sel_ = g_puzzle_sel;
+    count_ = g_puzzle_count;
     copy_field(g_pfile_dir, sizeof g_pfile_dir, g_last_pfile_dir);
     copy_field(g_pfile_name, sizeof g_pfile_name, g_last_pfile_name);
     g_puzzle_index = g_last_puzzle_index;
     g_puzzle_sel = g_last_puzzle_sel;
-    read_pfile_index();
+    g_puzzle_count = known_count();
   }
   ~OwnFileScope() {
     if (!active_) return;
@@ -146,6 +154,7 @@ class OwnFileScope {
     copy_field(g_pfile_name, sizeof g_pfile_name, name_);
     g_puzzle_index = index_;
     g_puzzle_sel = sel_;
+    g_puzzle_count = count_;
     refresh_puzzle_list(5);
   }
   OwnFileScope(const OwnFileScope&) = delete;
@@ -158,6 +167,7 @@ class OwnFileScope {
   char name_[PFILE_NAME_SIZE];
   int index_ = -1;
   int sel_ = 0;
+  int count_ = 0;
 };
 
 // The scope of the write under way (null: none), so that the write's
@@ -167,17 +177,16 @@ OwnFileScope* g_own_file_scope = nullptr;
 // Steps 4 and 5 of a title save, the engine parked: target is read then;
 // the record is written where the file holds it now (a save as new appends
 // at the file's end as it is when it is written, also after another
-// program added records). The record written over is the one chosen (when
-// the dialog was asked), else the one target names now.
-bool save_title_parked(int (*target)(), const std::string& title, const ShownRecord* chosen = nullptr) {
+// program added records). The record saved is the grid's from now on.
+bool save_title_parked(int (*target)(), const std::string& title) {
   const int index = target();
-  if (save_puzzle(index, title.c_str(), chosen != nullptr ? *chosen : shown_target(target)) == 0) return false;
+  if (save_puzzle(index, title.c_str()) == 0) return false;
   // Where the record went: the save's position.
   const int at = g_case_num;
   g_saved_undo_depth = g_undo_depth.load();
   g_puzzle_sel = at;
   g_puzzle_index = at;
-  save_last(1);
+  grid_stored();
   if (g_own_file_scope == nullptr || !g_own_file_scope->active()) {
     refresh_puzzle_list(0);
     select_row(g_puzzle_index);
@@ -188,56 +197,43 @@ bool save_title_parked(int (*target)(), const std::string& title, const ShownRec
 
 int target_selected() { return g_puzzle_sel; }
 int target_new() { return g_puzzle_count; }
-// The record a resave writes: the current one, or, while the grid holds a
-// pasted or made puzzle, the record it replaced in this file (-1: none).
+// The record a resave writes: the current one, or, while the grid holds
+// another puzzle, its record in this file (-1: none).
 int target_current() {
   if (g_puzzle_index >= 0) return g_puzzle_index;
   return replaced_record();
 }
 
-// The resave check, the engine parked: the current puzzle is a record of the
-// file and the record still carries its id. 0 when it does; -1 or -2 when the
-// record holds another puzzle or the file cannot be opened; 1 when there is no
-// current record at all.
+// The resave check, the engine parked, the puzzle's own file current: the
+// grid has a record in the file, and the file holds what this run knows of
+// it (its list, or its own last write). 0 when it does; -1 when the file
+// changed since (logged, the list read again, the rows followed their
+// records); -2 when the file cannot be read; 1 when there is no record at
+// all.
 int resave_check_parked() {
+  if (target_current() < 0) return 1;
+  std::vector<uint8_t> bytes;
+  if (!read_pfile_bytes(current_pfile_path(), bytes)) return -2;
+  if (!pfile_holds_its_list(current_pfile_path())) return -1;
+  g_puzzle_count = known_count();
   const int index = target_current();
-  if (index < 0 || index >= g_puzzle_count) return 1;
-  const int found = check_puzzle_id(nullptr, index);
-  if (found == index) return 0;
-  return found == -2 ? -2 : -1;
+  return index < 0 || index >= g_puzzle_count ? 1 : 0;
 }
 
-// A failed resave check (-1 or -2), the engine parked, the puzzle's own file
-// current: the log names the file and why, and the list is read again. The
-// current puzzle follows its record where no other record of the file could
-// be it (a resave tried again writes there: no box is needed); otherwise it
-// leaves the record, which it is no longer known by (the title says
-// <in buffer>, a save as new keeps it). True when the box and the resave
-// commands turned off are to follow.
+// A failed resave check (-1 or -2), the engine parked: the log names the
+// file and why. After a change of the file the grid's record followed its
+// bytes where it stands once (a resave tried again writes there: no box is
+// needed); otherwise the grid left its record, which it is no longer known
+// by (the title says <in buffer>, a save as new keeps it). True when the box
+// and the resave commands turned off are to follow.
 bool resave_refused_parked(int check) {
-  const std::string file = current_pfile_path();
-  const int index = target_current();
-  char line[PFILE_DIR_SIZE + PFILE_NAME_SIZE + 160];
   if (check == -2) {
-    std::snprintf(line, sizeof line, kResaveFileUnread, file.c_str(), index + 1);
+    char line[PFILE_DIR_SIZE + PFILE_NAME_SIZE + 160];
+    std::snprintf(line, sizeof line, kResaveFileUnread, current_pfile_path().c_str(), target_current() + 1);
     log_text(line, 3);
     return true;
   }
-  std::snprintf(line, sizeof line, kResaveRecordChanged, file.c_str(), index + 1);
-  log_text(line, 3);
-  bool followed = false;
-  if (g_puzzle_index >= 0) {
-    const int found = find_shown_record(nullptr, current_puzzle_shown(), true);
-    if (found >= 0) {
-      g_puzzle_index = found;
-      save_last_index();
-      followed = true;
-    } else {
-      detach_last_puzzle();
-    }
-  }
-  if (g_own_file_scope == nullptr || !g_own_file_scope->active()) refresh_puzzle_list(5);
-  return !followed;
+  return target_current() < 0;
 }
 
 // After a failed check: the message box under the command's caption (with
@@ -250,15 +246,6 @@ bool resave_allowed(wxWindow* parent, int check, const char* caption, bool box) 
     enable_resave_menu(0);
   }
   return false;
-}
-
-// The record a save to target writes over: the current puzzle's record for a
-// resave, the row the list shows selected for a save to the selected row,
-// none for a save as new.
-ShownRecord shown_target(int (*target)()) {
-  if (target == target_current) return current_puzzle_shown();
-  if (target == target_selected) return shown_row(g_puzzle_sel);
-  return ShownRecord{};
 }
 
 // ---- Writing the grid into a record of the file ----------------------------------------------
@@ -274,9 +261,6 @@ struct GridWrite {
   // as a new record), and whether the user said Yes to the replace question.
   int number = 0;
   bool asked = false;
-  // The record the command was chosen for, as the list showed it: the write
-  // goes only over that record.
-  ShownRecord chosen{};
 };
 
 // The number of record index of the file, or 0 past its records (a save
@@ -285,7 +269,7 @@ int record_number(int index) { return index >= 0 && index < g_puzzle_count ? ind
 
 // The leave to write, asked before any other dialog of the command: a resave
 // needs its record (the resave check, with its message box); and while the
-// grid is not the own puzzle of the record (grid_is_own_puzzle) the user is
+// grid is not the puzzle of the record (grid_is_own_puzzle) the user is
 // asked whether it replaces that puzzle: No, or a refused park, ends the
 // command with nothing written. A new record needs no leave.
 bool leave_to_write(wxWindow* parent, GridWrite& w) {
@@ -299,18 +283,15 @@ bool leave_to_write(wxWindow* parent, GridWrite& w) {
     OwnFileScope own(w.resave);
     // A write that will be refused is refused before any question; a
     // resave's record is the resave check's.
-    const ShownRecord target_shown = shown_target(w.target);
-    if (!(w.resave ? write_not_refused() : write_not_refused(w.target(), &target_shown))) return false;
+    const bool by_row = !w.resave && record_number(w.target()) != 0;
+    if (!write_not_refused(by_row)) return false;
     if (w.resave) check = resave_check_parked();
     if (check < 0) box = resave_refused_parked(check);
     if (check == 0) {
       const int index = w.target();
       w.number = record_number(index);
-      w.chosen = shown_target(w.target);
       if (w.number == 0 || grid_is_own_puzzle(index) != 0) return true;
-      const char* indexed = g_index_titles[index];
-      record_title = indexed != nullptr ? engine_text(indexed, PFILE_TITLE_SIZE)
-                                        : engine_text(g_puzzle_title, sizeof g_puzzle_title);
+      record_title = known_title(index);
     }
   }
   if (!resave_allowed(parent, check, w.caption, box)) return false;
@@ -323,8 +304,9 @@ bool leave_to_write(wxWindow* parent, GridWrite& w) {
 
 // The write, after the command's dialogs, with the engine parked: only while
 // the target is still the record the leave was given for (and, without a
-// question, the grid still its own puzzle); otherwise nothing is written and
-// the log says why. The resave check's message box comes after the park.
+// question, the grid still its puzzle); otherwise nothing is written and
+// the log says why. The write itself acts only while the file holds what its
+// list was read from. The resave check's message box comes after the park.
 void write_with_leave(wxWindow* parent, const GridWrite& w, const std::function<void()>& write) {
   int check = 0;
   bool box = false;
@@ -378,16 +360,19 @@ void title_save(wxWindow* parent, const char* caption, int (*target)(), bool res
   wxString typed;
   if (!ask_text(parent, caption, caption, from_latin1(proposed), &typed)) return;
   const std::string title = file_text(typed, TITLE_MAX);
-  write_with_leave(parent, w, [&] { save_title_parked(target, title, &w.chosen); });
+  write_with_leave(parent, w, [&] { save_title_parked(target, title); });
 }
 
 // The pattern sample of the current logic ('O') or of its marked candidates
 // only ('P'), appended with settings that keep its candidates as they are.
 // The title is asked for first; the grid then becomes the pattern only for
-// the save, within one park, and comes back whatever the outcome.
+// the save, within one park, and comes back whatever the outcome. A pattern
+// is no puzzle of its own (its grid keeps no givens as values): it is saved
+// without givens, and the grid stays its own record's puzzle (the pattern's
+// row is selected).
 void pattern_save(wxWindow* parent, int letter) {
   std::string proposed;
-  if (!proposed_title(g_explorer_folder == 2, &proposed, [] { return write_not_refused(); })) return;
+  if (!proposed_title(g_explorer_folder == 2, &proposed, [] { return write_not_refused(false); })) return;
   wxString typed;
   if (!ask_text(parent, kSavePattern, kSavePattern, from_latin1(proposed), &typed)) return;
   std::string title = file_text(typed, TITLE_MAX);
@@ -396,33 +381,41 @@ void pattern_save(wxWindow* parent, int letter) {
   EnginePark park;
   if (!park) return;
   save_snapshot(9);
+  int givens[9];
+  std::memcpy(givens, g_givens, sizeof givens);
+  const uint32_t id[2] = {g_puzzle_id[0], g_puzzle_id[1]};
+  const std::string grid_title = engine_text(g_puzzle_title, sizeof g_puzzle_title);
+  const int has_url = g_puzzle_has_url;
   make_sample_grid(letter);
+  clear_givens();
   const uint16_t settings = g_defs.settings;
   g_defs.settings = static_cast<uint16_t>((settings | PREF_NO_SOLVED_SINGLES) & ~PREF_ALWAYS_SINGLES);
   // The file then holds the pattern, not the grid: closing still asks about
-  // changes of the grid that no save has kept, and a resave of the grid over
-  // the pattern's record asks first.
+  // changes of the grid that no save has kept.
   const uint32_t stored = g_stored_serial;
-  const int replaced = g_givens_replaced;
-  const uint32_t own = g_own_puzzle;
-  const bool saved = save_title_parked(target_new, title);
+  const bool saved = save_puzzle(g_puzzle_count, title.c_str()) != 0;
   g_stored_serial = stored;
-  g_givens_replaced = saved ? 1 : replaced;
-  g_own_puzzle = own;
   restore_snapshot(9);
+  std::memcpy(g_givens, givens, sizeof givens);
+  g_puzzle_id[0] = id[0];
+  g_puzzle_id[1] = id[1];
+  copy_field(g_puzzle_title, sizeof g_puzzle_title, grid_title.c_str());
+  g_puzzle_has_url = has_url;
   g_defs.settings = settings;
+  if (!saved) return;
+  g_puzzle_sel = g_case_num;
+  save_last_index();
+  refresh_puzzle_list(0);
+  select_row(g_puzzle_sel);
 }
 
 // An insert before (offset 0) or after (offset 1) the selected row; at or
 // after the new-case row it appends.
 void insert_save(wxWindow* parent, const char* caption, int offset) {
   std::string proposed;
-  // The row the new record goes before, as the list shows it.
-  ShownRecord chosen;
   if (!proposed_title(false, &proposed, [&] {
         const int position = std::min(g_puzzle_sel + offset, g_puzzle_count);
-        chosen = shown_row(position);
-        return write_not_refused(position, &chosen);
+        return write_not_refused(position < g_puzzle_count);
       }))
     return;
   wxString typed;
@@ -431,13 +424,13 @@ void insert_save(wxWindow* parent, const char* caption, int offset) {
 
   EnginePark park;
   if (!park) return;
-  const int inserted = insert_puzzle(std::min(g_puzzle_sel + offset, g_puzzle_count), title.c_str(), chosen);
+  const int inserted = insert_puzzle(std::min(g_puzzle_sel + offset, g_puzzle_count), title.c_str());
   if (inserted == 0) return;
   // Where it went: before the new-case row, at the file's end as it is now.
   const int position = inserted - 1;
   g_puzzle_sel = position;
   g_puzzle_index = position;
-  save_last(1);
+  grid_stored();
   refresh_puzzle_list(0);
   select_row(position);
   enable_resave_menu(1);
@@ -454,9 +447,9 @@ void resave_plain(wxWindow* parent) {
   write_with_leave(parent, w, [&w] {
     const std::string title = engine_text(g_puzzle_title, sizeof g_puzzle_title);
     if (w.asked)
-      save_title_parked(target_current, title, &w.chosen);
+      save_title_parked(target_current, title);
     else
-      save_puzzle(g_puzzle_index, title.c_str(), w.chosen);
+      save_puzzle(g_puzzle_index, title.c_str());
   });
 }
 
@@ -472,25 +465,23 @@ void resave_url(wxWindow* parent) {
   wxString typed;
   if (!ask_text(parent, kResaveUrl, kResaveUrl, from_latin1(proposed), &typed)) return;
   const std::string url = file_text(typed, URL_MAX);
-  write_with_leave(parent, w, [&url, &w] {
+  write_with_leave(parent, w, [&url] {
     copy_field(g_puzzle_url, sizeof g_puzzle_url, url.c_str());
     const std::string title =
         file_text(from_latin1(engine_text(g_puzzle_title, sizeof g_puzzle_title)), TITLE_MAX);
-    save_title_parked(target_current, title, &w.chosen);
+    save_title_parked(target_current, title);
   });
 }
 
 void delete_selected(wxWindow* parent) {
   int sel, current;
-  ShownRecord chosen;
   {
     EnginePark park;
     if (!park) return;
     sel = g_puzzle_sel;
     current = g_puzzle_index;
     if (sel < 0 || sel >= g_puzzle_count) return;
-    chosen = shown_row(sel);
-    if (!write_not_refused(sel, &chosen)) return;
+    if (!write_not_refused(true)) return;
   }
   const bool loaded = sel == current;
   if (message_box(parent, loaded ? kDeleteCurrent : kDeleteOther, kDeleteCaption,
@@ -499,18 +490,13 @@ void delete_selected(wxWindow* parent) {
 
   EnginePark park;
   if (!park) return;
-  // The selection and the file as they are now.
+  // The selection and the file as they are now; the rows remembered (the
+  // grid's record among them) follow the removal.
   sel = g_puzzle_sel;
-  const int old_index = g_puzzle_index;
   if (sel < 0 || sel >= g_puzzle_count) return;
-  if (delete_puzzle(sel, chosen) == 0) return;
-  if (sel < old_index) {
-    g_puzzle_index = old_index - 1;
-  } else if (sel == old_index) {
-    g_puzzle_index = -1;
-    enable_resave_menu(0);
-  }
-  if (g_puzzle_index != old_index) save_last_index();
+  const bool had_record = g_home_row >= 0;
+  if (delete_puzzle(sel) == 0) return;
+  if (had_record && g_home_row < 0) enable_resave_menu(0);
   refresh_puzzle_list(0);
   select_row(g_puzzle_sel);
 }
@@ -597,10 +583,20 @@ int refresh_puzzle_list(int mode) {
     if (mode == 13) g_puzzle_sel = n;
   }
   std::vector<std::string> rows = puzzle_list_rows(n);
-  g_list_shown.assign(g_index_shown, g_index_shown + std::clamp(n, 0, MAX_PUZZLES));
-  run_on_gui([rows = std::move(rows)] {
+  // Mode 5 reads the list again after a command by row found the file
+  // changed: the selection followed its record (or went to the new-case
+  // row), and the list shows that row, the one a command tried again acts
+  // on, not the loaded puzzle's.
+  const int selected = mode == 5 ? static_cast<int>(g_puzzle_sel) : -1;
+  run_on_gui([rows = std::move(rows), selected] {
     fill_list(rows);
-    show_puzzle_list_selection();
+    if (selected < 0) {
+      show_puzzle_list_selection();
+      return;
+    }
+    const int count = static_cast<int>(rows.size()) - 1;
+    select_row(std::min(selected, count));
+    update_puzzle_list_colour();
   });
   // While the explorer is open its current list is refilled too, with the
   // selection of the mode: the selected row for mode 5, the current puzzle
@@ -614,14 +610,8 @@ int refresh_puzzle_list(int mode) {
   return n;
 }
 
-ShownRecord shown_row(int row) {
-  if (g_explorer_mode != 0 && explorer_live()) return explorer_shown_row(row);
-  if (row < 0 || row >= static_cast<int>(g_list_shown.size())) return ShownRecord{};
-  return g_list_shown[static_cast<size_t>(row)];
-}
-
 void show_puzzle_list_selection() {
-  if (!on_gui_thread()) {
+  if (!gui_work_runs_here()) {
     run_on_gui([] { show_puzzle_list_selection(); });
     return;
   }
@@ -640,7 +630,7 @@ void show_puzzle_list_selection() {
 }
 
 void update_puzzle_list_colour() {
-  if (!on_gui_thread()) {
+  if (!gui_work_runs_here()) {
     run_on_gui([] { update_puzzle_list_colour(); });
     return;
   }
@@ -725,8 +715,10 @@ void puzzle_file_command(wxWindow* parent, int id) {
   // While the methods library's viewer is open the current file is one of
   // the library's, which the viewer only shows: such a command (its menu
   // item is off, but a key or another window may still send it) is refused
-  // before any dialog.
-  if (g_explorer_folder == 1 && writes_into_file(id)) {
+  // before any dialog. A resave writes the puzzle's own file, which may be
+  // the user's (the viewer opened over it, nothing chosen in it yet).
+  const bool resave = id == ID_RESAVE || id == ID_RESAVE_NOTES || id == ID_RESAVE_URL;
+  if (g_explorer_folder == 1 && writes_into_file(id) && !(resave && g_grid_file_library == 0)) {
     log_text(kViewerWritesNothing, 4);
     return;
   }

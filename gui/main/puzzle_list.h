@@ -63,9 +63,8 @@ inline constexpr char kResaveUrl[] = "Resave Puzzle with URL";
 inline constexpr char kDeleteCaption[] = "Delete Puzzle";
 inline constexpr char kDeleteCurrent[] = "Deleting the current puzzle from file!\nPuzzle can be resaved elsewhere.\nDelete?";
 inline constexpr char kDeleteOther[] = "Delete ?";
-// The log's lines of a refused resave: the file, the puzzle's number.
-inline constexpr char kResaveRecordChanged[] =
-    "%s changed since its list was read (puzzle %d no longer holds the current puzzle): nothing written, the list is read again\n";
+// The log's line of a resave whose file cannot be read: the file, the
+// puzzle's number.
 inline constexpr char kResaveFileUnread[] = "%s cannot be read (puzzle %d not resaved): nothing written\n";
 inline constexpr char kRecordChanged[] = "The puzzle's file has changed, please save as a new puzzle.";
 inline constexpr char kFileGone[] = "Can't resave this puzzle, please save as a new puzzle.";
@@ -99,12 +98,6 @@ inline constexpr char kCubeFileFilterOther[] = "Sudoku Cube files (*.xxx)|*.xxx"
 // g_puzzle_index, the new-case row last (Latin-1).
 std::vector<std::string> puzzle_list_rows(int count);
 
-// What the list the puzzle commands act on shows at row: the explorer's
-// current list while the explorer is open, else the main list (nothing past
-// their rows). A command that writes by row hands it to the puzzle file,
-// which writes only while the file still holds that record there. Read with
-// the engine parked.
-ShownRecord shown_row(int row);
 
 // Selects the row that stands for the current state: the loaded puzzle, else
 // the selected row, else the new-case row; then the colour.

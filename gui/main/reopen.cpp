@@ -26,14 +26,18 @@ void reopen_puzzle(int restore) {
   // The original was in the buffer, no record of a file, and comes back
   // there: the list selects the row it selected then, not the new-case row
   // of a puzzle whose record went.
-  const bool in_buffer = g_orig_puzzle_index < 0;
+  const bool in_buffer = g_orig_in_buffer != 0;
   bool original = restore != 0;
+  // The backup's load, still to come, makes the original its record's
+  // puzzle again (where it was that at the opening).
+  bool backup_of_record = false;
   if (restore && haveorgiload != 0) {
     code = reload_orig_puzzle();
     // The backup is loaded whatever index the reload found: it holds the
     // puzzle with its changes, in its file or, without an index, in the
     // buffer.
     if (code != 0) post_reload(g_puzzle_index, LOAD_BACKUP);
+    backup_of_record = code == RELOAD_INDEX && !in_buffer;
   } else if (restore) {
     // No backup of this opening was written (the user was told at the
     // opening): an older backup file is never loaded. A grid still as it
@@ -53,9 +57,10 @@ void reopen_puzzle(int restore) {
   // load left for another, moved the file's number off it. A file of the
   // methods library, whose puzzles a load only shows, is left as it is.
   const std::string file = current_pfile_path();
-  if (code == RELOAD_INDEX && g_case_num != g_puzzle_index && platform::may_write(file) && !is_library_file(file))
-    set_default_case();
-  set_main_title(g_pfile_dir, g_pfile_name, g_puzzle_index);
+  const int found = backup_of_record ? grid_home(nullptr) : static_cast<int>(g_puzzle_index);
+  if (code == RELOAD_INDEX && found >= 0 && g_case_num != found && platform::may_write(file) && !is_library_file(file))
+    set_default_case(backup_of_record);
+  grid_record_update(true);
   // A grid that left its record stays out of it: a resave asks before it
   // writes over that record.
   enable_resave_menu(code == RELOAD_INDEX || replaced_record() >= 0 ? 1 : 0);

@@ -13,6 +13,7 @@
 
 #include "engine/gui_api.h"
 #include "engine/model/protocol.h"
+#include "engine/model/pfile_known.h"
 #include "engine/model/puzzle_file.h"
 #include "engine/model/record_clipboard.h"
 #include "gui/main/app.h"
@@ -93,13 +94,12 @@ std::string normal(const std::string& path) {
   return s;
 }
 
-// True when file still holds the current puzzle: its record at the
-// puzzle's row, or where no other record of the file could be taken for it
-// (never the first of records that share its id or its title).
+// True when file still holds the current puzzle: the grid's record, whose
+// row follows the file's changes (another program's are taken now), with
+// the grid its puzzle.
 bool still_holds(const std::string& file) {
-  const int index = g_last_puzzle_index;
-  if (index >= 0 && check_puzzle_id(file.c_str(), index) == index) return true;
-  return find_shown_record(file.c_str(), current_puzzle_shown(), true) >= 0;
+  if (sync_pfile(file) == PfileNow::kUnreadable) return false;
+  return g_last_puzzle_index >= 0;
 }
 
 // True when the current puzzle has a record in its own file (the one it
@@ -707,15 +707,9 @@ void explorer_closing() {
   // a long operation) no puzzle file changes, as the current puzzle's number
   // could not follow: they go into a file of their own (renamed from the
   // file that keeps them, no room needed), and the clipboard is not cleared.
-  const PutBack back = put_back_records(take_cut_records(), static_cast<bool>(park));
-  // The last puzzle, in that file, keeps its number among the records put
-  // back before it (its reload then finds it at its index), and so does the
-  // selection (Save Puzzle to Selected writes over it).
-  if (!back.path.empty() && !back.own_file && havelastload != 0 &&
-      platform::same_entry(back.path, platform::join_path(g_last_pfile_dir, g_last_pfile_name))) {
-    g_last_puzzle_index = index_after_put_back(back, g_last_puzzle_index);
-    g_last_puzzle_sel = index_after_put_back(back, g_last_puzzle_sel);
-  }
+  // The last puzzle, in that file, keeps its record among the records put
+  // back before it, and so does the selection (its row follows the change).
+  put_back_records(take_cut_records(), static_cast<bool>(park));
   if (park) clear_record_clipboard();
   // 2.
   reopen_puzzle(g_explorer_restore == 1 ? 1 : 0);

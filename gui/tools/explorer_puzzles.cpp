@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/gui_api.h"
+#include "engine/model/pfile_known.h"
 #include "engine/model/protocol.h"
 #include "engine/model/puzzle_file.h"
 #include "engine/model/record_clipboard.h"
@@ -45,12 +46,8 @@ int chosen_row() {
   return rows[0] >= 0 ? rows[0] : -1;
 }
 
-// What the list showed at the rows of g_copied_puzzles, taken with them.
-ShownRecord g_copied_shown[EXPLORER_MAX_SELECTION];
-
 // Fills g_copied_puzzles with the selected rows (the first limit of them,
-// in the list's order, with a notice when there are more), and
-// g_copied_shown with what the list shows there; their number.
+// in the list's order, with a notice when there are more); their number.
 int take_rows(const std::vector<int>& rows, const char* over_limit) {
   int n = static_cast<int>(rows.size());
   if (n > EXPLORER_MAX_SELECTION) {
@@ -59,7 +56,6 @@ int take_rows(const std::vector<int>& rows, const char* over_limit) {
   }
   for (int i = 0; i < n; i++) {
     g_copied_puzzles[i] = static_cast<uint16_t>(rows[static_cast<size_t>(i)]);
-    g_copied_shown[i] = explorer_shown_row(rows[static_cast<size_t>(i)]);
   }
   return n;
 }
@@ -137,14 +133,17 @@ bool copy_selected_puzzles() {
   } else {
     if (rows[0] < 0) return false;
     g_copied_puzzles[0] = static_cast<uint16_t>(rows[0]);
-    g_copied_shown[0] = explorer_shown_row(rows[0]);
     n = 1;
   }
   EnginePark park;
   if (!park) return false;
-  // A failed copy leaves nothing to paste: the clipboard file may still hold
-  // the records of an earlier copy, which a paste must not bring back.
-  const int copied = copy_records(g_copied_puzzles, n, g_copied_shown);
+  // A copy refused before it begins (the file changed since its list was
+  // read: logged, the list read again) leaves the clipboard, and a Cut
+  // waiting in it, as they were, to be pasted. A copy that fails leaves
+  // nothing to paste: the clipboard file may still hold the records of an
+  // earlier copy, which a paste must not bring back.
+  if (!pfile_holds_its_list(current_pfile_path(), "nothing copied")) return false;
+  const int copied = copy_records(g_copied_puzzles, n);
   g_copied_puzzle_count = copied != 0 ? n : 0;
   return copied != 0;
 }
@@ -153,9 +152,8 @@ namespace {
 void put_back_parked(const CutRecords& cut);
 
 // True when the first n rows hold the current puzzle's own record: the
-// list's marked row, or, in the puzzle's own file, the row where its record
-// is now (another program may have moved it off the marked row), found
-// where no other record could be it.
+// list's marked row, or, in the puzzle's own file, the grid's record's row
+// (which follows the file's changes).
 bool rows_hold_current_puzzle(const std::vector<int>& rows, int n) {
   const auto among = [&rows, n](int row) {
     return row >= 0 && std::find(rows.begin(), rows.begin() + n, row) != rows.begin() + n;
@@ -163,7 +161,7 @@ bool rows_hold_current_puzzle(const std::vector<int>& rows, int n) {
   if (among(current_list_row(g_explorer_list))) return true;
   EnginePark park(EnginePark::kQuery);
   if (!park || g_puzzle_index < 0 || is_last_pfile() == 0) return false;
-  return among(find_shown_record(nullptr, current_puzzle_shown(), true));
+  return among(g_puzzle_index);
 }
 
 // The question of a removal of the selected rows (the first limit of them)
@@ -176,9 +174,7 @@ bool removal_agreed(const std::vector<int>& rows) {
   {
     EnginePark park;
     if (!park) return false;
-    std::vector<ShownRecord> shown;
-    for (int i = 0; i < n; i++) shown.push_back(explorer_shown_row(rows[static_cast<size_t>(i)]));
-    if (!pfile_write_allowed(nullptr, rows.data(), shown.data(), n)) return false;
+    if (!pfile_write_allowed(nullptr)) return false;
   }
   return confirm_delete(1);
 }
@@ -204,13 +200,14 @@ bool delete_selected_puzzles(bool cut, bool agreed) {
   const int n = take_rows(rows, kDeleteLimit);
   EnginePark park;
   if (!park) return false;
-  const int follow = cut_records(g_copied_puzzles, n, g_puzzle_index, g_copied_shown, cut);
+  // The rows remembered (the current puzzle's among them) follow the
+  // removal.
+  const int follow = cut_records(g_copied_puzzles, n, g_puzzle_index, cut);
   if (follow == -2) return false;
   // The records of a Cut are now in the clipboard alone: they wait there for
   // a paste, and go back where they were cut from when none places them.
   CutRecords earlier;
   if (cut) earlier = note_cut_records(g_copied_puzzles, n);
-  g_puzzle_index = follow;
   if (follow != -1) g_puzzle_sel = follow;
   save_last_index();
   after_change(4);
@@ -232,20 +229,21 @@ void paste_puzzles(int after) {
   }
   if (rows[0] < 0) return;
   const int position = rows[0] + after;
-  // The pasted records go before the row the list shows there.
-  const ShownRecord before = explorer_shown_row(position);
   const int marked = current_list_row(g_explorer_list);
   EnginePark park;
   if (!park) return;
-  const int pasted = paste_records(position, before);
+  // The pasted records go before the row the list shows there; the rows
+  // remembered (the current puzzle's among them) follow the insert.
+  const int pasted = paste_records(position);
   if (pasted == 0) return;
   // Where they went: before the closing row, at the file's end as it is now.
   const int at = g_case_num;
   g_puzzle_sel = at;
-  if (marked == -1) {
+  if (is_last_pfile() == 0) {
+    // Another file than the puzzle's own: its row is the file's last puzzle
+    // used, the first pasted.
     g_puzzle_index = at;
-  } else {
-    if (g_puzzle_index >= at) g_puzzle_index = g_puzzle_index + pasted;
+  } else if (marked != -1) {
     // The marked puzzle stays the file's last puzzle used (the paste named
     // the first pasted record), so that the list opened again marks it.
     set_default_case();
@@ -257,7 +255,6 @@ void paste_puzzles(int after) {
 void edit_puzzle_info() {
   const int row = chosen_row();
   if (row < 0) return;
-  const ShownRecord shown = explorer_shown_row(row);
   const std::string text = row_text(row);
   bool has_url = false;
   {
@@ -265,7 +262,7 @@ void edit_puzzle_info() {
     if (!park) return;
     if (row >= MAX_PUZZLES) return;
     // An edit that will be refused is refused before its dialog.
-    if (!pfile_write_allowed(nullptr, &row, &shown, 1)) return;
+    if (!pfile_write_allowed(nullptr)) return;
     has_url = g_index_has_url[row] != 0;
   }
   const std::string old_title = row_title_part(text, row, has_url);
@@ -285,7 +282,7 @@ void edit_puzzle_info() {
     g_explorer_list->SetString(static_cast<unsigned>(row), wxString((prefix + answer).c_str(), wxConvISO8859_1));
   std::vector<char> title(answer.begin(), answer.end());
   title.push_back(0);
-  set_puzzle_title(title.data(), current_pfile_path().c_str(), row, shown);
+  set_puzzle_title(title.data(), current_pfile_path().c_str(), row);
   // The loaded puzzle's record: the puzzle takes its new title.
   follow_edited_record(row);
   after_change(5);
@@ -294,15 +291,14 @@ void edit_puzzle_info() {
 void edit_puzzle_url() {
   const int row = chosen_row();
   if (row < 0) return;
-  const ShownRecord shown = explorer_shown_row(row);
   char stored[PUZZLE_URL_SIZE] = {};
   {
     EnginePark park;
     if (!park) return;
-    // An edit that will be refused (a file that is no puzzle file, another
-    // record at the row): no dialog, the log says why.
-    if (!pfile_write_allowed(nullptr, &row, &shown, 1)) return;
-    if (rw_puzzle_url(stored, current_pfile_path().c_str(), row, 0, shown) == 0) return;
+    // An edit that will be refused (a file that is no puzzle file, a file
+    // changed since its list was read): no dialog, the log says why.
+    if (!pfile_write_allowed(nullptr)) return;
+    if (rw_puzzle_url(stored, current_pfile_path().c_str(), row, 0) == 0) return;
   }
   stored[PUZZLE_URL_SIZE - 1] = 0;
   wxString reply;
@@ -322,7 +318,7 @@ void edit_puzzle_url() {
   std::memcpy(address, answer.data(), answer.size());
   EnginePark park;
   if (!park) return;
-  if (rw_puzzle_url(address, current_pfile_path().c_str(), row, 1, shown) != 0 && row < MAX_PUZZLES)
+  if (rw_puzzle_url(address, current_pfile_path().c_str(), row, 1) != 0 && row < MAX_PUZZLES)
     g_index_has_url[row] = is_http_url(address) != 0 ? 1 : 0;
   // The loaded puzzle's record: the puzzle takes its new web address.
   follow_edited_record(row);
@@ -361,21 +357,13 @@ namespace {
 // and the lists follow the file.
 void put_back_parked(const CutRecords& cut) {
   if (cut.count() == 0) return;
+  // The rows remembered in their file (the current puzzle's, the
+  // selections) follow the records put back before them.
   const PutBack back = put_back_records(cut);
   if (back.path.empty() || back.own_file) return;
-  // Into the current puzzle's own file while another is shown: its row
-  // moves among the records put back before it.
-  if (havelastload != 0 && is_last_pfile() == 0 && same_file(back.path, last_pfile_path())) {
-    g_last_puzzle_index = index_after_put_back(back, g_last_puzzle_index);
-    g_last_puzzle_sel = index_after_put_back(back, g_last_puzzle_sel);
-    set_main_title(g_last_pfile_dir, g_last_pfile_name, g_last_puzzle_index);
-  }
   if (same_file(back.path, current_pfile_path())) {
     // Into the current file, which the main window's list shows (and this
-    // side's, when it shows a file): the current puzzle, when it is one of
-    // its records, and the selection stay on their records.
-    if (is_last_pfile() != 0) g_puzzle_index = index_after_put_back(back, g_puzzle_index);
-    g_puzzle_sel = index_after_put_back(back, g_puzzle_sel);
+    // side's, when it shows a file).
     save_last_index();
     after_change(5);
     return;

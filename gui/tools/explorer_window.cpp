@@ -19,6 +19,7 @@
 #include <string>
 
 #include "engine/gui_api.h"
+#include "engine/model/pfile_known.h"
 #include "engine/model/protocol.h"
 #include "engine/model/puzzle_file.h"
 #include "engine/model/record_clipboard.h"
@@ -26,6 +27,7 @@
 #include "gui/main/bitmap_files.h"
 #include "gui/main/colours.h"
 #include "gui/main/engine_park.h"
+#include "gui/main/handover.h"
 #include "gui/main/message_box.h"
 #include "gui/main/sim_frame.h"
 #include "gui/tools/explorer_files.h"
@@ -67,12 +69,6 @@ int g_side_puzzle_count[2];
 int g_side_file_open[2];
 wxTreeItemId g_side_file_item[2];
 int g_side_sel_row[2];
-
-namespace {
-// What each side's list shows at its rows, taken with them from the index:
-// the records its commands by row mean.
-std::vector<ShownRecord> g_side_shown[2];
-}  // namespace
 
 int g_explorer_side = 0;
 TTree* g_explorer_tree = nullptr;
@@ -404,7 +400,6 @@ void D_POP5::CreateControls() {
     g_side_dir[s][0] = 0;
     g_side_file[s][0] = 0;
     g_side_paths[s].clear();
-    g_side_shown[s].clear();
   }
   g_explorer_notebook = nullptr;
   g_explorer_tree = nullptr;
@@ -954,7 +949,6 @@ void fill_puzzle_list(int sel, int from_file) {
   const bool full = g_interface_level != 0;
   wxArrayString rows;
   rows.Alloc(static_cast<size_t>(n) + 1);
-  g_side_shown[side].assign(g_index_shown, g_index_shown + std::min(n, MAX_PUZZLES));
   for (int i = 0; i < n; i++) {
     const RowMark mark = current == -1 ? (own_file ? ROW_NO_CURRENT : ROW_PLAIN)
                          : i == current && last_file ? ROW_CURRENT
@@ -978,7 +972,6 @@ void fill_puzzle_list(int sel, int from_file) {
     YList* o = g_side_list[other];
     if (o != nullptr && g_list_sync == 2) {
       g_side_puzzle_count[other] = g_side_puzzle_count[side];
-      g_side_shown[other] = g_side_shown[side];
       o->Set(rows);
       g_side_sel_row[other] = row;
       select_row(o, row);
@@ -992,10 +985,19 @@ void fill_puzzle_list(int sel, int from_file) {
   }
 }
 
-ShownRecord explorer_shown_row(int row) {
-  const std::vector<ShownRecord>& shown = g_side_shown[g_explorer_side == 1 ? 1 : 0];
-  if (row < 0 || row >= static_cast<int>(shown.size())) return ShownRecord{};
-  return shown[static_cast<size_t>(row)];
+void puzzle_rows_moved(const char* path, const int* map, int n, int outside) {
+  if (path == nullptr || map == nullptr || n <= 0) return;
+  RowMap rows(map, map + n);
+  std::string file(path);
+  // The explorer's state is the GUI thread's.
+  run_on_gui([file = std::move(file), rows = std::move(rows), outside] {
+    const std::string key = pfile_key(file);
+    for (int s = 0; s < 2; s++) {
+      if (g_side_file_open[s] == 0) continue;
+      if (pfile_key(platform::join_path(g_side_dir[s], g_side_file[s])) != key) continue;
+      g_side_sel_row[s] = selection_through(rows, g_side_sel_row[s], outside != 0);
+    }
+  });
 }
 
 bool explorer_list_shows_current_file() {
@@ -1115,12 +1117,11 @@ void explorer_load_puzzle(int n) {
     // it was, while a long operation runs.
     EnginePark park;
     if (!park) return;
-    g_puzzle_index = n;
+    // The load acts on the row of the list as it was read (nothing is read
+    // again before it); once done, the puzzle is the grid's and the lists
+    // mark it.
     g_puzzle_sel = n;
-    save_last(1);
     update_same_file_flag();
-    g_case_num = n;
-    refresh_puzzle_list(0);
     g_side_sel_row[side] = n;
     post_reload(n, LOAD_PFILE);
   }

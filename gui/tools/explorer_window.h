@@ -210,9 +210,6 @@ int explorer_open_file(const char* root, const char* relative, int side);
 // Notes the viewer's position in the file it shows (the engine parked).
 void note_library_position();
 void fill_puzzle_list(int sel, int from_file);
-// What the current side's list shows at row (nothing past its rows): the
-// record a command by row on it means.
-ShownRecord explorer_shown_row(int row);
 // True while the current side's list shows the current puzzle file (a side
 // with no file open, or with another file than the current one, shows
 // other rows). GUI thread, the engine parked (it reads the current file).

@@ -185,7 +185,10 @@ TEST_F(BatchLoop, AStopAskedForBetweenTwoPassesEndsTheLoopBeforeTheNextPass) {
   ASSERT_TRUE(wait_until([&] { return rebuilds() > rebuilt; }));
   EXPECT_EQ(passes(), held);
   EXPECT_EQ(g_batch_mode, 0);
-  EXPECT_EQ(g_stop, 1);
+  // The frame after the rebuild evaluates its path with g_stop 0 for a
+  // moment (where the grid the loop left is not solved): the word is waited
+  // for, not read once.
+  EXPECT_TRUE(wait_until([] { return g_stop == 1; }));
 }
 
 TEST_F(BatchLoop, WithTheSolverWindowOpenAShortSolutionWithOneLargeStepGoesToTheDumpFile) {

@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <ostream>
 #include <mutex>
@@ -25,6 +26,7 @@
 #include "engine/model/hooks.h"
 #include "engine/model/protocol.h"
 #include "engine/model/puzzle_file.h"
+#include "engine/model/record_clipboard.h"
 #include "engine/model/undo.h"
 #include "engine/view/board.h"
 #include "engine/view/cand_edit.h"
@@ -498,8 +500,17 @@ TEST_F(CandEdit, ANewGridHasNoGivensAndEscOrUndoBringsThePuzzlesBack) {
 // record is kept for a resave that asks). Esc gives the record's own puzzle
 // back; Quick Edit changes the loaded puzzle and keeps it the record's.
 TEST_F(CandEdit, ANewGridIsAnotherPuzzleThanTheLoadedRecordUntilEscBringsItBack) {
+  // A file of three records of the puzzle; the engine loads the third, the
+  // grid's record.
+  char folder[] = "/tmp/vorel-cand-edit-XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  std::snprintf(g_pfile_dir, sizeof g_pfile_dir, "%s", folder);
+  std::snprintf(g_pfile_name, sizeof g_pfile_name, "cand.sud");
+  ASSERT_EQ(new_pfile(folder, "cand.sud"), 1);
   load_puzzle_cube();
   pack_givens();
+  for (int i = 0; i < 3; i++) ASSERT_EQ(save_puzzle(-1, "p"), 1);
+  ASSERT_EQ(read_pfile_index(), 3);
   g_puzzle_index = 2;
   Panel panel;
   start();
@@ -507,22 +518,21 @@ TEST_F(CandEdit, ANewGridIsAnotherPuzzleThanTheLoadedRecordUntilEscBringsItBack)
     const char* what;
     int command;
     int key;
-    int index;     // after the mode
-    int replaced;  // g_givens_replaced after it
-  } cases[] = {{"Clear and Edit, Esc", CMD_NEW_EDIT, 27, 2, 0},
-               {"Quick Edit, Enter", CMD_QUICK_EDIT, 13, 2, 0},
-               {"Clear and Edit, Enter", CMD_NEW_EDIT, 13, -1, 1}};
+    int index;  // the grid's record as the list marks it after the mode
+  } cases[] = {{"Clear and Edit, Esc", CMD_NEW_EDIT, 27, 2},
+               {"Quick Edit, Enter", CMD_QUICK_EDIT, 13, 2},
+               {"Clear and Edit, Enter", CMD_NEW_EDIT, 13, -1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    ASSERT_TRUE(parked([] { return g_puzzle_index == 2 && g_givens_replaced == 0; }));
+    ASSERT_TRUE(parked([] { return g_puzzle_index == 2 && g_home_row == 2; }));
     ASSERT_TRUE(enter(c.command, panel));
-    EXPECT_TRUE(parked([&c] { return g_givens_replaced == (c.command == CMD_NEW_EDIT ? 1 : 0); }));
     ASSERT_TRUE(leave_and_rebuild([&c] { g_key = c.key; }));
-    EXPECT_TRUE(parked([&c] {
-      return g_puzzle_index == c.index && g_givens_replaced == c.replaced &&
-             (c.index != -1 || g_replaced_slot == 2);
-    })) << "index " << g_puzzle_index << ", replaced " << g_givens_replaced << ", slot " << g_replaced_slot;
+    // The grid entered anew is another puzzle than its record's (its givens
+    // are none); the record stays the grid's, for a resave that asks first.
+    EXPECT_TRUE(parked([&c] { return g_puzzle_index == c.index && g_home_row == 2; }))
+        << "index " << g_puzzle_index << ", record " << g_home_row;
   }
+  std::filesystem::remove_all(folder);
 }
 
 // The undo ring as the user sees it: its indexes, counts and the state of the

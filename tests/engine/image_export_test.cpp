@@ -1006,7 +1006,8 @@ TEST_F(ImageExport, TheQuestionAndTheLogNameTheFilesTheSaveWrites) {
 // A save over the user's image and thumbnail, ended (as by a crash or a
 // kill) before each of its calls that move or remove an entry in turn, and
 // also before each write of its files (the bitmaps, the PNG files, the dump
-// file's tag), in a child process: each name always holds its old file or
+// file's tag), and also before each entry it makes and each line of its
+// record, in a child process: each name always holds its old file or
 // its new image. The
 // next start says which name holds which, removes the scratch files the save
 // left, and keeps only an earlier image whose name holds its new one while
@@ -1015,122 +1016,135 @@ TEST_F(ImageExport, TheQuestionAndTheLogNameTheFilesTheSaveWrites) {
 // is then kept as a copy while the new ones go in). (With the writes
 // counted, a region of few rows keeps the steps few; a hard link or none
 // changes no write.)
-TEST_F(ImageExport, EndedAtAnyStepEachNameHoldsItsOldFileOrItsNewImage) {
-  const std::string records = home_ / "records";
-  const unsigned each[] = {platform::kMovesAndRemovals, platform::kMovesAndRemovals | platform::kWrites};
-  for (const unsigned counted : each)
-    for (const bool thumbnails : {true, false})
-      for (const bool links : {true, false}) {
-        const bool writes = (counted & platform::kWrites) != 0;
-        if (writes && !links) continue;
-        const int height = writes ? 9 : 45;
-        SCOPED_TRACE(std::string(thumbnails ? "with" : "without") + " a thumbnail" +
-                     (links ? "" : ", no hard links") + (writes ? ", writes counted" : ""));
-        g_defs.settings = thumbnails ? PREF_THUMBNAILS : 0;
-        int ends = 0, mixed = 0, empties = 0, wholes = 0;
-        for (long n = 0; n < 1000; n++) {
-          fs::remove_all(home_.path() / "images");
-          fs::create_directory(home_.path() / "images");
-          write_text(image("Keep.png"), "the user's image");
-          write_text(image("Keept.png"), "the user's thumbnail");
-          fs::permissions(image("Keep.png"), fs::perms(0640));
-          close_dump_files();
-          fs::remove(home_ / "vdump.txt");
-          const RunEnd end = run_ended_before_call(
-              n,
-              [&] {
-                platform::set_operation_records(records);
-                if (!links) platform::inject_failure(platform::FileCall::link, EPERM);
-                if (export_region(Region(60, height, pattern), "Keep") != 1) ::_exit(1);
-              },
-              counted);
-          ASSERT_NE(end, RunEnd::lost) << "step " << n;
-          SCOPED_TRACE("ended before step " + std::to_string(n));
-          // What the save left beside the two names: empty entries made to
-          // take a new image's name, and new images written whole.
-          std::vector<std::string> empty_entries, whole_images;
-          for (const auto& e : fs::directory_iterator(home_.path() / "images")) {
-            const std::string name = e.path().filename().string();
-            if (name == "Keep.png" || name == "Keept.png" || !e.is_regular_file()) continue;
-            if (fs::file_size(e.path()) == 0 && name.rfind(".vorel-new-", 0) == 0)
-              empty_entries.push_back(e.path().string());
-            else if (read_png(e.path().string()).width > 0)
-              whole_images.push_back(e.path().string());
-          }
-          std::string notice;
-          for (const std::string& line : platform::interrupted_operations(records)) notice += line;
-          // The notice says what each of them holds.
-          for (const std::string& e : empty_entries) {
-            empties++;
-            EXPECT_NE(notice.find(e + " (an empty entry made to take a name"), std::string::npos) << notice;
-          }
-          // A new image the save had noted as written whole is called so
-          // (ended before its rename), not a file it was writing.
-          for (const std::string& e : whole_images) {
-            EXPECT_EQ(notice.find(e + " (an empty entry"), std::string::npos) << notice;
-            if (notice.find(e + " (a new file it had written whole, not put in place") != std::string::npos) wholes++;
-          }
-          // Each name: its old file, or its new image with the old one's
-          // permission bits; the notice says which.
-          const auto holds_new = [&](const std::string& name, unsigned width) {
-            return read_png(image(name)).width == width &&
-                   (name != "Keep.png" || fs::status(image(name)).permissions() == fs::perms(0640));
-          };
-          const bool image_new = holds_new("Keep.png", 60u), thumb_new = thumbnails && holds_new("Keept.png", 20u);
-          EXPECT_TRUE(image_new || read_text(image("Keep.png")) == "the user's image") << notice;
-          EXPECT_TRUE(thumb_new || read_text(image("Keept.png")) == "the user's thumbnail") << notice;
-          if (!notice.empty()) {
-            EXPECT_NE(notice.find(image("Keep.png") + " (the image: " + (image_new ? "the new one" : "the earlier one") +
-                                  ")"),
-                      std::string::npos)
-                << notice;
-            if (thumbnails) {
-              EXPECT_NE(notice.find(image("Keept.png") + " (its thumbnail: " +
-                                    (thumb_new ? "the new one" : "the earlier one") + ")"),
+class ImageExportEnded : public ImageExport {
+ protected:
+  void run_ended(const std::vector<unsigned>& each) {
+    const std::string records = home_ / "records";
+    for (const unsigned counted : each)
+      for (const bool thumbnails : {true, false})
+        for (const bool links : {true, false}) {
+          const bool writes = (counted & platform::kWrites) != 0;
+          if (counted == (platform::kMovesAndRemovals | platform::kWrites) && !links) continue;
+          // (Every call: the save with the most entries, with and without links.)
+          if (counted == platform::kEveryCall && !thumbnails) continue;
+          const int height = writes ? 9 : 45;
+          SCOPED_TRACE(std::string(thumbnails ? "with" : "without") + " a thumbnail" +
+                       (links ? "" : ", no hard links") +
+                       (counted == platform::kEveryCall ? ", every call counted" : writes ? ", writes counted" : ""));
+          g_defs.settings = thumbnails ? PREF_THUMBNAILS : 0;
+          int ends = 0, mixed = 0, empties = 0, wholes = 0;
+          for (long n = 0; n < 1000; n++) {
+            fs::remove_all(home_.path() / "images");
+            fs::create_directory(home_.path() / "images");
+            write_text(image("Keep.png"), "the user's image");
+            write_text(image("Keept.png"), "the user's thumbnail");
+            fs::permissions(image("Keep.png"), fs::perms(0640));
+            close_dump_files();
+            fs::remove(home_ / "vdump.txt");
+            const RunEnd end = run_ended_before_call(
+                n,
+                [&] {
+                  platform::set_operation_records(records);
+                  if (!links) platform::inject_failure(platform::FileCall::link, EPERM);
+                  if (export_region(Region(60, height, pattern), "Keep") != 1) ::_exit(1);
+                },
+                counted);
+            ASSERT_NE(end, RunEnd::lost) << "step " << n;
+            SCOPED_TRACE("ended before step " + std::to_string(n));
+            // What the save left beside the two names: empty entries made to
+            // take a new image's name, and new images written whole.
+            std::vector<std::string> empty_entries, whole_images;
+            for (const auto& e : fs::directory_iterator(home_.path() / "images")) {
+              const std::string name = e.path().filename().string();
+              if (name == "Keep.png" || name == "Keept.png" || !e.is_regular_file()) continue;
+              if (fs::file_size(e.path()) == 0 && name.rfind(".vorel-new-", 0) == 0)
+                empty_entries.push_back(e.path().string());
+              else if (read_png(e.path().string()).width > 0)
+                whole_images.push_back(e.path().string());
+            }
+            std::string notice;
+            for (const std::string& line : platform::interrupted_operations(records)) notice += line;
+            // The notice says what each of them holds.
+            for (const std::string& e : empty_entries) {
+              empties++;
+              EXPECT_NE(notice.find(e + " (an empty entry made to take a name"), std::string::npos) << notice;
+            }
+            // A new image the save had noted as written whole is called so
+            // (ended before its rename), not a file it was writing.
+            for (const std::string& e : whole_images) {
+              EXPECT_EQ(notice.find(e + " (an empty entry"), std::string::npos) << notice;
+              if (notice.find(e + " (a new file it had written whole, not put in place") != std::string::npos) wholes++;
+            }
+            // Each name: its old file, or its new image with the old one's
+            // permission bits; the notice says which.
+            const auto holds_new = [&](const std::string& name, unsigned width) {
+              return read_png(image(name)).width == width &&
+                     (name != "Keep.png" || fs::status(image(name)).permissions() == fs::perms(0640));
+            };
+            const bool image_new = holds_new("Keep.png", 60u), thumb_new = thumbnails && holds_new("Keept.png", 20u);
+            EXPECT_TRUE(image_new || read_text(image("Keep.png")) == "the user's image") << notice;
+            EXPECT_TRUE(thumb_new || read_text(image("Keept.png")) == "the user's thumbnail") << notice;
+            if (!notice.empty()) {
+              EXPECT_NE(notice.find(image("Keep.png") + " (the image: " +
+                                    (image_new ? "the new one" : "the earlier one") + ")"),
                         std::string::npos)
                   << notice;
+              if (thumbnails) {
+                EXPECT_NE(notice.find(image("Keept.png") + " (its thumbnail: " +
+                                      (thumb_new ? "the new one" : "the earlier one") + ")"),
+                          std::string::npos)
+                    << notice;
+              }
             }
+            // What else stands in the folder is only the earlier image whose name
+            // holds the new one while the thumbnail is the earlier one, named as
+            // that at this start and the next.
+            std::vector<std::string> others;
+            for (const auto& e : fs::directory_iterator(home_.path() / "images")) {
+              const std::string name = e.path().filename().string();
+              if (name != "Keep.png" && name != "Keept.png") others.push_back(e.path().string());
+            }
+            if (thumbnails && image_new && !thumb_new) {
+              mixed++;
+              ASSERT_EQ(others.size(), 1u) << notice;
+              EXPECT_EQ(read_text(others[0]), "the user's image");
+              const std::string said = others[0] + " (the earlier " + image("Keep.png") +
+                                       ", kept until the new one was in: its only copy now)";
+              EXPECT_NE(notice.find(said), std::string::npos) << notice;
+              EXPECT_NE(notice.find("Named again at every start while " + others[0] + " stands.\n"), std::string::npos)
+                  << notice;
+              std::string again;
+              for (const std::string& line : platform::interrupted_operations(records)) again += line;
+              EXPECT_NE(again.find(said), std::string::npos) << again;
+              fs::remove(others[0]);
+              for (const std::string& line : platform::interrupted_operations(records)) again += line;
+            } else {
+              EXPECT_TRUE(others.empty()) << others.front() << " is left; the notice: " << notice;
+            }
+            EXPECT_TRUE(!fs::exists(records) || fs::is_empty(records)) << notice;
+            if (end == RunEnd::finished) {
+              EXPECT_EQ(notice, "");
+              EXPECT_EQ(images(), (std::vector<std::string>{"Keep.png", "Keept.png"}));
+              EXPECT_EQ(read_png(image("Keep.png")).width, 60u);
+              break;
+            }
+            ends++;
           }
-          // What else stands in the folder is only the earlier image whose name
-          // holds the new one while the thumbnail is the earlier one, named as
-          // that at this start and the next.
-          std::vector<std::string> others;
-          for (const auto& e : fs::directory_iterator(home_.path() / "images")) {
-            const std::string name = e.path().filename().string();
-            if (name != "Keep.png" && name != "Keept.png") others.push_back(e.path().string());
-          }
-          if (thumbnails && image_new && !thumb_new) {
-            mixed++;
-            ASSERT_EQ(others.size(), 1u) << notice;
-            EXPECT_EQ(read_text(others[0]), "the user's image");
-            const std::string said = others[0] + " (the earlier " + image("Keep.png") +
-                                     ", kept until the new one was in: its only copy now)";
-            EXPECT_NE(notice.find(said), std::string::npos) << notice;
-            EXPECT_NE(notice.find("Named again at every start while " + others[0] + " stands.\n"), std::string::npos)
-                << notice;
-            std::string again;
-            for (const std::string& line : platform::interrupted_operations(records)) again += line;
-            EXPECT_NE(again.find(said), std::string::npos) << again;
-            fs::remove(others[0]);
-            for (const std::string& line : platform::interrupted_operations(records)) again += line;
-          } else {
-            EXPECT_TRUE(others.empty()) << others.front() << " is left; the notice: " << notice;
-          }
-          EXPECT_TRUE(!fs::exists(records) || fs::is_empty(records)) << notice;
-          if (end == RunEnd::finished) {
-            EXPECT_EQ(notice, "");
-            EXPECT_EQ(images(), (std::vector<std::string>{"Keep.png", "Keept.png"}));
-            EXPECT_EQ(read_png(image("Keep.png")).width, 60u);
-            break;
-          }
-          ends++;
+          // With its writes counted, the save ends in each row of its bitmap.
+          EXPECT_GE(ends, writes ? height : thumbnails ? 4 : 2);
+          EXPECT_EQ(mixed >= 1, thumbnails);
+          EXPECT_GE(empties, 1);
+          EXPECT_GE(wholes, 1);
         }
-        // With its writes counted, the save ends in each row of its bitmap.
-        EXPECT_GE(ends, writes ? height : thumbnails ? 4 : 2);
-        EXPECT_EQ(mixed >= 1, thumbnails);
-        EXPECT_GE(empties, 1);
-        EXPECT_GE(wholes, 1);
-      }
+  }
+};
+
+TEST_F(ImageExportEnded, EndedAtAnyStepEachNameHoldsItsOldFileOrItsNewImage) {
+  run_ended({platform::kMovesAndRemovals, platform::kMovesAndRemovals | platform::kWrites});
+}
+
+TEST_F(ImageExportEnded, EndedAtAnyCallAlsoBeforeEachEntryItMakesEachNameHoldsItsOldFileOrItsNewImage) {
+  run_ended({platform::kEveryCall});
 }
 
 // ---- With the engine thread running ------------------------------------------------

@@ -634,6 +634,7 @@ TEST_F(MouseSelect, TheWheelStepsPathsPuzzlesOrCoverGroups) {
     g_modifiers = 0;
     g_reload = 0;
     g_puzzle_index = 0;
+    g_reload_index = 0;
     g_just_loaded = 0;
     g_stop = 0;
     g_redraw = 0;
@@ -642,7 +643,7 @@ TEST_F(MouseSelect, TheWheelStepsPathsPuzzlesOrCoverGroups) {
     EXPECT_EQ(g_path_step, c.path_step) << c.name;
     EXPECT_EQ(g_cover_group, c.cover_group) << c.name;
     EXPECT_EQ(g_reload, c.reload) << c.name;
-    EXPECT_EQ(g_puzzle_index, c.puzzle_index) << c.name;
+    EXPECT_EQ(c.reload ? g_reload_index.load() : g_puzzle_index.load(), c.puzzle_index) << c.name;
     // A wheel put to use stops what runs and asks for a frame; the node-path
     // scan and the swallowed step leave both alone.
     EXPECT_EQ(g_stop, c.used ? 1 : 0) << c.name;

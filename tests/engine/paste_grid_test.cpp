@@ -31,7 +31,7 @@
 #include "support/logic_oracle.h"
 #include "tests/engine/engine_fixture.h"
 #include "tests/engine/solver_support.h"
-#include "tests/support/shown_rows.h"
+#include "tests/support/list_rows.h"
 
 namespace {
 
@@ -617,11 +617,11 @@ TEST_F(PasteRoundTrip, EveryCopyOfAStateReadsBackAsThatState) {
          fresh_pfile("from.sud");
          ASSERT_EQ(save_puzzle(-1, "state"), 1);
          const uint16_t first = 0;
-         ASSERT_EQ(copy_records(&first, 1, shown_now(&first, 1).data()), 1);
+         ASSERT_EQ(copy_records(&first, 1, list_now()), 1);
        },
        [&] {
          fresh_pfile("to.sud");
-         ASSERT_EQ(paste_records(0, shown_now(0)), 1);
+         ASSERT_EQ(paste_records(0, list_now()), 1);
          ASSERT_EQ(load_puzzle(0, title, LOAD_PFILE), 1);
        }},
       {"the backup", Carries::Bytes, [] { backup_puzzle(); }, [&] { ASSERT_EQ(load_puzzle(0, title, LOAD_BACKUP), 1); }},

@@ -162,7 +162,7 @@ TEST_F(Protocol, EngineAndGuiThreadsShareWordsAndTheModel) {
       int req = g_request.exchange(0);
       if (req) requests_seen++;
       if (g_reload.load(std::memory_order_acquire)) {
-        reload_index = g_puzzle_index;
+        reload_index = g_reload_index;
         g_reload = 0;
       }
       if (g_key.exchange(0) == 'q') break;

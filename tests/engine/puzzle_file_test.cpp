@@ -39,7 +39,7 @@
 #include "tests/support/killed_run.h"
 #include "tests/support/ordinary_user.h"
 #include "tests/support/scratch_left.h"
-#include "tests/support/shown_rows.h"
+#include "tests/support/list_rows.h"
 
 namespace fs = std::filesystem;
 
@@ -187,7 +187,7 @@ class PuzzleFiles : public EngineTest {
     set_grid(kGridB);
     ASSERT_EQ(save_puzzle(-1, "clip"), 1);
     const uint16_t first = 0;
-    ASSERT_EQ(copy_records(&first, 1, shown_now(&first, 1).data()), 1);
+    ASSERT_EQ(copy_records(&first, 1, list_now()), 1);
     *clipboard = read_file(dir_ / CLIPBOARD_FILE_NAME);
     std::snprintf(g_pfile_name, sizeof g_pfile_name, "test.sud");
   }
@@ -322,7 +322,7 @@ TEST_F(PuzzleFiles, NewFileAndOneSaveHaveTheExactLayout) {
   // A low word without its top bit gives a high word of zero.
   g_next_tsc = 0xFF12345678ull;
   g_puzzle_url[0] = 0;
-  ASSERT_EQ(save_puzzle(0, "Again", shown_now(0)), 1);
+  ASSERT_EQ(save_puzzle(0, "Again", list_now()), 1);
   b = read_file(pfile());
   EXPECT_EQ(le(b, r + 4, 4), 1u);  // no web address now
   EXPECT_EQ(le(b, r + 16, 4), 0x12345678u);
@@ -343,11 +343,11 @@ TEST_F(PuzzleFiles, TitlesAreCutToNinetyOneCharacters) {
 
   char buffer[128];
   std::snprintf(buffer, sizeof buffer, "%s", std::string(95, 'y').c_str());
-  set_puzzle_title(buffer, pfile().c_str(), 0, shown_now(0, pfile().c_str()));
+  set_puzzle_title(buffer, pfile().c_str(), 0, list_now(pfile().c_str()));
   EXPECT_EQ(std::string(buffer), std::string(91, 'y'));  // cut in the caller's buffer
   EXPECT_EQ(titles(), (std::vector<std::string>{std::string(91, 'y'), t91}));
 
-  ASSERT_GT(insert_puzzle(0, t95.c_str(), shown_now(0)), 0);
+  ASSERT_GT(insert_puzzle(0, t95.c_str(), list_now()), 0);
   EXPECT_EQ(titles()[0], t91);
 }
 
@@ -401,7 +401,7 @@ TEST_F(PuzzleFiles, SaveAndLoadRoundTripEverySetting) {
   char title[PFILE_TITLE_SIZE] = "";
   g_just_loaded = 0;
   gui_record().clear();
-  ASSERT_EQ(load_puzzle(1, title, LOAD_PFILE), 1);
+  ASSERT_EQ(load_puzzle(1, title, LOAD_PFILE, list_now()), 1);
   EXPECT_STREQ(title, "round trip");
   EXPECT_TRUE(std::equal(cube.begin(), cube.end(), g_cube));
   EXPECT_EQ(g_puzzle_id[0], id[0]);
@@ -419,7 +419,7 @@ TEST_F(PuzzleFiles, SaveAndLoadRoundTripEverySetting) {
   EXPECT_TRUE(gui_record().logs.empty()) << gui_record().all_logs();
 
   // A save of what was loaded writes the same record again, new id apart.
-  ASSERT_EQ(save_puzzle(1, "round trip", shown_now(1)), 1);
+  ASSERT_EQ(save_puzzle(1, "round trip", list_now()), 1);
   const Bytes second = read_file(pfile());
   ASSERT_EQ(second.size(), first.size());
   for (size_t i = 0; i < first.size(); i++) {
@@ -430,7 +430,7 @@ TEST_F(PuzzleFiles, SaveAndLoadRoundTripEverySetting) {
   // Cube only: the settings stay as they are.
   fill_settings(2);
   set_grid(kGridA);
-  ASSERT_EQ(load_puzzle(1, title, LOAD_CUBE_ONLY), 1);
+  ASSERT_EQ(load_puzzle(1, title, LOAD_CUBE_ONLY, list_now()), 1);
   EXPECT_TRUE(std::equal(cube.begin(), cube.end(), g_cube));
   EXPECT_EQ(g_cur_path, 10);
   EXPECT_STREQ(g_puzzle_url, "http://site.org/p2");
@@ -453,16 +453,16 @@ TEST_F(PuzzleFiles, StoredViewWordSelectsPartialLoads) {
     fill_settings(2);
     g_logic_mode = (g_logic_mode & ~static_cast<uint32_t>(MODE_EDIT_MASK)) | MODE_CANDIDATES;
     char title[PFILE_TITLE_SIZE];
-    ASSERT_EQ(load_puzzle(0, title, LOAD_PFILE), 1);
+    ASSERT_EQ(load_puzzle(0, title, LOAD_PFILE, list_now()), 1);
     EXPECT_EQ(g_stored_logic_kind, c.kind);
     // The logic is always taken...
     EXPECT_EQ(g_work_truths.bytes[0], 7);
     EXPECT_EQ(g_work_links.bytes[0], 11);
     EXPECT_EQ(g_cell_colours[80], 80);
-    // ...the rest of the block only by a full load.
+    // ...and the givens; the rest of the block only by a full load.
     const bool full = c.kind == 0;
     EXPECT_EQ(g_cur_path, full ? 5 : 10);
-    EXPECT_EQ(g_givens[0], full ? 1000 : 2000);
+    EXPECT_EQ(g_givens[0], 1000);  // the record's puzzle's, whatever the load takes
     EXPECT_EQ(g_swap_truths.bytes[0], full ? 13 : 26);
     EXPECT_EQ(g_view_flags, full ? c.view_word : 0x52);
     EXPECT_EQ(g_logic_mode & MODE_EDIT_MASK, MODE_TRUTHS);  // stored, or set by a partial load
@@ -495,7 +495,7 @@ TEST_F(PuzzleFiles, OldRecordsAndOutOfRangeSettingsAreCleanedAtLoad) {
     gui_record().clear();
 
     char title[PFILE_TITLE_SIZE];
-    ASSERT_EQ(load_puzzle(0, title, LOAD_PFILE), 1);
+    ASSERT_EQ(load_puzzle(0, title, LOAD_PFILE, list_now()), 1);
     const GuiRecorder& rec = gui_record();
     EXPECT_EQ(rec.count_logged("fix file\n"), c.old ? 1 : 0);
     EXPECT_EQ(rec.count_logged("Puzzle Version " + std::to_string(c.version) + "\n"), c.version_log ? 1 : 0);
@@ -535,7 +535,7 @@ TEST_F(PuzzleFiles, ARecordWithoutIdGetsOneAndKeepsItsOtherFlags) {
 
   g_next_tsc = 0x7000000055ull;
   char title[PFILE_TITLE_SIZE];
-  ASSERT_EQ(load_puzzle(1, title, LOAD_PFILE), 1);
+  ASSERT_EQ(load_puzzle(1, title, LOAD_PFILE, list_now()), 1);
   EXPECT_EQ(g_puzzle_id[0], 0x55u);
   EXPECT_EQ(g_puzzle_id[1], 0u);
   EXPECT_EQ(g_puzzle_has_url, 1);
@@ -547,16 +547,11 @@ TEST_F(PuzzleFiles, ARecordWithoutIdGetsOneAndKeepsItsOtherFlags) {
   EXPECT_EQ(g_index_has_url[1], 1);
 
   // The id is found again, in the current file and by path.
-  EXPECT_EQ(check_puzzle_id(nullptr, 1), 1);
-  EXPECT_EQ(check_puzzle_id(pfile().c_str(), 1), 1);
-  EXPECT_EQ(check_puzzle_id(nullptr, 0), -1);  // another id
-  EXPECT_EQ(check_puzzle_id(nullptr, 2), -1);  // out of range
-  EXPECT_EQ(check_puzzle_id(nullptr, -1), -1);
   EXPECT_EQ(find_puzzle_id(nullptr, 0x55, 0), 1);
+  EXPECT_EQ(find_puzzle_id(pfile().c_str(), 0x55, 0), 1);
   EXPECT_EQ(find_puzzle_id(nullptr, 0x55, 1), -1);
   const std::string missing = (dir_ / "missing.sud").string();
   EXPECT_EQ(find_puzzle_id(missing.c_str(), 0x55, 0), -2);
-  EXPECT_EQ(check_puzzle_id(missing.c_str(), 0), -2);
 }
 
 TEST_F(PuzzleFiles, LoadRefusals) {
@@ -565,20 +560,20 @@ TEST_F(PuzzleFiles, LoadRefusals) {
   const Bytes cube(g_cube, g_cube + NCANDS);
 
   // No file.
-  EXPECT_EQ(load_puzzle(0, title, LOAD_PFILE), 0);
+  EXPECT_EQ(load_puzzle(0, title, LOAD_PFILE, list_now()), 0);
   ASSERT_EQ(gui_record().logs.size(), 1u);
   EXPECT_EQ(gui_record().logs[0].text, "Can't load puzzle-1\n");
   EXPECT_EQ(gui_record().logs[0].kind, 5);
 
   // A negative index.
-  EXPECT_EQ(load_puzzle(-1, title, LOAD_PFILE), 0);
+  EXPECT_EQ(load_puzzle(-1, title, LOAD_PFILE, list_now()), 0);
   EXPECT_STREQ(title, "test case<0.");
 
   // An empty file: no message.
   make_file({});
   gui_record().clear();
   g_record_version = 9;
-  EXPECT_EQ(load_puzzle(0, title, LOAD_PFILE), 0);
+  EXPECT_EQ(load_puzzle(0, title, LOAD_PFILE, list_now()), 0);
   EXPECT_EQ(g_record_version, 0);
   EXPECT_TRUE(gui_record().logs.empty());
 
@@ -587,12 +582,12 @@ TEST_F(PuzzleFiles, LoadRefusals) {
   make_file({"a", "b"});
   set_grid(kGridB);
   gui_record().clear();
-  EXPECT_EQ(load_puzzle(2, title, LOAD_PFILE), 0);
+  EXPECT_EQ(load_puzzle(2, title, LOAD_PFILE, list_now()), 0);
   EXPECT_EQ(gui_record().count_logged("Too many puzzles\n"), 1);
   Bytes b = read_file(pfile());
   put_le(b, rec_at(1), 12345, 4);
   write_file(pfile(), b);
-  EXPECT_EQ(load_puzzle(1, title, LOAD_PFILE), 0);
+  EXPECT_EQ(load_puzzle(1, title, LOAD_PFILE, list_now()), 0);
   EXPECT_EQ(gui_record().count_logged("Invalid file entry\n"), 1);
   EXPECT_EQ(g_puzzle_count, 2);
   EXPECT_TRUE(std::equal(cube.begin(), cube.end(), g_cube));
@@ -688,12 +683,12 @@ TEST_F(PuzzleFiles, ASavedFileOfTwoThousandPuzzlesCanBeListed) {
   // Full: saving more and inserting are refused; saving over a record is not.
   const Bytes before = read_file(pfile());
   EXPECT_EQ(save_puzzle(-1, "more"), 0);
-  EXPECT_EQ(save_puzzle(2000, "more", shown_now(2000)), 0);
-  EXPECT_EQ(insert_puzzle(0, "more", shown_now(0)), 0);
+  EXPECT_EQ(save_puzzle(2000, "more", list_now()), 0);
+  EXPECT_EQ(insert_puzzle(0, "more", list_now()), 0);
   EXPECT_EQ(gui_record().count_logged("File limit: 2000 puzzles\n"), 3);
   for (const auto& l : gui_record().logs) EXPECT_EQ(l.kind, 4) << l.text;
   EXPECT_EQ(read_file(pfile()), before);
-  EXPECT_EQ(save_puzzle(1999, "over", shown_now(1999)), 1);
+  EXPECT_EQ(save_puzzle(1999, "over", list_now()), 1);
   EXPECT_EQ(read_pfile_index(), 2000);
 
   // A count beyond that is not listed.
@@ -706,9 +701,9 @@ TEST_F(PuzzleFiles, ASavedFileOfTwoThousandPuzzlesCanBeListed) {
 
   // Insertion stops one record earlier.
   set_header(1999, 0);
-  EXPECT_EQ(insert_puzzle(0, "x", shown_now(0)), 0);
+  EXPECT_EQ(insert_puzzle(0, "x", list_now()), 0);
   set_header(1998, 0);
-  EXPECT_EQ(insert_puzzle(0, "x", shown_now(0)), 1);
+  EXPECT_EQ(insert_puzzle(0, "x", list_now()), 1);
   EXPECT_EQ(g_puzzle_count, 1999);
 }
 
@@ -722,7 +717,7 @@ TEST_F(PuzzleFiles, InsertKeepsTheOrderAndEveryOtherRecord) {
   };
 
   set_grid(kGridB);
-  EXPECT_EQ(insert_puzzle(1, "x", shown_now(1)), 2);
+  EXPECT_EQ(insert_puzzle(1, "x", list_now()), 2);
   EXPECT_EQ(titles(), (std::vector<std::string>{"a", "x", "b", "c"}));
   EXPECT_EQ(g_case_num, 1);
   Bytes after = read_file(pfile());
@@ -732,18 +727,18 @@ TEST_F(PuzzleFiles, InsertKeepsTheOrderAndEveryOtherRecord) {
   EXPECT_EQ(record(after, 3), record(before, 2));
   EXPECT_EQ(le(after, rec_at(1) + 4, 4), 1u);  // the id; no web address, no flag for one
   EXPECT_EQ(after[rec_at(1) + 128 + cand_index(0, 0, 6)], CUBE_VALUE);
-  EXPECT_EQ(check_puzzle_id(nullptr, 1), 1);
+  EXPECT_EQ(find_puzzle_id(nullptr, g_puzzle_id[0], g_puzzle_id[1]), 1);
   EXPECT_FALSE(scratch_left(dir_));
 
   // At the count, or beyond it: appended as the last record.
-  EXPECT_EQ(insert_puzzle(4, "y", shown_now(4)), 5);
-  EXPECT_EQ(insert_puzzle(99, "z", shown_now(99)), 6);
+  EXPECT_EQ(insert_puzzle(4, "y", list_now()), 5);
+  EXPECT_EQ(insert_puzzle(99, "z", list_now()), 6);
   EXPECT_EQ(titles(), (std::vector<std::string>{"a", "x", "b", "c", "y", "z"}));
   EXPECT_EQ(g_case_num, 5);
   char title[PFILE_TITLE_SIZE];
-  EXPECT_EQ(load_puzzle(5, title, LOAD_PFILE), 1);
+  EXPECT_EQ(load_puzzle(5, title, LOAD_PFILE, list_now()), 1);
   EXPECT_STREQ(title, "z");
-  EXPECT_EQ(insert_puzzle(0, "w", shown_now(0)), 1);
+  EXPECT_EQ(insert_puzzle(0, "w", list_now()), 1);
   EXPECT_EQ(titles().front(), "w");
 
   EXPECT_EQ(insert_puzzle(-1, "v"), 0);
@@ -764,7 +759,7 @@ TEST_F(PuzzleFiles, DeleteMovesTheCaseNumberWithItsRecord) {
     std::vector<std::string> expected = {"a", "b", "c", "d", "e"};
     const std::string named = expected[c.case_before];
     expected.erase(expected.begin() + c.deleted);
-    EXPECT_EQ(delete_puzzle(c.deleted, shown_now(c.deleted)), 1);
+    EXPECT_EQ(delete_puzzle(c.deleted, list_now()), 1);
     EXPECT_EQ(g_puzzle_count, 4);
     EXPECT_EQ(g_case_num, c.case_after);
     EXPECT_EQ(titles(), expected);
@@ -774,12 +769,12 @@ TEST_F(PuzzleFiles, DeleteMovesTheCaseNumberWithItsRecord) {
     }
   }
   const Bytes before = read_file(pfile());
-  EXPECT_EQ(delete_puzzle(4, shown_now(4)), 0);
-  EXPECT_EQ(delete_puzzle(-1, shown_now(-1)), 0);
+  EXPECT_EQ(delete_puzzle(4, list_now()), 0);
+  EXPECT_EQ(delete_puzzle(-1, list_now()), 0);
   EXPECT_EQ(read_file(pfile()), before);
   EXPECT_FALSE(scratch_left(dir_));
 
-  while (read_pfile_index() > 0) ASSERT_EQ(delete_puzzle(0, shown_now(0)), 1);
+  while (read_pfile_index() > 0) ASSERT_EQ(delete_puzzle(0, list_now()), 1);
   EXPECT_EQ(read_file(pfile()).size(), 128u);
 }
 
@@ -809,20 +804,20 @@ TEST_F(PuzzleFiles, DamagedFilesAreReadWithinTheirBounds) {
   const Bytes cube(g_cube, g_cube + NCANDS);
   for (int index : {1, 2}) {
     gui_record().clear();
-    EXPECT_EQ(load_puzzle(index, title, LOAD_PFILE), 0) << index;
+    EXPECT_EQ(load_puzzle(index, title, LOAD_PFILE, list_now()), 0) << index;
     EXPECT_EQ(gui_record().count_logged(index == 1 ? "Invalid file entry\n" : "Too many puzzles\n"), 1) << index;
     EXPECT_TRUE(std::equal(cube.begin(), cube.end(), g_cube)) << index;
   }
   EXPECT_EQ(read_file(pfile()).size(), b.size());  // nothing written
 
-  ASSERT_EQ(load_puzzle(0, title, LOAD_PFILE), 1);
+  ASSERT_EQ(load_puzzle(0, title, LOAD_PFILE, list_now()), 1);
   EXPECT_EQ(std::string(title), std::string(91, 'T'));
   EXPECT_EQ(std::string(g_puzzle_url), std::string(99, 'h'));
   EXPECT_EQ(g_cur_path, 0);
   EXPECT_EQ(g_diag_truth_count, 0);
   EXPECT_EQ(g_diag_link_count, 0);
   char url[PUZZLE_URL_SIZE];
-  rw_puzzle_url(url, pfile().c_str(), 0, 0, shown_now(0, pfile().c_str()));
+  rw_puzzle_url(url, pfile().c_str(), 0, 0, list_now(pfile().c_str()));
   EXPECT_EQ(std::string(url), std::string(99, 'h'));
 
   // A header cut short reads as an empty file of a wrong version; a negative
@@ -833,7 +828,7 @@ TEST_F(PuzzleFiles, DamagedFilesAreReadWithinTheirBounds) {
   EXPECT_EQ(gui_record().count_logged("Old or wrong file version.\n"), 1);
   set_header(-5, 0);
   EXPECT_EQ(read_pfile_index(), 0);
-  EXPECT_EQ(delete_puzzle(0, shown_now(0)), 0);
+  EXPECT_EQ(delete_puzzle(0, list_now()), 0);
   EXPECT_EQ(find_puzzle_id(nullptr, 0, 0), -1);
 }
 
@@ -848,11 +843,11 @@ TEST_F(PuzzleFiles, AFullDiskLeavesTheFileAsItWas) {
     int (*run)();
     std::vector<long long> budgets;
   } ops[] = {
-      {"insert", [] { return insert_puzzle(1, "x", shown_now(1)); }, {0, 100, 128, 2000, 8017}},
-      {"insert at end", [] { return insert_puzzle(3, "x", shown_now(3)); }, {0, 128, 6127, 8017}},
-      {"delete", [] { return delete_puzzle(1, shown_now(1)); }, {0, 100, 128, 2000, 4127}},
+      {"insert", [] { return insert_puzzle(1, "x", list_now()); }, {0, 100, 128, 2000, 8017}},
+      {"insert at end", [] { return insert_puzzle(3, "x", list_now()); }, {0, 128, 6127, 8017}},
+      {"delete", [] { return delete_puzzle(1, list_now()); }, {0, 100, 128, 2000, 4127}},
       {"append", [] { return save_puzzle(-1, "x"); }, {0, 100, 1889}},
-      {"save over a record", [] { return save_puzzle(1, "x", shown_now(1)); }, {0, 40, 1000, 1889}},
+      {"save over a record", [] { return save_puzzle(1, "x", list_now()); }, {0, 40, 1000, 1889}},
   };
   for (const Op& op : ops) {
     for (long long budget : op.budgets) {
@@ -868,8 +863,8 @@ TEST_F(PuzzleFiles, AFullDiskLeavesTheFileAsItWas) {
     }
   }
   // With room on the disk the same operations go through.
-  EXPECT_EQ(insert_puzzle(1, "x", shown_now(1)), 2);
-  EXPECT_EQ(delete_puzzle(1, shown_now(1)), 1);
+  EXPECT_EQ(insert_puzzle(1, "x", list_now()), 2);
+  EXPECT_EQ(delete_puzzle(1, list_now()), 1);
   EXPECT_EQ(titles(), (std::vector<std::string>{"a", "b", "c"}));
 }
 
@@ -888,8 +883,8 @@ TEST_F(PuzzleFiles, AFileRewrittenByAnotherProgramMeanwhileIsNotReplaced) {
     const char* name;
     int (*run)();
   } ops[] = {
-      {"insert", [] { return insert_puzzle(1, "x", shown_now(1)); }},
-      {"delete", [] { return delete_puzzle(1, shown_now(1)); }},
+      {"insert", [] { return insert_puzzle(1, "x", list_now()); }},
+      {"delete", [] { return delete_puzzle(1, list_now()); }},
   };
   for (const Op& op : ops) {
     SCOPED_TRACE(op.name);
@@ -915,7 +910,7 @@ TEST_F(PuzzleFiles, AFileRewrittenByAnotherProgramMeanwhileIsNotReplaced) {
 TEST_F(PuzzleFiles, AWriteIntoAFileThatIsGoneNamesItAndWhy) {
   make_file({"a", "b"});
   const std::string path = pfile().string();
-  const std::vector<ShownRecord> shown = {shown_now(0), shown_now(1)};
+  const std::vector<ListRead> shown = {list_now(), list_now()};
   fs::remove(pfile());
   set_grid(kGridB);
   struct Op {
@@ -960,25 +955,24 @@ TEST_F(PuzzleFiles, ACountBeyondTheRecordsIsCutToThem) {
     EXPECT_EQ(std::string(g_index_titles[1]), "b");
     EXPECT_TRUE(gui_record().logged("Damaged puzzle file")) << gui_record().all_logs();
     EXPECT_FALSE(gui_record().logged("Too many puzzles in file"));
-    EXPECT_EQ(load_puzzle(2, title, LOAD_PFILE), 0);
+    EXPECT_EQ(load_puzzle(2, title, LOAD_PFILE, list_now()), 0);
     EXPECT_TRUE(gui_record().logged("Too many puzzles\n"));
     char text[PUZZLE_URL_SIZE] = "http://x.org";
-    set_puzzle_title(text, path.c_str(), 50, shown_now(50, path.c_str()));
-    rw_puzzle_url(text, path.c_str(), 50, 1, shown_now(50, path.c_str()));
+    set_puzzle_title(text, path.c_str(), 50, list_now(path.c_str()));
+    rw_puzzle_url(text, path.c_str(), 50, 1, list_now(path.c_str()));
     EXPECT_EQ(gui_record().count_logged("Beyond end of pfile\n"), 2);
-    EXPECT_EQ(check_puzzle_id(nullptr, 2), -1);
     EXPECT_EQ(read_file(pfile()), before);
   }
 
   // The rewrites copy only the records there are. (A count of a thousand
   // keeps what a rewrite of the whole count would write small.)
   set_header(1000, 0);
-  ASSERT_EQ(delete_puzzle(0, shown_now(0)), 1);
+  ASSERT_EQ(delete_puzzle(0, list_now()), 1);
   EXPECT_EQ(read_file(pfile()).size(), rec_at(1));
   EXPECT_EQ(titles(), std::vector<std::string>{"b"});
   set_header(1000, 0);
   set_grid(kGridB);
-  ASSERT_EQ(insert_puzzle(0, "x", shown_now(0)), 1);
+  ASSERT_EQ(insert_puzzle(0, "x", list_now()), 1);
   EXPECT_EQ(read_file(pfile()).size(), rec_at(2));
   EXPECT_EQ(titles(), (std::vector<std::string>{"x", "b"}));
   // An append follows the last record, leaving no gap.
@@ -1016,7 +1010,7 @@ TEST_F(PuzzleFiles, EveryFailedSaveLeavesTheFileAsItWas) {
       ASSERT_EQ(read_pfile_index(), 3);
       gui_record().clear();
       platform::set_write_budget(budget);
-      EXPECT_EQ(save_puzzle(c.index, "replacement", shown_now(c.index)), 0);
+      EXPECT_EQ(save_puzzle(c.index, "replacement", list_now()), 0);
       platform::set_write_budget(-1);
       ASSERT_EQ(read_file(pfile()), before);
       EXPECT_EQ(gui_record().count_logged(write_failed(pfile())), 1) << gui_record().all_logs();
@@ -1030,7 +1024,7 @@ TEST_F(PuzzleFiles, EveryFailedSaveLeavesTheFileAsItWas) {
     const fs::path other = dir_ / "other name";
     fs::create_hard_link(pfile(), other);
     platform::set_write_budget(needed);
-    ASSERT_EQ(save_puzzle(c.index, "replacement", shown_now(c.index)), 1);
+    ASSERT_EQ(save_puzzle(c.index, "replacement", list_now()), 1);
     platform::set_write_budget(-1);
     EXPECT_TRUE(fs::equivalent(pfile(), other));
     fs::remove(other);
@@ -1069,19 +1063,19 @@ TEST_F(PuzzleFiles, AFailedEditInPlaceLeavesTheRecordAsItWas) {
       {"title",
        [&path] {
          char title[] = "replacement title";
-         set_puzzle_title(title, path.c_str(), 1, shown_now(1, path.c_str()));
+         set_puzzle_title(title, path.c_str(), 1, list_now(path.c_str()));
        },
        {0, 4, 40, 127}},
       {"web address",
        [&path] {
          char url[PUZZLE_URL_SIZE] = "http://forum.example.org/t=9";
-         rw_puzzle_url(url, path.c_str(), 1, 1, shown_now(1, path.c_str()));
+         rw_puzzle_url(url, path.c_str(), 1, 1, list_now(path.c_str()));
        },
        {0, 2, 4, 20, 103}},
       {"new id",
        [] {
          char title[PFILE_TITLE_SIZE];
-         ASSERT_EQ(load_puzzle(1, title, LOAD_PFILE), 1);
+         ASSERT_EQ(load_puzzle(1, title, LOAD_PFILE, list_now()), 1);
        },
        {0, 2, 4, 8, 11}},
       {"last puzzle used",
@@ -1148,27 +1142,27 @@ TEST_F(PuzzleFiles, EndedAtAnyWriteAnEditInPlaceLeavesItsRecordAsItWasOrWhole) {
       {"a load gives a record its id", 1, false,
        [] {
          char title[PFILE_TITLE_SIZE];
-         if (load_puzzle(1, title, LOAD_PFILE) != 1) ::_exit(1);
+         if (load_puzzle(1, title, LOAD_PFILE, list_now()) != 1) ::_exit(1);
        }},
       {"a web address given", 1, false,
        [&path] {
          char url[PUZZLE_URL_SIZE] = "http://forum.example.org/t=9";
-         if (rw_puzzle_url(url, path.c_str(), 1, 1, shown_now(1, path.c_str())) != 1) ::_exit(1);
+         if (rw_puzzle_url(url, path.c_str(), 1, 1, list_now(path.c_str())) != 1) ::_exit(1);
        }},
       {"a web address taken away", 0, false,
        [&path] {
          char url[PUZZLE_URL_SIZE] = "no address";
-         if (rw_puzzle_url(url, path.c_str(), 0, 1, shown_now(0, path.c_str())) != 1) ::_exit(1);
+         if (rw_puzzle_url(url, path.c_str(), 0, 1, list_now(path.c_str())) != 1) ::_exit(1);
        }},
       {"a title", 1, false,
        [&path] {
          char title[] = "a new title";
-         set_puzzle_title(title, path.c_str(), 1, shown_now(1, path.c_str()));
+         set_puzzle_title(title, path.c_str(), 1, list_now(path.c_str()));
        }},
       {"a save over a record", 1, true,
        [] {
          set_grid(kGridB);
-         if (save_puzzle(1, "saved", shown_now(1)) != 1) ::_exit(1);
+         if (save_puzzle(1, "saved", list_now()) != 1) ::_exit(1);
        }},
   };
   for (const Case& c : cases) {
@@ -1248,7 +1242,7 @@ TEST_F(PuzzleFiles, EntryWriteBacksChangeOnlyTheirFields) {
 
   g_next_tsc = 0x7000000066ull;
   char title[PFILE_TITLE_SIZE];
-  ASSERT_EQ(load_puzzle(1, title, LOAD_PFILE), 1);
+  ASSERT_EQ(load_puzzle(1, title, LOAD_PFILE, list_now()), 1);
   Bytes now = entry_now();
   EXPECT_EQ(le(now, 4, 4), 1u);
   EXPECT_EQ(le(now, 16, 4), 0x66u);
@@ -1256,7 +1250,7 @@ TEST_F(PuzzleFiles, EntryWriteBacksChangeOnlyTheirFields) {
   EXPECT_EQ(now[127], 'T');
 
   char url[PUZZLE_URL_SIZE] = "http://forum.example.org/t=9";
-  rw_puzzle_url(url, pfile().c_str(), 1, 1, shown_now(1, pfile().c_str()));
+  rw_puzzle_url(url, pfile().c_str(), 1, 1, list_now(pfile().c_str()));
   now = entry_now();
   EXPECT_EQ(le(now, 4, 4), 3u);
   EXPECT_TRUE(same_but_flags_and_id(now));
@@ -1285,9 +1279,9 @@ TEST_F(PuzzleFiles, NewFilesTakeTheUmaskAndRewrittenFilesKeepTheirMode) {
   for (mode_t mode : {0600, 0640, 0666}) {
     SCOPED_TRACE(testing::Message() << std::oct << mode);
     ASSERT_EQ(::chmod(pfile().c_str(), mode), 0);
-    EXPECT_EQ(insert_puzzle(0, "b", shown_now(0)), 1);
+    EXPECT_EQ(insert_puzzle(0, "b", list_now()), 1);
     EXPECT_EQ(mode_of(pfile()), mode);
-    EXPECT_EQ(delete_puzzle(0, shown_now(0)), 1);
+    EXPECT_EQ(delete_puzzle(0, list_now()), 1);
     EXPECT_EQ(mode_of(pfile()), mode);
     ASSERT_EQ(::chmod((dir_ / "voreln.sud").c_str(), mode), 0);
     ASSERT_EQ(make_default_pfile(dir_.c_str()), 1);
@@ -1312,26 +1306,25 @@ int read_only_file_checks(const fs::path& dir, const fs::path& file) {
   if (read_pfile_index() != 2) return 1;
   // Both records load, also the one without an id, whose new id stays
   // unwritten.
-  if (load_puzzle(0, title, LOAD_PFILE) != 1 || std::string(title) != "a") return 2;
-  if (load_puzzle(1, title, LOAD_PFILE) != 1 || std::string(title) != "b") return 3;
+  if (load_puzzle(0, title, LOAD_PFILE, list_now()) != 1 || std::string(title) != "a") return 2;
+  if (load_puzzle(1, title, LOAD_PFILE, list_now()) != 1 || std::string(title) != "b") return 3;
   if (!unchanged() || gui_record().logged("Can't write")) return 4;
   gui_record().clear();
   set_grid(kGridB);
   if (save_puzzle(-1, "x") != 0 || !refused()) return 5;
-  if (save_puzzle(0, "x", shown_now(0)) != 0 || !refused()) return 6;
-  if (insert_puzzle(0, "x", shown_now(0)) != 0 || !refused()) return 7;
-  if (delete_puzzle(0, shown_now(0)) != 0 || !refused()) return 8;
+  if (save_puzzle(0, "x", list_now()) != 0 || !refused()) return 6;
+  if (insert_puzzle(0, "x", list_now()) != 0 || !refused()) return 7;
+  if (delete_puzzle(0, list_now()) != 0 || !refused()) return 8;
   char text[PUZZLE_URL_SIZE] = "http://new.example.org";
-  set_puzzle_title(text, path.c_str(), 0, shown_now(0, path.c_str()));
+  set_puzzle_title(text, path.c_str(), 0, list_now(path.c_str()));
   if (!refused()) return 9;
-  rw_puzzle_url(text, path.c_str(), 0, 1, shown_now(0, path.c_str()));
+  rw_puzzle_url(text, path.c_str(), 0, 1, list_now(path.c_str()));
   if (!refused()) return 10;
   // The check before a command's dialog refuses as the write does.
-  const int row = 0;
-  const ShownRecord at = shown_now(0);
-  if (pfile_write_allowed(nullptr, &row, &at, 1) || !refused()) return 13;
+  list_now();
+  if (pfile_write_allowed(nullptr) || !refused()) return 13;
   char url[PUZZLE_URL_SIZE] = "";
-  rw_puzzle_url(url, path.c_str(), 0, 0, shown_now(0, path.c_str()));
+  rw_puzzle_url(url, path.c_str(), 0, 0, list_now(path.c_str()));
   if (std::string(url) != "http://site.org/a" || !gui_record().logs.empty()) return 11;
   if (mode_of(file) != 0444) return 12;
   return 0;
@@ -1394,7 +1387,7 @@ TEST_F(PuzzleFiles, ALoadFromTheLibraryWritesNothingBack) {
 
     g_explorer_folder = 0;
     char title[PFILE_TITLE_SIZE];
-    ASSERT_EQ(load_puzzle(1, title, LOAD_PFILE), 1);
+    ASSERT_EQ(load_puzzle(1, title, LOAD_PFILE, list_now()), 1);
     EXPECT_STREQ(title, "b");
     const Bytes after = read_file(c.folder / "test.sud");
     if (c.library) {
@@ -1403,21 +1396,20 @@ TEST_F(PuzzleFiles, ALoadFromTheLibraryWritesNothingBack) {
       EXPECT_EQ(le(after, 4, 4), 1u);
       EXPECT_EQ(le(after, rec_at(1) + 4, 4), static_cast<uint32_t>(ENTRY_HAS_ID));
     }
-    // The record loaded is the grid's own puzzle (where its new id is not
-    // written, by its bytes as the file holds them), and no other is: a
-    // resave over it writes.
-    EXPECT_EQ(check_puzzle_id(nullptr, 1), 1);
-    EXPECT_EQ(check_puzzle_id(nullptr, 2), -1);
+    // The record loaded is the grid's own puzzle (by its givens against the
+    // record's bytes as the file holds them; where its new id is not written
+    // too).
+    EXPECT_EQ(grid_is_own_puzzle(1), 1);
     if (c.library) {
-      // Another record of that title, with an id of its own, that another
-      // program moved to the row is not the grid's puzzle.
+      // Another program moved another record to the row: the file is not as
+      // its list was read, and a save by row writes nothing.
       Bytes other = before;
       put_le(other, rec_at(0) + 36, 'b', 1);
       std::copy(other.begin() + static_cast<long>(rec_at(0)), other.begin() + static_cast<long>(rec_at(1)),
                 other.begin() + static_cast<long>(rec_at(1)));
       write_file(c.folder / "test.sud", other);
-      EXPECT_EQ(check_puzzle_id(nullptr, 1), -1);
-      EXPECT_EQ(save_puzzle(1, "b", current_puzzle_shown()), 0);
+      g_explorer_folder = 2;
+      EXPECT_EQ(save_puzzle(1, "b"), 0);
       EXPECT_TRUE(read_file(c.folder / "test.sud") == other);
       write_file(c.folder / "test.sud", before);
       // Outside the library's editor (the viewer open, or none) no write
@@ -1428,22 +1420,23 @@ TEST_F(PuzzleFiles, ALoadFromTheLibraryWritesNothingBack) {
         g_explorer_folder = explorer;
         gui_record().clear();
         const std::string path = (c.folder / "test.sud").string();
-        EXPECT_EQ(save_puzzle(1, "b", current_puzzle_shown()), 0);
+        EXPECT_EQ(save_puzzle(1, "b", list_now()), 0);
         EXPECT_EQ(save_puzzle(-1, "d"), 0);
-        EXPECT_EQ(insert_puzzle(0, "d", shown_record_at(nullptr, 0)), 0);
-        EXPECT_EQ(delete_puzzle(0, shown_record_at(nullptr, 0)), 0);
-        EXPECT_FALSE(pfile_write_allowed(nullptr, nullptr, nullptr, 0));
-        const std::string line = explorer == 0 ? path + " is a file of the Sudoku Methods Library, written only while "
-                                                        "the library is edited: nothing written\n"
-                                               : path + " is shown by the Sudoku Methods Library, which writes "
-                                                        "nothing: nothing written\n";
+        EXPECT_EQ(insert_puzzle(0, "d", list_now()), 0);
+        EXPECT_EQ(delete_puzzle(0, list_now()), 0);
+        EXPECT_FALSE(pfile_write_allowed(nullptr, false));
+        const std::string line =
+            explorer == 0 ? path + " is a file of the Sudoku Methods Library: nothing written. To keep the puzzle, "
+                                   "save it into a puzzle file of your own: open that file in the Puzzle File "
+                                   "Explorer and choose Save as New Puzzle in the menu of its puzzle list\n"
+                          : path + " is shown by the Sudoku Methods Library, which writes nothing: nothing written\n";
         EXPECT_EQ(gui_record().count_logged(line), 5);
         EXPECT_TRUE(read_file(c.folder / "test.sud") == before);
       }
       g_explorer_folder = 2;
     }
-    ASSERT_EQ(save_puzzle(1, "b", current_puzzle_shown()), 1);
-    EXPECT_EQ(check_puzzle_id(nullptr, 1), 1);
+    ASSERT_EQ(save_puzzle(1, "b", list_now()), 1);
+    EXPECT_EQ(find_puzzle_id(nullptr, g_puzzle_id[0], g_puzzle_id[1]), 1);
     g_explorer_folder = 0;
   }
 }
@@ -1459,8 +1452,8 @@ TEST_F(PuzzleFiles, EverySaveStoresTheWebAddressWithItsFlag) {
     int at;  // the record written
   } ops[] = {
       {"save as new", [](const char* t) { return save_puzzle(-1, t); }, 2},
-      {"save over a record", [](const char* t) { return save_puzzle(0, t, shown_now(0)); }, 0},
-      {"insert before a record", [](const char* t) { return insert_puzzle(1, t, shown_now(1)); }, 1},
+      {"save over a record", [](const char* t) { return save_puzzle(0, t, list_now()); }, 0},
+      {"insert before a record", [](const char* t) { return insert_puzzle(1, t, list_now()); }, 1},
       {"insert at the end", [](const char* t) { return insert_puzzle(99, t); }, 2},
   };
   for (const Op& op : ops) {
@@ -1493,8 +1486,8 @@ TEST_F(PuzzleFiles, OnlyASaveOrInsertThatWentThroughMarksTheGridSaved) {
     const char* name;
     int (*run)();
   } ops[] = {
-      {"save", [] { return save_puzzle(0, "b", shown_now(0)); }},
-      {"insert", [] { return insert_puzzle(1, "c", shown_now(1)); }},
+      {"save", [] { return save_puzzle(0, "b", list_now()); }},
+      {"insert", [] { return insert_puzzle(1, "c", list_now()); }},
   };
   for (const Op& op : ops) {
     SCOPED_TRACE(op.name);
@@ -1531,12 +1524,14 @@ TEST_F(PuzzleFiles, NewFileRefusesAnExistingName) {
   EXPECT_FALSE(scratch_left(dir_));
 }
 
-// New File ended (as by a crash or a kill) before each of its steps in turn,
-// in a child process, also where rename takes no flags and where no hard
-// link can be made: the name holds nothing or the whole new file (a header
-// of no records), or an empty entry that the next start names; whatever
-// else stands in the folder is named by the next start, whose notice then
-// goes. Run to its end it leaves the file alone and names nothing.
+// New File ended (as by a crash or a kill) before each of its steps in turn
+// (each entry it makes, moves or removes, each write, each line of its
+// record), in a child process, also where rename takes no flags and where no
+// hard link can be made. After the next start the name holds nothing or the
+// whole new file (a header of no records): a new file written whole goes in
+// at its name, and nothing else of it stands, no empty entry at the name nor
+// a scratch file; the start after it says nothing. Run to its end it leaves
+// the file alone and names nothing.
 TEST_F(PuzzleFiles, NewFileEndedAtAnyStepIsWholeOrNamedAtTheNextStart) {
   const fs::path folder = dir_ / "files", records = dir_ / "records";
   const fs::path made = folder / "new.sud";
@@ -1557,7 +1552,7 @@ TEST_F(PuzzleFiles, NewFileEndedAtAnyStepIsWholeOrNamedAtTheNextStart) {
   for (const Condition& c : conditions) {
     SCOPED_TRACE(std::string("new file") + c.what);
     int ends = 0;
-    for (long n = 0; n < 30; n++) {
+    for (long n = 0; n < 60; n++) {
       fs::remove_all(folder);
       fs::remove_all(records);
       fs::create_directories(folder);
@@ -1569,21 +1564,33 @@ TEST_F(PuzzleFiles, NewFileEndedAtAnyStepIsWholeOrNamedAtTheNextStart) {
             c.set();
             if (new_pfile(folder.c_str(), "new.sud") != 1) ::_exit(1);
           },
-          platform::kMovesAndRemovals | platform::kWrites);
+          platform::kEveryCall);
       ASSERT_NE(end, RunEnd::lost) << n;
       SCOPED_TRACE("ended before step " + std::to_string(n));
+      // A new file the run wrote whole (as its record says) goes in.
+      bool written = false;
+      if (fs::exists(records))
+        for (const auto& e : fs::directory_iterator(records)) {
+          const Bytes text = read_file(e.path());
+          written = written || std::string(text.begin(), text.end()).find("\nwhole ") != std::string::npos;
+        }
+      const bool was_in = fs::exists(fs::symlink_status(made)) && read_file(made) == whole;
       std::string notice;
       for (const std::string& line : platform::interrupted_operations(records.string())) notice += line;
       EXPECT_TRUE(platform::interrupted_operations(records.string()).empty());
+      EXPECT_TRUE(!fs::exists(records) || fs::is_empty(records)) << notice;
       EXPECT_EQ(read_file(folder / "mine.sud"), (Bytes{'m', 'i', 'n', 'e'}));
-      const auto named = [&](const fs::path& p) { return notice.find(p.string() + " (") != std::string::npos; };
-      if (fs::exists(made)) {
-        const Bytes now = read_file(made);
-        EXPECT_TRUE(now == whole || (now.empty() && named(made))) << now.size() << " bytes; the notice: " << notice;
+      if (fs::exists(fs::symlink_status(made))) {
+        EXPECT_EQ(read_file(made), whole) << notice;
+      } else {
+        EXPECT_FALSE(written) << notice;
+      }
+      if (written && !was_in) {
+        EXPECT_NE(notice.find("Put in its place, as the command that wrote it meant: "), std::string::npos) << notice;
       }
       for (const auto& e : fs::directory_iterator(folder)) {
         if (e.path() == made || e.path().filename() == "mine.sud") continue;
-        EXPECT_TRUE(named(e.path())) << e.path() << " is not named in: " << notice;
+        ADD_FAILURE() << e.path() << " stands after the start; it said: " << notice;
       }
       if (end == RunEnd::finished) {
         EXPECT_EQ(notice, "");
@@ -1679,9 +1686,9 @@ TEST_F(PuzzleFiles, DefaultFileIsMadeFromTheTemplate) {
     SCOPED_TRACE(i);
     fill_settings(2);
     char title[PFILE_TITLE_SIZE];
-    ASSERT_EQ(load_puzzle(i, title, LOAD_PFILE), 1);
+    ASSERT_EQ(load_puzzle(i, title, LOAD_PFILE, list_now()), 1);
     EXPECT_EQ(g_stored_logic_kind, 0);  // a full record
-    EXPECT_EQ(check_puzzle_id(nullptr, i), i);  // given an id by the load
+    EXPECT_EQ(find_puzzle_id(nullptr, g_puzzle_id[0], g_puzzle_id[1]), i);  // given an id by the load
     int values = 0;
     for (int c = 0; c < NCANDS; c++) values += g_cube[c] == CUBE_VALUE;
     EXPECT_GE(values, 17);
@@ -1742,9 +1749,9 @@ TEST_F(PuzzleFiles, TitleAndWebAddressChecks) {
     for (int op = 0; op < 3; op++) {
       gui_record().clear();
       char text[PUZZLE_URL_SIZE] = "http://new.example.org";
-      if (op == 0) set_puzzle_title(text, c.file->c_str(), c.index, shown_now(c.index, c.file->c_str()));
-      if (op == 1) rw_puzzle_url(text, c.file->c_str(), c.index, 1, shown_now(c.index, c.file->c_str()));
-      if (op == 2) rw_puzzle_url(text, c.file->c_str(), c.index, 0, shown_now(c.index, c.file->c_str()));
+      if (op == 0) set_puzzle_title(text, c.file->c_str(), c.index, list_now(c.file->c_str()));
+      if (op == 1) rw_puzzle_url(text, c.file->c_str(), c.index, 1, list_now(c.file->c_str()));
+      if (op == 2) rw_puzzle_url(text, c.file->c_str(), c.index, 0, list_now(c.file->c_str()));
       ASSERT_EQ(gui_record().logs.size(), 1u) << op;
       // A write to a file that does not open names it and why.
       const bool failed_write = c.file == &missing && op < 2;
@@ -1759,20 +1766,20 @@ TEST_F(PuzzleFiles, TitleAndWebAddressChecks) {
 
   // Writing sets or clears the flag by the address; reading leaves it.
   char url[PUZZLE_URL_SIZE] = "http://forum.example.org/t=5";
-  rw_puzzle_url(url, path.c_str(), 0, 1, shown_now(0, path.c_str()));
+  rw_puzzle_url(url, path.c_str(), 0, 1, list_now(path.c_str()));
   b = read_file(pfile());
   EXPECT_EQ(le(b, rec_at(0) + 4, 4), 3u);
   EXPECT_STREQ(reinterpret_cast<const char*>(&b[rec_at(0) + 1129]), url);
   char read_back[PUZZLE_URL_SIZE] = "";
   put_le(b, rec_at(0) + 4, 1, 4);  // the flag off behind the reader's back
   write_file(pfile(), b);
-  rw_puzzle_url(read_back, path.c_str(), 0, 0, shown_now(0, path.c_str()));
+  rw_puzzle_url(read_back, path.c_str(), 0, 0, list_now(path.c_str()));
   EXPECT_STREQ(read_back, url);
   EXPECT_EQ(read_file(pfile()), b);
   char plain[PUZZLE_URL_SIZE] = "no address";
-  rw_puzzle_url(plain, path.c_str(), 0, 1, shown_now(0, path.c_str()));
+  rw_puzzle_url(plain, path.c_str(), 0, 1, list_now(path.c_str()));
   EXPECT_EQ(le(read_file(pfile()), rec_at(0) + 4, 4), 1u);
-  rw_puzzle_url(url, path.c_str(), 0, 1, shown_now(0, path.c_str()));
+  rw_puzzle_url(url, path.c_str(), 0, 1, list_now(path.c_str()));
   EXPECT_EQ(read_pfile_index(), 2);
   EXPECT_EQ(g_index_has_url[0], 1);
 }
@@ -1866,57 +1873,47 @@ TEST_F(PuzzleFiles, TheEngineLoadsTheCurrentPuzzleAndItsLogic) {
 // ---- Writes by row, and files that are no puzzle files -------------------------------------
 
 // Each operation that writes into the current puzzle file, run as a list's
-// command runs it: on row 1, with what the list showed at its rows (shown,
-// read from the index before); run is true when the operation said it wrote.
+// command runs it: on row 1 of the list given; run is true when the
+// operation said it wrote.
 struct RowWrite {
   const char* name;
   bool by_row;  // it writes over, removes or puts records before a row
-  std::function<bool(const std::vector<ShownRecord>& shown)> run;
+  std::function<bool(const ListRead& list)> run;
 };
-
-std::vector<ShownRecord> shown_by_list() {
-  const int n = read_pfile_index();
-  return std::vector<ShownRecord>(g_index_shown, g_index_shown + n);
-}
 
 const std::vector<RowWrite>& row_writes() {
   static const std::vector<RowWrite> writes = {
-      {"save over a row", true, [](const auto& shown) { return save_puzzle(1, "x", shown[1]) == 1; }},
-      {"save as new", false, [](const auto&) { return save_puzzle(-1, "x") == 1; }},
-      {"insert before a row", true, [](const auto& shown) { return insert_puzzle(1, "x", shown[1]) != 0; }},
-      {"insert after the last row", false,
-       [](const auto& shown) { return insert_puzzle(static_cast<int>(shown.size()), "x") != 0; }},
-      {"delete a row", true, [](const auto& shown) { return delete_puzzle(1, shown[1]) == 1; }},
+      {"save over a row", true, [](const ListRead& list) { return save_puzzle(1, "x", list) == 1; }},
+      {"save as new", false, [](const ListRead&) { return save_puzzle(-1, "x") == 1; }},
+      {"insert before a row", true, [](const ListRead& list) { return insert_puzzle(1, "x", list) != 0; }},
+      {"insert after the last row", false, [](const ListRead&) { return insert_puzzle(g_puzzle_count, "x") != 0; }},
+      {"delete a row", true, [](const ListRead& list) { return delete_puzzle(1, list) == 1; }},
       {"edit a title", true,
-       [](const auto& shown) {
+       [](const ListRead& list) {
          char title[] = "x";
-         set_puzzle_title(title, current_pfile_path().c_str(), 1, shown[1]);
+         set_puzzle_title(title, current_pfile_path().c_str(), 1, list);
          return false;  // says nothing: the bytes tell
        }},
       {"edit a web address", true,
-       [](const auto& shown) {
+       [](const ListRead& list) {
          char url[PUZZLE_URL_SIZE] = "http://x.org";
-         return rw_puzzle_url(url, current_pfile_path().c_str(), 1, 1, shown[1]) == 1;
+         return rw_puzzle_url(url, current_pfile_path().c_str(), 1, 1, list) == 1;
        }},
       {"cut a row", true,
-       [](const auto& shown) {
+       [](const ListRead& list) {
          const uint16_t row = 1;
-         return cut_records(&row, 1, -1, &shown[1]) != -2;
+         return cut_records(&row, 1, -1, list) != -2;
        }},
-      {"paste before a row", true, [](const auto& shown) { return paste_records(1, shown[1]) > 0; }},
+      {"paste before a row", true, [](const ListRead& list) { return paste_records(1, list) > 0; }},
       {"copy a row", true,
-       [](const auto& shown) {
+       [](const ListRead& list) {
          const uint16_t row = 1;
-         return copy_records(&row, 1, &shown[1]) == 1;
+         return copy_records(&row, 1, list) == 1;
        }},
-      {"keep the last puzzle used", false, [](const auto&) { return set_default_case() == 1; }},
+      {"keep the last puzzle used", false, [](const ListRead&) { return set_default_case() == 1; }},
       // The check a command makes before its first dialog: true when the
       // write may go on.
-      {"the check before a dialog", true,
-       [](const auto& shown) {
-         const int row = 1;
-         return pfile_write_allowed(nullptr, &row, &shown[1], 1);
-       }},
+      {"the check before a dialog", true, [](const ListRead&) { return pfile_write_allowed(nullptr); }},
   };
   return writes;
 }
@@ -1957,10 +1954,10 @@ TEST_F(PuzzleFiles, NothingIsWrittenIntoAFileThatIsNoPuzzleFile) {
     for (const RowWrite& write : row_writes()) {
       SCOPED_TRACE(testing::Message() << write.name << " in " << file.name);
       write_file(pfile(), file.bytes);
-      const std::vector<ShownRecord> shown = shown_by_list();
-      ASSERT_GE(shown.size(), 3u);
+      ASSERT_GE(read_pfile_index(), 3);
+      const ListRead list = list_now();
       gui_record().clear();
-      EXPECT_FALSE(write.run(shown));
+      EXPECT_FALSE(write.run(list));
       EXPECT_EQ(read_file(pfile()), file.bytes);
       EXPECT_EQ(read_file(dir_ / CLIPBOARD_FILE_NAME), clipboard);
       EXPECT_TRUE(gui_record().logged(refused)) << gui_record().all_logs();
@@ -1970,175 +1967,210 @@ TEST_F(PuzzleFiles, NothingIsWrittenIntoAFileThatIsNoPuzzleFile) {
     // nothing back.
     SCOPED_TRACE(file.name);
     write_file(pfile(), file.bytes);
+    read_pfile_index();
     gui_record().clear();
     char title[PFILE_TITLE_SIZE];
-    EXPECT_EQ(load_puzzle(0, title, LOAD_PFILE), file.loads);
+    EXPECT_EQ(load_puzzle(0, title, LOAD_PFILE, list_now()), file.loads);
     EXPECT_EQ(read_file(pfile()), file.bytes);
     // The line that says the file is of a wrong version ends its line.
     EXPECT_EQ(gui_record().count_logged("Old or wrong file version.\n"), 1);
   }
 }
 
+// The grid's record is row index of the current file, as a load leaves it
+// (the engine's load names it the grid's record).
+void load_as_the_engine(int index) {
+  char title[PFILE_TITLE_SIZE];
+  ASSERT_EQ(load_puzzle(index, title, LOAD_PFILE, list_now()), 1);
+  g_puzzle_index = index;
+  save_last(1);
+}
+
+// A file's bytes with record from of other inserted before record at.
+Bytes with_record_of(const Bytes& file, int at, const Bytes& other, int from) {
+  Bytes out(file.begin(), file.begin() + static_cast<long>(rec_at(at)));
+  Bytes rec(other.begin() + static_cast<long>(rec_at(from)),
+            other.begin() + static_cast<long>(std::min(rec_at(from + 1), other.size())));
+  rec.resize(g_record_size, 0);
+  out.insert(out.end(), rec.begin(), rec.end());
+  Bytes rest(file.begin() + static_cast<long>(std::min(rec_at(at), file.size())), file.end());
+  if (rest.empty() && out.size() > rec_at(at) + RECORD_DATA_SIZE) out.resize(rec_at(at) + RECORD_DATA_SIZE);
+  out.insert(out.end(), rest.begin(), rest.end());
+  put_le(out, 0, le(file, 0, 4) + 1, 4);
+  return out;
+}
+
 // Another program inserted a record at the top after the list was read: the
-// list's row 2 ("b", selected) now holds "a" (the current puzzle). Every
-// write by that row writes nothing and says why, naming the file and the
-// puzzle; a copy of the row copies nothing and a read of its web address
-// reads none. The list is read again, with the selection and the current
-// puzzle on the rows of their records, so that the command tried again acts
-// on "b".
+// list's row 1 ("b", selected) holds "a" (the grid's record) now. Every
+// write by a row writes nothing and says that the file changed, naming it;
+// the list is read again, and the selection and the grid's record follow
+// their records' bytes, so that the command tried again acts on "b". The
+// same with records without ids, all titled alike, where nothing but their
+// bytes tells them apart.
 TEST_F(PuzzleFiles, AWriteByRowAfterTheFileChangedWritesNothingAndTheListIsReadAgain) {
   Bytes clipboard;
   ASSERT_NO_FATAL_FAILURE(clip_from_another_file(&clipboard));
-
-  std::vector<RowWrite> writes;
-  for (const RowWrite& write : row_writes())
-    if (write.by_row) writes.push_back(write);
-  writes.push_back({"read a web address", true, [](const auto& shown) {
-                      char url[PUZZLE_URL_SIZE] = "unread";
-                      return rw_puzzle_url(url, current_pfile_path().c_str(), 1, 0, shown[1]) == 1 ||
-                             std::strcmp(url, "unread") != 0;
-                    }});
-
-  // The records as the template gives them, without ids, and as saves
-  // leave them, with ids.
+  const Bytes other = read_file(dir_ / "other.sud");
   for (const bool ids : {true, false}) {
     fs::remove(pfile());
-    make_file({"a", "b", "c"});
+    make_file(ids ? std::vector<std::string>{"a", "b", "c"} : std::vector<std::string>{"", "", ""});
+    Bytes original = read_file(pfile());
     if (!ids) {
-      Bytes b = read_file(pfile());
-      for (int i = 0; i < 3; i++) put_le(b, rec_at(i) + 4, 0, 4);
-      write_file(pfile(), b);
+      for (int i = 0; i < 3; i++) put_le(original, rec_at(i) + 4, 0, 4);
+      write_file(pfile(), original);
     }
-    char title[PFILE_TITLE_SIZE];
-    ASSERT_EQ(load_puzzle(0, title, LOAD_PFILE), 1);  // gives "a" an id where it had none
-    const std::vector<ShownRecord> shown = shown_by_list();
-    const ShownRecord current = current_puzzle_shown();
-    // The other program's insert, made here with the store (which takes its
-    // record for the current puzzle).
-    set_grid(kGridB);
-    ASSERT_EQ(insert_puzzle(0, "other", shown_now(0)), 1);
-    g_puzzle_record = current;
-    const Bytes changed = read_file(pfile());
-    for (const RowWrite& write : writes) {
+    for (const RowWrite& write : row_writes()) {
+      if (!write.by_row) continue;
       SCOPED_TRACE(testing::Message() << write.name << (ids ? "" : " of records without ids"));
-      write_file(pfile(), changed);
-      g_puzzle_index = 0;
+      write_file(pfile(), original);
+      read_pfile_index();
+      load_as_the_engine(0);
+      const ListRead list = list_now();
+      const Bytes known = read_file(pfile());
       g_puzzle_sel = 1;
+      // The other program's insert.
+      const Bytes changed = with_record_of(known, 0, other, 0);
+      write_file(pfile(), changed);
       gui_record().clear();
-      EXPECT_FALSE(write.run(shown));
+      EXPECT_FALSE(write.run(list));
       EXPECT_EQ(read_file(pfile()), changed);
       EXPECT_EQ(read_file(dir_ / CLIPBOARD_FILE_NAME), clipboard);
       EXPECT_EQ(g_puzzle_sel, 2);
+      EXPECT_EQ(g_home_row, 1);
       EXPECT_EQ(g_puzzle_index, 1);
-      EXPECT_EQ(gui_record().count_logged(pfile().string() +
-                                          " changed since its list was read (puzzle 2 is not the one shown): "
-                                          "nothing written, the list is read again\n"),
+      EXPECT_EQ(gui_record().count_logged(pfile().string() + " changed since its list was read: nothing " +
+                                          (std::string(write.name) == "copy a row" ? "copied" : "written") +
+                                          ", the list is read again\n"),
                 1)
           << gui_record().all_logs();
       EXPECT_TRUE(gui_record().called("refresh_puzzle_list(5)"));
+      // Tried again, the command acts on the file as it is now.
+      if (std::string(write.name) == "save over a row") {
+        set_grid(kGridB);
+        EXPECT_EQ(save_puzzle(2, "b2", list_now()), 1);
+        EXPECT_EQ(titles()[2], "b2");
+      }
     }
   }
+}
 
-  // The new-case row (no record shown there): another program appended a
-  // fourth record since. A save, an insert and a paste there go after it,
-  // at the file's end as it is now; nothing is refused, the record it added
-  // stays.
-  fs::remove(pfile());
-  make_file({"a", "b", "c"});
-  shown_by_list();
-  set_grid(kGridB);
-  ASSERT_EQ(save_puzzle(-1, "d"), 1);
-  const Bytes four = read_file(pfile());
-  gui_record().clear();
-  EXPECT_EQ(save_puzzle(3, "x", ShownRecord{}), 1);
-  EXPECT_EQ(g_case_num, 4);
-  EXPECT_EQ(insert_puzzle(3, "y", ShownRecord{}), 6);
-  EXPECT_EQ(paste_records(3, ShownRecord{}), 1);
-  EXPECT_EQ(g_case_num, 6);
-  EXPECT_EQ(titles(), (std::vector<std::string>{"a", "b", "c", "d", "x", "y", "clip"}));
-  const Bytes now = read_file(pfile());
-  EXPECT_TRUE(std::equal(four.begin() + static_cast<long>(rec_at(0)), four.end(),
-                         now.begin() + static_cast<long>(rec_at(0))));
-  EXPECT_FALSE(gui_record().logged("changed since its list was read")) << gui_record().all_logs();
+// A save, an insert or a paste at the new-case row (past the list's rows)
+// goes after whatever the file holds at the write: another program appended
+// a fourth record since the list was read, and the new record goes after it;
+// nothing is refused, and the record the other program added stays.
+TEST_F(PuzzleFiles, AnAppendGoesAfterAnotherProgramsAppend) {
+  Bytes clipboard;
+  ASSERT_NO_FATAL_FAILURE(clip_from_another_file(&clipboard));
+  const Bytes other = read_file(dir_ / "other.sud");
+  const struct {
+    const char* name;
+    std::function<int()> run;
+  } appends[] = {
+      {"save", [] { return save_puzzle(3, "x"); }},
+      {"insert", [] { return insert_puzzle(3, "x"); }},
+      {"paste", [] { return paste_records(3); }},
+  };
+  for (const auto& append : appends) {
+    SCOPED_TRACE(append.name);
+    fs::remove(pfile());
+    make_file({"a", "b", "c"});
+    ASSERT_EQ(read_pfile_index(), 3);
+    const Bytes four = with_record_of(read_file(pfile()), 3, other, 0);
+    write_file(pfile(), four);
+    gui_record().clear();
+    set_grid(kGridB);
+    EXPECT_GT(append.run(), 0);
+    const std::vector<std::string> now = titles();
+    ASSERT_EQ(now.size(), 5u);
+    EXPECT_EQ(now[3], "clip");
+    EXPECT_EQ(now[4], std::string(append.name) == "paste" ? "clip" : "x");
+    EXPECT_FALSE(gui_record().logged("changed since its list was read")) << gui_record().all_logs();
+  }
+}
 
-  // A row whose record another program removed: the last one.
-  fs::remove(pfile());
+// A row whose record another program removed (the last one): every write by
+// it is refused, as is the check before a command's dialog.
+TEST_F(PuzzleFiles, AWriteByARowAnotherProgramRemovedIsRefused) {
+  Bytes clipboard;
+  ASSERT_NO_FATAL_FAILURE(clip_from_another_file(&clipboard));
   make_file({"a", "b", "c"});
-  const std::vector<ShownRecord> listed = shown_by_list();
-  ASSERT_EQ(delete_puzzle(2, shown_now(2)), 1);
-  const Bytes two = read_file(pfile());
+  const Bytes three = read_file(pfile());
+  Bytes two(three.begin(), three.begin() + static_cast<long>(rec_at(2)));
+  put_le(two, 0, 2, 4);
+  const std::function<bool()> writes[] = {
+      [] { return pfile_write_allowed(nullptr); },
+      [] { return save_puzzle(2, "x") != 0; },
+      [] { return insert_puzzle(2, "x") != 0; },
+      [] { return delete_puzzle(2) != 0; },
+      [] { return paste_records(2) != 0; },
+  };
   gui_record().clear();
-  const int last = 2;
-  EXPECT_FALSE(pfile_write_allowed(nullptr, &last, &listed[2], 1));
-  EXPECT_EQ(save_puzzle(2, "x", listed[2]), 0);
-  EXPECT_EQ(insert_puzzle(2, "x", listed[2]), 0);
-  EXPECT_EQ(delete_puzzle(2, listed[2]), 0);
-  EXPECT_EQ(paste_records(2, listed[2]), 0);
-  EXPECT_EQ(read_file(pfile()), two);
+  for (const auto& write : writes) {
+    write_file(pfile(), three);
+    ASSERT_EQ(read_pfile_index(), 3);
+    write_file(pfile(), two);
+    EXPECT_FALSE(write());
+    EXPECT_EQ(read_file(pfile()), two);
+  }
   EXPECT_EQ(gui_record().count_logged(pfile().string() +
-                                      " changed since its list was read (puzzle 3 is not the one shown): "
-                                      "nothing written, the list is read again\n"),
+                                      " changed since its list was read: nothing written, the list is read again\n"),
             5)
       << gui_record().all_logs();
 }
 
-// The list is not read again after a load, a resave or an edit of a title
-// or a web address, and its rows still name their records, which are known
-// by their bytes: a record without an id also once a load has given it one;
-// a record with one also once resaves (two here) gave it new ones, or its
-// title and address were edited. Writes by those rows go through, and the
-// current puzzle's record stays its own through the edits.
+// The list is not read again after a load, a resave or an edit of a title or
+// a web address of this run's: the file holds what this run last wrote into
+// it, and its rows still name their records. Writes by those rows go
+// through, and the grid stays its record's puzzle through the edits.
 TEST_F(PuzzleFiles, ARowStillNamesItsRecordAfterALoadOrAResaveOfThisRun) {
   make_file({"a", "b", "c"});
   Bytes b = read_file(pfile());
   put_le(b, rec_at(1) + 4, 0, 4);  // record 1 has no id
   write_file(pfile(), b);
-  const std::vector<ShownRecord> shown = shown_by_list();
-  EXPECT_EQ(shown[1].kind, SHOWN_RECORD);
-  EXPECT_EQ(shown[2].kind, SHOWN_RECORD);
-  // The check before a command's dialog lets the rows through, all at once
-  // and past the last, and logs nothing.
+  const ListRead list = list_now();
+  ASSERT_EQ(read_pfile_index(), 3);
   gui_record().clear();
-  const int rows[] = {0, 1, 2, 3};
-  const ShownRecord past{};
-  const ShownRecord at[] = {shown[0], shown[1], shown[2], past};
-  EXPECT_TRUE(pfile_write_allowed(nullptr, rows, at, 4));
+  EXPECT_TRUE(pfile_write_allowed(nullptr));
   EXPECT_TRUE(gui_record().logs.empty()) << gui_record().all_logs();
-  char title[PFILE_TITLE_SIZE];
-  ASSERT_EQ(load_puzzle(1, title, LOAD_PFILE), 1);
+  load_as_the_engine(1);
   ASSERT_EQ(le(read_file(pfile()), rec_at(1) + 4, 4), static_cast<uint32_t>(ENTRY_HAS_ID));
   set_grid(kGridB);
-  EXPECT_EQ(save_puzzle(1, "b", shown[1]), 1);
-  ASSERT_EQ(load_puzzle(2, title, LOAD_PFILE), 1);
-  for (int resave = 0; resave < 2; resave++) ASSERT_EQ(save_puzzle(2, "c", current_puzzle_shown()), 1);
+  EXPECT_EQ(save_puzzle(1, "b", list), 1);
+  load_as_the_engine(2);
+  for (int resave = 0; resave < 2; resave++) ASSERT_EQ(save_puzzle(2, "c", list), 1);
   // The current puzzle's title and web address edited in its record.
   char edited[] = "c, edited";
-  set_puzzle_title(edited, nullptr, 2, shown[2]);
+  set_puzzle_title(edited, nullptr, 2, list);
   char url[PUZZLE_URL_SIZE] = "http://c.org/edited";
-  ASSERT_EQ(rw_puzzle_url(url, nullptr, 2, 1, shown[2]), 1);
-  EXPECT_EQ(check_puzzle_id(nullptr, 2), 2);
-  ASSERT_EQ(save_puzzle(2, "c", current_puzzle_shown()), 1);
-  EXPECT_EQ(delete_puzzle(2, shown[2]), 1);
-  EXPECT_EQ(delete_puzzle(1, shown[1]), 1);
+  ASSERT_EQ(rw_puzzle_url(url, nullptr, 2, 1, list), 1);
+  grid_record_update();
+  EXPECT_EQ(g_last_puzzle_index, 2);
+  EXPECT_EQ(grid_is_own_puzzle(2), 1);
+  ASSERT_EQ(save_puzzle(2, "c", list), 1);
+  EXPECT_EQ(delete_puzzle(2, list), 1);
+  EXPECT_EQ(g_home_row, -1);  // the grid's record went
+  EXPECT_EQ(delete_puzzle(1, list), 1);
   EXPECT_EQ(titles(), std::vector<std::string>{"a"});
+  EXPECT_FALSE(gui_record().logged("changed since its list was read")) << gui_record().all_logs();
 }
 
-// Two records of one id: "c" carries the id of "a" (another program's copy,
-// or a load ended between its writes). The current puzzle, "c", is known by
-// its bytes: once another program removed "b", a write by a row that no
-// longer holds its record is refused, and the selection and the current
-// puzzle follow "c" (not the first record of its id); a resave then writes
-// over "c" and leaves "a" as it was. Where "c" cannot be told apart from a
-// byte copy that other program made of it, it is found nowhere: the write
-// by its row, and the resave, write nothing.
-TEST_F(PuzzleFiles, TwoRecordsOfOneIdAreToldApartByTheirBytes) {
+// A record's id names no record: "c" carries the id of "a" (another
+// program's copy, or a load ended between its writes). Once another program
+// removed "b", a write by a row is refused, and the grid's record and the
+// selection follow "c" by its bytes (not the first record of its id); a
+// resave then writes over "c" and leaves "a" as it was. Where the other
+// program also appended a byte copy of "c", the row of "c" holds a copy of it
+// still: the rows stay there (byte copies are one record), and the resave
+// writes there.
+TEST_F(PuzzleFiles, ARecordIsKnownByItsBytesNeverByItsId) {
   struct Case {
     const char* name;
     bool copy_of_c;  // the other program appended a byte copy of "c" too
-    int current;     // the current puzzle's and the selection's row after the refusal
+    int home;        // the grid's record after the refusal
+    int sel;         // the selection after it
   } cases[] = {
-      {"b removed", false, 1},
-      {"b removed, a copy of c added", true, 2},
+      {"b removed", false, 1, 1},
+      {"b removed, a copy of c added", true, 2, 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -2148,11 +2180,11 @@ TEST_F(PuzzleFiles, TwoRecordsOfOneIdAreToldApartByTheirBytes) {
     std::copy_n(b.begin() + static_cast<long>(rec_at(0) + 16), 8, b.begin() + static_cast<long>(rec_at(2) + 16));
     b.resize(rec_at(3), 0);
     write_file(pfile(), b);
-    char title[PFILE_TITLE_SIZE];
-    ASSERT_EQ(load_puzzle(2, title, LOAD_PFILE), 1);
-    g_puzzle_index = 2;
+    ASSERT_EQ(read_pfile_index(), 3);
+    load_as_the_engine(2);
     g_puzzle_sel = 2;
-    const std::vector<ShownRecord> shown = shown_by_list();
+    const ListRead list = list_now();
+    b = read_file(pfile());
 
     // The other program's change: "b" out (and a copy of "c" at the end).
     Bytes changed(b.begin(), b.begin() + static_cast<long>(rec_at(1)));
@@ -2161,61 +2193,94 @@ TEST_F(PuzzleFiles, TwoRecordsOfOneIdAreToldApartByTheirBytes) {
     put_le(changed, 0, c.copy_of_c ? 3 : 2, 4);
     write_file(pfile(), changed);
     gui_record().clear();
-    EXPECT_EQ(delete_puzzle(2, shown[2]), 0);
+    EXPECT_EQ(delete_puzzle(2, list), 0);
     EXPECT_EQ(read_file(pfile()), changed);
     EXPECT_TRUE(gui_record().logged("changed since its list was read")) << gui_record().all_logs();
-    EXPECT_EQ(g_puzzle_index, c.current);
-    EXPECT_EQ(g_puzzle_sel, c.current);
-    EXPECT_EQ(check_puzzle_id(nullptr, 0), -1);  // "a", of the same id
-
+    EXPECT_EQ(g_home_row, c.home);
+    EXPECT_EQ(g_puzzle_sel, c.sel);
+    EXPECT_EQ(g_puzzle_index, c.home);
     set_grid(kGridB);
-    const bool told_apart = !c.copy_of_c;
-    EXPECT_EQ(check_puzzle_id(nullptr, g_puzzle_index), told_apart ? g_puzzle_index.load() : -1);
-    EXPECT_EQ(save_puzzle(g_puzzle_index, "c", current_puzzle_shown()), told_apart ? 1 : 0);
+    EXPECT_EQ(save_puzzle(g_home_row, "c", list), 1);
     const Bytes after = read_file(pfile());
     EXPECT_TRUE(std::equal(changed.begin() + static_cast<long>(rec_at(0)),
                            changed.begin() + static_cast<long>(rec_at(1)),
                            after.begin() + static_cast<long>(rec_at(0))))
         << "record \"a\" was written";
-    if (told_apart) {
-      EXPECT_EQ(titles(), (std::vector<std::string>{"a", "c"}));
-      EXPECT_EQ(find_shown_record(nullptr, current_puzzle_shown(), true), 1);
-    } else {
-      EXPECT_EQ(after, changed);
-      EXPECT_EQ(find_shown_record(nullptr, current_puzzle_shown(), true), -1);
-    }
+    const std::vector<std::string> want =
+        c.copy_of_c ? std::vector<std::string>{"a", "c", "c"} : std::vector<std::string>{"a", "c"};
+    EXPECT_EQ(titles(), want);
   }
 }
 
-// Records of an older file without ids, all titled "": known by their bytes,
-// not by their title. Once another program removed the first, no write by
-// the second row (which showed "b" and holds "c" now) writes anything: the
-// list is read again, with the selection on "b".
-TEST_F(PuzzleFiles, RecordsWithoutIdsAreKnownByTheirBytesNotByTheirTitle) {
-  Bytes clipboard;
-  ASSERT_NO_FATAL_FAILURE(clip_from_another_file(&clipboard));
-  make_file({"", "", ""});
+// This run's own change of one of two byte-identical records, then another
+// program's swap: [A A B] without ids, the first loaded (it takes an id, so
+// it is A' now) and retitled; another program swaps records 1 and 2, so row
+// 2 shows what row 1 held. A delete, a save or a title edit by the row as
+// listed writes nothing: the list read again shows where each record is.
+TEST_F(PuzzleFiles, ThisRunsChangeOfOneOfTwoCopiesThenAnotherProgramsSwapWritesNothing) {
+  make_file({"A", "A", "B"});
   Bytes b = read_file(pfile());
   for (int i = 0; i < 3; i++) put_le(b, rec_at(i) + 4, 0, 4);
+  // Record 1 a byte copy of record 0.
+  std::copy(b.begin() + static_cast<long>(rec_at(0)), b.begin() + static_cast<long>(rec_at(1)),
+            b.begin() + static_cast<long>(rec_at(1)));
   write_file(pfile(), b);
-  Bytes changed(b.begin(), b.begin() + static_cast<long>(rec_at(0)));
-  changed.insert(changed.end(), b.begin() + static_cast<long>(rec_at(1)), b.end());
-  put_le(changed, 0, 2, 4);
-  for (const RowWrite& write : row_writes()) {
-    if (!write.by_row) continue;
-    SCOPED_TRACE(write.name);
+  const std::function<bool(const ListRead&)> writes[] = {
+      [](const ListRead& list) { return delete_puzzle(1, list) != 0; },
+      [](const ListRead& list) { return save_puzzle(1, "x", list) != 0; },
+      [](const ListRead& list) {
+        char t[] = "x";
+        set_puzzle_title(t, nullptr, 1, list);
+        return false;
+      },
+  };
+  for (const auto& write : writes) {
     write_file(pfile(), b);
-    const std::vector<ShownRecord> shown = shown_by_list();
-    write_file(pfile(), changed);
-    g_puzzle_index = -1;
-    g_puzzle_sel = 1;
-    gui_record().clear();
-    EXPECT_FALSE(write.run(shown));
-    EXPECT_EQ(read_file(pfile()), changed);
-    EXPECT_EQ(read_file(dir_ / CLIPBOARD_FILE_NAME), clipboard);
-    EXPECT_EQ(g_puzzle_sel, 0);
-    EXPECT_TRUE(gui_record().logged("changed since its list was read (puzzle 2 is not the one shown)"))
-        << gui_record().all_logs();
+    ASSERT_EQ(read_pfile_index(), 3);
+    const ListRead list = list_now();
+    load_as_the_engine(0);
+    char mine[] = "MY WORK";
+    set_puzzle_title(mine, nullptr, 0, list);
+    Bytes swapped = read_file(pfile());
+    std::swap_ranges(swapped.begin() + static_cast<long>(rec_at(0)), swapped.begin() + static_cast<long>(rec_at(1)),
+                     swapped.begin() + static_cast<long>(rec_at(1)));
+    write_file(pfile(), swapped);
+    EXPECT_FALSE(write(list));
+    EXPECT_EQ(read_file(pfile()), swapped);
+    // The grid's record followed its bytes, the retitled record, to row 1.
+    EXPECT_EQ(g_home_row, 1);
   }
+}
+
+// A load by row reads the record the list shows, or nothing: after another
+// program inserted, removed or reordered records, nothing is loaded and
+// nothing is written (no last puzzle used, no id into a record the user did
+// not choose), the grid stays, and the list is read again.
+TEST_F(PuzzleFiles, ALoadByRowAfterTheFileChangedLoadsNothing) {
+  make_file({"a", "b", "c"});
+  Bytes b = read_file(pfile());
+  for (int i = 0; i < 3; i++) put_le(b, rec_at(i) + 4, 0, 4);  // no ids: a load would write one
+  write_file(pfile(), b);
+  ASSERT_EQ(read_pfile_index(), 3);
+  Bytes reordered = b;
+  std::swap_ranges(reordered.begin() + static_cast<long>(rec_at(0)), reordered.begin() + static_cast<long>(rec_at(1)),
+                   reordered.begin() + static_cast<long>(rec_at(1)));
+  write_file(pfile(), reordered);
+  set_grid(kGridB);
+  const Bytes grid(g_cube, g_cube + NCANDS);
+  gui_record().clear();
+  char title[PFILE_TITLE_SIZE] = "kept";
+  EXPECT_EQ(load_puzzle(0, title, LOAD_PFILE), LOAD_REFUSED);
+  EXPECT_STREQ(title, "kept");
+  EXPECT_EQ(read_file(pfile()), reordered);
+  EXPECT_TRUE(std::equal(grid.begin(), grid.end(), g_cube));
+  EXPECT_EQ(gui_record().count_logged(pfile().string() +
+                                      " changed since its list was read: nothing loaded, the list is read again\n"),
+            1)
+      << gui_record().all_logs();
+  EXPECT_TRUE(gui_record().called("refresh_puzzle_list(5)"));
+  // The list read again, the load loads the record it shows.
+  ASSERT_EQ(load_puzzle(0, title, LOAD_PFILE, list_now()), 1);
+  EXPECT_STREQ(title, "b");
 }
 }  // namespace

@@ -11,6 +11,7 @@
 #include <functional>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -31,9 +32,10 @@
 #include "support/gui_recorder.h"
 #include "tests/engine/engine_fixture.h"
 #include "tests/support/engine_waits.h"
+#include "tests/support/going_run.h"
 #include "tests/support/killed_run.h"
 #include "tests/support/scratch_left.h"
-#include "tests/support/shown_rows.h"
+#include "tests/support/list_rows.h"
 
 namespace fs = std::filesystem;
 
@@ -139,6 +141,8 @@ class RecordClipboard : public EngineTest {
       file[rec_at(i) + 128 + i % NCANDS] = static_cast<uint8_t>(i);  // the records differ
     }
     write_file(path, file);
+    // The file's list, read as a list of it is shown.
+    list_now(path.string());
   }
   void make_file(int n) { make_file(pfile(), n); }
 
@@ -153,7 +157,7 @@ class RecordClipboard : public EngineTest {
     make_file(source, n);
     std::vector<uint16_t> all(static_cast<size_t>(n));
     for (int i = 0; i < n; i++) all[i] = static_cast<uint16_t>(i);
-    ASSERT_EQ(copy_records(all.data(), n, shown_now(all.data(), n).data()), 1);
+    ASSERT_EQ(copy_records(all.data(), n, list_now()), 1);
     use_file(pfile());
   }
 
@@ -161,7 +165,7 @@ class RecordClipboard : public EngineTest {
   // the explorer's opening, as the original.
   void load_then_open_explorer(int index) {
     make_file(4);
-    ASSERT_EQ(load_puzzle(index, g_puzzle_title, LOAD_PFILE), 1);
+    ASSERT_EQ(load_puzzle(index, g_puzzle_title, LOAD_PFILE, list_now()), 1);
     g_puzzle_index = index;
     g_puzzle_sel = index;
     save_last(1);
@@ -186,8 +190,8 @@ class RecordClipboard : public EngineTest {
   // waiting for a paste: the Cut of the explorer.
   void cut(std::vector<uint16_t> indices) {
     const int n = static_cast<int>(indices.size());
-    ASSERT_EQ(copy_records(indices.data(), n, shown_now(indices.data(), n).data()), 1);
-    ASSERT_EQ(cut_records(indices.data(), n, -1, shown_now(indices.data(), n).data()), -1);
+    ASSERT_EQ(copy_records(indices.data(), n, list_now()), 1);
+    ASSERT_EQ(cut_records(indices.data(), n, -1, list_now()), -1);
     note_cut_records(indices.data(), n);
   }
 
@@ -209,7 +213,7 @@ TEST_F(RecordClipboard, CopyTakesEachSelectedRecordOnceInFileOrder) {
   put_le32(file, 4, 6);  // case_num, copied with the header
   write_file(pfile(), file);
   const uint16_t picked[] = {5, 2, 5};
-  ASSERT_EQ(copy_records(picked, 3, shown_now(picked, 3).data()), 1);
+  ASSERT_EQ(copy_records(picked, 3, list_now()), 1);
   const Bytes clip = read_file(clipboard());
   ASSERT_EQ(clip.size(), rec_at(2));
   EXPECT_EQ(le32(clip, 0), 2u);
@@ -219,9 +223,9 @@ TEST_F(RecordClipboard, CopyTakesEachSelectedRecordOnceInFileOrder) {
   EXPECT_EQ(record_bytes(clip, 1), record_bytes(file, 5));
 
   // Nothing selected, or a record beyond the end: the clipboard stays.
-  EXPECT_EQ(copy_records(picked, 0, shown_now(picked, 0).data()), 0);
+  EXPECT_EQ(copy_records(picked, 0, list_now()), 0);
   const uint16_t beyond[] = {1, 8};
-  EXPECT_EQ(copy_records(beyond, 2, shown_now(beyond, 2).data()), 0);
+  EXPECT_EQ(copy_records(beyond, 2, list_now()), 0);
   EXPECT_TRUE(gui_record_snapshot().logged("Cut beyond end of file4\n"));
   EXPECT_EQ(read_file(clipboard()), clip);
   // The clipboard lasts until it is cleared.
@@ -250,7 +254,7 @@ TEST_F(RecordClipboard, PasteInsertsTheClipboardWithNewIds) {
     const Bytes clip = read_file(clipboard());
     make_file(c.file);
     const Bytes before = read_file(pfile());
-    EXPECT_EQ(paste_records(c.position, shown_now(c.position)), c.result);
+    EXPECT_EQ(paste_records(c.position, list_now()), c.result);
     if (c.logged != nullptr) {
       EXPECT_TRUE(gui_record_snapshot().logged(c.logged));
     }
@@ -284,11 +288,11 @@ TEST_F(RecordClipboard, PasteInsertsTheClipboardWithNewIds) {
   // The same clipboard pastes again, with ids of its own again.
   make_clipboard(2);
   make_file(3);
-  ASSERT_EQ(paste_records(0, shown_now(0)), 2);
-  ASSERT_EQ(paste_records(0, shown_now(0)), 2);
+  ASSERT_EQ(paste_records(0, list_now()), 2);
+  ASSERT_EQ(paste_records(0, list_now()), 2);
   const Bytes twice = read_file(pfile());
   EXPECT_NE(id_of(twice, 0), id_of(twice, 2));
-  EXPECT_EQ(paste_records(-1, shown_now(-1)), 0);
+  EXPECT_EQ(paste_records(-1, list_now()), 0);
   // A record copied without an id (a template's) is pasted with its new id
   // marked as one: a load where nothing is written back knows it by it.
   make_clipboard(1);
@@ -296,7 +300,7 @@ TEST_F(RecordClipboard, PasteInsertsTheClipboardWithNewIds) {
   put_le32(no_id, rec_at(0) + 4, le32(no_id, rec_at(0) + 4) & ~static_cast<uint32_t>(ENTRY_HAS_ID));
   write_file(clipboard(), no_id);
   make_file(1);
-  ASSERT_EQ(paste_records(0, shown_now(0)), 1);
+  ASSERT_EQ(paste_records(0, list_now()), 1);
   EXPECT_TRUE(le32(read_file(pfile()), rec_at(0) + 4) & ENTRY_HAS_ID);
 }
 
@@ -325,7 +329,7 @@ TEST_F(RecordClipboard, CutRemovesTheSelectionAndFollowsARecord) {
     SCOPED_TRACE(c.cut.size());
     make_file(8);
     const Bytes before = read_file(pfile());
-    EXPECT_EQ(cut_records(c.cut.data(), static_cast<int>(c.cut.size()), c.follow, shown_now(c.cut.data(), static_cast<int>(c.cut.size())).data()), c.result);
+    EXPECT_EQ(cut_records(c.cut.data(), static_cast<int>(c.cut.size()), c.follow, list_now()), c.result);
     const Bytes after = read_file(pfile());
     ASSERT_EQ(after.size(), rec_at(c.count));
     EXPECT_EQ(static_cast<int>(le32(after, 0)), c.count);
@@ -342,7 +346,7 @@ TEST_F(RecordClipboard, CutRemovesTheSelectionAndFollowsARecord) {
   make_file(8);
   const Bytes before = read_file(pfile());
   const uint16_t beyond[] = {3, 8};
-  EXPECT_EQ(cut_records(beyond, 2, 0, shown_now(beyond, 2).data()), -2);
+  EXPECT_EQ(cut_records(beyond, 2, 0, list_now()), -2);
   EXPECT_TRUE(gui_record_snapshot().logged("Cut beyond end of file\n"));
   EXPECT_EQ(read_file(pfile()), before);
   EXPECT_FALSE(temp_files_left());
@@ -412,14 +416,14 @@ TEST_F(RecordClipboard, UnpastedCutRecordsGoBackToTheirFileOrIntoAFileOfTheirOwn
     make_file(c.records);
     const Bytes before = read_file(pfile());
     ASSERT_EQ(le32(before, 4), 0u);
-    ASSERT_EQ(copy_records(c.cut.data(), static_cast<int>(c.cut.size()), shown_now(c.cut.data(), static_cast<int>(c.cut.size())).data()), 1);
-    ASSERT_EQ(cut_records(c.cut.data(), static_cast<int>(c.cut.size()), -1, shown_now(c.cut.data(), static_cast<int>(c.cut.size())).data()), -1);
+    ASSERT_EQ(copy_records(c.cut.data(), static_cast<int>(c.cut.size()), list_now()), 1);
+    ASSERT_EQ(cut_records(c.cut.data(), static_cast<int>(c.cut.size()), -1, list_now()), -1);
     EXPECT_EQ(note_cut_records(c.cut.data(), static_cast<int>(c.cut.size())).count(), 0);
     EXPECT_EQ(cut_records_waiting(), 1);
     switch (c.meanwhile) {
       case kShortened: {
         const uint16_t two[] = {2, 3};
-        ASSERT_EQ(cut_records(two, 2, -1, shown_now(two, 2).data()), -1);
+        ASSERT_EQ(cut_records(two, 2, -1, list_now()), -1);
         break;
       }
       case kReplacedShort: {
@@ -527,7 +531,7 @@ TEST_F(RecordClipboard, UnpastedCutRecordsGoBackToTheirFileOrIntoAFileOfTheirOwn
   fs::create_directories(files_);
   make_file(4);
   cut({1});
-  ASSERT_EQ(paste_records(3, shown_now(3)), 1);
+  ASSERT_EQ(paste_records(3, list_now()), 1);
   EXPECT_EQ(cut_records_waiting(), 0);
   EXPECT_EQ(take_cut_records().count(), 0);
 }
@@ -542,11 +546,11 @@ TEST_F(RecordClipboard, ASecondCutReturnsTheFirstWithItsPlaceKept) {
   cut({5, 7});
   // A Delete of two records before them (P1, P2), one between (P6).
   const uint16_t deleted[] = {1, 5, 2};
-  ASSERT_EQ(cut_records(deleted, 3, -1, shown_now(deleted, 3).data()), -1);
+  ASSERT_EQ(cut_records(deleted, 3, -1, list_now()), -1);
   // A second Cut, of record 0 (P0).
   const uint16_t zero[] = {0};
-  ASSERT_EQ(copy_records(zero, 1, shown_now(zero, 1).data()), 1);
-  ASSERT_EQ(cut_records(zero, 1, -1, shown_now(zero, 1).data()), -1);
+  ASSERT_EQ(copy_records(zero, 1, list_now()), 1);
+  ASSERT_EQ(cut_records(zero, 1, -1, list_now()), -1);
   const CutRecords first = note_cut_records(zero, 1);
   ASSERT_EQ(first.count(), 2);
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(first.records.data() + 36)), "P5");
@@ -561,7 +565,7 @@ TEST_F(RecordClipboard, ASecondCutReturnsTheFirstWithItsPlaceKept) {
   const uint16_t three[] = {3};
   note_cut_records(three, 1);
   make_file(home_ / "other.sud", 4);
-  ASSERT_EQ(cut_records(zero, 1, -1, shown_now(zero, 1).data()), -1);
+  ASSERT_EQ(cut_records(zero, 1, -1, list_now()), -1);
   EXPECT_EQ(take_cut_records().positions, (std::vector<int>{3}));
 
   // A Cut of P1 and, later, of P5: the first goes back before the second
@@ -569,14 +573,14 @@ TEST_F(RecordClipboard, ASecondCutReturnsTheFirstWithItsPlaceKept) {
   make_file(8);
   cut({1});
   const uint16_t five_now[] = {4};  // P5, with P1 out
-  ASSERT_EQ(copy_records(five_now, 1, shown_now(five_now, 1).data()), 1);
-  ASSERT_EQ(cut_records(five_now, 1, -1, shown_now(five_now, 1).data()), -1);
+  ASSERT_EQ(copy_records(five_now, 1, list_now()), 1);
+  ASSERT_EQ(cut_records(five_now, 1, -1, list_now()), -1);
   ASSERT_EQ(put_back_records(note_cut_records(five_now, 1)).position, 1);
   EXPECT_EQ(titles(pfile()), (std::vector<std::string>{"P0", "P1", "P2", "P3", "P4", "P6", "P7"}));
   // A paste of another copy before it, while it waits kept aside.
-  ASSERT_EQ(copy_records(zero, 1, shown_now(zero, 1).data()), 1);
+  ASSERT_EQ(copy_records(zero, 1, list_now()), 1);
   ASSERT_EQ(cut_records_waiting(), 1);
-  ASSERT_EQ(paste_records(2, shown_now(2)), 1);
+  ASSERT_EQ(paste_records(2, list_now()), 1);
   EXPECT_EQ(cut_records_waiting(), 1);
   ASSERT_EQ(put_back_records(take_cut_records()).position, 6);
   EXPECT_EQ(titles(pfile()), (std::vector<std::string>{"P0", "P1", "P0", "P2", "P3", "P4", "P5", "P6", "P7"}));
@@ -585,8 +589,8 @@ TEST_F(RecordClipboard, ASecondCutReturnsTheFirstWithItsPlaceKept) {
   // The file's own saves and deletes before them move them too.
   make_file(6);
   cut({3});
-  ASSERT_EQ(insert_puzzle(1, "X", shown_now(1)), 2);
-  ASSERT_EQ(delete_puzzle(0, shown_now(0)), 1);
+  ASSERT_EQ(insert_puzzle(1, "X", list_now()), 2);
+  ASSERT_EQ(delete_puzzle(0, list_now()), 1);
   ASSERT_EQ(put_back_records(take_cut_records()).position, 3);
   EXPECT_EQ(titles(pfile()), (std::vector<std::string>{"X", "P1", "P2", "P3", "P4", "P5"}));
 }
@@ -603,7 +607,7 @@ TEST_F(RecordClipboard, CutRecordsWaitingAreNeverInNoFile) {
 
   // A Copy moves them aside; with no room on the disk at the put-back the
   // file they are kept in becomes a file of their own, by a rename.
-  ASSERT_EQ(copy_records(zero, 1, shown_now(zero, 1).data()), 1);
+  ASSERT_EQ(copy_records(zero, 1, list_now()), 1);
   EXPECT_EQ(titles(clipboard()), (std::vector<std::string>{"P0"}));
   ASSERT_EQ(asides().size(), 1u);
   EXPECT_EQ(titles(asides().front()), (std::vector<std::string>{"P1", "P4"}));
@@ -643,10 +647,10 @@ TEST_F(RecordClipboard, CutRecordsWaitingAreNeverInNoFile) {
       << gui_record_snapshot().all_logs();
   clear_record_clipboard();
   EXPECT_EQ(titles(clipboard()), (std::vector<std::string>{"P3"}));
-  EXPECT_EQ(copy_records(zero, 1, shown_now(zero, 1).data()), 0);
+  EXPECT_EQ(copy_records(zero, 1, list_now()), 0);
   EXPECT_EQ(titles(clipboard()), (std::vector<std::string>{"P3"}));
   platform::clear_injected_failures();
-  ASSERT_EQ(copy_records(zero, 1, shown_now(zero, 1).data()), 1);
+  ASSERT_EQ(copy_records(zero, 1, list_now()), 1);
   EXPECT_EQ(titles(clipboard()), (std::vector<std::string>{"P0"}));
   ASSERT_EQ(asides().size(), 1u);
   EXPECT_EQ(titles(asides().front()), (std::vector<std::string>{"P3"}));
@@ -661,7 +665,7 @@ TEST_F(RecordClipboard, CutRecordsWaitingAreNeverInNoFile) {
   write_file(pfile(), before);
   cut({5});
   platform::inject_failure(platform::FileCall::renameat2, EACCES);
-  EXPECT_EQ(copy_records(zero, 1, shown_now(zero, 1).data()), 0);
+  EXPECT_EQ(copy_records(zero, 1, list_now()), 0);
   platform::clear_injected_failures();
   EXPECT_EQ(titles(clipboard()), (std::vector<std::string>{"P5"}));
   EXPECT_EQ(cut_records_waiting(), 1);
@@ -719,8 +723,8 @@ TEST_F(RecordClipboard, CutRecordsWhoseClipboardCannotBeReadBackAreNotLost) {
     make_file(files_ / "other.sud", 2);
     make_file(6);
     const Bytes before = read_file(pfile());
-    ASSERT_EQ(copy_records(rows.data(), 2, shown_now(rows.data(), 2).data()), 1);
-    ASSERT_EQ(cut_records(rows.data(), 2, -1, shown_now(rows.data(), 2).data()), -1);
+    ASSERT_EQ(copy_records(rows.data(), 2, list_now()), 1);
+    ASSERT_EQ(cut_records(rows.data(), 2, -1, list_now()), -1);
     c.meanwhile(clipboard());
     gui_record().clear();
     EXPECT_EQ(note_cut_records(rows.data(), 2).count(), 0);
@@ -739,8 +743,8 @@ TEST_F(RecordClipboard, CutRecordsWhoseClipboardCannotBeReadBackAreNotLost) {
   // A Cut noted without the Copy of its records (another selection than the
   // Copy's): the clipboard file keeps what it holds.
   make_file(6);
-  ASSERT_EQ(copy_records(rows.data(), 2, shown_now(rows.data(), 2).data()), 1);
-  ASSERT_EQ(cut_records(rows.data(), 2, -1, shown_now(rows.data(), 2).data()), -1);
+  ASSERT_EQ(copy_records(rows.data(), 2, list_now()), 1);
+  ASSERT_EQ(cut_records(rows.data(), 2, -1, list_now()), -1);
   const uint16_t one[] = {1};
   gui_record().clear();
   note_cut_records(one, 1);
@@ -840,8 +844,8 @@ TEST_F(RecordClipboard, CutPuzzlesARunEndedWithAreNamedAtEveryStartUntilTheyAreB
     end = run_ended_before_call(n, [&] {
       platform::set_operation_records(records.string());
       const int k = static_cast<int>(rows.size());
-      if (copy_records(rows.data(), k, shown_now(rows.data(), k).data()) != 1) ::_exit(1);
-      if (cut_records(rows.data(), k, -1, shown_now(rows.data(), k).data(), true) != -1) ::_exit(1);
+      if (copy_records(rows.data(), k, list_now()) != 1) ::_exit(1);
+      if (cut_records(rows.data(), k, -1, list_now(), true) != -1) ::_exit(1);
       note_cut_records(rows.data(), k);
       put_back_records(take_cut_records());
       clear_record_clipboard();
@@ -894,6 +898,120 @@ TEST_F(RecordClipboard, CutPuzzlesARunEndedWithAreNamedAtEveryStartUntilTheyAreB
   EXPECT_GE(back_and_kept, 1);
 }
 
+// A Cut ended before each of its calls in turn (each entry it makes, moves
+// or removes, each write, each line of a record), two starts after each:
+// cut puzzles that never left their file (the run ended before the Cut's new
+// file was in) are said to have never left it, never to be back; the note of
+// a Cut ended as it was being written goes, and is said to hold nothing; a
+// new file written whole goes in (the puzzles then missing are named with
+// the file that keeps them, at every start). Nothing else stands: no scratch
+// file, no note that names nothing.
+TEST_F(RecordClipboard, ACutEndedBeforeItsPuzzlesLeftTheirFileIsNotSaidToBeBack) {
+  const std::vector<uint16_t> rows = {1, 4};
+  const fs::path records = home_ / "_operations";
+  const std::string file = pfile().string();
+  int never_left = 0, empty_note = 0, missing = 0;
+  RunEnd end = RunEnd::ended;
+  for (long n = 0; end == RunEnd::ended && n < 200; n++) {
+    SCOPED_TRACE("ended before call " + std::to_string(n));
+    reset_engine_state();
+    std::snprintf(g_home_dir, sizeof g_home_dir, "%s", home_.c_str());
+    fs::remove_all(records);
+    fs::remove(clipboard());
+    for (const fs::path& f : asides()) fs::remove(f);
+    make_file(6);
+    end = run_ended_before_call(
+        n,
+        [&] {
+          platform::set_operation_records(records.string());
+          const int k = static_cast<int>(rows.size());
+          if (copy_records(rows.data(), k, list_now()) != 1) ::_exit(1);
+          if (cut_records(rows.data(), k, -1, list_now(), true) != -1) ::_exit(1);
+          note_cut_records(rows.data(), k);
+        },
+        platform::kEveryCall);
+    ASSERT_NE(end, RunEnd::lost);
+    const auto start = [&] {
+      std::string said;
+      for (const std::string& line : platform::interrupted_operations(records.string())) said += line;
+      for (const std::string& line : cut_puzzles_of_earlier_runs(records.string())) said += line;
+      return said;
+    };
+    const std::string said = start(), again = start();
+    EXPECT_EQ(said.find("of an earlier run are back in "), std::string::npos) << said;
+    const std::vector<std::string> in_file = titles(pfile());
+    const bool in = std::count(in_file.begin(), in_file.end(), "P1") == 1;
+    EXPECT_EQ(std::count(in_file.begin(), in_file.end(), "P4"), in ? 1 : 0) << said;
+    if (said.find("2 cut puzzles of an earlier run never left " + file +
+                  " (the run ended before the Cut took them out)") != std::string::npos) {
+      never_left++;
+      EXPECT_TRUE(in) << said;
+    }
+    if (said.find("An earlier run ended as it began the note of a Cut: ") != std::string::npos) empty_note++;
+    if (!in) {
+      // Named with the file that keeps them, at this start and the next.
+      missing++;
+      EXPECT_NE(said.find("2 cut puzzles of an earlier run, missing from " + file + ", are kept in "),
+                std::string::npos)
+          << said;
+      EXPECT_EQ(again, said.substr(said.find("2 cut puzzles of an earlier run, missing")));
+    } else {
+      EXPECT_EQ(again, "");
+      EXPECT_TRUE(!fs::exists(records) || fs::is_empty(records)) << said;
+    }
+    EXPECT_FALSE(scratch_left(files_)) << said;
+    EXPECT_FALSE(scratch_left(home_)) << said;
+  }
+  EXPECT_EQ(end, RunEnd::finished);
+  EXPECT_GE(never_left, 1);
+  EXPECT_GE(empty_note, 1);
+  EXPECT_GE(missing, 1);
+}
+
+// A note of the cut puzzles that cannot be written (something other than a
+// file at its name): the put-back says so in the log, with the file and the
+// reason, and writes the puzzles all the same, into their file or into a
+// file of their own; nothing is passed over without a word.
+TEST_F(RecordClipboard, ACutNoteThatCannotBeWrittenIsLogged) {
+  const std::vector<uint16_t> rows = {1, 4};
+  const fs::path records = home_ / "_operations";
+  for (const bool into_their_file : {true, false}) {
+    SCOPED_TRACE(into_their_file ? "into their file" : "into a file of their own");
+    reset_engine_state();
+    std::snprintf(g_home_dir, sizeof g_home_dir, "%s", home_.c_str());
+    fs::remove_all(records);
+    fs::remove(clipboard());
+    for (const fs::path& f : asides()) fs::remove(f);
+    fs::remove(files_ / "test-cut.sud");
+    make_file(6);
+    platform::set_operation_records(records.string());
+    const int k = static_cast<int>(rows.size());
+    ASSERT_EQ(copy_records(rows.data(), k, list_now()), 1);
+    ASSERT_EQ(cut_records(rows.data(), k, -1, list_now(), true), -1);
+    // The clipboard gone: they wait in memory alone, and no file keeps them.
+    fs::remove(clipboard());
+    note_cut_records(rows.data(), k);
+    CutRecords cut = take_cut_records();
+    ASSERT_FALSE(cut.record.empty());
+    // A folder where the note stands: no line goes in.
+    fs::remove(cut.record);
+    fs::create_directory(cut.record);
+    gui_record().clear();
+    const PutBack back = put_back_records(cut, into_their_file);
+    EXPECT_NE(gui_record().all_logs().find("Can't write " + cut.record + ": Is a directory\n"), std::string::npos)
+        << gui_record().all_logs();
+    if (into_their_file) {
+      const std::vector<std::string> in_file = titles(pfile());
+      EXPECT_EQ(std::count(in_file.begin(), in_file.end(), "P1"), 1);
+    } else {
+      ASSERT_EQ(back.path, (files_ / "test-cut.sud").string());
+      EXPECT_EQ(titles(back.path), (std::vector<std::string>{"P1", "P4"}));
+    }
+    platform::set_operation_records(std::string());
+    fs::remove_all(cut.record);
+  }
+}
+
 // Cut puzzles a run left waiting, which the user then pastes back into their
 // file by hand from the file that keeps them (a paste gives each a new id;
 // one of them has a title that fills its field, which a paste cuts to 91
@@ -939,8 +1057,8 @@ TEST_F(RecordClipboard, CutPuzzlesPastedBackByHandEndTheNotice) {
     const RunEnd end = run_ended_before_call(1000, [&] {
       platform::set_operation_records(records.string());
       const std::vector<uint16_t> rows = {1, 4};
-      if (copy_records(rows.data(), 2, shown_now(rows.data(), 2).data()) != 1) ::_exit(1);
-      if (cut_records(rows.data(), 2, -1, shown_now(rows.data(), 2).data(), true) != -1) ::_exit(1);
+      if (copy_records(rows.data(), 2, list_now()) != 1) ::_exit(1);
+      if (cut_records(rows.data(), 2, -1, list_now(), true) != -1) ::_exit(1);
       note_cut_records(rows.data(), 2);
     });
     ASSERT_EQ(end, RunEnd::finished);
@@ -963,10 +1081,10 @@ TEST_F(RecordClipboard, CutPuzzlesPastedBackByHandEndTheNotice) {
     for (const int row : c.pasted) {
       use_file(keeper);
       const uint16_t r = static_cast<uint16_t>(row);
-      ASSERT_EQ(copy_records(&r, 1, shown_now(&r, 1).data()), 1);
+      ASSERT_EQ(copy_records(&r, 1, list_now()), 1);
       use_file(pfile());
       const int at = static_cast<int>(titles(pfile()).size());
-      ASSERT_EQ(paste_records(at, shown_now(at)), 1);
+      ASSERT_EQ(paste_records(at, list_now()), 1);
     }
     const Bytes pasted = read_file(pfile());
     ASSERT_EQ(titles(pfile()).size(), 4u + c.pasted.size());
@@ -1021,8 +1139,8 @@ TEST_F(RecordClipboard, AFileOfTheUsersAtANameTheKeeperTriedIsNeverNamedOrRemove
     end = run_ended_before_call(n, [&] {
       platform::set_operation_records(records.string());
       const int k = static_cast<int>(rows.size());
-      if (copy_records(rows.data(), k, shown_now(rows.data(), k).data()) != 1) ::_exit(1);
-      if (cut_records(rows.data(), k, -1, shown_now(rows.data(), k).data(), true) != -1) ::_exit(1);
+      if (copy_records(rows.data(), k, list_now()) != 1) ::_exit(1);
+      if (cut_records(rows.data(), k, -1, list_now(), true) != -1) ::_exit(1);
       note_cut_records(rows.data(), k);
       // The closing, into a file of their own.
       put_back_records(take_cut_records(), false);
@@ -1058,13 +1176,13 @@ TEST_F(RecordClipboard, AFileOfTheUsersAtANameTheKeeperTriedIsNeverNamedOrRemove
 // The closing's put-back of cut puzzles that wait in memory alone (their
 // clipboard could not be read back), ended before each call that moves or
 // removes an entry: the new puzzle file written whole beside theirs holds
-// their only copy, so the next start keeps it and names it (at every start),
-// and says the cut puzzles are kept there; never are they in no file.
-TEST_F(RecordClipboard, CutPuzzlesPutBackFromMemoryAreInAFileTheNextStartNames) {
+// their only copy, so the next start puts it in place (their file holding
+// what it held), and they are back; never are they in no file.
+TEST_F(RecordClipboard, CutPuzzlesPutBackFromMemoryAreInAFileAfterTheNextStart) {
   const std::vector<uint16_t> rows = {1, 4};
   const std::vector<std::string> cut_titles = {"P1", "P4"};
   const fs::path records = home_ / "_operations";
-  int kept = 0;
+  int placed = 0;
   RunEnd end = RunEnd::ended;
   for (long n = 0; end == RunEnd::ended && n < 40; n++) {
     SCOPED_TRACE("ended before call " + std::to_string(n));
@@ -1076,8 +1194,8 @@ TEST_F(RecordClipboard, CutPuzzlesPutBackFromMemoryAreInAFileTheNextStartNames) 
     end = run_ended_before_call(n, [&] {
       platform::set_operation_records(records.string());
       const int k = static_cast<int>(rows.size());
-      if (copy_records(rows.data(), k, shown_now(rows.data(), k).data()) != 1) ::_exit(1);
-      if (cut_records(rows.data(), k, -1, shown_now(rows.data(), k).data(), true) != -1) ::_exit(1);
+      if (copy_records(rows.data(), k, list_now()) != 1) ::_exit(1);
+      if (cut_records(rows.data(), k, -1, list_now(), true) != -1) ::_exit(1);
       // Another program takes the clipboard away: they wait in memory alone.
       fs::remove(clipboard());
       note_cut_records(rows.data(), k);
@@ -1089,7 +1207,12 @@ TEST_F(RecordClipboard, CutPuzzlesPutBackFromMemoryAreInAFileTheNextStartNames) 
     for (const std::string& line : platform::interrupted_operations(records.string())) said += line;
     for (const std::string& line : cut_puzzles_of_earlier_runs(records.string())) said += line;
     const std::vector<std::string> in_file = titles(pfile());
-    if (std::count(in_file.begin(), in_file.end(), "P1") == 1) continue;
+    if (std::count(in_file.begin(), in_file.end(), "P1") == 1) {
+      // Back: by the put-back itself, or by the start that put its new file in.
+      EXPECT_EQ(std::count(in_file.begin(), in_file.end(), "P4"), 1) << said;
+      if (said.find("Put in its place, as the command that wrote it meant: ") != std::string::npos) placed++;
+      continue;
+    }
     // Not back in their file: in a file the start names (the clipboard set
     // aside, before another program took it; else the put-back's new file,
     // which both records name).
@@ -1100,22 +1223,11 @@ TEST_F(RecordClipboard, CutPuzzlesPutBackFromMemoryAreInAFileTheNextStartNames) 
     const std::vector<std::string> held = titles(keeper);
     for (const std::string& t : cut_titles) EXPECT_EQ(std::count(held.begin(), held.end(), t), 1) << t;
     fs::remove(clipboard());
-    if (fs::path(keeper).filename().string().rfind("___temp.", 0) != 0) {
-      fs::remove(keeper);
-      continue;
-    }
-    kept++;
-    EXPECT_NE(said.find(keeper + " (the new " + pfile().string() + ", written whole but not put in its place"),
-              std::string::npos)
-        << said;
-    // Named again at the next start, until the user deals with it.
-    std::string again;
-    for (const std::string& line : platform::interrupted_operations(records.string())) again += line;
-    EXPECT_NE(again.find(keeper), std::string::npos);
+    EXPECT_NE(fs::path(keeper).filename().string().rfind("___temp.", 0), 0u) << said;
     fs::remove(keeper);
   }
   EXPECT_EQ(end, RunEnd::finished);
-  EXPECT_GE(kept, 1);
+  EXPECT_GE(placed, 1);
 }
 
 // A Cut moves the file's last puzzle used (its header's case number) to
@@ -1160,8 +1272,8 @@ TEST_F(RecordClipboard, CutRecordsPutBackTakeTheFilesLastPuzzleUsedBack) {
     g_puzzle_index = c.last_used;
     ASSERT_EQ(set_default_case(), 1);
     const int n = static_cast<int>(c.cut.size());
-    ASSERT_EQ(copy_records(c.cut.data(), n, shown_now(c.cut.data(), n).data()), 1);
-    ASSERT_NE(cut_records(c.cut.data(), n, c.follow, shown_now(c.cut.data(), n).data()), -2);
+    ASSERT_EQ(copy_records(c.cut.data(), n, list_now()), 1);
+    ASSERT_NE(cut_records(c.cut.data(), n, c.follow, list_now()), -2);
     note_cut_records(c.cut.data(), n);
     if (c.chosen >= 0) {
       g_puzzle_index = c.chosen;
@@ -1192,9 +1304,9 @@ TEST_F(RecordClipboard, AFullDiskChangesNoFileAndLeavesNoTemporaryFile) {
   };
   const uint16_t picked[] = {1, 3};
   const Op ops[] = {
-      {"copy", [&] { return copy_records(picked, 2, shown_now(picked, 2).data()) == 1; }, clipboard()},
-      {"cut", [&] { return cut_records(picked, 2, 0, shown_now(picked, 2).data()) != -2; }, pfile()},
-      {"paste", [] { return paste_records(1, shown_now(1)) != 0; }, pfile()},
+      {"copy", [&] { return copy_records(picked, 2, list_now()) == 1; }, clipboard()},
+      {"cut", [&] { return cut_records(picked, 2, 0, list_now()) != -2; }, pfile()},
+      {"paste", [] { return paste_records(1, list_now()) != 0; }, pfile()},
       {"backup", [] {
          backup_puzzle();
          return haveorgiload == 1;
@@ -1251,7 +1363,7 @@ TEST_F(RecordClipboard, AShortOrMiscountedClipboardIsRefused) {
     write_file(clipboard(), clip);
     make_file(3);
     const Bytes before = read_file(pfile());
-    EXPECT_EQ(paste_records(1, shown_now(1)), 0);
+    EXPECT_EQ(paste_records(1, list_now()), 0);
     EXPECT_TRUE(gui_record_snapshot().logged("Damaged copy file")) << gui_record_snapshot().all_logs();
     EXPECT_EQ(read_file(pfile()), before);
     EXPECT_FALSE(temp_files_left());
@@ -1262,7 +1374,7 @@ TEST_F(RecordClipboard, AShortOrMiscountedClipboardIsRefused) {
   std::fill_n(clip.begin() + static_cast<long>(rec_at(0) + 36), PFILE_TITLE_SIZE, 'x');
   write_file(clipboard(), clip);
   make_file(1);
-  ASSERT_EQ(paste_records(0, shown_now(0)), 1);
+  ASSERT_EQ(paste_records(0, list_now()), 1);
   ASSERT_EQ(read_pfile_index(), 2);
   EXPECT_EQ(std::string(g_index_titles[0]), std::string(PFILE_TITLE_MAX, 'x'));
 }
@@ -1278,11 +1390,11 @@ TEST_F(RecordClipboard, TheFileUnderAnotherNameIsTheSameFile) {
   cut({5});
   use_file(linked);
   const uint16_t two[] = {1, 2};
-  ASSERT_EQ(cut_records(two, 2, -1, shown_now(two, 2).data()), -1);
-  ASSERT_EQ(insert_puzzle(0, "X", shown_now(0)), 1);
+  ASSERT_EQ(cut_records(two, 2, -1, list_now()), -1);
+  ASSERT_EQ(insert_puzzle(0, "X", list_now()), 1);
   EXPECT_EQ(take_cut_records().positions, (std::vector<int>{4}));
 
-  ASSERT_EQ(load_puzzle(1, g_puzzle_title, LOAD_PFILE), 1);
+  ASSERT_EQ(load_puzzle(1, g_puzzle_title, LOAD_PFILE, list_now()), 1);
   g_puzzle_index = 1;
   save_last(1);
   use_file(pfile());
@@ -1334,7 +1446,8 @@ TEST_F(RecordClipboard, WithoutItsBackupTheOriginalsPlaceComesBackOnlyWhileTheGr
   char title[PFILE_TITLE_SIZE];
   g_puzzle_index = 2;
   g_puzzle_sel = 2;
-  ASSERT_EQ(load_puzzle(2, title, LOAD_PFILE), 1);
+  ASSERT_EQ(load_puzzle(2, title, LOAD_PFILE, list_now()), 1);
+  save_last(1);
   ASSERT_EQ(backup_puzzle(), "");  // an older backup, of this puzzle
   ASSERT_EQ(haveorgiload, 1);
 
@@ -1372,7 +1485,7 @@ TEST_F(RecordClipboard, WithoutItsBackupTheOriginalsPlaceComesBackOnlyWhileTheGr
   use_file(home_ / "other.sud");
   g_puzzle_index = 1;
   g_puzzle_sel = 1;
-  ASSERT_EQ(load_puzzle(1, title, LOAD_PFILE), 1);
+  ASSERT_EQ(load_puzzle(1, title, LOAD_PFILE, list_now()), 1);
   save_last(1);
   EXPECT_EQ(grid_as_backed_up(), 0);
   EXPECT_EQ(reload_without_backup(&original), RELOAD_INDEX);
@@ -1381,12 +1494,17 @@ TEST_F(RecordClipboard, WithoutItsBackupTheOriginalsPlaceComesBackOnlyWhileTheGr
   EXPECT_EQ(g_puzzle_index, 1);
 }
 
-TEST_F(RecordClipboard, TheOriginalIsFoundAgainOnceByIndexOrById) {
+// The original is its record's row, which follows the program's own
+// changes of the file while the explorer is open (records pasted before it)
+// without a word; once its record is cut, no row stands. The memory is used
+// once.
+TEST_F(RecordClipboard, TheOriginalIsFoundAgainOnceByItsRow) {
   make_file(6);
   g_puzzle_index = 2;
   g_puzzle_sel = 2;
   char title[PFILE_TITLE_SIZE];
-  ASSERT_EQ(load_puzzle(2, title, LOAD_PFILE), 1);
+  ASSERT_EQ(load_puzzle(2, title, LOAD_PFILE, list_now()), 1);
+  save_last(1);
   backup_puzzle();
   ASSERT_EQ(haveorgiload, 1);
   ASSERT_EQ(fs::file_size(backup()), static_cast<uintmax_t>(BACKUP_SIZE));
@@ -1399,11 +1517,11 @@ TEST_F(RecordClipboard, TheOriginalIsFoundAgainOnceByIndexOrById) {
   g_puzzle_id[0] = 77;
   make_clipboard(3);
   use_file(pfile());
-  ASSERT_EQ(paste_records(0, shown_now(0)), 3);
+  ASSERT_EQ(paste_records(0, list_now()), 3);
   use_file(home_ / "other.sud");
 
   EXPECT_EQ(reload_orig_puzzle(), RELOAD_INDEX);
-  EXPECT_TRUE(gui_record_snapshot().logged("Puzzle number reassigned\n"));
+  EXPECT_FALSE(gui_record_snapshot().logged("Puzzle number reassigned\n"));
   EXPECT_STREQ(g_pfile_name, "test.sud");
   EXPECT_STREQ(g_pfile_dir, files_.c_str());
   EXPECT_EQ(g_puzzle_index, 5);
@@ -1425,18 +1543,19 @@ TEST_F(RecordClipboard, TheOriginalIsFoundAgainOnceByIndexOrById) {
   // Cut from its file: no index stands.
   backup_puzzle();
   const uint16_t five[] = {5};
-  ASSERT_EQ(cut_records(five, 1, 0, shown_now(five, 1).data()), 0);
+  ASSERT_EQ(cut_records(five, 1, 0, list_now()), 0);
   EXPECT_EQ(reload_orig_puzzle(), RELOAD_NONE);
   EXPECT_EQ(g_puzzle_index, -1);
-  EXPECT_EQ(g_puzzle_sel, 0);
+  EXPECT_EQ(g_puzzle_sel, 5);  // the record that followed it
   EXPECT_EQ(haveorgiload, 0);
 }
 
 // Two records of one id: P3 carries the id of P0 (another program's copy).
 // The last puzzle, and the original, P3, is found again by its bytes once
-// another program removed P1: at its new row, not at P0's. Where that
-// program added a byte copy of P3 too, it cannot be told apart from it: it
-// is found nowhere, and the puzzle has no record.
+// another program removed P1: at its new row, not at P0's ("Puzzle number
+// reassigned"). Where that program appended a byte copy of P3 too, the row
+// of P3 holds P3's bytes still: the record stays there (byte copies are one
+// record).
 TEST_F(RecordClipboard, AReloadFindsItsRecordByItsBytesNotByTheFirstOfItsId) {
   for (const bool orig : {false, true}) {
     for (const bool copy : {false, true}) {
@@ -1446,7 +1565,7 @@ TEST_F(RecordClipboard, AReloadFindsItsRecordByItsBytesNotByTheFirstOfItsId) {
       std::copy_n(file.begin() + static_cast<long>(rec_at(0) + 16), 8,
                   file.begin() + static_cast<long>(rec_at(3) + 16));
       write_file(pfile(), file);
-      ASSERT_EQ(load_puzzle(3, g_puzzle_title, LOAD_PFILE), 1);
+      ASSERT_EQ(load_puzzle(3, g_puzzle_title, LOAD_PFILE, list_now()), 1);
       g_puzzle_index = 3;
       g_puzzle_sel = 3;
       save_last(1);
@@ -1463,8 +1582,8 @@ TEST_F(RecordClipboard, AReloadFindsItsRecordByItsBytesNotByTheFirstOfItsId) {
       g_puzzle_index = 0;
       gui_record().clear();
       const int code = orig ? reload_orig_puzzle() : reload_last_puzzle();
-      EXPECT_EQ(code, copy ? RELOAD_NONE : RELOAD_INDEX);
-      EXPECT_EQ(g_puzzle_index, copy ? -1 : 2);
+      EXPECT_EQ(code, RELOAD_INDEX);
+      EXPECT_EQ(g_puzzle_index, copy ? 3 : 2);
       EXPECT_EQ(gui_record_snapshot().logged("Puzzle number reassigned\n"), !copy);
       EXPECT_EQ(read_file(pfile()), changed);
     }
@@ -1472,10 +1591,10 @@ TEST_F(RecordClipboard, AReloadFindsItsRecordByItsBytesNotByTheFirstOfItsId) {
 }
 
 // The backup holds no entry: the original's title and web-address flag come
-// back with its file and index. A record found again gives them as it holds
-// them now (edited meanwhile, as the explorer does); a record that is gone
-// leaves the puzzle in the buffer with those of the opening. A reload without
-// a backup leaves them as they are.
+// back with its file and index. A record the backup's grid is the puzzle of
+// gives them as it holds them now (edited meanwhile, as the explorer does);
+// a record that is gone leaves the puzzle in the buffer with those of the
+// opening. A reload without a backup leaves them as they are.
 TEST_F(RecordClipboard, TheOriginalComesBackWithItsTitleAndWebAddressFlag) {
   make_file(4);
   Bytes file = read_file(pfile());
@@ -1483,9 +1602,9 @@ TEST_F(RecordClipboard, TheOriginalComesBackWithItsTitleAndWebAddressFlag) {
   write_file(pfile(), file);
   const Bytes fresh = read_file(pfile());
   const auto load = [](int index) {
-    g_puzzle_index = index;
+    const int loaded = load_row(index);
     g_puzzle_sel = index;
-    return load_puzzle(index, g_puzzle_title, LOAD_PFILE);
+    return loaded;
   };
   enum Move { kStays, kMoved, kCut };
   struct Case {
@@ -1508,23 +1627,24 @@ TEST_F(RecordClipboard, TheOriginalComesBackWithItsTitleAndWebAddressFlag) {
     backup_puzzle();
     if (c.edit) {
       char title[] = "Renamed";
-      set_puzzle_title(title, pfile().c_str(), 2, shown_now(2, pfile().c_str()));
+      set_puzzle_title(title, pfile().c_str(), 2, list_now(pfile().c_str()));
       char url[PUZZLE_URL_SIZE] = "";
-      rw_puzzle_url(url, pfile().c_str(), 2, 1, shown_now(2, pfile().c_str()));
+      rw_puzzle_url(url, pfile().c_str(), 2, 1, list_now(pfile().c_str()));
     }
     const uint16_t zero[] = {0}, two[] = {2};
     if (c.move == kMoved) {
-      ASSERT_EQ(copy_records(zero, 1, shown_now(zero, 1).data()), 1);
-      ASSERT_EQ(paste_records(2, shown_now(2)), 1);
+      ASSERT_EQ(copy_records(zero, 1, list_now()), 1);
+      ASSERT_EQ(paste_records(2, list_now()), 1);
     } else if (c.move == kCut) {
-      ASSERT_EQ(cut_records(two, 1, 2, shown_now(two, 1).data()), -1);
+      ASSERT_EQ(cut_records(two, 1, 2, list_now()), -1);
     }
     ASSERT_EQ(load(1), 1);
     ASSERT_EQ(g_puzzle_has_url, 0);
     EXPECT_EQ(reload_orig_puzzle(), c.code);
+    ASSERT_EQ(load_puzzle(g_puzzle_index, g_puzzle_title, LOAD_BACKUP), 1);
+    mark_backup_loaded();
     EXPECT_STREQ(g_puzzle_title, c.title);
     EXPECT_EQ(g_puzzle_has_url, c.has_url);
-    EXPECT_EQ(g_orig_record_url_found, c.code == RELOAD_INDEX ? 1 : 0);
     // Used once: the puzzle loaded since keeps its own.
     ASSERT_EQ(load(1), 1);
     EXPECT_EQ(reload_orig_puzzle(), 0);
@@ -1553,31 +1673,26 @@ TEST_F(RecordClipboard, AReloadWhoseFileIsGoneFallsBackToTheDefaultFile) {
 
 TEST_F(RecordClipboard, TheLastPuzzleIsRememberedAndRetitled) {
   make_file(4);
+  gui_record().clear();
   save_last(0);
   EXPECT_TRUE(gui_record_snapshot().logged(NO_LAST_TITLE_TEXT));
   EXPECT_FALSE(gui_record_snapshot().called("set_main_title"));
   EXPECT_EQ(reload_last_puzzle(), 0);
   EXPECT_TRUE(gui_record_snapshot().logged(NO_LAST_PUZZLE_TEXT));
 
-  ASSERT_EQ(load_puzzle(3, g_puzzle_title, LOAD_PFILE), 1);
+  ASSERT_EQ(load_puzzle(3, g_puzzle_title, LOAD_PFILE, list_now()), 1);
   g_puzzle_index = 3;
   g_puzzle_sel = 3;
   save_last(1);
   EXPECT_TRUE(gui_record_snapshot().called("set_main_title(" + files_.string() + ",test.sud,3)"));
   EXPECT_EQ(is_last_pfile(), 1);
-  // A refresh keeps the file and id, takes the index.
-  g_puzzle_index = -1;
-  save_last(0);
-  EXPECT_TRUE(gui_record_snapshot().called("set_main_title(" + files_.string() + ",test.sud,-1)"));
-  g_puzzle_index = 3;
-  save_last(0);
 
   // Its record retitled and given a web address meanwhile: the reload
   // brings them (a resave then keeps them).
   char renamed[] = "Renamed";
-  set_puzzle_title(renamed, pfile().c_str(), 3, shown_now(3, pfile().c_str()));
+  set_puzzle_title(renamed, pfile().c_str(), 3, list_now(pfile().c_str()));
   char url[PUZZLE_URL_SIZE] = "https://example.org/new";
-  rw_puzzle_url(url, pfile().c_str(), 3, 1, shown_now(3, pfile().c_str()));
+  rw_puzzle_url(url, pfile().c_str(), 3, 1, list_now(pfile().c_str()));
   ASSERT_STREQ(g_puzzle_title, "P3");
   make_file(home_ / "other.sud", 1);
   EXPECT_EQ(is_last_pfile(), 0);
@@ -1602,27 +1717,34 @@ TEST_F(RecordClipboard, ADetachedGridIsRetitledWithOrWithoutALastPuzzle) {
     SCOPED_TRACE(remembered ? "remembered" : "none remembered");
     g_puzzle_index = 2;
     g_puzzle_sel = 2;
-    if (remembered) save_last(1);
+    if (remembered) {
+      ASSERT_EQ(load_row(2), 1);
+    }
     gui_record().clear();
+    g_givens[0] = 123;  // another puzzle's
     detach_from_record();
-    EXPECT_EQ(g_puzzle_index, -1);
-    EXPECT_EQ(g_replaced_slot, 2);
-    EXPECT_EQ(g_givens_replaced, 1);
-    EXPECT_TRUE(gui_record_snapshot().called("set_main_title(" + files_.string() + ",test.sud,-1)"));
+    EXPECT_EQ(g_puzzle_index, remembered ? -1 : 2);
+    if (remembered) {
+      EXPECT_EQ(g_home_row, 2);
+      EXPECT_EQ(replaced_record(), 2);
+      EXPECT_TRUE(gui_record_snapshot().called("set_main_title(" + files_.string() + ",test.sud,-1)"));
+    }
     EXPECT_FALSE(gui_record_snapshot().logged(NO_LAST_TITLE_TEXT));
   }
 }
 
-// Undo and Redo take the grid's puzzle with it. A new grid entered by hand
+// Undo and Redo take the grid's record with it, and whether the grid is
+// that record's puzzle is its givens' to say. A new grid entered by hand
 // over record 1 (as Clear and Edit New Puzzle leaves it: the loaded state
-// kept in the ring, the grid another puzzle, detached), then Undo: the
-// loaded puzzle is back, and so is its record, while the record, in the
-// puzzle's own file, still carries the grid's puzzle (also while another
-// file is current, as the explorer makes the file it shows, which keeps its
-// own index: a copy of the puzzle's file, with the same records, is not its
-// file); Redo takes the grid out of it again. Saved as a new record, the new grid is
-// that record's own puzzle and the loaded one is not. An edit of the loaded
-// puzzle, undone after a resave gave the record a new id, stays its record's.
+// kept in the ring, the grid another puzzle), then Undo: the loaded puzzle
+// is back, and so is its record (also while another file is current, as the
+// explorer makes the file it shows, which keeps its own index: a copy of the
+// puzzle's file, with the same records, is not its file); Redo takes the
+// grid out of it again. Saved as a new record, the new grid is that record's
+// puzzle, and an Undo back to the loaded puzzle is in record 1 again. After
+// another program rewrote record 1, the grid is its record's puzzle as the
+// record was last known, until the file is read again: then the record, no
+// longer found, is the grid's no more.
 TEST_F(RecordClipboard, UndoAndRedoTakeTheGridIntoItsRecordAndOutAgain) {
   struct Case {
     const char* name;
@@ -1632,6 +1754,7 @@ TEST_F(RecordClipboard, UndoAndRedoTakeTheGridIntoItsRecordAndOutAgain) {
     int redone_index;                 // and after the Redo
     int replaced;                     // the record a resave asks about after the Undo
     bool other_file = false;          // another file is current: the index is the last puzzle's
+    bool outside = false;             // another program changed the grid's record
   } cases[] = {
       {"a new grid", true, nullptr, 1, -1, -1},
       {"a new grid, its record rewritten by another program", true,
@@ -1640,7 +1763,7 @@ TEST_F(RecordClipboard, UndoAndRedoTakeTheGridIntoItsRecordAndOutAgain) {
          put_le32(file, rec_at(1) + 16, 0x7777);
          write_file(pfile(), file);
        },
-       -1, -1, 1},
+       1, -1, -1, false, true},
       {"a new grid, a copy of its file current", true,
        [this] {
          fs::copy_file(pfile(), home_ / "copy.sud");
@@ -1653,17 +1776,17 @@ TEST_F(RecordClipboard, UndoAndRedoTakeTheGridIntoItsRecordAndOutAgain) {
          ASSERT_EQ(save_puzzle(-1, "New"), 1);
          g_puzzle_index = 4;
          g_puzzle_sel = 4;
-         save_last(1);
+         grid_stored();
        },
-       -1, 4, 4},
+       1, 4, -1},
       {"an edit", false, nullptr, 1, 1, -1},
-      {"an edit, resaved", false, [] { ASSERT_EQ(save_puzzle(1, "P1", current_puzzle_shown()), 1); }, 1, 1, -1},
+      {"an edit, resaved", false, [] { ASSERT_EQ(save_puzzle(1, "P1", list_now()), 1); }, 1, 1, -1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     make_file(4);
     ASSERT_EQ(read_pfile_index(), 4);
-    ASSERT_EQ(load_puzzle(1, g_puzzle_title, LOAD_PFILE), 1);
+    ASSERT_EQ(load_puzzle(1, g_puzzle_title, LOAD_PFILE, list_now()), 1);
     g_puzzle_index = 1;
     g_puzzle_sel = 1;
     save_last(1);
@@ -1692,7 +1815,6 @@ TEST_F(RecordClipboard, UndoAndRedoTakeTheGridIntoItsRecordAndOutAgain) {
       if (c.other_file) {
         EXPECT_EQ(g_puzzle_index, 2);
       }
-      EXPECT_EQ(g_givens_replaced, index == -1 ? 1 : 0);
       if (index >= 0 && !c.other_file) {
         EXPECT_EQ(grid_is_own_puzzle(index), 1);
       }
@@ -1707,14 +1829,29 @@ TEST_F(RecordClipboard, UndoAndRedoTakeTheGridIntoItsRecordAndOutAgain) {
     ASSERT_TRUE(std::equal(loaded.begin(), loaded.end(), g_cube));
     expect_record(c.undone_index, changed_index, "undone");
     EXPECT_EQ(replaced_record(), c.replaced);
+    if (c.outside) {
+      // The list read again: record 1 is found nowhere, the grid is no
+      // record's now.
+      read_pfile_index();
+      EXPECT_EQ(g_home_row, -1);
+      EXPECT_EQ(g_puzzle_index, -1);
+      continue;
+    }
     gui_record().clear();
     redo_last();
     ASSERT_TRUE(std::equal(changed.begin(), changed.end(), g_cube));
     expect_record(c.redone_index, c.undone_index, "redone");
     if (c.redone_index == -1) {
-      EXPECT_EQ(g_replaced_slot, 1);
+      EXPECT_EQ(g_home_row, 1);
     }
   }
+}
+
+// The givens of the grid before another puzzle came into it, and back.
+int g_original_givens[9];
+void restore_original_givens() {
+  std::memcpy(g_givens, g_original_givens, sizeof g_givens);
+  grid_record_update();
 }
 
 // The previous and the next puzzle from a grid that replaced a record step
@@ -1731,20 +1868,15 @@ TEST_F(RecordClipboard, ThePreviousAndNextPuzzleOfAReplacedRecordStepFromIt) {
       {"in the middle", 2, nullptr, 3, 1},
       {"the last", 4, nullptr, 0, 3},
       {"the first", 0, nullptr, 1, 4},
-      {"a record before it deleted", 2, [] { ASSERT_EQ(delete_puzzle(0, shown_now(0)), 1); }, 2, 0},
-      {"the record deleted", 2, [] { ASSERT_EQ(delete_puzzle(2, shown_now(2)), 1); }, 0, 3},
+      {"a record before it deleted", 2, [] { ASSERT_EQ(delete_puzzle(0, list_now()), 1); }, 2, 0},
+      {"the record deleted", 2, [] { ASSERT_EQ(delete_puzzle(2, list_now()), 1); }, 0, 3},
       {"another file opened", 2,
        [this] {
          make_file(home_ / "other.sud", 5);
          ASSERT_EQ(read_pfile_index(), 5);
        },
        0, 4},
-      {"loaded again", 2,
-       [] {
-         g_puzzle_index = 2;
-         mark_state_stored();
-       },
-       3, 1},
+      {"its puzzle back in the grid", 2, [] { restore_original_givens(); }, 3, 1},
   };
   for (const Case& c : cases) {
     for (const int forward : {1, 0}) {
@@ -1752,11 +1884,14 @@ TEST_F(RecordClipboard, ThePreviousAndNextPuzzleOfAReplacedRecordStepFromIt) {
       make_file(5);
       ASSERT_EQ(read_pfile_index(), 5);
       char title[PFILE_TITLE_SIZE];
-      ASSERT_EQ(load_puzzle(c.replaced, title, LOAD_PFILE), 1);
+      ASSERT_EQ(load_puzzle(c.replaced, title, LOAD_PFILE, list_now()), 1);
       g_puzzle_index = c.replaced;
       g_puzzle_sel = c.replaced;
       save_last(1);
       mark_state_stored();
+      // Another puzzle comes into the grid (other givens).
+      std::memcpy(g_original_givens, g_givens, sizeof g_givens);
+      g_givens[0] ^= 1;
       detach_from_record();
       ASSERT_EQ(replaced_record(), c.replaced);
       if (c.meanwhile) c.meanwhile();
@@ -1767,7 +1902,7 @@ TEST_F(RecordClipboard, ThePreviousAndNextPuzzleOfAReplacedRecordStepFromIt) {
       else
         go_previous(1);
       const int want = forward ? c.forward : c.back;
-      EXPECT_EQ(g_puzzle_index, want);
+      EXPECT_EQ(g_reload_index, want);
       EXPECT_EQ(g_puzzle_sel, want);
       EXPECT_EQ(g_load_kind, LOAD_PFILE);
       EXPECT_EQ(g_reload, 1);
@@ -1808,49 +1943,56 @@ void load_by_engine(int index, int kind) {
 }
 
 // The explorer's opening ended before the backup's new file took its name:
-// a grid with changes no save kept (or a puzzle of no record) is found
-// nowhere else, so the next start keeps the whole new backup and names it,
-// at every start until it is gone; a backup of the loaded puzzle as its
-// record holds it goes.
-TEST_F(RecordClipboard, ABackupOfAGridNoSaveKeptIsKeptWholeByTheNextStart) {
+// the next start puts it in, as the opening meant, while the old backup
+// holds what it held (a grid with changes no save kept is found nowhere
+// else); where another program wrote the old backup since, the new one is
+// kept and named at every start until it is gone.
+TEST_F(RecordClipboard, ABackupAnOpeningLeftWholeGoesInAtTheNextStart) {
   const fs::path records = home_ / "_operations";
   const Bytes old_backup(BACKUP_SIZE, 0x5a);
-  for (const bool changed : {false, true}) {
-    SCOPED_TRACE(changed ? "changes no save kept" : "the loaded puzzle as stored");
-    fs::remove_all(records);
-    make_file(4);
-    ASSERT_EQ(load_puzzle(1, g_puzzle_title, LOAD_PFILE), 1);
-    if (changed) mark_state_unsaved();
-    write_file(backup(), old_backup);
-    const RunEnd end = run_ended_before_call(0, [&] {
-      platform::set_operation_records(records.string());
-      backup_puzzle();
-    });
-    ASSERT_EQ(end, RunEnd::ended);
-    EXPECT_EQ(read_file(backup()), old_backup);
-    std::vector<fs::path> scratch;
-    for (const auto& e : fs::directory_iterator(home_))
-      if (e.path().filename().string().rfind("___temp.", 0) == 0) scratch.push_back(e.path());
-    ASSERT_EQ(scratch.size(), 1u);
-    std::string notice;
-    for (const std::string& line : platform::interrupted_operations(records.string())) notice += line;
-    if (changed) {
-      EXPECT_NE(notice.find(scratch[0].string() + " (the new " + backup().string() +
-                            ", written whole but not put in its place"),
-                std::string::npos)
-          << notice;
-      EXPECT_EQ(read_file(scratch[0]).size(), static_cast<size_t>(BACKUP_SIZE));
-      EXPECT_EQ(platform::interrupted_operations(records.string()).size(), 1u);
-      fs::remove(scratch[0]);
-    } else {
-      EXPECT_NE(notice.find("Removed, as the program's own and holding nothing that is not elsewhere: " +
-                            scratch[0].string()),
-                std::string::npos)
-          << notice;
-      EXPECT_FALSE(fs::exists(scratch[0]));
+  for (const bool changed : {false, true})
+    for (const bool written_since : {false, true}) {
+      SCOPED_TRACE(std::string(changed ? "changes no save kept" : "the loaded puzzle as stored") +
+                   (written_since ? ", the old backup written since" : ""));
+      fs::remove_all(records);
+      make_file(4);
+      ASSERT_EQ(load_row(1), 1);
+      if (changed) mark_state_unsaved();
+      write_file(backup(), old_backup);
+      const RunEnd end = run_ended_before_call(0, [&] {
+        platform::set_operation_records(records.string());
+        backup_puzzle();
+      });
+      ASSERT_EQ(end, RunEnd::ended);
+      EXPECT_EQ(read_file(backup()), old_backup);
+      std::vector<fs::path> scratch;
+      for (const auto& e : fs::directory_iterator(home_))
+        if (e.path().filename().string().rfind("___temp.", 0) == 0) scratch.push_back(e.path());
+      ASSERT_EQ(scratch.size(), 1u);
+      const Bytes made = read_file(scratch[0]);
+      ASSERT_EQ(made.size(), static_cast<size_t>(BACKUP_SIZE));
+      Bytes other = old_backup;
+      other[7] ^= 1;
+      if (written_since) write_file(backup(), other);
+      std::string notice;
+      for (const std::string& line : platform::interrupted_operations(records.string())) notice += line;
+      if (written_since) {
+        EXPECT_NE(notice.find(scratch[0].string() + " (the new " + backup().string() +
+                              ", written whole but not put in its place"),
+                  std::string::npos)
+            << notice;
+        EXPECT_EQ(read_file(backup()), other);
+        EXPECT_EQ(platform::interrupted_operations(records.string()).size(), 1u);
+        fs::remove(scratch[0]);
+      } else {
+        EXPECT_NE(notice.find("Put in its place, as the command that wrote it meant: " + scratch[0].string()),
+                  std::string::npos)
+            << notice;
+        EXPECT_EQ(read_file(backup()), made);
+        EXPECT_FALSE(fs::exists(scratch[0]));
+      }
+      EXPECT_TRUE(platform::interrupted_operations(records.string()).empty());
     }
-    EXPECT_TRUE(platform::interrupted_operations(records.string()).empty());
-  }
 }
 
 // The backup is the only copy of a puzzle whose record is gone: it is loaded
@@ -1887,9 +2029,9 @@ TEST_F(RecordClipboard, TheBackupIsLoadedWithoutAnIndex) {
 // The backup's load brings the original back as saved or as changed as it
 // was when the explorer opened, whatever the puzzle loaded meanwhile: changes
 // no save had kept are still unsaved (also for the depth-based question,
-// the ring being empty), givens that were not its record's are still such
-// givens, and no record the grid was detached from before comes back. A save
-// ends both.
+// the ring being empty), and a grid that was another puzzle than its
+// record's is that again (its record is still its, for a resave that asks
+// first). A save ends both.
 TEST_F(RecordClipboard, TheBackupsLoadKeepsTheOriginalsChangesUnsaved) {
   make_file(3);
   ASSERT_EQ(read_pfile_index(), 3);
@@ -1898,24 +2040,26 @@ TEST_F(RecordClipboard, TheBackupsLoadKeepsTheOriginalsChangesUnsaved) {
   struct Case {
     const char* name;
     bool changed;   // a candidate eliminated by hand
-    bool replaced;  // givens not the record's (a pattern saved from the grid)
-  } cases[] = {{"as loaded", false, false},
-               {"changed by hand", true, false},
-               {"another puzzle's givens", false, true},
-               {"both", true, true}};
+    int replaced;   // givens not the record's (another puzzle in the grid): a given changed so
+  } cases[] = {{"as loaded", false, 0},
+               {"changed by hand", true, 0},
+               {"another puzzle's givens", false, 1},
+               {"both", true, 2}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ASSERT_EQ(state_changed_since_stored(), 0);
-    ASSERT_EQ(g_givens_replaced, 0);
+    ASSERT_EQ(g_puzzle_index, 1);
+    int givens[9];
+    std::memcpy(givens, g_givens, sizeof givens);
     if (c.changed) {
       push_undo(0, 1);
       const uint8_t* open = std::find(g_cube, g_cube + NCANDS, CUBE_OPEN);
       ASSERT_NE(open, g_cube + NCANDS);
       g_cube[open - g_cube] = CUBE_ELIMINATED;
     }
-    if (c.replaced) {
-      mark_givens_replaced();
-      g_replaced_slot = 2;
+    if (c.replaced != 0) {
+      g_givens[0] ^= c.replaced;
+      detach_from_record();
     }
     backup_puzzle();
     ASSERT_EQ(haveorgiload, 1);
@@ -1925,21 +2069,25 @@ TEST_F(RecordClipboard, TheBackupsLoadKeepsTheOriginalsChangesUnsaved) {
 
     ASSERT_EQ(reload_orig_puzzle(), RELOAD_INDEX);
     ASSERT_NO_FATAL_FAILURE(load_by_engine(g_puzzle_index, LOAD_BACKUP));
-    EXPECT_EQ(g_puzzle_index, 1);
+    EXPECT_EQ(g_puzzle_index, c.replaced ? -1 : 1);
+    EXPECT_EQ(g_home_row, 1);
     EXPECT_EQ(g_undo_depth, 0);
     EXPECT_EQ(state_changed_since_stored(), c.changed ? 1 : 0);
     EXPECT_EQ(unsaved_before_undo(), c.changed ? 1 : 0);
-    EXPECT_EQ(g_givens_replaced, c.replaced ? 1 : 0);
-    EXPECT_EQ(g_replaced_slot, -1);
     // Changes made and undone after the restore leave its own unsaved.
     push_undo(0, 1);
     undo_last();
     EXPECT_EQ(state_changed_since_stored(), c.changed ? 1 : 0);
 
-    ASSERT_EQ(save_puzzle(1, "P1", shown_now(1)), 1);
+    ASSERT_EQ(save_puzzle(1, "P1", list_now()), 1);
+    g_puzzle_index = 1;
+    grid_stored();
     EXPECT_EQ(state_changed_since_stored(), 0);
     EXPECT_EQ(unsaved_before_undo(), 0);
-    EXPECT_EQ(g_givens_replaced, 0);
+    EXPECT_EQ(g_puzzle_index, 1);
+    // The next case starts from the puzzle as the file holds it.
+    ASSERT_NO_FATAL_FAILURE(load_by_engine(1, LOAD_PFILE));
+    std::memcpy(g_givens, givens, sizeof givens);
   }
   resume_engine();
   EXPECT_TRUE(close_engine(TEST_WAIT_MS));
@@ -1969,19 +2117,19 @@ TEST_F(RecordClipboard, AResaveAfterTheRestoreKeepsTheRecordsNewTitleAndAddress)
     write_file(pfile(), fresh);
     ASSERT_NO_FATAL_FAILURE(load_by_engine(1, LOAD_PFILE));
     std::snprintf(g_puzzle_url, sizeof g_puzzle_url, "%s", "https://example.org/old");
-    ASSERT_EQ(save_puzzle(1, "P1", shown_now(1)), 1);
+    ASSERT_EQ(save_puzzle(1, "P1", list_now()), 1);
     ASSERT_EQ(g_puzzle_has_url, 1);
     backup_puzzle();
     ASSERT_EQ(haveorgiload, 1);
     // The explorer retitles the record and gives it another address, then
     // loads another puzzle.
     char title[] = "Renamed";
-    set_puzzle_title(title, pfile().c_str(), 1, shown_now(1, pfile().c_str()));
+    set_puzzle_title(title, pfile().c_str(), 1, list_now(pfile().c_str()));
     char url[PUZZLE_URL_SIZE] = "https://example.org/new";
-    rw_puzzle_url(url, pfile().c_str(), 1, 1, shown_now(1, pfile().c_str()));
+    rw_puzzle_url(url, pfile().c_str(), 1, 1, list_now(pfile().c_str()));
     if (c.gone) {
       const uint16_t one[] = {1};
-      ASSERT_EQ(cut_records(one, 1, 1, shown_now(one, 1).data()), -1);
+      ASSERT_EQ(cut_records(one, 1, 1, list_now()), -1);
     }
     ASSERT_NO_FATAL_FAILURE(load_by_engine(0, LOAD_PFILE));
     ASSERT_STREQ(g_puzzle_title, "P0");
@@ -1994,13 +2142,13 @@ TEST_F(RecordClipboard, AResaveAfterTheRestoreKeepsTheRecordsNewTitleAndAddress)
     if (c.gone) continue;
     // "Resave This Puzzle".
     ASSERT_EQ(g_puzzle_index, 1);
-    ASSERT_EQ(check_puzzle_id(nullptr, 1), 1);
-    ASSERT_EQ(save_puzzle(g_puzzle_index, g_puzzle_title, shown_now(g_puzzle_index)), 1);
+    ASSERT_EQ(grid_is_own_puzzle(1), 1);
+    ASSERT_EQ(save_puzzle(g_puzzle_index, g_puzzle_title, list_now()), 1);
     ASSERT_EQ(read_pfile_index(), 3);
     EXPECT_STREQ(g_index_titles[1], "Renamed");
     EXPECT_EQ(g_index_has_url[1], 1);
     char stored[PUZZLE_URL_SIZE] = {};
-    rw_puzzle_url(stored, pfile().c_str(), 1, 0, shown_now(1, pfile().c_str()));
+    rw_puzzle_url(stored, pfile().c_str(), 1, 0, list_now(pfile().c_str()));
     EXPECT_STREQ(stored, "https://example.org/new");
   }
   resume_engine();
@@ -2015,11 +2163,11 @@ TEST_F(RecordClipboard, AResaveAfterTheRestoreKeepsTheRecordsNewTitleAndAddress)
 // puzzles of no file); a save over another record leaves them alone.
 TEST_F(RecordClipboard, AResaveKeepsTheRememberedPuzzlesInTheirRecord) {
   ASSERT_NO_FATAL_FAILURE(load_then_open_explorer(2));
-  ASSERT_EQ(save_puzzle(1, "Other", shown_now(1)), 1);
+  ASSERT_EQ(save_puzzle(1, "Other", list_now()), 1);
   // P2 loaded again, then resaved.
-  ASSERT_EQ(load_puzzle(2, g_puzzle_title, LOAD_PFILE), 1);
+  ASSERT_EQ(load_puzzle(2, g_puzzle_title, LOAD_PFILE, list_now()), 1);
   g_puzzle_index = 2;
-  ASSERT_EQ(save_puzzle(2, "P2", shown_now(2)), 1);
+  ASSERT_EQ(save_puzzle(2, "P2", list_now()), 1);
   const uint32_t resaved[2] = {g_puzzle_id[0], g_puzzle_id[1]};
   ASSERT_EQ(id_of(read_file(pfile()), 2), resaved[0] | static_cast<uint64_t>(resaved[1]) << 32);
   for (const bool orig : {false, true}) {
@@ -2027,6 +2175,12 @@ TEST_F(RecordClipboard, AResaveKeepsTheRememberedPuzzlesInTheirRecord) {
     g_puzzle_index = 0;
     g_puzzle_id[0] = g_puzzle_id[1] = 0;
     EXPECT_EQ(orig ? reload_orig_puzzle() : reload_last_puzzle(), RELOAD_INDEX);
+    if (orig) {
+      // The backup's grid is its record's puzzle: the record's entry comes
+      // with it.
+      ASSERT_EQ(load_puzzle(g_puzzle_index, g_puzzle_title, LOAD_BACKUP), 1);
+      mark_backup_loaded();
+    }
     EXPECT_EQ(g_puzzle_index, 2);
     EXPECT_EQ(g_puzzle_id[0], resaved[0]);
     EXPECT_FALSE(gui_record_snapshot().logged("Puzzle number reassigned\n"));
@@ -2040,7 +2194,7 @@ TEST_F(RecordClipboard, AResaveKeepsTheRememberedPuzzlesInTheirRecord) {
 TEST_F(RecordClipboard, AnEditOfTheLoadedPuzzlesRecordIsThePuzzles) {
   make_file(home_ / "other.sud", 4);
   make_file(4);
-  ASSERT_EQ(load_puzzle(2, g_puzzle_title, LOAD_PFILE), 1);
+  ASSERT_EQ(load_puzzle(2, g_puzzle_title, LOAD_PFILE, list_now()), 1);
   g_puzzle_index = 2;
   g_puzzle_sel = 2;
   save_last(1);
@@ -2056,15 +2210,15 @@ TEST_F(RecordClipboard, AnEditOfTheLoadedPuzzlesRecordIsThePuzzles) {
     SCOPED_TRACE(c.what);
     use_file(c.file);
     char title[] = "Mine";
-    set_puzzle_title(title, c.file.c_str(), c.row, shown_now(c.row, c.file.c_str()));
-    rw_puzzle_url(url, c.file.c_str(), c.row, 1, shown_now(c.row, c.file.c_str()));
+    set_puzzle_title(title, c.file.c_str(), c.row, list_now(c.file.c_str()));
+    rw_puzzle_url(url, c.file.c_str(), c.row, 1, list_now(c.file.c_str()));
     EXPECT_EQ(follow_edited_record(c.row), c.follows ? 1 : 0);
     EXPECT_STREQ(g_puzzle_title, c.follows ? "Mine" : "P2");
     EXPECT_STREQ(g_puzzle_url, c.follows ? url : "");
     EXPECT_EQ(g_puzzle_has_url, c.follows ? 1 : 0);
   }
   // The resave keeps them.
-  ASSERT_EQ(save_puzzle(2, g_puzzle_title, shown_now(2)), 1);
+  ASSERT_EQ(save_puzzle(2, g_puzzle_title, list_now()), 1);
   EXPECT_EQ(title_of(read_file(pfile()), 2), "Mine");
   EXPECT_EQ(le32(read_file(pfile()), rec_at(2) + 4) & 2u, 2u);
 }
@@ -2093,7 +2247,7 @@ TEST_F(RecordClipboard, AClipboardLeftByAnEarlierRunIsKeptAside) {
     gui_record().clear();
     if (by_copy) {
       const uint16_t rows[] = {1};
-      ASSERT_EQ(copy_records(rows, 1, shown_now(rows, 1).data()), 1);
+      ASSERT_EQ(copy_records(rows, 1, list_now()), 1);
       EXPECT_EQ(titles(clipboard()), std::vector<std::string>{"P1"});
     } else {
       clear_record_clipboard();
@@ -2105,7 +2259,7 @@ TEST_F(RecordClipboard, AClipboardLeftByAnEarlierRunIsKeptAside) {
     EXPECT_TRUE(gui_record_snapshot().logged("Puzzles of an earlier run kept in " + kept[0].string() + "\n"));
     // This run's own clipboard goes without a trace.
     const uint16_t rows[] = {0, 2};
-    ASSERT_EQ(copy_records(rows, 2, shown_now(rows, 2).data()), 1);
+    ASSERT_EQ(copy_records(rows, 2, list_now()), 1);
     clear_record_clipboard();
     EXPECT_FALSE(fs::exists(clipboard()));
     EXPECT_EQ(asides(folder).size(), 1u);
@@ -2113,37 +2267,266 @@ TEST_F(RecordClipboard, AClipboardLeftByAnEarlierRunIsKeptAside) {
   }
 }
 
-// A save of another puzzle over the original's record (the explorer's Save
-// Puzzle to Selected after loading another puzzle) makes that record another
-// puzzle: the original is not found in it again (else Exit and Restore shows
-// the other puzzle's title and number over the original's grid, and a Resave
-// writes the original over the puzzle just saved, without a question).
-TEST_F(RecordClipboard, ASaveOfAnotherPuzzleOverTheOriginalsRecordLeavesTheOriginalAlone) {
-  ASSERT_NO_FATAL_FAILURE(load_then_open_explorer(2));
-  ASSERT_EQ(haveorgiload, 1);
-  // The explorer loads puzzle 1 and saves it over row 2.
-  ASSERT_EQ(load_puzzle(1, g_puzzle_title, LOAD_PFILE), 1);
-  g_puzzle_index = 1;
-  g_puzzle_sel = 1;
-  save_last(1);
-  g_puzzle_sel = 2;
-  ASSERT_EQ(save_puzzle(2, "P1 again", shown_now(2)), 1);
-  g_puzzle_index = 2;
-  save_last(1);
-  ASSERT_EQ(title_of(read_file(pfile()), 2), "P1 again");
-  // Exit and Restore.
-  EXPECT_EQ(reload_orig_puzzle(), RELOAD_NONE);
-  EXPECT_EQ(g_puzzle_index, -1);
-  EXPECT_STREQ(g_puzzle_title, "P2");
+// Two runs on a home folder that gives no lock: the clipboard file that
+// keeps the cut puzzles of the other run, which still goes, is that run's.
+// This run's closing and Copy leave it where and as it is (a Copy is
+// refused, logged), so that no second file keeps puzzles that the other run
+// puts back itself; once that run has ended, it is an earlier run's and goes
+// aside. A clipboard no Cut's record names may be the other run's copy: the
+// closing leaves it, and a Copy moves it aside.
+TEST_F(RecordClipboard, AClipboardOfAnotherRunThatStillGoesIsLeftToIt) {
+  const fs::path records = home_ / "_operations";
+  const std::vector<uint16_t> rows = {1, 3};
+  for (const bool cut_waits : {true, false}) {
+    SCOPED_TRACE(cut_waits ? "its cut puzzles wait in it" : "a copy");
+    reset_engine_state();
+    std::snprintf(g_home_dir, sizeof g_home_dir, "%s", home_.c_str());
+    for (const fs::path& p : asides()) fs::remove(p);
+    fs::remove_all(records);
+    make_file(5);
+    auto other = std::make_unique<GoingRun>([&](const std::function<void()>& hold) {
+      platform::set_operation_records(records.string());
+      const int k = static_cast<int>(rows.size());
+      if (copy_records(rows.data(), k, list_now()) != 1) return;
+      if (cut_waits) {
+        if (cut_records(rows.data(), k, -1, list_now(), true) != -1) return;
+        note_cut_records(rows.data(), k);
+      }
+      hold();
+    });
+    ASSERT_TRUE(other->holding());
+    const Bytes theirs = read_file(clipboard());
+    ASSERT_EQ(titles(clipboard()), (std::vector<std::string>{"P1", "P3"}));
+    platform::set_operation_records(records.string());
+    platform::set_sole_run(false);
+    gui_record().clear();
+    clear_record_clipboard();
+    EXPECT_EQ(read_file(clipboard()), theirs);
+    EXPECT_TRUE(asides().empty());
+    EXPECT_EQ(gui_record_snapshot().logged(clipboard().string() +
+                                           " keeps the cut puzzles of another run that is still going: left to it\n"),
+              cut_waits);
+    const uint16_t mine[] = {0};
+    EXPECT_EQ(copy_records(mine, 1, list_now()), cut_waits ? 0 : 1);
+    if (cut_waits) {
+      EXPECT_EQ(read_file(clipboard()), theirs);
+      EXPECT_TRUE(asides().empty());
+    } else {
+      // A Copy keeps it aside, as one of unknown origin.
+      EXPECT_EQ(titles(clipboard()), std::vector<std::string>{"P0"});
+      ASSERT_EQ(asides().size(), 1u);
+      EXPECT_EQ(read_file(asides()[0]), theirs);
+    }
+    // The other run ends without putting them back: they are an earlier
+    // run's now.
+    ASSERT_TRUE(other->end());
+    other.reset();
+    if (cut_waits) {
+      // (Also where another run may be going: a Cut of an ended run names it.)
+      gui_record().clear();
+      clear_record_clipboard();
+      EXPECT_FALSE(fs::exists(clipboard()));
+      ASSERT_EQ(asides().size(), 1u);
+      EXPECT_EQ(read_file(asides()[0]), theirs);
+      EXPECT_TRUE(gui_record_snapshot().logged("Puzzles of an earlier run kept in " + asides()[0].string() + "\n"));
+    }
+    platform::set_sole_run(true);
+    platform::set_operation_records(std::string());
+  }
 }
 
-// Nor does the original follow a resave of its record once a paste or the
-// maker put other givens into the grid (the record becomes that puzzle).
-TEST_F(RecordClipboard, AResaveOfReplacedGivensLeavesTheOriginalAlone) {
-  ASSERT_NO_FATAL_FAILURE(load_then_open_explorer(2));
-  g_givens_replaced = 1;
-  ASSERT_EQ(save_puzzle(2, "Pasted", shown_now(2)), 1);
-  g_givens_replaced = 0;
-  EXPECT_EQ(reload_orig_puzzle(), RELOAD_NONE);
-  EXPECT_EQ(g_puzzle_index, -1);
+// A save of another puzzle over the original's record (the explorer's Save
+// Puzzle to Selected after loading another puzzle, or a resave once a paste
+// put other givens into the grid) makes that record another puzzle: Exit and
+// Restore brings the original's grid back out of the record (the title says
+// <in buffer>, a resave asks first), never with the other puzzle's number
+// over the original's grid.
+TEST_F(RecordClipboard, ASaveOfAnotherPuzzleOverTheOriginalsRecordLeavesTheOriginalOutOfIt) {
+  const struct {
+    const char* name;
+    std::function<void()> save;
+  } cases[] = {
+      {"another puzzle loaded and saved over it",
+       [] {
+         ASSERT_EQ(load_puzzle(1, g_puzzle_title, LOAD_PFILE, list_now()), 1);
+         g_puzzle_index = 1;
+         g_puzzle_sel = 1;
+         save_last(1);
+         g_puzzle_sel = 2;
+         ASSERT_EQ(save_puzzle(2, "P1 again", list_now()), 1);
+         g_puzzle_index = 2;
+         grid_stored();
+       }},
+      {"the grid's givens replaced, then resaved",
+       [] {
+         g_givens[0] ^= 1;
+         detach_from_record();
+         ASSERT_EQ(save_puzzle(2, "Pasted", list_now()), 1);
+         g_puzzle_index = 2;
+         grid_stored();
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_NO_FATAL_FAILURE(load_then_open_explorer(2));
+    ASSERT_EQ(haveorgiload, 1);
+    c.save();
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(reload_orig_puzzle(), RELOAD_INDEX);
+    EXPECT_STREQ(g_puzzle_title, "P2");
+    ASSERT_EQ(load_puzzle(g_puzzle_index, g_puzzle_title, LOAD_BACKUP), 1);
+    mark_backup_loaded();
+    EXPECT_EQ(g_home_row, 2);
+    EXPECT_EQ(g_puzzle_index, -1);
+    EXPECT_EQ(replaced_record(), 2);
+    EXPECT_STREQ(g_puzzle_title, "P2");
+  }
 }
+
+namespace {
+
+// A grid that left its record (another puzzle pasted) knows the record by
+// its row, which follows the program's own removal or paste before it: an
+// Undo back to the loaded puzzle is in its record again (the title names its
+// new row), and a resave writes there without a word about a changed file;
+// also where the record is the file's last.
+TEST_F(RecordClipboard, TheRecordAGridLeftFollowsThisRunsRemovalOrPasteBeforeIt) {
+  const struct {
+    const char* name;
+    int loaded;
+    std::function<void()> change;  // of the program's own, before the record
+    int row;                       // the record's row afterwards
+  } cases[] = {
+      {"a record before it deleted", 3, [] { ASSERT_EQ(delete_puzzle(0), 1); }, 2},
+      {"the last record, one before it deleted", 4, [] { ASSERT_EQ(delete_puzzle(1), 1); }, 3},
+      {"records pasted before it", 3, [this] {
+         make_clipboard(2);
+         ASSERT_EQ(paste_records(1), 2);
+       }, 5},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    make_file(5);
+    ASSERT_EQ(load_row(c.loaded), 1);
+    reset_undo(1);
+    push_undo(1, 1);
+    g_givens[0] ^= 1;  // another puzzle pasted into the grid
+    detach_from_record();
+    ASSERT_EQ(g_puzzle_index, -1);
+    c.change();
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(g_home_row, c.row);
+    EXPECT_EQ(replaced_record(), c.row);
+    gui_record().clear();
+    undo_last();
+    EXPECT_EQ(g_puzzle_index, c.row);
+    EXPECT_TRUE(gui_record_snapshot().called("set_main_title(" + files_.string() + ",test.sud," +
+                                             std::to_string(c.row) + ")"));
+    EXPECT_EQ(grid_is_own_puzzle(c.row), 1);
+    EXPECT_EQ(save_puzzle(c.row, "resaved"), 1);
+    EXPECT_FALSE(gui_record_snapshot().logged("changed since its list was read")) << gui_record_snapshot().all_logs();
+  }
+}
+
+// Two byte copies of a record (another tool's): the grid loaded from one,
+// the other removed by this run (Delete Puzzle from File, or the explorer's
+// Delete N Puzzles): the grid stays in its record, a resave writes, and the
+// explorer's Keep and Exit finds it there. Another program's retitle of the
+// other copy refuses the next resave once (the file changed), the record
+// followed by its bytes; tried again, the resave writes.
+TEST_F(RecordClipboard, AByteCopyRemovedByThisRunLeavesTheGridInItsRecord) {
+  for (const bool explorer : {false, true}) {
+    SCOPED_TRACE(explorer ? "the explorer's Delete N Puzzles" : "Delete Puzzle from File");
+    make_file(3);
+    Bytes file = read_file(pfile());
+    std::copy(file.begin() + static_cast<long>(rec_at(0)), file.begin() + static_cast<long>(rec_at(1)),
+              file.begin() + static_cast<long>(rec_at(2)));
+    write_file(pfile(), file);
+    ASSERT_EQ(load_row(0), 1);
+    if (explorer) {
+      const uint16_t two[] = {2};
+      ASSERT_EQ(cut_records(two, 1, 0, list_now()), 0);
+    } else {
+      ASSERT_EQ(delete_puzzle(2, list_now()), 1);
+    }
+    EXPECT_EQ(g_home_row, 0);
+    EXPECT_EQ(g_puzzle_index, 0);
+    if (explorer) {
+      EXPECT_EQ(reload_last_puzzle(), RELOAD_INDEX);
+      EXPECT_EQ(g_puzzle_index, 0);
+    }
+    gui_record().clear();
+    EXPECT_EQ(save_puzzle(0, "P0"), 1);
+    EXPECT_FALSE(gui_record_snapshot().logged("changed since its list was read"));
+  }
+  // The other copy retitled by another program.
+  make_file(3);
+  Bytes file = read_file(pfile());
+  std::copy(file.begin() + static_cast<long>(rec_at(0)), file.begin() + static_cast<long>(rec_at(1)),
+            file.begin() + static_cast<long>(rec_at(2)));
+  write_file(pfile(), file);
+  ASSERT_EQ(load_row(0), 1);
+  file = read_file(pfile());
+  file[rec_at(2) + 37] ^= 0x20;
+  write_file(pfile(), file);
+  gui_record().clear();
+  EXPECT_EQ(save_puzzle(0, "P0"), 0);
+  EXPECT_TRUE(gui_record_snapshot().logged("changed since its list was read"));
+  EXPECT_EQ(g_home_row, 0);
+  EXPECT_EQ(save_puzzle(0, "P0"), 1);
+}
+
+// Cut puzzles put back by number say why: the record that followed one
+// stands more than once now (another program inserted a record before it
+// and appended a byte copy of it), so neither copy can be told for it. A
+// Cut of the file's last record goes back at the file's end, also after
+// another program's insert before it, with no line about a number.
+TEST_F(RecordClipboard, CutPuzzlesPutBackByNumberSayWhyAndTheLastGoesBackAtTheEnd) {
+  const auto outside = [this](bool insert_top, int copy_of) {
+    const Bytes was = read_file(pfile());
+    const int n = static_cast<int>(le32(was, 0));
+    Bytes out(was.begin(), was.begin() + PFILE_HEADER_SIZE);
+    std::vector<Bytes> recs;
+    for (int i = 0; i < n; i++) recs.push_back(record_bytes(was, i));
+    if (copy_of >= 0) recs.push_back(recs[static_cast<size_t>(copy_of)]);
+    if (insert_top) {
+      Bytes x = recs[0];  // another record, titled "X"
+      x[36] = 'X';
+      x[37] = 0;
+      recs.insert(recs.begin(), x);
+    }
+    for (const Bytes& r : recs) out.insert(out.end(), r.begin(), r.end());
+    put_le32(out, 0, static_cast<uint32_t>(recs.size()));
+    write_file(pfile(), out);
+  };
+  // The follower of P1 (P2) stands twice once the other program is done.
+  make_file(4);
+  const uint16_t one[] = {1};
+  ASSERT_EQ(copy_records(one, 1, list_now()), 1);
+  ASSERT_EQ(cut_records(one, 1, -1, list_now()), -1);
+  note_cut_records(one, 1);
+  outside(true, 1);  // X P0 P2 P3 P2
+  gui_record().clear();
+  ASSERT_EQ(put_back_records(take_cut_records()).count, 1);
+  EXPECT_EQ(gui_record_snapshot().count_logged(
+                "1 cut puzzle put back in " + pfile().string() +
+                " by number (from number 2): the puzzle that followed it there stands more than once now, and no "
+                "copy of it can be told for it\n"),
+            1)
+      << gui_record_snapshot().all_logs();
+  EXPECT_EQ(titles(pfile()), (std::vector<std::string>{"X", "P1", "P0", "P2", "P3", "P2"}));
+
+  // The last record cut, then another program's insert at the top.
+  make_file(4);
+  const uint16_t last[] = {3};
+  ASSERT_EQ(copy_records(last, 1, list_now()), 1);
+  ASSERT_EQ(cut_records(last, 1, -1, list_now()), -1);
+  note_cut_records(last, 1);
+  outside(true, -1);  // X P0 P1 P2
+  gui_record().clear();
+  ASSERT_EQ(put_back_records(take_cut_records()).count, 1);
+  EXPECT_FALSE(gui_record_snapshot().logged("by number")) << gui_record_snapshot().all_logs();
+  EXPECT_EQ(titles(pfile()), (std::vector<std::string>{"X", "P0", "P1", "P2", "P3"}));
+}
+
+}  // namespace

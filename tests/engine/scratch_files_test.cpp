@@ -34,9 +34,11 @@
 #include "platform/clock.h"
 #include "platform/file_ops.h"
 #include "platform/files.h"
+#include "platform/op_records.h"
 #include "support/gui_recorder.h"
 #include "tests/engine/engine_fixture.h"
-#include "tests/support/shown_rows.h"
+#include "tests/support/killed_run.h"
+#include "tests/support/list_rows.h"
 
 namespace fs = std::filesystem;
 
@@ -139,21 +141,21 @@ TEST_F(ScratchFiles, EveryRewriteLeavesTheUsersEntriesAtScratchNamesAlone) {
     std::function<bool()> run;
     std::vector<std::string> made;  // the files it writes (relative to home)
   } steps[] = {
-      {"insert", [] { return insert_puzzle(1, "New", shown_now(1)) == 2; }, {"files/test.sud"}},
-      {"delete", [] { return delete_puzzle(0, shown_now(0)) == 1; }, {"files/test.sud"}},
+      {"insert", [] { return insert_puzzle(1, "New", list_now()) == 2; }, {"files/test.sud"}},
+      {"delete", [] { return delete_puzzle(0, list_now()) == 1; }, {"files/test.sud"}},
       {"copy records",
        [] {
          const uint16_t rows[] = {0, 2};
-         return copy_records(rows, 2, shown_now(rows, 2).data()) == 1;
+         return copy_records(rows, 2, list_now()) == 1;
        },
        {CLIPBOARD_FILE_NAME}},
       {"cut records",
        [] {
          const uint16_t rows[] = {1};
-         return cut_records(rows, 1, 0, shown_now(rows, 1).data()) != -2;
+         return cut_records(rows, 1, 0, list_now()) != -2;
        },
        {"files/test.sud"}},
-      {"paste records", [] { return paste_records(1, shown_now(1)) == 2; }, {"files/test.sud"}},
+      {"paste records", [] { return paste_records(1, list_now()) == 2; }, {"files/test.sud"}},
       {"backup", [] {
          backup_puzzle();
          return true;
@@ -190,6 +192,119 @@ TEST_F(ScratchFiles, EveryRewriteLeavesTheUsersEntriesAtScratchNamesAlone) {
   EXPECT_FALSE(gui_record_snapshot().logged("Can't write")) << gui_record_snapshot().all_logs();
 }
 
+// Every whole-file rewrite ended before each of its calls in turn (each
+// entry it makes, moves or removes, each write, each line of its record),
+// then two starts: the file it writes holds its old bytes or its new ones,
+// nothing else (a new file written whole goes in as the command meant);
+// whatever else stands in the home folder is the user's as it was, or named
+// by the second start as well as the first (kept until the user deals with
+// it); an empty scratch file made before its note was out goes.
+TEST_F(ScratchFiles, EveryRewriteEndedAtAnyCallLeavesItsFileOldOrNewAndNothingUnnamed) {
+  const fs::path records = home_ / "_operations";
+  const auto prepare = [this, &records] {
+    for (const auto& e : fs::directory_iterator(home_)) fs::remove_all(e.path());
+    fs::create_directories(files_);
+    make_file(files_ / "test.sud", 4);
+    fs::copy_file(files_ / "test.sud", files_ / TEMPLATE_PFILE_NAME);
+    const uint16_t rows[] = {0, 2};
+    ASSERT_EQ(copy_records(rows, 2, list_now()), 1);
+    ASSERT_EQ(save_defs(), "");
+    backup_puzzle();
+    fs::remove_all(records);
+  };
+  struct Step {
+    const char* what;
+    std::function<bool()> run;
+    std::vector<std::string> made;  // the files it writes (relative to home)
+  } steps[] = {
+      {"insert", [] { return insert_puzzle(1, "New", list_now()) == 2; }, {"files/test.sud"}},
+      {"delete", [] { return delete_puzzle(0, list_now()) == 1; }, {"files/test.sud"}},
+      {"copy records",
+       [] {
+         const uint16_t rows[] = {1, 3};
+         return copy_records(rows, 2, list_now()) == 1;
+       },
+       {CLIPBOARD_FILE_NAME}},
+      {"paste records", [] { return paste_records(1, list_now()) == 2; }, {"files/test.sud"}},
+      {"backup",
+       [] {
+         g_cube[7] ^= CUBE_OPEN;  // a grid the earlier backup does not hold
+         return backup_puzzle().empty();
+       },
+       {BACKUP_FILE_NAME}},
+      {"default file from the template", [this] { return make_default_pfile(files_.c_str()) == 1; },
+       {std::string("files/") + DEFAULT_PFILE_NAME}},
+      {"preferences",
+       [] {
+         g_board_colour = 0x0a0b0c;
+         return save_defs().empty();
+       },
+       {"vorel.dfs", "vlogic.set"}},
+  };
+  const auto now_entries = [this] {
+    auto out = entries();
+    for (auto it = out.begin(); it != out.end();)
+      it = it->first.rfind("_operations", 0) == 0 ? out.erase(it) : std::next(it);
+    return out;
+  };
+  prepare();
+  const auto before = now_entries();
+  // The home as prepared, the same at every run.
+  const auto restore = [&] {
+    for (const auto& e : fs::directory_iterator(home_)) fs::remove_all(e.path());
+    for (const auto& [rel, bytes] : before) {
+      if (bytes == "<dir>")
+        fs::create_directories(home_ / rel);
+      else
+        write_file(home_ / rel, bytes);
+    }
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    restore();
+    const auto run = [&] {
+      platform::set_operation_records(records.string());
+      if (!step.run()) ::_exit(1);
+    };
+    ASSERT_EQ(run_ended_before_call(-1, run, platform::kEveryCall), RunEnd::finished);
+    const auto done = now_entries();
+    int ends = 0;
+    for (long n = 0; n < 200; n++) {
+      restore();
+      const RunEnd end = run_ended_before_call(n, run, platform::kEveryCall);
+      ASSERT_NE(end, RunEnd::lost) << n;
+      SCOPED_TRACE("ended before call " + std::to_string(n));
+      std::string first, second;
+      for (const std::string& line : platform::interrupted_operations(records.string())) first += line;
+      for (const std::string& line : platform::interrupted_operations(records.string())) second += line;
+      const auto now = now_entries();
+      for (const std::string& w : step.made) {
+        const auto at = now.find(w), was = before.find(w), will = done.find(w);
+        const bool as_before = at == now.end() ? was == before.end() : was != before.end() && was->second == at->second;
+        const bool as_done = at != now.end() && will != done.end() && will->second == at->second;
+        EXPECT_TRUE(as_before || as_done) << w << "; the start said: " << first;
+      }
+      for (const auto& [rel, bytes] : now) {
+        const auto was = before.find(rel), will = done.find(rel);
+        if ((was != before.end() && was->second == bytes) || (will != done.end() && will->second == bytes)) continue;
+        EXPECT_NE(second.find((home_ / rel).string() + " ("), std::string::npos)
+            << rel << " stands, unnamed at the second start; the first said: " << first;
+      }
+      // What the second start names, the first named too; nothing more.
+      EXPECT_TRUE(second.empty() || second == first) << first << second;
+      if (second.empty()) {
+        EXPECT_TRUE(!fs::exists(records) || fs::is_empty(records)) << first;
+      }
+      if (end == RunEnd::finished) {
+        EXPECT_EQ(first, "");
+        break;
+      }
+      ends++;
+    }
+    EXPECT_GE(ends, 4);
+  }
+}
+
 TEST_F(ScratchFiles, APuzzleFileThatIsALinkStaysALinkAndItsTargetTakesTheRecords) {
   fs::create_directories(files_ / "real");
   make_file(files_ / "real" / "test.sud", 3);
@@ -199,18 +314,18 @@ TEST_F(ScratchFiles, APuzzleFileThatIsALinkStaysALinkAndItsTargetTakesTheRecords
     return fs::is_symlink(files_ / "link.sud") && fs::read_symlink(files_ / "link.sud") == "real/test.sud" &&
            read_file(files_ / "link.sud") == read_file(files_ / "real" / "test.sud");
   };
-  ASSERT_EQ(insert_puzzle(1, "Inserted", shown_now(1)), 2);
+  ASSERT_EQ(insert_puzzle(1, "Inserted", list_now()), 2);
   EXPECT_TRUE(still_linked());
-  ASSERT_EQ(delete_puzzle(0, shown_now(0)), 1);
+  ASSERT_EQ(delete_puzzle(0, list_now()), 1);
   EXPECT_TRUE(still_linked());
   const uint16_t rows[] = {2};
-  ASSERT_EQ(copy_records(rows, 1, shown_now(rows, 1).data()), 1);
-  ASSERT_NE(cut_records(rows, 1, 0, shown_now(rows, 1).data()), -2);
+  ASSERT_EQ(copy_records(rows, 1, list_now()), 1);
+  ASSERT_NE(cut_records(rows, 1, 0, list_now()), -2);
   EXPECT_TRUE(still_linked());
-  ASSERT_EQ(paste_records(0, shown_now(0)), 1);
+  ASSERT_EQ(paste_records(0, list_now()), 1);
   EXPECT_TRUE(still_linked());
   // A later save in place reaches the same file.
-  ASSERT_EQ(save_puzzle(0, "Saved", shown_now(0)), 1);
+  ASSERT_EQ(save_puzzle(0, "Saved", list_now()), 1);
   EXPECT_TRUE(still_linked());
   EXPECT_EQ(titles(), (std::vector<std::string>{"Saved", "Inserted", "P1"}));
   use_file(files_ / "real" / "test.sud");
@@ -238,7 +353,7 @@ TEST_F(ScratchFiles, WhatTheProgramNeverPutsAtItsOwnFixedNamesIsKeptNotWrittenTh
       {CLIPBOARD_FILE_NAME, "a Copy",
        [] {
          const uint16_t rows[] = {1};
-         copy_records(rows, 1, shown_now(rows, 1).data());
+         copy_records(rows, 1, list_now());
        },
        true},
       {CLIPBOARD_FILE_NAME, "the clipboard's clearing", [] { clear_record_clipboard(); }, false},
@@ -328,7 +443,7 @@ TEST_F(ScratchFiles, OnlyAPreferenceFileKeptElsewhereIsReachedThroughALink) {
   write_file(files_ / "my.set", std::string(LOGIC_SET_FILE_SIZE, '\x01'));
   // A clipboard of the user's own, of one record (P2), kept elsewhere.
   const uint16_t two[] = {2};
-  ASSERT_EQ(copy_records(two, 1, shown_now(two, 1).data()), 1);
+  ASSERT_EQ(copy_records(two, 1, list_now()), 1);
   fs::rename(home_ / CLIPBOARD_FILE_NAME, files_ / "clip.sud");
   const std::string clip_sized = read_file(files_ / "clip.sud");
   write_file(files_ / "bak", std::string(BACKUP_SIZE, '\x03'));
@@ -354,7 +469,7 @@ TEST_F(ScratchFiles, OnlyAPreferenceFileKeptElsewhereIsReachedThroughALink) {
   EXPECT_EQ(read_file(files_ / "test.sud"), test);
 
   const uint16_t rows[] = {0};
-  ASSERT_EQ(copy_records(rows, 1, shown_now(rows, 1).data()), 1);
+  ASSERT_EQ(copy_records(rows, 1, list_now()), 1);
   backup_puzzle();
   EXPECT_EQ(haveorgiload, 1);
   EXPECT_EQ(read_file(files_ / "clip.sud"), clip_sized);
@@ -382,7 +497,7 @@ TEST_F(ScratchFiles, EveryWriterOpensItsFileThroughTheFileLayer) {
   close_dump_files();
   save_defs();
   const uint16_t first = 0;
-  ASSERT_EQ(copy_records(&first, 1, shown_now(&first, 1).data()), 1);
+  ASSERT_EQ(copy_records(&first, 1, list_now()), 1);
   const auto mine = entries();
   const std::string test = (files_ / "test.sud").string();
   const auto cannot = [](const fs::path& p) { return "Can't write " + p.string() + ": Permission denied\n"; };
@@ -393,16 +508,16 @@ TEST_F(ScratchFiles, EveryWriterOpensItsFileThroughTheFileLayer) {
   } writers[] = {
       {"New File", [this] { EXPECT_EQ(new_pfile(files_.c_str(), "new.sud"), 0); },
        "Can't open new puzzle file " + (files_ / "new.sud").string() + ": Permission denied\n"},
-      {"a save over a record", [] { EXPECT_EQ(save_puzzle(1, "x", shown_now(1)), 0); }, cannot(test)},
+      {"a save over a record", [] { EXPECT_EQ(save_puzzle(1, "x", list_now()), 0); }, cannot(test)},
       {"a title", [&test] {
          char title[] = "x";
-         set_puzzle_title(title, test.c_str(), 1, shown_now(1, test.c_str()));
+         set_puzzle_title(title, test.c_str(), 1, list_now(test.c_str()));
        },
        cannot(test)},
-      {"an insert", [] { EXPECT_EQ(insert_puzzle(1, "x", shown_now(1)), 0); }, cannot(test)},
+      {"an insert", [] { EXPECT_EQ(insert_puzzle(1, "x", list_now()), 0); }, cannot(test)},
       {"a copy of records", [] {
          const uint16_t rows[] = {1};
-         EXPECT_EQ(copy_records(rows, 1, shown_now(rows, 1).data()), 0);
+         EXPECT_EQ(copy_records(rows, 1, list_now()), 0);
        },
        cannot(home_ / CLIPBOARD_FILE_NAME)},
       {"the backup", [] { backup_puzzle(); }, cannot(home_ / BACKUP_FILE_NAME)},
@@ -420,7 +535,7 @@ TEST_F(ScratchFiles, EveryWriterOpensItsFileThroughTheFileLayer) {
        ""},
       {"a load", [] {
          char title[PFILE_TITLE_SIZE];
-         EXPECT_EQ(load_puzzle(2, title, LOAD_PFILE), 1);
+         EXPECT_EQ(load_puzzle(2, title, LOAD_PFILE, list_now()), 1);
          EXPECT_STREQ(title, "P2");
        },
        ""},

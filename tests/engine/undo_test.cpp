@@ -156,6 +156,36 @@ TEST_F(UndoRing, UndoUndoRedoRedoReturnsToTheNewestState) {
   expect_state(3);
 }
 
+// A step back from a state no snapshot holds (the solver window's closing
+// goes back to its opening's state so, as does a trial that failed) offers
+// no Redo: no slot a redo could reach holds a state of this puzzle, only
+// what an earlier puzzle left there before a load emptied the ring.
+TEST_F(UndoRing, AStepBackFromAStateNoSnapshotHoldsOffersNoRedoIntoAnEarlierPuzzle) {
+  // An earlier puzzle's states fill the first slots.
+  for (int k = 1; k <= 3; k++) change_to(k);
+  // A load: the ring starts again with the loaded state (as the engine's
+  // load leaves it: a push, then the reset).
+  apply_state(10);
+  push_undo(1, 1);
+  reset_undo(1);
+  // The solver window opens (its state kept) and closes without a search.
+  push_undo(1, 1);
+  apply_state(11);  // what the window showed meanwhile, never kept
+  restore_undo(1, 1);
+  expect_state(10);
+  EXPECT_EQ(g_redo_enabled, 0);
+  EXPECT_EQ(last_call("enable_redo"), "enable_redo(0)");
+  redo_last();
+  expect_state(10);
+  // An undo that keeps the state it leaves still offers its redo.
+  change_to(12);
+  undo_last();
+  expect_state(10);
+  EXPECT_EQ(g_redo_enabled, 1);
+  redo_last();
+  expect_state(12);
+}
+
 TEST_F(UndoRing, AStateEqualToThePreviousOneIsNotStored) {
   struct Case {
     const char* what;

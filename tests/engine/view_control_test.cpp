@@ -333,7 +333,8 @@ TEST_F(ViewControl, PreviousAndNextPuzzleWrapAndPostAReload) {
       go_next(1);
     else
       go_previous(1);
-    EXPECT_EQ(g_puzzle_index, c.want) << c.count << " " << c.index << " " << c.forward;
+    EXPECT_EQ(g_reload_index, c.want) << c.count << " " << c.index << " " << c.forward;
+    EXPECT_EQ(g_puzzle_index, c.index);  // until the load is done
     EXPECT_EQ(g_puzzle_sel, c.want);
     EXPECT_EQ(g_load_kind, LOAD_PFILE);
     EXPECT_EQ(g_reload.load(std::memory_order_acquire), 1);

@@ -24,10 +24,11 @@
 #include "engine/gui_api.h"
 #include "engine/model/protocol.h"
 #include "engine/model/puzzle_file.h"
+#include "engine/model/record_clipboard.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "tests/fuzz/fuzz_support.h"
-#include "tests/support/shown_rows.h"
+#include "tests/support/list_rows.h"
 
 namespace {
 
@@ -128,32 +129,32 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (int index : loads) {
     const Bytes before = fuzz::read_bytes(path);
     std::memset(title, 'x', sizeof title);
-    if (load_puzzle(index, title, LOAD_PFILE) == 1)
+    if (load_puzzle(index, title, LOAD_PFILE, list_now()) == 1)
       fuzz::check(strnlen(title, PFILE_TITLE_SIZE) < PFILE_TITLE_SIZE, "a loaded title without its end");
     check_load_changes(before, fuzz::read_bytes(path), index);
   }
 
   find_puzzle_id(nullptr, g_puzzle_id[0], g_puzzle_id[1]);
-  check_puzzle_id(nullptr, 0);
-  check_puzzle_id(nullptr, n);
+  grid_is_own_puzzle(0);
+  grid_is_own_puzzle(n);
 
   char url[PUZZLE_URL_SIZE + 8];
   // Left as it is when the record cannot be read.
   std::memset(url, 'x', sizeof url);
   url[0] = 0;
-  rw_puzzle_url(url, nullptr, 0, 0, shown_now(0, nullptr));
+  rw_puzzle_url(url, nullptr, 0, 0, list_now());
   fuzz::check(strnlen(url, sizeof url) < PUZZLE_URL_SIZE, "a web address without its end");
   char new_url[] = "https://example.org/puzzle";
-  rw_puzzle_url(new_url, nullptr, n > 1 ? 1 : 0, 1, shown_now(n > 1 ? 1 : 0, nullptr));
+  rw_puzzle_url(new_url, nullptr, n > 1 ? 1 : 0, 1, list_now());
   char new_title[] = "A title that is longer than the ninety-one characters a record keeps of it, cut at the end";
-  set_puzzle_title(new_title, nullptr, 0, shown_now(0, nullptr));
+  set_puzzle_title(new_title, nullptr, 0, list_now());
 
   long long budget = -1;
   if (size >= 14 && (data[13] & 0x80)) budget = (data[12] | data[13] << 8) & 0x7ff;
   append_with_budget(budget);
 
-  rewrite_within_records([] { insert_puzzle(1, "inserted", shown_now(1)); }, "an insert wrote records the file does not hold");
-  rewrite_within_records([] { delete_puzzle(0, shown_now(0)); }, "a delete wrote records the file does not hold");
+  rewrite_within_records([] { insert_puzzle(1, "inserted", list_now()); }, "an insert wrote records the file does not hold");
+  rewrite_within_records([] { delete_puzzle(0, list_now()); }, "a delete wrote records the file does not hold");
 
   check_index(read_pfile_index());
   platform::set_tsc_source(nullptr);

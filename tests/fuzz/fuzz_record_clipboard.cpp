@@ -26,7 +26,7 @@
 #include "platform/files.h"
 #include "tests/fuzz/fuzz_support.h"
 #include "tests/support/scratch_left.h"
-#include "tests/support/shown_rows.h"
+#include "tests/support/list_rows.h"
 
 namespace {
 
@@ -76,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int whole = count >= 0 && count <= MAX_PUZZLES ? clipboard_records(static_cast<int32_t>(count),
                                                                             static_cast<long long>(size))
                                                        : -1;
-  const int pasted = paste_records(position, shown_now(position));
+  const int pasted = paste_records(position, list_now());
   fuzz::check(!temp_left(), "a paste left its temporary file");
   if (whole > 0) {
     fuzz::check(pasted == whole, "a whole clipboard was not pasted whole");
@@ -90,15 +90,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // The pasted file's records cut, copied back and pasted again.
   const uint16_t picked[] = {0, static_cast<uint16_t>(n - 1)};
-  const int follow = cut_records(picked, 1, n - 1, shown_now(picked, 1).data());
+  const int follow = cut_records(picked, 1, n - 1, list_now());
   fuzz::check(follow == n - 2 || (n == 1 && follow == -1), "a cut lost the record it followed");
   fuzz::check(!temp_left(), "a cut left its temporary file");
   const int left = read_pfile_index();
   fuzz::check(left == n - 1, "a cut removed the wrong number of records");
   if (left > 0) {
     const uint16_t all[] = {0, static_cast<uint16_t>(left - 1)};
-    fuzz::check(copy_records(all, 2, shown_now(all, 2).data()) == 1, "a copy of existing records failed");
-    const int again = paste_records(0, shown_now(0));
+    fuzz::check(copy_records(all, 2, list_now()) == 1, "a copy of existing records failed");
+    const int again = paste_records(0, list_now());
     fuzz::check(again == (left > 1 ? 2 : 1), "a copied clipboard did not paste whole");
     check_index(read_pfile_index());
   }

@@ -32,7 +32,7 @@
 #include "platform/files.h"
 #include "platform/model_lock.h"
 #include "tests/gui/app_harness.h"
-#include "tests/support/shown_rows.h"
+#include "tests/support/list_rows.h"
 
 namespace {
 
@@ -65,7 +65,7 @@ void change_grid(int k) {
 void save_grid() {
   auto park = guitest::park_for_test();
   ASSERT_TRUE(park);
-  ASSERT_EQ(save_puzzle(0, "Sample 1", shown_now(0)), 1);
+  ASSERT_EQ(save_puzzle(0, "Sample 1", list_now()), 1);
   g_saved_undo_depth = g_undo_depth.load();
 }
 

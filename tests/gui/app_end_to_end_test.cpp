@@ -43,12 +43,14 @@
 #include "engine/model/puzzle_file.h"
 #include "engine/model/results.h"
 #include "engine/model/undo.h"
+#include "engine/model/view_settings.h"
 #include "engine/view/palette.h"
 #include "engine/view/view_control.h"
 #include "gui/main/bmp_but.h"
 #include "gui/main/clipboard.h"
 #include "gui/main/colours.h"
 #include "gui/main/commands.h"
+#include "gui/main/engine_park.h"
 #include "gui/main/handover.h"
 #include "gui/main/layout.h"
 #include "gui/main/menu_bar.h"
@@ -475,12 +477,25 @@ TEST(EndToEnd, APuzzleWorkedThroughTheWholeMainWindowAndTheNextStartWhereItWasLe
   const xtest::Capture facing = shots.take("11-3d", view_rect());
   EXPECT_GT(drawing_changed(flat_view, facing), 0.05);
   {
-    // The frame drawn for the pointer's new place is on the screen.
-    const int views = g_main_panel->views_shown();
+    // The frame drawn for the pointer's new place is on the screen. Each
+    // frame turns the cube by the pointer's place: once the engine's angles
+    // have left those of the facing view, the frame drawn with them has been
+    // handed over (a park gets in only between two frames), and then it is
+    // painted. A new view alone proves nothing: in 3D the blink brings new
+    // frames of the same picture, drawn before the engine saw the pointer.
+    float facing_rx = 0.0f, facing_ry = 0.0f;
+    ASSERT_TRUE(parked([&] {
+      facing_rx = g_view_rx;
+      facing_ry = g_view_ry;
+    }));
     wxUIActionSimulator sim;
     sim.MouseMove(beside + wxPoint(60, 30));
     guitest::sync_input();
-    ASSERT_TRUE(pump_until([views] { return g_main_panel->views_shown() > views && guitest::frames_painted(); }));
+    ASSERT_TRUE(pump_until([&] {
+      EnginePark query(EnginePark::kQuery);
+      return query && (g_view_rx != facing_rx || g_view_ry != facing_ry);
+    }));
+    ASSERT_TRUE(pump_until(guitest::frames_painted));
   }
   const xtest::Capture turned = shots.take("11-3d-turned", view_rect());
   EXPECT_GT(drawing_changed(facing, turned), 0.5);

@@ -57,7 +57,7 @@
 #include "tests/gui/gtk_windows.h"
 #include "tests/gui/puzzle_fixture.h"
 #include "tests/support/killed_run.h"
-#include "tests/support/shown_rows.h"
+#include "tests/support/list_rows.h"
 
 namespace {
 
@@ -1512,8 +1512,7 @@ TEST(ExplorerFilesWindow, WhatAKilledRunLeftCutIsNamedAtTheStartAndTheCutFolderG
       std::snprintf(g_pfile_dir, sizeof g_pfile_dir, "%s", st.puzzle("").c_str());
       std::snprintf(g_pfile_name, sizeof g_pfile_name, "%s", DEFAULT_PFILE_NAME);
       const uint16_t row[] = {1};
-      const ShownRecord shown[] = {shown_now(1)};
-      if (copy_records(row, 1, shown) != 1 || cut_records(row, 1, -1, shown, true) != -1) ::_exit(1);
+      if (copy_records(row, 1, list_now()) != 1 || cut_records(row, 1, -1, list_now(), true) != -1) ::_exit(1);
       note_cut_records(row, 1);
     });
     ASSERT_EQ(end, RunEnd::finished);
@@ -1764,9 +1763,9 @@ TEST(ExplorerFilesBuffer, WhatTheBufferLetsGoIsInTheTreeAndTheLogSaysWhere) {
     const int index = g_puzzle_index;
     ASSERT_NE(index, -1);
     LogMark mark;
-    // The cut's note in the buffer is written (the first open), the trash
-    // refuses what comes after.
-    platform::inject_failure(platform::FileCall::open, EACCES, 1);
+    // The cut's note in the buffer and the record of the move into the trash
+    // are written (the first two opens), the trash refuses what comes after.
+    platform::inject_failure(platform::FileCall::open, EACCES, 2);
     tree_command(ID_TREE_CUT, "e.sud");
     platform::clear_injected_failures();
     // e.sud is back at its place with the current puzzle: it stays the

@@ -119,6 +119,16 @@ std::string url_of(const std::string& path, int i, bool* flag) {
   return std::string(b.data() + at + REC_URL, strnlen(b.data() + at + REC_URL, PUZZLE_URL_SIZE));
 }
 
+// The file's last puzzle used, which the next start opens: its header's
+// number (-99 when it has no header).
+int last_used_of(const std::string& path) {
+  const std::string b = guitest::read_file(path);
+  if (b.size() < static_cast<size_t>(PFILE_HEADER_SIZE)) return -99;
+  PfileHeader h{};
+  header_from_bytes(h, reinterpret_cast<const uint8_t*>(b.data()));
+  return h.case_num;
+}
+
 std::vector<std::string> names(const char* prefix, std::initializer_list<int> numbers) {
   std::vector<std::string> out;
   for (int n : numbers) out.push_back(prefix + std::to_string(n));
@@ -166,6 +176,15 @@ void select_rows(const std::vector<int>& r) {
   g_explorer_list->DeselectAll();
   for (int i : r) g_explorer_list->SetSelection(i);
 }
+// One row chosen as the right click that opens the list's menu over it
+// chooses it: selected, and the selection the commands by row act on.
+void choose_row(int row) {
+  select_rows({row});
+  auto park = guitest::park_for_test();
+  ASSERT_TRUE(park);
+  g_puzzle_sel = row;
+  g_side_sel_row[g_explorer_side == 1 ? 1 : 0] = row;
+}
 std::vector<int> range(int from, int to) {
   std::vector<int> r;
   for (int i = from; i < to; i++) r.push_back(i);
@@ -188,17 +207,20 @@ void command(int id) {
   g_explorer_window->GetEventHandler()->ProcessEvent(e);
 }
 
-// Loads row as a double click does and waits until the engine holds it.
+// Loads row as a double click does and waits until the engine holds it and
+// the lists have followed the load (they mark its row once it is done, and
+// select it: a selection made before that would be taken back).
 bool load_row(int row, const std::string& title) {
   select_rows({row});
   wxCommandEvent e(wxEVT_LISTBOX_DCLICK, ID_EXPLORER_LIST);
   e.SetEventObject(g_explorer_list);
   g_explorer_window->GetEventHandler()->ProcessEvent(e);
   return pump_until(
-      [&title] {
-        EnginePark query(EnginePark::kQuery);
-        return query && g_reload == 0 && title == g_puzzle_title;
-      });
+             [&title] {
+               EnginePark query(EnginePark::kQuery);
+               return query && g_reload == 0 && title == g_puzzle_title;
+             }) &&
+         guitest::wait_engine_idle();
 }
 
 int index_now() {
@@ -309,11 +331,17 @@ TEST(ExplorerPuzzlesMove, CopyCutPasteAndDeleteKeepTheCurrentPuzzleAndLoseNothin
 
 // Closing the program while the explorer is open runs the explorer's own
 // closing: the puzzle clipboard file goes, and the puzzle that was current
-// when the explorer opened (record 1 of the default file) is current again.
+// when the explorer opened (record 1 of the default file) is current again:
+// its file is current and its record is the grid's (the backup's load,
+// which would bring its grid back, does not run once the engine has
+// stopped), and it is its file's last puzzle used, which the next start
+// opens, although another puzzle of that file was loaded meanwhile.
 TEST(ExplorerPuzzlesMove, ClosingTheProgramWithTheExplorerOpenDeletesThePuzzleClipboard) {
   Started s(ten("P"), 5);
   ASSERT_TRUE(s.start());
   ASSERT_TRUE(open_explorer());
+  ASSERT_TRUE(load_row(1, "P2"));
+  ASSERT_EQ(last_used_of(s.pfile()), 1);
   g_side_tree[0]->SelectItem(entry_item(0, "big.sud"));
   ASSERT_EQ(rows().size(), 6u);
   select_rows({0, 1});
@@ -333,7 +361,10 @@ TEST(ExplorerPuzzlesMove, ClosingTheProgramWithTheExplorerOpenDeletesThePuzzleCl
   guitest::message_boxes().answers.clear();
   EXPECT_FALSE(std::filesystem::exists(s.clipboard()));
   EXPECT_STREQ(g_pfile_name, DEFAULT_PFILE_NAME);
-  EXPECT_EQ(+g_puzzle_index, 0);
+  std::string home;
+  EXPECT_EQ(grid_home(&home), 0);
+  EXPECT_TRUE(std::filesystem::equivalent(home, s.pfile())) << home;
+  EXPECT_EQ(last_used_of(s.pfile()), 0);
   // The cut puzzles are back in their file, where they were.
   EXPECT_EQ(titles_of(s.home.file("puzzle/big.sud")), names("Big", {1, 2, 3, 4, 5}));
 }
@@ -386,25 +417,32 @@ TEST(ExplorerPuzzlesMove, TheCurrentPuzzleStaysMarkedWhenItsFileIsOpenedAgainAft
 
 // Another program removed the first record of the current puzzle's file
 // while the explorer was open: the list of the file opened again marks the
-// puzzle's row, which holds the next puzzle now. A Delete of the row where
-// the puzzle's record is now still asks the current puzzle's question
-// first, and Cancel leaves the file; a resave over the marked row is
-// refused and writes nothing.
+// row its record stands at now, one up. A Delete of that row asks the
+// current puzzle's question first, and Cancel leaves the file. Another
+// such removal while the list stands: a resave finds the file changed
+// since its list was read and writes nothing (logged, no box); the puzzle
+// follows its record, which stands alone one row up, and tried again the
+// resave writes there, and nowhere else.
 TEST(ExplorerPuzzlesMove, ADeleteOfTheCurrentPuzzlesRecordAsksAlsoWhenAnotherProgramMovedIt) {
   Started s(ten("P"), 5);
   ASSERT_TRUE(s.start());
   ASSERT_TRUE(open_explorer());
   ASSERT_TRUE(load_row(5, "P6"));
-  std::string file = guitest::read_file(s.pfile());
-  file.erase(PFILE_HEADER_SIZE, g_record_size);
-  PfileHeader h{};
-  header_from_bytes(h, reinterpret_cast<const uint8_t*>(file.data()));
-  h.count = 9;
-  header_to_bytes(h, reinterpret_cast<uint8_t*>(file.data()));
-  std::ofstream(s.pfile(), std::ios::binary | std::ios::trunc) << file;
+  std::string file;
+  const auto another_program_removes_the_first_record = [&] {
+    file = guitest::read_file(s.pfile());
+    file.erase(PFILE_HEADER_SIZE, g_record_size);
+    PfileHeader h{};
+    header_from_bytes(h, reinterpret_cast<const uint8_t*>(file.data()));
+    h.count--;
+    header_to_bytes(h, reinterpret_cast<uint8_t*>(file.data()));
+    std::ofstream(s.pfile(), std::ios::binary | std::ios::trunc) << file;
+  };
+  another_program_removes_the_first_record();
   g_side_tree[0]->SelectItem(entry_item(0, "big.sud"));
   g_side_tree[0]->SelectItem(entry_item(0, DEFAULT_PFILE_NAME));
   ASSERT_EQ(titles_of(s.pfile())[4], "P6");
+  EXPECT_EQ(current_list_row(g_explorer_list), 4);
   auto& boxes = guitest::message_boxes();
   const size_t seen = boxes.seen.size();
   boxes.answers = {wxID_CANCEL};
@@ -414,24 +452,27 @@ TEST(ExplorerPuzzlesMove, ADeleteOfTheCurrentPuzzlesRecordAsksAlsoWhenAnotherPro
   ASSERT_EQ(boxes.seen.size(), seen + 1);
   EXPECT_EQ(boxes.seen.back().text.rfind("Deleting the current puzzle from this file ...", 0), 0u);
   EXPECT_TRUE(guitest::read_file(s.pfile()) == file) << "the puzzle file changed";
-  // The resave finds its row holding another record: refused (logged), and
-  // the puzzle follows its record, which stands alone one row up; tried
-  // again, it writes there.
+
+  another_program_removes_the_first_record();
+  ASSERT_EQ(titles_of(s.pfile())[3], "P6");
   boxes.answers = {wxID_OK};
   guitest::send_menu_command(ID_RESAVE);
   boxes.answers.clear();
   EXPECT_EQ(boxes.seen.size(), seen + 1);
   EXPECT_TRUE(guitest::read_file(s.pfile()) == file) << "the puzzle file changed";
-  EXPECT_EQ(log_count("(puzzle 6 no longer holds the current puzzle): nothing written, the list is read again"), 1u)
+  EXPECT_EQ(log_count(s.pfile() + " changed since its list was read: nothing written, the list is read again\n"), 1u)
       << log_contents();
-  EXPECT_EQ(index_now(), 4);
+  EXPECT_EQ(index_now(), 3);
   guitest::send_menu_command(ID_RESAVE);
   ASSERT_TRUE(pump_until([&] { return guitest::read_file(s.pfile()) != file; }));
   EXPECT_EQ(boxes.seen.size(), seen + 1);
-  EXPECT_EQ(titles_of(s.pfile()), names("P", {2, 3, 4, 5, 6, 7, 8, 9, 10}));
+  EXPECT_EQ(titles_of(s.pfile()), names("P", {3, 4, 5, 6, 7, 8, 9, 10}));
   const std::string after = guitest::read_file(s.pfile());
-  EXPECT_TRUE(after.compare(PFILE_HEADER_SIZE, 4 * g_record_size, file, PFILE_HEADER_SIZE, 4 * g_record_size) == 0)
+  const size_t rest = PFILE_HEADER_SIZE + 4 * static_cast<size_t>(g_record_size);
+  EXPECT_TRUE(after.compare(PFILE_HEADER_SIZE, 3 * g_record_size, file, PFILE_HEADER_SIZE, 3 * g_record_size) == 0)
       << "a record before the puzzle's was written";
+  EXPECT_TRUE(after.compare(rest, std::string::npos, file, rest, std::string::npos) == 0)
+      << "a record after the puzzle's was written";
 }
 
 // Keep and Exit with a puzzle cut before the current one and never pasted:
@@ -479,11 +520,7 @@ void a_cut_current_puzzle_put_back_is_the_one_the_next_start_opens(bool restore)
   ASSERT_TRUE(leave_explorer(button));
   EXPECT_EQ(titles_of(s.pfile()), names("P", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
   EXPECT_EQ(index_now(), 1);
-  const std::string file = guitest::read_file(s.pfile());
-  ASSERT_GE(file.size(), static_cast<size_t>(PFILE_HEADER_SIZE));
-  PfileHeader h{};
-  header_from_bytes(h, reinterpret_cast<const uint8_t*>(file.data()));
-  EXPECT_EQ(h.case_num, 1);
+  EXPECT_EQ(last_used_of(s.pfile()), 1);
 }
 
 TEST(ExplorerPuzzlesMove, ACutCurrentPuzzlePutBackAtKeepAndExitIsTheOneTheNextStartOpens) {
@@ -492,6 +529,33 @@ TEST(ExplorerPuzzlesMove, ACutCurrentPuzzlePutBackAtKeepAndExitIsTheOneTheNextSt
 
 TEST(ExplorerPuzzlesMove, ACutCurrentPuzzlePutBackAtExitAndRestoreIsTheOneTheNextStartOpens) {
   a_cut_current_puzzle_put_back_is_the_one_the_next_start_opens(true);
+}
+
+// Another puzzle of the file loaded in the explorer: Exit and Restore
+// brings the original back (its backup loaded after the closing), and it is
+// its file's last puzzle used again, which the next start opens; Keep and
+// Exit keeps the one loaded.
+void the_next_start_opens_the_puzzle_the_explorer_leaves(bool restore) {
+  Started s(ten("P"));
+  ASSERT_TRUE(s.start());
+  ASSERT_TRUE(open_explorer());
+  ASSERT_TRUE(load_row(2, "P3"));
+  ASSERT_EQ(last_used_of(s.pfile()), 2);
+  ASSERT_TRUE(leave_explorer(restore ? g_restore_button : g_explorer_window->keep_button));
+  const int kept = restore ? 0 : 2;
+  EXPECT_EQ(last_used_of(s.pfile()), kept);
+  EXPECT_EQ(index_now(), kept);
+  auto park = guitest::park_for_test();
+  ASSERT_TRUE(park);
+  EXPECT_STREQ(g_puzzle_title, restore ? "P1" : "P3");
+}
+
+TEST(ExplorerPuzzlesMove, AfterExitAndRestoreTheNextStartOpensTheOriginal) {
+  the_next_start_opens_the_puzzle_the_explorer_leaves(true);
+}
+
+TEST(ExplorerPuzzlesMove, AfterKeepAndExitTheNextStartOpensThePuzzleLoaded) {
+  the_next_start_opens_the_puzzle_the_explorer_leaves(false);
 }
 
 // Puzzles cut and never pasted are not lost: a Copy or a new Cut, which
@@ -959,12 +1023,7 @@ TEST(ExplorerPuzzlesMove, CutWhoseCopyFailsKeepsThePuzzlesAndABusyEngineRefusesE
                             {ID_LIST_SAVE_NEW, kSaveAsNew, 0, "New", 12}};
   for (const SaveCase& c : saves) {
     SCOPED_TRACE(c.title);
-    select_rows({c.row});
-    {
-      auto park = guitest::park_for_test();
-      ASSERT_TRUE(park);
-      g_puzzle_sel = c.row;
-    }
+    choose_row(c.row);
     guitest::TextDialogDriver d(c.caption, std::string(c.title));
     command(c.id);
     ASSERT_TRUE(d.seen());
@@ -1064,20 +1123,26 @@ TEST(ExplorerPuzzlesEdit, ATextFileNamedLikeAPuzzleFileIsListedButNeverWritten) 
   EXPECT_TRUE(guitest::read_file(pfile) == other_version) << "the puzzle file was written";
 }
 
-// Edit Puzzle Info and Edit Puzzle URL on the last row while another
-// program removes a record before it (the dialog open): nothing written,
-// the refusal logged as every changed row's, and the selection follows the
-// record, which stands alone a row up.
 // Copy, then Delete N Puzzles, on the last two rows after another program
 // removed a record before them (the last row now lies past the file's
-// end): refused as every changed row, not as rows beyond the end; nothing
-// written and the list read again.
+// end): refused as a command on a file changed since its list was read,
+// not as rows beyond the end; nothing written and the list read again. The
+// refused Copy leaves the clipboard, and the Cut waiting in it, to be
+// pasted.
 TEST(ExplorerPuzzlesMove, ACopyOrDeleteOfRowsThatRemovedRecordsPutPastTheEndIsRefusedAsAChangedRow) {
-  Started s({{"R1", ""}, {"R2", ""}, {"R3", ""}, {"R4", ""}, {"R5", ""}});
+  Started s({{"R1", ""}, {"R2", ""}, {"R3", ""}, {"R4", ""}, {"R5", ""}, {"R6", ""}});
   ASSERT_TRUE(s.start());
   ASSERT_TRUE(open_explorer());
-  for (const int id : {ID_LIST_COPY, ID_LIST_DELETE}) {
-    SCOPED_TRACE(id);
+  select_rows({5});
+  command(ID_LIST_CUT);
+  ASSERT_EQ(titles_of(s.clipboard()), names("R", {6}));
+  ASSERT_EQ(g_copied_puzzle_count, 1);
+  struct Case {
+    int id;
+    const char* nothing;
+  };
+  for (const Case& c : {Case{ID_LIST_COPY, "nothing copied"}, Case{ID_LIST_DELETE, "nothing written"}}) {
+    SCOPED_TRACE(c.nothing);
     const size_t listed = rows().size();
     select_rows({static_cast<int>(listed) - 3, static_cast<int>(listed) - 2});
     std::string changed = guitest::read_file(s.pfile());
@@ -1088,16 +1153,27 @@ TEST(ExplorerPuzzlesMove, ACopyOrDeleteOfRowsThatRemovedRecordsPutPastTheEndIsRe
     h.count--;
     header_to_bytes(h, reinterpret_cast<uint8_t*>(changed.data()));
     std::ofstream(s.pfile(), std::ios::binary | std::ios::trunc) << changed;
-    const std::string refusal = " changed since its list was read (puzzle ";
+    const std::string refusal =
+        s.pfile() + " changed since its list was read: " + c.nothing + ", the list is read again\n";
     const size_t refused = log_count(refusal);
-    command(id);
+    command(c.id);
     EXPECT_TRUE(guitest::read_file(s.pfile()) == changed) << "the file was written";
     EXPECT_EQ(log_count("beyond end"), 0u) << log_contents();
     EXPECT_EQ(log_count(refusal), refused + 1) << log_contents();
     EXPECT_EQ(rows().size(), listed - 1);
+    EXPECT_EQ(titles_of(s.clipboard()), names("R", {6}));
+    EXPECT_EQ(g_copied_puzzle_count, 1);
   }
+  select_rows({0});
+  command(ID_LIST_PASTE_BEFORE);
+  EXPECT_EQ(titles_of(s.pfile()), names("R", {6, 1, 4, 5}));
 }
 
+// Edit Puzzle Info and Edit Puzzle URL on the last row while another
+// program removes a record before it (the dialog open): nothing written,
+// the refusal logged as every command's on a file changed since its list
+// was read, and the selection follows the record, which stands alone a row
+// up.
 struct Edit {
   int id;
   const char* caption;
@@ -1107,7 +1183,7 @@ void an_edit_whose_row_was_removed(const Edit& edit) {
     Started s({{"R1", ""}, {"R2", ""}, {"R3", ""}, {"R4", ""}, {"R5", ""}});
     ASSERT_TRUE(s.start());
     ASSERT_TRUE(open_explorer());
-    select_rows({4});
+    choose_row(4);
     std::string changed;
     {
       guitest::TextDialogDriver d(edit.caption, std::string("http://example.org/renamed"));
@@ -1125,10 +1201,7 @@ void an_edit_whose_row_was_removed(const Edit& edit) {
     }
     EXPECT_TRUE(guitest::read_file(s.pfile()) == changed) << "the file was written";
     EXPECT_EQ(log_count("Beyond end of pfile"), 0u) << log_contents();
-    EXPECT_EQ(log_count(std::string("/puzzle/") + DEFAULT_PFILE_NAME +
-                        " changed since its list was read (puzzle 5 is not the one shown): nothing written, the list "
-                        "is read again\n"),
-              1u)
+    EXPECT_EQ(log_count(s.pfile() + " changed since its list was read: nothing written, the list is read again\n"), 1u)
         << log_contents();
     EXPECT_EQ(rows().size(), 5u);
     wxArrayInt selected;
@@ -1349,16 +1422,16 @@ TEST(ExplorerPuzzlesSave, AGridEnteredByHandIsSavedBeforeTheExplorerOpens) {
   EXPECT_FALSE(explorer_live());
 }
 
-// The puzzle the grid is (undo.h), or 0 while the engine cannot be parked.
-uint32_t grid_puzzle_now() {
+// The grid's givens, or none while the engine cannot be parked.
+std::vector<int> grid_givens_now() {
   auto park = guitest::park_for_test();
-  return park ? g_grid_puzzle : 0;
+  return park ? std::vector<int>(g_givens, g_givens + 9) : std::vector<int>();
 }
 
 // Another puzzle in the grid, made in the main window: the test puzzle
 // pasted.
 void paste_in_main_window() {
-  const uint32_t before = grid_puzzle_now();
+  const std::vector<int> before = grid_givens_now();
   ASSERT_TRUE(wxTheClipboard->Open());
   wxTheClipboard->SetData(new wxTextDataObject(guitest::kTestPuzzle));
   wxTheClipboard->Close();
@@ -1366,8 +1439,8 @@ void paste_in_main_window() {
   guitest::send_menu_command(ID_PASTE_GRID);
   guitest::message_boxes().answers.clear();
   ASSERT_TRUE(pump_until([before] {
-    const uint32_t now = grid_puzzle_now();
-    return now != 0 && now != before;
+    const std::vector<int> now = grid_givens_now();
+    return !now.empty() && now != before;
   }) && settled());
 }
 
@@ -1514,7 +1587,7 @@ TEST(ExplorerPuzzlesSave, AnotherPuzzleInTheGridLeavesItsOwnRecordWhicheverFileT
       auto park = guitest::park_for_test();
       ASSERT_TRUE(park);
       EXPECT_EQ(g_last_puzzle_index, -1);
-      EXPECT_EQ(+g_replaced_slot, 3);
+      EXPECT_EQ(g_home_row, 3);
       if (shown != nullptr) {
         EXPECT_EQ(+g_puzzle_index, own ? -1 : shown->mark);
       }

@@ -159,9 +159,12 @@ void right_click(wxWindow* w, const wxPoint& at) {
   w->GetEventHandler()->ProcessEvent(e);
 }
 
+// A load posted and not yet taken is forgotten; the row the next one asks
+// for is read from g_reload_index (the current puzzle's index changes only
+// once a load is done).
 void clear_posted_load() {
   g_reload = 0;
-  g_puzzle_index = -2;
+  g_reload_index = -2;
 }
 
 // ---- Puzzle files: tree, list, loading and the opener --------------------------------------------------
@@ -247,7 +250,7 @@ TEST(ExplorerPuzzleFiles, SortedTreeCurrentFileListsAndOpener) {
   EXPECT_EQ(+g_explorer_mode, 1);
 
   // A click only selects; a double click posts the load and enables "Keep
-  // and Exit".
+  // and Exit". The current puzzle stays marked until the load is done.
   {
     auto park = guitest::park_for_test();
     ASSERT_TRUE(park);
@@ -258,19 +261,22 @@ TEST(ExplorerPuzzleFiles, SortedTreeCurrentFileListsAndOpener) {
     pick_row(2, wxEVT_LISTBOX_DCLICK);
     EXPECT_EQ(+g_reload, 1);
     EXPECT_EQ(+g_load_kind, LOAD_PFILE);
-    EXPECT_EQ(+g_puzzle_index, 2);
+    EXPECT_EQ(+g_reload_index, 2);
+    EXPECT_EQ(+g_puzzle_index, 0);
     EXPECT_TRUE(g_explorer_window->keep_button->IsEnabled());
-    EXPECT_EQ(current_list_row(g_side_list[0]), 2);
-    // Both sides show the same file: the other list follows.
-    EXPECT_EQ(rows(g_side_list[1]), rows(g_side_list[0]));
-    EXPECT_EQ(selected(g_side_list[1]), std::vector<int>{2});
+    EXPECT_EQ(current_list_row(g_side_list[0]), 0);
   }
-  // The engine loads it.
+  // The engine loads it; the lists mark it, and both sides show the same
+  // file: the other list follows.
   ASSERT_TRUE(pump_until(
       [] {
         EnginePark query(EnginePark::kQuery);
         return query && g_reload == 0 && std::strcmp(g_puzzle_title, "Sample 3") == 0;
       }));
+  ASSERT_TRUE(guitest::wait_engine_idle());
+  EXPECT_EQ(current_list_row(g_side_list[0]), 2);
+  EXPECT_EQ(rows(g_side_list[1]), rows(g_side_list[0]));
+  EXPECT_EQ(selected(g_side_list[1]), std::vector<int>{2});
 
   // The wheel moves the selection, loading only with Shift; it stops on the
   // closing row and on row 0.
@@ -291,7 +297,7 @@ TEST(ExplorerPuzzleFiles, SortedTreeCurrentFileListsAndOpener) {
     wheel(120, true);
     EXPECT_EQ(selected(g_explorer_list), std::vector<int>{3});
     EXPECT_EQ(+g_reload, 1);
-    EXPECT_EQ(+g_puzzle_index, 3);
+    EXPECT_EQ(+g_reload_index, 3);
     clear_posted_load();
     pick_row(0, wxEVT_LISTBOX);
     wheel(120, true);
@@ -500,19 +506,19 @@ TEST(ExplorerLibrary, SinglePageLoadsOnEveryClickAndWheelStep) {
     clear_posted_load();
     g_side_tree[0]->SelectItem(entry_item(0, "01_Easy_ones.sud"));
     EXPECT_EQ(+g_reload, 1);
-    EXPECT_EQ(+g_puzzle_index, 2);
+    EXPECT_EQ(+g_reload_index, 2);
     // Its puzzles only: the viewer's list has no row for a new one.
     EXPECT_EQ(rows(g_side_list[0]).size(), 4u);
     // A single click loads; so does each wheel step, without Shift.
     clear_posted_load();
     pick_row(1, wxEVT_LISTBOX);
     EXPECT_EQ(+g_reload, 1);
-    EXPECT_EQ(+g_puzzle_index, 1);
+    EXPECT_EQ(+g_reload_index, 1);
     clear_posted_load();
     g_just_loaded = 0;
     wheel(-120, false);
     EXPECT_EQ(+g_reload, 1);
-    EXPECT_EQ(+g_puzzle_index, 2);
+    EXPECT_EQ(+g_reload_index, 2);
     // An empty file loads nothing and lists nothing.
     clear_posted_load();
     g_side_tree[0]->SelectItem(entry_item(0, "12345.sud"));

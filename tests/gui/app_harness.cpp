@@ -46,6 +46,7 @@
 #include "gui/main/menu_bar.h"
 #include "gui/main/sim_panel.h"
 #include "gui/main/toolbar.h"
+#include "platform/engine_thread.h"
 #include "platform/model_lock.h"
 #include "tests/gui/gtk_complaints.h"
 #include "tests/gui/gtk_keyboard.h"
@@ -114,8 +115,17 @@ void sync_input() {
 }
 
 bool wait_engine_idle(int timeout_ms) {
+  // The engine clears a command or request word as it takes it, and the
+  // turn that took it ends with the lock let go before the work is done (a
+  // paste read, an undo's rebuild, the frame after them): a quiet look can
+  // fall there. A quiet look counts once a turn of the view loop has begun
+  // since an earlier one, that is once the engine has come back to its loop
+  // after whatever it took; at once where no such turn comes (the candidate
+  // editor reads its words itself; an engine that has ended).
+  bool looked = false;
+  uint32_t looked_at = 0;
   return pump_until(
-      [] {
+      [&] {
         if (g_stop == 0 || g_reload != 0 || g_request != 0 || g_command != 0 || gui_handover().queued() != 0)
           return false;
         if (!platform::model_try_lock()) return false;
@@ -123,8 +133,16 @@ bool wait_engine_idle(int timeout_ms) {
         const bool quiet = g_stop != 0 && g_reload == 0 && g_request == 0 && g_command == 0 && g_redraw == 0 &&
                            g_board_pending == 0 && g_last_drawn_path == g_cur_path &&
                            g_last_view_flags == g_view_flags;
+        const uint32_t turns = g_view_turns;
         platform::model_unlock();
-        return quiet && gui_handover().queued() == 0;
+        if (!quiet || gui_handover().queued() != 0) return false;
+        if (g_cand_edit_on != 0 || !platform::engine_thread_alive()) return true;
+        if (!looked) {
+          looked = true;
+          looked_at = turns;
+          return false;
+        }
+        return turns != looked_at;
       },
       timeout_ms);
 }

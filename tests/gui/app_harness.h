@@ -53,8 +53,9 @@ void sync_input();
 
 // Pumps until the engine stands idle: it can be parked, no load, request,
 // command or frame is asked for, no board image waits, nothing it handed to
-// the GUI thread is still queued. Actions whose handlers park the engine for
-// a moment only start from there.
+// the GUI thread is still queued, and it has come back to its view loop
+// since (no command or request it took is still to be done). Actions whose
+// handlers park the engine for a moment only start from there.
 bool wait_engine_idle(int timeout_ms = -1);
 
 // True while the main frame exists and is shown.

@@ -48,7 +48,10 @@
 #include "gui/main/menu_bar.h"
 #include "gui/main/sim_frame.h"
 #include "gui/main/sim_panel.h"
+#include "gui/main/tool_windows.h"
 #include "gui/main/toolbar.h"
+#include "gui/tools/core/explorer_core.h"
+#include "gui/tools/core/solver_settings.h"
 #include "tests/gui/app_harness.h"
 #include "tests/gui/gtk_windows.h"
 
@@ -175,6 +178,55 @@ TEST(HelpBook, EveryPageAndAnchorTheProgramNamesAndEveryLinkOfTheBook) {
   for (const auto& [from, target] : links)
     if (from == "contents.hhc") reached.insert(target.substr(0, target.find('#')));
   for (const std::string& p : pages) EXPECT_TRUE(reached.count(p)) << p;
+}
+
+// The sections of the tool windows' page send the user to controls by
+// their labels as the program has them: the solver's notation line comes
+// with the item of its Settings menu, and a sample kept from the Sudoku
+// Methods Library goes into a file of the user's own through the Puzzle
+// File Explorer's list menu (the library's saves write nothing).
+TEST(HelpBook, TheToolWindowsPageNamesTheControlsItSendsTheUserToAsTheProgramLabelsThem) {
+  wxInitializer library;
+  ASSERT_TRUE(library.IsOk());
+  wxFileSystem::AddHandler(new wxArchiveFSHandler);
+  wxFileSystem fs;
+  const std::string book = std::string(VOREL_HOME_DIR) + "/" + HELP_BOOK_FILE;
+  // The page with every run of blanks and line ends as one blank.
+  const std::string page = std::regex_replace(book_file(fs, book, "windows.htm"), std::regex("\\s+"), " ");
+  ASSERT_FALSE(page.empty());
+  // The section from its anchor to the next one.
+  const auto section = [&page](const std::string& anchor) {
+    const size_t from = page.find("<a name=\"" + anchor + "\">");
+    if (from == std::string::npos) return std::string();
+    const size_t to = page.find("<a name=", from + 1);
+    return page.substr(from, to == std::string::npos ? std::string::npos : to - from);
+  };
+  std::string notation, settings = kSettingsMenuTitle;
+  for (const SolverMenuRow& row : kSettingsMenuRows)
+    if (row.id == ID_SHOW_NOTATION) notation = row.label;
+  settings = settings.substr(settings.find_first_not_of(' '));
+  settings = settings.substr(0, settings.find_last_not_of(' ') + 1);
+  std::string save_new;
+  for (const ExplorerMenuItem& item : list_menu(1, 0, 1, true, false, 0).items)
+    if (item.id == ID_LIST_SAVE_NEW) save_new = item.label;
+  struct Case {
+    const char* anchor;
+    std::vector<std::string> labels;
+  } cases[] = {
+      {"solver", {notation, settings}},
+      {"library", {save_new, explorer_name(1)}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.anchor);
+    const std::string text = section(c.anchor);
+    ASSERT_FALSE(text.empty());
+    for (const std::string& label : c.labels) {
+      ASSERT_FALSE(label.empty());
+      EXPECT_NE(text.find(">" + label + "</"), std::string::npos) << label;
+    }
+  }
+  // The library's editor has no control: its section sends nobody there.
+  EXPECT_EQ(section("library").find("editing"), std::string::npos);
 }
 
 // ---- The help commands ------------------------------------------------------------------------------

@@ -186,9 +186,11 @@ TEST(ExplorerPuzzlesLibrary, ListsTheMethodsInOrderAndLoadsAFilesFirstPuzzle) {
 
 constexpr char kRankFile[] = "08_Rank/02_Rank_1_Logic.sud";
 // The log's line of a write into a library file while the library is not
-// being edited (its file's path before it).
-constexpr char kLibraryNotEdited[] =
-    " is a file of the Sudoku Methods Library, written only while the library is edited: nothing written\n";
+// being edited (its file's path before it): it says what the user can do.
+constexpr char kLibraryNotWritten[] =
+    " is a file of the Sudoku Methods Library: nothing written. To keep the puzzle, save it into a puzzle file of "
+    "your own: open that file in the Puzzle File Explorer and choose Save as New Puzzle in the menu of its puzzle "
+    "list\n";
 constexpr char kReduced[] = "Rank 1 Logic, reduced";
 
 // The main window's home: three puzzles, the first with a web address.
@@ -445,7 +447,7 @@ TEST(ExplorerPuzzlesLibrary, ExitAndRestoreBringsBackTheTitleAndKeepAndExitKeeps
       boxes.answers = {wxID_YES};
       guitest::TextDialogDriver driver(kSaveToSelected, std::nullopt);
       guitest::CommandArrivals arrivals;
-      const size_t refused = guitest::log_count(kLibraryNotEdited);
+      const size_t refused = guitest::log_count(kLibraryNotWritten);
       ASSERT_TRUE(guitest::click_menu_item(arrivals, MENU_PUZZLE, ID_SAVE_TO_SELECTED));
       if (e.restore) {
         ASSERT_TRUE(pump_until([&driver] { return driver.seen(); }));
@@ -453,7 +455,7 @@ TEST(ExplorerPuzzlesLibrary, ExitAndRestoreBringsBackTheTitleAndKeepAndExitKeeps
       } else {
         ASSERT_TRUE(guitest::wait_engine_idle());
         EXPECT_FALSE(driver.seen());
-        EXPECT_EQ(guitest::log_count(kLibraryNotEdited), refused + 1) << log_contents();
+        EXPECT_EQ(guitest::log_count(kLibraryNotWritten), refused + 1) << log_contents();
       }
       boxes.answers.clear();
     }
@@ -743,13 +745,15 @@ TEST(ExplorerPuzzlesLibrary, WhileTheLibraryIsOpenNoCommandWritesIntoItsFiles) {
 // editor) stays a library puzzle: outside the editor no command writes into
 // its file. Ctrl-S by its key, the other resave and the saves, and Delete
 // Puzzle from File are each refused before any question or dialog with a
-// line naming the file, and no file of the library changes.
+// line naming the file, and no file of the library changes. What the line
+// says the user can do does it: the Puzzle File Explorer's Save as New
+// Puzzle in the list of a puzzle file of the user's own takes the puzzle.
 TEST(ExplorerPuzzlesLibrary, APuzzleKeptFromTheLibraryIsNeverWrittenIntoItsFileOutsideTheEditor) {
   Started s(kSamples, 0);
   ASSERT_TRUE(s.start());
   const std::map<std::string, std::string> before = files_under(s.home.file("library"));
   auto& boxes = guitest::message_boxes();
-  const std::string line = std::string("/library/") + kRankFile + kLibraryNotEdited;
+  const std::string line = std::string("/library/") + kRankFile + kLibraryNotWritten;
   for (const bool editor : {false, true}) {
     SCOPED_TRACE(editor ? "kept from the editor" : "kept from the viewer");
     if (editor) {
@@ -800,6 +804,27 @@ TEST(ExplorerPuzzlesLibrary, APuzzleKeptFromTheLibraryIsNeverWrittenIntoItsFileO
     EXPECT_EQ(boxes.seen.size(), seen);
     boxes.answers.clear();
   }
+  const std::string kept = records_of(s.home.file(std::string("library/") + kRankFile))[2].cube;
+  guitest::send_menu_command(ID_OPEN_EXPLORER);
+  ASSERT_TRUE(pump_until([] { return explorer_up() && g_explorer_mode == 1; }));
+  g_side_tree[0]->SelectItem(entry_item(0, DEFAULT_PFILE_NAME));
+  ASSERT_TRUE(pump_until([] { return g_side_file_open[0] == 1 && std::strcmp(g_pfile_name, DEFAULT_PFILE_NAME) == 0; }));
+  ASSERT_TRUE(guitest::wait_engine_idle());
+  {
+    guitest::TextDialogDriver title(kSaveAsNew, std::string("Mine"));
+    g_side_list[0]->SetSelection(0);
+    wxCommandEvent e(wxEVT_MENU, ID_LIST_SAVE_NEW);
+    e.SetEventObject(g_explorer_window);
+    g_explorer_window->GetEventHandler()->ProcessEvent(e);
+    EXPECT_TRUE(title.seen());
+  }
+  const std::vector<Record> own = records_of(s.home.file(std::string("puzzle/") + DEFAULT_PFILE_NAME));
+  ASSERT_EQ(own.size(), kSamples.size() + 1);
+  EXPECT_EQ(own.back().title, "Mine");
+  EXPECT_TRUE(own.back().cube == kept);
+  g_explorer_window->Close(true);
+  ASSERT_TRUE(pump_until([] { return !explorer_live(); }));
+  ASSERT_TRUE(guitest::wait_engine_idle());
   const std::map<std::string, std::string> after = files_under(s.home.file("library"));
   EXPECT_EQ(after.size(), before.size());
   for (const auto& [path, bytes] : before) {

@@ -106,6 +106,20 @@ int index_now_of_list() {
   return park ? static_cast<int>(g_puzzle_index) : -99;
 }
 
+// The titles of the records of a puzzle file, from its bytes.
+std::vector<std::string> file_titles(const std::string& path) {
+  const std::string b = guitest::read_file(path);
+  PfileHeader h{};
+  header_from_bytes(h, reinterpret_cast<const uint8_t*>(b.data()));
+  std::vector<std::string> out;
+  for (int i = 0; i < h.count; i++) {
+    PfileEntry e{};
+    entry_from_bytes(e, reinterpret_cast<const uint8_t*>(b.data() + PFILE_HEADER_SIZE + i * g_record_size));
+    out.emplace_back(e.title);
+  }
+  return out;
+}
+
 // ---- The rows -----------------------------------------------------------------------------
 
 TEST(PuzzleList, RowsMarkTheCurrentPuzzleItsWebAddressAndTheNewCaseRowAndALoadMovesTheMark) {
@@ -343,26 +357,30 @@ TEST(PuzzleFile, SavesAndInsertsPlaceThePuzzleWhereTheSelectionSaysAndMakeItCurr
 
   // A title of 95 characters is kept as 91; Latin-1 letters stay, a
   // character outside Latin-1 becomes '?'. The first save goes over another
-  // puzzle, which the user agrees to replace; the second over its own.
+  // puzzle ("Two", whose givens are not the grid's), which the user agrees
+  // to replace; the second over its own, without a question.
   const std::string long_title = std::string(93, 'x') + "yz";
-  guitest::pick_list_row(0);
+  guitest::pick_list_row(2);
   {
     guitest::message_boxes().answers = {wxID_YES};
     TextDialogDriver driver(kSaveToSelected, long_title);
     command(ID_SAVE_TO_SELECTED);
     ASSERT_TRUE(driver.seen());
-    EXPECT_TRUE(guitest::message_boxes().answers.empty());
+    EXPECT_TRUE(guitest::message_boxes().answers.empty()) << "no question before the save over Two";
     guitest::message_boxes().answers.clear();
   }
-  EXPECT_EQ(guitest::list_rows()[0], "1  --> " + std::string(91, 'x'));
+  EXPECT_EQ(guitest::list_rows()[2], "3  --> " + std::string(91, 'x'));
   EXPECT_EQ(current_title(), std::string(91, 'x'));
   {
     // The Euro sign is outside Latin-1.
+    const size_t seen = guitest::message_boxes().seen.size();
     TextDialogDriver driver(kSaveToSelected, wxString::FromUTF8("Caf\xc3\xa9 \xe2\x82\xac"));
     command(ID_SAVE_TO_SELECTED);
     ASSERT_TRUE(driver.seen());
+    EXPECT_EQ(guitest::message_boxes().seen.size(), seen) << "a question before the save over the grid's own record";
   }
   EXPECT_EQ(current_title(), "Caf\xe9 ?");
+  EXPECT_EQ(guitest::list_rows()[2], "3  --> Caf\xe9 ?");
 
   // Escape saves nothing.
   const int count = file_count();
@@ -402,26 +420,48 @@ TEST(PuzzleFile, APatternSampleKeepsGridAndSettingsAndMarksShortTitles) {
   EXPECT_EQ(g_defs.settings, settings);
   EXPECT_EQ(file_count(), 2);
 
-  // 86 characters get the mark, 87 do not; each is appended and becomes
-  // current, and grid and settings come back.
+  // 86 characters get the mark, 87 do not; each is appended and selected,
+  // and grid and settings come back. A pattern is no puzzle of its own: the
+  // grid stays its record's puzzle ("One" keeps the mark and the title).
   const std::string t86(86, 'p'), t87(87, 'q');
   {
     TextDialogDriver driver(kSavePattern, t86);
     command(ID_SAVE_LOGIC_PATTERN);
     ASSERT_TRUE(driver.seen());
   }
-  EXPECT_EQ(guitest::list_rows()[2], "3  --> " + t86 + " (S)");
+  EXPECT_EQ(guitest::list_rows()[2], "3   " + t86 + " (S)");
+  EXPECT_EQ(g_puzzle_sel, 2);
   {
     TextDialogDriver driver(kSavePattern, t87);
     command(ID_SAVE_PATTERN_PLAIN);
     ASSERT_TRUE(driver.seen());
   }
-  EXPECT_EQ(guitest::list_rows()[3], "4  --> " + t87);
-  EXPECT_EQ(g_puzzle_index, 3);
+  EXPECT_EQ(guitest::list_rows(),
+            (std::vector<std::string>{"1  --> One", "2   Two", "3   " + t86 + " (S)", "4   " + t87, "<new case 5>"}));
+  EXPECT_EQ(g_puzzle_index, 0);
+  EXPECT_EQ(g_puzzle_sel, 3);
+  EXPECT_EQ(g_puzzle_combo->GetSelection(), 3);
+  EXPECT_EQ(current_title(), "One");
   EXPECT_TRUE(grid_kept());
   EXPECT_EQ(g_defs.settings, settings);
-  // The current record is now the sample, the grid is not: a resave asks
-  // before it writes the grid over the sample.
+  // The patterns are stored without givens; the puzzles keep theirs.
+  {
+    const std::string file = guitest::read_file(run.file());
+    const auto has_givens = [&file](int row) {
+      const size_t block = PFILE_HEADER_SIZE + static_cast<size_t>(row) * g_record_size + REC_SETTINGS;
+      bool any = false;
+      for (int r = 0; r < 8; r++)
+        for (int b = 0; b < 4; b++) any = any || file.at(block + BLOCK_GIVENS_1_8 + 4 * r + b) != 0;
+      for (int b = 0; b < 4; b++) any = any || file.at(block + BLOCK_GIVENS_9 + b) != 0;
+      return any;
+    };
+    EXPECT_TRUE(has_givens(0));
+    EXPECT_TRUE(has_givens(1));
+    EXPECT_FALSE(has_givens(2));
+    EXPECT_FALSE(has_givens(3));
+  }
+  // A resave writes the grid into its own record, without a question, and
+  // leaves the patterns as they are.
   {
     auto& boxes = guitest::message_boxes();
     const std::string file = guitest::read_file(run.file());
@@ -429,9 +469,15 @@ TEST(PuzzleFile, APatternSampleKeepsGridAndSettingsAndMarksShortTitles) {
     boxes.answers = {wxID_NO};
     command(ID_RESAVE);
     boxes.answers.clear();
-    ASSERT_EQ(boxes.seen.size(), seen + 1);
-    EXPECT_EQ(boxes.seen.back().caption, kReplaceCaption);
-    EXPECT_TRUE(guitest::read_file(run.file()) == file) << "No wrote the file";
+    EXPECT_EQ(boxes.seen.size(), seen) << "a question before the resave into the grid's own record";
+    ASSERT_TRUE(pump_until([&] { return guitest::read_file(run.file()) != file; })) << log_contents();
+    const std::string after = guitest::read_file(run.file());
+    const size_t second = PFILE_HEADER_SIZE + g_record_size;
+    ASSERT_GE(after.size(), second);
+    EXPECT_TRUE(after.compare(second, std::string::npos, file, second, std::string::npos) == 0)
+        << "a record after the grid's own was written";
+    EXPECT_EQ(file_titles(run.file()), (std::vector<std::string>{"One", "Two", t86 + " (S)", t87}));
+    EXPECT_EQ(g_puzzle_index, 0);
   }
 
   // The saved pattern carries the settings of the save: loaded, its grid
@@ -520,26 +566,14 @@ void insert_at_top(const std::string& path, const std::string& title) {
   std::ofstream(path, std::ios::binary | std::ios::trunc) << b;
 }
 
-// The titles of the records of a puzzle file, from its bytes.
-std::vector<std::string> file_titles(const std::string& path) {
-  const std::string b = guitest::read_file(path);
-  PfileHeader h{};
-  header_from_bytes(h, reinterpret_cast<const uint8_t*>(b.data()));
-  std::vector<std::string> out;
-  for (int i = 0; i < h.count; i++) {
-    PfileEntry e{};
-    entry_from_bytes(e, reinterpret_cast<const uint8_t*>(b.data() + PFILE_HEADER_SIZE + i * g_record_size));
-    out.emplace_back(e.title);
-  }
-  return out;
-}
 
 // "Save Puzzle to Selected", "Save Before Selected" and "Delete Puzzle" with
 // "Bravo" selected after another program put a record at the top of the
 // file: the selected row's number now names "Alpha", the loaded puzzle. Each
 // is refused before its question or dialog: nothing is written and the log
-// says why; the list is read again with the selection on "Bravo" and the
-// mark on "Alpha", so that the command tried again writes over "Bravo".
+// names the file; the list is read again, the selection and the mark follow
+// their records (the list shows "Bravo" selected and "Alpha" marked), so
+// that the command tried again writes over "Bravo".
 TEST(PuzzleFile, ASaveToTheSelectedRowAfterAnotherProgramInsertedARecordWritesNothingAndReadsTheListAgain) {
   Started run({{"Alpha", ""}, {"Bravo", ""}, {"Charlie", ""}}, 0);
   ASSERT_TRUE(run.start());
@@ -558,6 +592,7 @@ TEST(PuzzleFile, ASaveToTheSelectedRowAfterAnotherProgramInsertedARecordWritesNo
     const int alpha = static_cast<int>(titles.size()) - 3, bravo = alpha + 1;
     const std::string changed = guitest::read_file(run.file());
     const size_t seen = boxes.seen.size();
+    const size_t logged = log_contents().size();
     {
       // A question, which must not come, is cancelled.
       boxes.answers = {wxID_CANCEL};
@@ -568,8 +603,9 @@ TEST(PuzzleFile, ASaveToTheSelectedRowAfterAnotherProgramInsertedARecordWritesNo
     }
     EXPECT_EQ(boxes.seen.size(), seen) << "a question before the refusal";
     EXPECT_TRUE(guitest::read_file(run.file()) == changed) << "the file was written";
-    EXPECT_NE(log_contents().find(std::string("/puzzle/") + DEFAULT_PFILE_NAME + " changed since its list was read (puzzle " +
-                                  std::to_string(bravo) + " is not the one shown): nothing written, the list is read again\n"),
+    EXPECT_NE(log_contents().find(std::string("/puzzle/") + DEFAULT_PFILE_NAME +
+                                      " changed since its list was read: nothing written, the list is read again\n",
+                                  logged),
               std::string::npos)
         << log_contents();
     std::vector<std::string> rows;
@@ -579,6 +615,7 @@ TEST(PuzzleFile, ASaveToTheSelectedRowAfterAnotherProgramInsertedARecordWritesNo
     EXPECT_EQ(guitest::list_rows(), rows);
     EXPECT_EQ(g_puzzle_index, alpha);
     EXPECT_EQ(g_puzzle_sel, bravo);
+    EXPECT_EQ(g_puzzle_combo->GetSelection(), bravo) << "the list shows another row selected than the commands act on";
   }
 
   // Tried again: the grid is another puzzle than the selected row's, and the
@@ -671,11 +708,16 @@ TEST(PuzzleFile, ASaveThatAppendsAfterAnotherProgramAppendedARecordGoesAfterIt) 
   }
 }
 
-// Two byte-identical records, the second selected; another program removes
-// one copy, so that the selected row's number now names another record.
-// Delete Puzzle from File is refused and the selection goes to the copy
-// nearest its row (it cannot be told which copy went), never staying on the
-// other record; a record that stands alone (the loaded puzzle) is followed.
+// Two byte-identical records (one record by their bytes), Charlie loaded;
+// another program changes the file so that the selected row, on one of the
+// copies, now holds another record. Delete Puzzle from File is refused
+// before its question and the list is read again, showing the selection:
+// where the copy's bytes stand twice elsewhere (a record put at the top)
+// the selection goes to the new-case row, and Delete tried again removes
+// nothing; where they stand once (the other copy removed) it follows them,
+// and Delete tried again removes that record. The selection never stays on
+// the row that now holds another record; Charlie, standing alone, is
+// followed.
 TEST(PuzzleFile, AfterARefusalTheSelectionNeverStaysOnARowThatNowHoldsAnotherRecord) {
   Started run({{"Alpha", ""}, {"Bravo", ""}, {"Alpha", ""}, {"Charlie", ""}}, 3);
   std::string file = guitest::read_file(run.file());
@@ -684,91 +726,137 @@ TEST(PuzzleFile, AfterARefusalTheSelectionNeverStaysOnARowThatNowHoldsAnotherRec
   std::ofstream(run.file(), std::ios::binary | std::ios::trunc) << file;
   ASSERT_TRUE(run.start());
   ASSERT_TRUE(loaded("Charlie"));
-  guitest::pick_list_row(2);
-  const std::string changed = remove_record(run.file(), 0);
+  struct Step {
+    const char* change;
+    int selected;                           // the row picked before the change
+    std::function<void()> make;             // another program's change
+    std::vector<std::string> rows;          // the list after the refusal
+    int sel, index;                         // the selection and the loaded row then
+    std::vector<std::string> after_delete;  // the file's titles after Delete tried again
+  } steps[] = {
+      {"a record put before both copies", 2, [&run] { insert_at_top(run.file(), "Other"); },
+       {"1   Other", "2   Alpha", "3   Bravo", "4   Alpha", "5  --> Charlie", "<new case 6>"}, 5, 4,
+       {"Other", "Alpha", "Bravo", "Alpha", "Charlie"}},
+      {"the first copy removed", 3, [&run] { remove_record(run.file(), 1); },
+       {"1   Other", "2   Bravo", "3   Alpha", "4  --> Charlie", "<new case 5>"}, 2, 3,
+       {"Other", "Bravo", "Charlie"}},
+  };
   auto& boxes = guitest::message_boxes();
-  const size_t seen = boxes.seen.size();
-  boxes.answers = {wxID_CANCEL};
-  command(ID_DELETE_PUZZLE);
-  boxes.answers.clear();
-  EXPECT_EQ(boxes.seen.size(), seen) << "a question before the refusal";
-  EXPECT_TRUE(guitest::read_file(run.file()) == changed) << "the file was written";
-  EXPECT_NE(log_contents().find(" changed since its list was read (puzzle 3 is not the one shown)"), std::string::npos)
-      << log_contents();
-  EXPECT_EQ(guitest::list_rows(),
-            (std::vector<std::string>{"1   Bravo", "2   Alpha", "3  --> Charlie", "<new case 4>"}));
-  auto park = guitest::park_for_test();
-  ASSERT_TRUE(park);
-  EXPECT_EQ(g_puzzle_sel, 1);
-  EXPECT_EQ(g_puzzle_index, 2);
-}
-
-// A resave whose record another program changed. Where the puzzle stands
-// alone elsewhere in the file (a record put before it), the refusal is
-// logged with the file and the puzzle follows its record: no box, the list
-// and the title show its new number, and Resave tried again writes there.
-// Where it cannot be told from a copy (the first of two byte-identical
-// records removed while the second was loaded), the box names the command,
-// the log names the file, the list is read again and the grid leaves the
-// record: the title says it is in the buffer and the resaves go off.
-void a_refused_resave(bool alone) {
-  {
-    Started run({{"Alpha", ""}, {"Bravo", ""}, {"Alpha", ""}}, 2);
-    if (!alone) {
-      std::string file = guitest::read_file(run.file());
-      file.replace(PFILE_HEADER_SIZE + 2 * g_record_size, RECORD_DATA_SIZE,
-                   file.substr(PFILE_HEADER_SIZE, RECORD_DATA_SIZE));
-      std::ofstream(run.file(), std::ios::binary | std::ios::trunc) << file;
-    }
-    ASSERT_TRUE(run.start());
-    ASSERT_TRUE(loaded("Alpha"));
-    if (alone)
-      insert_at_top(run.file(), "Other");
-    else
-      remove_record(run.file(), 0);
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.change);
+    guitest::pick_list_row(step.selected);
+    step.make();
     const std::string changed = guitest::read_file(run.file());
-    auto& boxes = guitest::message_boxes();
     const size_t seen = boxes.seen.size();
-    boxes.answers = {wxID_OK};
-    command(ID_RESAVE);
+    const size_t logged = log_contents().size();
+    boxes.answers = {wxID_CANCEL};
+    command(ID_DELETE_PUZZLE);
     boxes.answers.clear();
+    EXPECT_EQ(boxes.seen.size(), seen) << "a question before the refusal";
     EXPECT_TRUE(guitest::read_file(run.file()) == changed) << "the file was written";
-    EXPECT_NE(log_contents().find(std::string("/puzzle/") + DEFAULT_PFILE_NAME +
-                                  " changed since its list was read (puzzle 3 no longer holds the current puzzle): "
-                                  "nothing written, the list is read again\n"),
+    EXPECT_NE(log_contents().find(" changed since its list was read: nothing written, the list is read again", logged),
               std::string::npos)
         << log_contents();
-    const std::string title = g_main_frame->GetTitle().ToStdString();
-    if (alone) {
-      EXPECT_EQ(boxes.seen.size(), seen);
-      EXPECT_EQ(guitest::list_rows(),
-                (std::vector<std::string>{"1   Other", "2   Alpha", "3   Bravo", "4  --> Alpha", "<new case 5>"}));
-      EXPECT_NE(title.find(std::string(DEFAULT_PFILE_NAME) + " - puzzle 4"), std::string::npos) << title;
-      EXPECT_TRUE(menu_enabled(ID_RESAVE));
-      command(ID_RESAVE);
-      EXPECT_TRUE(pump_until([&] { return guitest::read_file(run.file()) != changed; }));
-      EXPECT_EQ(boxes.seen.size(), seen);
-      const std::string after = guitest::read_file(run.file());
-      EXPECT_TRUE(after.compare(PFILE_HEADER_SIZE, 3 * g_record_size, changed, PFILE_HEADER_SIZE,
-                                3 * g_record_size) == 0)
-          << "a record before the puzzle's was written";
-    } else {
-      ASSERT_EQ(boxes.seen.size(), seen + 1);
-      EXPECT_EQ(boxes.seen.back().caption, kReplaceCaption);
-      EXPECT_EQ(boxes.seen.back().text, kRecordChanged);
-      EXPECT_EQ(guitest::list_rows(), (std::vector<std::string>{"1  *Bravo", "2  *Alpha", "<new case 3>"}));
-      EXPECT_NE(title.find(std::string(DEFAULT_PFILE_NAME) + " <in buffer>"), std::string::npos) << title;
-      EXPECT_FALSE(menu_enabled(ID_RESAVE));
+    EXPECT_EQ(guitest::list_rows(), step.rows);
+    {
+      auto park = guitest::park_for_test();
+      ASSERT_TRUE(park);
+      EXPECT_EQ(g_puzzle_sel, step.sel);
+      EXPECT_EQ(g_puzzle_index, step.index);
     }
+    EXPECT_EQ(g_puzzle_combo->GetSelection(), step.sel) << "the list shows another row selected than Delete acts on";
+
+    boxes.answers = {wxID_OK};
+    command(ID_DELETE_PUZZLE);
+    boxes.answers.clear();
+    EXPECT_EQ(file_titles(run.file()), step.after_delete);
+    EXPECT_EQ(current_title(), "Charlie");
   }
 }
 
+// A resave whose record another program changed: refused, the log names the
+// file, the list is read again and the grid's record follows its bytes.
+// Where they stand once in the file (a record put before the puzzle's; the
+// first of two byte copies removed while the second was loaded: copies are
+// one record), the puzzle follows its record: no box, the list and the title
+// show its new number, and Resave tried again writes there, without a
+// question, and nowhere else. Where they stand twice, neither at the
+// record's row (two byte copies, a record put before both), the grid leaves
+// the record: the box names the command, the title says it is in the buffer,
+// the rows are starred and the resaves go off.
+enum class ResaveCase { kInsertedBefore, kCopyRemoved, kCopiesMoved };
+
+void a_refused_resave(ResaveCase kind) {
+  Started run({{"Alpha", ""}, {"Bravo", ""}, {"Alpha", ""}}, 2);
+  if (kind != ResaveCase::kInsertedBefore) {
+    std::string file = guitest::read_file(run.file());
+    file.replace(PFILE_HEADER_SIZE + 2 * g_record_size, RECORD_DATA_SIZE, file.substr(PFILE_HEADER_SIZE, RECORD_DATA_SIZE));
+    std::ofstream(run.file(), std::ios::binary | std::ios::trunc) << file;
+  }
+  ASSERT_TRUE(run.start());
+  ASSERT_TRUE(loaded("Alpha"));
+  if (kind == ResaveCase::kCopyRemoved)
+    remove_record(run.file(), 0);
+  else
+    insert_at_top(run.file(), "Other");
+  const std::string changed = guitest::read_file(run.file());
+  auto& boxes = guitest::message_boxes();
+  const size_t seen = boxes.seen.size();
+  boxes.answers = {wxID_OK};
+  command(ID_RESAVE);
+  boxes.answers.clear();
+  EXPECT_TRUE(guitest::read_file(run.file()) == changed) << "the file was written";
+  EXPECT_NE(log_contents().find(std::string("/puzzle/") + DEFAULT_PFILE_NAME +
+                                " changed since its list was read: nothing written, the list is read again\n"),
+            std::string::npos)
+      << log_contents();
+  const std::string title = g_main_frame->GetTitle().ToStdString();
+  if (kind == ResaveCase::kCopiesMoved) {
+    ASSERT_EQ(boxes.seen.size(), seen + 1);
+    EXPECT_EQ(boxes.seen.back().caption, kReplaceCaption);
+    EXPECT_EQ(boxes.seen.back().text, kRecordChanged);
+    EXPECT_EQ(guitest::list_rows(),
+              (std::vector<std::string>{"1  *Other", "2  *Alpha", "3  *Bravo", "4  *Alpha", "<new case 5>"}));
+    EXPECT_NE(title.find(std::string(DEFAULT_PFILE_NAME) + " <in buffer>"), std::string::npos) << title;
+    EXPECT_FALSE(menu_enabled(ID_RESAVE));
+    EXPECT_FALSE(menu_enabled(ID_RESAVE_NOTES));
+    EXPECT_FALSE(menu_enabled(ID_RESAVE_URL));
+    return;
+  }
+  // The record's row now, and the rows before it, which nothing may write.
+  const int row = kind == ResaveCase::kCopyRemoved ? 1 : 3;
+  EXPECT_EQ(boxes.seen.size(), seen);
+  EXPECT_NE(log_contents().find("Puzzle number reassigned"), std::string::npos) << log_contents();
+  const std::vector<std::string> rows =
+      kind == ResaveCase::kCopyRemoved
+          ? std::vector<std::string>{"1   Bravo", "2  --> Alpha", "<new case 3>"}
+          : std::vector<std::string>{"1   Other", "2   Alpha", "3   Bravo", "4  --> Alpha", "<new case 5>"};
+  EXPECT_EQ(guitest::list_rows(), rows);
+  EXPECT_NE(title.find(std::string(DEFAULT_PFILE_NAME) + " - puzzle " + std::to_string(row + 1)), std::string::npos)
+      << title;
+  EXPECT_TRUE(menu_enabled(ID_RESAVE));
+  boxes.answers = {wxID_NO};
+  command(ID_RESAVE);
+  boxes.answers.clear();
+  EXPECT_TRUE(pump_until([&] { return guitest::read_file(run.file()) != changed; }));
+  EXPECT_EQ(boxes.seen.size(), seen) << "a question at the resave";
+  const std::string after = guitest::read_file(run.file());
+  const size_t before_it = static_cast<size_t>(row) * g_record_size;
+  EXPECT_TRUE(after.compare(PFILE_HEADER_SIZE, before_it, changed, PFILE_HEADER_SIZE, before_it) == 0)
+      << "a record before the puzzle's was written";
+  EXPECT_EQ(file_titles(run.file()).size(), rows.size() - 1);
+}
+
 TEST(PuzzleFile, ARefusedResaveLogsTheFileReadsTheListAgainAndFollowsThePuzzleWhereItStandsAlone) {
-  a_refused_resave(true);
+  a_refused_resave(ResaveCase::kInsertedBefore);
+}
+
+TEST(PuzzleFile, ARefusedResaveAfterOneOfTwoByteCopiesWentFollowsTheCopyLeft) {
+  a_refused_resave(ResaveCase::kCopyRemoved);
 }
 
 TEST(PuzzleFile, ARefusedResaveOfOneOfTwoCopiesNamesTheCommandAndLeavesTheRecord) {
-  a_refused_resave(false);
+  a_refused_resave(ResaveCase::kCopiesMoved);
 }
 
 // Two records of one id: "Charlie" carries the id of "Alpha" (another

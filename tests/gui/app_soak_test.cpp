@@ -59,7 +59,7 @@
 #include "tests/gui/app_harness.h"
 #include "tests/gui/board_clicks.h"
 #include "tests/gui/puzzle_fixture.h"
-#include "tests/support/shown_rows.h"
+#include "tests/support/list_rows.h"
 
 namespace {
 
@@ -121,7 +121,7 @@ void write_soak_file(const std::string& home) {
   for (int k = 0; k < 81; k++) SUD[k / 9][k % 9] = static_cast<uint8_t>(first[k] >= '1' && first[k] <= '9' ? first[k] - '0' : 0);
   digits_to_cube();
   pack_givens();
-  ASSERT_EQ(save_puzzle(0, "M1", shown_now(0)), 1);
+  ASSERT_EQ(save_puzzle(0, "M1", list_now()), 1);
 }
 
 // The givens and id of record index of a puzzle file, from its bytes.

@@ -820,13 +820,19 @@ TEST(SolverWindowThreads, EngineCallsFromItsThreadWhileTheWindowOpensAndCloses) 
         // A short gap, as the engine leaves between two rebuilds: the
         // opener's park can take the lock in it.
         std::this_thread::sleep_for(std::chrono::milliseconds(3));
+        // An engine's rebuilds come no faster than the GUI thread shows
+        // them: a few rounds of calls may wait for it, never an endless
+        // queue, which on a busy machine would keep the GUI thread running
+        // queued calls for as long as this thread makes them.
+        while (!stop && gui_handover().queued() > 12) std::this_thread::sleep_for(std::chrono::milliseconds(1));
       }
     });
+    // At least 25 rounds and 10 windows opened; each wait has the step
+    // deadline of its own. A round whose opener met the lock held past its
+    // limit every time opens nothing: the rounds are bounded, so that
+    // opens refused for good fail the count instead of looping.
     int opened = 0;
-    // 25 rounds with at least 10 windows opened, within the step deadline:
-    // on a loaded machine each refused park costs its whole wait.
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(guitest::step_deadline_ms());
-    for (int round = 0; (round < 25 || opened < 10) && std::chrono::steady_clock::now() < until; round++) {
+    for (int round = 0; round < 25 || (opened < 10 && round < 50); round++) {
       // The opener parks the engine; against two threads that take the lock
       // it may meet the lock held past its limit, and then opens nothing.
       for (int attempt = 0; attempt < 20 && !g_solver_window_open; attempt++) guitest::send_menu_command(68);
@@ -836,7 +842,7 @@ TEST(SolverWindowThreads, EngineCallsFromItsThreadWhileTheWindowOpensAndCloses) 
       // A few of the engine's calls, more in some rounds than in others,
       // reach the open window before it closes.
       const int reached = calls + round % 7;
-      pump_until([&] { return calls >= reached; });
+      ASSERT_TRUE(pump_until([&] { return calls >= reached; }));
       // Closed with the engine's calls queued behind it.
       win()->Close();
       ASSERT_TRUE(pump_until([] { return !g_solver_window_open && solver_windows() == 0; }));

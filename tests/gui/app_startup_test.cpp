@@ -39,6 +39,7 @@
 #include "platform/clock.h"
 #include "platform/engine_thread.h"
 #include "platform/file_calls.h"
+#include "platform/files.h"
 #include "platform/home_lock.h"
 #include "platform/model_lock.h"
 #include "platform/op_records.h"
@@ -460,9 +461,9 @@ TEST(Startup, ALinkAtTheLockFilesNameIsMovedAsideAndTheRunHoldsTheLock) {
 
 // A start killed while it made the default puzzle file from the template
 // leaves the copy's scratch file with the copy's record: the next start
-// makes the file afresh (its own copy's record is not taken for the killed
-// start's), removes the scratch file, which holds nothing that is not in the
-// template, and says so.
+// removes the scratch file, which holds nothing that is not in the template,
+// says so, and makes the file afresh (its own copy's record is not taken for
+// the killed start's).
 TEST(Startup, ATemplateCopyThatAKillEndedIsRemovedAndNamedByTheNextStart) {
   HomeCopy home;
   guitest::StderrCapture err;
@@ -495,7 +496,7 @@ TEST(Startup, ATemplateCopyThatAKillEndedIsRemovedAndNamedByTheNextStart) {
   ASSERT_NE(line, std::string::npos) << log;
   const std::string file = home.file("puzzle/voreln.sud");
   EXPECT_NE(log.find("Removed, as the program's own and holding nothing that is not elsewhere: " + scratch +
-                         " (an unfinished new " + file + ", not put in its place, so the command that wrote it changed nothing: " + file + " was made since).\n",
+                         " (an unfinished new " + file + ", not put in its place, so the command that wrote it changed nothing: no file stands at " + file + ").\n",
                      line),
             std::string::npos)
       << log;
@@ -503,6 +504,77 @@ TEST(Startup, ATemplateCopyThatAKillEndedIsRemovedAndNamedByTheNextStart) {
   EXPECT_TRUE(std::filesystem::exists(home.file("puzzle/voreln.sud")));
   std::vector<std::string> puzzles = names_in(home.file("puzzle"));
   EXPECT_EQ(puzzles, (std::vector<std::string>{"__vnew__.su_", "voreln.sud"}));
+  EXPECT_TRUE(names_in(home.file(OPERATION_RECORDS_FOLDER)).empty());
+}
+
+// A records folder that cannot be looked at for another reason than its
+// absence (here a path too long for the system) is said in the log, with
+// the reason, and no records are kept: never is it passed over as missing.
+TEST(Startup, ARecordsFolderThatCannotBeLookedAtIsSaidAndNoRecordsAreKept) {
+  HomeCopy home;
+  guitest::StderrCapture err;
+  AppRun app(home.path());
+  ASSERT_TRUE(app.start());
+  ASSERT_TRUE(guitest::wait_for_startup());
+  auto park = guitest::park_for_test();
+  ASSERT_TRUE(park);
+  const std::string far = "/tmp/" + std::string(4100, 'h');
+  keep_operation_records(far, true);
+  EXPECT_EQ(platform::operation_records(), "");
+  note_interrupted_operations(far);
+  const std::string line = "Can't use " + far + "/" + OPERATION_RECORDS_FOLDER +
+                           ", the folder of the records of file operations: " + platform::error_text(ENAMETOOLONG) +
+                           ": no records of file operations are kept\n";
+  EXPECT_EQ(count_of(guitest::log_contents(), line), 1) << guitest::log_contents().substr(0, 400);
+  keep_operation_records(home.path(), true);
+  EXPECT_EQ(platform::operation_records(), home.file(OPERATION_RECORDS_FOLDER));
+}
+
+// Exit killed just before the new preference file took its name: it stands
+// whole under its scratch name, and the next start puts it in place before
+// it reads the preferences, and says so: the session's preferences are the
+// ones it starts with.
+TEST(Startup, ThePreferencesOfAnExitKilledBeforeTheirRenameAreTheOnesTheNextStartReads) {
+  HomeCopy home;
+  guitest::StderrCapture err;
+  constexpr int kEnded = 71;
+  constexpr int kColour = 0x0a0b0c;
+  std::fflush(stdout);
+  std::fflush(stderr);
+  const pid_t killed = ::fork();
+  if (killed == 0) {
+    AppRun app(home.path());
+    if (!app.start() || !guitest::wait_for_startup()) ::_exit(1);
+    auto park = guitest::park_for_test();
+    if (!park) ::_exit(1);
+    g_board_colour = kColour;  // a preference of this session
+    // Ended before its first rename: the one of vorel.dfs.
+    platform::end_process_before_call(0, kEnded, platform::kMovesAndRemovals);
+    save_defs();
+    ::_exit(1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(killed, &status, 0), killed);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == kEnded) << status;
+  std::string scratch;
+  for (const std::string& name : names_in(home.path()))
+    if (name.rfind("vorel.dfs.", 0) == 0) scratch = home.file(name);
+  ASSERT_FALSE(scratch.empty()) << "the killed Exit's new preference file";
+
+  AppRun app(home.path());
+  ASSERT_TRUE(app.start());
+  ASSERT_TRUE(guitest::wait_for_startup());
+  const std::string log = guitest::log_contents();
+  const std::string file = home.file("vorel.dfs");
+  EXPECT_NE(log.find("An earlier run ended during a rewrite of " + file +
+                     ". Put in its place, as the command that wrote it meant: " + scratch + " (the new " + file +
+                     ", written whole; " + file +
+                     " still held what it held as the rewrite read it, and holds the new file now).\n"),
+            std::string::npos)
+      << log;
+  const int colour = g_board_colour;
+  EXPECT_EQ(colour, kColour);
+  EXPECT_FALSE(std::filesystem::exists(scratch));
   EXPECT_TRUE(names_in(home.file(OPERATION_RECORDS_FOLDER)).empty());
 }
 

@@ -408,16 +408,17 @@ TEST(Toolbar, RealClicksSelectDigitsFiltersPathsAndPuzzles) {
   EXPECT_EQ(g_cur_path, paths - 1);
   EXPECT_EQ(g_puzzle_index, 0);
 
-  // With Shift the next puzzle is loaded; the engine's reset at the load
-  // clears the digits and shows the Cell filter, and the filter icon goes on
-  // from the filter chosen before (Hatch).
+  // With Shift the next puzzle is loaded (the click posts the load of the
+  // next row; the current puzzle's row changes once the load is done); the
+  // engine's reset at the load clears the digits and shows the Cell filter,
+  // and the filter icon goes on from the filter chosen before (Hatch).
   ASSERT_TRUE(c.click(tb[TB_NEXT_PATH], MOD_SHIFT));
   EXPECT_EQ(g_button_modifiers, MOD_SHIFT);
-  EXPECT_EQ(g_puzzle_index, 1);
   EXPECT_TRUE(pump_until([] {
     return g_reload == 0 && gui_handover().queued() == 0 && shows(g_filter_buttons[0], 85) &&
            shows(g_filter_buttons[1], 61) && g_toolbar_table[2].state == 0 && g_toolbar_table[6].state == 0;
   }));
+  EXPECT_EQ(g_puzzle_index, 1);
   EXPECT_EQ(g_filter_digits, 0);
   EXPECT_EQ(g_selected_digit, 0);
   EXPECT_EQ(digits_shown(), 0);
@@ -429,8 +430,8 @@ TEST(Toolbar, RealClicksSelectDigitsFiltersPathsAndPuzzles) {
 
   // And the previous one.
   ASSERT_TRUE(c.click(tb[TB_PREV_PATH], MOD_SHIFT));
-  EXPECT_EQ(g_puzzle_index, 0);
   EXPECT_TRUE(pump_until([] { return g_reload == 0 && g_filter_digits == 0; }));
+  EXPECT_EQ(g_puzzle_index, 0);
 
   // A disabled button gives no click.
   enable_toolbar(0);

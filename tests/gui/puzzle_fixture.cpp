@@ -14,7 +14,7 @@
 #include "engine/model/protocol.h"
 #include "engine/model/puzzle_file.h"
 #include "tests/gui/app_harness.h"
-#include "tests/support/shown_rows.h"
+#include "tests/support/list_rows.h"
 
 namespace guitest {
 
@@ -70,7 +70,7 @@ void write_puzzle_file(const std::string& home, const std::vector<Puzzle>& puzzl
   // The last save names the current puzzle.
   set_grid(kGrids[current % 4]);
   copy_field(g_puzzle_url, sizeof g_puzzle_url, puzzles[current].url.c_str());
-  ASSERT_EQ(save_puzzle(current, puzzles[current].title.c_str(), shown_now(current)), 1);
+  ASSERT_EQ(save_puzzle(current, puzzles[current].title.c_str(), list_now()), 1);
   g_puzzle_url[0] = 0;
 }
 

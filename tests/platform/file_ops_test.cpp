@@ -746,10 +746,10 @@ TEST_F(FileOpsAttributes, EntriesMapToTheUsableAndProtectedBits) {
 // ---- Ended in the middle --------------------------------------------------------------------------------
 
 // Each operation is ended (as by a crash or a kill) before each of its calls
-// that move or remove an entry or write a file in turn, in a child process;
-// after each end
-// the next start (interrupted_operations) deals with what the operation
-// left: every file of the user's stands at its own name (for the source of a
+// that move, make or remove an entry, write a file or write a line of its
+// record, in turn, in a child process; after each end the next start
+// (interrupted_operations) deals with what the operation left, and the start
+// after it finds nothing more: every file of the user's stands at its own name (for the source of a
 // move or a copy, also at the target) or in the trash with its info file;
 // what the operation made on its way that holds nothing found nowhere else
 // (a copy of a source that stands whole, an empty entry made to take a name,
@@ -758,7 +758,7 @@ TEST_F(FileOpsAttributes, EntriesMapToTheUsableAndProtectedBits) {
 // the file system is, where renameat2 takes no flags, and where no hard link
 // can be made either.
 class FileOpsEnded : public FileOpsTest {
- protected:
+ public:
   enum Kind { kCopy, kMove, kTrash, kRename };
   struct Scenario {
     const char* what;
@@ -768,6 +768,7 @@ class FileOpsEnded : public FileOpsTest {
     bool cross;    // across file systems (the first renameat2 meets EXDEV)
   };
 
+ protected:
   // A file or a folder of files, links and an empty folder whose bytes are
   // found nowhere else (tag).
   void make_entry(const std::string& path, bool folder, const std::string& tag) {
@@ -851,7 +852,8 @@ class FileOpsEnded : public FileOpsTest {
   // before: the user's entries as the scenario began; src_seen, dst_seen,
   // trash_seen: the entries as the end left them.
   void check_left(const Scenario& s, const std::vector<std::pair<std::string, Tree>>& before,
-                  const std::string& notice, const Seen& src_seen, const Seen& dst_seen, const Seen& trash_seen) {
+                  const std::string& notice, const Seen& src_seen, const Seen& dst_seen, const Seen& trash_seen,
+                  bool noted_whole = true) {
     // Nothing is left besides the user's entries at their names and the
     // trash's entries with their info files: no part copy, empty entry or
     // second name stays hidden, and no record stays.
@@ -911,7 +913,10 @@ class FileOpsEnded : public FileOpsTest {
     // copy, which the notice names.
     // (A source whose removal began, once its copy was whole elsewhere, is
     // named so even before its first entry went.)
-    const bool copied = s.cross && (s.kind == kTrash ? trash_seen.content : dst_seen.content) == moved;
+    // (Whole as the record says: ended before that note, the source is
+    // whole and nothing of it was removed yet.)
+    const bool copied =
+        s.cross && noted_whole && (s.kind == kTrash ? trash_seen.content : dst_seen.content) == moved;
     if (!notice.empty() && src_seen.stands && fs::exists(fs::symlink_status(src(s)))) {
       if (!copied) {
         EXPECT_EQ(src_seen.content, moved);
@@ -931,7 +936,7 @@ class FileOpsEnded : public FileOpsTest {
   void run_ended(const Scenario& s, const char* condition, const std::function<void()>& condition_on) {
     SCOPED_TRACE(std::string(s.what) + condition);
     int ends = 0;
-    for (long n = 0; n < 200; n++) {
+    for (long n = 0; n < 400; n++) {
       arrange(s);
       std::vector<std::pair<std::string, Tree>> before;
       for (const std::string& top : {src(s), dst(s)})
@@ -945,9 +950,13 @@ class FileOpsEnded : public FileOpsTest {
           std::fprintf(stderr, "%s\n", r.reason().c_str());
           ::_exit(1);
         }
-      }, platform::kMovesAndRemovals | platform::kWrites);
+      }, platform::kEveryCall);
       ASSERT_NE(end, RunEnd::lost) << "step " << n;
       const Seen src_seen = seen(src(s)), dst_seen = seen(dst(s)), trash_seen = seen(in_trash(s));
+      bool noted_whole = false;
+      if (fs::exists(p("records")))
+        for (const auto& e : fs::directory_iterator(p("records")))
+          noted_whole = noted_whole || read(e.path().string()).find("\nwhole ") != std::string::npos;
       std::string notice;
       for (const std::string& line : platform::interrupted_operations(p("records"))) notice += line;
       EXPECT_TRUE(platform::interrupted_operations(p("records")).empty());
@@ -971,37 +980,48 @@ class FileOpsEnded : public FileOpsTest {
       }
       ends++;
       SCOPED_TRACE("ended before step " + std::to_string(n));
-      check_left(s, before, notice, src_seen, dst_seen, trash_seen);
+      check_left(s, before, notice, src_seen, dst_seen, trash_seen, noted_whole);
     }
     EXPECT_GE(ends, 1);
   }
 };
 
+// The scenarios, each run as the file system is; those on one file system
+// also where renameat2 takes no flags, and where no hard link is made either
+// (three tests, each within its time on a slow machine).
+const FileOpsEnded::Scenario kEndedScenarios[] = {
+    {"copy of a file over another", FileOpsEnded::kCopy, false, true, false},
+    {"copy of a folder over another", FileOpsEnded::kCopy, true, true, false},
+    {"move of a file over another", FileOpsEnded::kMove, false, true, false},
+    {"move of a folder over another", FileOpsEnded::kMove, true, true, false},
+    {"move of a file", FileOpsEnded::kMove, false, false, false},
+    {"move of a folder", FileOpsEnded::kMove, true, false, false},
+    {"rename of a file", FileOpsEnded::kRename, false, false, false},
+    {"rename of a folder", FileOpsEnded::kRename, true, false, false},
+    {"delete of a file into the trash", FileOpsEnded::kTrash, false, false, false},
+    {"delete of a folder into the trash", FileOpsEnded::kTrash, true, false, false},
+    {"move of a folder to another file system", FileOpsEnded::kMove, true, false, true},
+    {"move of a folder over another on another file system", FileOpsEnded::kMove, true, true, true},
+    {"delete of a folder into a trash on another file system", FileOpsEnded::kTrash, true, false, true},
+};
+
 TEST_F(FileOpsEnded, EachEntryStandsAtItsNameInTheTrashOrIsNamedAtTheNextStart) {
-  const Scenario scenarios[] = {
-      {"copy of a file over another", kCopy, false, true, false},
-      {"copy of a folder over another", kCopy, true, true, false},
-      {"move of a file over another", kMove, false, true, false},
-      {"move of a folder over another", kMove, true, true, false},
-      {"move of a file", kMove, false, false, false},
-      {"move of a folder", kMove, true, false, false},
-      {"rename of a file", kRename, false, false, false},
-      {"rename of a folder", kRename, true, false, false},
-      {"delete of a file into the trash", kTrash, false, false, false},
-      {"delete of a folder into the trash", kTrash, true, false, false},
-      {"move of a folder to another file system", kMove, true, false, true},
-      {"move of a folder over another on another file system", kMove, true, true, true},
-      {"delete of a folder into a trash on another file system", kTrash, true, false, true},
-  };
-  for (const Scenario& s : scenarios) {
-    run_ended(s, "", [] {});
-    if (s.cross) continue;
-    run_ended(s, ", renameat2 without flags", [] { platform::inject_failure(FileCall::renameat2, EINVAL); });
-    run_ended(s, ", renameat2 without flags, no hard links", [] {
-      platform::inject_failure(FileCall::renameat2, EINVAL);
-      platform::inject_failure(FileCall::link, EPERM);
-    });
-  }
+  for (const Scenario& s : kEndedScenarios) run_ended(s, "", [] {});
+}
+
+TEST_F(FileOpsEnded, WhereRenameTakesNoFlagsEachEntryStandsAtItsNameInTheTrashOrIsNamed) {
+  for (const Scenario& s : kEndedScenarios)
+    if (!s.cross)
+      run_ended(s, ", renameat2 without flags", [] { platform::inject_failure(FileCall::renameat2, EINVAL); });
+}
+
+TEST_F(FileOpsEnded, WhereNoHardLinkIsMadeEitherEachEntryStandsAtItsNameInTheTrashOrIsNamed) {
+  for (const Scenario& s : kEndedScenarios)
+    if (!s.cross)
+      run_ended(s, ", renameat2 without flags, no hard links", [] {
+        platform::inject_failure(FileCall::renameat2, EINVAL);
+        platform::inject_failure(FileCall::link, EPERM);
+      });
 }
 
 // The records folder's disk full after k lines of the operation's record
@@ -1114,7 +1134,8 @@ TEST_F(FileOpsEnded, ANoteTheRecordCannotTakeStopsTheStepItGuards) {
 // What the records folder holds besides records: a record a run ended before
 // its first line was out (no step of its operation had run) goes without a
 // word; a file that is no record of ours, or one not read whole, stays as it
-// is. A record of the earlier form (without identities) is still read.
+// is. A record of the earlier form (without identities) is still read. One
+// that cannot be opened is named with the reason, and stays.
 // Where no lock is had, every one of them stays, unread: a record without
 // its run may be one that a run still going is beginning.
 TEST_F(FileOpsEnded, ARecordCutBeforeItsFirstLineGoesAndAnyOtherFileStays) {
@@ -1142,6 +1163,16 @@ TEST_F(FileOpsEnded, ARecordCutBeforeItsFirstLineGoesAndAnyOtherFileStays) {
       EXPECT_EQ(fs::exists(record), !sole || c.stays);
       fs::remove(record);
     }
+    // One that cannot be opened (a link at its name, never followed) stays,
+    // and every start says so, with the reason.
+    const std::string record = p("records") + "/op-x2.rec";
+    fs::create_symlink(p("elsewhere.rec"), record);
+    for (int start = 0; start < 2; start++)
+      EXPECT_EQ(platform::interrupted_operations(p("records")),
+                std::vector<std::string>{"Can't read " + record + ", a record of a file operation: " +
+                                         platform::error_text(ELOOP) + "; it was left as it is\n"});
+    EXPECT_TRUE(fs::is_symlink(record));
+    fs::remove(record);
   }
   platform::set_sole_run(true);
 }

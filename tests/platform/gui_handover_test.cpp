@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -72,6 +73,38 @@ TEST_F(HandOver, CallsFromAnotherThreadRunOnTheOwnerInCallOrder) {
   EXPECT_EQ(direct, 1);
   EXPECT_EQ(h.ask<int>([] { return 7; }, -1), 7);
   EXPECT_EQ(h.queued(), 0u);
+}
+
+// A title handed over by the engine and then set by a handler of the owner's
+// own: the handler's comes last, so the newer state is the one that stays.
+// A job the queue runs keeps the jobs queued behind it behind it, even when
+// it calls run itself.
+TEST_F(HandOver, TheOwnersOwnCallComesAfterWhatWasQueuedBeforeIt) {
+  platform::HandOver h;
+  h.attach([] {});
+  std::vector<std::string> shown;  // touched on the owner thread only
+  std::thread([&] {
+    h.run([&] { shown.push_back("older"); });
+    h.run([&] { shown.push_back("old"); });
+  }).join();
+  ASSERT_EQ(h.queued(), 2u);
+  h.run([&] { shown.push_back("new"); });
+  EXPECT_EQ(shown, (std::vector<std::string>{"older", "old", "new"}));
+  EXPECT_EQ(h.queued(), 0u);
+  EXPECT_EQ(h.ask<int>([&] { return static_cast<int>(shown.size()); }, -1), 3);
+
+  shown.clear();
+  std::thread([&] {
+    h.run([&] {
+      shown.push_back("first begins");
+      h.run([&] { shown.push_back("first's own step"); });
+      shown.push_back("first ends");
+    });
+    h.run([&] { shown.push_back("second"); });
+  }).join();
+  EXPECT_EQ(h.drain(), 2);
+  EXPECT_EQ(shown, (std::vector<std::string>{"first begins", "first's own step", "first ends",
+                                             "second"}));
 }
 
 TEST_F(HandOver, AFloodOfCallsCostsOneWakeUpPerDrain) {

@@ -3,6 +3,7 @@
 // lets go or dies, however it dies; where the file system gives no lock the
 // taker learns why.
 #include <errno.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
@@ -268,8 +269,9 @@ TEST_F(HomeLocks, AnEntryOfAnotherKindAtTheLockFilesNameIsMovedAsideAndTheLockTa
 
 // A home folder this user may read but not write: a lock file made by
 // another user is locked through a read-only descriptor (so two such runs
-// still exclude each other); without one, no lock, and nothing is made.
-TEST_F(HomeLocks, AHomeFolderThisUserMayNotWriteLocksThroughTheFileThatIsThere) {
+// still exclude each other); without one, the folder's own lock is the
+// run's, and nothing is made: a second taker is refused until it is let go.
+TEST_F(HomeLocks, AHomeFolderThisUserMayNotWriteLocksThroughTheFileThatIsThereElseTheFolder) {
   std::ofstream(lock_path()).flush();
   const std::string other = dir_ + "/other";
   ASSERT_EQ(::mkdir(other.c_str(), 0755), 0);
@@ -280,11 +282,14 @@ TEST_F(HomeLocks, AHomeFolderThisUserMayNotWriteLocksThroughTheFileThatIsThere) 
   const std::string dir = dir_;
   const int failed = run_as_ordinary_user({}, [&] {
     if (::access(dir.c_str(), W_OK) == 0) return 1;
-    HomeLock a, b, c;
+    HomeLock a, b, c, d;
     if (a.take(dir) != State::kTaken) return 2;
     if (b.take(dir) != State::kHeld) return 3;
-    if (c.take(other) != State::kUnavailable || c.error() != EACCES) return 4;
+    if (c.take(other) != State::kTaken) return 4;
     if (::access((other + "/" + platform::HOME_LOCK_FILE_NAME).c_str(), F_OK) == 0) return 5;
+    if (d.take(other) != State::kHeld) return 6;
+    c.release();
+    if (d.take(other) != State::kTaken) return 7;
     return 0;
   }, why);
   ::chmod(dir_.c_str(), 0755);
@@ -293,12 +298,86 @@ TEST_F(HomeLocks, AHomeFolderThisUserMayNotWriteLocksThroughTheFileThatIsThere) 
   EXPECT_EQ(failed, 0);
 }
 
+// A run holds the home folder's own lock to its end, so a start that comes
+// beside it is refused also where it would lock a file of its own at the
+// lock file's name: beside a run of a user who may not make the lock file
+// (the folder alone held), a start that may make it (another user, its
+// administrator); beside a run whose lock file was replaced by a link, a
+// start that meets the link (which it leaves where it is). Once the run has
+// ended, the next start takes the lock.
+TEST_F(HomeLocks, AStartBesideARunThatHoldsTheFolderIsRefused) {
+  struct Case {
+    const char* what;
+    bool ordinary;  // the run's user may not write the home folder
+    bool link;      // a link takes the lock file's name while the run goes
+  } cases[] = {
+      {"a run whose lock file could not be made", true, false},
+      {"a run whose lock file was replaced by a link", false, true},
+  };
+  const std::string target = dir_ + "/elsewhere";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(::chmod(dir_.c_str(), c.ordinary ? 0555 : 0755), 0);
+    int ready[2], go[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(go), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+      ::close(ready[0]);
+      ::close(go[1]);
+      if (c.ordinary && ::geteuid() == 0 &&
+          (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
+        ::_exit(2);
+      HomeLock lock;
+      const char took = lock.take(dir_) == State::kTaken ? 'y' : 'n';
+      const char made = ::access(lock_path().c_str(), F_OK) == 0 ? 'y' : 'n';
+      if (::write(ready[1], &took, 1) != 1 || ::write(ready[1], &made, 1) != 1) ::_exit(2);
+      char none;
+      (void)!::read(go[0], &none, 1);
+      ::_exit(0);
+    }
+    ::close(ready[1]);
+    ::close(go[0]);
+    char took = 0, made = 0;
+    const bool told = ::read(ready[0], &took, 1) == 1 && ::read(ready[0], &made, 1) == 1;
+    ::close(ready[0]);
+    ASSERT_GT(child, 0);
+    const auto end_child = [&] {
+      ::close(go[1]);
+      int status = 0;
+      return ::waitpid(child, &status, 0) == child;
+    };
+    if (!told || took != 'y') {
+      end_child();
+      ::chmod(dir_.c_str(), 0755);
+      if (c.ordinary && ::geteuid() != 0) GTEST_SKIP() << "cannot run as another user";
+      FAIL() << "the run took no lock";
+    }
+    EXPECT_EQ(made, c.ordinary ? 'n' : 'y');
+    if (c.link) {
+      fs::remove(lock_path());
+      fs::create_symlink(target, lock_path());
+    }
+    ASSERT_EQ(::chmod(dir_.c_str(), 0755), 0);
+    HomeLock start;
+    EXPECT_EQ(start.take(dir_), State::kHeld);
+    EXPECT_TRUE(start.kept().empty());
+    EXPECT_EQ(fs::is_symlink(lock_path()), c.link);
+    ASSERT_TRUE(end_child());
+    EXPECT_EQ(start.take(dir_), State::kTaken);
+    EXPECT_EQ(start.kept().empty(), !c.link);
+    start.release();
+    for (const std::string& name : names()) fs::remove(dir_ + "/" + name);
+  }
+}
+
 // Two starts that meet a stray entry at the lock file's name at once. The
 // one that moves it aside looks at the name, moves the entry and makes its
 // lock file under the folder's own lock: a second start that comes between
-// its look and its move waits for that lock, then finds the first one's
-// lock file held; one that comes after the move finds the name free and
-// takes the lock there itself, and the first then finds it held. Either way
+// its look and its move waits for that lock, which the first keeps as its
+// run's, and is refused; one that comes after the move finds the name free,
+// locks a lock file there itself and waits for the folder's lock, which it
+// gets once the first has found that file held. Either way
 // exactly one holds the lock, and what went aside is the stray entry, never
 // a lock file.
 TEST_F(HomeLocks, TwoStartsThatMeetAStrayEntryAtOnceNeverBothHoldTheLock) {
@@ -311,7 +390,7 @@ TEST_F(HomeLocks, TwoStartsThatMeetAStrayEntryAtOnceNeverBothHoldTheLock) {
     bool second_waits;
   } cases[] = {
       {"between the look and the move", Step::kStrayLooked, State::kTaken, State::kHeld, true},
-      {"between the move and the lock", Step::kStrayMoved, State::kHeld, State::kTaken, false},
+      {"between the move and the lock", Step::kStrayMoved, State::kHeld, State::kTaken, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

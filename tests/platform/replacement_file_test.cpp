@@ -99,9 +99,11 @@ TEST_F(ReplacementFiles, TheScratchFileIsNamedAfterItsKindAndGoesAtTheCommit) {
   EXPECT_EQ(read(p("vorel.dfs")), "new");
 }
 
-// The replacement takes the name only while the name still holds the file
-// that stood there when the rewrite began (or the file it was read from):
-// another program's change meanwhile is never undone. The rewrite then
+// The replacement takes the name only while the name still holds, byte for
+// byte, what stood there when the rewrite began (or what the file it was read
+// from held), whatever its entry, size and times: another program's change
+// meanwhile is never undone, also one that keeps the size and puts the time
+// back. The rewrite then
 // fails, says that the file changed since it was read, leaves the other
 // program's file as it is and removes its scratch file.
 TEST_F(ReplacementFiles, AFileChangedSinceItWasReadIsNotReplaced) {
@@ -123,12 +125,27 @@ TEST_F(ReplacementFiles, AFileChangedSinceItWasReadIsNotReplaced) {
        },
        "other"},
       {"written in place, its size changed", true, [&] { write(p("f.sud"), "longer bytes"); }, "longer bytes"},
-      {"written in place, its size kept, its time changed", true,
+      {"written in place, its size kept, its time put back", true,
        [&] {
          write(p("f.sud"), "OLD");
-         set_time("f.sud", 2000000000);
+         set_time("f.sud", 1000000000);
        },
        "OLD"},
+      {"replaced by a file of its size, its time put back", true,
+       [&] {
+         write(p("other.tmp"), "odd");
+         set_time("other.tmp", 1000000000);
+         fs::rename(p("other.tmp"), p("f.sud"));
+       },
+       "odd"},
+      // Its bytes are what it held: no change.
+      {"its bytes written again", true, [&] { write(p("f.sud"), "old"); }, "new"},
+      {"a copy of its bytes renamed in", true,
+       [&] {
+         write(p("other.tmp"), "old");
+         fs::rename(p("other.tmp"), p("f.sud"));
+       },
+       "new"},
       {"removed", true, [&] { fs::remove(p("f.sud")); }, ""},
       {"made where none stood", false, [&] { write(p("f.sud"), "made"); }, "made"},
       {"none before, none now", false, [] {}, "new"},
@@ -263,149 +280,208 @@ TEST_F(ReplacementFiles, ATargetThatIsALinkStaysALinkAndTheFileItNamesIsReplaced
 }
 
 // Ended (as by a crash or a kill) before each of its calls that move or
-// remove an entry, or also before each of its writes, in turn, a rewrite leaves the target with its old bytes or
-// its new ones, also through a link, which stays a link; finished, it leaves
-// no scratch file. What an ended one left is dealt with by the next start
-// from its record: its scratch file, a copy of the file's bytes, new or
-// unfinished, goes, and the log says so; no record stays. One whose new
-// bytes hold something found nowhere else (a puzzle saved from the grid)
-// keeps its whole scratch file, named at every start until it is gone.
+// remove an entry, before each of its writes, each entry it makes and each
+// line of its record, in turn, a rewrite leaves the target with its old bytes
+// or its new ones, also through a link, which stays a link; finished, it
+// leaves no scratch file. What an ended one left is dealt with by the next
+// start from its record, and the start after it finds nothing more: a whole
+// new file goes in at the target's name, which still holds what it held, as
+// the command meant (also one whose new bytes hold something found nowhere
+// else); an unfinished one goes, and so does an empty scratch file made
+// before its record named it; the log says which, and no record stays.
 TEST_F(ReplacementFiles, EndedAtAnyStepTheTargetHoldsItsOldOrItsNewBytes) {
   const std::string records = p("records");
-  const unsigned each[] = {platform::kMovesAndRemovals, platform::kMovesAndRemovals | platform::kWrites};
+  const unsigned each[] = {platform::kMovesAndRemovals, platform::kEveryCall};
   for (const unsigned counted : each)
-  for (const bool only_copy : {false, true})
-    for (const char* target : {"p.sud", "link.sud"}) {
-      SCOPED_TRACE(std::string(target) + (only_copy ? ", holding the only copy" : "") +
-                   (counted & platform::kWrites ? ", writes counted" : ""));
-      int ends = 0, kept = 0;
-      for (long n = 0; n < 20; n++) {
-        for (const auto& e : fs::directory_iterator(root_)) fs::remove_all(e.path());
-        write(p("p.sud"), "old bytes");
-        fs::create_symlink("p.sud", p("link.sud"));
-        const RunEnd end = run_ended_before_call(
-            n,
-            [&] {
-              platform::set_operation_records(records);
-              platform::ReplacementFile out;
-              if (!out.open(p(target), "___temp.tmp")) ::_exit(1);
-              if (only_copy) out.holds_only_copy();
-              if (!out.write("new bytes", 9) || !out.commit()) ::_exit(1);
-            },
-            counted);
-        ASSERT_NE(end, RunEnd::lost);
-        EXPECT_TRUE(fs::is_symlink(p("link.sud")));
-        std::vector<std::string> left;  // the scratch file, when one is left
-        for (const std::string& name : names(root_))
-          if (name.rfind("___temp.", 0) == 0) left.push_back(p(name));
-        const bool whole = left.size() == 1 && read(left[0]) == "new bytes";
-        std::string notice;
-        for (const std::string& line : platform::interrupted_operations(records)) notice += line;
-        if (end == RunEnd::finished) {
-          EXPECT_EQ(read(p("p.sud")), "new bytes");
-          EXPECT_EQ(names(root_), (std::vector<std::string>{"link.sud", "p.sud", "records"}));
-          EXPECT_TRUE(fs::is_empty(records));
-          EXPECT_EQ(notice, "");
-          break;
-        }
-        ends++;
-        SCOPED_TRACE("ended before step " + std::to_string(n));
-        ASSERT_LE(left.size(), 1u);
-        if (read(p("p.sud")) == "new bytes") {
-          // Ended after the rename: nothing to say.
-          EXPECT_TRUE(left.empty());
-          EXPECT_EQ(notice, "");
-        } else {
-          EXPECT_EQ(read(p("p.sud")), "old bytes");
-          ASSERT_EQ(left.size(), 1u) << notice;
-          const std::string scratch = left[0];
-          if (only_copy && whole) {
-            // Kept whole and named, at this start and the next, until it goes.
+    for (const bool only_copy : {false, true})
+      for (const char* target : {"p.sud", "link.sud"}) {
+        SCOPED_TRACE(std::string(target) + (only_copy ? ", holding the only copy" : "") +
+                     (counted == platform::kEveryCall ? ", every call counted" : ""));
+        int ends = 0, placed = 0, unnoted = 0, kept = 0;
+        for (long n = 0; n < 40; n++) {
+          for (const auto& e : fs::directory_iterator(root_)) fs::remove_all(e.path());
+          write(p("p.sud"), "old bytes");
+          fs::create_symlink("p.sud", p("link.sud"));
+          const RunEnd end = run_ended_before_call(
+              n,
+              [&] {
+                platform::set_operation_records(records);
+                platform::ReplacementFile out;
+                if (!out.open(p(target), "___temp.tmp")) ::_exit(1);
+                if (only_copy) out.holds_only_copy();
+                if (!out.write("new bytes", 9) || !out.commit()) ::_exit(1);
+              },
+              counted);
+          ASSERT_NE(end, RunEnd::lost);
+          std::vector<std::string> left;  // the scratch file, when one is left
+          for (const std::string& name : names(root_))
+            if (name.rfind("___temp.", 0) == 0) left.push_back(p(name));
+          ASSERT_LE(left.size(), 1u);
+          const std::string scratch = left.empty() ? std::string() : left[0];
+          // Whole as its record says (the note comes after the last byte).
+          bool noted_whole = false;
+          if (fs::exists(records))
+            for (const auto& e : fs::directory_iterator(records))
+              noted_whole = noted_whole || read(e.path().string()).find("\nwhole ") != std::string::npos;
+          const bool whole = !scratch.empty() && read(scratch) == "new bytes" && noted_whole;
+          const bool empty = !scratch.empty() && read(scratch).empty();
+          const std::string before = read(p("p.sud"));
+          std::string notice;
+          for (const std::string& line : platform::interrupted_operations(records)) notice += line;
+          const bool keeps = notice.find("Named again at every start") != std::string::npos;
+          // The second start: what the first kept is named again, nothing else.
+          const std::vector<std::string> again = platform::interrupted_operations(records);
+          EXPECT_EQ(again.size(), keeps ? 1u : 0u);
+          if (keeps) {
+            EXPECT_EQ(again[0], notice);
+          }
+          EXPECT_TRUE(keeps || !fs::exists(records) || fs::is_empty(records)) << notice;
+          EXPECT_TRUE(fs::is_symlink(p("link.sud")));
+          EXPECT_EQ(names(root_).size(), 2u + (fs::exists(records) ? 1u : 0u) + (keeps ? 1u : 0u)) << notice;
+          if (end == RunEnd::finished) {
+            EXPECT_EQ(read(p("p.sud")), "new bytes");
+            EXPECT_EQ(notice, "");
+            break;
+          }
+          ends++;
+          SCOPED_TRACE("ended before step " + std::to_string(n));
+          const std::string head = "An earlier run ended during a rewrite of " + p("p.sud") + ".";
+          if (scratch.empty()) {
+            // Before the scratch file was made, or after the rename.
+            EXPECT_EQ(notice, "");
+            EXPECT_TRUE(before == "old bytes" || before == "new bytes") << before;
+          } else if (whole) {
+            ASSERT_EQ(before, "old bytes");
+            placed++;
+            EXPECT_EQ(notice, head + " Put in its place, as the command that wrote it meant: " + scratch +
+                                  " (the new " + p("p.sud") + ", written whole; " + p("p.sud") +
+                                  " still held what it held as the rewrite read it, and holds the new file now).\n");
+            EXPECT_EQ(read(p("p.sud")), "new bytes");
+          } else if (only_copy && !empty) {
+            // Not known to be whole: never put in, never removed either.
+            ASSERT_EQ(before, "old bytes");
+            EXPECT_EQ(read(p("p.sud")), "old bytes");
             kept++;
-            const auto said = [&](const std::string& now) {
-              return "An earlier run ended during a rewrite of " + p("p.sud") + ". What stands of it: " + scratch +
-                     " (the new " + p("p.sud") +
-                     ", written whole but not put in its place; it holds what the command saved, found nowhere "
-                     "else (to open it in the Puzzle File Explorer, rename it to a name ending in .sud), and " +
-                     p("p.sud") + " " + now + "). Named again at every start while " + scratch + " stands.\n";
-            };
-            EXPECT_EQ(notice, said("holds what it held before"));
-            EXPECT_EQ(read(scratch), "new bytes");
-            EXPECT_EQ(platform::interrupted_operations(records),
-                      std::vector<std::string>{said("holds what it held before")});
-            // Once the file has changed, the notice no longer says it holds
-            // what it held.
-            write(p("p.sud"), "old bytes, and more");
-            EXPECT_EQ(platform::interrupted_operations(records),
-                      std::vector<std::string>{said("has been written since")});
-            write(p("other"), "other");
-            fs::rename(p("other"), p("p.sud"));
-            EXPECT_EQ(platform::interrupted_operations(records),
-                      std::vector<std::string>{said("has been replaced since")});
-            write(p("p.sud"), "old bytes");
+            const std::string said = head + " What stands of it: " + scratch + " (a new " + p("p.sud") +
+                                     " that may be unfinished, not put in its place; it holds what the command "
+                                     "saved, found nowhere else, or a part of it (to open it in the Puzzle File "
+                                     "Explorer, rename it to a name ending in .sud), and " +
+                                     p("p.sud") + " holds what it held before). Named again at every start while " +
+                                     scratch + " stands.\n";
+            EXPECT_EQ(notice, said);
             fs::remove(scratch);
-            EXPECT_TRUE(platform::interrupted_operations(records).empty());
           } else {
-            EXPECT_EQ(notice, "An earlier run ended during a rewrite of " + p("p.sud") +
-                                  ". Removed, as the program's own and holding nothing that is not elsewhere: " +
-                                  scratch + " (" + (whole ? "a new " : "an unfinished new ") + p("p.sud") +
-                                  ", not put in its place, so the command that wrote it changed nothing: " +
-                                  p("p.sud") + " holds what it held before).\n");
-            EXPECT_FALSE(fs::exists(scratch));
+            ASSERT_EQ(before, "old bytes");
+            EXPECT_EQ(read(p("p.sud")), "old bytes");
+            const std::string unfinished =
+                head + " Removed, as the program's own and holding nothing that is not elsewhere: " + scratch + " (";
+            // A scratch file made before its record named it is empty.
+            if (notice.find("(an empty scratch file it had just made, holding nothing)") != std::string::npos) {
+              unnoted++;
+              EXPECT_TRUE(empty);
+              EXPECT_EQ(notice, unfinished + "an empty scratch file it had just made, holding nothing).\n");
+            } else {
+              EXPECT_EQ(notice, unfinished + "an unfinished new " + p("p.sud") +
+                                    ", not put in its place, so the command that wrote it changed nothing: " +
+                                    p("p.sud") + " holds what it held before).\n");
+            }
           }
         }
-        EXPECT_TRUE(!fs::exists(records) || fs::is_empty(records)) << notice;
+        EXPECT_GE(ends, counted == platform::kEveryCall ? 6 : 1);
+        EXPECT_GE(placed, 1);
+        EXPECT_EQ(unnoted >= 1, counted == platform::kEveryCall);
+        EXPECT_EQ(kept >= 1, only_copy && counted == platform::kEveryCall);
       }
-      EXPECT_GE(ends, counted & platform::kWrites ? 2 : 1);
-      EXPECT_EQ(kept >= 1, only_copy);
-    }
 }
 
-// A rewrite ended with its new file whole but not in place, its file written
+// A rewrite ended with its new file whole but not in place, its file changed
 // by another program before the next start: what the file held (the
 // command's change on it) may be found nowhere else now, so the scratch file
-// is kept and named at every start until it goes, never removed.
+// is kept and named at every start until it goes, never removed. Its file is
+// known by its bytes alone: a change that keeps the size and puts the time
+// back is a change; the same bytes written again (a start's own write of
+// what stood there) or a copy of them renamed in is none, and the new file
+// goes in.
 TEST_F(ReplacementFiles, AWholeNewFileIsKeptWhenItsFileChangedBeforeTheNextStart) {
   const std::string records = p("records");
-  bool seen = false;
-  for (long n = 0; n < 20 && !seen; n++) {
+  const auto put_time_back = [this](time_t sec) {
+    const timespec times[2] = {{sec, 0}, {sec, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, p("p.sud").c_str(), times, 0), 0);
+  };
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    const char* now;  // what the notice says of the file; "" where the new file goes in
+  } cases[] = {
+      {"one record fewer", [&] { write(p("p.sud"), "old bytes, one record fewer"); }, "P has been written since"},
+      {"the same size, its time put back",
+       [&] {
+         write(p("p.sud"), "OLD BYTES");
+         put_time_back(1000000000);
+       },
+       "P has been written since"},
+      {"another file of the same size renamed in, its time put back",
+       [&] {
+         write(p("other"), "old bytez");
+         fs::rename(p("other"), p("p.sud"));
+         put_time_back(1000000000);
+       },
+       "P has been replaced since"},
+      {"removed", [&] { fs::remove(p("p.sud")); }, "no file stands at P"},
+      {"its bytes written again", [&] { write(p("p.sud"), "old bytes"); }, ""},
+      {"a copy of its bytes renamed in",
+       [&] {
+         write(p("other"), "old bytes");
+         fs::rename(p("other"), p("p.sud"));
+       },
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
     for (const auto& e : fs::directory_iterator(root_)) fs::remove_all(e.path());
     write(p("p.sud"), "old bytes");
-    const RunEnd end = run_ended_before_call(n, [&] {
+    put_time_back(1000000000);
+    // Ended just before the rename (its first call that moves an entry).
+    const RunEnd end = run_ended_before_call(0, [&] {
       platform::set_operation_records(records);
       platform::ReplacementFile out;
       if (!out.open(p("p.sud"), "___temp.tmp") || !out.write("new bytes", 9) || !out.commit()) ::_exit(1);
     });
-    ASSERT_NE(end, RunEnd::lost);
-    if (end == RunEnd::finished) break;
-    std::vector<std::string> left;
+    ASSERT_EQ(end, RunEnd::ended);
+    std::string scratch;
     for (const std::string& name : names(root_))
-      if (name.rfind("___temp.", 0) == 0) left.push_back(p(name));
-    if (left.size() != 1 || read(left[0]) != "new bytes" || read(p("p.sud")) != "old bytes") continue;
-    SCOPED_TRACE("ended before step " + std::to_string(n));
-    // (Before the scratch file is noted whole, it is an unfinished one.)
-    write(p("p.sud"), "old bytes, one record fewer");
+      if (name.rfind("___temp.", 0) == 0) scratch = p(name);
+    ASSERT_FALSE(scratch.empty());
+    ASSERT_EQ(read(scratch), "new bytes");
+    c.change();
+    const std::string left_as = fs::exists(p("p.sud")) ? read(p("p.sud")) : std::string("(none)");
     const std::vector<std::string> said = platform::interrupted_operations(records);
     ASSERT_EQ(said.size(), 1u);
-    if (said[0].find("(an unfinished new ") != std::string::npos) {
-      EXPECT_FALSE(fs::exists(left[0])) << said[0];
-      continue;
+    if (c.now[0] == 0) {
+      EXPECT_EQ(said[0], "An earlier run ended during a rewrite of " + p("p.sud") +
+                             ". Put in its place, as the command that wrote it meant: " + scratch + " (the new " +
+                             p("p.sud") + ", written whole; " + p("p.sud") +
+                             " still held what it held as the rewrite read it, and holds the new file now).\n");
+      EXPECT_EQ(read(p("p.sud")), "new bytes");
+    } else {
+      std::string now = c.now;
+      now.replace(now.find('P'), 1, p("p.sud"));
+      const std::string kept =
+          "An earlier run ended during a rewrite of " + p("p.sud") + ". What stands of it: " + scratch + " (the new " +
+          p("p.sud") +
+          ", written whole but not put in its place; it holds what the file held with the command's change, which "
+          "may be found nowhere else now (to open it in the Puzzle File Explorer, rename it to a name ending in "
+          ".sud), and " +
+          now + "). Named again at every start while " + scratch + " stands.\n";
+      EXPECT_EQ(said[0], kept);
+      EXPECT_EQ(read(scratch), "new bytes");
+      EXPECT_EQ(fs::exists(p("p.sud")) ? read(p("p.sud")) : std::string("(none)"), left_as);
+      EXPECT_EQ(platform::interrupted_operations(records), std::vector<std::string>{kept});
+      fs::remove(scratch);
     }
-    seen = true;
-    const std::string kept = "An earlier run ended during a rewrite of " + p("p.sud") + ". What stands of it: " +
-                             left[0] + " (the new " + p("p.sud") +
-                             ", written whole but not put in its place; it holds what the file held with the "
-                             "command's change, which may be found nowhere else now (to open it in the Puzzle File "
-                             "Explorer, rename it to a name ending in .sud), and " +
-                             p("p.sud") + " has been written since). Named again at every start while " + left[0] +
-                             " stands.\n";
-    EXPECT_EQ(said[0], kept);
-    EXPECT_EQ(read(left[0]), "new bytes");
-    EXPECT_EQ(platform::interrupted_operations(records), std::vector<std::string>{kept});
-    fs::remove(left[0]);
     EXPECT_TRUE(platform::interrupted_operations(records).empty());
+    EXPECT_TRUE(!fs::exists(records) || fs::is_empty(records));
   }
-  EXPECT_TRUE(seen);
 }
 
 // A rewrite whose new bytes are an only copy, with the records folder's disk
@@ -417,7 +493,7 @@ TEST_F(ReplacementFiles, AWholeNewFileIsKeptWhenItsFileChangedBeforeTheNextStart
 // next start, never removed.
 TEST_F(ReplacementFiles, AnOnlyCopyWhoseRecordCannotBeWrittenIsNotRewritten) {
   const std::string records = p("records");
-  for (int k = 0; k < 5; k++) {
+  for (int k = 0; k < 7; k++) {
     SCOPED_TRACE("the records full after " + std::to_string(k) + " lines");
     bool done = false;
     for (long n = -1; n < 20; n++) {
@@ -464,7 +540,7 @@ TEST_F(ReplacementFiles, AnOnlyCopyWhoseRecordCannotBeWrittenIsNotRewritten) {
     if (k == 0) {
       EXPECT_FALSE(done);
     }
-    if (k >= 4) {
+    if (k >= 6) {
       EXPECT_TRUE(done);
     }
   }

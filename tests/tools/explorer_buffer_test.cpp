@@ -347,6 +347,144 @@ TEST_F(ExplorerBufferCut, ACutEntryAnEndedRunLeftGoesBackToItsPlaceAtTheNextClos
   EXPECT_EQ(count(buffer_), 0u);
 }
 
+// A Cut into the buffer ended before each of its calls in turn (the numbered
+// folder, its note, each entry made, moved or removed, each write): the
+// next start names what waits, and the next closing leaves the entry at its
+// place and the buffer empty, the trash too; a folder whose note was cut
+// short is the buffer's own and goes.
+TEST_F(ExplorerBufferCut, ACutEndedAtAnyCallIsAtItsPlaceAfterTheNextClosing) {
+  const std::string records = p("records");
+  for (const bool folder : {false, true}) {
+    const std::string entry = p(folder ? "puzzle/sub" : "puzzle/a.sud");
+    SCOPED_TRACE(folder ? "a folder" : "a file");
+    int ends = 0;
+    for (long n = 0; n < 100; n++) {
+      fs::remove_all(records);
+      fs::remove_all(root_ + "/data");
+      for (const auto& e : fs::directory_iterator(buffer_)) fs::remove_all(e.path());
+      fs::remove_all(p("puzzle"));
+      write(p("puzzle/a.sud"), "puzzles of a");
+      write(p("puzzle/sub/b.sud"), "puzzles of b");
+      const Tree before = content(entry);
+      const RunEnd end = run_ended_before_call(
+          n,
+          [&] {
+            platform::set_operation_records(records);
+            BufferedEntry e;
+            if (!buffer_take(entry, buffer_, true, e).ok()) ::_exit(1);
+          },
+          platform::kEveryCall);
+      ASSERT_NE(end, RunEnd::lost) << n;
+      SCOPED_TRACE("ended before call " + std::to_string(n));
+      std::string said;
+      for (const std::string& line : platform::interrupted_operations(records)) said += line;
+      for (const std::string& line : buffer_leftover_lines(buffer_)) said += line;
+      EXPECT_TRUE(!fs::exists(records) || fs::is_empty(records)) << said;
+      std::vector<ReturnedEntry> returned;
+      EXPECT_TRUE(buffer_empty(buffer_, BufferedEntry{}, &returned).ok());
+      for (const ReturnedEntry& r : returned) EXPECT_FALSE(r.trashed) << returned_log_line(r) << said;
+      EXPECT_EQ(content(entry), before) << said;
+      EXPECT_EQ(count(buffer_), 0u) << said;
+      EXPECT_FALSE(fs::exists(root_ + "/data/Trash/files") && !fs::is_empty(root_ + "/data/Trash/files"));
+      if (end == RunEnd::finished) break;
+      ends++;
+    }
+    EXPECT_GE(ends, 3);
+  }
+}
+
+// The closing's put-back of a cut file or folder, ended before each of its
+// calls that move, make or remove an entry or write a line of its record, as
+// the file system is, where rename takes no flags, and where no hard link is
+// made either. Two starts follow, and nothing either leaves unnamed: what
+// stands besides the entry, at its place or waiting in the buffer (named
+// with its place), is gone after the first. The next closing then puts the
+// entry back at its place: never does an empty entry the put-back made
+// there send it into the trash.
+TEST_F(ExplorerBufferCut, ThePutBackEndedAtAnyCallLeavesNothingThatSendsTheEntryIntoTheTrash) {
+  const std::string records = p("records");
+  struct Condition {
+    const char* what;
+    std::function<void()> set;
+  } conditions[] = {
+      {"", [] {}},
+      {", rename without flags", [] { platform::inject_failure(platform::FileCall::renameat2, EINVAL); }},
+      {", rename without flags, no hard links",
+       [] {
+         platform::inject_failure(platform::FileCall::renameat2, EINVAL);
+         platform::inject_failure(platform::FileCall::link, EPERM);
+       }},
+  };
+  for (const bool folder : {false, true})
+    for (const Condition& c : conditions) {
+      const std::string entry = p(folder ? "puzzle/sub" : "puzzle/a.sud");
+      SCOPED_TRACE(std::string(folder ? "a folder" : "a file") + c.what);
+      int ends = 0;
+      for (long n = 0; n < 100; n++) {
+        fs::remove_all(records);
+        fs::remove_all(root_ + "/data");
+        for (const auto& e : fs::directory_iterator(buffer_)) fs::remove_all(e.path());
+        fs::remove_all(p("puzzle"));
+        write(p("puzzle/a.sud"), "puzzles of a");
+        write(p("puzzle/sub/b.sud"), "puzzles of b");
+        const Tree before = content(entry);
+        // Cut whole, then the closing puts it back, ended before call n.
+        const RunEnd end = run_ended_before_call(-1, [&] {
+          platform::set_operation_records(records);
+          BufferedEntry e;
+          if (!buffer_take(entry, buffer_, true, e).ok()) ::_exit(1);
+          c.set();
+          platform::end_process_before_call(n, 71, platform::kEveryCall);
+          if (!buffer_release(e).ok()) ::_exit(1);
+        });
+        ASSERT_NE(end, RunEnd::lost) << n;
+        SCOPED_TRACE("ended before call " + std::to_string(n));
+        const auto start = [&] {
+          std::string said;
+          for (const std::string& line : platform::interrupted_operations(records)) said += line;
+          for (const std::string& line : buffer_leftover_lines(buffer_)) said += line;
+          return said;
+        };
+        const std::string first = start(), second = start();
+        // What stands now: the entry at its place, or waiting in its numbered
+        // folder, named there; nothing else, in the trash neither.
+        const std::string waiting = buffer_ + "/1/" + last_of(entry);
+        std::vector<std::string> there;
+        for (const std::string& dir : {p("puzzle"), buffer_, buffer_ + "/1", root_ + "/data/Trash/files",
+                                       root_ + "/data/Trash/info"})
+          if (fs::exists(dir))
+            for (const auto& e : fs::directory_iterator(dir)) there.push_back(e.path().string());
+        for (const std::string& path : there) {
+          if (path == p("puzzle/a.sud") || path == p("puzzle/sub") || path == buffer_ + "/1" ||
+              path == buffer_ + "/1/.origin" || path == waiting)
+            continue;
+          ADD_FAILURE() << path << " stands after two starts; they said: " << first << second;
+        }
+        const bool back = fs::exists(fs::symlink_status(entry));
+        const bool waits = fs::exists(fs::symlink_status(waiting));
+        if (waits) {
+          EXPECT_NE(second.find("the explorer's buffer: " + waiting + ", cut from " + entry), std::string::npos)
+              << second;
+        }
+        EXPECT_TRUE(!fs::exists(records) || fs::is_empty(records)) << first;
+        // The next closing.
+        std::vector<ReturnedEntry> returned;
+        EXPECT_TRUE(buffer_empty(buffer_, BufferedEntry{}, &returned).ok());
+        for (const ReturnedEntry& r : returned) EXPECT_FALSE(r.trashed) << returned_log_line(r) << first;
+        EXPECT_EQ(content(entry), before) << first;
+        EXPECT_FALSE(fs::exists(root_ + "/data/Trash/files") && !fs::is_empty(root_ + "/data/Trash/files"));
+        EXPECT_EQ(count(buffer_), 0u);
+        if (end == RunEnd::finished) {
+          EXPECT_EQ(first, "");
+          EXPECT_TRUE(back && !waits);
+          break;
+        }
+        ends++;
+      }
+      EXPECT_GE(ends, 2);
+    }
+}
+
 // Where no lock is had (a second run may share the home folder), the
 // closing leaves another run's numbered folders alone: those of a run still
 // going (a copy waits there as a cut does) and those without a note, which

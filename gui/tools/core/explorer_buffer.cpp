@@ -300,8 +300,11 @@ platform::FileOpResult buffer_empty(const std::string& buffer_dir, const Buffere
         else
           to_trash(entry);
       }
+      // Its note goes with it: also one cut short (a run ended as it wrote
+      // it), which is the buffer's own all the same.
       if (slot_entries(path).empty()) {
-        if (noted) platform::plain_unlink(platform::join_path(path, BUFFER_ORIGIN_FILE));
+        const std::string note = platform::join_path(path, BUFFER_ORIGIN_FILE);
+        if (platform::entry_at(note) == platform::Entry::kFile) platform::plain_unlink(note);
         platform::plain_rmdir(path);
       }
     } else {
