@@ -17,6 +17,7 @@
 #include "platform/files.h"
 #include "support/gui_recorder.h"
 #include "tests/engine/engine_fixture.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/killed_run.h"
 #include "tests/support/ordinary_user.h"
 #include "tests/support/scratch_left.h"
@@ -24,16 +25,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-std::vector<uint8_t> read_file(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
-
-void write_file(const fs::path& p, const std::vector<uint8_t>& bytes) {
-  std::ofstream out(p, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
 
 uint32_t le(const std::vector<uint8_t>& b, size_t at, int width) {
   uint32_t v = 0;

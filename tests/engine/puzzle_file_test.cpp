@@ -36,6 +36,7 @@
 #include "support/gui_recorder.h"
 #include "tests/engine/engine_fixture.h"
 #include "tests/support/engine_waits.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/killed_run.h"
 #include "tests/support/ordinary_user.h"
 #include "tests/support/scratch_left.h"
@@ -51,16 +52,6 @@ constexpr const char* kGridA =
     "4...3.......6..8..........1....5..9..8....6...7.2........1.27..5.3....4.9........";
 constexpr const char* kGridB =
     "7.8...3.....2.1...5.........4.....263...8.......1...9..9.6....4....7.5...........";
-
-Bytes read_file(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), {});
-}
-
-void write_file(const fs::path& p, const Bytes& bytes) {
-  std::ofstream out(p, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
 
 uint32_t le(const Bytes& b, size_t at, int width) {
   uint32_t v = 0;

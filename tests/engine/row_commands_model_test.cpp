@@ -40,6 +40,7 @@
 #include "platform/files.h"
 #include "support/gui_recorder.h"
 #include "tests/engine/engine_fixture.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/list_rows.h"
 
 namespace fs = std::filesystem;
@@ -48,16 +49,6 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 using Record = std::vector<uint8_t>;
-
-Bytes read_file(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), {});
-}
-
-void write_file(const fs::path& p, const Bytes& bytes) {
-  std::ofstream out(p, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
 
 void put32(Bytes& b, size_t at, uint32_t v) {
   for (int i = 0; i < 4; i++) b[at + i] = static_cast<uint8_t>(v >> (8 * i));
