@@ -137,6 +137,17 @@ class RecordClipboard : public EngineTest {
   }
   void make_file(int n) { make_file(pfile(), n); }
 
+  // A fresh engine over a fresh file of 6 puzzles, as a start finds them: no
+  // operation records, no clipboard, nothing set aside.
+  void afresh(const fs::path& records) {
+    reset_engine_state();
+    std::snprintf(g_home_dir, sizeof g_home_dir, "%s", home_.c_str());
+    fs::remove_all(records);
+    fs::remove(clipboard());
+    for (const fs::path& f : asides()) fs::remove(f);
+    make_file(6);
+  }
+
   void use_file(const fs::path& path) {
     std::snprintf(g_pfile_dir, sizeof g_pfile_dir, "%s", path.parent_path().c_str());
     std::snprintf(g_pfile_name, sizeof g_pfile_name, "%s", path.filename().c_str());
@@ -826,12 +837,7 @@ TEST_F(RecordClipboard, CutPuzzlesARunEndedWithAreNamedAtEveryStartUntilTheyAreB
   RunEnd end = RunEnd::ended;
   for (long n = 0; end == RunEnd::ended && n < 40; n++) {
     SCOPED_TRACE("ended before call " + std::to_string(n));
-    reset_engine_state();
-    std::snprintf(g_home_dir, sizeof g_home_dir, "%s", home_.c_str());
-    fs::remove_all(records);
-    fs::remove(clipboard());
-    for (const fs::path& f : asides()) fs::remove(f);
-    make_file(6);
+    afresh(records);
     end = run_ended_before_call(n, [&] {
       platform::set_operation_records(records.string());
       const int k = static_cast<int>(rows.size());
@@ -905,12 +911,7 @@ TEST_F(RecordClipboard, ACutEndedBeforeItsPuzzlesLeftTheirFileIsNotSaidToBeBack)
   RunEnd end = RunEnd::ended;
   for (long n = 0; end == RunEnd::ended && n < 200; n++) {
     SCOPED_TRACE("ended before call " + std::to_string(n));
-    reset_engine_state();
-    std::snprintf(g_home_dir, sizeof g_home_dir, "%s", home_.c_str());
-    fs::remove_all(records);
-    fs::remove(clipboard());
-    for (const fs::path& f : asides()) fs::remove(f);
-    make_file(6);
+    afresh(records);
     end = run_ended_before_call(
         n,
         [&] {
@@ -968,13 +969,8 @@ TEST_F(RecordClipboard, ACutNoteThatCannotBeWrittenIsLogged) {
   const fs::path records = home_ / "_operations";
   for (const bool into_their_file : {true, false}) {
     SCOPED_TRACE(into_their_file ? "into their file" : "into a file of their own");
-    reset_engine_state();
-    std::snprintf(g_home_dir, sizeof g_home_dir, "%s", home_.c_str());
-    fs::remove_all(records);
-    fs::remove(clipboard());
-    for (const fs::path& f : asides()) fs::remove(f);
     fs::remove(files_ / "test-cut.sud");
-    make_file(6);
+    afresh(records);
     platform::set_operation_records(records.string());
     const int k = static_cast<int>(rows.size());
     ASSERT_EQ(copy_records(rows.data(), k, list_now()), 1);
@@ -1033,12 +1029,7 @@ TEST_F(RecordClipboard, CutPuzzlesPastedBackByHandEndTheNotice) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    reset_engine_state();
-    std::snprintf(g_home_dir, sizeof g_home_dir, "%s", home_.c_str());
-    fs::remove_all(records);
-    fs::remove(clipboard());
-    for (const fs::path& f : asides()) fs::remove(f);
-    make_file(6);
+    afresh(records);
     Bytes full = read_file(pfile());
     std::memset(&full[rec_at(4) + 36], 'x', PFILE_TITLE_SIZE);
     // Row 2: P1 under an id of its own; it stays when P1 is cut.
@@ -1112,13 +1103,8 @@ TEST_F(RecordClipboard, AFileOfTheUsersAtANameTheKeeperTriedIsNeverNamedOrRemove
   RunEnd end = RunEnd::ended;
   for (long n = 0; end == RunEnd::ended && n < 40; n++) {
     SCOPED_TRACE("ended before call " + std::to_string(n));
-    reset_engine_state();
-    std::snprintf(g_home_dir, sizeof g_home_dir, "%s", home_.c_str());
-    fs::remove_all(records);
-    fs::remove(clipboard());
     fs::remove(ours);
-    for (const fs::path& f : asides()) fs::remove(f);
-    make_file(6);
+    afresh(records);
     const Bytes before = read_file(pfile());
     Bytes mine(before.begin(), before.begin() + PFILE_HEADER_SIZE);
     put_le32(mine, 0, 2);
