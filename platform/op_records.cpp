@@ -605,6 +605,11 @@ class Reading {
       return u.of.empty() ? std::string("an empty entry made to take a name for a new image, holding nothing")
                           : "an empty entry made to take a name for the new image of " + u.of + ", holding nothing";
     if (u.key == "kept") return "an empty file it had just made to keep the earlier image in, holding nothing";
+    // A rewrite's scratch file, empty: the rewrite had not begun to write.
+    if (r_.what == "rewrite" && !r_.source.path.empty())
+      return "an empty scratch file it had just made, holding nothing, so the command that wrote it changed "
+             "nothing: " +
+             rewritten_file_now(HeldBytes::from_word(r_.source_bytes), held_at(r_.source.path));
     return "an empty scratch file it had just made, holding nothing";
   }
 

@@ -23,10 +23,23 @@ namespace {
 struct Known {
   std::string key;
   std::vector<uint8_t> bytes;
+  // Renewed whenever the bytes known came from the file without a list of
+  // it read there (first known, or another program's change found): a list
+  // read before shows rows the file may no longer hold.
+  uint64_t found = 0;
 };
 // Most recently used first.
 std::list<Known> g_known;
-const EngineState kState{[] { g_known.clear(); }};
+uint64_t g_last_found = 0;
+// The list shown of the current file: its file's key and the bytes' found
+// mark when it was read.
+std::string g_shown_key;
+uint64_t g_shown_found = 0;
+const EngineState kState{[] {
+  g_known.clear();
+  g_shown_key.clear();
+  g_shown_found = 0;
+}};
 
 // Past this many bytes known, the files longest unused that no remembered
 // row names are forgotten (a list of them shown again reads them anew).
@@ -62,7 +75,7 @@ void keep_within_limit() {
 Known& know(const std::string& key, std::vector<uint8_t> bytes) {
   Known* k = find_known(key);
   if (k == nullptr) {
-    g_known.push_front(Known{key, {}});
+    g_known.push_front(Known{key, {}, ++g_last_found});
     k = &g_known.front();
   }
   k->bytes = std::move(bytes);
@@ -216,18 +229,38 @@ PfileNow sync_pfile(const std::string& path, std::vector<uint8_t>* now) {
   std::vector<uint8_t> before;
   if (changed) before = std::move(k->bytes);
   if (now != nullptr) *now = bytes;
-  know(key, std::move(bytes));
+  Known& known = know(key, std::move(bytes));
+  if (changed) known.found = ++g_last_found;
   if (changed) move_remembered_rows(path, rows_by_bytes(before, *known_pfile(path)), true);
   return changed ? PfileNow::kChanged : PfileNow::kAsKnown;
+}
+
+void pfile_list_shown(const std::string& path) {
+  const std::string key = pfile_key(path);
+  const Known* k = find_known(key);
+  if (k == nullptr) return;
+  g_shown_key = key;
+  g_shown_found = k->found;
 }
 
 bool pfile_holds_its_list(const std::string& path, const char* nothing) {
   const int error = errno;
   const PfileNow now = sync_pfile(path);
   errno = error;
-  if (now != PfileNow::kChanged) return true;
+  if (now == PfileNow::kUnreadable) return true;
+  // The file holds the bytes known; but where they were taken from it since
+  // the list shown of it was read (a change found by an append, a look at
+  // the grid's record), the list shows what the file held before.
+  const std::string key = pfile_key(path);
+  const Known* k = find_known(key);
+  const bool list_older = key == g_shown_key && k != nullptr && k->found != g_shown_found;
+  if (now == PfileNow::kAsKnown && !list_older) return true;
   log_printf(3, "%s changed since its list was read: %s, the list is read again\n", path.c_str(), nothing);
-  if (pfile_key(path) == pfile_key(current_pfile_path())) refresh_puzzle_list(5);
+  if (key == pfile_key(current_pfile_path())) {
+    // The lists are read again from the bytes known now.
+    refresh_puzzle_list(5);
+    pfile_list_shown(path);
+  }
   return false;
 }
 
@@ -258,7 +291,9 @@ void pfile_renamed(const std::string& from, const std::string& to) {
   for (Known& k : g_known) {
     if (k.key != from_key && k.key.compare(0, from_key.size() + 1, from_key + "/") != 0) continue;
     std::string moved;
-    if (platform::path_after_rename(k.key, from, to, moved)) k.key = pfile_key(moved);
+    if (!platform::path_after_rename(k.key, from, to, moved)) continue;
+    if (g_shown_key == k.key) g_shown_key = pfile_key(moved);
+    k.key = pfile_key(moved);
   }
 }
 

@@ -106,6 +106,12 @@ PfileNow sync_pfile(const std::string& path, std::vector<uint8_t>* now = nullptr
 // "nothing written", "nothing loaded", "nothing copied"), the rows remembered
 // follow their records and the lists of the file are read again: false.
 bool pfile_holds_its_list(const std::string& path, const char* nothing = "nothing written");
+// The list shown of the file at path (the current file's) was read now, from
+// the bytes known. Where the bytes known are taken from the file later
+// without a list read there (another program's change found by an append, by
+// a look at the grid's record), that list is older than the bytes known, and
+// pfile_holds_its_list refuses a command on it in the same way.
+void pfile_list_shown(const std::string& path);
 
 // ---- This run's own writes -----------------------------------------------------------
 // Each keeps the bytes known equal to what the write left: the file held the

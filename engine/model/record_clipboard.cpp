@@ -482,14 +482,18 @@ int copy_records(const uint16_t* indices, int count) {
     log_printf(3, "%s is no puzzle file: nothing copied\n", current_pfile_path().c_str());
     return 0;
   }
-  // The rows of the list, while the file holds what it was read from.
-  if (!pfile_holds_its_list(current_pfile_path(), "nothing copied")) return 0;
+  // The rows of the list, while the file holds what it was read from:
+  // refused before the clipboard is touched.
+  if (!pfile_holds_its_list(current_pfile_path(), "nothing copied")) return -1;
   src.reset(open_file(current_pfile_path(), O_RDONLY));
   std::vector<uint8_t> bytes;
-  if (!src.ok() || !read_pfile_bytes(src.get(), bytes) || known_pfile(current_pfile_path()) == nullptr ||
-      *known_pfile(current_pfile_path()) != bytes) {
-    pfile_holds_its_list(current_pfile_path(), "nothing copied");
+  if (!src.ok() || !read_pfile_bytes(src.get(), bytes)) {
+    log_text("Can't open puzzle file4\n", 3);
     return 0;
+  }
+  if (known_pfile(current_pfile_path()) == nullptr || *known_pfile(current_pfile_path()) != bytes) {
+    pfile_holds_its_list(current_pfile_path(), "nothing copied");
+    return -1;
   }
   const int n = pfile_bytes_count(bytes);
   if (largest(indices, count) >= n) {
@@ -509,7 +513,11 @@ int copy_records(const uint16_t* indices, int count) {
   const auto restore = [&] {
     std::string& kept = g_cut_waiting.file;
     if (!moved_waiting) return;
-    if (!note_keeper(g_cut_waiting.record, target, platform::entry_identity(kept))) return;
+    // Not noted, not moved back: the record names them where they wait.
+    if (!note_keeper(g_cut_waiting.record, target, platform::entry_identity(kept))) {
+      log_write_failure(g_cut_waiting.record, errno);
+      return;
+    }
     if (platform::rename_entry(kept, target).ok()) kept = target;
   };
   platform::ReplacementFile out;
@@ -1607,9 +1615,12 @@ bool own_file_current() {
 // The title and the marks last given (grid_record_update).
 std::string g_shown_file;
 int g_shown_index = -2;
+// Whether a last puzzle was remembered when the file's kind was last told.
+int g_shown_loaded = -1;
 const EngineState kShown{[] {
   g_shown_file.clear();
   g_shown_index = -2;
+  g_shown_loaded = -1;
 }};
 
 }  // namespace
@@ -1619,13 +1630,22 @@ void save_last_index() { grid_record_update(true); }
 namespace {
 
 // The grid later is the grid earlier worked on: every value of earlier is a
-// value of later, and later holds nothing (a candidate or a value) that
-// earlier does not.
+// value of later, later holds nothing (a candidate or a value) that earlier
+// does not, and every cell that held something in earlier still holds
+// something (work takes candidates out, never a cell's last one: a grid
+// emptied, as Clear and Edit New Puzzle leaves it, or a smaller pattern
+// drawn there, is another puzzle).
 bool worked_on(const uint8_t* later, const uint8_t* earlier) {
-  for (int c = 0; c < NCANDS; c++) {
-    const int was = earlier[c] & CUBE_STATE_MASK, now = later[c] & CUBE_STATE_MASK;
-    if (was == CUBE_VALUE && now != CUBE_VALUE) return false;
-    if (now != 0 && was == 0) return false;
+  for (int cell = 0; cell < 81; cell++) {
+    bool held = false, holds = false;
+    for (int c = cell * 9; c < cell * 9 + 9; c++) {
+      const int was = earlier[c] & CUBE_STATE_MASK, now = later[c] & CUBE_STATE_MASK;
+      if (was == CUBE_VALUE && now != CUBE_VALUE) return false;
+      if (now != 0 && was == 0) return false;
+      held = held || was != 0;
+      holds = holds || now != 0;
+    }
+    if (held && !holds) return false;
   }
   return true;
 }
@@ -1671,8 +1691,14 @@ void grid_record_update(bool title) {
   const std::string file = havelastload ? last_pfile_path() : current_pfile_path();
   const int shown = havelastload ? index : static_cast<int>(g_puzzle_index);
   const bool changed = shown != g_shown_index || file != g_shown_file;
+  // Whether the grid's file is one of the library's: told again for another
+  // file, and once a last puzzle is remembered (the first load's record in
+  // the same file as the one current before it).
+  if (file != g_shown_file || havelastload != g_shown_loaded) {
+    g_grid_file_library = havelastload == 0 || is_library_file(file) ? 1 : 0;
+    g_shown_loaded = havelastload;
+  }
   if (title || changed) {
-    if (file != g_shown_file) g_grid_file_library = havelastload == 0 || is_library_file(file) ? 1 : 0;
     g_shown_index = shown;
     g_shown_file = file;
     if (havelastload)

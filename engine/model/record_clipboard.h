@@ -99,7 +99,8 @@ void clear_record_clipboard();
 // its list, each once: only while the file holds what the list was read
 // from, else nothing is copied and the list is read again), into the
 // clipboard file; 1 copied, 0 not (also from a file that is no puzzle
-// file). The records of a Cut that wait in the clipboard file, and what an
+// file), -1 refused because the file changed since its list was read (the
+// clipboard, and the cut puzzles waiting in it, as they were). The records of a Cut that wait in the clipboard file, and what an
 // earlier run left there, are moved aside before it is replaced; when they
 // cannot be the copy is refused (logged), and so it is while the clipboard
 // keeps the cut puzzles of another run that is still going (logged). The clipboard file is replaced at

@@ -569,6 +569,9 @@ int refresh_puzzle_list(int mode) {
     n = g_puzzle_count;
   } else {
     n = read_pfile_index();
+    // The lists shown are read from these bytes: a command by row on them
+    // acts while the file holds them.
+    pfile_list_shown(current_pfile_path());
     if (mode == 2) {
       // A file's last puzzle used; but the current puzzle's own file, opened
       // in the explorer, shows the puzzle's row (also none, where the puzzle

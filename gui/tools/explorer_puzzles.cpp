@@ -142,10 +142,9 @@ bool copy_selected_puzzles() {
   // waiting in it, as they were, to be pasted. A copy that fails leaves
   // nothing to paste: the clipboard file may still hold the records of an
   // earlier copy, which a paste must not bring back.
-  if (!pfile_holds_its_list(current_pfile_path(), "nothing copied")) return false;
   const int copied = copy_records(g_copied_puzzles, n);
-  g_copied_puzzle_count = copied != 0 ? n : 0;
-  return copied != 0;
+  if (copied >= 0) g_copied_puzzle_count = copied == 1 ? n : 0;
+  return copied == 1;
 }
 
 namespace {

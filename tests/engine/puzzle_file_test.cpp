@@ -2275,3 +2275,57 @@ TEST_F(PuzzleFiles, ALoadByRowAfterTheFileChangedLoadsNothing) {
   EXPECT_STREQ(title, "b");
 }
 }  // namespace
+
+// A list older than the bytes known: another program appended a record,
+// and a save as new found it (the bytes known take it) but failed on a full
+// disk, so the list was not read again. It still shows three rows and its
+// new-case row; a save at that row is refused once (the list read again)
+// and never writes over the record the other program appended; tried again,
+// it appends.
+TEST_F(PuzzleFiles, ASaveByAListOlderThanAChangeFoundMeanwhileWritesOverNoRecord) {
+  Bytes clipboard;
+  ASSERT_NO_FATAL_FAILURE(clip_from_another_file(&clipboard));
+  const Bytes other = read_file(dir_ / "other.sud");
+  make_file({"a", "b", "c"});
+  // The list shown, read as the window reads it.
+  ASSERT_EQ(read_pfile_index(), 3);
+  pfile_list_shown(pfile().string());
+  write_file(pfile(), with_record_of(read_file(pfile()), 3, other, 0));
+  set_grid(kGridB);
+  platform::set_write_budget(0);
+  EXPECT_EQ(save_puzzle(g_puzzle_count, "x"), 0);
+  platform::set_write_budget(-1);
+  ASSERT_EQ(g_puzzle_count, 3);
+  gui_record().clear();
+  EXPECT_EQ(save_puzzle(g_puzzle_count, "y"), 0);
+  EXPECT_TRUE(gui_record().logged("changed since its list was read")) << gui_record().all_logs();
+  EXPECT_EQ(titles(), (std::vector<std::string>{"a", "b", "c", "clip"}));
+  ASSERT_EQ(read_pfile_index(), 4);
+  pfile_list_shown(pfile().string());
+  EXPECT_EQ(save_puzzle(g_puzzle_count, "y"), 1);
+  EXPECT_EQ(titles(), (std::vector<std::string>{"a", "b", "c", "clip", "y"}));
+}
+
+// A record without givens (a pattern of candidates): the grid Clear and
+// Edit New Puzzle starts from (nothing in it, no givens) and a smaller
+// pattern drawn there are other puzzles, so a resave asks first; the
+// pattern worked on (a candidate taken out) is still its puzzle.
+TEST_F(PuzzleFiles, AGridClearedOrAnotherPatternDrawnIsNoPuzzleOfAPatternRecord) {
+  ASSERT_EQ(new_pfile(dir_.c_str(), "test.sud"), 1);
+  std::memset(g_cube, 0, sizeof g_cube);
+  for (int r = 0; r < 9; r++)
+    for (int d = 0; d < 3; d++) g_cube[cand_index(r, r, d)] = CUBE_OPEN;
+  clear_givens();
+  ASSERT_EQ(save_puzzle(-1, "pattern"), 1);
+  ASSERT_EQ(read_pfile_index(), 1);
+  const Bytes pattern(g_cube, g_cube + NCANDS);
+  g_cube[cand_index(4, 4, 1)] = 0;
+  EXPECT_EQ(grid_is_own_puzzle(0), 1) << "the pattern worked on";
+  // Clear and Edit New Puzzle: the cube emptied, no givens.
+  std::memset(g_cube, 0, sizeof g_cube);
+  clear_givens();
+  EXPECT_EQ(grid_is_own_puzzle(0), 0) << "an empty grid taken for the pattern's puzzle";
+  // A smaller pattern drawn there.
+  g_cube[cand_index(0, 0, 0)] = CUBE_OPEN;
+  EXPECT_EQ(grid_is_own_puzzle(0), 0) << "another pattern taken for the pattern's puzzle";
+}

@@ -853,6 +853,44 @@ TEST(ExplorerPuzzlesSave, ASaveAnsweredNoLeavesTheOtherSidesMark) {
   EXPECT_EQ(current_list_row(g_side_list[0]), 5);
 }
 
+// A side's list is read again as it comes up. Side 0 shows the puzzle's own
+// file, side 1 another one; another program removes the first record of the
+// puzzle's file, and a resave from the main window finds that (refused,
+// logged). Back on side 0 the list shows the file as it is now, so that a
+// Delete of a row as shown removes that record, never the one the row
+// showed before.
+TEST(ExplorerPuzzlesMove, ASideComingUpShowsItsFileAsItIsNowForItsCommandsByRow) {
+  Started s(ten("P"), 5, 0, [](const HomeCopy& home) { write_pfile(home.file("puzzle/other.sud"), 3, "O"); });
+  ASSERT_TRUE(s.start());
+  ASSERT_TRUE(open_explorer());
+  ASSERT_TRUE(load_row(5, "P6"));
+  g_explorer_notebook->SetSelection(1);
+  ASSERT_TRUE(pump_until([] { return g_explorer_side == 1; }));
+  g_side_tree[1]->SelectItem(entry_item(1, "other.sud"));
+  ASSERT_STREQ(g_pfile_name, "other.sud");
+  std::string file = guitest::read_file(s.pfile());
+  file.erase(PFILE_HEADER_SIZE, g_record_size);
+  PfileHeader h{};
+  header_from_bytes(h, reinterpret_cast<const uint8_t*>(file.data()));
+  h.count--;
+  header_to_bytes(h, reinterpret_cast<uint8_t*>(file.data()));
+  std::ofstream(s.pfile(), std::ios::binary | std::ios::trunc) << file;
+  guitest::send_menu_command(ID_RESAVE);
+  const std::string refusal = s.pfile() + " changed since its list was read: nothing written, the list is read again\n";
+  ASSERT_TRUE(pump_until([&] { return log_count(refusal) == 1; })) << log_contents();
+  EXPECT_TRUE(guitest::read_file(s.pfile()) == file) << "the puzzle file changed";
+  g_explorer_notebook->SetSelection(0);
+  ASSERT_TRUE(pump_until([] { return g_explorer_side == 0; }));
+  ASSERT_STREQ(g_pfile_name, DEFAULT_PFILE_NAME);
+  const std::vector<std::string> shown = rows();
+  ASSERT_EQ(shown.size(), 10u);  // nine puzzles and the closing row
+  ASSERT_EQ(shown[1].substr(shown[1].size() - 2), "P3");
+  select_rows({1});
+  command(ID_LIST_DELETE);
+  EXPECT_EQ(titles_of(s.pfile()), names("P", {2, 4, 5, 6, 7, 8, 9, 10}));
+  EXPECT_EQ(log_count(refusal), 1u) << log_contents();
+}
+
 // A puzzle cut from another file than the current puzzle's, that file's
 // last puzzle used, and never pasted: Keep and Exit puts it back, and the
 // file's number names it again (it was left on the puzzle after it), so that

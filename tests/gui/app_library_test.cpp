@@ -741,6 +741,27 @@ TEST(ExplorerPuzzlesLibrary, WhileTheLibraryIsOpenNoCommandWritesIntoItsFiles) {
   ASSERT_TRUE(guitest::wait_engine_idle());
 }
 
+// The library open over a puzzle of the user's own file, nothing chosen in
+// it: Ctrl-S writes that puzzle's record, as the file is none of the
+// library's, and no file of the library changes.
+TEST(ExplorerPuzzlesLibrary, OpenOverAPuzzleOfTheUsersOwnFileCtrlSWritesThatFile) {
+  Started s(kSamples, 0);
+  ASSERT_TRUE(s.start());
+  const std::map<std::string, std::string> before = files_under(s.home.file("library"));
+  ASSERT_TRUE(open_library());
+  // A resave gives its record a new id: the file's bytes change.
+  const std::string pfile = s.home.file(std::string("puzzle/") + DEFAULT_PFILE_NAME);
+  const std::string file = guitest::read_file(pfile);
+  const size_t refused = guitest::log_count(kViewerWritesNothing);
+  EXPECT_TRUE(item_enabled(ID_RESAVE));
+  ASSERT_TRUE(guitest::type_into(g_main_frame, 'S', wxMOD_CONTROL));
+  ASSERT_TRUE(pump_until([&] { return guitest::read_file(pfile) != file; })) << log_contents();
+  EXPECT_EQ(guitest::log_count(kViewerWritesNothing), refused) << log_contents();
+  EXPECT_EQ(files_under(s.home.file("library")), before);
+  ASSERT_NO_FATAL_FAILURE(leave_library(g_restore_button));
+  ASSERT_TRUE(loaded(0, "Sample 1"));
+}
+
 // A puzzle kept from the library (Keep and Exit of the viewer, and of the
 // editor) stays a library puzzle: outside the editor no command writes into
 // its file. Ctrl-S by its key, the other resave and the saves, and Delete

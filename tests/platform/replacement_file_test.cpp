@@ -375,11 +375,15 @@ TEST_F(ReplacementFiles, EndedAtAnyStepTheTargetHoldsItsOldOrItsNewBytes) {
             EXPECT_EQ(read(p("p.sud")), "old bytes");
             const std::string unfinished =
                 head + " Removed, as the program's own and holding nothing that is not elsewhere: " + scratch + " (";
-            // A scratch file made before its record named it is empty.
-            if (notice.find("(an empty scratch file it had just made, holding nothing)") != std::string::npos) {
+            // A scratch file made before its record named it is empty; the
+            // notice says that the file is as it was.
+            if (notice.find("(an empty scratch file it had just made, holding nothing") != std::string::npos) {
               unnoted++;
               EXPECT_TRUE(empty);
-              EXPECT_EQ(notice, unfinished + "an empty scratch file it had just made, holding nothing).\n");
+              EXPECT_EQ(notice, unfinished +
+                                    "an empty scratch file it had just made, holding nothing, so the command that "
+                                    "wrote it changed nothing: " +
+                                    p("p.sud") + " holds what it held before).\n");
             } else {
               EXPECT_EQ(notice, unfinished + "an unfinished new " + p("p.sud") +
                                     ", not put in its place, so the command that wrote it changed nothing: " +

@@ -24,6 +24,7 @@ struct ListRead {
 inline ListRead list_now(const char* path = nullptr) {
   ListRead list{path != nullptr ? std::string(path) : current_pfile_path()};
   sync_pfile(list.path);
+  pfile_list_shown(list.path);
   return list;
 }
 inline ListRead list_now(const std::string& path) { return list_now(path.c_str()); }
