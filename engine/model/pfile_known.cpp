@@ -238,9 +238,10 @@ PfileNow sync_pfile(const std::string& path, std::vector<uint8_t>* now) {
 void pfile_list_shown(const std::string& path) {
   const std::string key = pfile_key(path);
   const Known* k = find_known(key);
-  if (k == nullptr) return;
   g_shown_key = key;
-  g_shown_found = k->found;
+  // A list of a file that could not be read shows no record of it: the
+  // bytes it holds once it can be read are new to that list (no mark is 0).
+  g_shown_found = k != nullptr ? k->found : 0;
 }
 
 bool pfile_holds_its_list(const std::string& path, const char* nothing) {

@@ -372,6 +372,7 @@ int read_pfile_index() {
   for (char*& t : g_index_titles) t = g_empty_title;
   if (now == PfileNow::kUnreadable) {
     log_text("No puzzle file\n", 3);
+    g_puzzle_count = 0;
     return 0;
   }
   PfileHeader h;

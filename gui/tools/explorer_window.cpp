@@ -615,12 +615,15 @@ void D_POP5::OnCommand(wxCommandEvent& event) {
       explorer_select_side(g_explorer_side);
       if (g_side_list[0] != nullptr) g_side_list[0]->Show(g_explorer_side == 0);
       if (g_side_list[1] != nullptr) g_side_list[1]->Show(g_explorer_side == 1);
-      // The side's list is read again as it comes up, with the row it had
-      // selected (which followed the file's changes): the file may have
+      // The side's list is read again as it comes up: the file may have
       // changed since it was read, also where a command on the other side
       // or on the puzzle's own file found that change, and a command by row
-      // acts on the rows as they are shown now.
+      // acts on the rows as they are shown now. Its marked row is the one
+      // of a file opened (the puzzle's own row in its own file, else the
+      // file's last puzzle used); the row it had selected (which followed
+      // the file's changes) is selected again.
       if (g_side_file_open[g_explorer_side] == 1) {
+        refresh_puzzle_list(2);
         g_puzzle_sel = g_side_sel_row[g_explorer_side];
         refresh_puzzle_list(5);
       }

@@ -2329,3 +2329,24 @@ TEST_F(PuzzleFiles, AGridClearedOrAnotherPatternDrawnIsNoPuzzleOfAPatternRecord)
   g_cube[cand_index(0, 0, 0)] = CUBE_OPEN;
   EXPECT_EQ(grid_is_own_puzzle(0), 0) << "another pattern taken for the pattern's puzzle";
 }
+
+// A list read while its file could not be read shows no record of it (its
+// new-case row alone). Once another program makes the file with records, a
+// save at that list's row 0 is refused (the list read again), never written
+// over the file's first record.
+TEST_F(PuzzleFiles, AListOfAFileThatCouldNotBeReadWritesOverNoRecordOnceTheFileAppears) {
+  make_file({"a", "b", "c"});
+  ASSERT_EQ(read_pfile_index(), 3);
+  pfile_list_shown(pfile().string());
+  const Bytes bytes = read_file(pfile());
+  std::snprintf(g_pfile_name, sizeof g_pfile_name, "late.sud");
+  ASSERT_EQ(read_pfile_index(), 0);
+  EXPECT_EQ(g_puzzle_count, 0);
+  pfile_list_shown((dir_ / "late.sud").string());
+  write_file(dir_ / "late.sud", bytes);
+  set_grid(kGridB);
+  gui_record().clear();
+  EXPECT_EQ(save_puzzle(0, "x"), 0);
+  EXPECT_TRUE(gui_record().logged("changed since its list was read")) << gui_record().all_logs();
+  EXPECT_EQ(read_file(dir_ / "late.sud"), bytes);
+}

@@ -891,6 +891,45 @@ TEST(ExplorerPuzzlesMove, ASideComingUpShowsItsFileAsItIsNowForItsCommandsByRow)
   EXPECT_EQ(log_count(refusal), 1u) << log_contents();
 }
 
+// Back on the side of the puzzle's own file, after another file was opened
+// on the other side (its last puzzle used another row), the lists mark the
+// puzzle's own row, and Ctrl-S writes that record without a question.
+TEST(ExplorerPuzzlesMove, BackOnTheSideOfThePuzzlesOwnFileTheListsMarkItsRowAndCtrlSWritesIt) {
+  Started s(ten("P"), 5, 0, [](const HomeCopy& home) { write_pfile(home.file("puzzle/other.sud"), 3, "O"); });
+  ASSERT_TRUE(s.start());
+  ASSERT_TRUE(open_explorer());
+  ASSERT_TRUE(load_row(5, "P6"));
+  const std::vector<std::string> before = rows();
+  g_explorer_notebook->SetSelection(1);
+  ASSERT_TRUE(pump_until([] { return g_explorer_side == 1; }));
+  g_side_tree[1]->SelectItem(entry_item(1, "other.sud"));
+  ASSERT_STREQ(g_pfile_name, "other.sud");
+  ASSERT_TRUE(guitest::wait_engine_idle());
+  g_explorer_notebook->SetSelection(0);
+  ASSERT_TRUE(pump_until([] { return g_explorer_side == 0; }));
+  ASSERT_TRUE(guitest::wait_engine_idle());
+  EXPECT_EQ(rows(), before);
+  EXPECT_EQ(index_now(), 5);
+  const std::vector<std::string> main_rows = guitest::list_rows();
+  ASSERT_EQ(main_rows.size(), 11u) << ::testing::PrintToString(main_rows);
+  EXPECT_EQ(main_rows[5], "6  --> P6");
+  EXPECT_EQ(main_rows[0].find("-->"), std::string::npos) << main_rows[0];
+  const std::string file = guitest::read_file(s.pfile());
+  auto& boxes = guitest::message_boxes();
+  const size_t seen = boxes.seen.size();
+  boxes.answers = {wxID_NO};
+  guitest::send_menu_command(ID_RESAVE);
+  ASSERT_TRUE(pump_until([&] { return guitest::read_file(s.pfile()) != file || boxes.seen.size() > seen; }));
+  boxes.answers.clear();
+  EXPECT_EQ(boxes.seen.size(), seen) << "a question before the resave of the puzzle's own record";
+  const std::string after = guitest::read_file(s.pfile());
+  const size_t at = PFILE_HEADER_SIZE + 5 * static_cast<size_t>(g_record_size);
+  EXPECT_TRUE(after.compare(PFILE_HEADER_SIZE, at - PFILE_HEADER_SIZE, file, PFILE_HEADER_SIZE,
+                            at - PFILE_HEADER_SIZE) == 0)
+      << "a record before the puzzle's was written";
+  EXPECT_NE(after.compare(at, g_record_size, file, at, g_record_size), 0) << "the puzzle's record was not written";
+}
+
 // A puzzle cut from another file than the current puzzle's, that file's
 // last puzzle used, and never pasted: Keep and Exit puts it back, and the
 // file's number names it again (it was left on the puzzle after it), so that
