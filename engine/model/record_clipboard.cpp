@@ -518,7 +518,11 @@ int copy_records(const uint16_t* indices, int count) {
       log_write_failure(g_cut_waiting.record, errno);
       return;
     }
-    if (platform::rename_entry(kept, target).ok()) kept = target;
+    const platform::FileOpResult back = platform::rename_entry(kept, target);
+    if (back.ok())
+      kept = target;
+    else
+      log_write_failure(target, back.error);
   };
   platform::ReplacementFile out;
   if (!out.open_at_name(target, REWRITE_FILE_NAME)) {
