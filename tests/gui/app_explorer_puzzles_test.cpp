@@ -135,6 +135,19 @@ std::vector<std::string> names(const char* prefix, std::initializer_list<int> nu
   return out;
 }
 
+// Another program removes the first record of the puzzle file at path (a
+// new file of the same name); what the file holds then.
+std::string another_program_removes_the_first_record(const std::string& path) {
+  std::string file = guitest::read_file(path);
+  file.erase(PFILE_HEADER_SIZE, g_record_size);
+  PfileHeader h{};
+  header_from_bytes(h, reinterpret_cast<const uint8_t*>(file.data()));
+  h.count--;
+  header_to_bytes(h, reinterpret_cast<uint8_t*>(file.data()));
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << file;
+  return file;
+}
+
 struct Started : guitest::Started {
   explicit Started(const std::vector<guitest::Puzzle>& puzzles, int big = 0, int current = 0,
                    const std::function<void(const HomeCopy&)>& more = nullptr)
@@ -428,17 +441,7 @@ TEST(ExplorerPuzzlesMove, ADeleteOfTheCurrentPuzzlesRecordAsksAlsoWhenAnotherPro
   ASSERT_TRUE(s.start());
   ASSERT_TRUE(open_explorer());
   ASSERT_TRUE(load_row(5, "P6"));
-  std::string file;
-  const auto another_program_removes_the_first_record = [&] {
-    file = guitest::read_file(s.pfile());
-    file.erase(PFILE_HEADER_SIZE, g_record_size);
-    PfileHeader h{};
-    header_from_bytes(h, reinterpret_cast<const uint8_t*>(file.data()));
-    h.count--;
-    header_to_bytes(h, reinterpret_cast<uint8_t*>(file.data()));
-    std::ofstream(s.pfile(), std::ios::binary | std::ios::trunc) << file;
-  };
-  another_program_removes_the_first_record();
+  std::string file = another_program_removes_the_first_record(s.pfile());
   g_side_tree[0]->SelectItem(entry_item(0, "big.sud"));
   g_side_tree[0]->SelectItem(entry_item(0, DEFAULT_PFILE_NAME));
   ASSERT_EQ(titles_of(s.pfile())[4], "P6");
@@ -453,7 +456,7 @@ TEST(ExplorerPuzzlesMove, ADeleteOfTheCurrentPuzzlesRecordAsksAlsoWhenAnotherPro
   EXPECT_EQ(boxes.seen.back().text.rfind("Deleting the current puzzle from this file ...", 0), 0u);
   EXPECT_TRUE(guitest::read_file(s.pfile()) == file) << "the puzzle file changed";
 
-  another_program_removes_the_first_record();
+  file = another_program_removes_the_first_record(s.pfile());
   ASSERT_EQ(titles_of(s.pfile())[3], "P6");
   boxes.answers = {wxID_OK};
   guitest::send_menu_command(ID_RESAVE);
@@ -868,13 +871,7 @@ TEST(ExplorerPuzzlesMove, ASideComingUpShowsItsFileAsItIsNowForItsCommandsByRow)
   ASSERT_TRUE(pump_until([] { return g_explorer_side == 1; }));
   g_side_tree[1]->SelectItem(entry_item(1, "other.sud"));
   ASSERT_STREQ(g_pfile_name, "other.sud");
-  std::string file = guitest::read_file(s.pfile());
-  file.erase(PFILE_HEADER_SIZE, g_record_size);
-  PfileHeader h{};
-  header_from_bytes(h, reinterpret_cast<const uint8_t*>(file.data()));
-  h.count--;
-  header_to_bytes(h, reinterpret_cast<uint8_t*>(file.data()));
-  std::ofstream(s.pfile(), std::ios::binary | std::ios::trunc) << file;
+  const std::string file = another_program_removes_the_first_record(s.pfile());
   guitest::send_menu_command(ID_RESAVE);
   const std::string refusal = s.pfile() + " changed since its list was read: nothing written, the list is read again\n";
   ASSERT_TRUE(pump_until([&] { return log_count(refusal) == 1; })) << log_contents();
