@@ -155,7 +155,9 @@ class OwnFileScope {
     g_puzzle_index = index_;
     g_puzzle_sel = sel_;
     g_puzzle_count = count_;
-    refresh_puzzle_list(5);
+    // No file current (the library's viewer open, nothing chosen in it):
+    // nothing to read, and the lists keep what they show.
+    if (g_pfile_name[0] != 0) refresh_puzzle_list(5);
   }
   OwnFileScope(const OwnFileScope&) = delete;
   OwnFileScope& operator=(const OwnFileScope&) = delete;
