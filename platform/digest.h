@@ -1,34 +1,17 @@
-// SHA-256 of a file's bytes: what tells that a file still holds what it held
-// (a whole-file rewrite before it takes the file's name, the next start's
-// judgement of an interrupted one), whatever its entry, size or times say.
+// SHA-256 of a file's bytes (GLib's checksum): what tells that a file still
+// holds what it held (the next start's judgement of an interrupted rewrite),
+// whatever its entry, size or times say.
 #pragma once
 
 #include <sys/types.h>
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
 namespace platform {
 
-class Sha256 {
- public:
-  Sha256();
-  void update(const void* data, size_t size);
-  // The digest of everything given; the object then starts afresh.
-  std::array<uint8_t, 32> finish();
-
- private:
-  void block(const uint8_t* p);
-  uint32_t h_[8];
-  uint8_t buf_[64];
-  size_t used_ = 0;
-  uint64_t bytes_ = 0;
-};
-
-// The digest in 64 lowercase hex digits.
-std::string digest_hex(const std::array<uint8_t, 32>& digest);
+// The digest of size bytes at data, in 64 lowercase hex digits.
 std::string sha256_hex(const void* data, size_t size);
 
 // The digest of all the bytes of the file open as fd, read from its start

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -244,6 +245,26 @@ int create_noted_file(const std::string& dir, const char* prefix, const char* su
 
 namespace {
 std::atomic<void (*)(const std::string&)> g_before_replace{nullptr};
+
+// The entry at path (never followed, as held_at looks) is a regular file
+// that holds exactly bytes.
+bool file_holds(const std::string& path, const std::vector<uint8_t>& bytes) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st;
+  bool same = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size == static_cast<off_t>(bytes.size());
+  std::vector<uint8_t> piece(size_t{1} << 16);
+  for (size_t at = 0; same && at < bytes.size(); at += piece.size()) {
+    const size_t n = std::min(piece.size(), bytes.size() - at);
+    same = pread_full(fd, piece.data(), n, static_cast<off_t>(at)) == static_cast<ssize_t>(n) &&
+           std::memcmp(piece.data(), bytes.data() + at, n) == 0;
+  }
+  // Nothing past them either (grown since the size was taken).
+  uint8_t more = 0;
+  if (same) same = pread_full(fd, &more, 1, static_cast<off_t>(bytes.size())) == 0;
+  ::close(fd);
+  return same;
+}
 }  // namespace
 
 void set_before_replace_hook(void (*hook)(const std::string& target)) { g_before_replace = hook; }
@@ -284,8 +305,9 @@ bool ReplacementFile::fail() {
   return false;
 }
 
-bool ReplacementFile::begin(const std::string& target, bool follow_links) {
+bool ReplacementFile::begin(const std::string& target, bool follow_links, const std::vector<uint8_t>* read) {
   abandon();
+  read_ = nullptr;
   temp_.clear();
   only_ = false;
   failed_ = false;
@@ -306,23 +328,19 @@ bool ReplacementFile::begin(const std::string& target, bool follow_links) {
     errno = EACCES;
     return fail();
   }
-  seen_ = held_at(target_);
+  if (read == nullptr) {
+    seen_ = held_at(target_);
+    return true;
+  }
+  read_ = read;
+  seen_.kind = HeldBytes::Kind::file;
+  seen_.digest = sha256_hex(read->data(), read->size());
   return true;
 }
 
-void ReplacementFile::read_from(int fd) {
-  if (fd_ < 0 || failed_) return;
-  struct stat st;
-  HeldBytes read;
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-    read.digest = file_digest(fd);
-    if (!read.digest.empty()) read.kind = HeldBytes::Kind::file;
-  }
-  if (read.word() == seen_.word()) return;
-  seen_ = read;
-  // The next start judges the new file against these bytes: without the
-  // note it would judge it against others.
-  if (record_ && record_->own() && !note_source_bytes(seen_.word())) fail();
+bool ReplacementFile::open(const std::string& target, const char* temp_name, const std::vector<uint8_t>& read) {
+  if (!begin(target, true, &read)) return false;
+  return create_temp(temp_name);
 }
 
 bool ReplacementFile::open(const std::string& target, const char* temp_name) {
@@ -416,7 +434,7 @@ bool ReplacementFile::commit() {
   if (ok) {
     // Another program's change since the rewrite began is not undone.
     if (auto* hook = g_before_replace.load()) hook(target_);
-    if (!(held_at(target_) == seen_)) {
+    if (read_ != nullptr ? !file_holds(target_, *read_) : !(held_at(target_) == seen_)) {
       failed_ = true;
       if (error_ == 0) error_ = CHANGED_SINCE_READ;
       ok = false;

@@ -163,16 +163,17 @@ class ReplacementFile {
   // Checked writes; after the first failure every later write fails too.
   bool write(const void* data, size_t size);
   bool pwrite(const void* data, size_t size, off_t offset);
-  // The file the caller reads the target's bytes from, open as fd: its
-  // bytes, read here whole, are what commit expects at the name (instead of
-  // those that stood there at open), and what the record notes for the next
-  // start. Called after open.
-  void read_from(int fd);
+  // As open(target, temp_name), for a file whose bytes the caller read
+  // (read, which the caller keeps as it is until commit or abandon): they
+  // are what commit expects at the name, byte for byte, and their digest is
+  // what the record notes for the next start; the file itself is not read
+  // again before commit's check.
+  bool open(const std::string& target, const char* temp_name, const std::vector<uint8_t>& read);
   // Flushes and closes the temporary file and renames it over the target.
   // A target that exists keeps its permission bits; a new one gets
   // NEW_FILE_MODE less the umask. Just before the rename, the name must
-  // still hold, byte for byte, what stood there at open (or read_from's
-  // bytes), whatever its entry, size or times say; or still nothing where
+  // still hold, byte for byte, what stood there at open (or the bytes the
+  // caller read), whatever its entry, size or times say; or still nothing where
   // nothing stood; else error() is CHANGED_SINCE_READ (so also where what
   // stands there cannot be read, or is no file). False, with the target
   // untouched and the temporary file removed, when any write or this step
@@ -188,7 +189,7 @@ class ReplacementFile {
   // Takes target, its links followed (with follow_links); false (errno
   // EACCES) when it exists and may not be written, or with the errno of a
   // link that cannot be followed (ELOOP for any link without follow_links).
-  bool begin(const std::string& target, bool follow_links = true);
+  bool begin(const std::string& target, bool follow_links = true, const std::vector<uint8_t>* read = nullptr);
   // The temporary file beside target_, named after temp_name.
   bool create_temp(const char* temp_name);
   // The record of the rewrite (kept from before the temporary file is made
@@ -198,8 +199,10 @@ class ReplacementFile {
   bool make_temp(const char* prefix, const char* suffix);
   // Keeps errno as the first failure's reason; false.
   bool fail();
-  // What stood at target_ at open, or the bytes of the file read_from gave.
+  // What stood at target_ at open, or the caller's bytes read (then read_
+  // points to them: the commit compares them with the file's).
   HeldBytes seen_;
+  const std::vector<uint8_t>* read_ = nullptr;
   int fd_ = -1;
   bool only_ = false;  // holds_only_copy
   bool failed_ = false;

@@ -4,7 +4,7 @@
 set -euo pipefail
 packages=(libwxgtk3.2-dev libgtk-3-dev libpng-dev zlib1g-dev libjpeg62-turbo-dev libgtest-dev googletest
           libbenchmark-dev libfreetype-dev fonts-dejavu-core xvfb xauth xdotool x11-utils openbox libx11-dev
-          cmake ninja-build g++)
+          libglib2.0-dev pkg-config cmake ninja-build g++)
 missing=()
 for p in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then

@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstring>
 #include <list>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 
 #include "engine/gui_api.h"
@@ -89,8 +91,6 @@ off_t record_at(int i) { return static_cast<off_t>(PFILE_HEADER_SIZE) + static_c
 
 // ---- A puzzle file's bytes -------------------------------------------------------------
 
-long long pfile_bytes_limit() { return static_cast<long long>(PFILE_HEADER_SIZE) + 1LL * MAX_PUZZLES * g_record_size; }
-
 bool read_pfile_bytes(const std::string& path, std::vector<uint8_t>& out) {
   out.clear();
   FileHandle f(open_file(path, O_RDONLY));
@@ -101,7 +101,7 @@ bool read_pfile_bytes(int fd, std::vector<uint8_t>& out) {
   out.clear();
   const off_t size = platform::file_size(fd);
   if (size < 0) return false;
-  out.resize(static_cast<size_t>(std::min<long long>(size, pfile_bytes_limit())));
+  out.resize(static_cast<size_t>(size));
   const ssize_t got = platform::pread_full(fd, out.data(), out.size(), 0);
   if (got < 0) {
     out.clear();
@@ -171,21 +171,61 @@ RowMap rows_after_removal(int count, const std::vector<uint8_t>& removed) {
   return map;
 }
 
+namespace {
+
+size_t record_hash_of(const uint8_t* rec) {
+  return std::hash<std::string_view>{}(std::string_view(reinterpret_cast<const char*>(rec), g_record_size));
+}
+
+}  // namespace
+
+template <class Self>
+auto RecordsByBytes::find(Self& self, const uint8_t* rec) {
+  decltype(&self.groups_.begin()->second) found = nullptr;
+  uint8_t held[g_record_size];
+  const auto [from, to] = self.groups_.equal_range(record_hash_of(rec));
+  for (auto it = from; it != to && found == nullptr; ++it) {
+    pfile_bytes_record(self.bytes_, it->second.row, held);
+    if (std::memcmp(held, rec, sizeof held) == 0) found = &it->second;
+  }
+  return found;
+}
+
+RecordsByBytes::RecordsByBytes(const std::vector<uint8_t>& bytes) : bytes_(bytes) {
+  const int n = pfile_bytes_count(bytes);
+  groups_.reserve(static_cast<size_t>(n));
+  uint8_t rec[g_record_size];
+  for (int r = 0; r < n; r++) {
+    pfile_bytes_record(bytes, r, rec);
+    if (Group* g = find(*this, rec))
+      g->times++;
+    else
+      groups_.emplace(record_hash_of(rec), Group{r, 1});
+  }
+}
+
+int RecordsByBytes::times(const uint8_t* rec) const {
+  const Group* g = find(*this, rec);
+  return g != nullptr ? g->times : 0;
+}
+
+int RecordsByBytes::first_row(const uint8_t* rec) const {
+  const Group* g = find(*this, rec);
+  return g != nullptr ? g->row : -1;
+}
+
 RowMap rows_by_bytes(const std::vector<uint8_t>& before, const std::vector<uint8_t>& now) {
   const int n = pfile_bytes_count(before), m = pfile_bytes_count(now);
   RowMap map(static_cast<size_t>(n) + 1, -1);
+  const RecordsByBytes held(now);
+  uint8_t rec[g_record_size];
   for (int i = 0; i < n; i++) {
     if (i < m && same_record(before, i, now, i)) {
       map[static_cast<size_t>(i)] = i;
       continue;
     }
-    int found = -1, times = 0;
-    for (int r = 0; r < m && times < 2; r++)
-      if (same_record(before, i, now, r)) {
-        found = r;
-        times++;
-      }
-    map[static_cast<size_t>(i)] = times == 1 ? found : -1;
+    pfile_bytes_record(before, i, rec);
+    map[static_cast<size_t>(i)] = held.times(rec) == 1 ? held.first_row(rec) : -1;
   }
   map[static_cast<size_t>(n)] = m;
   return map;
@@ -220,20 +260,35 @@ void move_remembered_rows(const std::string& path, const RowMap& map, bool outsi
 
 // ---- Reading and checking --------------------------------------------------------------
 
+namespace {
+
+// The bytes known of the file at path become bytes (read from it now): where
+// they differ from those known before, the rows remembered follow them.
+PfileNow take_bytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+  const std::string key = pfile_key(path);
+  Known* k = find_known(key);
+  if (k != nullptr && k->bytes == bytes) return PfileNow::kAsKnown;
+  const bool changed = k != nullptr;
+  std::vector<uint8_t> before;
+  if (changed) before = std::move(k->bytes);
+  Known& known = know(key, bytes);
+  if (!changed) return PfileNow::kAsKnown;
+  known.found = ++g_last_found;
+  move_remembered_rows(path, rows_by_bytes(before, bytes), true);
+  return PfileNow::kChanged;
+}
+
+}  // namespace
+
 PfileNow sync_pfile(const std::string& path, std::vector<uint8_t>* now) {
   std::vector<uint8_t> bytes;
   if (!read_pfile_bytes(path, bytes)) return PfileNow::kUnreadable;
-  const std::string key = pfile_key(path);
-  Known* k = find_known(key);
-  const bool changed = k != nullptr && k->bytes != bytes;
-  std::vector<uint8_t> before;
-  if (changed) before = std::move(k->bytes);
-  if (now != nullptr) *now = bytes;
-  Known& known = know(key, std::move(bytes));
-  if (changed) known.found = ++g_last_found;
-  if (changed) move_remembered_rows(path, rows_by_bytes(before, *known_pfile(path)), true);
-  return changed ? PfileNow::kChanged : PfileNow::kAsKnown;
+  const PfileNow result = take_bytes(path, bytes);
+  if (now != nullptr) *now = std::move(bytes);
+  return result;
 }
+
+PfileNow sync_pfile_read(const std::string& path, const std::vector<uint8_t>& read) { return take_bytes(path, read); }
 
 void pfile_list_shown(const std::string& path) {
   const std::string key = pfile_key(path);
@@ -244,9 +299,9 @@ void pfile_list_shown(const std::string& path) {
   g_shown_found = k != nullptr ? k->found : 0;
 }
 
-bool pfile_holds_its_list(const std::string& path, const char* nothing) {
+bool pfile_holds_its_list(const std::string& path, const char* nothing, const std::vector<uint8_t>* read) {
   const int error = errno;
-  const PfileNow now = sync_pfile(path);
+  const PfileNow now = read != nullptr ? sync_pfile_read(path, *read) : sync_pfile(path);
   errno = error;
   if (now == PfileNow::kUnreadable) return true;
   // The file holds the bytes known; but where they were taken from it since
@@ -270,8 +325,8 @@ bool pfile_holds_its_list(const std::string& path, const char* nothing) {
 void pfile_written(const std::string& path, off_t offset, const void* data, size_t size) {
   Known* k = find_known(pfile_key(path));
   if (k == nullptr || offset < 0) return;
-  const size_t end = std::min<size_t>(static_cast<size_t>(offset) + size, static_cast<size_t>(pfile_bytes_limit()));
-  if (end <= static_cast<size_t>(offset)) return;
+  const size_t end = static_cast<size_t>(offset) + size;
+  if (size == 0) return;
   if (k->bytes.size() < end) k->bytes.resize(end, 0);
   std::memcpy(k->bytes.data() + offset, data, end - static_cast<size_t>(offset));
 }
@@ -282,7 +337,6 @@ void pfile_cut_to(const std::string& path, off_t size) {
 }
 
 void pfile_replaced(const std::string& path, std::vector<uint8_t> bytes, const RowMap& map) {
-  if (bytes.size() > static_cast<size_t>(pfile_bytes_limit())) bytes.resize(static_cast<size_t>(pfile_bytes_limit()));
   know(pfile_key(path), std::move(bytes));
   move_remembered_rows(path, map);
 }

@@ -25,14 +25,13 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 // ---- A puzzle file's bytes ---------------------------------------------------------
-// The most a puzzle file's bytes can matter: the header and MAX_PUZZLES
-// records (what lies beyond is no record of it).
-long long pfile_bytes_limit();
-// Reads the file at path (at most pfile_bytes_limit() bytes of it); false,
-// errno set, when it cannot be opened or read.
+// Reads the whole file at path (every byte: a file of more records than a
+// list shows is rewritten whole from them); false, errno set, when it cannot
+// be opened or read.
 bool read_pfile_bytes(const std::string& path, std::vector<uint8_t>& out);
 // The same of an open file.
 bool read_pfile_bytes(int fd, std::vector<uint8_t>& out);
@@ -45,6 +44,28 @@ int pfile_bytes_count(const std::vector<uint8_t>& bytes);
 void pfile_bytes_record(const std::vector<uint8_t>& bytes, int i, uint8_t* out);
 // The records at rows a and b of two files' bytes are the same bytes.
 bool same_record(const std::vector<uint8_t>& a, int row_a, const std::vector<uint8_t>& b, int row_b);
+
+// The records of a file's bytes grouped by their bytes (a hash finds a
+// group, the bytes decide): how often a record's bytes stand among them, and
+// the first row where they do. Built in one pass.
+class RecordsByBytes {
+ public:
+  explicit RecordsByBytes(const std::vector<uint8_t>& bytes);
+  // rec: a whole record of g_record_size bytes. 0 and -1 where none stands.
+  int times(const uint8_t* rec) const;
+  int first_row(const uint8_t* rec) const;
+
+ private:
+  struct Group {
+    int row;
+    int times;
+  };
+  // The group whose bytes rec holds, among those of its hash; or null.
+  template <class Self>
+  static auto find(Self& self, const uint8_t* rec);
+  const std::vector<uint8_t>& bytes_;
+  std::unordered_multimap<size_t, Group> groups_;
+};
 
 // ---- The files as known ---------------------------------------------------------------
 // The name a file is known by: its path with its links resolved.
@@ -62,7 +83,8 @@ using RowMap = std::vector<int>;
 RowMap rows_after_insert(int count, const std::vector<int>& at);
 // count records, of which those marked in removed went.
 RowMap rows_after_removal(int count, const std::vector<uint8_t>& removed);
-// Another program's change, by the records' bytes.
+// Another program's change, by the records' bytes (one pass over each
+// side: the records now are keyed by their bytes).
 RowMap rows_by_bytes(const std::vector<uint8_t>& before, const std::vector<uint8_t>& now);
 // A row through map: rows past the file's records (and a negative one, no
 // row) take the end's place and -1.
@@ -98,6 +120,9 @@ enum class PfileNow { kAsKnown, kChanged, kUnreadable };
 // where it holds them, or where none were known (they are from now on);
 // kUnreadable (errno set) where it cannot be read.
 PfileNow sync_pfile(const std::string& path, std::vector<uint8_t>* now = nullptr);
+// The same with the bytes the caller has just read from the file at path,
+// which it is not read again for.
+PfileNow sync_pfile_read(const std::string& path, const std::vector<uint8_t>& read);
 // The one check of every command by row on the file at path: true while the
 // file holds, byte for byte, what its list was read from (or what this run
 // last wrote into it); a file that cannot be read is the command's to
@@ -105,7 +130,10 @@ PfileNow sync_pfile(const std::string& path, std::vector<uint8_t>* now = nullptr
 // nothing written, the list is read again" (what says what was not done:
 // "nothing written", "nothing loaded", "nothing copied"), the rows remembered
 // follow their records and the lists of the file are read again: false.
-bool pfile_holds_its_list(const std::string& path, const char* nothing = "nothing written");
+// read: the bytes the caller has just read from the file (else it is read
+// here).
+bool pfile_holds_its_list(const std::string& path, const char* nothing = "nothing written",
+                          const std::vector<uint8_t>* read = nullptr);
 // The list shown of the file at path (the current file's) was read now, from
 // the bytes known. Where the bytes known are taken from the file later
 // without a list read there (another program's change found by an append, by

@@ -1,8 +1,9 @@
 // The start that every rewrite of a whole puzzle file into a replacement
-// shares: the file opened for reading, the user's right to write it checked,
-// the header read and its version checked (a file that is no puzzle file is
-// not rewritten), the check of a write by row, the replacement opened beside
-// it, and the records counted.
+// shares: the file opened and read whole, once (every byte of it, also past
+// the rows a list shows), the user's right to write it checked, the header
+// and its version checked (a file that is no puzzle file is not rewritten),
+// the check of a write by row against those bytes, the replacement opened
+// beside it expecting them, and the records counted.
 #pragma once
 
 #include <cstdint>
@@ -18,13 +19,14 @@
 struct PfileRewrite {
   std::string path;
   FileHandle src{-1};
+  // The file's bytes as the rewrite read them, whole (the bytes known of it;
+  // the replacement's commit expects them at the name), and the new file's
+  // as they are put.
+  std::vector<uint8_t> bytes;
+  std::vector<uint8_t> written;
   platform::ReplacementFile out;
   PfileHeader header{};
   int count = 0;
-  // The file's bytes as the rewrite read them (the bytes known of it), and
-  // the new file's as they are put.
-  std::vector<uint8_t> bytes;
-  std::vector<uint8_t> written;
   // Record index of the file read, as a whole record (zeros past what the
   // file holds: the short tail of a last record).
   void record(int index, uint8_t* out) const;
@@ -32,9 +34,13 @@ struct PfileRewrite {
   // written too.
   bool put(const void* data, size_t size, off_t offset);
   bool append(const void* data, size_t size);
+  // Last: what the file read holds past its count records (no record of
+  // it, but bytes of the user's all the same) goes on as it is after the
+  // new file's new_count records.
+  bool keep_tail(int new_count);
 };
 
-// The log line (kind 3) of a header that could not be read. A file that does
+// The log line (kind 3) of a file that could not be read. A file that does
 // not open, that the user may not write, or whose replacement cannot be made
 // is logged as a failed write, with the file and the system's reason
 // (log_write_failure).

@@ -363,18 +363,18 @@ bool is_pfile_header(const PfileHeader& header) {
 
 // ---- Index ------------------------------------------------------------------------
 
-int read_pfile_index() {
-  // The list is read from the file's bytes, which become the ones known: a
-  // command by row acts on them.
-  const std::string path = pfile_path();
-  std::vector<uint8_t> bytes;
-  const PfileNow now = sync_pfile(path, &bytes);
+namespace {
+
+// The index of the current file from the bytes known of it (none: it could
+// not be read).
+int index_from(const std::vector<uint8_t>* known) {
   for (char*& t : g_index_titles) t = g_empty_title;
-  if (now == PfileNow::kUnreadable) {
+  if (known == nullptr) {
     log_text("No puzzle file\n", 3);
     g_puzzle_count = 0;
     return 0;
   }
+  const std::vector<uint8_t>& bytes = *known;
   PfileHeader h;
   uint8_t head[PFILE_HEADER_SIZE] = {};
   if (!bytes.empty()) std::memcpy(head, bytes.data(), std::min(bytes.size(), sizeof head));
@@ -382,9 +382,7 @@ int read_pfile_index() {
   check_pfile_version(h);
   // The header's count, never more than the file holds (a begun record
   // counts); a header that counts more is logged as damage.
-  struct stat st;
-  const long long size = ::stat(path.c_str(), &st) == 0 ? static_cast<long long>(st.st_size)
-                                                          : static_cast<long long>(bytes.size());
+  const long long size = static_cast<long long>(bytes.size());
   const long long body = size - PFILE_HEADER_SIZE;
   const long long held = body <= 0 ? 0 : (body + g_record_size - 1) / g_record_size;
   int count = header_count(h);
@@ -421,6 +419,22 @@ int read_pfile_index() {
   g_case_num = case_num;
   g_puzzle_count = count;
   return count;
+}
+
+}  // namespace
+
+int read_pfile_index() {
+  // The list is read from the file's bytes, which become the ones known: a
+  // command by row acts on them.
+  const std::string path = pfile_path();
+  const PfileNow now = sync_pfile(path);
+  return index_from(now == PfileNow::kUnreadable ? nullptr : known_pfile(path));
+}
+
+int known_pfile_index() {
+  const std::string path = pfile_path();
+  if (const std::vector<uint8_t>* known = known_pfile(path)) return index_from(known);
+  return read_pfile_index();
 }
 
 // ---- New files ----------------------------------------------------------------------
@@ -515,8 +529,17 @@ int load_puzzle(int index, char* title, int mode) {
   }
   // A load by row: the record the list shows there, while the file holds
   // what the list was read from.
+  if (!pfile_holds_its_list(pfile_path(), "nothing loaded")) return LOAD_REFUSED;
+  return load_checked_puzzle(index, title, mode);
+}
+
+int load_checked_puzzle(int index, char* title, int mode) {
+  if (mode == LOAD_BACKUP) return load_backup();
+  if (index < 0) {
+    std::strcpy(title, "test case<0.");
+    return 0;
+  }
   const std::string path = pfile_path();
-  if (!pfile_holds_its_list(path, "nothing loaded")) return LOAD_REFUSED;
   // A file the user may only read is loaded too; what a load writes back (a
   // new id, the case number) is then left out. So it is in a file of the
   // methods library, which a load only shows.
@@ -693,6 +716,13 @@ int save_puzzle(int index, const char* title) {
   // stays as it was.
   const off_t old_size = platform::file_size(f.get());
   const off_t at = record_offset(p);
+  // An append writes where the file's records end: bytes past them (no
+  // record of it, another program's) would be written over.
+  if (p == count && old_size > at) {
+    log_printf(3, "%s holds bytes past its %d puzzles, which a new puzzle would be written over: nothing written\n",
+               path.c_str(), count);
+    return 0;
+  }
   const size_t held =
       old_size > at ? static_cast<size_t>(std::min<off_t>(old_size - at, static_cast<off_t>(RECORD_DATA_SIZE))) : 0;
   std::vector<uint8_t> old_record(held);
@@ -753,6 +783,12 @@ bool PfileRewrite::put(const void* data, size_t size, off_t offset) {
 
 bool PfileRewrite::append(const void* data, size_t size) { return put(data, size, static_cast<off_t>(written.size())); }
 
+bool PfileRewrite::keep_tail(int new_count) {
+  const size_t from = static_cast<size_t>(record_offset(count));
+  if (bytes.size() <= from) return true;
+  return put(bytes.data() + from, bytes.size() - from, record_offset(new_count));
+}
+
 bool begin_pfile_rewrite(const std::string& path, const PfileRewriteTexts& texts,
                          int (*count_records)(int fd, const PfileHeader& h), PfileRewrite& r, bool by_row,
                          const std::function<bool()>& opened) {
@@ -768,43 +804,33 @@ bool begin_pfile_rewrite(const std::string& path, const PfileRewriteTexts& texts
     log_write_failure(path, errno);
     return false;
   }
-  // Nor is a file that is no puzzle file; it is known before the
-  // replacement is made.
-  if (!read_header(r.src.get(), r.header)) {
+  // The file read once, whole: its header, the check and the copy are of
+  // these bytes, and the replacement takes the name only while the file
+  // still holds them.
+  if (!read_pfile_bytes(r.src.get(), r.bytes)) {
     log_text(texts.cannot_read, 3);
     return false;
   }
+  // A file that is no puzzle file is known before the replacement is made
+  // (a short one reads as zeros past its end).
+  uint8_t head[PFILE_HEADER_SIZE] = {};
+  std::memcpy(head, r.bytes.data(), std::min(r.bytes.size(), sizeof head));
+  header_from_bytes(r.header, head);
   check_pfile_version(r.header);
   if (!header_writable(r.header, path)) return false;
-  if (!write_may_go_on(path, by_row)) return false;
-  // The source is the file at the name as it is now, the bytes known of it:
-  // a change made since the check is one more change.
-  r.src.reset(open_file(path, O_RDONLY));
-  if (!r.src.ok() || !read_pfile_bytes(r.src.get(), r.bytes)) {
-    log_write_failure(path, errno);
-    return false;
-  }
-  const std::vector<uint8_t>* known = known_pfile(path);
-  if (known == nullptr || *known != r.bytes) {
-    if (by_row && !pfile_holds_its_list(path)) return false;
-    if (!by_row) write_may_go_on(path, false);
-    known = known_pfile(path);
-    if (known == nullptr || *known != r.bytes) {
-      log_write_failure(path, EAGAIN);
-      return false;
-    }
-  }
-  if (!read_header(r.src.get(), r.header)) {
-    log_text(texts.cannot_read, 3);
-    return false;
-  }
-  if (!r.out.open(path, REWRITE_FILE_NAME)) {
+  // A write by row goes on only while the file holds what its list was read
+  // from; an append or a put-back takes another program's change first (the
+  // rows remembered follow it).
+  const int error = errno;
+  const bool may = by_row ? pfile_holds_its_list(path, "nothing written", &r.bytes)
+                          : sync_pfile_read(path, r.bytes) != PfileNow::kUnreadable;
+  errno = error;
+  if (!may) return false;
+  if (!r.out.open(path, REWRITE_FILE_NAME, r.bytes)) {
     log_write_failure(path, r.out.error());
     return false;
   }
-  // The file read is the one the replacement may take the place of.
-  r.out.read_from(r.src.get());
-  r.count = count_records(r.src.get(), r.header);
+  r.count = std::min(count_records(r.src.get(), r.header), pfile_bytes_count(r.bytes));
   return true;
 }
 
@@ -867,6 +893,7 @@ int insert_puzzle(int index, const char* title) {
     if (ok) ok = rw.put(old, sizeof old, record_offset(i < p ? i : i + 1));
   }
   if (ok && p == count) ok = rw.put(rec, RECORD_DATA_SIZE, record_offset(p));
+  if (ok) ok = rw.keep_tail(count + 1);
   if (!commit_rewrite(rw, ok, rows_after_insert(count, {p}))) return 0;
 
   g_puzzle_id[0] = e.id_lo;
@@ -906,6 +933,7 @@ int delete_puzzle(int index) {
     rw.record(i, old);
     ok = rw.put(old, sizeof old, record_offset(to++));
   }
+  if (ok) ok = rw.keep_tail(count - 1);
   std::vector<uint8_t> removed(static_cast<size_t>(count), 0);
   removed[static_cast<size_t>(index)] = 1;
   if (!commit_rewrite(rw, ok, rows_after_removal(count, removed))) return 0;

@@ -203,6 +203,11 @@ bool is_library_file(const std::string& path);
 // Reads the header and every entry of the current file into the index; the
 // count, 0 when the file cannot be opened.
 int read_pfile_index();
+// The same from the bytes the store knows of the current file (read from
+// the file only where none are known): the list after the program's own
+// write, or after a check that has just read the file, is what the store
+// knows, and the file is not read again for it.
+int known_pfile_index();
 // Creates an empty puzzle file; 1 made, 0 not.
 int new_pfile(const char* folder, const char* name);
 // Copies the template of folder to the default puzzle file of folder; 1 when
@@ -215,6 +220,9 @@ int make_default_pfile(const char* folder);
 // again).
 inline constexpr int LOAD_REFUSED = -1;
 int load_puzzle(int index, char* title, int mode);
+// The same, for a caller that has just made the check of a load by row
+// (pfile_holds_its_list) itself: the file is not read whole again.
+int load_checked_puzzle(int index, char* title, int mode);
 // Saves the current puzzle as record index (a negative index, or one past
 // the rows of the file's list, appends it at the file's end as it is now;
 // g_case_num tells where it went); 1 saved. A save over a record is a write

@@ -12,8 +12,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/gui_api.h"
@@ -573,7 +575,11 @@ int cut_records(const uint16_t* indices, int count, int follow, bool cut_off) {
     return -2;
   }
   const std::vector<uint8_t> chosen = selection(indices, count, n);
-  const int kept = n - static_cast<int>(std::count(chosen.begin(), chosen.end(), 1));
+  // cut_before[i]: how many of the records before row i are cut.
+  std::vector<int> cut_before(static_cast<size_t>(n) + 1, 0);
+  for (int i = 0; i < n; i++)
+    cut_before[static_cast<size_t>(i) + 1] = cut_before[static_cast<size_t>(i)] + (chosen[static_cast<size_t>(i)] ? 1 : 0);
+  const int kept = n - cut_before[static_cast<size_t>(n)];
 
   PfileHeader cut = h;
   cut.count = kept;
@@ -582,11 +588,11 @@ int cut_records(const uint16_t* indices, int count, int follow, bool cut_off) {
   // now follows the first one cut.
   const bool follow_kept = follow >= 0 && follow < n && chosen[follow] == 0;
   if (follow_kept)
-    cut.case_num = follow - static_cast<int>(std::count(chosen.begin(), chosen.begin() + follow, 1));
+    cut.case_num = follow - cut_before[static_cast<size_t>(follow)];
   else
     cut.case_num = kept == 0 ? 0 : std::min(first_cut, kept - 1);
   // The row a record that stays has in the file after the Cut.
-  const auto stays = [&](int i) { return i - static_cast<int>(std::count(chosen.begin(), chosen.begin() + i, 1)); };
+  const auto stays = [&](int i) { return i - cut_before[static_cast<size_t>(i)]; };
   // The number moved off the last puzzle used (and no current puzzle took
   // it): its record, and the record that holds the number in its stead, so
   // that a put-back of the records cut gives the number back.
@@ -594,11 +600,11 @@ int cut_records(const uint16_t* indices, int count, int follow, bool cut_off) {
   removal.path = path;
   if (!follow_kept && h.case_num >= 0 && h.case_num < n) {
     const int was = h.case_num;
-    const int cut_before = static_cast<int>(std::count(chosen.begin(), chosen.begin() + was, 1));
+    const int cut_ahead = cut_before[static_cast<size_t>(was)];
     const bool was_cut = chosen[static_cast<size_t>(was)] != 0;
-    removal.number_moved = was_cut || was - cut_before != cut.case_num;
+    removal.number_moved = was_cut || was - cut_ahead != cut.case_num;
     if (removal.number_moved && was_cut)
-      removal.last_used = cut_before;
+      removal.last_used = cut_ahead;
     else if (removal.number_moved)
       removal.last_used_row = stays(was);
     removal.stand_in_none = kept == 0;
@@ -607,9 +613,7 @@ int cut_records(const uint16_t* indices, int count, int follow, bool cut_off) {
   // The grid's record and the original's among them: a put-back brings
   // them back with their rows.
   const auto cut_index = [&](int row) {
-    return row >= 0 && row < n && chosen[static_cast<size_t>(row)] != 0
-               ? static_cast<int>(std::count(chosen.begin(), chosen.begin() + row, 1))
-               : -1;
+    return row >= 0 && row < n && chosen[static_cast<size_t>(row)] != 0 ? cut_before[static_cast<size_t>(row)] : -1;
   };
   if (havelastload && pfile_key(last_pfile_path()) == pfile_key(path)) {
     removal.grid_record = cut_index(g_home_row);
@@ -619,9 +623,10 @@ int cut_records(const uint16_t* indices, int count, int follow, bool cut_off) {
     removal.orig_record = cut_index(g_orig_puzzle_index);
   // Each record cut goes back before the record that followed it (none:
   // the file's end), kept by its row, which follows the file's changes.
-  for (int i = 0; i < n; i++) {
+  for (int i = 0, next = 0; i < n; i++) {
     if (!chosen[static_cast<size_t>(i)]) continue;
-    int next = i + 1;
+    // The first record after it that stays.
+    if (next <= i) next = i + 1;
     while (next < n && chosen[static_cast<size_t>(next)]) next++;
     removal.followers.push_back(next < n ? stays(next) : kept);
     uint8_t rec[g_record_size] = {};
@@ -640,18 +645,19 @@ int cut_records(const uint16_t* indices, int count, int follow, bool cut_off) {
     ok = rw.append(rec, sizeof rec);
     to++;
   }
+  if (ok) ok = rw.keep_tail(kept);
   // A Cut's records leave the file with the rename: the record that names
   // them, and the clipboard file that keeps them, comes first.
   if (ok && cut_off) {
     std::string text = "file " + platform::record_word(path) + "\ncount " + std::to_string(n - kept) + "\n";
     // The forms of the records that stay: a cut puzzle is back in the file
     // only once it holds more of its form than stayed.
-    std::vector<uint64_t> staying;
+    std::map<uint64_t, int> staying;
     for (int i = 0; i < n; i++) {
       if (chosen[i]) continue;
       uint8_t rec[g_record_size];
       rw.record(i, rec);
-      staying.push_back(pasted_form_hash(rec));
+      staying[pasted_form_hash(rec)]++;
     }
     for (int i = 0; i < n; i++) {
       if (!chosen[i]) continue;
@@ -663,7 +669,8 @@ int cut_records(const uint16_t* indices, int count, int follow, bool cut_off) {
       // The same, whatever its id: the puzzle pasted back by hand is known.
       const uint64_t form = pasted_form_hash(rec);
       std::snprintf(word, sizeof word, "%016llx", static_cast<unsigned long long>(form));
-      text += std::string("like ") + word + " " + std::to_string(std::count(staying.begin(), staying.end(), form)) + "\n";
+      const auto stood = staying.find(form);
+      text += std::string("like ") + word + " " + std::to_string(stood != staying.end() ? stood->second : 0) + "\n";
     }
     // The clipboard file the Copy of this Cut made (else the one there now).
     const std::string clip = home_file(CLIPBOARD_FILE_NAME);
@@ -762,6 +769,7 @@ int paste_records(int position) {
     ok = rw.append(rec, sizeof rec);
   }
   for (int i = p; ok && i < n; i++) ok = copy(i);
+  if (ok) ok = rw.keep_tail(total);
   std::vector<int> at(static_cast<size_t>(pasted));
   for (int i = 0; i < pasted; i++) at[static_cast<size_t>(i)] = p + i;
   // The records of an earlier Cut kept aside keep their places among the
@@ -793,51 +801,63 @@ bool number_on_stand_in(const PfileRewrite& rw, const CutRecords& cut) {
   return number >= 0 && number < n && number == cut.stand_in_row;
 }
 
-// How often the bytes of a whole record stand among the records of bytes.
-int times_held(const std::vector<uint8_t>& bytes, const uint8_t* rec) {
-  int times = 0;
-  const int n = pfile_bytes_count(bytes);
-  for (int i = 0; i < n; i++) {
-    uint8_t r[g_record_size];
-    pfile_bytes_record(bytes, i, r);
-    times += std::memcmp(r, rec, sizeof r) == 0 ? 1 : 0;
-  }
-  return times;
-}
+// Where the records of cut go back into a file: at[j], the row record j
+// of the Cut takes in the file after the put-back; placed, those rows
+// ascending, and order, the records in that order.
+struct PutBackPlaces {
+  std::vector<int> at;
+  std::vector<int> placed;
+  std::vector<int> order;
+};
 
-// The rows of the file (its bytes) before which the records of cut go back,
-// one for each, ascending: before the record that followed each (its row,
-// which followed the file's changes); else (that record gone, or standing
-// more than once now, so that none of them can be told for it) at the place
-// the records keep among the file's (positions), at most at its end. The
-// records placed so are said in the log, with why.
-std::vector<int> put_back_rows(const std::string& path, const std::vector<uint8_t>& bytes, const CutRecords& cut) {
+// Where the records of cut go back into the file of bytes: each just before
+// the record that followed it (its row, which followed the file's changes);
+// else (that record gone, or standing more than once now, so that none of
+// them can be told for it) at the place the records keep among the file's
+// (positions), at most at its end. Two before one row keep their order
+// there. The records placed by number are said in the log, with why.
+PutBackPlaces put_back_places(const std::string& path, const std::vector<uint8_t>& bytes, const CutRecords& cut) {
   const int n = pfile_bytes_count(bytes), k = cut.count();
-  std::vector<int> rows(static_cast<size_t>(k));
-  int placed_by_number = 0, first_by_number = -1;
+  // The row of the file each goes before.
+  std::vector<int> before(static_cast<size_t>(k));
+  std::vector<int> by_number;
   bool copies = false;
+  std::unique_ptr<RecordsByBytes> held;
   for (int j = 0; j < k; j++) {
     const size_t at = static_cast<size_t>(j);
     int row = at < cut.followers.size() ? cut.followers[at] : -1;
     if (row < 0 || row > n) {
       const int wanted = at < cut.positions.size() ? cut.positions[at] - j : 0;
       row = std::clamp(wanted, 0, n);
-      placed_by_number++;
-      if (first_by_number < 0) first_by_number = j;
+      by_number.push_back(j);
       const size_t from = at * g_record_size;
-      if (from + g_record_size <= cut.follower_bytes.size() && times_held(bytes, cut.follower_bytes.data() + from) > 1)
-        copies = true;
+      if (from + g_record_size <= cut.follower_bytes.size()) {
+        if (!held) held = std::make_unique<RecordsByBytes>(bytes);
+        if (held->times(cut.follower_bytes.data() + from) > 1) copies = true;
+      }
     }
-    // They keep their order among themselves.
-    rows[at] = j > 0 ? std::max(row, rows[at - 1]) : row;
+    before[at] = row;
   }
-  if (placed_by_number > 0)
+  PutBackPlaces p;
+  p.order.resize(static_cast<size_t>(k));
+  for (int j = 0; j < k; j++) p.order[static_cast<size_t>(j)] = j;
+  std::stable_sort(p.order.begin(), p.order.end(),
+                   [&before](int a, int b) { return before[static_cast<size_t>(a)] < before[static_cast<size_t>(b)]; });
+  p.at.resize(static_cast<size_t>(k));
+  for (int q = 0; q < k; q++) {
+    const int j = p.order[static_cast<size_t>(q)];
+    p.at[static_cast<size_t>(j)] = before[static_cast<size_t>(j)] + q;
+    p.placed.push_back(p.at[static_cast<size_t>(j)]);
+  }
+  if (!by_number.empty()) {
+    int first = n + k;
+    for (const int j : by_number) first = std::min(first, p.at[static_cast<size_t>(j)]);
+    const int count = static_cast<int>(by_number.size());
     log_printf(4, "%d cut puzzle%s put back in %s by number (from number %d): the puzzle that followed %s there %s\n",
-               placed_by_number, plural(placed_by_number), path.c_str(),
-               rows[static_cast<size_t>(first_by_number)] + first_by_number + 1,
-               placed_by_number == 1 ? "it" : "them",
+               count, plural(count), path.c_str(), first + 1, count == 1 ? "it" : "them",
                copies ? "stands more than once now, and no copy of it can be told for it" : "is gone");
-  return rows;
+  }
+  return p;
 }
 
 // The records of cut are back in the file at path, at rows at: the grid's
@@ -890,9 +910,8 @@ std::vector<int> insert_records(const std::string& path, const CutRecords& cut, 
     log_printf(4, "File limit: %d puzzles\n", MAX_PUZZLES);
     return {};
   }
-  const std::vector<int> before = put_back_rows(path, rw.bytes, cut);
-  std::vector<int> at(static_cast<size_t>(k));
-  for (int j = 0; j < k; j++) at[static_cast<size_t>(j)] = before[static_cast<size_t>(j)] + j;
+  const PutBackPlaces places = put_back_places(path, rw.bytes, cut);
+  const std::vector<int>& at = places.at;
   PfileHeader h = rw.header;
   h.count = n + k;
   // The number goes back to the record the Cut took it from, one of these
@@ -906,26 +925,28 @@ std::vector<int> insert_records(const std::string& path, const CutRecords& cut, 
     if (stayed >= 0) h.case_num = stayed;
     if (h.case_num >= 0) {
       int moved = 0;
-      for (int j = 0; j < k; j++) moved += at[static_cast<size_t>(j)] - j <= h.case_num ? 1 : 0;
+      for (int q = 0; q < k; q++) moved += places.placed[static_cast<size_t>(q)] - q <= h.case_num ? 1 : 0;
       h.case_num += moved;
     }
   }
   uint8_t hb[PFILE_HEADER_SIZE];
   header_to_bytes(h, hb);
   bool ok = rw.append(hb, sizeof hb);
-  for (int o = 0, j = 0, i = 0; ok && o < n + k; o++) {
-    if (j < k && at[static_cast<size_t>(j)] == o) {
-      ok = rw.append(cut.records.data() + static_cast<size_t>(j) * g_record_size, g_record_size);
-      j++;
+  for (int o = 0, q = 0, i = 0; ok && o < n + k; o++) {
+    if (q < k && places.placed[static_cast<size_t>(q)] == o) {
+      const size_t j = static_cast<size_t>(places.order[static_cast<size_t>(q)]);
+      ok = rw.append(cut.records.data() + j * g_record_size, g_record_size);
+      q++;
     } else {
       uint8_t rec[g_record_size];
       rw.record(i++, rec);
       ok = rw.append(rec, sizeof rec);
     }
   }
+  if (ok) ok = rw.keep_tail(n + k);
   // The records of a later Cut, waiting to go back there too, keep their
   // place among the file's (their rows follow the change).
-  if (!commit_rewrite(rw, ok, rows_after_insert(n, at))) return {};
+  if (!commit_rewrite(rw, ok, rows_after_insert(n, places.placed))) return {};
   records_back(path, cut, at);
   return at;
 }
@@ -1133,7 +1154,7 @@ PutBack put_back_records(const CutRecords& taken, bool into_their_file) {
       if (aside && holds_records(kept, cut, &cut.file_id)) platform::plain_unlink(kept);
       platform::remove_record(cut.record);
       r.path = cut.path;
-      r.position = r.positions.front();
+      r.position = *std::min_element(r.positions.begin(), r.positions.end());
       log_printf(4, "%d cut puzzle%s put back in %s, from number %d\n", r.count, plural(r.count), cut.path.c_str(),
                  r.position + 1);
       return r;
@@ -1217,13 +1238,18 @@ bool holds_all(std::vector<uint64_t> have, const std::vector<uint64_t>& want) {
 // does and as many times more as stayed says of its form.
 bool holds_beside(const std::vector<Record>& have, const std::vector<Record>& want,
                   const std::map<uint64_t, int>& stayed) {
-  for (const Record& rec : want) {
-    const auto count = [&rec](const std::vector<Record>& in) {
-      return std::count_if(in.begin(), in.end(),
-                           [&rec](const Record& r) { return std::memcmp(r.data(), rec.data(), g_record_size) == 0; });
-    };
-    const auto more = stayed.find(record_hash(rec.data()));
-    if (count(have) < count(want) + (more == stayed.end() ? 0 : more->second)) return false;
+  // How often each record's bytes stand in each.
+  using Times = std::unordered_map<std::string_view, int>;
+  const auto times = [](const std::vector<Record>& in) {
+    Times t;
+    for (const Record& r : in) t[std::string_view(reinterpret_cast<const char*>(r.data()), r.size())]++;
+    return t;
+  };
+  const Times in_have = times(have), in_want = times(want);
+  for (const auto& [rec, wanted] : in_want) {
+    const auto held = in_have.find(rec);
+    const auto more = stayed.find(record_hash(reinterpret_cast<const uint8_t*>(rec.data())));
+    if ((held == in_have.end() ? 0 : held->second) < wanted + (more == stayed.end() ? 0 : more->second)) return false;
   }
   return true;
 }

@@ -107,7 +107,9 @@ void load_current_puzzle(bool first_load) {
   // its file it is the only copy of that puzzle, which then lives in the
   // buffer (index -1).
   if (load_kind == LOAD_BACKUP || (index >= 0 && index < g_puzzle_count)) {
-    loaded = load_puzzle(index, g_puzzle_title, load_kind) == 1;
+    // (A reload by row was checked above.)
+    loaded = (reload && load_kind == LOAD_PFILE ? load_checked_puzzle(index, g_puzzle_title, load_kind)
+                                                : load_puzzle(index, g_puzzle_title, load_kind)) == 1;
   } else {
     log_text("Restore puzzle no.\n", 3);
   }

@@ -974,6 +974,46 @@ TEST_F(PuzzleFiles, ACountBeyondTheRecordsIsCutToThem) {
   EXPECT_EQ(le(read_file(pfile()), 0, 4), 3u);
 }
 
+// Bytes past the records the header counts (another program's, no record
+// of the file) are the user's all the same: every rewrite keeps them as
+// they are after its records, and an append, which would write over them,
+// is refused and writes nothing.
+TEST_F(PuzzleFiles, BytesPastTheCountedRecordsAreKeptByEveryRewrite) {
+  make_file({"a", "b", "c"});
+  set_header(2, 0);
+  const Bytes tail = [&] {
+    const Bytes b = read_file(pfile());
+    return Bytes(b.begin() + static_cast<long>(rec_at(2)), b.end());
+  }();
+  ASSERT_EQ(tail.size(), static_cast<size_t>(RECORD_DATA_SIZE));
+  // The file's records, then its tail.
+  const auto expect_file = [&](const std::vector<std::string>& want) {
+    const Bytes b = read_file(pfile());
+    EXPECT_EQ(titles(), want);
+    ASSERT_EQ(b.size(), rec_at(static_cast<int>(want.size())) + tail.size());
+    EXPECT_EQ(Bytes(b.begin() + static_cast<long>(rec_at(static_cast<int>(want.size()))), b.end()), tail);
+  };
+  ASSERT_EQ(delete_puzzle(0, list_now()), 1);
+  expect_file({"b"});
+  set_grid(kGridB);
+  ASSERT_EQ(insert_puzzle(0, "x", list_now()), 1);
+  expect_file({"x", "b"});
+  ASSERT_EQ(insert_puzzle(2, "z", list_now()), 3);
+  expect_file({"x", "b", "z"});
+  const uint16_t first = 0;
+  ASSERT_EQ(copy_records(&first, 1, list_now()), 1);
+  ASSERT_EQ(cut_records(&first, 1, -1, list_now()), -1);
+  expect_file({"b", "z"});
+  ASSERT_EQ(paste_records(1, list_now()), 1);
+  expect_file({"b", "x", "z"});
+  // An append would write over them: refused, the file as it was.
+  const Bytes before = read_file(pfile());
+  gui_record().clear();
+  EXPECT_EQ(save_puzzle(-1, "y"), 0);
+  EXPECT_TRUE(gui_record().logged(pfile().string() + " holds bytes past its 3 puzzles")) << gui_record().all_logs();
+  EXPECT_EQ(read_file(pfile()), before);
+}
+
 // A save that fails on the way, over a record (the last one is short) or
 // after the last one, leaves every byte of the file as it was, the record it
 // would have replaced included, and no file beside it; with room for all of

@@ -366,7 +366,8 @@ TEST_F(RecordClipboard, CutRemovesTheSelectionAndFollowsARecord) {
 // under a name of its own. A paste places them, and nothing waits any more.
 TEST_F(RecordClipboard, UnpastedCutRecordsGoBackToTheirFileOrIntoAFileOfTheirOwn) {
   enum Meanwhile {
-    kNothing, kShortened, kReplacedShort, kFileGone, kFileFull, kFolderGone, kRemovedBefore, kFollowerGone
+    kNothing, kShortened, kReplacedShort, kFileGone, kFileFull, kFolderGone, kRemovedBefore, kFollowerGone,
+    kLastTwoSwapped
   };
   constexpr char kAside[] = "cut-puzzles-";
   struct Case {
@@ -401,6 +402,14 @@ TEST_F(RecordClipboard, UnpastedCutRecordsGoBackToTheirFileOrIntoAFileOfTheirOwn
       // ... P0 and P4: by its number, at the end, and the log says so.
       {"the record after it removed too", 6, {3}, kFollowerGone, -1, 0, 0, {"P1", "P2", "P5", "P3"}, 3, nullptr, "P1",
        "1 cut puzzle put back in FILE by number (from number 4): the puzzle that followed it there is gone\n"},
+      // Another program swapped the last two records: each goes back just
+      // before its own follower, wherever that stands now, and two before
+      // one follower keep their order. (The number the Cut moved onto row 1
+      // names what another program put there: it follows that record.)
+      {"followers swapped by another program", 5, {1, 3}, kLastTwoSwapped, -1, 0, 0, {"P0", "P3", "P4", "P1", "P2"}, 1,
+       nullptr, "P4"},
+      {"followers swapped, two before one", 6, {1, 2, 4}, kLastTwoSwapped, -1, 0, 0,
+       {"P0", "P4", "P5", "P1", "P2", "P3"}, 1, nullptr, "P5"},
       {"file gone", 6, {3, 2}, kFileGone, -1, 0, 0, {}, 0, "files/test-cut.sud"},
       {"file full", 1999, {0}, kFileFull, -1, 0, 0, {}, 0, "files/test-cut.sud"},
       {"folder gone", 6, {2, 3}, kFolderGone, -1, 0, 0, {}, 0, "puzzle/test-cut.sud"},
@@ -458,6 +467,15 @@ TEST_F(RecordClipboard, UnpastedCutRecordsGoBackToTheirFileOrIntoAFileOfTheirOwn
         put_le32(left, 0, static_cast<uint32_t>(n - static_cast<int>(gone.size())));
         put_le32(left, 4, 0);
         write_file(pfile(), left);
+        break;
+      }
+      case kLastTwoSwapped: {
+        Bytes now = read_file(pfile());
+        const int n = static_cast<int>(le32(now, 0));
+        const Bytes last = record_bytes(now, n - 1), before_last = record_bytes(now, n - 2);
+        std::copy(last.begin(), last.end(), now.begin() + static_cast<long>(rec_at(n - 2)));
+        std::copy(before_last.begin(), before_last.end(), now.begin() + static_cast<long>(rec_at(n - 1)));
+        write_file(pfile(), now);
         break;
       }
       case kNothing:

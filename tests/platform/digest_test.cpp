@@ -1,5 +1,5 @@
-// SHA-256 against the standard's own examples, fed whole and in pieces, and
-// the digest of a file, read from its start whatever its position.
+// SHA-256 against the standard's own examples, of bytes in memory and of a
+// file read in pieces, from its start whatever its position.
 #include "platform/digest.h"
 
 #include <gtest/gtest.h>
@@ -7,12 +7,11 @@
 #include <stdlib.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <string>
 
 namespace {
 
-TEST(Sha256, TheStandardsExamplesWholeAndInPieces) {
+TEST(Sha256, TheStandardsExamples) {
   const struct {
     std::string text;
     const char* digest;
@@ -33,12 +32,6 @@ TEST(Sha256, TheStandardsExamplesWholeAndInPieces) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text.size() > 80 ? std::to_string(c.text.size()) + " bytes" : c.text);
     EXPECT_EQ(platform::sha256_hex(c.text.data(), c.text.size()), c.digest);
-    for (const size_t piece : {1u, 3u, 63u, 64u, 65u, 1000u}) {
-      platform::Sha256 s;
-      for (size_t at = 0; at < c.text.size(); at += piece)
-        s.update(c.text.data() + at, std::min(piece, c.text.size() - at));
-      EXPECT_EQ(platform::digest_hex(s.finish()), c.digest) << piece;
-    }
   }
 }
 
@@ -46,10 +39,11 @@ TEST(Sha256, AFilesDigestIsOfAllItsBytesAndTellsWhatStandsAtAName) {
   char tmpl[] = "/tmp/vorel_digest_XXXXXX";
   const int fd = ::mkstemp(tmpl);
   ASSERT_GE(fd, 0);
-  const std::string text(200000, 'x');
+  // The standard's million a's: a file read in many pieces.
+  const std::string text(1000000, 'a');
   ASSERT_EQ(::write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
   // (Its position at the end: the digest reads from the start all the same.)
-  EXPECT_EQ(platform::file_digest(fd), platform::sha256_hex(text.data(), text.size()));
+  EXPECT_EQ(platform::file_digest(fd), "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0");
   ::close(fd);
   const platform::HeldBytes held = platform::held_at(tmpl);
   EXPECT_EQ(held.kind, platform::HeldBytes::Kind::file);

@@ -175,22 +175,35 @@ TEST_F(ReplacementFiles, AFileChangedSinceItWasReadIsNotReplaced) {
   EXPECT_EQ(platform::write_failure_text(p("f.sud"), platform::CHANGED_SINCE_READ),
             p("f.sud") + " changed since it was read: nothing written\n");
 
-  // The file the caller read from is the one expected, though another took
-  // its name before the replacement was opened.
-  write(p("f.sud"), "read");
-  const int fd = ::open(p("f.sud").c_str(), O_RDONLY);
-  ASSERT_GE(fd, 0);
-  write(p("other.tmp"), "other");
-  fs::rename(p("other.tmp"), p("f.sud"));
-  platform::ReplacementFile out;
-  ASSERT_TRUE(out.open(p("f.sud"), "___temp.tmp"));
-  out.read_from(fd);
-  ::close(fd);
-  ASSERT_TRUE(out.write("new", 3));
-  EXPECT_FALSE(out.commit());
-  EXPECT_EQ(out.error(), platform::CHANGED_SINCE_READ);
-  EXPECT_EQ(read(p("f.sud")), "other");
-  EXPECT_EQ(names(root_), (std::vector<std::string>{"f.sud"}));
+  // The bytes the caller read are the ones expected, though another file
+  // took the name before the replacement was opened, or the file grew, or
+  // changed a byte, after.
+  const std::vector<uint8_t> was{'r', 'e', 'a', 'd'};
+  const struct {
+    const char* name;
+    std::function<void()> change;
+    const char* after;
+  } changes[] = {
+      {"another file at the name first", [&] { write(p("f.sud"), "other"); }, "other"},
+      {"grown", [&] { write(p("f.sud"), "read+"); }, "read+"},
+      {"a byte changed", [&] { write(p("f.sud"), "reaD"); }, "reaD"},
+      {"as read", [] {}, "new"},
+  };
+  for (const auto& c : changes) {
+    SCOPED_TRACE(c.name);
+    write(p("f.sud"), "read");
+    const bool first = std::string(c.name) == "another file at the name first";
+    if (first) c.change();
+    platform::ReplacementFile out;
+    ASSERT_TRUE(out.open(p("f.sud"), "___temp.tmp", was));
+    if (!first) c.change();
+    ASSERT_TRUE(out.write("new", 3));
+    const bool replaced = std::string(c.after) == "new";
+    EXPECT_EQ(out.commit(), replaced);
+    EXPECT_EQ(out.error(), replaced ? 0 : platform::CHANGED_SINCE_READ);
+    EXPECT_EQ(read(p("f.sud")), c.after);
+    EXPECT_EQ(names(root_), (std::vector<std::string>{"f.sud"}));
+  }
 }
 
 // The replacement keeps the replaced file's owner, group and permission
