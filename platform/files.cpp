@@ -252,20 +252,25 @@ bool file_holds(const std::string& path, const std::vector<uint8_t>& bytes) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return false;
   struct stat st;
-  bool same = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size == static_cast<off_t>(bytes.size());
-  std::vector<uint8_t> piece(size_t{1} << 16);
-  for (size_t at = 0; same && at < bytes.size(); at += piece.size()) {
-    const size_t n = std::min(piece.size(), bytes.size() - at);
-    same = pread_full(fd, piece.data(), n, static_cast<off_t>(at)) == static_cast<ssize_t>(n) &&
-           std::memcmp(piece.data(), bytes.data() + at, n) == 0;
-  }
-  // Nothing past them either (grown since the size was taken).
-  uint8_t more = 0;
-  if (same) same = pread_full(fd, &more, 1, static_cast<off_t>(bytes.size())) == 0;
+  const bool same = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && open_file_holds(fd, bytes);
   ::close(fd);
   return same;
 }
 }  // namespace
+
+bool open_file_holds(int fd, const std::vector<uint8_t>& bytes) {
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || st.st_size != static_cast<off_t>(bytes.size())) return false;
+  std::vector<uint8_t> piece(std::min(bytes.size() + 1, size_t{1} << 16));
+  for (size_t at = 0; at < bytes.size(); at += piece.size()) {
+    const size_t n = std::min(piece.size(), bytes.size() - at);
+    if (pread_full(fd, piece.data(), n, static_cast<off_t>(at)) != static_cast<ssize_t>(n) ||
+        std::memcmp(piece.data(), bytes.data() + at, n) != 0)
+      return false;
+  }
+  // Nothing past them either (grown since the size was taken).
+  return pread_full(fd, piece.data(), 1, static_cast<off_t>(bytes.size())) == 0;
+}
 
 void set_before_replace_hook(void (*hook)(const std::string& target)) { g_before_replace = hook; }
 

@@ -50,6 +50,9 @@ ssize_t pread_full(int fd, void* data, size_t size, off_t offset);
 bool overwrite_in_place(int fd, const void* data, size_t size, off_t offset);
 // Size of an open file, or -1.
 off_t file_size(int fd);
+// The file open as fd holds exactly bytes, from its start to its end (read
+// in pieces, compared as they come).
+bool open_file_holds(int fd, const std::vector<uint8_t>& bytes);
 // True when something exists at path (a link is looked through: a link that
 // leads nowhere is not counted; see entry_at).
 bool path_exists(const std::string& path);

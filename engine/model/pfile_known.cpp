@@ -101,13 +101,21 @@ bool read_pfile_bytes(int fd, std::vector<uint8_t>& out) {
   out.clear();
   const off_t size = platform::file_size(fd);
   if (size < 0) return false;
-  out.resize(static_cast<size_t>(size));
-  const ssize_t got = platform::pread_full(fd, out.data(), out.size(), 0);
-  if (got < 0) {
-    out.clear();
-    return false;
+  // To its end, also where it grew since its size was taken.
+  constexpr size_t kMore = size_t{1} << 16;
+  out.resize(static_cast<size_t>(size) + kMore);
+  size_t held = 0;
+  for (;;) {
+    const ssize_t got = platform::pread_full(fd, out.data() + held, out.size() - held, static_cast<off_t>(held));
+    if (got < 0) {
+      out.clear();
+      return false;
+    }
+    held += static_cast<size_t>(got);
+    if (held < out.size()) break;
+    out.resize(out.size() + kMore);
   }
-  out.resize(static_cast<size_t>(got));
+  out.resize(held);
   return true;
 }
 
@@ -264,31 +272,38 @@ namespace {
 
 // The bytes known of the file at path become bytes (read from it now): where
 // they differ from those known before, the rows remembered follow them.
-PfileNow take_bytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+PfileNow take_bytes(const std::string& path, std::vector<uint8_t> bytes) {
   const std::string key = pfile_key(path);
   Known* k = find_known(key);
   if (k != nullptr && k->bytes == bytes) return PfileNow::kAsKnown;
   const bool changed = k != nullptr;
   std::vector<uint8_t> before;
   if (changed) before = std::move(k->bytes);
-  Known& known = know(key, bytes);
+  Known& known = know(key, std::move(bytes));
   if (!changed) return PfileNow::kAsKnown;
   known.found = ++g_last_found;
-  move_remembered_rows(path, rows_by_bytes(before, bytes), true);
+  move_remembered_rows(path, rows_by_bytes(before, known.bytes), true);
   return PfileNow::kChanged;
 }
 
 }  // namespace
 
-PfileNow sync_pfile(const std::string& path, std::vector<uint8_t>* now) {
+PfileNow sync_pfile(const std::string& path) {
+  FileHandle f(open_file(path, O_RDONLY));
+  if (!f.ok()) return PfileNow::kUnreadable;
+  // The file as known: compared piece by piece, nothing else read or kept.
+  if (const Known* k = find_known(pfile_key(path)); k != nullptr && platform::open_file_holds(f.get(), k->bytes))
+    return PfileNow::kAsKnown;
   std::vector<uint8_t> bytes;
-  if (!read_pfile_bytes(path, bytes)) return PfileNow::kUnreadable;
-  const PfileNow result = take_bytes(path, bytes);
-  if (now != nullptr) *now = std::move(bytes);
-  return result;
+  if (!read_pfile_bytes(f.get(), bytes)) return PfileNow::kUnreadable;
+  return take_bytes(path, std::move(bytes));
 }
 
-PfileNow sync_pfile_read(const std::string& path, const std::vector<uint8_t>& read) { return take_bytes(path, read); }
+PfileNow sync_pfile_read(const std::string& path, const std::vector<uint8_t>& read) {
+  const Known* k = find_known(pfile_key(path));
+  if (k != nullptr && k->bytes == read) return PfileNow::kAsKnown;
+  return take_bytes(path, read);
+}
 
 void pfile_list_shown(const std::string& path) {
   const std::string key = pfile_key(path);

@@ -114,12 +114,12 @@ std::vector<std::string> remembered_pfiles();
 
 // ---- Reading and checking ------------------------------------------------------------
 enum class PfileNow { kAsKnown, kChanged, kUnreadable };
-// Reads the file at path now (into *now when given). Where it no longer
+// Reads the file at path now. Where it no longer
 // holds the bytes known, the rows remembered in it follow its records (by
 // their bytes) and its bytes now are the ones known: kChanged. kAsKnown
 // where it holds them, or where none were known (they are from now on);
 // kUnreadable (errno set) where it cannot be read.
-PfileNow sync_pfile(const std::string& path, std::vector<uint8_t>* now = nullptr);
+PfileNow sync_pfile(const std::string& path);
 // The same with the bytes the caller has just read from the file at path,
 // which it is not read again for.
 PfileNow sync_pfile_read(const std::string& path, const std::vector<uint8_t>& read);

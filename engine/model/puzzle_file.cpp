@@ -831,6 +831,8 @@ bool begin_pfile_rewrite(const std::string& path, const PfileRewriteTexts& texts
     return false;
   }
   r.count = std::min(count_records(r.src.get(), r.header), pfile_bytes_count(r.bytes));
+  // The new file is about the old one's size (a record more or less).
+  r.written.reserve(r.bytes.size() + g_record_size);
   return true;
 }
 
