@@ -484,18 +484,21 @@ int copy_records(const uint16_t* indices, int count) {
     log_printf(3, "%s is no puzzle file: nothing copied\n", current_pfile_path().c_str());
     return 0;
   }
-  // The rows of the list, while the file holds what it was read from:
-  // refused before the clipboard is touched.
-  if (!pfile_holds_its_list(current_pfile_path(), "nothing copied")) return -1;
-  src.reset(open_file(current_pfile_path(), O_RDONLY));
+  // The file read once, whole: the rows of the list, while it holds what
+  // the list was read from, are copied from these bytes; refused before the
+  // clipboard is touched.
   std::vector<uint8_t> bytes;
-  if (!src.ok() || !read_pfile_bytes(src.get(), bytes)) {
+  if (!read_pfile_bytes(src.get(), bytes)) {
     log_text("Can't open puzzle file4\n", 3);
     return 0;
   }
-  if (known_pfile(current_pfile_path()) == nullptr || *known_pfile(current_pfile_path()) != bytes) {
-    pfile_holds_its_list(current_pfile_path(), "nothing copied");
-    return -1;
+  if (!pfile_holds_its_list(current_pfile_path(), "nothing copied", &bytes)) return -1;
+  uint8_t head[PFILE_HEADER_SIZE] = {};
+  std::memcpy(head, bytes.data(), std::min(bytes.size(), sizeof head));
+  header_from_bytes(h, head);
+  if (!is_pfile_header(h)) {
+    log_printf(3, "%s is no puzzle file: nothing copied\n", current_pfile_path().c_str());
+    return 0;
   }
   const int n = pfile_bytes_count(bytes);
   if (largest(indices, count) >= n) {
