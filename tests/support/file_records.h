@@ -66,29 +66,69 @@ inline std::string size_fault(const Bytes& file) {
          " bytes";
 }
 
-// Where two lists of records part, for a judge's message: the first row
-// that differs (and whether it holds zeros) and how many differ; empty when
-// they are the same.
-inline std::string first_difference(const std::vector<Record>& want, const std::vector<Record>& got) {
-  const size_t n = std::min(want.size(), got.size());
-  size_t first = n, differ = 0;
-  for (size_t i = 0; i < n; i++) {
-    if (want[i] == got[i]) continue;
-    if (first == n) first = i;
-    differ++;
-  }
-  std::string said = std::to_string(got.size()) + " records where " + std::to_string(want.size()) + " were wanted";
-  if (first == n) return want.size() == got.size() ? std::string() : said;
-  const bool zeros = std::all_of(got[first].begin(), got[first].end(), [](uint8_t b) { return b == 0; });
+inline bool all_zeros(const uint8_t* p, size_t n) {
+  return std::all_of(p, p + n, [](uint8_t b) { return b == 0; });
+}
+
+// Record i of a and record j of b are the same bytes (zeros past a file's
+// end), compared where they stand.
+inline bool same_record(const Bytes& a, int i, const Bytes& b, int j) {
+  const size_t from_a = slot_at(i), from_b = slot_at(j);
+  const size_t in_a = from_a < a.size() ? std::min(kSlot, a.size() - from_a) : 0;
+  const size_t in_b = from_b < b.size() ? std::min(kSlot, b.size() - from_b) : 0;
+  const size_t both = std::min(in_a, in_b);
+  return std::equal(a.data() + from_a, a.data() + from_a + both, b.data() + from_b) &&
+         all_zeros(a.data() + from_a + both, in_a - both) && all_zeros(b.data() + from_b + both, in_b - both);
+}
+
+// What a judge says of records that part from those wanted: how many there
+// are against how many were wanted, and from which one on they differ (and
+// whether it holds zeros); empty when nothing differs.
+inline std::string parting(size_t wanted, size_t held, size_t first, size_t differ, bool zeros) {
+  std::string said = std::to_string(held) + " records where " + std::to_string(wanted) + " were wanted";
+  if (differ == 0) return wanted == held ? std::string() : said;
   return said + ", " + std::to_string(differ) + " of them unlike the wanted ones from record " +
          std::to_string(first + 1) + " on" + (zeros ? " (zeros there)" : "");
+}
+
+// Where the records of the file got part from those wanted of the file want:
+// record i of got is to be record rows[i] of want (-1: any record).
+inline std::string rows_difference(const Bytes& want, const std::vector<int>& rows, const Bytes& got) {
+  const size_t held = static_cast<size_t>(count(got)), n = std::min(rows.size(), held);
+  size_t first = 0, differ = 0;
+  for (size_t i = 0; i < n; i++) {
+    if (rows[i] < 0 || same_record(want, rows[i], got, static_cast<int>(i))) continue;
+    if (differ++ == 0) first = i;
+  }
+  const size_t at = slot_at(static_cast<long long>(first));
+  const bool zeros = differ > 0 && all_zeros(got.data() + at, std::min(kSlot, got.size() - std::min(at, got.size())));
+  return parting(rows.size(), held, first, differ, zeros);
+}
+
+// The rows 0 to n - 1, each once: a file's records as they stand.
+inline std::vector<int> all_rows(int n) {
+  std::vector<int> rows(static_cast<size_t>(n < 0 ? 0 : n));
+  for (size_t i = 0; i < rows.size(); i++) rows[i] = static_cast<int>(i);
+  return rows;
+}
+
+// The same of two lists of records.
+inline std::string first_difference(const std::vector<Record>& want, const std::vector<Record>& got) {
+  const size_t n = std::min(want.size(), got.size());
+  size_t first = 0, differ = 0;
+  for (size_t i = 0; i < n; i++) {
+    if (want[i] == got[i]) continue;
+    if (differ++ == 0) first = i;
+  }
+  const bool zeros = differ > 0 && all_zeros(got[first].data(), got[first].size());
+  return parting(want.size(), got.size(), first, differ, zeros);
 }
 
 // The same of two files' bytes: their records, else their headers, else
 // what lies past the records.
 inline std::string file_difference(const Bytes& want, const Bytes& got) {
   if (want == got) return std::string();
-  const std::string by_records = first_difference(records(want), records(got));
+  const std::string by_records = rows_difference(want, all_rows(count(want)), got);
   if (!by_records.empty()) return by_records;
   const size_t head = std::min(kHeader, std::min(want.size(), got.size()));
   if (!std::equal(want.begin(), want.begin() + static_cast<std::ptrdiff_t>(head), got.begin()))
