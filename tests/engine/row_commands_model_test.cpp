@@ -179,12 +179,18 @@ void retitle(Record& r, const char* title) {
 // beyond that change (added 0: the row changed in any way; 1: a record
 // inserted there; -1: the row removed); empty when nothing does.
 std::string kept_but(const std::vector<Record>& before, const std::vector<Record>& after, int at, int added) {
-  std::vector<Record> want = before;
-  const size_t row = static_cast<size_t>(at);
-  if (added > 0) want.insert(want.begin() + at, row < after.size() ? after[row] : Record());
-  if (added < 0) want.erase(want.begin() + at);
-  if (added == 0 && at >= 0 && row < want.size() && after.size() == want.size()) want[row] = after[row];
-  return file_records::first_difference(want, after);
+  const size_t wanted = before.size() + static_cast<size_t>(added), row = static_cast<size_t>(at);
+  size_t first = 0, differ = 0;
+  for (size_t i = 0; i < std::min(wanted, after.size()); i++) {
+    // The record of before that row i is to hold; none at the row changed
+    // or inserted.
+    if (i == row && added >= 0) continue;
+    const size_t from = i < row ? i : added > 0 ? i - 1 : added < 0 ? i + 1 : i;
+    if (before[from] == after[i]) continue;
+    if (differ++ == 0) first = i;
+  }
+  const bool zeros = differ > 0 && file_records::all_zeros(after[first].data(), after[first].size());
+  return file_records::parting(wanted, after.size(), first, differ, zeros);
 }
 
 std::string RowModel::run_case(std::mt19937_64& rng, std::string* trail) {
@@ -294,12 +300,11 @@ std::string RowModel::run_case(std::mt19937_64& rng, std::string* trail) {
   const Bytes listed = read_file(file());
   const std::vector<Record> whole = records_of(listed);
   // The list's rows: the file's first 2,000 records.
-  const std::vector<Record> shown(whole.begin(), whole.begin() + std::min<std::ptrdiff_t>(whole.size(), kListRows));
-  const int n = static_cast<int>(shown.size());
   const int all = static_cast<int>(whole.size());
+  const int n = std::min(all, kListRows);
   // The grid's record as it stands before the other program's change.
   const int home = g_home_row;
-  const Record home_bytes = home >= 0 && home < n ? shown[static_cast<size_t>(home)] : Record();
+  const Record home_bytes = home >= 0 && home < n ? whole[static_cast<size_t>(home)] : Record();
 
   // Another program's change (or none, or one that leaves every byte),
   // anywhere in the file.
@@ -392,7 +397,7 @@ std::string RowModel::run_case(std::mt19937_64& rng, std::string* trail) {
     }
     // Acted, on the list's row r: the file held what the list was read from.
     const auto others_same = [&](int skip) { return kept_but(before, after, skip, 0); };
-    const Record& chosen = r < n ? shown[static_cast<size_t>(r)] : Record();
+    const Record& chosen = r < n ? whole[static_cast<size_t>(r)] : Record();
     std::string others;
     switch (command) {
       case 0: {
