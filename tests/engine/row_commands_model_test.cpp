@@ -196,8 +196,8 @@ std::string kept_but(const std::vector<Record>& before, const std::vector<Record
 std::string RowModel::run_case(std::mt19937_64& rng, std::string* trail) {
   std::ostringstream said;
   // The file: records of the pool, with byte copies, shared ids and records
-  // without ids; a long one has a title of its own in each record, and a few
-  // such records.
+  // without ids; in a long one each record has a title of its own, and only
+  // a few are such copies or lack their ids.
   const bool long_file = below(rng, kLongShare) == 0;
   long_cases_ += long_file ? 1 : 0;
   const int n0 = long_file ? kListRows + 1 + below(rng, 600) : 2 + below(rng, 7);
