@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # Runs the seeded test of the commands by row against its model for long, on
 # an already built build folder: each seed given, CASES cases each. Each
-# case is a file with byte copies, shared ids and records without ids, a change
-# of the program's own, a change of another program's and one command by row;
-# a command must act on the record its list shows or write nothing.
+# case is a file with byte copies, shared ids and records without ids (one
+# case in 25 a file of 2,001 to 2,600 records), a change of the program's
+# own, a change of another program's and one command by row; a command must
+# act on the record its list shows or write nothing, and leave every record
+# it was not given as it stood. The test's judge reads the files by their
+# layout, not through the program's readers.
 #
 #   scripts/row-model.sh [-B build-folder] CASES SEED...
 #
