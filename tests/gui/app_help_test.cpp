@@ -229,6 +229,52 @@ TEST(HelpBook, TheToolWindowsPageNamesTheControlsItSendsTheUserToAsTheProgramLab
   EXPECT_EQ(section("library").find("editing"), std::string::npos);
 }
 
+// The label of the item with the id in the menu table, "" when none.
+std::string menu_label(int table, int id) {
+  const MenuTable& t = g_menu_tables[table];
+  for (size_t i = 0; i < t.count; i++)
+    if (t.rows[i].id == id && t.rows[i].label != nullptr) {
+      const std::string label = t.rows[i].label;
+      return label.substr(0, label.find('\t'));
+    }
+  return "";
+}
+
+// The puzzle list's section says when the grid is its puzzle: by its givens,
+// and for a pattern without givens while it is worked on (a cell's only
+// candidate taken out too), never once it holds what the pattern does not or
+// nothing; and what Undo brings back: the loaded puzzle after Clear and Edit
+// New Puzzle, a transpose or a move, nothing after a paste or a made puzzle
+// (both empty the undo ring). Items by their labels as the menus have them.
+TEST(HelpBook, ThePuzzleListSectionSaysWhenTheGridIsItsPuzzleAndWhatAnUndoBringsBack) {
+  wxInitializer library;
+  ASSERT_TRUE(library.IsOk());
+  wxFileSystem::AddHandler(new wxArchiveFSHandler);
+  wxFileSystem fs;
+  const std::string book = std::string(VOREL_HOME_DIR) + "/" + HELP_BOOK_FILE;
+  const std::string page = std::regex_replace(book_file(fs, book, "toolbar.htm"), std::regex("\\s+"), " ");
+  const size_t from = page.find("<a name=\"puzzlelist\">");
+  ASSERT_NE(from, std::string::npos);
+  const std::string section = page.substr(from, page.find("<a name=", from + 1) - from);
+  const std::string pattern = menu_label(SUB_SAVE_PATTERN, 192), clear = menu_label(MENU_EDIT, ID_CLEAR_AND_EDIT);
+  ASSERT_EQ(pattern, "Save Logic as Pattern");
+  ASSERT_EQ(clear, "Clear and Edit New Puzzle");
+  for (const std::string& sentence : std::vector<std::string>{
+           "The grid is its puzzle's while it holds that puzzle's givens.",
+           "A puzzle without givens (a pattern saved with <b>" + pattern +
+               "</b>, a grid entered by hand) stays its puzzle while you work on it: candidates taken out, also "
+               "the only one of a cell, and digits placed.",
+           "Once the grid holds a candidate or a digit that the saved puzzle does not hold, or nothing at "
+                       "all, it is another puzzle.",
+           "Undo after <b>" + clear +
+               "</b>, a transpose or a move brings back the grid from before it, the loaded puzzle again, and a "
+               "resave asks nothing;",
+           "A paste or a made puzzle leaves nothing to undo: load the puzzle from the list again.",
+       })
+    EXPECT_NE(section.find(sentence), std::string::npos) << sentence;
+  EXPECT_EQ(section.find("after a paste or"), std::string::npos) << "an Undo after a paste";
+}
+
 // ---- The help commands ------------------------------------------------------------------------------
 
 wxHtmlWindow* help_page() {
