@@ -1648,7 +1648,7 @@ TEST(PuzzleFile, APatternWithACandidateTakenOutStaysItsPuzzleAndOneWithACandidat
   quick_edit_click(arrivals, row, cols[0], (digit + 1) % 9);
   if (HasFatalFailure()) return;
   EXPECT_TRUE(pump_until([&] { return title_ends(in_buffer); })) << main_title();
-  EXPECT_EQ(guitest::list_rows()[4], "5  *Pattern R1 (S)");
+  EXPECT_TRUE(pump_until([] { return guitest::list_rows()[4] == "5  *Pattern R1 (S)"; })) << guitest::list_rows()[4];
   const std::string file = guitest::read_file(run.file());
   EXPECT_EQ(press_and_count_boxes(arrivals, 'S', wxMOD_CONTROL), 1u);
   EXPECT_EQ(boxes.seen.back().caption, kReplaceCaption);
