@@ -1663,24 +1663,21 @@ void save_last_index() { grid_record_update(true); }
 namespace {
 
 // The grid later is the grid earlier worked on: every value of earlier is a
-// value of later, later holds nothing (a candidate or a value) that earlier
-// does not, and every cell that held something in earlier still holds
-// something (work takes candidates out, never a cell's last one: a grid
-// emptied, as Clear and Edit New Puzzle leaves it, or a smaller pattern
-// drawn there, is another puzzle).
+// value of later, and later holds nothing (a candidate or a value) that
+// earlier does not. Work takes candidates out, a cell's last one too (a
+// pattern holds one candidate in many of its cells), but leaves something:
+// a grid emptied, as Clear and Edit New Puzzle leaves it, is another puzzle
+// than any that held something.
 bool worked_on(const uint8_t* later, const uint8_t* earlier) {
-  for (int cell = 0; cell < 81; cell++) {
-    bool held = false, holds = false;
-    for (int c = cell * 9; c < cell * 9 + 9; c++) {
-      const int was = earlier[c] & CUBE_STATE_MASK, now = later[c] & CUBE_STATE_MASK;
-      if (was == CUBE_VALUE && now != CUBE_VALUE) return false;
-      if (now != 0 && was == 0) return false;
-      held = held || was != 0;
-      holds = holds || now != 0;
-    }
-    if (held && !holds) return false;
+  bool held = false, holds = false;
+  for (int c = 0; c < NCANDS; c++) {
+    const int was = earlier[c] & CUBE_STATE_MASK, now = later[c] & CUBE_STATE_MASK;
+    if (was == CUBE_VALUE && now != CUBE_VALUE) return false;
+    if (now != 0 && was == 0) return false;
+    held = held || was != 0;
+    holds = holds || now != 0;
   }
-  return true;
+  return holds || !held;
 }
 
 }  // namespace
@@ -1696,11 +1693,11 @@ bool state_is_puzzle_of(const int givens[9], const uint8_t* cube, const uint8_t*
   bool any = false;
   for (int r = 0; r < 9; r++) any = any || stored[r] != 0 || givens[r] != 0;
   if (any) return std::equal(stored, stored + 9, givens);
-  // Neither has givens (a grid entered by hand, a pattern): one of the two
-  // grids is the other worked on (the record's grid worked on since its load,
-  // or the grid as it was before the work its record holds).
-  const uint8_t* held = record + REC_CUBE;
-  return worked_on(cube, held) || worked_on(held, cube);
+  // Neither has givens (a grid entered by hand, a pattern): the grid is the
+  // record's grid worked on. A grid that holds what the record does not (a
+  // candidate put back, also by an Undo to before the work a resave kept)
+  // is another puzzle.
+  return worked_on(cube, record + REC_CUBE);
 }
 
 bool grid_is_puzzle_of(const uint8_t* record) { return state_is_puzzle_of(g_givens, g_cube, record); }

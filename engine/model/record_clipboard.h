@@ -321,10 +321,10 @@ int grid_home(std::string* path);
 void grid_home_restored(const std::string& path, int row);
 // The puzzle of a state (its givens and cube) is the one of the record whose
 // bytes record holds: the same givens, the record being a valid one; where
-// neither has givens (a grid entered by hand, a pattern), one of the two
-// grids is the other worked on (every value of the earlier a value of the
-// later, and nothing in the later, a candidate or a value, that the earlier
-// has not).
+// neither has givens (a grid entered by hand, a pattern), the state's grid
+// is the record's worked on (every value of the record's a value of the
+// state's, nothing in the state's, a candidate or a value, that the
+// record's has not, and something left in it unless the record's is empty).
 bool state_is_puzzle_of(const int givens[9], const uint8_t* cube, const uint8_t* record);
 // The same for the grid.
 bool grid_is_puzzle_of(const uint8_t* record);

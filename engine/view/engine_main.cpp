@@ -241,6 +241,10 @@ void rebuild_model(int carried_singles) {
   // for (F12) that placed a value are such a change too.
   if (!searched) keep_shown_step_present(changed_outside || (carried_singles != 0 && placed != 0));
   note_rebuilt_grid();
+  // The title and the lists' marks follow the grid as it stands now: a grid
+  // without givens is its record's puzzle only while it is that record's
+  // grid worked on, and an edit may put a candidate back or empty the grid.
+  grid_record_update();
 
   // A search's counters describe the grid it searched: every other rebuild
   // (an edit, a paste, a load, a step chosen) shows the logic view's.

@@ -11,6 +11,7 @@
 #include "engine/model/marks.h"
 #include "engine/model/paths.h"
 #include "engine/model/protocol.h"
+#include "engine/model/record_clipboard.h"
 #include "engine/model/results.h"
 #include "engine/model/undo.h"
 #include "engine/view/view_control.h"
@@ -91,9 +92,11 @@ void remove_given() {
   const int c = hovered();
   if (c < 0) return;
   if (candidates_hidden()) {
-    // A pencil edit: no undo state.
+    // A pencil edit: no undo state and no rebuild, so the title and the
+    // marks follow the grid here (a value of a grid without givens taken).
     g_cube[c] = CUBE_OPEN;
     g_redraw = 1;
+    grid_record_update();
     return;
   }
   if (cube_open(g_cube[c])) return;

@@ -104,6 +104,12 @@ void route_escape_to_stop(wxWindow* tool_window) { tool_window->Bind(wxEVT_CHAR_
 
 void main_frame_key(wxKeyEvent& event) {
   note_route(Route::kKeyMailbox);
+  // GTK opens the menu bar with it, once the key goes on (no item of the
+  // program uses it, and the engine has no meaning for it).
+  if (opens_menu_bar(event)) {
+    event.Skip();
+    return;
+  }
   int code;
   if (event.GetEventType() == wxEVT_CHAR) {
     // The character itself (Latin-1); a special key that arrives as a

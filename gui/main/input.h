@@ -44,6 +44,9 @@ int modifier_bits(const wxKeyboardState& state);
 // True while a Super (logo) key is held, from the display's keyboard state:
 // wx reports it in no mouse event.
 bool super_key_held();
+// The key is the one that opens the menu bar in every GTK window (the
+// desktop's setting, F10 unless changed): the program leaves it to GTK.
+bool opens_menu_bar(const wxKeyEvent& event);
 // The modifier bits of a mouse event: as modifier_bits, with a Super key
 // counted as Alt. Window managers take Alt with a click for themselves (to
 // move the window), others take Super: every desktop leaves one of the two
@@ -71,7 +74,8 @@ int chain_key_code(const wxKeyEvent& event);
 
 // The main frame's key handler (SimFrame::OnKey), also bound to the grid
 // pop-up menu: a special key's key-down, or a character, fills the key
-// mailbox and the modifiers, and is consumed; the key-down of a key that
+// mailbox and the modifiers, and is consumed (not the key that opens the
+// menu bar, which goes on to GTK untouched); the key-down of a key that
 // gives a character stores nothing and is passed on, so that its character
 // event follows. Escape also stops a long operation that runs (outside the
 // candidate editor), as a click does, and is then spent: it does not stay

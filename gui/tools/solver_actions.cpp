@@ -27,6 +27,7 @@
 #include "engine/view/view_control.h"
 #include "gui/main/engine_park.h"
 #include "gui/main/handover.h"
+#include "gui/main/input.h"
 #include "gui/tools/core/solver_report.h"
 #include "gui/tools/core/solver_settings.h"
 #include "gui/tools/logic_pref_editor.h"
@@ -326,6 +327,11 @@ void D_POP::OnNavButton(wxCommandEvent& event) {
 }
 
 void D_POP::OnKeyDown(wxKeyEvent& event) {
+  // The window's menu bar opens with it, as in every GTK window.
+  if (opens_menu_bar(event)) {
+    event.Skip();
+    return;
+  }
   if (g_solving != 0) return;
   const int code = event.GetKeyCode();
   if (code <= 299) return;

@@ -18,6 +18,7 @@
 
 #include "engine/gui_api.h"
 #include "engine/model/cans.h"
+#include "engine/model/defs.h"
 #include "engine/model/grid.h"
 #include "engine/model/marks.h"
 #include "engine/model/paths.h"
@@ -25,8 +26,11 @@
 #include "engine/model/record_clipboard.h"
 #include "engine/model/trace_settings.h"
 #include "engine/model/undo.h"
+#include "engine/view/copy_texts.h"
 #include "engine/view/diagram.h"
 #include "engine/view/engine_main.h"
+#include "engine/view/paste_grid.h"
+#include "engine/view/popup_edit.h"
 #include "engine/view/raster.h"
 #include "engine/view/view_control.h"
 #include "platform/clock.h"
@@ -35,6 +39,7 @@
 #include "platform/op_records.h"
 #include "support/gui_recorder.h"
 #include "tests/engine/engine_fixture.h"
+#include "tests/engine/solver_support.h"
 #include "tests/support/engine_waits.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/killed_run.h"
@@ -2346,28 +2351,117 @@ TEST_F(PuzzleFiles, ASaveByAListOlderThanAChangeFoundMeanwhileWritesOverNoRecord
   EXPECT_EQ(titles(), (std::vector<std::string>{"a", "b", "c", "clip", "y"}));
 }
 
-// A record without givens (a pattern of candidates): the grid Clear and
-// Edit New Puzzle starts from (nothing in it, no givens) and a smaller
-// pattern drawn there are other puzzles, so a resave asks first; the
-// pattern worked on (a candidate taken out) is still its puzzle.
-TEST_F(PuzzleFiles, AGridClearedOrAnotherPatternDrawnIsNoPuzzleOfAPatternRecord) {
-  ASSERT_EQ(new_pfile(dir_.c_str(), "test.sud"), 1);
-  std::memset(g_cube, 0, sizeof g_cube);
-  for (int r = 0; r < 9; r++)
-    for (int d = 0; d < 3; d++) g_cube[cand_index(r, r, d)] = CUBE_OPEN;
-  clear_givens();
-  ASSERT_EQ(save_puzzle(-1, "pattern"), 1);
-  ASSERT_EQ(read_pfile_index(), 1);
-  const Bytes pattern(g_cube, g_cube + NCANDS);
-  g_cube[cand_index(4, 4, 1)] = 0;
-  EXPECT_EQ(grid_is_own_puzzle(0), 1) << "the pattern worked on";
-  // Clear and Edit New Puzzle: the cube emptied, no givens.
-  std::memset(g_cube, 0, sizeof g_cube);
-  clear_givens();
-  EXPECT_EQ(grid_is_own_puzzle(0), 0) << "an empty grid taken for the pattern's puzzle";
-  // A smaller pattern drawn there.
-  g_cube[cand_index(0, 0, 0)] = CUBE_OPEN;
-  EXPECT_EQ(grid_is_own_puzzle(0), 0) << "another pattern taken for the pattern's puzzle";
+// The index the title names after the calls recorded since the last clear:
+// the last set_main_title's, or before when none came.
+int title_index(int before) {
+  const GuiRecorder rec = gui_record_snapshot();
+  for (auto it = rec.calls.rbegin(); it != rec.calls.rend(); ++it)
+    if (it->rfind("set_main_title(", 0) == 0) return std::stoi(it->substr(it->rfind(',') + 1));
+  return before;
+}
+
+// A pattern (no givens, one candidate per cell: digit 5 of a row truth in
+// row 1 and two cells below) loaded from puzzle 5, then changed as a user
+// changes it, and the engine's rebuild after the change. The title, the
+// list's mark and the replace question of a save into puzzle 5 give one
+// answer: candidates taken out (a cell's only one too) or a digit placed is
+// the pattern worked on, still puzzle 5; a candidate the pattern lacks put
+// back, the grid emptied, or another pattern or a puzzle pasted is another
+// puzzle.
+TEST_F(PuzzleFiles, TheTitleTheMarkAndTheReplaceQuestionGiveOneAnswerForAPatternsGrid) {
+  ASSERT_TRUE(solver::ready_solver());
+  constexpr int kFive = 4;
+  const int kCells[][2] = {{0, 0}, {0, 4}, {0, 8}, {4, 0}, {8, 4}};
+  const auto five_at = [](int row, int col) -> uint8_t& { return g_cube[cand_index(row, col, kFive)]; };
+  // The text of a copy (Copy PM Grid and Puzzle) of a grid made by make.
+  const auto copy_of = [](const std::function<void()>& make) {
+    make();
+    static char text[PASTE_TEXT_SIZE];
+    grid_text_sized(text, sizeof text, 3);
+    return std::string(text);
+  };
+  const auto pattern = [&] {
+    std::memset(g_cube, 0, sizeof g_cube);
+    clear_givens();
+    for (const auto& rc : kCells) five_at(rc[0], rc[1]) = CUBE_OPEN;
+  };
+  const std::string other_pattern = copy_of([&] {
+    pattern();
+    five_at(0, 4) = 0;
+    g_cube[cand_index(2, 2, 0)] = CUBE_OPEN;
+  });
+  const std::string puzzle = copy_of([] {
+    set_grid(kGridB);
+    pack_givens();
+  });
+  const auto paste = [](const std::string& text) {
+    std::snprintf(g_paste_text, PASTE_TEXT_SIZE, "%s", text.c_str());
+    ASSERT_EQ(paste_grid(), 1) << gui_record_snapshot().all_logs();
+  };
+  struct Case {
+    const char* name;
+    std::function<void()> change;
+    bool still_five;
+    bool rebuilt = true;  // the engine rebuilds its model after the change
+  } cases[] = {
+      {"a cell's only candidate taken out", [&] { five_at(0, 4) = 0; }, true},
+      {"all but one candidate taken out",
+       [&] {
+         for (const auto& rc : kCells) five_at(rc[0], rc[1]) = 0;
+         five_at(8, 4) = CUBE_OPEN;
+       },
+       true},
+      {"a digit placed", [&] { five_at(0, 0) = CUBE_VALUE; }, true},
+      {"a candidate taken out and put back", [&] { five_at(0, 4) = CUBE_OPEN; }, true},
+      {"a candidate the pattern lacks put back", [&] { g_cube[cand_index(0, 4, 0)] = CUBE_OPEN; }, false},
+      {"a candidate taken out, another put in",
+       [&] {
+         five_at(0, 4) = 0;
+         g_cube[cand_index(0, 4, 0)] = CUBE_OPEN;
+       },
+       false},
+      {"every candidate taken out", [&] { std::memset(g_cube, 0, sizeof g_cube); }, false},
+      {"another pattern pasted", [&] { paste(other_pattern); }, false},
+      {"a puzzle pasted", [&] { paste(puzzle); }, false},
+      {"a digit the record holds taken with the candidates hidden (no rebuild)",
+       [&] {
+         five_at(0, 0) = CUBE_VALUE;
+         ASSERT_EQ(save_puzzle(4, "Pattern R1 (S)"), 1);
+         grid_stored();
+         ASSERT_EQ(g_puzzle_index, 4);
+         g_style_flags |= STYLE_HIDE_CANDS;
+         g_hover_row = 0;
+         g_hover_col = 0;
+         g_hover_digit = kFive;
+         remove_given();
+         g_style_flags &= ~STYLE_HIDE_CANDS;
+       },
+       false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(pfile());
+    ASSERT_EQ(new_pfile(dir_.c_str(), "test.sud"), 1);
+    set_grid(kGridA);
+    pack_givens();
+    for (const char* title : {"One", "Two", "Three", "Four"}) ASSERT_EQ(save_puzzle(-1, title), 1);
+    pattern();
+    ASSERT_EQ(save_puzzle(-1, "Pattern R1 (S)"), 1);
+    ASSERT_EQ(read_pfile_index(), 5);
+    g_defs.settings = static_cast<uint16_t>((g_defs.settings | PREF_NO_SOLVED_SINGLES) & ~PREF_ALWAYS_SINGLES);
+    ASSERT_EQ(load_row(4), 1);
+    rebuild_model(0);
+    ASSERT_EQ(g_puzzle_index, 4);
+    ASSERT_EQ(grid_is_own_puzzle(4), 1);
+    gui_record().clear();
+    c.change();
+    if (HasFatalFailure()) return;
+    if (c.rebuilt) rebuild_model(0);
+    const int want = c.still_five ? 4 : -1;
+    EXPECT_EQ(grid_is_own_puzzle(4), c.still_five ? 1 : 0) << "the question";
+    EXPECT_EQ(g_puzzle_index, want) << "the list's mark";
+    EXPECT_EQ(title_index(4), want) << "the title";
+  }
 }
 
 // A list read while its file could not be read shows no record of it (its

@@ -1736,7 +1736,10 @@ TEST_F(RecordClipboard, ADetachedGridIsRetitledWithOrWithoutALastPuzzle) {
 // explorer makes the file it shows, which keeps its own index: a copy of the
 // puzzle's file, with the same records, is not its file); Redo takes the
 // grid out of it again. Saved as a new record, the new grid is that record's
-// puzzle, and an Undo back to the loaded puzzle is in record 1 again. After
+// puzzle, and an Undo back to the loaded puzzle is in record 1 again. The
+// records hold no givens: an edit resaved, then Undo, brings back a
+// candidate the record no longer holds, another puzzle than the record's (a
+// resave asks), and the Redo is in the record again. After
 // another program rewrote record 1, the grid is its record's puzzle as the
 // record was last known, until the file is read again: then the record, no
 // longer found, is the grid's no more.
@@ -1775,7 +1778,7 @@ TEST_F(RecordClipboard, UndoAndRedoTakeTheGridIntoItsRecordAndOutAgain) {
        },
        1, 4, -1},
       {"an edit", false, nullptr, 1, 1, -1},
-      {"an edit, resaved", false, [] { ASSERT_EQ(save_puzzle(1, "P1", list_now()), 1); }, 1, 1, -1},
+      {"an edit, resaved", false, [] { ASSERT_EQ(save_puzzle(1, "P1", list_now()), 1); }, -1, 1, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -97,6 +97,31 @@ std::string book_file(wxFileSystem& fs, const std::string& book, const std::stri
   return text;
 }
 
+// A page of the book read with the library started, every run of blanks and
+// line ends as one blank, and its sections: each from its anchor to the
+// next one.
+class BookPage {
+ public:
+  explicit BookPage(const std::string& name) {
+    wxFileSystem::AddHandler(new wxArchiveFSHandler);
+    wxFileSystem fs;
+    const std::string book = std::string(VOREL_HOME_DIR) + "/" + HELP_BOOK_FILE;
+    text_ = std::regex_replace(book_file(fs, book, name), std::regex("\\s+"), " ");
+  }
+  bool ok() const { return library_.IsOk() && !text_.empty(); }
+  // "" when the page has no such anchor.
+  std::string section(const std::string& anchor) const {
+    const size_t from = text_.find("<a name=\"" + anchor + "\">");
+    if (from == std::string::npos) return std::string();
+    const size_t to = text_.find("<a name=", from + 1);
+    return text_.substr(from, to == std::string::npos ? std::string::npos : to - from);
+  }
+
+ private:
+  wxInitializer library_;
+  std::string text_;
+};
+
 std::vector<std::string> matches(const std::string& text, const std::regex& re) {
   std::vector<std::string> out;
   for (std::sregex_iterator it(text.begin(), text.end(), re), end; it != end; ++it) out.push_back((*it)[1]);
@@ -186,21 +211,8 @@ TEST(HelpBook, EveryPageAndAnchorTheProgramNamesAndEveryLinkOfTheBook) {
 // Methods Library goes into a file of the user's own through the Puzzle
 // File Explorer's list menu (the library's saves write nothing).
 TEST(HelpBook, TheToolWindowsPageNamesTheControlsItSendsTheUserToAsTheProgramLabelsThem) {
-  wxInitializer library;
-  ASSERT_TRUE(library.IsOk());
-  wxFileSystem::AddHandler(new wxArchiveFSHandler);
-  wxFileSystem fs;
-  const std::string book = std::string(VOREL_HOME_DIR) + "/" + HELP_BOOK_FILE;
-  // The page with every run of blanks and line ends as one blank.
-  const std::string page = std::regex_replace(book_file(fs, book, "windows.htm"), std::regex("\\s+"), " ");
-  ASSERT_FALSE(page.empty());
-  // The section from its anchor to the next one.
-  const auto section = [&page](const std::string& anchor) {
-    const size_t from = page.find("<a name=\"" + anchor + "\">");
-    if (from == std::string::npos) return std::string();
-    const size_t to = page.find("<a name=", from + 1);
-    return page.substr(from, to == std::string::npos ? std::string::npos : to - from);
-  };
+  const BookPage page("windows.htm");
+  ASSERT_TRUE(page.ok());
   std::string notation, settings = kSettingsMenuTitle;
   for (const SolverMenuRow& row : kSettingsMenuRows)
     if (row.id == ID_SHOW_NOTATION) notation = row.label;
@@ -218,7 +230,7 @@ TEST(HelpBook, TheToolWindowsPageNamesTheControlsItSendsTheUserToAsTheProgramLab
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.anchor);
-    const std::string text = section(c.anchor);
+    const std::string text = page.section(c.anchor);
     ASSERT_FALSE(text.empty());
     for (const std::string& label : c.labels) {
       ASSERT_FALSE(label.empty());
@@ -226,7 +238,48 @@ TEST(HelpBook, TheToolWindowsPageNamesTheControlsItSendsTheUserToAsTheProgramLab
     }
   }
   // The library's editor has no control: its section sends nobody there.
-  EXPECT_EQ(section("library").find("editing"), std::string::npos);
+  EXPECT_EQ(page.section("library").find("editing"), std::string::npos);
+}
+
+// The label of the item with the id in the menu table, "" when none.
+std::string menu_label(int table, int id) {
+  const MenuTable& t = g_menu_tables[table];
+  for (size_t i = 0; i < t.count; i++)
+    if (t.rows[i].id == id && t.rows[i].label != nullptr) {
+      const std::string label = t.rows[i].label;
+      return label.substr(0, label.find('\t'));
+    }
+  return "";
+}
+
+// The puzzle list's section says when the grid is its puzzle: by its givens,
+// and for a pattern without givens while it is worked on (a cell's only
+// candidate taken out too), never once it holds what the pattern does not or
+// nothing; and what Undo brings back: the loaded puzzle after Clear and Edit
+// New Puzzle, a transpose or a move, nothing after a paste or a made puzzle
+// (both empty the undo ring). Items by their labels as the menus have them.
+TEST(HelpBook, ThePuzzleListSectionSaysWhenTheGridIsItsPuzzleAndWhatAnUndoBringsBack) {
+  const BookPage page("toolbar.htm");
+  ASSERT_TRUE(page.ok());
+  const std::string section = page.section("puzzlelist");
+  ASSERT_FALSE(section.empty());
+  const std::string pattern = menu_label(SUB_SAVE_PATTERN, 192), clear = menu_label(MENU_EDIT, ID_CLEAR_AND_EDIT);
+  ASSERT_EQ(pattern, "Save Logic as Pattern");
+  ASSERT_EQ(clear, "Clear and Edit New Puzzle");
+  for (const std::string& sentence : std::vector<std::string>{
+           "The grid is its puzzle's while it holds that puzzle's givens.",
+           "A puzzle without givens (a pattern saved with <b>" + pattern +
+               "</b>, a grid entered by hand) stays its puzzle while you work on it: candidates taken out, also "
+               "the only one of a cell, and digits placed.",
+           "Once the grid holds a candidate or a digit that the saved puzzle does not hold, or nothing at "
+                       "all, it is another puzzle.",
+           "Undo after <b>" + clear +
+               "</b>, a transpose or a move brings back the grid from before it, the loaded puzzle again, and a "
+               "resave asks nothing;",
+           "A paste or a made puzzle leaves nothing to undo: load the puzzle from the list again.",
+       })
+    EXPECT_NE(section.find(sentence), std::string::npos) << sentence;
+  EXPECT_EQ(section.find("after a paste or"), std::string::npos) << "an Undo after a paste";
 }
 
 // ---- The help commands ------------------------------------------------------------------------------

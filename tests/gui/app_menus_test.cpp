@@ -22,8 +22,10 @@
 
 #include "engine/gui_api.h"
 #include "engine/model/defs.h"
+#include "engine/model/grid.h"
 #include "engine/model/protocol.h"
 #include "gui/main/bmp_but.h"
+#include "gui/main/commands.h"
 #include "gui/main/handover.h"
 #include "gui/main/layout.h"
 #include "gui/main/menu_bar.h"
@@ -695,6 +697,71 @@ TEST(MenuBar, MenusOpenedByClicksItemsChosenByKeysAndAccelerators) {
   press(WXK_ESCAPE);
   EXPECT_TRUE(pump_until([] { return g_menu_open == 0; }));
   EXPECT_TRUE(std::find(recorder.ids.begin(), recorder.ids.end(), 68) == recorder.ids.end());
+}
+
+// The cube, read with the engine parked; empty when the park was refused.
+std::vector<uint8_t> cube_now() {
+  auto park = guitest::park_for_test();
+  return park ? std::vector<uint8_t>(g_cube, g_cube + NCANDS) : std::vector<uint8_t>();
+}
+
+// The item the open GTK menu has selected, or null.
+GtkWidget* selected_in(const wxMenu* menu) {
+  return gtk_menu_shell_get_selected_item(GTK_MENU_SHELL(menu->m_menu));
+}
+
+// F10, the key that opens the menu bar in every GTK window, typed over the
+// main window: the first menu opens, the arrows walk the bar and a menu, and
+// Enter runs an item that has no key of its own (Transpose Grid, the last
+// of Execute), which transposes the grid.
+TEST(MenuBar, F10OpensTheFirstMenuAndTheArrowsAndEnterRunAnItemWithoutAKey) {
+  Started run;
+  ASSERT_TRUE(run.start());
+  ASSERT_TRUE(pump_until([] { return g_main_panel->views_shown() > 0; }));
+  ASSERT_TRUE(guitest::wait_engine_idle());
+  const std::vector<uint8_t> before = cube_now();
+  ASSERT_FALSE(before.empty());
+  guitest::CommandArrivals arrivals;
+  wxMenu* execute = g_menu_bar->GetMenu(MENU_EXECUTE);
+  wxMenuItem* transpose = execute->FindItem(ID_TRANSPOSE);
+  ASSERT_NE(transpose, nullptr);
+  ASSERT_TRUE(transpose->GetItemLabel().Find('\t') == wxNOT_FOUND) << "Transpose has a key of its own";
+
+  // The pointer over the panel, away from the bar and the menus it opens:
+  // the keys alone choose.
+  wxUIActionSimulator sim;
+  const wxRect panel = g_main_panel->GetScreenRect();
+  sim.MouseMove(panel.x + panel.width / 2, panel.y + panel.height - 20);
+  guitest::sync_input();
+  ASSERT_TRUE(pump_until([] { return guitest::has_keyboard(g_main_frame); }));
+  press(WXK_F10);
+  ASSERT_TRUE(pump_until([] { return g_menu_open == 1 && guitest::menu_laid_out(g_menu_bar->GetMenu(0)->m_menu); }));
+  for (int pos = 1; pos <= MENU_EXECUTE; pos++) {
+    SCOPED_TRACE(pos);
+    press(WXK_RIGHT);
+    ASSERT_TRUE(pump_until([pos] { return guitest::menu_laid_out(g_menu_bar->GetMenu(pos)->m_menu); }));
+  }
+  // Up from the top of the menu comes round to its last item.
+  for (int i = 0; i < 30 && selected_in(execute) != transpose->GetMenuItem(); i++) {
+    GtkWidget* was = selected_in(execute);
+    press(WXK_UP);
+    pump_until([&] { return selected_in(execute) != was; });
+  }
+  ASSERT_EQ(selected_in(execute), transpose->GetMenuItem());
+  press(WXK_RETURN);
+  ASSERT_TRUE(pump_until([&] { return arrivals.count == 1 && g_menu_open == 0; }));
+  // The grid transposed: each candidate at its mirrored cell.
+  EXPECT_TRUE(pump_until([&] {
+    if (!guitest::wait_engine_idle()) return false;
+    const std::vector<uint8_t> after = cube_now();
+    if (after.empty()) return false;
+    for (int r = 0; r < 9; r++)
+      for (int c = 0; c < 9; c++)
+        for (int d = 0; d < 9; d++)
+          if ((after[cand_index(r, c, d)] & CUBE_STATE_MASK) != (before[cand_index(c, r, d)] & CUBE_STATE_MASK))
+            return false;
+    return true;
+  }));
 }
 
 }  // namespace

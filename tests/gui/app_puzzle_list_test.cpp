@@ -31,6 +31,7 @@
 #include "engine/model/defs.h"
 #include "engine/model/grid.h"
 #include "engine/model/grid_eval.h"
+#include "engine/model/paths.h"
 #include "engine/model/protocol.h"
 #include "engine/model/puzzle_file.h"
 #include "engine/model/undo.h"
@@ -1520,6 +1521,139 @@ TEST(PuzzleFile, UndoAfterClearAndEditBringsBackTheLoadedPuzzlesRecordAndRedoTak
   ASSERT_TRUE(guitest::wait_engine_idle());
   EXPECT_TRUE(pump_until([&] { return title_ends(in_file); })) << main_title();
   EXPECT_EQ(values_now(), loaded);
+}
+
+// ---- A pattern worked on --------------------------------------------------------------------
+
+// The cube with the engine parked; empty when the park was refused.
+std::vector<uint8_t> cube_now() {
+  EnginePark query(EnginePark::kQuery);
+  return query ? std::vector<uint8_t>(g_cube, g_cube + NCANDS) : std::vector<uint8_t>();
+}
+
+// The grid's candidates and values as a record of the file holds them.
+std::vector<uint8_t> record_cube(const std::string& path, int row) {
+  const std::string b = guitest::read_file(path);
+  const size_t at = PFILE_HEADER_SIZE + static_cast<size_t>(row) * g_record_size + REC_CUBE;
+  std::vector<uint8_t> cube;
+  for (size_t c = 0; c < NCANDS && at + c < b.size(); c++) cube.push_back(b[at + c] & CUBE_STATE_MASK);
+  return cube;
+}
+
+std::vector<uint8_t> states(std::vector<uint8_t> cube) {
+  for (uint8_t& b : cube) b &= CUBE_STATE_MASK;
+  return cube;
+}
+
+// Quick Edit by the user's hand: the Edit menu's item, the left button on
+// the candidate (which takes it out or puts it back), held until the editor,
+// which looks at the button as it goes round, has switched the candidate,
+// then Enter; returns once the engine has rebuilt its model after the edit.
+void quick_edit_click(guitest::CommandArrivals& arrivals, int row, int col, int digit) {
+  ASSERT_TRUE(guitest::click_menu_item(arrivals, MENU_EDIT, ID_QUICK_EDIT));
+  ASSERT_TRUE(pump_until([] { return g_cand_edit_on == 1; }));
+  const uint8_t before = cube_now().at(cand_index(row, col, digit));
+  wxUIActionSimulator sim;
+  sim.MouseMove(guitest::panel_to_screen(guitest::candidate_point(row, col, digit)));
+  guitest::sync_input();
+  sim.MouseDown();
+  guitest::sync_input();
+  const bool switched = pump_until([&] {
+    const std::vector<uint8_t> cube = cube_now();
+    return !cube.empty() && cube[cand_index(row, col, digit)] != before;
+  });
+  sim.MouseUp();
+  guitest::sync_input();
+  ASSERT_TRUE(switched);
+  ASSERT_TRUE(guitest::type_into(g_main_frame, WXK_RETURN));
+  ASSERT_TRUE(pump_until([] { return g_cand_edit_on == 0; }));
+  ASSERT_TRUE(guitest::wait_engine_idle());
+}
+
+// A pattern saved with Save Logic as Pattern from a row truth (no givens,
+// one candidate in each of its cells) and loaded; one candidate taken out in
+// Quick Edit, Enter: the pattern worked on, still puzzle 5 by the title and
+// the list's mark, and Ctrl-S writes the grid into puzzle 5 without a
+// question. A candidate the pattern lacks put in: another puzzle by the
+// title, the mark and the question alike, and No writes nothing.
+TEST(PuzzleFile, APatternWithACandidateTakenOutStaysItsPuzzleAndOneWithACandidateItLacksIsAnother) {
+  Started run({{"One", ""}, {"Two", ""}, {"Three", ""}, {"Four", ""}}, 0);
+  ASSERT_TRUE(run.start());
+  guitest::CommandArrivals arrivals;
+  auto& boxes = guitest::message_boxes();
+  // A row truth: two open candidates of one digit in a row, clicked.
+  int row = -1, digit = -1;
+  std::vector<int> cols;
+  {
+    const std::vector<uint8_t> cube = cube_now();
+    ASSERT_FALSE(cube.empty());
+    for (int r = 0; r < 9 && row < 0; r++)
+      for (int d = 0; d < 9 && row < 0; d++) {
+        std::vector<int> open;
+        for (int c = 0; c < 9; c++) {
+          bool value = false;
+          for (int e = 0; e < 9; e++) value = value || (cube[cand_index(r, c, e)] & CUBE_STATE_MASK) == CUBE_VALUE;
+          if (!value && cube_open(cube[cand_index(r, c, d)])) open.push_back(c);
+        }
+        if (open.size() >= 2) {
+          row = r;
+          digit = d;
+          cols = open;
+        }
+      }
+  }
+  ASSERT_GE(row, 0);
+  guitest::click_candidate(row, cols[0], digit, wxMOUSE_BTN_LEFT);
+  guitest::click_candidate(row, cols[1], digit, wxMOUSE_BTN_LEFT);
+  ASSERT_TRUE(pump_until([&] {
+    EnginePark query(EnginePark::kQuery);
+    return query && g_cur_truths != nullptr && setbits_test(*g_cur_truths, row * 9 + digit);
+  }));
+  {
+    TextDialogDriver driver(kSavePattern, std::string("Pattern R1"));
+    command(ID_SAVE_LOGIC_PATTERN);
+    ASSERT_TRUE(driver.seen());
+  }
+  ASSERT_EQ(guitest::list_rows()[4], "5   Pattern R1 (S)");
+  guitest::pick_list_row(4);
+  command(ID_LOAD_PUZZLE);
+  ASSERT_TRUE(loaded("Pattern R1 (S)"));
+  ASSERT_TRUE(guitest::wait_engine_idle());
+  const std::string in_file = std::string(DEFAULT_PFILE_NAME) + " - puzzle 5";
+  const std::string in_buffer = std::string(DEFAULT_PFILE_NAME) + " <in buffer>";
+  ASSERT_TRUE(title_ends(in_file)) << main_title();
+  {
+    // The pattern: the truth's candidates alone, one in each cell.
+    const std::vector<uint8_t> cube = states(cube_now());
+    ASSERT_EQ(cube, record_cube(run.file(), 4));
+    for (int c : cols) {
+      int held = 0;
+      for (int d = 0; d < 9; d++) held += cube[cand_index(row, c, d)] != 0;
+      EXPECT_EQ(held, 1);
+    }
+  }
+
+  quick_edit_click(arrivals, row, cols[0], digit);
+  if (HasFatalFailure()) return;
+  EXPECT_TRUE(pump_until([&] { return title_ends(in_file); })) << main_title();
+  EXPECT_EQ(guitest::list_rows()[4], "5  --> Pattern R1 (S)");
+  const std::vector<uint8_t> worked = states(cube_now());
+  ASSERT_EQ(worked[cand_index(row, cols[0], digit)], 0);
+  EXPECT_EQ(press_and_count_boxes(arrivals, 'S', wxMOD_CONTROL), 0u);
+  EXPECT_TRUE(pump_until([&] { return record_cube(run.file(), 4) == worked; })) << log_contents();
+  EXPECT_EQ(file_titles(run.file()), (std::vector<std::string>{"One", "Two", "Three", "Four", "Pattern R1 (S)"}));
+
+  // Another digit put into the emptied cell: the title, the mark and the
+  // question agree that the grid is another puzzle.
+  quick_edit_click(arrivals, row, cols[0], (digit + 1) % 9);
+  if (HasFatalFailure()) return;
+  EXPECT_TRUE(pump_until([&] { return title_ends(in_buffer); })) << main_title();
+  EXPECT_TRUE(pump_until([] { return guitest::list_rows()[4] == "5  *Pattern R1 (S)"; })) << guitest::list_rows()[4];
+  const std::string file = guitest::read_file(run.file());
+  EXPECT_EQ(press_and_count_boxes(arrivals, 'S', wxMOD_CONTROL), 1u);
+  EXPECT_EQ(boxes.seen.back().caption, kReplaceCaption);
+  EXPECT_NE(boxes.seen.back().text.find("puzzle 5, \"Pattern R1 (S)\""), std::string::npos) << boxes.seen.back().text;
+  EXPECT_TRUE(guitest::read_file(run.file()) == file) << "No wrote the record";
 }
 
 }  // namespace

@@ -383,6 +383,27 @@ TEST(SolverWindowOpening, FirstListLineNotationOffAndOneWindowFromMenuAndButton)
   ASSERT_TRUE(close_window());
 }
 
+// F10 typed into the solution list, which takes the other special keys for
+// itself, opens the window's first menu as in every GTK window; Escape
+// closes it again.
+TEST(SolverWindowOpening, F10OpensTheWindowsFirstMenu) {
+  Started s;
+  ASSERT_TRUE(s.start());
+  ASSERT_TRUE(open_by_button());
+  wxMenu* first = g_solver_menu_bar->GetMenu(0);
+  // The keys go to the solution list, as after a click into it.
+  click(win()->solution_list);
+  ASSERT_TRUE(pump_until([] { return guitest::has_keyboard(win()) && wxWindow::FindFocus() == win()->solution_list; }));
+  wxUIActionSimulator sim;
+  sim.Char(WXK_F10);
+  guitest::sync_input();
+  EXPECT_TRUE(pump_until([first] { return guitest::menu_laid_out(first->m_menu); }));
+  sim.Char(WXK_ESCAPE);
+  guitest::sync_input();
+  EXPECT_TRUE(pump_until([first] { return !gtk_widget_get_mapped(first->m_menu); }));
+  ASSERT_TRUE(close_window());
+}
+
 // ---- The simple interface ---------------------------------------------------------------------------
 
 TEST(SolverWindowSimple, NoAutoBoxNoMethodsNoFavorMenuAndBackToTheSameMenuOnce) {
