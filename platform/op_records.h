@@ -125,9 +125,17 @@ bool note_source_bytes(const std::string& word);
 // before its rename; a copy across file systems before its source goes).
 bool note_whole(const std::string& path);
 // Notes that the operation's new bytes hold something the user has nowhere
-// else (a puzzle saved from the grid): a whole scratch file of it is kept
-// and named at every start, never removed.
-bool note_only_copy();
+// else (a puzzle saved from the grid) from byte from of its scratch file on
+// (what comes before, a header and records copied from its file, is found
+// elsewhere): a whole scratch file of it is kept and named at every start,
+// never removed, and so is one not yet whole that reaches past from and
+// holds more than its file holds.
+bool note_only_copy(long long from = 0);
+// What a rewrite's new bytes are where they are no puzzle file, so that the
+// next start calls a new file it names by what it holds (never a file to
+// open in the Puzzle File Explorer). Unnoted: a puzzle file.
+enum class NewBytes { puzzle_file, preferences, grid_backup };
+bool note_new_bytes(NewBytes what);
 // The records folder ("" while none is set): what a failed note names.
 std::string operation_records();
 // The errno that kept the record of this thread's operation in progress from
@@ -159,9 +167,19 @@ bool append_to_record(const std::string& path, const std::string& text);
 void remove_record(const std::string& path);
 // The paths of the records with that prefix in dir, in name order.
 std::vector<std::string> lasting_records(const std::string& dir, const char* prefix);
-// A path as one word of a record, and back.
+// A path as one word of a record in the records folder, and back (dir: the
+// records folder that holds the record). A path inside the home folder (the
+// records folder's parent) is written relative to it, so that a record names
+// its entries wherever the home folder is moved, renamed or copied to; any
+// other path whole. A word of an earlier version (a whole path) reads as it
+// was written.
 std::string record_word(const std::string& path);
-std::string record_path(const std::string& word);
+std::string record_path(const std::string& word, const std::string& dir);
+// The same for a note kept in another folder of the home folder home: path
+// as a word relative to home when it lies inside it ("~/" and the rest),
+// else whole; and back.
+std::string home_word(const std::string& path, const std::string& home);
+std::string home_word_path(const std::string& word, const std::string& home);
 
 // The records that ended runs left in dir: for each, one line (with its line
 // end) saying what the next start did with each entry (see above), or
