@@ -785,10 +785,12 @@ class Reading {
           remove(p, "a copy of the earlier " + of + ", which stands at its name");
         else if (w == Within::first_part)
           remove(p, "a copy it was making of the earlier " + of + ", not yet whole, which stands at its name");
-        else
+        else {
           name(p, "the earlier " + of + ", kept until the new one was in: its only copy now, as " + of +
                       " holds another file since",
                true);
+          other_image_.insert(of);
+        }
       } else if (all_new) {
         remove(p, "the earlier " + of + ", which the save replaced as asked");
       } else {
@@ -1051,6 +1053,7 @@ class Reading {
   std::string image_said(const std::string& p, bool thumbnail) const {
     const std::string what = thumbnail ? "its thumbnail" : "the image";
     if (holds_new_image(p)) return what + ": the new one";
+    if (other_image_.count(p) > 0) return what + ": another file than the earlier one or the new one";
     return what + ": the earlier one";
   }
 
@@ -1128,6 +1131,8 @@ class Reading {
   std::vector<Said> named_, removed_, placed_;
   std::set<std::string> done_;
   std::vector<std::string> kept_;
+  // The image names that hold neither their earlier image nor the new one.
+  std::set<std::string> other_image_;
   // The text of a record kept because it names an only copy in a folder that
   // stands nowhere now ("" for none).
   std::string gone_;
