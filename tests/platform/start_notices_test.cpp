@@ -331,4 +331,65 @@ TEST_F(StartNotices, EachEntryIsSaidOnceAndTrueOfWhatItHolds) {
   }
 }
 
+// A rewrite of a puzzle file in the home folder ended with its new file
+// whole, the puzzle it saved found nowhere else. The home folder is copied
+// (cp -a) and then moved before the next start. The copy's start names the
+// copy of the new file, which is not the file the rewrite made, at every
+// start, and leaves the folder it was copied from alone; the moved home
+// folder's start puts its new file in, as the command meant. A record of an
+// earlier version names whole paths: one whose folder stands nowhere now is
+// kept and said, never dropped without a word.
+TEST_F(StartNotices, ARecordNamesTheEntriesOfTheHomeFolderWhereverItIsMovedOrCopied) {
+  fs::create_directories(home());
+  write(h("f.sud"), "H1r0");
+  rewrite_whole_ended(h("f.sud"), "H2r0N", true, platform::NewBytes::puzzle_file);
+  const std::string copy = p("copy"), moved = p("moved");
+  ASSERT_EQ(std::system(("cp -a " + home() + " " + copy).c_str()), 0);
+  const Tree as_left = tree(home());
+
+  std::string said;
+  for (const std::string& line : platform::interrupted_operations(copy + "/_operations")) said += line;
+  const std::string scratch_copy = copy + "/___temp.aaaaaa.tmp";
+  const std::string copy_said = "An earlier run ended during a rewrite of " + copy + "/f.sud. What stands of it: " +
+                                scratch_copy + " (an entry at the name of a new " + copy +
+                                "/f.sud it was writing, not the file it made there (as a copy of the folder is), "
+                                "left as it is; it may hold what the command saved, found nowhere else, or a part of "
+                                "it (to open it in the Puzzle File Explorer, rename it to a name ending in .sud)). "
+                                "Named again at every start while " +
+                                scratch_copy + " stands.\n";
+  EXPECT_EQ(said, copy_said);
+  EXPECT_EQ(tree(home()), as_left);
+  EXPECT_EQ(read(copy + "/f.sud"), "H1r0");
+  EXPECT_EQ(read(scratch_copy), "H2r0N");
+  said.clear();
+  for (const std::string& line : platform::interrupted_operations(copy + "/_operations")) said += line;
+  EXPECT_EQ(said, copy_said);
+
+  fs::rename(home(), moved);
+  said.clear();
+  for (const std::string& line : platform::interrupted_operations(moved + "/_operations")) said += line;
+  EXPECT_EQ(said, "An earlier run ended during a rewrite of " + moved +
+                      "/f.sud. Put in its place, as the command that wrote it meant: " + moved +
+                      "/___temp.aaaaaa.tmp (the new " + moved + "/f.sud, written whole; " + moved +
+                      "/f.sud still held what it held as the rewrite read it, and holds the new file now).\n");
+  EXPECT_EQ(tree(moved), (Tree{{"_operations", "<dir>"}, {"f.sud", "H2r0N"}}));
+
+  // A record of the second form (whole paths), written before the home
+  // folder was moved from where it names.
+  const std::string record = moved + "/_operations/op-older.rec";
+  write(record, "vorel operation 2\nrun 1 1 boot elsewhere\nwhat rewrite\nsource " + home() +
+                    "/g.sud 1:1\nscratch " + home() + "/___temp.bbbbbb.tmp 1:2\nwhole " + home() +
+                    "/___temp.bbbbbb.tmp\nonly\n");
+  const std::string older_said = "An earlier run ended during a rewrite of " + home() +
+                                 "/g.sud. Its new file may hold what the command saved, found nowhere else, but " +
+                                 home() + ", the folder its record names for it, stands nowhere now: the record " +
+                                 record + " is kept, and this is said at every start until it is removed.\n";
+  for (int start = 0; start < 2; start++) {
+    said.clear();
+    for (const std::string& line : platform::interrupted_operations(moved + "/_operations")) said += line;
+    EXPECT_EQ(said, older_said);
+  }
+  EXPECT_TRUE(fs::exists(record));
+}
+
 }  // namespace
