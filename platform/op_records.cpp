@@ -540,7 +540,8 @@ class Reading {
     deal_with_scratch();
     describe_the_rest();
     keep_a_gone_only_copy();
-    if (r_.what == "rewrite" && named_.empty() && removed_.empty() && placed_.empty() && gone_.empty()) return {};
+    const bool said = !named_.empty() || !removed_.empty() || !made_again_.empty() || !placed_.empty() || !gone_.empty();
+    if (r_.what == "rewrite" && !said) return {};
     std::string line = "An earlier run ended during " + operation_words(r_) + ".";
     const auto list = [](const std::vector<Said>& said) {
       std::string out;
@@ -551,8 +552,10 @@ class Reading {
     if (!named_.empty()) line += " What stands of it: " + list(named_) + ".";
     if (!removed_.empty()) line += " Removed, as the program's own and holding nothing that is not elsewhere: " +
                                    list(removed_) + ".";
+    if (!made_again_.empty())
+      line += " Removed, as the program's own, made anew when the command is done again: " + list(made_again_) + ".";
     if (!gone_.empty()) line += gone_;
-    if (named_.empty() && removed_.empty() && placed_.empty() && gone_.empty()) line += " Nothing of it stands.";
+    if (!said) line += " Nothing of it stands.";
     if (!kept_.empty()) {
       std::string paths;
       for (size_t i = 0; i < kept_.size(); i++)
@@ -593,7 +596,9 @@ class Reading {
   }
   // Removes the entry at p (a folder with everything in it); when that
   // fails it is named instead, with the reason.
-  void remove(const std::string& p, const std::string& what) {
+  // made_again: what it holds is no copy of anything, but made anew when the
+  // command is done again (a new image, its scratch files).
+  void remove(const std::string& p, const std::string& what, bool made_again = false) {
     const Now n = look(p);
     int error = 0;
     if (n.folder) {
@@ -603,7 +608,7 @@ class Reading {
     }
     if (error == 0) {
       done_.insert(p);
-      removed_.push_back({p, what});
+      (made_again ? made_again_ : removed_).push_back({p, what});
     } else {
       name(p, what + "; it could not be removed: " + error_text(error));
     }
@@ -805,8 +810,9 @@ class Reading {
         remove(p, of.empty() ? std::string("an empty entry made to take a name for a new image, holding nothing")
                              : "an empty entry made to take a name for the new image of " + of + ", holding nothing");
       else
-        remove(p, of.empty() ? std::string("a new image not put at its name")
-                             : "a new image for " + of + ", not put in place");
+        remove(p,
+               of.empty() ? std::string("a new image not put at its name") : "a new image for " + of + ", not put in place",
+               true);
     }
   }
 
@@ -838,8 +844,8 @@ class Reading {
       else if (look(p).empty)
         remove(p, "an empty scratch file it had made, holding nothing");
       else
-        remove(p, whole ? "a new file it had written whole, not put in place (made again by doing the command again)"
-                        : "a scratch file it was writing");
+        remove(p, whole ? "a new file it had written whole, not put in place" : "a scratch file it was writing, not yet whole",
+               true);
     }
   }
 
@@ -1112,6 +1118,7 @@ class Reading {
           if (l.path != p) continue;
           std::string what = described(l.key);
           if (l.id.known && !(n.id == l.id)) what += ", though not the entry it made there";
+          if (n.empty) what += ": empty";
           name(p, what);
           break;
         }
@@ -1128,7 +1135,7 @@ class Reading {
   struct Said {
     std::string path, what;
   };
-  std::vector<Said> named_, removed_, placed_;
+  std::vector<Said> named_, removed_, made_again_, placed_;
   std::set<std::string> done_;
   std::vector<std::string> kept_;
   // The image names that hold neither their earlier image nor the new one.

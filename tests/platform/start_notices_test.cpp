@@ -297,6 +297,26 @@ TEST_F(StartNotices, EachEntryIsSaidOnceAndTrueOfWhatItHolds) {
                 kept + " stands.\n";
        },
        true, Tree{{"i.png", "another program's image"}, {".vorel-kept-aaaaaa.png", "earlier image"}}},
+      {"an image save ended with its new image written, not at its name",
+       [&] { write(h("i.png"), "earlier image"); },
+       [&] {
+         ended([&] {
+           new platform::OperationRecord("image", h("i.png"), std::string());
+           const std::string made = h(".vorel-new-aaaaaa.png");
+           platform::note_planned(platform::LeftEntry::new_image, made, h("i.png"));
+           write(made, "new image");
+           platform::note_entry(platform::LeftEntry::new_image, made, h("i.png"));
+         });
+       },
+       none,
+       [&] {
+         return "An earlier run ended during the save of the image " + h("i.png") + ". What stands of it: " +
+                h("i.png") +
+                " (the image: the earlier one). Removed, as the program's own, made anew when the command is done "
+                "again: " +
+                h(".vorel-new-aaaaaa.png") + " (a new image for " + h("i.png") + ", not put in place).\n";
+       },
+       false, Tree{{"i.png", "earlier image"}}},
       {"an image save ended with the earlier image kept as a copy",
        [&] { write(h("i.png"), "earlier image"); },
        [&] {

@@ -289,7 +289,8 @@ TEST_F(ExplorerBufferCut, ACutEntryAnEndedRunLeftGoesBackToItsPlaceAtTheNextClos
                     "/1/sub, cut from " + p("puzzle/sub") + "; the next closing of the explorer puts it back there\n",
                 "A cut entry that an earlier run left waiting in the explorer's buffer: " + buffer_ +
                     "/2/a.sud, cut from " + p("puzzle/a.sud") +
-                    "; the next closing of the explorer puts it back there\n"}));
+                    "; its place is taken or its folder gone, so the next closing of the explorer moves it into the "
+                    "trash as the entry of that place\n"}));
   std::vector<ReturnedEntry> returned;
   ASSERT_TRUE(buffer_empty(buffer_, BufferedEntry{}, &returned).ok());
   std::vector<std::string> lines;

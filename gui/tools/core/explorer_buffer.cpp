@@ -344,8 +344,16 @@ std::vector<std::string> buffer_leftover_lines(const std::string& buffer_dir) {
     if (!read_note(slot, run, origin) || origin.empty() || !platform::run_has_ended(run)) continue;
     const std::string entry = platform::join_path(slot, last_name(origin));
     if (look_at(entry) != 0) continue;
+    // What the closing will do, as its place stands now: back there, or,
+    // the place taken or its folder gone, into the trash as its entry.
+    struct stat folder;
+    const bool free = look_at(origin) == ENOENT && ::stat(platform::dir_name(origin).c_str(), &folder) == 0 &&
+                      S_ISDIR(folder.st_mode);
     lines.push_back("A cut entry that an earlier run left waiting in the explorer's buffer: " + entry +
-                    ", cut from " + origin + "; the next closing of the explorer puts it back there\n");
+                    ", cut from " + origin +
+                    (free ? "; the next closing of the explorer puts it back there\n"
+                          : "; its place is taken or its folder gone, so the next closing of the explorer moves it "
+                            "into the trash as the entry of that place\n"));
   }
   return lines;
 }
