@@ -9,7 +9,12 @@
 // records folder: the run it belongs to, what it does, its source and
 // target, each entry it is about to make (before it is made), each entry it
 // makes or moves on its way, with the entry's identity (device and inode)
-// once it is made, and for a rewrite the digest of the bytes it read. The
+// once it is made, and for a rewrite the digest of the bytes it read, where
+// its only copy of something begins and what its new bytes are. The paths of
+// entries inside the home folder (the records folder's parent) are written
+// relative to it, so that a record names the entries of the home folder it
+// is in, wherever that is moved or copied to (a copy's entries have other
+// identities: they are never taken for the ones the operation made). The
 // record is written at the first such step (an operation that finishes in
 // one step writes none) and goes when the operation ends, whatever its
 // result.
@@ -23,10 +28,13 @@
 // nothing that is not elsewhere (a copy of a source that stands whole, an
 // empty entry made to take a name or made before its note was out, a second
 // name of an entry, scratch files, an unfinished rewrite, a new file holding
-// what its file holds), each only while it is still the entry the record
-// noted; and names in the log what stands of the rest and what each entry
-// holds. A record whose entries hold the only copy of something of the
-// user's stays, so that every start names them until they are dealt with;
+// what its file holds or a first part of it, one that had not yet reached
+// its only copy), each only while it is still the entry the record noted;
+// and names in the log what stands of the rest and what each entry holds,
+// one text for each entry (preferences and the backup of the grid by what
+// they are). A record whose entries hold the only copy of something of the
+// user's stays, so that every start names them until they are dealt with,
+// and so does one whose only copy was in a folder that stands nowhere now;
 // any other record goes.
 //
 // Threads: an operation's record belongs to the thread that runs it; the
