@@ -55,11 +55,12 @@ class StartNotices : public TrashSandboxTest {
   // leaves before it is said to be whole (its only copy from only_from on,
   // when only_from >= 0); the scratch file's name in scratch.
   void rewrite_ended(const std::string& x, const std::string& bytes, long only_from,
-                     platform::NewBytes what = platform::NewBytes::puzzle_file) const {
+                     platform::NewBytes what = platform::NewBytes::puzzle_file,
+                     const char* temp_name = "___temp.tmp") const {
     ended([&] {
       platform::inject_scratch_tails({"record", "aaaaaa"});  // (the record takes the first)
       auto* out = new platform::ReplacementFile;  // (left to the run's end)
-      if (!out->open(x, "___temp.tmp")) ::_exit(1);
+      if (!out->open(x, temp_name)) ::_exit(1);
       if (what != platform::NewBytes::puzzle_file) out->holds(what);
       if (only_from >= 0) out->holds_only_copy(only_from);
       if (!out->write(bytes.data(), bytes.size())) ::_exit(1);
@@ -76,6 +77,18 @@ class StartNotices : public TrashSandboxTest {
       if (only) out.holds_only_copy();
       if (!out.write(bytes.data(), bytes.size()) || !out.commit()) ::_exit(1);
     }), RunEnd::ended);
+  }
+  // An operation (what, from source to target) that ended once it had made
+  // an entry of that kind at path (of: the image it belongs to), holding
+  // bytes.
+  void made_ended(const char* what, const std::string& source, const std::string& target, platform::LeftEntry kind,
+                  const std::string& path, const std::string& bytes, const std::string& of = std::string()) const {
+    ended([&] {
+      new platform::OperationRecord(what, source, target);
+      platform::note_planned(kind, path, of);
+      write(path, bytes);
+      platform::note_entry(kind, path, of);
+    });
   }
   std::string start() const {
     std::string said;
@@ -106,16 +119,7 @@ TEST_F(StartNotices, EachEntryIsSaidOnceAndTrueOfWhatItHolds) {
   std::vector<Case> cases = {
       {"preferences written, not yet said whole, holding what the preference file holds",
        [&] { write(dfs, "preferences A"); },
-       [&] {
-         ended([&] {
-           platform::inject_scratch_tails({"record", "aaaaaa"});  // (the record takes the first)
-           auto* out = new platform::ReplacementFile;
-           if (!out->open(dfs, "vorel.dfs.tmp")) ::_exit(1);
-           out->holds(platform::NewBytes::preferences);
-           out->holds_only_copy();
-           if (!out->write("preferences A", 13)) ::_exit(1);
-         });
-       },
+       [&] { rewrite_ended(dfs, "preferences A", 0, platform::NewBytes::preferences, "vorel.dfs.tmp"); },
        none,
        [&] {
          return rewrite_of + dfs + "." + removed + scratch_of_dfs + " (a new " + dfs +
@@ -124,16 +128,7 @@ TEST_F(StartNotices, EachEntryIsSaidOnceAndTrueOfWhatItHolds) {
        false, Tree{{"vorel.dfs", "preferences A"}}},
       {"preferences written, not yet said whole, holding other preferences",
        [&] { write(dfs, "preferences A"); },
-       [&] {
-         ended([&] {
-           platform::inject_scratch_tails({"record", "aaaaaa"});  // (the record takes the first)
-           auto* out = new platform::ReplacementFile;
-           if (!out->open(dfs, "vorel.dfs.tmp")) ::_exit(1);
-           out->holds(platform::NewBytes::preferences);
-           out->holds_only_copy();
-           if (!out->write("preferences B", 13)) ::_exit(1);
-         });
-       },
+       [&] { rewrite_ended(dfs, "preferences B", 0, platform::NewBytes::preferences, "vorel.dfs.tmp"); },
        none,
        [&] {
          return rewrite_of + dfs + ". What stands of it: " + scratch_of_dfs + " (a new " + dfs +
@@ -145,16 +140,7 @@ TEST_F(StartNotices, EachEntryIsSaidOnceAndTrueOfWhatItHolds) {
        true, Tree{{"vorel.dfs", "preferences A"}, {"vorel.dfs.aaaaaa.tmp", "preferences B"}}},
       {"preferences cut short, a first part of what the preference file holds",
        [&] { write(dfs, "preferences A"); },
-       [&] {
-         ended([&] {
-           platform::inject_scratch_tails({"record", "aaaaaa"});  // (the record takes the first)
-           auto* out = new platform::ReplacementFile;
-           if (!out->open(dfs, "vorel.dfs.tmp")) ::_exit(1);
-           out->holds(platform::NewBytes::preferences);
-           out->holds_only_copy();
-           if (!out->write("prefer", 6)) ::_exit(1);
-         });
-       },
+       [&] { rewrite_ended(dfs, "prefer", 0, platform::NewBytes::preferences, "vorel.dfs.tmp"); },
        none,
        [&] {
          return rewrite_of + dfs + "." + removed + scratch_of_dfs + " (an unfinished new " + dfs +
@@ -260,14 +246,7 @@ TEST_F(StartNotices, EachEntryIsSaidOnceAndTrueOfWhatItHolds) {
        false, Tree{{"f.sud", "H0"}}},
       {"a copy ended as it had made its copy's entry",
        [&] { write(h("a.sud"), "puzzles of a"); },
-       [&] {
-         ended([&] {
-           new platform::OperationRecord("copy", h("a.sud"), h("b.sud"));
-           platform::note_planned(platform::LeftEntry::part_copy, h(".b.sud.part-aaaaaa"));
-           ::close(::open(h(".b.sud.part-aaaaaa").c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600));
-           platform::note_entry(platform::LeftEntry::part_copy, h(".b.sud.part-aaaaaa"));
-         });
-       },
+       [&] { made_ended("copy", h("a.sud"), h("b.sud"), platform::LeftEntry::part_copy, h(".b.sud.part-aaaaaa"), ""); },
        none,
        [&] {
          return "An earlier run ended during a copy of " + h("a.sud") + " to " + h("b.sud") +
@@ -279,13 +258,8 @@ TEST_F(StartNotices, EachEntryIsSaidOnceAndTrueOfWhatItHolds) {
       {"an image save ended with the earlier image kept, its name written since by another program",
        [&] { write(h("i.png"), "earlier image"); },
        [&] {
-         ended([&] {
-           new platform::OperationRecord("image", h("i.png"), std::string());
-           const std::string kept = h(".vorel-kept-aaaaaa.png");
-           platform::note_planned(platform::LeftEntry::kept_image, kept, h("i.png"));
-           write(kept, "earlier image");
-           platform::note_entry(platform::LeftEntry::kept_image, kept, h("i.png"));
-         });
+         made_ended("image", h("i.png"), "", platform::LeftEntry::kept_image, h(".vorel-kept-aaaaaa.png"),
+                    "earlier image", h("i.png"));
        },
        [&] { write(h("i.png"), "another program's image"); },
        [&] {
@@ -300,13 +274,8 @@ TEST_F(StartNotices, EachEntryIsSaidOnceAndTrueOfWhatItHolds) {
       {"an image save ended with its new image written, not at its name",
        [&] { write(h("i.png"), "earlier image"); },
        [&] {
-         ended([&] {
-           new platform::OperationRecord("image", h("i.png"), std::string());
-           const std::string made = h(".vorel-new-aaaaaa.png");
-           platform::note_planned(platform::LeftEntry::new_image, made, h("i.png"));
-           write(made, "new image");
-           platform::note_entry(platform::LeftEntry::new_image, made, h("i.png"));
-         });
+         made_ended("image", h("i.png"), "", platform::LeftEntry::new_image, h(".vorel-new-aaaaaa.png"), "new image",
+                    h("i.png"));
        },
        none,
        [&] {
@@ -320,13 +289,8 @@ TEST_F(StartNotices, EachEntryIsSaidOnceAndTrueOfWhatItHolds) {
       {"an image save ended with the earlier image kept as a copy",
        [&] { write(h("i.png"), "earlier image"); },
        [&] {
-         ended([&] {
-           new platform::OperationRecord("image", h("i.png"), std::string());
-           const std::string kept = h(".vorel-kept-aaaaaa.png");
-           platform::note_planned(platform::LeftEntry::kept_image, kept, h("i.png"));
-           write(kept, "earlier");
-           platform::note_entry(platform::LeftEntry::kept_image, kept, h("i.png"));
-         });
+         made_ended("image", h("i.png"), "", platform::LeftEntry::kept_image, h(".vorel-kept-aaaaaa.png"), "earlier",
+                    h("i.png"));
        },
        none,
        [&] {
