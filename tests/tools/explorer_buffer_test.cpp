@@ -352,7 +352,8 @@ TEST_F(ExplorerBufferCut, ACutEntryAnEndedRunLeftGoesBackToItsPlaceAtTheNextClos
 // A cut entry that an ended run left waiting in the buffer goes back to its
 // place in the home folder that holds the buffer: after the home folder is
 // moved, at its place in the moved folder; in a copy of it (cp -a), at its
-// place in the copy, never in the folder it was copied from.
+// place in the copy, never in the folder it was copied from. A note of the
+// earlier form is read as it was written.
 TEST_F(ExplorerBufferCut, ACutEntryGoesBackToItsPlaceInTheHomeFolderWhereverThatIsMovedOrCopied) {
   ASSERT_EQ(run_ended_before_call(-1, [&] {
     BufferedEntry e;
@@ -383,6 +384,17 @@ TEST_F(ExplorerBufferCut, ACutEntryGoesBackToItsPlaceInTheHomeFolderWhereverThat
   EXPECT_FALSE(fs::exists(root_));
   fs::remove_all(copy);
   fs::rename(moved, root_);
+
+  // A note of the first form names the place by its whole path, last and to
+  // the file's end: still read so.
+  write(buffer_ + "/1/c d.sud", "puzzles of c");
+  write(buffer_ + "/1/.origin", "vorel buffer 1\nrun 1 1 boot elsewhere\norigin " + p("puzzle/c d.sud"));
+  EXPECT_EQ(buffer_leftover_lines(buffer_),
+            std::vector<std::string>{"A cut entry that an earlier run left waiting in the explorer's buffer: " +
+                                     buffer_ + "/1/c d.sud, cut from " + p("puzzle/c d.sud") +
+                                     "; the next closing of the explorer puts it back there\n"});
+  ASSERT_TRUE(buffer_empty(buffer_, BufferedEntry{}, nullptr).ok());
+  EXPECT_EQ(read(p("puzzle/c d.sud")), "puzzles of c");
 }
 
 // A Cut into the buffer ended before each of its calls in turn (the numbered
