@@ -480,7 +480,8 @@ Within bytes_within(const std::string& part, const std::string& whole) {
     bool same = true;
     while (same && left > 0) {
       const size_t n = static_cast<size_t>(std::min<long long>(left, static_cast<long long>(x.size())));
-      same = read_full(a, x.data(), n) == static_cast<ssize_t>(n) && read_full(b, y.data(), n) == static_cast<ssize_t>(n) &&
+      const ssize_t want = static_cast<ssize_t>(n);
+      same = read_full(a, x.data(), n) == want && read_full(b, y.data(), n) == want &&
              std::memcmp(x.data(), y.data(), n) == 0;
       left -= static_cast<long long>(n);
     }
@@ -540,7 +541,8 @@ class Reading {
     deal_with_scratch();
     describe_the_rest();
     keep_a_gone_only_copy();
-    const bool said = !named_.empty() || !removed_.empty() || !made_again_.empty() || !placed_.empty() || !gone_.empty();
+    const bool said =
+        !named_.empty() || !removed_.empty() || !made_again_.empty() || !placed_.empty() || !gone_.empty();
     if (r_.what == "rewrite" && !said) return {};
     std::string line = "An earlier run ended during " + operation_words(r_) + ".";
     const auto list = [](const std::vector<Said>& said) {
@@ -811,7 +813,8 @@ class Reading {
                              : "an empty entry made to take a name for the new image of " + of + ", holding nothing");
       else
         remove(p,
-               of.empty() ? std::string("a new image not put at its name") : "a new image for " + of + ", not put in place",
+               of.empty() ? std::string("a new image not put at its name")
+                          : "a new image for " + of + ", not put in place",
                true);
     }
   }
@@ -844,7 +847,9 @@ class Reading {
       else if (look(p).empty)
         remove(p, "an empty scratch file it had made, holding nothing");
       else
-        remove(p, whole ? "a new file it had written whole, not put in place" : "a scratch file it was writing, not yet whole",
+        remove(p,
+               whole ? "a new file it had written whole, not put in place"
+                     : "a scratch file it was writing, not yet whole",
                true);
     }
   }

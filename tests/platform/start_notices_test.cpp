@@ -102,7 +102,8 @@ class StartNotices : public TrashSandboxTest {
 // next start says (one line) and leaves; kept: the start after it says the
 // same again, else nothing.
 TEST_F(StartNotices, EachEntryIsSaidOnceAndTrueOfWhatItHolds) {
-  const std::string dfs = h("vorel.dfs"), sud = h("f.sud"), bak = h("puzzle.bak"), scratch_of_dfs = h("vorel.dfs.aaaaaa.tmp");
+  const std::string dfs = h("vorel.dfs"), sud = h("f.sud"), bak = h("puzzle.bak");
+  const std::string scratch_of_dfs = h("vorel.dfs.aaaaaa.tmp");
   const std::string scratch = h("___temp.aaaaaa.tmp");
   const std::string rewrite_of = "An earlier run ended during a rewrite of ";
   const std::string removed = " Removed, as the program's own and holding nothing that is not elsewhere: ";
