@@ -390,12 +390,16 @@ bool ReplacementFile::make_temp(const char* prefix, const char* suffix) {
   return true;
 }
 
-void ReplacementFile::holds_only_copy() {
+void ReplacementFile::holds_only_copy(off_t from) {
   if (fd_ < 0 || only_) return;
   only_ = true;
   // Without the note the next start would remove the only copy: the rewrite
   // fails.
-  if (!note_only_copy()) fail();
+  if (!note_only_copy(from)) fail();
+}
+
+void ReplacementFile::holds(NewBytes what) {
+  if (fd_ >= 0 && !note_new_bytes(what)) fail();
 }
 
 bool ReplacementFile::open(const std::string& target) {

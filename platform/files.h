@@ -160,7 +160,13 @@ class ReplacementFile {
   // When the record cannot take that (a full disk in the records folder),
   // the replacement fails (its later writes and commit fail with that
   // reason).
-  void holds_only_copy();
+  // from: the offset in the new file where that begins (what comes before
+  // it, a header and records copied from the file, is found elsewhere).
+  void holds_only_copy(off_t from = 0);
+  // What the new bytes are, where they are no puzzle file (note_new_bytes):
+  // the next start calls the file it keeps by it. When the record cannot
+  // take that, the replacement fails as above.
+  void holds(NewBytes what);
   // The temporary file's path while it stands ("" before open).
   const std::string& temp_path() const { return temp_; }
   // Checked writes; after the first failure every later write fails too.

@@ -28,9 +28,11 @@ namespace {
 
 constexpr char kRecordPrefix[] = "op-";
 constexpr char kRecordSuffix[] = ".rec";
-// The first line of a record; records of the first form (no run, no
-// identities) are still read.
-constexpr char kFirstLine[] = "vorel operation 2\n";
+// The first line of a record; records of the earlier forms are still read:
+// the second names each entry by its whole path, the first has no run and
+// no identities either.
+constexpr char kFirstLine[] = "vorel operation 3\n";
+constexpr char kFirstLineV2[] = "vorel operation 2\n";
 constexpr char kFirstLineV1[] = "vorel operation 1\n";
 
 std::mutex g_dir_mutex;
@@ -90,6 +92,13 @@ std::string decode(const std::string& word) {
     }
   }
   return out;
+}
+
+// A path as a word of a record in the records folder set now: relative to
+// the home folder (the records folder's parent) when it lies inside it.
+std::string path_word(const std::string& path) {
+  const std::string dir = records_dir();
+  return dir.empty() ? encode(path) : home_word(path, dir_name(dir));
 }
 
 std::vector<std::string> words_of(const std::string& line) {
@@ -250,8 +259,8 @@ bool open_record(Active& a) {
   head += "run " + this_run_words() + "\n";
   head += "what " + a.what + "\n";
   // The identities of the source and the target as the operation found them.
-  if (!a.source.empty()) head += "source " + encode(a.source) + " " + a.source_id + "\n";
-  if (!a.target.empty()) head += "target " + encode(a.target) + " " + a.target_id + "\n";
+  if (!a.source.empty()) head += "source " + path_word(a.source) + " " + a.source_id + "\n";
+  if (!a.target.empty()) head += "target " + path_word(a.target) + " " + a.target_id + "\n";
   if (!put(a.fd, head)) {
     record_failed(a);
     ::close(a.fd);
@@ -295,7 +304,7 @@ struct Plan {
 };
 
 struct Record {
-  bool v2 = false;
+  bool has_run = false;  // a record of the second form or later: it names its run
   std::string run, what;
   Line source, target;
   // The bytes of a rewrite's file as it was read (HeldBytes::word); "" when
@@ -305,6 +314,10 @@ struct Record {
   std::vector<Plan> plans;    // in the order noted
   std::set<std::string> whole;
   bool only = false;
+  // Where the only copy begins in the new file: what comes before it (a
+  // header, records copied from the file) is found elsewhere.
+  long long only_from = 0;
+  NewBytes holds = NewBytes::puzzle_file;
 };
 
 // The plan of path that no later line closed, or nullptr.
@@ -314,17 +327,25 @@ Plan* open_plan(Record& r, const std::string& path) {
   return nullptr;
 }
 
-// The record's text read; false when it is no record of ours.
-bool parse(const std::string& text, Record& r) {
+// The record's text read, its paths below the home folder home; false when
+// it is no record of ours.
+bool parse(const std::string& text, const std::string& home, Record& r) {
   size_t at;
+  bool relative = false;  // paths inside the home folder are written relative to it
   if (text.compare(0, std::strlen(kFirstLine), kFirstLine) == 0) {
-    r.v2 = true;
+    r.has_run = relative = true;
     at = std::strlen(kFirstLine);
+  } else if (text.compare(0, std::strlen(kFirstLineV2), kFirstLineV2) == 0) {
+    r.has_run = true;
+    at = std::strlen(kFirstLineV2);
   } else if (text.compare(0, std::strlen(kFirstLineV1), kFirstLineV1) == 0) {
     at = std::strlen(kFirstLineV1);
   } else {
     return false;
   }
+  const auto path_of = [&home, relative](const std::string& word) {
+    return relative ? home_word_path(word, home) : decode(word);
+  };
   while (at < text.size()) {
     size_t end = text.find('\n', at);
     const bool cut_short = end == std::string::npos;  // a line cut short by the end
@@ -335,7 +356,14 @@ bool parse(const std::string& text, Record& r) {
     const std::string key = line.substr(0, blank);
     const std::string rest = blank == std::string::npos ? std::string() : line.substr(blank + 1);
     if (key == "only") {
+      // "only FROM"; an earlier version's "only" alone: from the start.
       r.only = true;
+      if (!cut_short && !rest.empty()) r.only_from = std::max(0LL, std::atoll(rest.c_str()));
+      continue;
+    }
+    if (key == "holds") {
+      if (rest == "preferences") r.holds = NewBytes::preferences;
+      if (rest == "backup") r.holds = NewBytes::grid_backup;
       continue;
     }
     if (key == "run") {
@@ -356,28 +384,28 @@ bool parse(const std::string& text, Record& r) {
       const std::vector<std::string> w = words_of(rest);
       if (cut_short || w.empty()) continue;
       if (key == "taken") {
-        if (Plan* p = open_plan(r, decode(w[0]))) p->open = false;
+        if (Plan* p = open_plan(r, path_of(w[0]))) p->open = false;
         continue;
       }
       if (w.size() < 2 || std::find(std::begin(kKindWords), std::end(kKindWords), w[0]) == std::end(kKindWords))
         continue;
       Plan p;
       p.key = w[0];
-      p.path = decode(w[1]);
-      if (w.size() > 2) p.of = decode(w[2]);
+      p.path = path_of(w[1]);
+      if (w.size() > 2) p.of = path_of(w[2]);
       r.plans.push_back(p);
       continue;
     }
     // A record of the first form: the rest of the line is the path.
-    const std::vector<std::string> w = r.v2 ? words_of(rest) : std::vector<std::string>{rest};
+    const std::vector<std::string> w = r.has_run ? words_of(rest) : std::vector<std::string>{rest};
     if (w.empty() || w[0].empty()) continue;
     Line l;
     l.key = key;
-    l.path = decode(w[0]);
+    l.path = path_of(w[0]);
     // (An identity cut short is none: what stands there is never taken for
     // the entry made.)
     if (w.size() > 1 && !cut_short) l.id = parse_ident(w[1]);
-    if (w.size() > 2) l.of = decode(w[2]);
+    if (w.size() > 2) l.of = path_of(w[2]);
     if (key == "whole") {
       // (A whole line cut short names a path that is not the entry's.)
       if (!cut_short) r.whole.insert(l.path);
@@ -400,7 +428,9 @@ struct Now {
   bool stands = false;
   Ident id;
   bool folder = false;
+  bool file = false;   // a regular file
   bool empty = false;  // an empty file or an empty folder
+  long long size = 0;  // a file's
 };
 
 Now look(const std::string& path) {
@@ -410,7 +440,11 @@ Now look(const std::string& path) {
   n.stands = true;
   n.id = ident_of(st);
   n.folder = S_ISDIR(st.st_mode);
-  if (S_ISREG(st.st_mode)) n.empty = st.st_size == 0;
+  n.file = S_ISREG(st.st_mode);
+  if (n.file) {
+    n.empty = st.st_size == 0;
+    n.size = static_cast<long long>(st.st_size);
+  }
   if (n.folder) {
     n.empty = true;
     if (DIR* d = ::opendir(path.c_str())) {
@@ -426,6 +460,36 @@ Now look(const std::string& path) {
     }
   }
   return n;
+}
+
+// How the bytes of the file at part stand to those of the file at whole (a
+// link at whole followed, none at part): the same bytes, or a first part of
+// them (every byte part holds, whole holds at the same place), or neither
+// (also where either is no file or cannot be read).
+enum class Within { none, first_part, same };
+Within bytes_within(const std::string& part, const std::string& whole) {
+  const int a = ::open(part.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+  if (a < 0) return Within::none;
+  const int b = ::open(whole.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  Within out = Within::none;
+  struct stat sa, sb;
+  if (b >= 0 && ::fstat(a, &sa) == 0 && ::fstat(b, &sb) == 0 && S_ISREG(sa.st_mode) && S_ISREG(sb.st_mode) &&
+      sa.st_size <= sb.st_size) {
+    std::vector<char> x(1 << 16), y(1 << 16);
+    long long left = static_cast<long long>(sa.st_size);
+    bool same = true;
+    while (same && left > 0) {
+      const size_t n = static_cast<size_t>(std::min<long long>(left, static_cast<long long>(x.size())));
+      const ssize_t want = static_cast<ssize_t>(n);
+      same = read_full(a, x.data(), n) == want && read_full(b, y.data(), n) == want &&
+             std::memcmp(x.data(), y.data(), n) == 0;
+      left -= static_cast<long long>(n);
+    }
+    if (same) out = sa.st_size == sb.st_size ? Within::same : Within::first_part;
+  }
+  ::close(a);
+  if (b >= 0) ::close(b);
+  return out;
 }
 
 // The identity of the file an image's name leads to (a link to the image
@@ -451,7 +515,8 @@ std::string operation_words(const Record& r) {
 // What the next start does with the entries of one record.
 class Reading {
  public:
-  explicit Reading(const Record& r) : r_(r) {
+  // r: the record read from the file at record.
+  Reading(const Record& r, const std::string& record) : r_(r), record_(record) {
     add_path(r.source.path);
     add_path(r.target.path);
     for (const Line& l : r.entries) {
@@ -475,18 +540,24 @@ class Reading {
     deal_with_images();
     deal_with_scratch();
     describe_the_rest();
-    if (r_.what == "rewrite" && named_.empty() && removed_.empty() && placed_.empty()) return {};
+    keep_a_gone_only_copy();
+    const bool said =
+        !named_.empty() || !removed_.empty() || !made_again_.empty() || !placed_.empty() || !gone_.empty();
+    if (r_.what == "rewrite" && !said) return {};
     std::string line = "An earlier run ended during " + operation_words(r_) + ".";
-    const auto list = [this](const std::vector<std::string>& paths) {
+    const auto list = [](const std::vector<Said>& said) {
       std::string out;
-      for (const std::string& p : paths) out += (out.empty() ? "" : "; ") + p + " (" + said_.at(p) + ")";
+      for (const Said& s : said) out += (out.empty() ? "" : "; ") + s.path + " (" + s.what + ")";
       return out;
     };
     if (!placed_.empty()) line += " Put in its place, as the command that wrote it meant: " + list(placed_) + ".";
     if (!named_.empty()) line += " What stands of it: " + list(named_) + ".";
     if (!removed_.empty()) line += " Removed, as the program's own and holding nothing that is not elsewhere: " +
                                    list(removed_) + ".";
-    if (named_.empty() && removed_.empty() && placed_.empty()) line += " Nothing of it stands.";
+    if (!made_again_.empty())
+      line += " Removed, as the program's own, made anew when the command is done again: " + list(made_again_) + ".";
+    if (!gone_.empty()) line += gone_;
+    if (!said) line += " Nothing of it stands.";
     if (!kept_.empty()) {
       std::string paths;
       for (size_t i = 0; i < kept_.size(); i++)
@@ -497,7 +568,7 @@ class Reading {
   }
 
   // True when an entry that holds the only copy of something stands.
-  bool keep_record() const { return !kept_.empty(); }
+  bool keep_record() const { return !kept_.empty() || !gone_.empty(); }
 
  private:
   void add_path(const std::string& p) {
@@ -514,20 +585,22 @@ class Reading {
       if (has(key, p)) out.push_back(p);
     return out;
   }
-  bool done(const std::string& p) const { return said_.count(p) > 0; }
+  bool done(const std::string& p) const { return done_.count(p) > 0; }
   // The entry at p is still the one noted under key.
   bool still_noted(const char* key, const std::string& p) const {
     return has(key, p) && lstat_ident(p) == noted(key, p).id;
   }
 
   void name(const std::string& p, const std::string& what, bool only_copy = false) {
-    said_[p] = what;
-    named_.push_back(p);
+    done_.insert(p);
+    named_.push_back({p, what});
     if (only_copy) kept_.push_back(p);
   }
   // Removes the entry at p (a folder with everything in it); when that
   // fails it is named instead, with the reason.
-  void remove(const std::string& p, const std::string& what) {
+  // made_again: what it holds is no copy of anything, but made anew when the
+  // command is done again (a new image, its scratch files).
+  void remove(const std::string& p, const std::string& what, bool made_again = false) {
     const Now n = look(p);
     int error = 0;
     if (n.folder) {
@@ -536,8 +609,8 @@ class Reading {
       error = errno;
     }
     if (error == 0) {
-      said_[p] = what;
-      removed_.push_back(p);
+      done_.insert(p);
+      (made_again ? made_again_ : removed_).push_back({p, what});
     } else {
       name(p, what + "; it could not be removed: " + error_text(error));
     }
@@ -668,7 +741,9 @@ class Reading {
   void deal_with_parts() {
     for (const std::string& p : paths_of("part")) {
       if (done(p) || !still_noted("part", p)) continue;
-      if (source_whole())
+      if (look(p).empty)
+        remove(p, "an empty entry it had made for a copy of " + r_.source.path + ", holding nothing");
+      else if (source_whole())
         remove(p, "a copy it was making of " + r_.source.path + ", which stands whole");
       else
         name(p, "a copy it was making of " + r_.source.path + ", which no longer stands as it was: this copy may "
@@ -708,7 +783,21 @@ class Reading {
       } else if (image_ident(of) == lstat_ident(p)) {
         remove(p, "a second name of the earlier " + of + ", which stands at its name");
       } else if (look(of).stands && !holds_new_image(of)) {
-        remove(p, "a copy of the earlier " + of + ", which stands at its name");
+        // A copy of what its name holds (or a first part of one, the copy
+        // cut short) goes; what its name no longer holds is its only copy.
+        const Within w = bytes_within(p, of);
+        if (look(p).empty)
+          remove(p, "an empty file it had made to keep the earlier image in, holding nothing");
+        else if (w == Within::same)
+          remove(p, "a copy of the earlier " + of + ", which stands at its name");
+        else if (w == Within::first_part)
+          remove(p, "a copy it was making of the earlier " + of + ", not yet whole, which stands at its name");
+        else {
+          name(p, "the earlier " + of + ", kept until the new one was in: its only copy now, as " + of +
+                      " holds another file since",
+               true);
+          other_image_.insert(of);
+        }
       } else if (all_new) {
         remove(p, "the earlier " + of + ", which the save replaced as asked");
       } else {
@@ -723,8 +812,10 @@ class Reading {
         remove(p, of.empty() ? std::string("an empty entry made to take a name for a new image, holding nothing")
                              : "an empty entry made to take a name for the new image of " + of + ", holding nothing");
       else
-        remove(p, of.empty() ? std::string("a new image not put at its name")
-                             : "a new image for " + of + ", not put in place");
+        remove(p,
+               of.empty() ? std::string("a new image not put at its name")
+                          : "a new image for " + of + ", not put in place",
+               true);
     }
   }
 
@@ -741,36 +832,120 @@ class Reading {
   // save is made again from the grid).
   void deal_with_scratch() {
     for (const std::string& p : paths_of("scratch")) {
-      if (done(p) || !still_noted("scratch", p)) continue;
+      if (done(p)) continue;
+      if (!still_noted("scratch", p)) {
+        // Another entry than the one it made stands there: never removed or
+        // put in, but named (a rewrite's entries are named nowhere else).
+        if (r_.what == "rewrite" && look(p).stands) name_other_scratch(p);
+        continue;
+      }
       const bool whole = r_.whole.count(p) > 0;
       if (r_.what == "rewrite")
         deal_with_rewrite(p, whole);
       else if (r_.what == "new" && whole)
         put_new_file(p);
+      else if (look(p).empty)
+        remove(p, "an empty scratch file it had made, holding nothing");
       else
-        remove(p, whole ? "a new file it had written whole, not put in place (made again by doing the command again)"
-                        : "a scratch file it was writing");
+        remove(p,
+               whole ? "a new file it had written whole, not put in place"
+                     : "a scratch file it was writing, not yet whole",
+               true);
     }
+  }
+
+  // What a rewrite's new bytes are, in the words of its notice: what the
+  // command saved (an only copy), or what the file held with its change
+  // (what a part of it is), and what the user can do with the file.
+  struct NewBytesWords {
+    std::string saved, part, changed, use;
+  };
+  NewBytesWords new_bytes_words() const {
+    const std::string& x = r_.source.path;
+    if (r_.holds == NewBytes::preferences)
+      return {"the preferences the run saved as it ended", "them", "the preferences the run saved as it ended",
+              " (preferences, not a puzzle file: to use them, rename it to " + x +
+                  " while the program is not running)"};
+    if (r_.holds == NewBytes::grid_backup)
+      return {"the grid the Puzzle File Explorer backed up as it opened", "it",
+              "the grid the Puzzle File Explorer backed up as it opened", " (a backup of the grid, not a puzzle file)"};
+    return {"what the command saved", "it", "what the file held with the command's change",
+            " (to open it in the Puzzle File Explorer, rename it to a name ending in .sud)"};
+  }
+  // What a new file that may hold something found nowhere else holds.
+  std::string may_hold(const NewBytesWords& w) const {
+    return r_.only ? w.saved + ", found nowhere else" : w.changed + ", which may be found nowhere else now";
+  }
+
+  // A rewrite's scratch name that holds another entry than the one the
+  // rewrite made there: a copy of it, where the home folder was copied (or
+  // moved to another file system, which gives each entry another identity),
+  // or an entry of someone else's. Named, with what it holds; kept named at
+  // every start while it may hold something found nowhere else.
+  void name_other_scratch(const std::string& p) {
+    const std::string& x = r_.source.path;
+    const Now n = look(p);
+    const std::string what = "an entry at the name of a new " + x +
+                             " it was writing, not the file it made there (as a copy of the folder is), left as it is";
+    if (!n.file) {
+      name(p, what + ": " + (n.folder ? "a folder" : "no plain file"));
+      return;
+    }
+    if (n.empty) {
+      name(p, what + ": an empty file");
+      return;
+    }
+    const Within w = bytes_within(p, x);
+    if (w != Within::none) {
+      name(p, what + "; it holds nothing that " + x + " does not hold now, byte for byte");
+      return;
+    }
+    const NewBytesWords words = new_bytes_words();
+    name(p, what + "; it may hold " + may_hold(words) + ", or a part of " + words.part + words.use, true);
   }
 
   void deal_with_rewrite(const std::string& p, bool whole) {
     const std::string& x = r_.source.path;
     const HeldBytes was = HeldBytes::from_word(r_.source_bytes);
     const HeldBytes now = held_at(x);
-    const std::string open_it =
-        " (to open it in the Puzzle File Explorer, rename it to a name ending in .sud)";
+    const NewBytesWords words = new_bytes_words();
+    const Now n = look(p);
+    if (!whole && n.empty) {
+      remove(p, "an empty scratch file it had just made, holding nothing, so the command that wrote it changed "
+                "nothing: " +
+                    rewritten_file_now(was, now));
+      return;
+    }
     if (!whole) {
       // Not noted whole: it may be unfinished, and never goes in. What the
       // command saved may be in it all the same (ended as it was about to
-      // say that it is whole): kept while it holds anything.
-      if (r_.only && !look(p).empty) {
-        name(p, "a new " + x + " that may be unfinished, not put in its place; it holds what the command saved, "
-                "found nowhere else, or a part of it" + open_it + ", and " + rewritten_file_now(was, now),
-             true);
+      // say that it is whole): kept while it holds any of it (it reaches
+      // past what came before it) and more than its file holds.
+      if (!r_.only) {
+        remove(p, "an unfinished new " + x + ", not put in its place, so the command that wrote it changed nothing: " +
+                      rewritten_file_now(was, now));
         return;
       }
-      remove(p, "an unfinished new " + x + ", not put in its place, so the command that wrote it changed nothing: " +
-                    rewritten_file_now(was, now));
+      if (n.size <= r_.only_from) {
+        remove(p, "an unfinished new " + x + ", not put in its place, holding none of " + words.saved +
+                      ", so the command that wrote it changed nothing: " + rewritten_file_now(was, now));
+        return;
+      }
+      const Within w = bytes_within(p, x);
+      if (w == Within::same) {
+        remove(p, "a new " + x + " that may be unfinished, not put in its place, holding what " + x +
+                      " holds now, byte for byte");
+        return;
+      }
+      if (w == Within::first_part) {
+        remove(p, "an unfinished new " + x + ", not put in its place, holding the first " + std::to_string(n.size) +
+                      " bytes of what " + x + " holds now, byte for byte");
+        return;
+      }
+      name(p, "a new " + x + " that may be unfinished, not put in its place; it holds " + words.saved +
+                  ", found nowhere else, or a part of " + words.part + words.use + ", and " +
+                  rewritten_file_now(was, now),
+           true);
       return;
     }
     if (held_at(p) == now) {
@@ -786,16 +961,31 @@ class Reading {
       } else {
         name(p, "the new " + x + ", written whole but not put in its place; " + x +
                     " holds what it held before, and the new file could not take its place now (" +
-                    error_text(error) + ")" + open_it,
+                    error_text(error) + ")" + words.use,
              true);
       }
       return;
     }
-    name(p, "the new " + x + ", written whole but not put in its place; it holds what the " +
-                (r_.only ? "command saved, found nowhere else"
-                         : "file held with the command's change, which may be found nowhere else now") +
-                open_it + ", and " + rewritten_file_now(was, now),
+    name(p, "the new " + x + ", written whole but not put in its place; it holds " + may_hold(words) + words.use +
+                ", and " + rewritten_file_now(was, now),
          true);
+  }
+
+  // A rewrite whose new file may hold an only copy, of which nothing stands
+  // because the folder its record names stands nowhere now (moved or renamed
+  // with the file in it, as a home folder may be): its record is kept and
+  // said at every start, never dropped without a word.
+  void keep_a_gone_only_copy() {
+    if (r_.what != "rewrite" || !r_.only) return;
+    std::string folder;
+    for (const std::string& p : paths_of("scratch")) {
+      if (look(p).stands || look(dir_name(p)).stands) return;
+      folder = dir_name(p);
+    }
+    if (folder.empty()) return;
+    gone_ = " Its new file may hold " + new_bytes_words().saved + ", found nowhere else, but " + folder +
+            ", the folder its record names for it, stands nowhere now: the record " + record_ +
+            " is kept, and this is said at every start until it is removed.";
   }
 
   // New File's whole new file: in at its name while nothing stands there.
@@ -826,9 +1016,11 @@ class Reading {
   }
 
   void place(const std::string& p, const std::string& x, const std::string& what) {
-    said_[p] = what;
-    placed_.push_back(p);
-    said_[x] = what;  // (dealt with: not named again)
+    done_.insert(p);
+    placed_.push_back({p, what});
+    // (The name it took is dealt with: not named again. Said already, as an
+    // empty entry that held it and went, it keeps that text.)
+    done_.insert(x);
   }
 
   // What stands at a rewrite's file now (now), against what stood there as
@@ -872,6 +1064,7 @@ class Reading {
   std::string image_said(const std::string& p, bool thumbnail) const {
     const std::string what = thumbnail ? "its thumbnail" : "the image";
     if (holds_new_image(p)) return what + ": the new one";
+    if (other_image_.count(p) > 0) return what + ": another file than the earlier one or the new one";
     return what + ": the earlier one";
   }
 
@@ -914,7 +1107,12 @@ class Reading {
         name(p, std::string("in the trash") + (r_.whole.count(p) > 0 ? ", whole" : "") +
                     (with_info ? ", with its info file " + info : ", without an info file") +
                     (from.empty() ? std::string() : ": the entry that stood at " + from));
-        if (with_info) said_[info] = "the info file of " + p;
+        // Its info file is said with it, not on its own.
+        if (with_info) {
+          done_.insert(info);
+          named_.erase(std::remove_if(named_.begin(), named_.end(), [&info](const Said& s) { return s.path == info; }),
+                       named_.end());
+        }
       } else if (has("info", p)) {
         if (!done(p)) name(p, "a trash info file");
       } else {
@@ -925,22 +1123,31 @@ class Reading {
           if (l.path != p) continue;
           std::string what = described(l.key);
           if (l.id.known && !(n.id == l.id)) what += ", though not the entry it made there";
+          if (n.empty) what += ": empty";
           name(p, what);
           break;
         }
       }
     }
-    // An info file described with its entry is not listed again.
-    named_.erase(std::remove_if(named_.begin(), named_.end(),
-                                [this](const std::string& p) { return said_.at(p).rfind("the info file of ", 0) == 0; }),
-                 named_.end());
   }
 
   const Record& r_;
   std::vector<std::string> order_;
   std::map<std::string, std::map<std::string, Line>> noted_;
-  std::map<std::string, std::string> said_;
-  std::vector<std::string> named_, removed_, kept_, placed_;
+  const std::string record_;
+  // What is said of each entry dealt with, one text each; done_ holds the
+  // paths dealt with.
+  struct Said {
+    std::string path, what;
+  };
+  std::vector<Said> named_, removed_, made_again_, placed_;
+  std::set<std::string> done_;
+  std::vector<std::string> kept_;
+  // The image names that hold neither their earlier image nor the new one.
+  std::set<std::string> other_image_;
+  // The text of a record kept because it names an only copy in a folder that
+  // stands nowhere now ("" for none).
+  std::string gone_;
   std::vector<Plan> unmade_;  // entries being made, not yet noted
 };
 
@@ -1010,25 +1217,33 @@ OperationRecord::~OperationRecord() {
 }
 
 bool note_entry(LeftEntry kind, const std::string& path, const std::string& of) {
-  std::string line = std::string(kKindWords[static_cast<int>(kind)]) + " " + encode(path) + " " +
+  std::string line = std::string(kKindWords[static_cast<int>(kind)]) + " " + path_word(path) + " " +
                      ident_word(lstat_ident(path));
-  if (!of.empty()) line += " " + encode(of);
+  if (!of.empty()) line += " " + path_word(of);
   return add_line(line + "\n");
 }
 
 bool note_planned(LeftEntry kind, const std::string& path, const std::string& of) {
-  std::string line = std::string("plan ") + kKindWords[static_cast<int>(kind)] + " " + encode(path);
-  if (!of.empty()) line += " " + encode(of);
+  std::string line = std::string("plan ") + kKindWords[static_cast<int>(kind)] + " " + path_word(path);
+  if (!of.empty()) line += " " + path_word(of);
   return add_line(line + "\n");
 }
 
-bool note_not_made(const std::string& path) { return add_line("taken " + encode(path) + "\n"); }
+bool note_not_made(const std::string& path) { return add_line("taken " + path_word(path) + "\n"); }
 
 bool note_source_bytes(const std::string& word) { return add_line("bytes " + word + "\n"); }
 
-bool note_whole(const std::string& path) { return add_line("whole " + encode(path) + "\n"); }
+bool note_whole(const std::string& path) { return add_line("whole " + path_word(path) + "\n"); }
 
-bool note_only_copy() { return add_line("only\n"); }
+bool note_only_copy(long long from) {
+  return add_line(from > 0 ? "only " + std::to_string(from) + "\n" : std::string("only\n"));
+}
+
+bool note_new_bytes(NewBytes what) {
+  if (what == NewBytes::preferences) return add_line("holds preferences\n");
+  if (what == NewBytes::grid_backup) return add_line("holds backup\n");
+  return true;
+}
 
 std::string operation_records() { return records_dir(); }
 
@@ -1093,8 +1308,26 @@ std::vector<std::string> lasting_records(const std::string& dir, const char* pre
   return out;
 }
 
-std::string record_word(const std::string& path) { return encode(path); }
-std::string record_path(const std::string& word) { return decode(word); }
+std::string record_word(const std::string& path) { return path_word(path); }
+
+std::string record_path(const std::string& word, const std::string& dir) {
+  return home_word_path(word, dir_name(dir));
+}
+
+std::string home_word(const std::string& path, const std::string& home) {
+  const std::string below = home.empty() || home.back() == '/' ? home : home + "/";
+  if (!below.empty() && path.size() > below.size() && path.compare(0, below.size(), below) == 0)
+    return "~/" + encode(path.substr(below.size()));
+  // (Never read as a path below the home folder.)
+  std::string word = encode(path);
+  if (!word.empty() && word[0] == '~') word.replace(0, 1, "%7E");
+  return word;
+}
+
+std::string home_word_path(const std::string& word, const std::string& home) {
+  if (word.compare(0, 2, "~/") == 0) return join_path(home, decode(word.substr(2)));
+  return decode(word);
+}
 
 std::vector<std::string> interrupted_operations(const std::string& dir) {
   std::vector<std::string> names;
@@ -1130,16 +1363,17 @@ std::vector<std::string> interrupted_operations(const std::string& dir) {
     }
     ::close(fd);
     Record record;
-    if (parse(text, record)) {
+    if (parse(text, dir_name(dir), record)) {
       // A run that may still be going keeps its record, and what it names.
-      if (record.v2 && !run_has_ended(record.run)) continue;
-      if (!record.v2 && !g_sole_run.load()) continue;
-      Reading reading(record);
+      if (record.has_run && !run_has_ended(record.run)) continue;
+      if (!record.has_run && !g_sole_run.load()) continue;
+      Reading reading(record, path);
       const std::string line = reading.run();
       if (!line.empty()) lines.push_back(line);
       if (!reading.keep_record()) plain_unlink(path);
     } else if (whole && g_sole_run.load() &&
-               (std::string_view(kFirstLine).starts_with(text) || std::string_view(kFirstLineV1).starts_with(text))) {
+               (std::string_view(kFirstLine).starts_with(text) || std::string_view(kFirstLineV2).starts_with(text) ||
+                std::string_view(kFirstLineV1).starts_with(text))) {
       // Ended before its first line was out: no step of it had run. (Where
       // another run may be going, it may be that run's record being begun:
       // left to it.)

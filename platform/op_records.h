@@ -9,7 +9,12 @@
 // records folder: the run it belongs to, what it does, its source and
 // target, each entry it is about to make (before it is made), each entry it
 // makes or moves on its way, with the entry's identity (device and inode)
-// once it is made, and for a rewrite the digest of the bytes it read. The
+// once it is made, and for a rewrite the digest of the bytes it read, where
+// its only copy of something begins and what its new bytes are. The paths of
+// entries inside the home folder (the records folder's parent) are written
+// relative to it, so that a record names the entries of the home folder it
+// is in, wherever that is moved or copied to (a copy's entries have other
+// identities: they are never taken for the ones the operation made). The
 // record is written at the first such step (an operation that finishes in
 // one step writes none) and goes when the operation ends, whatever its
 // result.
@@ -23,10 +28,13 @@
 // nothing that is not elsewhere (a copy of a source that stands whole, an
 // empty entry made to take a name or made before its note was out, a second
 // name of an entry, scratch files, an unfinished rewrite, a new file holding
-// what its file holds), each only while it is still the entry the record
-// noted; and names in the log what stands of the rest and what each entry
-// holds. A record whose entries hold the only copy of something of the
-// user's stays, so that every start names them until they are dealt with;
+// what its file holds or a first part of it, one that had not yet reached
+// its only copy), each only while it is still the entry the record noted;
+// and names in the log what stands of the rest and what each entry holds,
+// one text for each entry (preferences and the backup of the grid by what
+// they are). A record whose entries hold the only copy of something of the
+// user's stays, so that every start names them until they are dealt with,
+// and so does one whose only copy was in a folder that stands nowhere now;
 // any other record goes.
 //
 // Threads: an operation's record belongs to the thread that runs it; the
@@ -125,9 +133,17 @@ bool note_source_bytes(const std::string& word);
 // before its rename; a copy across file systems before its source goes).
 bool note_whole(const std::string& path);
 // Notes that the operation's new bytes hold something the user has nowhere
-// else (a puzzle saved from the grid): a whole scratch file of it is kept
-// and named at every start, never removed.
-bool note_only_copy();
+// else (a puzzle saved from the grid) from byte from of its scratch file on
+// (what comes before, a header and records copied from its file, is found
+// elsewhere): a whole scratch file of it is kept and named at every start,
+// never removed, and so is one not yet whole that reaches past from and
+// holds more than its file holds.
+bool note_only_copy(long long from = 0);
+// What a rewrite's new bytes are where they are no puzzle file, so that the
+// next start calls a new file it names by what it holds (never a file to
+// open in the Puzzle File Explorer). Unnoted: a puzzle file.
+enum class NewBytes { puzzle_file, preferences, grid_backup };
+bool note_new_bytes(NewBytes what);
 // The records folder ("" while none is set): what a failed note names.
 std::string operation_records();
 // The errno that kept the record of this thread's operation in progress from
@@ -159,9 +175,19 @@ bool append_to_record(const std::string& path, const std::string& text);
 void remove_record(const std::string& path);
 // The paths of the records with that prefix in dir, in name order.
 std::vector<std::string> lasting_records(const std::string& dir, const char* prefix);
-// A path as one word of a record, and back.
+// A path as one word of a record in the records folder, and back (dir: the
+// records folder that holds the record). A path inside the home folder (the
+// records folder's parent) is written relative to it, so that a record names
+// its entries wherever the home folder is moved, renamed or copied to; any
+// other path whole. A word of an earlier version (a whole path) reads as it
+// was written.
 std::string record_word(const std::string& path);
-std::string record_path(const std::string& word);
+std::string record_path(const std::string& word, const std::string& dir);
+// The same for a note kept in another folder of the home folder home: path
+// as a word relative to home when it lies inside it ("~/" and the rest),
+// else whole; and back.
+std::string home_word(const std::string& path, const std::string& home);
+std::string home_word_path(const std::string& word, const std::string& home);
 
 // The records that ended runs left in dir: for each, one line (with its line
 // end) saying what the next start did with each entry (see above), or

@@ -51,7 +51,9 @@ int write_file_replacing(const std::string& path, const void* data, size_t size)
   platform::ReplacementFile out;
   if (!out.open(path, temp.c_str())) return out.error();
   // What is written is this run's, kept nowhere else: should the run end
-  // before the rename, the next start puts the new file in (or keeps it).
+  // before the rename, the next start puts the new file in (or keeps it,
+  // and calls it preferences).
+  out.holds(platform::NewBytes::preferences);
   out.holds_only_copy();
   out.write(data, size);
   return out.commit() ? 0 : out.error();

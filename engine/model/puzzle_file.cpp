@@ -860,10 +860,6 @@ int insert_puzzle(int index, const char* title) {
   PfileRewrite rw;
   constexpr PfileRewriteTexts kTexts{"Can't open insert file-2\n"};
   if (!begin_pfile_rewrite(path, kTexts, records_in, rw, by_row)) return 0;
-  // The new record is the grid's puzzle, found in no file yet: should the run
-  // end before the rename, the next start keeps the whole new file and names
-  // it.
-  rw.out.holds_only_copy();
   const PfileHeader& h = rw.header;
   const int count = rw.count;
   if (count > MAX_COUNT_BEFORE_INSERT) {
@@ -871,6 +867,11 @@ int insert_puzzle(int index, const char* title) {
     return 0;
   }
   const int p = by_row ? std::min(index, count) : count;
+  // The new record is the grid's puzzle, found in no file yet: should the run
+  // end before the rename, the next start keeps the whole new file and names
+  // it, and so an unfinished one that reaches into the new record (the
+  // header and the records before it are found elsewhere).
+  rw.out.holds_only_copy(record_offset(p));
 
   // The web address goes with its flag, as a save stores it.
   PfileEntry e = make_entry(title);

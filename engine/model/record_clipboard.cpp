@@ -265,9 +265,12 @@ const char* plural(int n) { return n == 1 ? "" : "s"; }
 // ---- The record of cut puzzles in no puzzle file ---------------------------------------------
 
 constexpr char kCutRecordPrefix[] = "cut";
-constexpr char kCutRecordFirstLine[] = "vorel cut puzzles 2\n";
-// The first form, which said nothing of when the puzzles left their file
-// ("out"): they had, where the run got that far.
+constexpr char kCutRecordFirstLine[] = "vorel cut puzzles 3\n";
+// The earlier forms, each still read: the second names its files by their
+// whole paths (the third those in the home folder relative to it); the first
+// also said nothing of when the puzzles left their file ("out"): they had,
+// where the run got that far.
+constexpr char kCutRecordFirstLineV2[] = "vorel cut puzzles 2\n";
 constexpr char kCutRecordFirstLineV1[] = "vorel cut puzzles 1\n";
 
 // A record's bytes in one number (FNV-1a), to know it again in another file.
@@ -357,7 +360,7 @@ ClipboardRun clipboard_run(const std::string& clip) {
     const ssize_t got = f.ok() ? platform::read_full(f.get(), text.data(), text.size()) : -1;
     if (got <= 0 || got == static_cast<ssize_t>(text.size())) continue;
     text.resize(static_cast<size_t>(got));
-    if (text.rfind(kCutRecordFirstLine, 0) != 0) continue;
+    if (text.rfind(kCutRecordFirstLine, 0) != 0 && text.rfind(kCutRecordFirstLineV2, 0) != 0) continue;
     std::string run;
     bool names_clip = false;
     for (size_t at = std::strlen(kCutRecordFirstLine), end; (end = text.find('\n', at)) != std::string::npos;
@@ -367,7 +370,7 @@ ClipboardRun clipboard_run(const std::string& clip) {
       if (line.rfind("keeper ", 0) != 0) continue;
       const size_t blank = line.find(' ', 7);
       if (blank == std::string::npos) continue;
-      const std::string path = platform::record_path(line.substr(7, blank - 7));
+      const std::string path = platform::record_path(line.substr(7, blank - 7), dir);
       names_clip = names_clip || (platform::same_entry(path, clip) && platform::is_entry(clip, line.substr(blank + 1)));
     }
     if (!names_clip || run == me) continue;
@@ -900,13 +903,6 @@ std::vector<int> insert_records(const std::string& path, const CutRecords& cut, 
   // Their places are rows the program remembers: another program's change
   // is taken first, and they follow it.
   if (!begin_pfile_rewrite(path, kTexts, records_in, rw, false)) return {};
-  if (only_copy) {
-    rw.out.holds_only_copy();
-    // (The rewrite's own record keeps the new file, whole, should the run
-    // end: they are written all the same, the failed note said.)
-    if (!note_keeper(cut.record, rw.out.temp_path(), platform::open_file_identity(rw.out.fd())))
-      log_write_failure(cut.record, errno);
-  }
   const int n = rw.count;
   const int k = cut.count();
   if (n + k > MAX_PUZZLES - 1) {
@@ -915,6 +911,15 @@ std::vector<int> insert_records(const std::string& path, const CutRecords& cut, 
   }
   const PutBackPlaces places = put_back_places(path, rw.bytes, cut);
   const std::vector<int>& at = places.at;
+  if (only_copy && k > 0) {
+    // Their only copy begins with the first of them: what comes before it
+    // (the header and the file's records) is found elsewhere.
+    rw.out.holds_only_copy(PFILE_HEADER_SIZE + static_cast<off_t>(places.placed[0]) * g_record_size);
+    // (The rewrite's own record keeps the new file, whole, should the run
+    // end: they are written all the same, the failed note said.)
+    if (!note_keeper(cut.record, rw.out.temp_path(), platform::open_file_identity(rw.out.fd())))
+      log_write_failure(cut.record, errno);
+  }
   PfileHeader h = rw.header;
   h.count = n + k;
   // The number goes back to the record the Cut took it from, one of these
@@ -1264,11 +1269,13 @@ struct Keeper {
   bool operator==(const Keeper& o) const { return path == o.path && id == o.id; }
 };
 
-// The records of the keeper, read from the file at its path while that is
-// still the file noted (never through a link); false otherwise.
-bool keeper_records(const Keeper& k, std::vector<Record>& out) {
+// The records of the keeper, read from the file at its path (never through a
+// link) while that is still the file noted, or (any_entry) whatever file
+// stands there: a copy of the home folder gives its files other identities;
+// false otherwise.
+bool keeper_records(const Keeper& k, std::vector<Record>& out, bool any_entry = false) {
   FileHandle f(open_own_file(k.path));
-  return f.ok() && platform::open_file_identity(f.get()) == k.id && read_records(f.get(), out);
+  return f.ok() && (any_entry || platform::open_file_identity(f.get()) == k.id) && read_records(f.get(), out);
 }
 
 const char* are(int n) { return n == 1 ? "is" : "are"; }
@@ -1290,7 +1297,7 @@ std::vector<std::string> cut_puzzles_of_earlier_runs(const std::string& dir) {
     if (got < 0 || got == static_cast<ssize_t>(text.size())) continue;
     text.resize(static_cast<size_t>(got));
     const bool v1 = text.rfind(kCutRecordFirstLineV1, 0) == 0;
-    if (!v1 && text.rfind(kCutRecordFirstLine, 0) != 0) {
+    if (!v1 && text.rfind(kCutRecordFirstLine, 0) != 0 && text.rfind(kCutRecordFirstLineV2, 0) != 0) {
       // Ended as it was being written, before its first line was out: the
       // Cut had not begun to take its puzzles out of their file (the note
       // comes first). Where another run may be going it may be that run's,
@@ -1321,7 +1328,7 @@ std::vector<std::string> cut_puzzles_of_earlier_runs(const std::string& dir) {
       if (blank == std::string::npos) continue;
       const std::string key = line.substr(0, blank), value = line.substr(blank + 1);
       if (key == "run") run = value;
-      if (key == "file") file = platform::record_path(value);
+      if (key == "file") file = platform::record_path(value, dir);
       if (key == "hash") hashes.push_back(std::strtoull(value.c_str(), nullptr, 16));
       if (key == "like") {
         // Its form, and how many of the records that stayed share it.
@@ -1333,13 +1340,13 @@ std::vector<std::string> cut_puzzles_of_earlier_runs(const std::string& dir) {
       // with words of another form) names nothing.
       const size_t second = value.find(' ');
       if (key == "keeper" && second != std::string::npos && value.find(' ', second + 1) == std::string::npos) {
-        const Keeper k{platform::record_path(value.substr(0, second)), value.substr(second + 1)};
+        const Keeper k{platform::record_path(value.substr(0, second), dir), value.substr(second + 1)};
         if (std::find(keepers.begin(), keepers.end(), k) == keepers.end()) keepers.push_back(k);
         planned.erase(std::remove(planned.begin(), planned.end(), k.path), planned.end());
       }
-      if (key == "plan") planned.push_back(platform::record_path(value));
+      if (key == "plan") planned.push_back(platform::record_path(value, dir));
       if (key == "taken")
-        planned.erase(std::remove(planned.begin(), planned.end(), platform::record_path(value)), planned.end());
+        planned.erase(std::remove(planned.begin(), planned.end(), platform::record_path(value, dir)), planned.end());
     }
     // A run that may still be going keeps its record.
     if (!platform::run_has_ended(run)) continue;
@@ -1416,13 +1423,40 @@ std::vector<std::string> cut_puzzles_of_earlier_runs(const std::string& dir) {
       continue;
     }
     // The file that keeps them: the last one noted that is still the file
-    // noted and holds them all.
+    // noted and holds them all; else one at a name noted that holds them
+    // all, as a copy of the home folder does (it is named, never removed).
     const Keeper* holder = nullptr;
-    for (auto it = keepers.rbegin(); it != keepers.rend() && holder == nullptr; ++it) {
-      std::vector<Record> held;
-      if (keeper_records(*it, held) && holds_all(hashes_of(forms(std::move(held))), missing)) holder = &*it;
-    }
+    for (const bool any_entry : {false, true})
+      for (auto it = keepers.rbegin(); it != keepers.rend() && holder == nullptr; ++it) {
+        std::vector<Record> held;
+        if (keeper_records(*it, held, any_entry) && holds_all(hashes_of(forms(std::move(held))), missing))
+          holder = &*it;
+      }
     const int k = static_cast<int>(missing.size());
+    // The folders of the files that kept them stand nowhere now (moved or
+    // renamed with the files in them): the note stays, and says so at every
+    // start, never dropped without a word.
+    std::vector<std::string> gone;
+    for (const Keeper& keeper : keepers) {
+      const std::string folder = platform::dir_name(keeper.path);
+      if (platform::entry_at(folder) != platform::Entry::kNone) {
+        gone.clear();
+        break;
+      }
+      if (std::find(gone.begin(), gone.end(), folder) == gone.end()) gone.push_back(folder);
+    }
+    if (holder == nullptr && !gone.empty()) {
+      std::string folders;
+      for (size_t i = 0; i < gone.size(); i++)
+        folders += (i == 0 ? "" : i + 1 == gone.size() ? " and " : ", ") + gone[i];
+      lines.push_back(std::to_string(k) + " cut puzzle" + plural(k) + " of an earlier run " + are(k) +
+                      " missing from " + file + ", and " +
+                      (keepers.size() == 1 ? "the file that kept them was" : "the files that kept them were") +
+                      " in " + folders + ", which " +
+                      (gone.size() == 1 ? "stands" : "stand") + " nowhere now: the note " + record +
+                      " is kept, and this is said at every start until it is removed\n");
+      continue;
+    }
     if (holder == nullptr) {
       lines.push_back(std::to_string(k) + " cut puzzle" + plural(k) + " of an earlier run " + are(k) +
                       " missing from " + file + ", and no file that kept them holds them now" +
@@ -1492,6 +1526,7 @@ std::string backup_puzzle() {
   // A grid with changes no save kept, or another puzzle than its record's,
   // is found nowhere else: the new backup holds its only copy.
   bool ok = out.open_at_name(path, REWRITE_FILE_NAME);
+  if (ok) out.holds(platform::NewBytes::grid_backup);
   if (ok && (g_orig_unsaved != 0 || elsewhere)) out.holds_only_copy();
   if (!ok || !out.write(bytes, sizeof bytes) || !out.commit()) return backup_failed(path, out.error());
   haveorgiload = 1;

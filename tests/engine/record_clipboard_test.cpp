@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -976,6 +977,71 @@ TEST_F(RecordClipboard, ACutEndedBeforeItsPuzzlesLeftTheirFileIsNotSaidToBeBack)
   EXPECT_GE(never_left, 1);
   EXPECT_GE(empty_note, 1);
   EXPECT_GE(missing, 1);
+}
+
+// A run ended while puzzles it cut waited in the clipboard; then its home
+// folder was copied (cp -a) and moved. Each start names the puzzles with
+// the file of its own home folder that keeps them (the clipboard, moved
+// aside): the moved folder's, which is the file the Cut noted, and the
+// copy's, which holds them byte for byte though it is another file. Neither
+// touches the other's files. A note of an earlier version names whole paths:
+// one whose files' folder stands nowhere now is kept and said, never dropped
+// without a word.
+TEST_F(RecordClipboard, CutPuzzlesAreNamedInTheHomeFolderWhereverItIsMovedOrCopied) {
+  const std::vector<uint16_t> rows = {1, 4};
+  const fs::path records = home_ / "_operations";
+  afresh(records);
+  ASSERT_EQ(run_ended_before_call(-1, [&] {
+    platform::set_operation_records(records.string());
+    const int k = static_cast<int>(rows.size());
+    if (copy_records(rows.data(), k, list_now()) != 1) ::_exit(1);
+    if (cut_records(rows.data(), k, -1, list_now(), true) != -1) ::_exit(1);
+    note_cut_records(rows.data(), k);
+  }), RunEnd::finished);
+  ASSERT_EQ(titles(pfile()), (std::vector<std::string>{"P0", "P2", "P3", "P5"}));
+  const fs::path copy = home_.string() + "-copy", moved = home_.string() + "-moved";
+  ASSERT_EQ(std::system(("cp -a " + home_.string() + " " + copy.string()).c_str()), 0);
+  fs::rename(home_, moved);
+  const auto start = [&](const fs::path& home) {
+    std::snprintf(g_home_dir, sizeof g_home_dir, "%s", home.c_str());
+    std::string said;
+    for (const std::string& line : cut_puzzles_of_earlier_runs((home / "_operations").string())) said += line;
+    return said;
+  };
+  for (const fs::path& home : {copy, moved}) {
+    SCOPED_TRACE(home.string());
+    const std::string said = start(home);
+    const std::vector<fs::path> kept = asides(home / "puzzle");
+    ASSERT_EQ(kept.size(), 1u) << said;
+    const std::string file = (home / "files" / "test.sud").string();
+    const std::string line = "2 cut puzzles of an earlier run, missing from " + file + ", are kept in " +
+                             kept[0].string() + "; once they are back in " + file + " or " + kept[0].string() +
+                             " is removed, this notice ends\n";
+    EXPECT_EQ(said, line);
+    EXPECT_EQ(titles(kept[0]), (std::vector<std::string>{"P1", "P4"}));
+    EXPECT_EQ(start(home), line);
+  }
+  EXPECT_EQ(titles(copy / "files" / "test.sud"), (std::vector<std::string>{"P0", "P2", "P3", "P5"}));
+
+  // A note of the second form, its paths those of the home folder before it
+  // was moved.
+  fs::remove_all(moved / "_operations");
+  fs::create_directories(moved / "_operations");
+  const fs::path note = moved / "_operations" / "cut-older.rec";
+  {
+    std::ofstream out(note, std::ios::binary);
+    out << "vorel cut puzzles 2\nrun 1 1 boot elsewhere\nfile " << pfile().string() << "\ncount 4\nhash 1\nlike 1 0\n"
+        << "hash 2\nlike 2 0\nkeeper " << clipboard().string() << " 1:1\nout\n";
+  }
+  const std::string older = "2 cut puzzles of an earlier run are missing from " + pfile().string() +
+                            ", and the file that kept them was in " + home_.string() +
+                            ", which stands nowhere now: the note " + note.string() +
+                            " is kept, and this is said at every start until it is removed\n";
+  EXPECT_EQ(start(moved), older);
+  EXPECT_EQ(start(moved), older);
+  EXPECT_TRUE(fs::exists(note));
+  fs::remove_all(copy);
+  fs::remove_all(moved);
 }
 
 // A note of the cut puzzles that cannot be written (something other than a

@@ -305,6 +305,98 @@ TEST_F(ScratchFiles, EveryRewriteEndedAtAnyCallLeavesItsFileOldOrNewAndNothingUn
   }
 }
 
+// Exit's preferences and Save Before Selected, each ended before each of
+// its calls in turn (each write, each line of its record), and two starts
+// after each. A scratch file that holds what its file holds, byte for byte
+// (the same preferences saved again), or none of what the command saved (an
+// insert's header and the records before the new one) goes, and the start
+// says so; one that may hold what was found nowhere else stays, named at
+// every start by what it holds: new preferences as preferences (no puzzle
+// file to open in the Puzzle File Explorer), a new puzzle with the way to
+// open it there.
+TEST_F(ScratchFiles, AnEndedSaveKeepsOnlyAScratchFileThatHoldsWhatTheCommandSaved) {
+  const fs::path records = home_ / "_operations";
+  struct Step {
+    const char* what;
+    std::function<void()> prepare;
+    std::function<bool()> run;
+    std::vector<std::string> scratch;  // the starts of its scratch files' names
+    long new_from;        // where what the command saved begins in it
+    const char* use;      // the way the notice says to use a kept one
+  } steps[] = {
+      {"the same preferences saved again", [] { ASSERT_EQ(save_defs(), ""); }, [] { return save_defs().empty(); },
+       {"vorel.dfs.", "vlogic.set."}, 0, ""},
+      {"new preferences",
+       [] {
+         ASSERT_EQ(save_defs(), "");
+         g_board_colour = 0x0a0b0c;
+       },
+       [] { return save_defs().empty(); }, {"vorel.dfs.", "vlogic.set."}, 0,
+       "(preferences, not a puzzle file: to use them, rename it to "},
+      {"a puzzle saved before the first row", [this] { make_file(files_ / "test.sud", 3); },
+       [] { return insert_puzzle(0, "New", list_now()) == 1; }, {"___temp."}, PFILE_HEADER_SIZE,
+       "(to open it in the Puzzle File Explorer, rename it to a name ending in .sud)"},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    int removed = 0, kept = 0;
+    for (long n = 0; n < 200; n++) {
+      for (const auto& e : fs::directory_iterator(home_)) fs::remove_all(e.path());
+      fs::create_directories(files_);
+      reset_engine_state();
+      std::snprintf(g_home_dir, sizeof g_home_dir, "%s", home_.c_str());
+      step.prepare();
+      const RunEnd end = run_ended_before_call(n, [&] {
+        platform::set_operation_records(records.string());
+        if (!step.run()) ::_exit(1);
+      }, platform::kEveryCall);
+      ASSERT_NE(end, RunEnd::lost) << n;
+      if (end == RunEnd::finished) break;
+      SCOPED_TRACE("ended before call " + std::to_string(n));
+      const auto scratch_files = [&] {
+        std::vector<fs::path> out;
+        for (const fs::path& dir : {home_, files_})
+          for (const auto& e : fs::directory_iterator(dir))
+            for (const std::string& start : step.scratch)
+              if (e.path().filename().string().rfind(start, 0) == 0) out.push_back(e.path());
+        return out;
+      };
+      const std::vector<fs::path> before = scratch_files();
+      std::vector<std::string> bytes;
+      for (const fs::path& f : before) bytes.push_back(read_file(f));
+      std::string first, second;
+      for (const std::string& line : platform::interrupted_operations(records.string())) first += line;
+      for (const std::string& line : platform::interrupted_operations(records.string())) second += line;
+      const std::vector<fs::path> after = scratch_files();
+      for (size_t i = 0; i < before.size(); i++) {
+        const fs::path& f = before[i];
+        const bool stays = std::find(after.begin(), after.end(), f) != after.end();
+        if (stays) {
+          kept++;
+          // Kept: it holds some of what the command saved, and says how to
+          // use it; named again at the next start.
+          EXPECT_GT(static_cast<long>(bytes[i].size()), step.new_from) << first;
+          EXPECT_NE(first.find(f.string() + " ("), std::string::npos) << first;
+          EXPECT_NE(first.find(step.use), std::string::npos) << first;
+          if (step.new_from == 0) {
+            EXPECT_EQ(first.find("Puzzle File Explorer"), std::string::npos) << first;
+          }
+          EXPECT_EQ(second, first);
+        } else if (first.find(f.string() + " (") != std::string::npos) {
+          removed++;
+        }
+      }
+      // What the first start named it dealt with: the second says nothing
+      // more, but of what stays.
+      if (after.empty()) {
+        EXPECT_EQ(second, "") << first;
+      }
+    }
+    EXPECT_GE(removed, 1);
+    EXPECT_EQ(kept >= 1, step.use[0] != 0);
+  }
+}
+
 TEST_F(ScratchFiles, APuzzleFileThatIsALinkStaysALinkAndItsTargetTakesTheRecords) {
   fs::create_directories(files_ / "real");
   make_file(files_ / "real" / "test.sud", 3);

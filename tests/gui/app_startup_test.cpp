@@ -461,9 +461,9 @@ TEST(Startup, ALinkAtTheLockFilesNameIsMovedAsideAndTheRunHoldsTheLock) {
 
 // A start killed while it made the default puzzle file from the template
 // leaves the copy's scratch file with the copy's record: the next start
-// removes the scratch file, which holds nothing that is not in the template,
-// says so, and makes the file afresh (its own copy's record is not taken for
-// the killed start's).
+// removes the scratch file, which holds nothing yet (it ended before its
+// first write), says so, and makes the file afresh (its own copy's record is
+// not taken for the killed start's).
 TEST(Startup, ATemplateCopyThatAKillEndedIsRemovedAndNamedByTheNextStart) {
   HomeCopy home;
   guitest::StderrCapture err;
@@ -496,7 +496,9 @@ TEST(Startup, ATemplateCopyThatAKillEndedIsRemovedAndNamedByTheNextStart) {
   ASSERT_NE(line, std::string::npos) << log;
   const std::string file = home.file("puzzle/voreln.sud");
   EXPECT_NE(log.find("Removed, as the program's own and holding nothing that is not elsewhere: " + scratch +
-                         " (an unfinished new " + file + ", not put in its place, so the command that wrote it changed nothing: no file stands at " + file + ").\n",
+                         " (an empty scratch file it had just made, holding nothing, so the command that wrote it "
+                         "changed nothing: no file stands at " +
+                         file + ").\n",
                      line),
             std::string::npos)
       << log;

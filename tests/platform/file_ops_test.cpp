@@ -1134,7 +1134,8 @@ TEST_F(FileOpsEnded, ANoteTheRecordCannotTakeStopsTheStepItGuards) {
 // What the records folder holds besides records: a record a run ended before
 // its first line was out (no step of its operation had run) goes without a
 // word; a file that is no record of ours, or one not read whole, stays as it
-// is. A record of the earlier form (without identities) is still read. One
+// is. A record of an earlier form (whole paths; without identities) is
+// still read. One
 // that cannot be opened is named with the reason, and stays.
 // Where no lock is had, every one of them stays, unread: a record without
 // its run may be one that a run still going is beginning.
@@ -1146,10 +1147,11 @@ TEST_F(FileOpsEnded, ARecordCutBeforeItsFirstLineGoesAndAnyOtherFileStays) {
   } cases[] = {
       {"an empty record", "", false, false},
       {"a record cut in its first line", "vorel oper", false, false},
-      {"a record of its first line alone", "vorel operation 2\n", true, false},
+      {"a record of its first line alone", "vorel operation 3\n", true, false},
+      {"a record of the second form, its first line alone", "vorel operation 2\n", true, false},
       {"a record of the earlier form", "vorel operation 1\nwhat copy\nsource /nowhere\n", true, false},
       {"a file of someone else's", "notes\n", false, true},
-      {"a first line of another version", "vorel operation 3\n", false, true},
+      {"a first line of another version", "vorel operation 4\n", false, true},
       {"a record too large to be read", "vorel operation 2\n" + std::string(1 << 20, 'x'), false, true},
   };
   for (const bool sole : {true, false}) {

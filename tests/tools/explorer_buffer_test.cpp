@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -288,7 +289,8 @@ TEST_F(ExplorerBufferCut, ACutEntryAnEndedRunLeftGoesBackToItsPlaceAtTheNextClos
                     "/1/sub, cut from " + p("puzzle/sub") + "; the next closing of the explorer puts it back there\n",
                 "A cut entry that an earlier run left waiting in the explorer's buffer: " + buffer_ +
                     "/2/a.sud, cut from " + p("puzzle/a.sud") +
-                    "; the next closing of the explorer puts it back there\n"}));
+                    "; its place is taken or its folder gone, so the next closing of the explorer moves it into the "
+                    "trash as the entry of that place\n"}));
   std::vector<ReturnedEntry> returned;
   ASSERT_TRUE(buffer_empty(buffer_, BufferedEntry{}, &returned).ok());
   std::vector<std::string> lines;
@@ -345,6 +347,54 @@ TEST_F(ExplorerBufferCut, ACutEntryAnEndedRunLeftGoesBackToItsPlaceAtTheNextClos
                                             "to the trash (" + p("puzzle/a.sud") + " stands where it was)\n");
   EXPECT_EQ(read(p("puzzle/a.sud")), "a new a");
   EXPECT_EQ(count(buffer_), 0u);
+}
+
+// A cut entry that an ended run left waiting in the buffer goes back to its
+// place in the home folder that holds the buffer: after the home folder is
+// moved, at its place in the moved folder; in a copy of it (cp -a), at its
+// place in the copy, never in the folder it was copied from. A note of the
+// earlier form is read as it was written.
+TEST_F(ExplorerBufferCut, ACutEntryGoesBackToItsPlaceInTheHomeFolderWhereverThatIsMovedOrCopied) {
+  ASSERT_EQ(run_ended_before_call(-1, [&] {
+    BufferedEntry e;
+    if (!buffer_take(p("puzzle/sub"), buffer_, true, e).ok()) ::_exit(1);
+  }), RunEnd::finished);
+  const std::string copy = root_ + "-copy", moved = root_ + "-moved";
+  ASSERT_EQ(std::system(("cp -a " + root_ + " " + copy).c_str()), 0);
+  const auto closing = [this](const std::string& home) {
+    SCOPED_TRACE(home);
+    EXPECT_EQ(buffer_leftover_lines(home + "/_temp"),
+              std::vector<std::string>{"A cut entry that an earlier run left waiting in the explorer's buffer: " +
+                                       home + "/_temp/1/sub, cut from " + home +
+                                       "/puzzle/sub; the next closing of the explorer puts it back there\n"});
+    std::vector<ReturnedEntry> returned;
+    ASSERT_TRUE(buffer_empty(home + "/_temp", BufferedEntry{}, &returned).ok());
+    ASSERT_EQ(returned.size(), 1u);
+    EXPECT_EQ(returned_log_line(returned[0]),
+              "Cut entry left in the buffer by an earlier run put back in its place: " + home + "/puzzle/sub\n");
+    EXPECT_EQ(read(home + "/puzzle/sub/b.sud"), "puzzles of b");
+    EXPECT_EQ(count(home + "/_temp"), 0u);
+  };
+  closing(copy);
+  // The folder it was copied from: its entry still waits, its place empty.
+  EXPECT_FALSE(fs::exists(p("puzzle/sub")));
+  EXPECT_EQ(read(buffer_ + "/1/sub/b.sud"), "puzzles of b");
+  fs::rename(root_, moved);
+  closing(moved);
+  EXPECT_FALSE(fs::exists(root_));
+  fs::remove_all(copy);
+  fs::rename(moved, root_);
+
+  // A note of the first form names the place by its whole path, last and to
+  // the file's end: still read so.
+  write(buffer_ + "/1/c d.sud", "puzzles of c");
+  write(buffer_ + "/1/.origin", "vorel buffer 1\nrun 1 1 boot elsewhere\norigin " + p("puzzle/c d.sud"));
+  EXPECT_EQ(buffer_leftover_lines(buffer_),
+            std::vector<std::string>{"A cut entry that an earlier run left waiting in the explorer's buffer: " +
+                                     buffer_ + "/1/c d.sud, cut from " + p("puzzle/c d.sud") +
+                                     "; the next closing of the explorer puts it back there\n"});
+  ASSERT_TRUE(buffer_empty(buffer_, BufferedEntry{}, nullptr).ok());
+  EXPECT_EQ(read(p("puzzle/c d.sud")), "puzzles of c");
 }
 
 // A Cut into the buffer ended before each of its calls in turn (the numbered

@@ -33,11 +33,21 @@ int look_at(const std::string& path) {
   return errno == ENOTDIR ? ENOENT : errno;
 }
 
-constexpr char kOriginFirstLine[] = "vorel buffer 1\n";
+// The note's first line. The first form holds a cut entry's place whole, last
+// and to the file's end (a path may hold any byte but NUL); the second as one
+// word and a line end (a note cut short names no place), relative to the
+// home folder (the buffer folder's parent) where it lies inside it, so that
+// the place is the one in the home folder wherever that is moved or copied
+// to.
+constexpr char kOriginFirstLine[] = "vorel buffer 2\n";
+constexpr char kOriginFirstLineV1[] = "vorel buffer 1\n";
+
+// The home folder of numbered folder slot: its buffer folder's parent.
+std::string home_of_slot(const std::string& slot) { return platform::dir_name(platform::dir_name(slot)); }
 
 // Writes the note of numbered folder slot, before its entry moves or is
-// copied in: the run, and for a cut entry its place (last and whole to the
-// file's end: a path may hold any byte but NUL), for a copy the word "copy".
+// copied in: the run, and for a cut entry its place, for a copy the word
+// "copy".
 // False when it could not be written whole (the take goes on: only the next
 // start would not know the place, and a start without the lock would leave
 // the folder to the run that may still own it).
@@ -46,7 +56,8 @@ int write_note(const std::string& slot, const std::string& entry, bool cut) {
   const int fd = platform::call_open(path, O_WRONLY | O_CREAT | O_EXCL, 0600);
   if (fd < 0) return errno != 0 ? errno : EIO;
   const std::string text =
-      std::string(kOriginFirstLine) + "run " + platform::this_run_words() + "\n" + (cut ? "origin " + entry : "copy");
+      std::string(kOriginFirstLine) + "run " + platform::this_run_words() + "\n" +
+      (cut ? "origin " + platform::home_word(entry, home_of_slot(slot)) + "\n" : "copy");
   int error = 0;
   if (!platform::write_all(fd, text.data(), text.size()) || ::fsync(fd) != 0) error = errno != 0 ? errno : EIO;
   if (::close(fd) != 0 && error == 0) error = errno != 0 ? errno : EIO;
@@ -69,7 +80,8 @@ bool read_note(const std::string& slot, std::string& run, std::string& origin) {
   if (n <= 0) return false;
   text.resize(static_cast<size_t>(n));
   const std::string first = kOriginFirstLine;
-  if (text.compare(0, first.size(), first) != 0) return false;
+  const bool v1 = text.compare(0, first.size(), kOriginFirstLineV1) == 0;
+  if (!v1 && text.compare(0, first.size(), first) != 0) return false;
   const size_t run_end = text.find('\n', first.size());
   if (run_end == std::string::npos || text.compare(first.size(), 4, "run ") != 0) return false;
   run = text.substr(first.size() + 4, run_end - first.size() - 4);
@@ -79,7 +91,13 @@ bool read_note(const std::string& slot, std::string& run, std::string& origin) {
   }
   if (text.compare(run_end + 1, 7, "origin ") != 0) return false;
   origin = text.substr(run_end + 8);
-  return !origin.empty() && origin.find('\0') == std::string::npos;
+  if (origin.empty() || origin.find('\0') != std::string::npos) return false;
+  if (!v1) {
+    if (origin.back() != '\n' || origin.find('\n') + 1 != origin.size()) return false;
+    origin.pop_back();
+    origin = platform::home_word_path(origin, home_of_slot(slot));
+  }
+  return !origin.empty();
 }
 
 // True for an empty file or an empty folder (not a link).
@@ -326,8 +344,16 @@ std::vector<std::string> buffer_leftover_lines(const std::string& buffer_dir) {
     if (!read_note(slot, run, origin) || origin.empty() || !platform::run_has_ended(run)) continue;
     const std::string entry = platform::join_path(slot, last_name(origin));
     if (look_at(entry) != 0) continue;
+    // What the closing will do, as its place stands now: back there, or,
+    // the place taken or its folder gone, into the trash as its entry.
+    struct stat folder;
+    const bool free = look_at(origin) == ENOENT && ::stat(platform::dir_name(origin).c_str(), &folder) == 0 &&
+                      S_ISDIR(folder.st_mode);
     lines.push_back("A cut entry that an earlier run left waiting in the explorer's buffer: " + entry +
-                    ", cut from " + origin + "; the next closing of the explorer puts it back there\n");
+                    ", cut from " + origin +
+                    (free ? "; the next closing of the explorer puts it back there\n"
+                          : "; its place is taken or its folder gone, so the next closing of the explorer moves it "
+                            "into the trash as the entry of that place\n"));
   }
   return lines;
 }
