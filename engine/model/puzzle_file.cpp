@@ -363,18 +363,10 @@ bool is_pfile_header(const PfileHeader& header) {
 
 // ---- Index ------------------------------------------------------------------------
 
-int read_pfile_index() {
-  // The list is read from the file's bytes, which become the ones known: a
-  // command by row acts on them.
-  const std::string path = pfile_path();
-  std::vector<uint8_t> bytes;
-  const PfileNow now = sync_pfile(path, &bytes);
-  for (char*& t : g_index_titles) t = g_empty_title;
-  if (now == PfileNow::kUnreadable) {
-    log_text("No puzzle file\n", 3);
-    g_puzzle_count = 0;
-    return 0;
-  }
+namespace {
+
+// The index of the file at path from its bytes.
+int index_from_bytes(const std::string& path, const std::vector<uint8_t>& bytes) {
   PfileHeader h;
   uint8_t head[PFILE_HEADER_SIZE] = {};
   if (!bytes.empty()) std::memcpy(head, bytes.data(), std::min(bytes.size(), sizeof head));
@@ -421,6 +413,31 @@ int read_pfile_index() {
   g_case_num = case_num;
   g_puzzle_count = count;
   return count;
+}
+
+}  // namespace
+
+int read_pfile_index() {
+  // The list is read from the file's bytes, which become the ones known: a
+  // command by row acts on them.
+  const std::string path = pfile_path();
+  std::vector<uint8_t> bytes;
+  const PfileNow now = sync_pfile(path, &bytes);
+  for (char*& t : g_index_titles) t = g_empty_title;
+  if (now == PfileNow::kUnreadable) {
+    log_text("No puzzle file\n", 3);
+    g_puzzle_count = 0;
+    return 0;
+  }
+  return index_from_bytes(path, bytes);
+}
+
+int known_pfile_index() {
+  const std::string path = pfile_path();
+  const std::vector<uint8_t>* known = known_pfile(path);
+  if (known == nullptr) return read_pfile_index();
+  for (char*& t : g_index_titles) t = g_empty_title;
+  return index_from_bytes(path, *known);
 }
 
 // ---- New files ----------------------------------------------------------------------

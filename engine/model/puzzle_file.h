@@ -203,6 +203,10 @@ bool is_library_file(const std::string& path);
 // Reads the header and every entry of the current file into the index; the
 // count, 0 when the file cannot be opened.
 int read_pfile_index();
+// The same from the bytes this run knows of the current file (what its list
+// was last read from, or its own last write), without reading the file; read
+// as above when none are known.
+int known_pfile_index();
 // Creates an empty puzzle file; 1 made, 0 not.
 int new_pfile(const char* folder, const char* name);
 // Copies the template of folder to the default puzzle file of folder; 1 when

@@ -22,6 +22,7 @@
 #include "engine/model/puzzle_file.h"
 
 class wxWindow;
+struct PuzzleRows;
 
 // Ids of the puzzle-file commands (the menu's own names for 217-225 are in
 // gui/main/menu_bar.h).
@@ -94,9 +95,9 @@ inline constexpr char kCubeFileTitle[] = "Save Sudoku Cube File";
 inline constexpr char kCubeFileFilter[] = "Sudoku Cube files (*.sim)|*.sim";
 inline constexpr char kCubeFileFilterOther[] = "Sudoku Cube files (*.xxx)|*.xxx";
 
-// The row texts for a file of count puzzles, from the index tables and
-// g_puzzle_index, the new-case row last (Latin-1).
-std::vector<std::string> puzzle_list_rows(int count);
+// The rows for a file of count puzzles, from the index tables and
+// g_puzzle_index, the new-case row last.
+PuzzleRows puzzle_list_rows(int count);
 
 
 // Selects the row that stands for the current state: the loaded puzzle, else

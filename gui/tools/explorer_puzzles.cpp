@@ -265,7 +265,6 @@ void edit_puzzle_info() {
     has_url = g_index_has_url[row] != 0;
   }
   const std::string old_title = row_title_part(text, row, has_url);
-  const std::string prefix = text.substr(0, row_prefix_length(text, row));
   wxString reply;
   if (!ask_wide(kInfoMessage, kInfoCaption, old_title, &reply)) return;
   std::string answer;
@@ -277,8 +276,6 @@ void edit_puzzle_info() {
   trim_trailing_blanks(answer);
   EnginePark park;
   if (!park) return;
-  if (g_explorer_list != nullptr && row < static_cast<int>(g_explorer_list->GetCount()))
-    g_explorer_list->SetString(static_cast<unsigned>(row), wxString((prefix + answer).c_str(), wxConvISO8859_1));
   std::vector<char> title(answer.begin(), answer.end());
   title.push_back(0);
   set_puzzle_title(title.data(), current_pfile_path().c_str(), row);

@@ -12,7 +12,6 @@
 #include <wx/clipbrd.h>
 #include <wx/dataobj.h>
 #include <wx/notebook.h>
-#include <wx/listbox.h>
 #include <wx/menu.h>
 #include <wx/treectrl.h>
 
@@ -1241,6 +1240,90 @@ TEST(ExplorerPuzzlesMove, ACopyOrDeleteOfRowsThatRemovedRecordsPutPastTheEndIsRe
   select_rows({0});
   command(ID_LIST_PASTE_BEFORE);
   EXPECT_EQ(titles_of(s.pfile()), names("R", {6, 1, 4, 5}));
+}
+
+// Another program inserts a record at the top of the file (the current
+// puzzle's row moves down with the others) while the user has chosen "4
+// Sample 4": each command by row on it is refused, nothing done and the list
+// read again, and the selection follows the chosen record to "5 Sample 4",
+// never to the current puzzle's row; the command given again acts on Sample
+// 4.
+std::string another_program_inserts_at_the_top(const std::string& path, const std::string& title) {
+  std::string file = guitest::read_file(path);
+  std::string rec = file.substr(PFILE_HEADER_SIZE, g_record_size);
+  PfileEntry e{};
+  entry_from_bytes(e, reinterpret_cast<const uint8_t*>(rec.data()));
+  copy_field(e.title, PFILE_TITLE_SIZE, title.c_str());
+  entry_to_bytes(e, reinterpret_cast<uint8_t*>(rec.data()));
+  file.insert(PFILE_HEADER_SIZE, rec);
+  PfileHeader h{};
+  header_from_bytes(h, reinterpret_cast<const uint8_t*>(file.data()));
+  h.count++;
+  header_to_bytes(h, reinterpret_cast<uint8_t*>(file.data()));
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << file;
+  return file;
+}
+
+int row_titled(const std::string& title) {
+  const std::vector<std::string> r = rows();
+  for (size_t i = 0; i < r.size(); i++)
+    if (r[i].size() >= title.size() && r[i].compare(r[i].size() - title.size(), title.size(), title) == 0)
+      return static_cast<int>(i);
+  return -1;
+}
+
+TEST(ExplorerPuzzlesRefused, AfterARefusalTheSelectionFollowsTheChosenRecordNotTheCurrentPuzzle) {
+  Started s({{"Sample 1", ""}, {"Sample 2", ""}, {"Sample 3", ""}, {"Sample 4", ""}, {"Sample 5", ""}});
+  ASSERT_TRUE(s.start());
+  ASSERT_TRUE(open_explorer());
+  struct Case {
+    int id;
+    const char* nothing;
+  };
+  const Case cases[] = {
+      {ID_LIST_COPY, "nothing copied"},        {ID_LIST_CUT, "nothing copied"},
+      {ID_LIST_DELETE, "nothing written"},     {ID_LIST_PASTE_BEFORE, "nothing written"},
+      {ID_LIST_PASTE_AFTER, "nothing written"}, {ID_LIST_EDIT_INFO, "nothing written"},
+      {ID_LIST_EDIT_URL, "nothing written"},   {ID_LIST_SAVE_BEFORE, "nothing written"},
+      {ID_LIST_SAVE_AFTER, "nothing written"}, {0, "nothing loaded"},
+  };
+  int other = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    const int chosen = row_titled("Sample 4");
+    ASSERT_GE(chosen, 0);
+    ASSERT_TRUE(guitest::click_list_row(g_explorer_list, chosen));
+    ASSERT_TRUE(pump_until([chosen] { return g_puzzle_sel == chosen; }));
+    const int marked = current_list_row(g_explorer_list);
+    ASSERT_GE(marked, 0);
+    const std::string changed = another_program_inserts_at_the_top(s.pfile(), "Other " + std::to_string(++other));
+    const std::string refusal = s.pfile() + " changed since its list was read: " + c.nothing + ", the list is read again\n";
+    const size_t refused = log_count(refusal);
+    if (c.id != 0) {
+      command(c.id);
+    } else {
+      // A double click loads the row.
+      wxCommandEvent e(wxEVT_LISTBOX_DCLICK, ID_EXPLORER_LIST);
+      e.SetEventObject(g_explorer_list);
+      g_explorer_window->GetEventHandler()->ProcessEvent(e);
+    }
+    ASSERT_TRUE(pump_until([&] { return log_count(refusal) == refused + 1; })) << log_contents();
+    ASSERT_TRUE(guitest::wait_engine_idle());
+    EXPECT_TRUE(guitest::read_file(s.pfile()) == changed) << "the file was written";
+    EXPECT_EQ(current_list_row(g_explorer_list), marked + 1);
+    wxArrayInt selected;
+    g_explorer_list->GetSelections(selected);
+    ASSERT_EQ(selected.size(), 1u);
+    EXPECT_EQ(selected[0], chosen + 1);
+    EXPECT_EQ(row_titled("Sample 4"), chosen + 1);
+    EXPECT_EQ(g_puzzle_sel, chosen + 1);
+    EXPECT_EQ(g_side_sel_row[0], chosen + 1);
+    if (c.id == ID_LIST_COPY) {
+      // Given again, the command copies the chosen record.
+      command(ID_LIST_COPY);
+      EXPECT_EQ(titles_of(s.clipboard()), std::vector<std::string>{"Sample 4"});
+    }
+  }
 }
 
 // Edit Puzzle Info and Edit Puzzle URL on the last row while another

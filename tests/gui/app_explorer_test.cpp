@@ -9,7 +9,6 @@
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
-#include <wx/combobox.h>
 #include <wx/menu.h>
 #include <wx/notebook.h>
 
@@ -85,13 +84,13 @@ int explorer_windows() {
   return n;
 }
 
-std::vector<std::string> rows(wxListBox* list) {
+std::vector<std::string> rows(RowList* list) {
   std::vector<std::string> out;
   for (unsigned i = 0; i < list->GetCount(); i++) out.push_back(list->GetString(i).ToStdString());
   return out;
 }
 
-std::vector<int> selected(wxListBox* list) {
+std::vector<int> selected(RowList* list) {
   wxArrayInt s;
   list->GetSelections(s);
   return std::vector<int>(s.begin(), s.end());

@@ -8,7 +8,6 @@
 
 #include <wx/button.h>
 #include <wx/clipbrd.h>
-#include <wx/combobox.h>
 #include <wx/dataobj.h>
 #include <wx/menu.h>
 #include <wx/textctrl.h>
@@ -212,11 +211,7 @@ TEST(PuzzleList, AFileOf2000PuzzlesListsThemAllAndTheNewCaseRow) {
 
 // Opens the list's drop-down with a real click and closes it again with
 // Escape; the list stays widened until the mouse moves over the panel.
-bool popup_shown() {
-  gboolean shown = FALSE;
-  g_object_get(g_puzzle_combo->m_widget, "popup-shown", &shown, nullptr);
-  return shown != FALSE;
-}
+bool popup_shown() { return g_puzzle_combo->IsPopupShown(); }
 
 void drop_down_and_close() {
   ASSERT_TRUE(pump_until([] { return guitest::laid_out(g_puzzle_combo); }));
@@ -226,18 +221,10 @@ void drop_down_and_close() {
   guitest::sync_input();
   sim.MouseClick();
   ASSERT_TRUE(pump_until([] { return g_list_widened != 0 && popup_shown(); }));
-  // The drop-down has the keyboard once its menu is on the screen.
-  GtkWidget* popup = nullptr;
-  ASSERT_TRUE(pump_until([&popup] {
-    GList* all = gtk_window_list_toplevels();
-    for (GList* l = all; l != nullptr; l = l->next) {
-      GtkWidget* w = GTK_WIDGET(l->data);
-      if (gtk_window_get_window_type(GTK_WINDOW(w)) == GTK_WINDOW_POPUP && gtk_widget_get_mapped(w) &&
-          GTK_IS_MENU(gtk_bin_get_child(GTK_BIN(w))))
-        popup = gtk_bin_get_child(GTK_BIN(w));
-    }
-    g_list_free(all);
-    return popup != nullptr && guitest::menu_laid_out(popup);
+  // The drop-down's rows are on the screen before a key goes to them.
+  ASSERT_TRUE(pump_until([] {
+    return guitest::laid_out(g_puzzle_combo->GetPopupWindow()) &&
+           wxWindow::FindFocus() == g_puzzle_combo->drop_down();
   }));
   sim.Char(WXK_ESCAPE);
   ASSERT_TRUE(pump_until([] { return !popup_shown(); }));
