@@ -704,6 +704,8 @@ bool writes_into_file(int id) {
 }  // namespace
 
 void puzzle_file_command(wxWindow* parent, int id) {
+  // Each list shows what the command left once, at its end.
+  ListBatch batch;
   // While the methods library's viewer is open the current file is one of
   // the library's, which the viewer only shows: such a command (its menu
   // item is off, but a key or another window may still send it) is refused

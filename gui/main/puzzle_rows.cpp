@@ -79,11 +79,37 @@ ListRefills& list_refills() {
   return refills;
 }
 
+// ---- Batches ------------------------------------------------------------------------------
+
+namespace {
+
+int g_batch_depth = 0;
+// The lists whose refill a batch holds.
+std::vector<RowList*> g_held_lists;
+
+void forget_held(RowList* list) { g_held_lists.erase(std::remove(g_held_lists.begin(), g_held_lists.end(), list), g_held_lists.end()); }
+
+}  // namespace
+
+ListBatch::ListBatch() { g_batch_depth++; }
+
+ListBatch::~ListBatch() {
+  if (--g_batch_depth > 0) return;
+  // A list's after-step may refill another list: each is shown in turn.
+  while (!g_held_lists.empty()) {
+    RowList* list = g_held_lists.front();
+    g_held_lists.erase(g_held_lists.begin());
+    list->flush();
+  }
+}
+
 // ---- The list -------------------------------------------------------------------------------
 
 RowList::RowList(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style) {
   Create(parent, id, pos, size, style);
 }
+
+RowList::~RowList() { forget_held(this); }
 
 bool RowList::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style) {
   if (!wxVListBox::Create(parent, id, pos, size, style)) return false;
@@ -91,7 +117,34 @@ bool RowList::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos, const 
   return true;
 }
 
-int RowList::show_rows(PuzzleRows rows) {
+void RowList::show(PuzzleRows rows, int selected, AfterShow after) {
+  // A refill that keeps the selection keeps the one an earlier refill still
+  // held asks for.
+  if (pending_ && selected == kKeepSelection) {
+    selected = pending_->selected;
+    if (!after) after = std::move(pending_->after);
+  }
+  pending_ = Pending{std::move(rows), selected, std::move(after)};
+  if (g_batch_depth > 0) {
+    if (std::find(g_held_lists.begin(), g_held_lists.end(), this) == g_held_lists.end()) g_held_lists.push_back(this);
+    return;
+  }
+  flush();
+}
+
+void RowList::flush() {
+  if (!pending_) return;
+  Pending p = std::move(*pending_);
+  pending_.reset();
+  forget_held(this);
+  int top = static_cast<int>(GetVisibleRowsBegin());
+  if (top < 0 || static_cast<int>(GetItemCount()) <= top) top = 0;
+  draw_rows(std::move(p.rows));
+  if (p.selected != kKeepSelection) select_only(p.selected);
+  if (p.after) p.after(this, top);
+}
+
+int RowList::draw_rows(PuzzleRows rows) {
   const int before = rows_.size(), after = rows.size();
   int changed = 0;
   if (before != after) {
@@ -126,9 +179,18 @@ int RowList::show_rows(PuzzleRows rows) {
   return changed;
 }
 
+void RowList::select_only(int row) {
+  if (HasMultipleSelection()) wxVListBox::DeselectAll();
+  if (row >= 0 && row < static_cast<int>(GetItemCount()))
+    wxVListBox::SetSelection(row);
+  else if (!HasMultipleSelection())
+    wxVListBox::SetSelection(wxNOT_FOUND);
+}
+
 wxString RowList::GetString(unsigned row) const { return from_latin1(rows_.text(static_cast<int>(row))); }
 
-int RowList::GetSelections(wxArrayInt& out) const {
+int RowList::GetSelections(wxArrayInt& out) {
+  flush();
   out.clear();
   if (HasMultipleSelection()) {
     unsigned long cookie = 0;
@@ -140,10 +202,12 @@ int RowList::GetSelections(wxArrayInt& out) const {
 }
 
 void RowList::SetSelection(int row) {
+  flush();
   if (row == wxNOT_FOUND || (row >= 0 && row < static_cast<int>(GetItemCount()))) wxVListBox::SetSelection(row);
 }
 
 void RowList::Deselect(int row) {
+  flush();
   if (row < 0 || row >= static_cast<int>(GetItemCount())) return;
   if (HasMultipleSelection())
     Select(static_cast<size_t>(row), false);
@@ -152,28 +216,39 @@ void RowList::Deselect(int row) {
 }
 
 void RowList::DeselectAll() {
+  flush();
   if (HasMultipleSelection())
     wxVListBox::DeselectAll();
   else
     wxVListBox::SetSelection(wxNOT_FOUND);
 }
 
-int RowList::HitTest(const wxPoint& point) const {
+int RowList::HitTest(const wxPoint& point) {
+  flush();
   if (point.x < 0 || point.x >= GetClientSize().x) return wxNOT_FOUND;
   return VirtualHitTest(point.y);
 }
 
+int RowList::GetTopItem() {
+  flush();
+  return static_cast<int>(GetVisibleRowsBegin());
+}
+
 void RowList::SetFirstItem(int row) {
+  flush();
   if (GetItemCount() == 0) return;
   ScrollToRow(static_cast<size_t>(std::clamp(row, 0, static_cast<int>(GetItemCount()) - 1)));
 }
 
 void RowList::EnsureVisible(int row) {
+  flush();
   if (row < 0 || row >= static_cast<int>(GetItemCount())) return;
   if (!IsRowVisible(static_cast<size_t>(row))) ScrollToRow(static_cast<size_t>(row));
 }
 
 void RowList::Clear() {
+  pending_.reset();
+  forget_held(this);
   rows_ = PuzzleRows();
   rows_.closing = PuzzleRows::Closing::kNone;
   SetItemCount(0);

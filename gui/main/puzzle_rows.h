@@ -12,7 +12,9 @@
 #include <wx/vlbox.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -68,33 +70,57 @@ struct ListRefills {
 };
 ListRefills& list_refills();
 
+// The lists' refills within one handler (a command, the engine's calls handed
+// over in one go): each list shows the rows and the selection of the last of
+// them, drawn once, when the outermost batch ends (or as soon as something
+// asks the list for its selection or its rows on the screen). GUI thread.
+class ListBatch {
+ public:
+  ListBatch();
+  ~ListBatch();
+  ListBatch(const ListBatch&) = delete;
+  ListBatch& operator=(const ListBatch&) = delete;
+};
+
 // A virtual list of puzzle rows, with wxListBox's words for what the program
 // and its tests ask of a list (the count, a row's text, the selected rows).
 // Single selection, or with wxLB_MULTIPLE in its style extended selection
 // (Shift and Control with a click).
 class RowList : public wxVListBox {
  public:
+  // What show() keeps of the selection: the one the list has.
+  static constexpr int kKeepSelection = -2;
+  // Runs after a refill is shown, with the first row the list showed before
+  // it.
+  using AfterShow = std::function<void(RowList* list, int top)>;
+
   RowList() = default;
   RowList(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style);
+  ~RowList() override;
   bool Create(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style);
 
-  // The rows shown from now on; the rows whose text changed are drawn again
-  // (every row shown, when their number changed). The number of rows that
-  // changed.
-  int show_rows(PuzzleRows rows);
-  const PuzzleRows& rows() const { return rows_; }
+  // The rows from now on, with row alone selected (none where it is no row;
+  // kKeepSelection: the selection stays), then after. The rows whose text
+  // changed are drawn again (every row shown, when their number changed).
+  // Within a batch the last refill is shown when it ends.
+  void show(PuzzleRows rows, int selected = kKeepSelection, AfterShow after = nullptr);
+  void show_rows(PuzzleRows rows) { show(std::move(rows)); }
+  // The rows as the last refill gave them.
+  const PuzzleRows& rows() const { return pending_ ? pending_->rows : rows_; }
+  // A refill held by a batch is shown now.
+  void flush();
 
-  unsigned GetCount() const { return static_cast<unsigned>(rows_.size()); }
+  unsigned GetCount() const { return static_cast<unsigned>(rows().size()); }
   wxString GetString(unsigned row) const;
   // The selected rows, in order; their number.
-  int GetSelections(wxArrayInt& out) const;
+  int GetSelections(wxArrayInt& out);
   void SetSelection(int row);
   void Deselect(int row);
   void DeselectAll();
   // The row at a point of the list, wxNOT_FOUND where none.
-  int HitTest(const wxPoint& point) const;
+  int HitTest(const wxPoint& point);
   // The first row shown.
-  int GetTopItem() const { return static_cast<int>(GetVisibleRowsBegin()); }
+  int GetTopItem();
   void SetFirstItem(int row);
   void EnsureVisible(int row);
   // No rows (a test's blank slate).
@@ -106,5 +132,15 @@ class RowList : public wxVListBox {
   wxCoord OnMeasureItem(size_t n) const override;
 
  private:
+  struct Pending {
+    PuzzleRows rows;
+    int selected = kKeepSelection;
+    AfterShow after;
+  };
+  // The rows drawn; the number of rows that changed.
+  int draw_rows(PuzzleRows rows);
+  void select_only(int row);
+
   PuzzleRows rows_;
+  std::optional<Pending> pending_;
 };

@@ -124,10 +124,6 @@ void read_selections(RowList* list) {
   g_list_selections.assign(sel.begin(), sel.end());
 }
 
-void select_row(RowList* list, int row) {
-  if (row >= 0 && row < static_cast<int>(list->GetCount())) list->SetSelection(row);
-}
-
 // The next and the previous item in the order the tree shows its items (the
 // children of collapsed items do not count), whether or not they are scrolled
 // into the window.
@@ -537,6 +533,8 @@ void ask_switch_explorer(wxWindow* parent, int mode) {
 void D_POP5::OnCommand(wxCommandEvent& event) {
   const int id = event.GetId();
   if (id < ID_EXPLORER_OPEN_3D || id > ID_TREE_NEW_DIR) return;
+  // Each list shows what the command left once, at its end.
+  ListBatch batch;
   switch (id) {
     case ID_EXPLORER_OPEN_3D:
       if (event.IsChecked()) {
@@ -907,13 +905,10 @@ void fill_puzzle_list(int sel, int from_file) {
   }
   // 2.
   const int n = std::clamp(g_side_puzzle_count[side], 0, EXPLORER_MAX_ROWS);
-  // 3.
-  int top = list->GetTopItem();
-  if (top < 0 || static_cast<int>(list->GetCount()) <= top) top = 0;
-  // 4. The rows. The current puzzle is marked, or the rows starred while it
-  // is no record, only when the file is the one the last loaded puzzle came
-  // from. The viewer's list only shows the file's puzzles: no row for a new
-  // one.
+  // 3. and 4. The rows. The current puzzle is marked, or the rows starred
+  // while it is no record, only when the file is the one the last loaded
+  // puzzle came from. The viewer's list only shows the file's puzzles: no
+  // row for a new one.
   const int current = g_puzzle_index;
   const bool last_file = is_last_pfile() != 0;
   const bool own_file = havelastload == 0 || last_file;
@@ -929,30 +924,26 @@ void fill_puzzle_list(int sel, int from_file) {
   rows.closing = viewer && open ? PuzzleRows::Closing::kNone
                  : open         ? PuzzleRows::Closing::kNewCase
                                 : PuzzleRows::Closing::kNoFile;
-  list->show_rows(rows);
-  // 5.
+  // 5. The selected row, kept in sight (from the first row the list showed
+  // before).
   if (sel != -1) g_puzzle_sel = sel;
   const int row = g_puzzle_sel;
   g_side_sel_row[side] = row;
-  list->DeselectAll();
-  select_row(list, row);
-  YList::KeepSelectionCentred(list, row, top);
+  const auto centred = [row](RowList* l, int top) { YList::KeepSelectionCentred(static_cast<YList*>(l), row, top); };
+  list->show(rows, row, centred);
   // 6. The other side's list.
   if (g_list_sync != 0) {
     const int other = 1 - side;
     YList* o = g_side_list[other];
     if (o != nullptr && g_list_sync == 2) {
       g_side_puzzle_count[other] = g_side_puzzle_count[side];
-      o->show_rows(rows);
       g_side_sel_row[other] = row;
-      o->DeselectAll();
-      select_row(o, row);
-      YList::KeepSelectionCentred(o, row, top);
+      o->show(rows, row, centred);
     } else if (o != nullptr && g_list_sync == 1) {
       // Its current puzzle's mark goes.
       PuzzleRows unmarked = o->rows();
       unmarked.marked = -1;
-      o->show_rows(std::move(unmarked));
+      o->show(std::move(unmarked));
     }
     g_list_sync = 0;
   }
