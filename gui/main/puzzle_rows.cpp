@@ -173,8 +173,10 @@ int RowList::draw_rows(PuzzleRows rows) {
     changed = static_cast<int>(differ.size());
   }
   if (changed > 0) {
-    list_refills().fills++;
-    list_refills().rows += changed;
+    for (ListRefills* r : {&list_refills(), &refills_}) {
+      r->fills++;
+      r->rows += changed;
+    }
   }
   return changed;
 }

@@ -63,7 +63,8 @@ struct PuzzleRows {
 };
 
 // What the lists' refills drew again, for the tests and the benchmark: the
-// refills that changed a row, and the rows they changed.
+// refills that changed a row, and the rows they changed (of every list, and
+// of each).
 struct ListRefills {
   long fills = 0;
   long rows = 0;
@@ -126,6 +127,7 @@ class RowList : public wxVListBox {
   // No rows (a test's blank slate).
   void Clear();
   int row_height() const;
+  const ListRefills& refills() const { return refills_; }
 
  protected:
   void OnDrawItem(wxDC& dc, const wxRect& rect, size_t n) const override;
@@ -143,4 +145,5 @@ class RowList : public wxVListBox {
 
   PuzzleRows rows_;
   std::optional<Pending> pending_;
+  ListRefills refills_;
 };

@@ -24,6 +24,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/gui_api.h"
@@ -205,6 +206,55 @@ TEST(PuzzleList, AFileOf2000PuzzlesListsThemAllAndTheNewCaseRow) {
   EXPECT_EQ(file_count(), MAX_PUZZLES);
   EXPECT_EQ(g_puzzle_index, 0);
   EXPECT_EQ(g_puzzle_combo->GetCount(), static_cast<unsigned>(MAX_PUZZLES + 1));
+}
+
+// On a file of 2,000 puzzles each list draws again only the rows whose text
+// changed, once for each command: a load its two marks, in the main window
+// and in both sides of the explorer; a delete before the loaded puzzle the
+// rows from the deleted one on, the mark among them.
+TEST(PuzzleList, OnALongFileEachCommandRedrawsOnlyTheRowsThatChangedOnce) {
+  guitest::Started run([](const HomeCopy& home) {
+    guitest::write_titled_pfile(home.file(std::string("puzzle/") + DEFAULT_PFILE_NAME), MAX_PUZZLES, "P", 1000);
+  });
+  ASSERT_TRUE(run.start());
+  ASSERT_EQ(guitest::list_rows()[1000], "1001--> P1001");
+  const RowList* main_rows = g_puzzle_combo->drop_down();
+  const auto drawn = [](const RowList* list, const ListRefills& before) {
+    return std::make_pair(list->refills().fills - before.fills, list->refills().rows - before.rows);
+  };
+  ListRefills before = main_rows->refills();
+  guitest::pick_list_row(1500);
+  command(ID_LOAD_PUZZLE);
+  ASSERT_TRUE(loaded("P1501"));
+  ASSERT_TRUE(guitest::wait_engine_idle());
+  EXPECT_EQ(drawn(main_rows, before), std::make_pair(1L, 2L));
+  EXPECT_EQ(guitest::list_rows()[1000], "1001 P1001");
+  EXPECT_EQ(guitest::list_rows()[1500], "1501--> P1501");
+
+  before = main_rows->refills();
+  guitest::pick_list_row(10);
+  guitest::message_boxes().answers.push_back(wxID_OK);
+  command(ID_DELETE_PUZZLE);
+  ASSERT_TRUE(guitest::wait_engine_idle());
+  EXPECT_EQ(drawn(main_rows, before), std::make_pair(1L, static_cast<long>(MAX_PUZZLES + 1 - 10)));
+  EXPECT_EQ(guitest::list_rows().size(), static_cast<size_t>(MAX_PUZZLES));
+  EXPECT_EQ(guitest::list_rows()[1499], "1500--> P1501");
+
+  // The explorer: both sides show the file; a double click loads a row.
+  guitest::send_menu_command(ID_OPEN_EXPLORER);
+  ASSERT_TRUE(pump_until([] { return explorer_live() && g_explorer_ready == 1 && g_side_list[1] != nullptr; }));
+  ASSERT_TRUE(guitest::wait_engine_idle());
+  const ListRefills side_before[2] = {g_side_list[0]->refills(), g_side_list[1]->refills()};
+  g_explorer_list->DeselectAll();
+  g_explorer_list->SetSelection(5);
+  wxCommandEvent twice(wxEVT_LISTBOX_DCLICK, ID_EXPLORER_LIST);
+  twice.SetEventObject(g_explorer_list);
+  g_explorer_window->GetEventHandler()->ProcessEvent(twice);
+  ASSERT_TRUE(loaded("P6"));
+  ASSERT_TRUE(guitest::wait_engine_idle());
+  for (int side = 0; side < 2; side++)
+    EXPECT_EQ(drawn(g_side_list[side], side_before[side]), std::make_pair(1L, 2L)) << side;
+  EXPECT_EQ(current_list_row(g_side_list[1]), 5);
 }
 
 // ---- The widening -------------------------------------------------------------------------------
