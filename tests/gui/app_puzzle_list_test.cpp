@@ -163,6 +163,30 @@ TEST(PuzzleList, RowsMarkTheCurrentPuzzleItsWebAddressAndTheNewCaseRowAndALoadMo
   EXPECT_EQ(g_puzzle_index, 1);
 }
 
+// The wheel over the list selects the row below or above, as a pick does
+// (nothing loads); with Shift it loads the next puzzle, as over the board.
+TEST(PuzzleList, TheWheelOverTheListSelectsARowAndWithShiftLoadsTheNextPuzzle) {
+  Started run({{"Easy", ""}, {"Hard", ""}, {"Third", ""}}, 0);
+  ASSERT_TRUE(run.start());
+  ASSERT_TRUE(pump_until([] { return guitest::laid_out(g_puzzle_combo); }));
+  const wxRect r = g_puzzle_combo->GetScreenRect();
+  const wxPoint over(r.x + r.width / 2, r.y + r.height / 2);
+  wxUIActionSimulator sim;
+  sim.MouseMove(over);
+  guitest::sync_input();
+  ASSERT_EQ(std::system("xdotool click 5"), 0);
+  EXPECT_TRUE(pump_until([] { return g_puzzle_sel == 1 && g_puzzle_combo->GetSelection() == 1; }));
+  EXPECT_EQ(list_colour(), wxColour(238, 204, 170));
+  ASSERT_EQ(std::system("xdotool click 4"), 0);
+  EXPECT_TRUE(pump_until([] { return g_puzzle_sel == 0 && g_puzzle_combo->GetSelection() == 0; }));
+  EXPECT_EQ(index_now_of_list(), 0);
+  EXPECT_EQ(current_title(), "Easy");
+  ASSERT_TRUE(guitest::shift_wheel_at(over, true));
+  ASSERT_TRUE(loaded("Hard"));
+  EXPECT_TRUE(pump_until([] { return g_puzzle_combo->GetSelection() == 1; }));
+  EXPECT_EQ(guitest::list_rows()[1], "2  --> Hard");
+}
+
 TEST(PuzzleList, TheTwoColoursShowOnTheScreen) {
   Started run({{"Easy", ""}, {"Hard", ""}}, 0);
   ASSERT_TRUE(run.start());
