@@ -14,6 +14,7 @@
 
 #include "engine/gui_api.h"
 #include "engine/model/defs.h"
+#include "engine/model/file_handle.h"
 #include "engine/model/grid_eval.h"
 #include "engine/model/pfile_known.h"
 #include "engine/model/protocol.h"
@@ -195,8 +196,9 @@ int target_current() {
 // all.
 int resave_check_parked() {
   if (target_current() < 0) return 1;
-  std::vector<uint8_t> bytes;
-  if (!read_pfile_bytes(current_pfile_path(), bytes)) return -2;
+  // A file that cannot be opened is not resaved; one that can is read once,
+  // by the check.
+  if (!FileHandle(open_file(current_pfile_path(), O_RDONLY)).ok()) return -2;
   if (!pfile_holds_its_list(current_pfile_path())) return -1;
   g_puzzle_count = known_count();
   const int index = target_current();

@@ -335,12 +335,14 @@ void refill_other_side(int side) {
   explorer_select_side(side);
   g_puzzle_sel = g_side_sel_row[side];
   g_list_sync = 0;
-  read_pfile_index();
+  // Both files' lists from the bytes this run knows of them: the one just
+  // written, and the current one as its list was read.
+  known_pfile_index();
   fill_puzzle_list(-1, 1);
   g_explorer_side = current;
   explorer_select_side(current);
   g_puzzle_sel = sel;
-  read_pfile_index();
+  known_pfile_index();
   g_side_puzzle_count[current] = g_puzzle_count;
 }
 

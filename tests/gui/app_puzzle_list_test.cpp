@@ -206,13 +206,9 @@ TEST(PuzzleList, TheTwoColoursShowOnTheScreen) {
 }
 
 TEST(PuzzleList, AFileOf2000PuzzlesListsThemAllAndTheNewCaseRow) {
-  std::vector<Puzzle> many;
-  for (int i = 0; i < MAX_PUZZLES; i++) {
-    char title[16];
-    std::snprintf(title, sizeof title, "P%d", i + 1);
-    many.push_back({title, ""});
-  }
-  Started run(many, 0);
+  guitest::Started run([](const HomeCopy& home) {
+    guitest::write_titled_pfile(home.file(std::string("puzzle/") + DEFAULT_PFILE_NAME), MAX_PUZZLES, "P", 0);
+  });
   ASSERT_TRUE(run.start());
   const std::vector<std::string> r = guitest::list_rows();
   ASSERT_EQ(r.size(), static_cast<size_t>(MAX_PUZZLES + 1));
