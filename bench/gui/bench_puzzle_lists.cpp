@@ -209,34 +209,24 @@ void BM_FollowInsert(benchmark::State& state) {
   });
 }
 
-// A click on a row of the explorer's list (the press and the release, as
-// the list gets them): the row selected.
+// A click on a row of the explorer's list, as the list gives it to the
+// explorer: the row selected, then its selection event (the same in the list
+// of every kind, also a list the pointer cannot be aimed at by its own hit
+// test once it has scrolled).
 void BM_ExplorerClick(benchmark::State& state) {
   const int records = static_cast<int>(state.range(0));
   const int middle = listed(records) / 2;
   if (!fresh_file(records, middle) || !open_explorer()) return state.SkipWithError("no explorer on the file");
   run_steps(state, "ExplorerClick", [middle](int k) {
-    const int row = middle + 1 + k % 2;
-    auto* list = g_explorer_list;
-    list->EnsureVisible(row);
-    // The middle of the row on the screen.
-    int first = -1, last = -1;
-    for (int y = 0; y < list->GetClientSize().y; y++)
-      if (list->HitTest(wxPoint(8, y)) == row) {
-        if (first < 0) first = y;
-        last = y;
-      }
-    if (first < 0) return -1.0;
-    const wxPoint at(8, (first + last) / 2);
+    const int row = k % 2 == 0 ? middle - 5 : middle + 5;
     const auto t0 = Clock::now();
-    for (const wxEventType type : {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP}) {
-      wxMouseEvent click(type);
-      click.SetPosition(at);
-      click.SetEventObject(list);
-      list->GetEventHandler()->ProcessEvent(click);
-    }
-    const double took = seconds_since(t0);
-    return g_puzzle_sel == row ? took : -1.0;
+    g_explorer_list->DeselectAll();
+    g_explorer_list->SetSelection(row);
+    wxCommandEvent picked(wxEVT_LISTBOX, ID_EXPLORER_LIST);
+    picked.SetEventObject(g_explorer_list);
+    g_explorer_window->GetEventHandler()->ProcessEvent(picked);
+    const bool done = guitest::wait_engine_idle() && g_puzzle_sel == row;
+    return done ? seconds_since(t0) : -1.0;
   });
   close_explorer();
 }
