@@ -137,11 +137,14 @@ void RowList::flush() {
   Pending p = std::move(*pending_);
   pending_.reset();
   forget_held(this);
-  int top = static_cast<int>(GetVisibleRowsBegin());
-  if (top < 0 || static_cast<int>(GetItemCount()) <= top) top = 0;
   draw_rows(std::move(p.rows));
   if (p.selected != kKeepSelection) select_only(p.selected);
-  if (p.after) p.after(this, top);
+  if (p.after) p.after(this);
+}
+
+int RowList::shown_top() const {
+  const int top = static_cast<int>(GetVisibleRowsBegin());
+  return top < 0 || static_cast<int>(GetItemCount()) <= top ? 0 : top;
 }
 
 int RowList::draw_rows(PuzzleRows rows) {

@@ -91,9 +91,8 @@ class RowList : public wxVListBox {
  public:
   // What show() keeps of the selection: the one the list has.
   static constexpr int kKeepSelection = -2;
-  // Runs after a refill is shown, with the first row the list showed before
-  // it.
-  using AfterShow = std::function<void(RowList* list, int top)>;
+  // Runs after a refill is shown.
+  using AfterShow = std::function<void(RowList* list)>;
 
   RowList() = default;
   RowList(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style);
@@ -122,6 +121,9 @@ class RowList : public wxVListBox {
   int HitTest(const wxPoint& point);
   // The first row shown.
   int GetTopItem();
+  // The first row the list shows now, 0 where it shows no rows there (a
+  // refill held by a batch not yet shown).
+  int shown_top() const;
   void SetFirstItem(int row);
   void EnsureVisible(int row);
   // No rows (a test's blank slate).

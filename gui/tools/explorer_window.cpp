@@ -905,7 +905,9 @@ void fill_puzzle_list(int sel, int from_file) {
   }
   // 2.
   const int n = std::clamp(g_side_puzzle_count[side], 0, EXPLORER_MAX_ROWS);
-  // 3. and 4. The rows. The current puzzle is marked, or the rows starred
+  // 3.
+  const int top = list->shown_top();
+  // 4. The rows. The current puzzle is marked, or the rows starred
   // while it is no record, only when the file is the one the last loaded
   // puzzle came from. The viewer's list only shows the file's puzzles: no
   // row for a new one.
@@ -924,12 +926,11 @@ void fill_puzzle_list(int sel, int from_file) {
   rows.closing = viewer && open ? PuzzleRows::Closing::kNone
                  : open         ? PuzzleRows::Closing::kNewCase
                                 : PuzzleRows::Closing::kNoFile;
-  // 5. The selected row, kept in sight (from the first row the list showed
-  // before).
+  // 5.
   if (sel != -1) g_puzzle_sel = sel;
   const int row = g_puzzle_sel;
   g_side_sel_row[side] = row;
-  const auto centred = [row](RowList* l, int top) { YList::KeepSelectionCentred(static_cast<YList*>(l), row, top); };
+  const auto centred = [row, top](RowList* l) { YList::KeepSelectionCentred(static_cast<YList*>(l), row, top); };
   list->show(rows, row, centred);
   // 6. The other side's list.
   if (g_list_sync != 0) {
