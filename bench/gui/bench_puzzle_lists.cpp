@@ -19,7 +19,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
@@ -74,22 +73,6 @@ bool fresh_file(int records, int row) {
     post_reload(row, LOAD_PFILE);
   }
   return shows_row(row);
-}
-
-// Another program inserts a record at the top of the file at path.
-void insert_at_top(const std::string& path, int k) {
-  std::string file = guitest::read_file(path);
-  std::string rec = file.substr(PFILE_HEADER_SIZE, g_record_size);
-  PfileEntry e{};
-  entry_from_bytes(e, reinterpret_cast<const uint8_t*>(rec.data()));
-  copy_field(e.title, PFILE_TITLE_SIZE, ("Other " + std::to_string(k)).c_str());
-  entry_to_bytes(e, reinterpret_cast<uint8_t*>(rec.data()));
-  file.insert(PFILE_HEADER_SIZE, rec);
-  PfileHeader h{};
-  header_from_bytes(h, reinterpret_cast<const uint8_t*>(file.data()));
-  h.count++;
-  header_to_bytes(h, reinterpret_cast<uint8_t*>(file.data()));
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << file;
 }
 
 bool explorer_up() { return explorer_live() && g_explorer_window->IsShown() && g_explorer_ready == 1; }
@@ -200,7 +183,7 @@ void BM_FollowInsert(benchmark::State& state) {
   const std::string refusal = path + " changed since its list was read: nothing loaded, the list is read again\n";
   run_steps(state, "FollowInsert", [&](int k) {
     guitest::pick_list_row(middle);
-    insert_at_top(path, k);
+    guitest::insert_record_at_top(path, "Other " + std::to_string(k));
     const size_t refused = guitest::log_count(refusal);
     const auto t0 = Clock::now();
     guitest::send_menu_command(ID_LOAD_PUZZLE);

@@ -1220,28 +1220,7 @@ TEST(ExplorerPuzzlesMove, ACopyOrDeleteOfRowsThatRemovedRecordsPutPastTheEndIsRe
   EXPECT_EQ(titles_of(s.pfile()), names("R", {6, 1, 4, 5}));
 }
 
-// Another program inserts a record at the top of the file (the current
-// puzzle's row moves down with the others) while the user has chosen "4
-// Sample 4": each command by row on it is refused, nothing done and the list
-// read again, and the selection follows the chosen record to "5 Sample 4",
-// never to the current puzzle's row; the command given again acts on Sample
-// 4.
-std::string another_program_inserts_at_the_top(const std::string& path, const std::string& title) {
-  std::string file = guitest::read_file(path);
-  std::string rec = file.substr(PFILE_HEADER_SIZE, g_record_size);
-  PfileEntry e{};
-  entry_from_bytes(e, reinterpret_cast<const uint8_t*>(rec.data()));
-  copy_field(e.title, PFILE_TITLE_SIZE, title.c_str());
-  entry_to_bytes(e, reinterpret_cast<uint8_t*>(rec.data()));
-  file.insert(PFILE_HEADER_SIZE, rec);
-  PfileHeader h{};
-  header_from_bytes(h, reinterpret_cast<const uint8_t*>(file.data()));
-  h.count++;
-  header_to_bytes(h, reinterpret_cast<uint8_t*>(file.data()));
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << file;
-  return file;
-}
-
+// The row whose title is title, -1 none.
 int row_titled(const std::string& title) {
   const std::vector<std::string> r = rows();
   for (size_t i = 0; i < r.size(); i++)
@@ -1250,6 +1229,12 @@ int row_titled(const std::string& title) {
   return -1;
 }
 
+// Another program inserts a record at the top of the file (the current
+// puzzle's row moves down with the others) while the user has chosen "4
+// Sample 4": each command by row on it is refused, nothing done and the list
+// read again, and the selection follows the chosen record to "5 Sample 4",
+// never to the current puzzle's row; the command given again acts on Sample
+// 4.
 TEST(ExplorerPuzzlesRefused, AfterARefusalTheSelectionFollowsTheChosenRecordNotTheCurrentPuzzle) {
   Started s({{"Sample 1", ""}, {"Sample 2", ""}, {"Sample 3", ""}, {"Sample 4", ""}, {"Sample 5", ""}});
   ASSERT_TRUE(s.start());
@@ -1274,7 +1259,7 @@ TEST(ExplorerPuzzlesRefused, AfterARefusalTheSelectionFollowsTheChosenRecordNotT
     ASSERT_TRUE(pump_until([chosen] { return g_puzzle_sel == chosen; }));
     const int marked = current_list_row(g_explorer_list);
     ASSERT_GE(marked, 0);
-    const std::string changed = another_program_inserts_at_the_top(s.pfile(), "Other " + std::to_string(++other));
+    const std::string changed = guitest::insert_record_at_top(s.pfile(), "Other " + std::to_string(++other));
     const std::string refusal =
         s.pfile() + " changed since its list was read: " + c.nothing + ", the list is read again\n";
     const size_t refused = log_count(refusal);

@@ -100,6 +100,22 @@ void write_titled_pfile(const std::string& path, int n, const std::string& title
   std::ofstream(path, std::ios::binary | std::ios::trunc) << out;
 }
 
+std::string insert_record_at_top(const std::string& path, const std::string& title) {
+  std::string file = read_file(path);
+  std::string rec = file.substr(PFILE_HEADER_SIZE, g_record_size);
+  PfileEntry e{};
+  entry_from_bytes(e, reinterpret_cast<const uint8_t*>(rec.data()));
+  copy_field(e.title, PFILE_TITLE_SIZE, title.c_str());
+  entry_to_bytes(e, reinterpret_cast<uint8_t*>(rec.data()));
+  file.insert(PFILE_HEADER_SIZE, rec);
+  PfileHeader h{};
+  header_from_bytes(h, reinterpret_cast<const uint8_t*>(file.data()));
+  h.count++;
+  header_to_bytes(h, reinterpret_cast<uint8_t*>(file.data()));
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << file;
+  return file;
+}
+
 TextDialogDriver::TextDialogDriver(std::string caption, std::optional<wxString> answer)
     : caption_(std::move(caption)), answer_(std::move(answer)) {
   timer_.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { tick(); });
