@@ -279,23 +279,28 @@ TEST(PuzzleList, OnALongFileEachCommandRedrawsOnlyTheRowsThatChangedOnce) {
 
 // ---- The widening -------------------------------------------------------------------------------
 
-// Opens the list's drop-down with a real click and closes it again with
-// Escape; the list stays widened until the mouse moves over the panel.
+// Opens the list's drop-down with a real click; its rows are on the screen,
+// with the keyboard, once it returns.
 bool popup_shown() { return g_puzzle_combo->IsPopupShown(); }
 
-void drop_down_and_close() {
+void drop_down() {
   ASSERT_TRUE(pump_until([] { return guitest::laid_out(g_puzzle_combo); }));
   wxUIActionSimulator sim;
   const wxRect r = g_puzzle_combo->GetScreenRect();
   sim.MouseMove(r.x + r.width - 8, r.y + r.height / 2);
   guitest::sync_input();
   sim.MouseClick();
-  ASSERT_TRUE(pump_until([] { return g_list_widened != 0 && popup_shown(); }));
-  // The drop-down's rows are on the screen before a key goes to them.
   ASSERT_TRUE(pump_until([] {
-    return guitest::laid_out(g_puzzle_combo->GetPopupWindow()) &&
+    return popup_shown() && guitest::laid_out(g_puzzle_combo->GetPopupWindow()) &&
            wxWindow::FindFocus() == g_puzzle_combo->drop_down();
   }));
+}
+
+// The drop-down opened, then closed again with Escape; the list stays
+// widened until the mouse moves over the panel.
+void drop_down_and_close() {
+  drop_down();
+  wxUIActionSimulator sim;
   sim.Char(WXK_ESCAPE);
   ASSERT_TRUE(pump_until([] { return !popup_shown(); }));
   guitest::sync_input();
@@ -342,6 +347,7 @@ TEST(PuzzleList, TheDropDownWidensTheListOverTheToolbarWithItsRightEdgeFixed) {
     ASSERT_TRUE(hidden_buttons().empty());
 
     drop_down_and_close();
+    EXPECT_EQ(g_list_widened, 1);
     EXPECT_EQ(hidden_buttons(), c.hidden);
     const wxRect wide = g_puzzle_combo->GetRect();
     EXPECT_EQ(wide.x, c.x);
@@ -361,6 +367,39 @@ TEST(PuzzleList, TheDropDownWidensTheListOverTheToolbarWithItsRightEdgeFixed) {
   widen_puzzle_list();
   EXPECT_EQ(g_list_widened, 0);
   EXPECT_TRUE(hidden_buttons().empty());
+}
+
+// In the open drop-down the arrows move the mark and Enter picks the marked
+// row; a click picks the row under the pointer. A pick only selects: the
+// colour says the row is not loaded, and nothing loads.
+TEST(PuzzleList, TheDropDownPicksARowByTheKeysAndByTheMouse) {
+  Started run({{"Easy", ""}, {"Hard", ""}, {"Third", ""}, {"Fourth", ""}}, 0);
+  ASSERT_TRUE(run.start());
+  drop_down();
+  wxUIActionSimulator sim;
+  sim.Char(WXK_DOWN);
+  sim.Char(WXK_DOWN);
+  sim.Char(WXK_RETURN);
+  ASSERT_TRUE(pump_until([] { return !popup_shown() && g_puzzle_sel == 2; }));
+  EXPECT_EQ(g_puzzle_combo->GetValue().ToStdString(wxConvISO8859_1), "3   Third");
+  EXPECT_EQ(list_colour(), wxColour(238, 204, 170));
+  guitest::sync_input();
+
+  drop_down();
+  RowList* rows = g_puzzle_combo->drop_down();
+  int first = -1, last = -1;
+  for (int y = 0; y < rows->GetClientSize().y; y++)
+    if (rows->HitTest(wxPoint(8, y)) == 3) {
+      if (first < 0) first = y;
+      last = y;
+    }
+  ASSERT_GE(first, 0);
+  guitest::click_at(rows->ClientToScreen(wxPoint(8, (first + last) / 2)), wxMOUSE_BTN_LEFT);
+  ASSERT_TRUE(pump_until([] { return !popup_shown() && g_puzzle_sel == 3; }));
+  EXPECT_EQ(g_puzzle_combo->GetSelection(), 3);
+  EXPECT_EQ(index_now_of_list(), 0);
+  EXPECT_EQ(current_title(), "Easy");
+  EXPECT_TRUE(guitest::main_frame_has_focus());
 }
 
 // ---- Saves and inserts ----------------------------------------------------------------------
