@@ -11,9 +11,12 @@
 // to the engine thread: the command never loads on the GUI thread.
 //
 // refresh_puzzle_list (engine/gui_api.h) is also called by the engine thread:
-// it reads the file's index on the calling thread, which holds the engine's
+// it takes the file's index on the calling thread, which holds the engine's
 // model (the engine thread, or the GUI thread with the engine parked or not
-// yet started), and hands the rows to the GUI thread.
+// yet started), and hands the rows to the GUI thread. A file opened is read;
+// after a command the index comes from the bytes the command read or wrote
+// (the file is read once for its list). The lists draw again only the rows
+// that changed (gui/main/puzzle_rows.h).
 #pragma once
 
 #include <string>
