@@ -2,6 +2,8 @@
 
 #include <wx/app.h>
 
+#include "gui/main/puzzle_rows.h"
+
 platform::HandOver& gui_handover() {
   static platform::HandOver handover;
   return handover;
@@ -11,7 +13,12 @@ void attach_gui_handover() {
   wxAppConsole* app = wxAppConsole::GetInstance();
   gui_handover().attach([app] {
     // Queues an event on the application: safe from any thread.
-    if (app != nullptr) app->CallAfter([] { gui_handover().drain(); });
+    // The lists the calls refill show the last refill once.
+    if (app != nullptr)
+      app->CallAfter([] {
+        ListBatch batch;
+        gui_handover().drain();
+      });
   });
 }
 

@@ -1,6 +1,5 @@
 #include "gui/main/puzzle_list.h"
 
-#include <wx/combobox.h>
 #include <wx/filedlg.h>
 #include <wx/msgdlg.h>
 
@@ -15,6 +14,7 @@
 
 #include "engine/gui_api.h"
 #include "engine/model/defs.h"
+#include "engine/model/file_handle.h"
 #include "engine/model/grid_eval.h"
 #include "engine/model/pfile_known.h"
 #include "engine/model/protocol.h"
@@ -32,6 +32,8 @@
 #include "gui/main/layout.h"
 #include "gui/main/menu_bar.h"
 #include "gui/main/message_box.h"
+#include "gui/main/puzzle_combo.h"
+#include "gui/main/puzzle_rows.h"
 #include "gui/main/routing.h"
 #include "gui/main/sim_frame.h"
 #include "gui/main/text_dialog.h"
@@ -47,33 +49,13 @@ constexpr int kWidenFirstButton = 16;
 constexpr int kWidenLastButton = 4;
 constexpr int kWidenStep = 24;
 
-// A row's forms: the loaded puzzle's, another puzzle's, any puzzle's while
-// the grid is no record of the file.
-constexpr char kLoadedRow[] = "%-3d--> %s";
-constexpr char kOtherRow[] = "%-3d %s";
-constexpr char kNoRecordRow[] = "%-3d*%s";
-
 wxColour rgb_colour(int rgb) { return wxColour((rgb >> 16) & 0xff, (rgb >> 8) & 0xff, rgb & 0xff); }
-
-// The list's rows on the GUI thread: cleared and hidden, filled, shown.
-void fill_list(const std::vector<std::string>& rows) {
-  wxComboBox* list = g_puzzle_combo;
-  if (list == nullptr) return;
-  list->Clear();
-  list->Hide();
-  wxArrayString items;
-  items.reserve(rows.size());
-  for (const std::string& row : rows) items.push_back(from_latin1(row));
-  list->Append(items);
-  list->Show();
-}
 
 // Selects row on the list and keeps it in sight.
 void select_row(int row) {
-  wxComboBox* list = g_puzzle_combo;
+  PuzzleCombo* list = g_puzzle_combo;
   if (list == nullptr) return;
   if (row >= 0 && row < static_cast<int>(list->GetCount())) list->SetSelection(row);
-  list->Refresh();
 }
 
 // ---- The commands' pieces ----------------------------------------------------------------------
@@ -214,8 +196,9 @@ int target_current() {
 // all.
 int resave_check_parked() {
   if (target_current() < 0) return 1;
-  std::vector<uint8_t> bytes;
-  if (!read_pfile_bytes(current_pfile_path(), bytes)) return -2;
+  // A file that cannot be opened is not resaved; one that can is read once,
+  // by the check.
+  if (!FileHandle(open_file(current_pfile_path(), O_RDONLY)).ok()) return -2;
   if (!pfile_holds_its_list(current_pfile_path())) return -1;
   g_puzzle_count = known_count();
   const int index = target_current();
@@ -519,33 +502,28 @@ void load_selected() {
   post_reload(sel, LOAD_PFILE);
   enable_resave_menu(1);
   g_stop = 1;
-  refresh_puzzle_list(1);
+  // The lists change once the engine has loaded the record: its row marked
+  // (a load refused leaves the marks, and the list is read again).
 }
 
 }  // namespace
 
 // ---- The list -------------------------------------------------------------------------------
 
-std::vector<std::string> puzzle_list_rows(int count) {
-  std::vector<std::string> rows;
-  rows.reserve(static_cast<size_t>(count) + 1);
-  const int current = g_puzzle_index;
+PuzzleRows puzzle_list_rows(int count) {
+  PuzzleRows rows;
+  rows.form = PuzzleRows::Form::kMain;
+  rows.count = std::clamp(count, 0, MAX_PUZZLES);
+  rows.titles = index_titles(rows.count);
   // The mark and the stars speak of the current puzzle's own file: another
   // file the explorer shows has no row of the current puzzle, and its
   // number there is only that file's last puzzle used. (With the explorer
   // closed, or closing, the current file is the puzzle's own.)
   const bool own_file = g_explorer_mode == 0 || havelastload == 0 || is_last_pfile() != 0;
-  char row[PFILE_TITLE_SIZE + 32];
-  for (int i = 0; i < count && i < MAX_PUZZLES; i++) {
-    const char* title = g_index_titles[i] != nullptr ? g_index_titles[i] : "";
-    const char* format = !own_file ? kOtherRow : current == -1 ? kNoRecordRow : i == current ? kLoadedRow : kOtherRow;
-    std::snprintf(row, sizeof row, format, i + 1, title);
-    std::string text = row;
-    if (g_index_has_url[i]) text += " &&";
-    rows.push_back(std::move(text));
-  }
-  std::snprintf(row, sizeof row, "<new case %d>", count + 1);
-  rows.emplace_back(row);
+  const int current = g_puzzle_index;
+  rows.starred = own_file && current == -1;
+  rows.marked = own_file ? current : -1;
+  rows.closing = PuzzleRows::Closing::kNewCase;
   return rows;
 }
 
@@ -553,13 +531,14 @@ int refresh_puzzle_list(int mode) {
   // Mode 9 (the previous or next puzzle) while the explorer is open: both
   // lists follow the puzzle the step loads while the explorer's list shows
   // the current file; they are left alone while it shows none. The index is
-  // read afresh: a side switch makes its side's file current without reading
-  // it. The explorer's state is the GUI thread's, and the engine calls this
-  // on its own thread too: the check and the refill run there.
+  // taken afresh: a side switch makes its side's file current without
+  // reading it. The explorer's state is the GUI thread's, and the engine
+  // calls this on its own thread too: the check and the refill run there.
+  // The selection is the step's row.
   if (mode == 9 && g_explorer_mode != 0) {
     run_on_gui([] {
       EnginePark park(EnginePark::kQuery);
-      if (park && explorer_list_shows_current_file()) refresh_puzzle_list(0);
+      if (park && explorer_list_shows_current_file()) refresh_puzzle_list(5);
     });
     return 0;
   }
@@ -570,7 +549,11 @@ int refresh_puzzle_list(int mode) {
   if (mode == 1 || mode == 9) {
     n = g_puzzle_count;
   } else {
-    n = read_pfile_index();
+    // A file opened (the frame's start, the explorer's file, a side that
+    // comes up) is read; after a command (and the explorer's close, whose
+    // reload looked at the puzzle's file) the file's bytes as it last read
+    // or wrote them are the list's: the file is read once for it.
+    n = mode == 2 ? read_pfile_index() : known_pfile_index();
     // The lists shown are read from these bytes: a command by row on them
     // acts while the file holds them.
     pfile_list_shown(current_pfile_path());
@@ -587,29 +570,33 @@ int refresh_puzzle_list(int mode) {
     }
     if (mode == 13) g_puzzle_sel = n;
   }
-  std::vector<std::string> rows = puzzle_list_rows(n);
+  PuzzleRows rows = puzzle_list_rows(n);
   // Mode 5 reads the list again after a command by row found the file
   // changed: the selection followed its record (or went to the new-case
   // row), and the list shows that row, the one a command tried again acts
   // on, not the loaded puzzle's.
   const int selected = mode == 5 ? static_cast<int>(g_puzzle_sel) : -1;
-  run_on_gui([rows = std::move(rows), selected] {
-    fill_list(rows);
+  run_on_gui([rows = std::move(rows), selected]() mutable {
+    if (g_puzzle_combo == nullptr) return;
+    const int count = rows.count;
+    g_puzzle_combo->show_rows(std::move(rows));
     if (selected < 0) {
       show_puzzle_list_selection();
       return;
     }
-    const int count = static_cast<int>(rows.size()) - 1;
     select_row(std::min(selected, count));
     update_puzzle_list_colour();
   });
-  // While the explorer is open its current list is refilled too, with the
-  // selection of the mode: the selected row for mode 5, the current puzzle
-  // otherwise.
+  // While the explorer is open its current list is refilled too. A change of
+  // the marks alone (a load, the grid's record moved) leaves its selection
+  // the user's; mode 5 selects the selected row; the others the current
+  // puzzle.
   if (g_explorer_mode != 0 && mode <= 12) {
-    const int current = mode == 5 ? static_cast<int>(g_puzzle_sel) : static_cast<int>(g_puzzle_index);
-    run_on_gui([current] {
-      if (explorer_live()) fill_puzzle_list(current, 1);
+    const int sel = mode == 1 || mode == 9 ? -1
+                    : mode == 5            ? static_cast<int>(g_puzzle_sel)
+                                           : static_cast<int>(g_puzzle_index);
+    run_on_gui([sel] {
+      if (explorer_live()) fill_puzzle_list(sel, 1);
     });
   }
   return n;
@@ -620,7 +607,7 @@ void show_puzzle_list_selection() {
     run_on_gui([] { show_puzzle_list_selection(); });
     return;
   }
-  wxComboBox* list = g_puzzle_combo;
+  PuzzleCombo* list = g_puzzle_combo;
   if (list == nullptr) return;
   // The list's own count: the rows it shows, the new-case row last.
   const int count = static_cast<int>(list->GetCount()) - 1;
@@ -639,15 +626,17 @@ void update_puzzle_list_colour() {
     run_on_gui([] { update_puzzle_list_colour(); });
     return;
   }
-  wxComboBox* list = g_puzzle_combo;
+  PuzzleCombo* list = g_puzzle_combo;
   if (list == nullptr) return;
   const bool loaded = g_puzzle_sel == g_puzzle_index;
-  list->SetBackgroundColour(rgb_colour(loaded ? LIST_LOADED_COLOUR : LIST_OTHER_COLOUR));
+  const wxColour colour = rgb_colour(loaded ? LIST_LOADED_COLOUR : LIST_OTHER_COLOUR);
+  if (list->GetBackgroundColour() == colour) return;
+  list->SetBackgroundColour(colour);
   list->Refresh();
 }
 
 int puzzle_list_width() {
-  wxComboBox* list = g_puzzle_combo;
+  PuzzleCombo* list = g_puzzle_combo;
   if (list == nullptr) return g_list_width;
   // The loaded puzzle's row of a three-digit number, with four letters.
   char row[32];
@@ -659,7 +648,7 @@ int puzzle_list_width() {
 int puzzle_list_grown() { return puzzle_list_width() - g_list_width; }
 
 void widen_puzzle_list() {
-  wxComboBox* list = g_puzzle_combo;
+  PuzzleCombo* list = g_puzzle_combo;
   const int spare = g_list_spare;
   if (list == nullptr || spare == 0 || g_list_widened) return;
   int hide = spare / kWidenStep + 1;
@@ -676,7 +665,7 @@ void restore_puzzle_list() {
   if (!g_list_widened) return;
   g_list_widened = 0;
   layout_top_row();
-  if (wxComboBox* list = g_puzzle_combo; list != nullptr) {
+  if (PuzzleCombo* list = g_puzzle_combo; list != nullptr) {
     const int row = list->GetSelection();
     const wxRect r = list->GetRect();
     list->SetSize(g_list_x, r.y, puzzle_list_width(), r.height);
@@ -717,6 +706,8 @@ bool writes_into_file(int id) {
 }  // namespace
 
 void puzzle_file_command(wxWindow* parent, int id) {
+  // Each list shows what the command left once, at its end.
+  ListBatch batch;
   // While the methods library's viewer is open the current file is one of
   // the library's, which the viewer only shows: such a command (its menu
   // item is off, but a key or another window may still send it) is refused

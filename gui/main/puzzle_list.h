@@ -11,9 +11,12 @@
 // to the engine thread: the command never loads on the GUI thread.
 //
 // refresh_puzzle_list (engine/gui_api.h) is also called by the engine thread:
-// it reads the file's index on the calling thread, which holds the engine's
+// it takes the file's index on the calling thread, which holds the engine's
 // model (the engine thread, or the GUI thread with the engine parked or not
-// yet started), and hands the rows to the GUI thread.
+// yet started), and hands the rows to the GUI thread. A file opened is read;
+// after a command the index comes from the bytes the command read or wrote
+// (the file is read once for its list). The lists draw again only the rows
+// that changed (gui/main/puzzle_rows.h).
 #pragma once
 
 #include <string>
@@ -22,6 +25,7 @@
 #include "engine/model/puzzle_file.h"
 
 class wxWindow;
+struct PuzzleRows;
 
 // Ids of the puzzle-file commands (the menu's own names for 217-225 are in
 // gui/main/menu_bar.h).
@@ -94,9 +98,9 @@ inline constexpr char kCubeFileTitle[] = "Save Sudoku Cube File";
 inline constexpr char kCubeFileFilter[] = "Sudoku Cube files (*.sim)|*.sim";
 inline constexpr char kCubeFileFilterOther[] = "Sudoku Cube files (*.xxx)|*.xxx";
 
-// The row texts for a file of count puzzles, from the index tables and
-// g_puzzle_index, the new-case row last (Latin-1).
-std::vector<std::string> puzzle_list_rows(int count);
+// The rows for a file of count puzzles, from the index tables and
+// g_puzzle_index, the new-case row last.
+PuzzleRows puzzle_list_rows(int count);
 
 
 // Selects the row that stands for the current state: the loaded puzzle, else

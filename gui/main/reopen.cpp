@@ -1,6 +1,5 @@
 #include "gui/main/reopen.h"
 
-#include <wx/combobox.h>
 
 #include <string>
 

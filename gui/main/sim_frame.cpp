@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <wx/clipbrd.h>
-#include <wx/combobox.h>
 #include <wx/menu.h>
 #include <wx/slider.h>
 #include <wx/stattext.h>
@@ -23,6 +22,7 @@
 #include "gui/main/engine_control.h"
 #include "gui/main/handover.h"
 #include "gui/main/help.h"
+#include "gui/main/input.h"
 #include "gui/main/layout.h"
 #include "gui/main/menu_bar.h"
 #include "gui/main/message_box.h"
@@ -34,7 +34,7 @@
 
 SimFrame* g_main_frame = nullptr;
 wxStatusBar* g_status_bar = nullptr;
-wxComboBox* g_puzzle_combo = nullptr;
+PuzzleCombo* g_puzzle_combo = nullptr;
 int g_exit_confirmed = 0;
 
 const char kPuzzleListHelp[] =
@@ -345,18 +345,30 @@ SimFrame::SimFrame(wxWindow* parent, const wxString& title, const wxPoint& pos, 
   g_main_panel = new SimPanel(this, 0, kPanelTop, 919, 668);
   g_main_panel->SetBackgroundColour(frame_colour());
 
-  g_puzzle_combo = new wxComboBox(this, ID_PUZZLE_LIST, wxEmptyString, wxPoint(300, kListY), wxSize(200, 12), 0,
-                                  nullptr, wxCB_READONLY | wxCB_DROPDOWN);
-  // GTK's combo box needs more than 12 pixels: it gets its own height, and
-  // the panel starts below it (top_row_height).
+  g_puzzle_combo = new PuzzleCombo(this, ID_PUZZLE_LIST, wxPoint(300, kListY), wxSize(200, 12));
+  // The drop-down needs more than 12 pixels: it gets its own height, and the
+  // panel starts below it (top_row_height).
   g_puzzle_combo->SetSize(wxSize(200, std::max(12, g_puzzle_combo->GetBestSize().y)));
   g_puzzle_combo->SetHelpText(kPuzzleListHelp);
-  // A left press on GTK's combo box does not reach a handler pushed on it:
-  // the list widens over the toolbar when it drops down.
+  // The list widens over the toolbar as it drops down.
   g_puzzle_combo->Bind(wxEVT_COMBOBOX_DROPDOWN, [](wxCommandEvent& event) {
     note_route(Route::kListDropDown);
     widen_puzzle_list();
     event.Skip();
+  });
+  // The wheel over the list: the main window's wheel first (Shift and the
+  // wheel load the next or the previous puzzle); otherwise it selects the
+  // row above or below, as a pick does.
+  g_puzzle_combo->Bind(wxEVT_MOUSEWHEEL, [](wxMouseEvent& event) {
+    if (g_puzzle_combo->IsPopupShown()) {
+      event.Skip();
+      return;
+    }
+    mouse_wheel_event(event);
+    if (!event.GetSkipped()) return;
+    event.Skip(false);
+    const int row = g_puzzle_combo->GetSelection() + (event.GetWheelRotation() < 0 ? 1 : -1);
+    if (row >= 0 && row < static_cast<int>(g_puzzle_combo->GetCount())) g_puzzle_combo->pick(row);
   });
   g_puzzle_combo->SetBackgroundColour(wxColour(238, 238, 238));
   // The file's index, its case number the current puzzle (the engine loads

@@ -6,7 +6,8 @@
 
 #include <wx/frame.h>
 
-class wxComboBox;
+#include "gui/main/puzzle_combo.h"
+
 class wxStatusBar;
 
 // Ids of this part of the frame.
@@ -86,7 +87,7 @@ class SimFrame : public wxFrame {
 
 extern SimFrame* g_main_frame;
 extern wxStatusBar* g_status_bar;
-extern wxComboBox* g_puzzle_combo;
+extern PuzzleCombo* g_puzzle_combo;
 
 // The context-help text of the puzzle list.
 extern const char kPuzzleListHelp[];

@@ -22,7 +22,6 @@
 #include "gui/tools/core/solver_report.h"
 #include "gui/tools/solver_window.h"
 
-#include <wx/combobox.h>
 
 #include <optional>
 #include <cstring>

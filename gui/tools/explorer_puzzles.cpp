@@ -265,7 +265,6 @@ void edit_puzzle_info() {
     has_url = g_index_has_url[row] != 0;
   }
   const std::string old_title = row_title_part(text, row, has_url);
-  const std::string prefix = text.substr(0, row_prefix_length(text, row));
   wxString reply;
   if (!ask_wide(kInfoMessage, kInfoCaption, old_title, &reply)) return;
   std::string answer;
@@ -277,8 +276,6 @@ void edit_puzzle_info() {
   trim_trailing_blanks(answer);
   EnginePark park;
   if (!park) return;
-  if (g_explorer_list != nullptr && row < static_cast<int>(g_explorer_list->GetCount()))
-    g_explorer_list->SetString(static_cast<unsigned>(row), wxString((prefix + answer).c_str(), wxConvISO8859_1));
   std::vector<char> title(answer.begin(), answer.end());
   title.push_back(0);
   set_puzzle_title(title.data(), current_pfile_path().c_str(), row);
@@ -338,12 +335,14 @@ void refill_other_side(int side) {
   explorer_select_side(side);
   g_puzzle_sel = g_side_sel_row[side];
   g_list_sync = 0;
-  read_pfile_index();
+  // Both files' lists from the bytes this run knows of them: the one just
+  // written, and the current one as its list was read.
+  known_pfile_index();
   fill_puzzle_list(-1, 1);
   g_explorer_side = current;
   explorer_select_side(current);
   g_puzzle_sel = sel;
-  read_pfile_index();
+  known_pfile_index();
   g_side_puzzle_count[current] = g_puzzle_count;
 }
 

@@ -93,10 +93,6 @@ int g_copied_entry_state = 0;
 char g_copied_entry_temp[EXPLORER_NAME_SIZE];
 char g_copied_entry_name[EXPLORER_NAME_SIZE];
 
-// Measures the row height of a realized list (gui/tools/explorer_gtk.cpp); 0
-// while GTK cannot tell.
-int list_row_pixels(wxListBox* list);
-
 namespace {
 
 // 1 once the row height came from a list on the screen.
@@ -109,8 +105,6 @@ constexpr char kTempFolder[] = "_temp";
 // File names are bytes: wx's file-name conversion keeps every byte, also of
 // names that are not UTF-8.
 wxString wx_path(const std::string& path) { return wxString(path.c_str(), *wxConvFileName); }
-// Puzzle titles are Latin-1.
-wxString wx_title(const char* text) { return wxString(text, wxConvISO8859_1); }
 
 void copy_cut(char* field, size_t size, const std::string& text) {
   std::snprintf(field, size, "%s", text.c_str());
@@ -124,24 +118,10 @@ const char* title_prefix() {
   return "Puzzle File Explore: ";
 }
 
-// The rows of a list as bytes (Latin-1).
-std::vector<std::string> list_rows(wxListBox* list) {
-  std::vector<std::string> rows;
-  for (unsigned i = 0; i < list->GetCount(); i++) {
-    const wxCharBuffer b = list->GetString(i).mb_str(wxConvISO8859_1);
-    rows.emplace_back(b.data() != nullptr ? b.data() : "");
-  }
-  return rows;
-}
-
-void read_selections(wxListBox* list) {
+void read_selections(RowList* list) {
   wxArrayInt sel;
   list->GetSelections(sel);
   g_list_selections.assign(sel.begin(), sel.end());
-}
-
-void select_row(wxListBox* list, int row) {
-  if (row >= 0 && row < static_cast<int>(list->GetCount())) list->SetSelection(row);
 }
 
 // The next and the previous item in the order the tree shows its items (the
@@ -221,36 +201,10 @@ bool explorer_live() {
          !wxTheApp->IsScheduledForDestruction(g_explorer_window);
 }
 
-namespace {
-
-// The pitch of the rows as the list's own hit test sees them: the distance
-// between the tops of the second and third visible rows (or of the first two
-// when the first starts at the top); 0 when the rows are not laid out.
-int row_pitch_by_hits(wxListBox* list) {
-  const int top = list->GetTopItem();
-  if (top < 0 || static_cast<int>(list->GetCount()) < top + 2) return 0;
-  int start[3] = {-1, -1, -1};
-  const int height = list->GetClientSize().y;
-  for (int y = 0; y < height; y++) {
-    const int hit = list->HitTest(wxPoint(4, y));
-    const int k = hit - top;
-    if (k >= 0 && k < 3 && start[k] < 0) start[k] = y;
-    if (k >= 2) break;
-  }
-  if (start[1] >= 0 && start[2] > start[1]) return start[2] - start[1];
-  if (start[0] == 0 && start[1] > 0) return start[1];
-  return 0;
-}
-
-}  // namespace
-
 bool explorer_measure_rows() {
-  wxListBox* list = g_explorer_list != nullptr ? g_explorer_list : g_side_list[0];
+  RowList* list = g_explorer_list != nullptr ? g_explorer_list : g_side_list[0];
   if (list == nullptr) return false;
-  int h = row_pitch_by_hits(list);
-  if (h <= 0) h = list_row_pixels(list);
-  if (h <= 0) return false;
-  g_list_row_height = explorer_row_height(h);
+  g_list_row_height = explorer_row_height(list->row_height());
   g_list_page_rows = explorer_page_rows(g_list_row_height);
   g_rows_measured = true;
   return true;
@@ -302,8 +256,7 @@ wxBEGIN_EVENT_TABLE(TTree, wxTreeCtrl)
   EVT_RIGHT_DOWN(TTree::OnRightDown)
 wxEND_EVENT_TABLE()
 
-wxBEGIN_EVENT_TABLE(YList, wxListBox)
-  EVT_MOUSEWHEEL(YList::OnMouse)
+wxBEGIN_EVENT_TABLE(YList, RowList)
   EVT_LEAVE_WINDOW(YList::OnMouse)
   EVT_RIGHT_DOWN(YList::OnRightDown)
 wxEND_EVENT_TABLE()
@@ -312,7 +265,15 @@ TTree::TTree(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& 
     : wxTreeCtrl(parent, id, pos, size, style) {}
 
 YList::YList(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style)
-    : wxListBox(parent, id, pos, size, 0, nullptr, style) {}
+    : RowList(parent, id, pos, size, style) {
+  // The wheel reaches OnMouse before the list's scrolling sees it: a wheel
+  // step that moved the selection does not scroll the list as well.
+  auto* wheel = new wxEvtHandler();
+  wheel->Bind(wxEVT_MOUSEWHEEL, &YList::OnMouse, this);
+  PushEventHandler(wheel);
+}
+
+YList::~YList() { PopEventHandler(true); }
 
 // ---- The window ---------------------------------------------------------------------------------------
 
@@ -431,23 +392,16 @@ void D_POP5::CreateControls() {
   g_explorer_notebook->SetBackgroundColour(colour_bgr(g_frame_colour));
 
   // 5. Single selection in the sample library, extended otherwise.
-  g_explorer_list_style = wxLB_ALWAYS_SB | (g_explorer_sample_library == 1 ? wxLB_SINGLE : wxLB_EXTENDED);
+  g_explorer_list_style =
+      wxALWAYS_SHOW_SB | (g_explorer_sample_library == 1 ? wxLB_SINGLE : wxLB_EXTENDED | wxLB_MULTIPLE);
 
   // 6. The page of side 0, its tree and its list.
   g_side_page[0] = add_page(0, g_explorer_folder == 1 ? "Library" : "Puzzles");
   g_side_tree[0] = make_tree(g_side_page[0], 461, kLeftColour);
   g_side_list[0] = make_list(this, kLeftColour);
 
-  // 7. The row height: the probe rows make a page of rows that GTK can
-  // measure once the list is on the screen; until then the height counts as
-  // not measured (13), and the first fill on the screen measures it.
-  g_side_list[0]->Clear();
-  for (int i = 0; i < 80; i++) g_side_list[0]->Append("hello");
-  g_rows_measured = false;
-  const int h = explorer_row_height(list_row_pixels(g_side_list[0]));
-  g_list_row_height = h;
-  g_list_page_rows = explorer_page_rows(h);
-  g_side_list[0]->Clear();
+  // 7. The row height, the list's own.
+  explorer_measure_rows();
 
   // 8. Side 0.
   g_explorer_tree = g_side_tree[0];
@@ -579,6 +533,8 @@ void ask_switch_explorer(wxWindow* parent, int mode) {
 void D_POP5::OnCommand(wxCommandEvent& event) {
   const int id = event.GetId();
   if (id < ID_EXPLORER_OPEN_3D || id > ID_TREE_NEW_DIR) return;
+  // Each list shows what the command left once, at its end.
+  ListBatch batch;
   switch (id) {
     case ID_EXPLORER_OPEN_3D:
       if (event.IsChecked()) {
@@ -950,48 +906,45 @@ void fill_puzzle_list(int sel, int from_file) {
   // 2.
   const int n = std::clamp(g_side_puzzle_count[side], 0, EXPLORER_MAX_ROWS);
   // 3.
-  int top = list->GetTopItem();
-  if (top < 0 || static_cast<int>(list->GetCount()) <= top) top = 0;
-  // 4. The rows. The current puzzle is marked, or the rows starred while it
-  // is no record, only when the file is the one the last loaded puzzle came
-  // from.
+  const int top = list->shown_top();
+  // 4. The rows. The current puzzle is marked, or the rows starred
+  // while it is no record, only when the file is the one the last loaded
+  // puzzle came from. The viewer's list only shows the file's puzzles: no
+  // row for a new one.
   const int current = g_puzzle_index;
   const bool last_file = is_last_pfile() != 0;
   const bool own_file = havelastload == 0 || last_file;
-  const bool full = g_interface_level != 0;
-  wxArrayString rows;
-  rows.Alloc(static_cast<size_t>(n) + 1);
-  for (int i = 0; i < n; i++) {
-    const RowMark mark = current == -1 ? (own_file ? ROW_NO_CURRENT : ROW_PLAIN)
-                         : i == current && last_file ? ROW_CURRENT
-                                                     : ROW_PLAIN;
-    const char* title = g_index_titles[i] != nullptr ? g_index_titles[i] : "";
-    rows.Add(wx_title(puzzle_row_text(i, title, mark, full && g_index_has_url[i] != 0).c_str()));
-  }
-  // The viewer's list only shows the file's puzzles: no row for a new one.
+  const bool open = g_side_file_open[side] != 0;
   const bool viewer = g_explorer_sample_library == 1 && g_explorer_editable == 0;
-  if (!(viewer && g_side_file_open[side] != 0)) rows.Add(closing_row_text(g_side_file_open[side] != 0, n));
-  list->Set(rows);
+  PuzzleRows rows;
+  rows.form = PuzzleRows::Form::kExplorer;
+  rows.count = n;
+  rows.titles = index_titles(n);
+  rows.starred = current == -1 && own_file;
+  rows.marked = current != -1 && last_file ? current : -1;
+  rows.urls = g_interface_level != 0;
+  rows.closing = viewer && open ? PuzzleRows::Closing::kNone
+                 : open         ? PuzzleRows::Closing::kNewCase
+                                : PuzzleRows::Closing::kNoFile;
   // 5.
   if (sel != -1) g_puzzle_sel = sel;
   const int row = g_puzzle_sel;
   g_side_sel_row[side] = row;
-  select_row(list, row);
-  YList::KeepSelectionCentred(list, row, top);
+  const auto centred = [row, top](RowList* l) { YList::KeepSelectionCentred(static_cast<YList*>(l), row, top); };
+  list->show(rows, row, centred);
   // 6. The other side's list.
   if (g_list_sync != 0) {
     const int other = 1 - side;
     YList* o = g_side_list[other];
     if (o != nullptr && g_list_sync == 2) {
       g_side_puzzle_count[other] = g_side_puzzle_count[side];
-      o->Set(rows);
       g_side_sel_row[other] = row;
-      select_row(o, row);
-      YList::KeepSelectionCentred(o, row, top);
+      o->show(rows, row, centred);
     } else if (o != nullptr && g_list_sync == 1) {
-      const std::vector<std::string> texts = list_rows(o);
-      for (size_t i = 0; i < texts.size(); i++)
-        if (row_has_marker(texts[i])) o->SetString(static_cast<unsigned>(i), wx_title(unmarked_row(texts[i]).c_str()));
+      // Its current puzzle's mark goes.
+      PuzzleRows unmarked = o->rows();
+      unmarked.marked = -1;
+      o->show(std::move(unmarked));
     }
     g_list_sync = 0;
   }
@@ -1207,7 +1160,8 @@ void YList::OnMouse(wxMouseEvent& event) {
 
 int current_list_row(YList* list) {
   if (list == nullptr) return -1;
-  return marked_row(list_rows(list));
+  const PuzzleRows& rows = list->rows();
+  return !rows.starred && rows.marked >= 0 && rows.marked < rows.count ? rows.marked : -1;
 }
 
 void update_same_file_flag() {

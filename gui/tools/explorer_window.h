@@ -14,7 +14,6 @@
 
 #include <wx/dir.h>
 #include <wx/frame.h>
-#include <wx/listbox.h>
 #include <wx/treectrl.h>
 
 #include <cstdint>
@@ -24,6 +23,7 @@
 #include "engine/model/puzzle_file.h"
 #include "engine/model/shared_word.h"
 #include "gui/main/control_fit.h"
+#include "gui/main/puzzle_rows.h"
 #include "gui/tools/core/explorer_core.h"
 
 class wxButton;
@@ -84,9 +84,12 @@ class TTree : public wxTreeCtrl {
   wxDECLARE_EVENT_TABLE();
 };
 
-class YList : public wxListBox {
+// A side's puzzle list: a virtual list of the file's rows (the wheel moves
+// its selection, see OnMouse, before the list would scroll by it).
+class YList : public RowList {
  public:
   YList(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style);
+  ~YList() override;
   void OnMouse(wxMouseEvent& event);
   void OnRightDown(wxMouseEvent& event);
   static void KeepSelectionCentred(YList* list, int row, int top);

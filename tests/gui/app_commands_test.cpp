@@ -7,7 +7,6 @@
 // programs; and the commands while a long operation runs.
 #include <gtest/gtest.h>
 
-#include <wx/combobox.h>
 #include <wx/menu.h>
 #include <wx/textctrl.h>
 #include <wx/textdlg.h>

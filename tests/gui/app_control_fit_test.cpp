@@ -8,7 +8,6 @@
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
-#include <wx/combobox.h>
 #include <wx/menu.h>
 #include <wx/notebook.h>
 #include <wx/frame.h>
@@ -313,15 +312,6 @@ TEST(ControlFit, TheMainWindowInEverySizeMode) {
     }
 }
 
-// The width of text in the font the widget draws it with.
-int pango_width(GtkWidget* widget, const wxString& text) {
-  PangoLayout* layout = gtk_widget_create_pango_layout(widget, text.utf8_str());
-  int width = 0, height = 0;
-  pango_layout_get_pixel_size(layout, &width, &height);
-  g_object_unref(layout);
-  return width;
-}
-
 // In every size mode (the compact layout gives the list 50 pixels) the
 // puzzle list's text area shows the loaded puzzle's three-digit number, its
 // mark and the first letters of its title, and no toolbar button covers it.
@@ -333,8 +323,6 @@ TEST(ControlFit, ThePuzzleListShowsANumberAndATitleInEverySizeMode) {
   const wxString row = g_puzzle_combo->GetValue();
   ASSERT_TRUE(row.StartsWith("111--> Moderate")) << row.utf8_string();
   const wxString shown = row.Left(std::string("111--> Mod").size());
-  GtkWidget* entry = gtk_bin_get_child(GTK_BIN(g_puzzle_combo->m_widget));
-  ASSERT_TRUE(entry != nullptr && GTK_IS_ENTRY(entry));
   for (int compact = 0; compact < 2; compact++)
     for (int id : kGridSizeItems) {
       set_size_mode(id, compact != 0);
@@ -342,9 +330,8 @@ TEST(ControlFit, ThePuzzleListShowsANumberAndATitleInEverySizeMode) {
       const std::string where = "grid " + std::to_string(id) + (compact ? ", compact" : ", full");
       SCOPED_TRACE(where);
       expect_fits(g_main_frame, "main window, " + where);
-      GdkRectangle area;
-      gtk_entry_get_text_area(GTK_ENTRY(entry), &area);
-      EXPECT_GE(area.width, pango_width(entry, shown));
+      // The text is drawn a few pixels into the text area.
+      EXPECT_GE(g_puzzle_combo->GetTextRect().width, g_puzzle_combo->GetTextExtent(shown).x + 3);
       const wxRect list = g_puzzle_combo->GetRect();
       for (BmpBut* b : g_toolbar_buttons) {
         if (b == nullptr || !b->IsShown()) continue;

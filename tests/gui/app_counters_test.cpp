@@ -9,7 +9,6 @@
 
 #include <wx/app.h>
 #include <wx/button.h>
-#include <wx/listbox.h>
 #include <wx/stattext.h>
 #include <wx/treectrl.h>
 

@@ -16,7 +16,6 @@
 #include <unistd.h>
 
 #include <wx/clipbrd.h>
-#include <wx/combobox.h>
 #include <wx/dataobj.h>
 #include <wx/menu.h>
 #include <wx/stattext.h>

@@ -12,7 +12,6 @@
 #include <wx/clipbrd.h>
 #include <wx/dataobj.h>
 #include <wx/notebook.h>
-#include <wx/listbox.h>
 #include <wx/menu.h>
 #include <wx/treectrl.h>
 
@@ -64,31 +63,6 @@ size_t count_of(const std::string& text, const std::string& line) {
   return n;
 }
 size_t log_count(const std::string& line) { return count_of(log_contents(), line); }
-
-// A puzzle file of n puzzles titled title + number, made from the records of
-// the build's template, written with the store's header and entry writers.
-void write_pfile(const std::string& path, int n, const std::string& title) {
-  const std::string tpl = guitest::read_file(std::string(VOREL_HOME_DIR) + "/puzzle/" + TEMPLATE_PFILE_NAME);
-  ASSERT_GE(tpl.size(), static_cast<size_t>(PFILE_HEADER_SIZE + RECORD_DATA_SIZE));
-  PfileHeader h{};
-  header_from_bytes(h, reinterpret_cast<const uint8_t*>(tpl.data()));
-  const int kept =
-      std::max(1, std::min<int>(h.count, (static_cast<int>(tpl.size()) - PFILE_HEADER_SIZE) / g_record_size));
-  h.count = n;
-  h.case_num = 0;
-  std::string out(PFILE_HEADER_SIZE, '\0');
-  header_to_bytes(h, reinterpret_cast<uint8_t*>(out.data()));
-  for (int i = 0; i < n; i++) {
-    std::string rec = tpl.substr(PFILE_HEADER_SIZE + static_cast<size_t>(i % kept) * g_record_size, g_record_size);
-    rec.resize(g_record_size, '\0');
-    PfileEntry e{};
-    entry_from_bytes(e, reinterpret_cast<const uint8_t*>(rec.data()));
-    copy_field(e.title, PFILE_TITLE_SIZE, (title + std::to_string(i + 1)).c_str());
-    entry_to_bytes(e, reinterpret_cast<uint8_t*>(rec.data()));
-    out += rec;
-  }
-  std::ofstream(path, std::ios::binary) << out;
-}
 
 // The titles of a puzzle file (or of the puzzle clipboard), read from its
 // bytes: as many records as its header counts.
@@ -153,7 +127,7 @@ struct Started : guitest::Started {
                    const std::function<void(const HomeCopy&)>& more = nullptr)
       : guitest::Started([&](const HomeCopy& home) {
           guitest::write_puzzle_file(home.path(), puzzles, current);
-          if (big > 0) write_pfile(home.file("puzzle/big.sud"), big, "Big");
+          if (big > 0) guitest::write_titled_pfile(home.file("puzzle/big.sud"), big, "Big");
           if (more) more(home);
         }) {}
   ~Started() {
@@ -833,7 +807,8 @@ TEST(ExplorerPuzzlesMove, CutOfTheCurrentPuzzleAsksBeforeTheClipboardOrAFileChan
 // lists as they were: the list of the other side keeps the current puzzle's
 // mark when this side opens another file afterwards.
 TEST(ExplorerPuzzlesSave, ASaveAnsweredNoLeavesTheOtherSidesMark) {
-  Started s(ten("P"), 5, 0, [](const HomeCopy& home) { write_pfile(home.file("puzzle/other.sud"), 3, "O"); });
+  Started s(ten("P"), 5, 0,
+            [](const HomeCopy& home) { guitest::write_titled_pfile(home.file("puzzle/other.sud"), 3, "O"); });
   ASSERT_TRUE(s.start());
   ASSERT_TRUE(open_explorer());
   ASSERT_TRUE(load_row(5, "P6"));
@@ -863,7 +838,8 @@ TEST(ExplorerPuzzlesSave, ASaveAnsweredNoLeavesTheOtherSidesMark) {
 // Delete of a row as shown removes that record, never the one the row
 // showed before.
 TEST(ExplorerPuzzlesMove, ASideComingUpShowsItsFileAsItIsNowForItsCommandsByRow) {
-  Started s(ten("P"), 5, 0, [](const HomeCopy& home) { write_pfile(home.file("puzzle/other.sud"), 3, "O"); });
+  Started s(ten("P"), 5, 0,
+            [](const HomeCopy& home) { guitest::write_titled_pfile(home.file("puzzle/other.sud"), 3, "O"); });
   ASSERT_TRUE(s.start());
   ASSERT_TRUE(open_explorer());
   ASSERT_TRUE(load_row(5, "P6"));
@@ -892,7 +868,8 @@ TEST(ExplorerPuzzlesMove, ASideComingUpShowsItsFileAsItIsNowForItsCommandsByRow)
 // on the other side (its last puzzle used another row), the lists mark the
 // puzzle's own row, and Ctrl-S writes that record without a question.
 TEST(ExplorerPuzzlesMove, BackOnTheSideOfThePuzzlesOwnFileTheListsMarkItsRowAndCtrlSWritesIt) {
-  Started s(ten("P"), 5, 0, [](const HomeCopy& home) { write_pfile(home.file("puzzle/other.sud"), 3, "O"); });
+  Started s(ten("P"), 5, 0,
+            [](const HomeCopy& home) { guitest::write_titled_pfile(home.file("puzzle/other.sud"), 3, "O"); });
   ASSERT_TRUE(s.start());
   ASSERT_TRUE(open_explorer());
   ASSERT_TRUE(load_row(5, "P6"));
@@ -965,11 +942,11 @@ TEST(ExplorerPuzzlesMove, APuzzleCutFromAnotherFileAndPutBackIsItsLastPuzzleUsed
 void the_first_copy_keeps_what_stands_at_the_clipboards_name(bool link) {
   {
     Started s(ten("P"), 0, 0, [link](const HomeCopy& home) {
-      write_pfile(home.file("puzzle/mine.sud"), 3, "Mine");
+      guitest::write_titled_pfile(home.file("puzzle/mine.sud"), 3, "Mine");
       if (link)
         std::filesystem::create_symlink(home.file("puzzle/mine.sud"), home.file(CLIPBOARD_FILE_NAME));
       else
-        write_pfile(home.file(CLIPBOARD_FILE_NAME), 2, "Cut");
+        guitest::write_titled_pfile(home.file(CLIPBOARD_FILE_NAME), 2, "Cut");
     });
     const std::string mine = guitest::read_file(s.home.file("puzzle/mine.sud"));
     const std::string earlier = link ? std::string() : guitest::read_file(s.clipboard());
@@ -1241,6 +1218,76 @@ TEST(ExplorerPuzzlesMove, ACopyOrDeleteOfRowsThatRemovedRecordsPutPastTheEndIsRe
   select_rows({0});
   command(ID_LIST_PASTE_BEFORE);
   EXPECT_EQ(titles_of(s.pfile()), names("R", {6, 1, 4, 5}));
+}
+
+// The row whose title is title, -1 none.
+int row_titled(const std::string& title) {
+  const std::vector<std::string> r = rows();
+  for (size_t i = 0; i < r.size(); i++)
+    if (r[i].size() >= title.size() && r[i].compare(r[i].size() - title.size(), title.size(), title) == 0)
+      return static_cast<int>(i);
+  return -1;
+}
+
+// Another program inserts a record at the top of the file (the current
+// puzzle's row moves down with the others) while the user has chosen "4
+// Sample 4": each command by row on it is refused, nothing done and the list
+// read again, and the selection follows the chosen record to "5 Sample 4",
+// never to the current puzzle's row; the command given again acts on Sample
+// 4.
+TEST(ExplorerPuzzlesRefused, AfterARefusalTheSelectionFollowsTheChosenRecordNotTheCurrentPuzzle) {
+  Started s({{"Sample 1", ""}, {"Sample 2", ""}, {"Sample 3", ""}, {"Sample 4", ""}, {"Sample 5", ""}});
+  ASSERT_TRUE(s.start());
+  ASSERT_TRUE(open_explorer());
+  struct Case {
+    int id;
+    const char* nothing;
+  };
+  const Case cases[] = {
+      {ID_LIST_COPY, "nothing copied"},        {ID_LIST_CUT, "nothing copied"},
+      {ID_LIST_DELETE, "nothing written"},     {ID_LIST_PASTE_BEFORE, "nothing written"},
+      {ID_LIST_PASTE_AFTER, "nothing written"}, {ID_LIST_EDIT_INFO, "nothing written"},
+      {ID_LIST_EDIT_URL, "nothing written"},   {ID_LIST_SAVE_BEFORE, "nothing written"},
+      {ID_LIST_SAVE_AFTER, "nothing written"}, {0, "nothing loaded"},
+  };
+  int other = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    const int chosen = row_titled("Sample 4");
+    ASSERT_GE(chosen, 0);
+    ASSERT_TRUE(guitest::click_list_row(g_explorer_list, chosen));
+    ASSERT_TRUE(pump_until([chosen] { return g_puzzle_sel == chosen; }));
+    const int marked = current_list_row(g_explorer_list);
+    ASSERT_GE(marked, 0);
+    const std::string changed = guitest::insert_record_at_top(s.pfile(), "Other " + std::to_string(++other));
+    const std::string refusal =
+        s.pfile() + " changed since its list was read: " + c.nothing + ", the list is read again\n";
+    const size_t refused = log_count(refusal);
+    if (c.id != 0) {
+      command(c.id);
+    } else {
+      // A double click loads the row.
+      wxCommandEvent e(wxEVT_LISTBOX_DCLICK, ID_EXPLORER_LIST);
+      e.SetEventObject(g_explorer_list);
+      g_explorer_window->GetEventHandler()->ProcessEvent(e);
+    }
+    ASSERT_TRUE(pump_until([&] { return log_count(refusal) == refused + 1; })) << log_contents();
+    ASSERT_TRUE(guitest::wait_engine_idle());
+    EXPECT_TRUE(guitest::read_file(s.pfile()) == changed) << "the file was written";
+    EXPECT_EQ(current_list_row(g_explorer_list), marked + 1);
+    wxArrayInt selected;
+    g_explorer_list->GetSelections(selected);
+    ASSERT_EQ(selected.size(), 1u);
+    EXPECT_EQ(selected[0], chosen + 1);
+    EXPECT_EQ(row_titled("Sample 4"), chosen + 1);
+    EXPECT_EQ(g_puzzle_sel, chosen + 1);
+    EXPECT_EQ(g_side_sel_row[0], chosen + 1);
+    if (c.id == ID_LIST_COPY) {
+      // Given again, the command copies the chosen record.
+      command(ID_LIST_COPY);
+      EXPECT_EQ(titles_of(s.clipboard()), std::vector<std::string>{"Sample 4"});
+    }
+  }
 }
 
 // Edit Puzzle Info and Edit Puzzle URL on the last row while another

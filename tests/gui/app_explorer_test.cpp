@@ -9,7 +9,6 @@
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
-#include <wx/combobox.h>
 #include <wx/menu.h>
 #include <wx/notebook.h>
 
@@ -43,31 +42,6 @@ using guitest::pump_until;
 
 namespace fs = std::filesystem;
 
-// A puzzle file of n puzzles titled title + number, made from the records of
-// the build's template (real puzzles), with the stored current puzzle
-// case_num; header and entries written by the store's own writers.
-void write_pfile(const std::string& path, int n, const std::string& title, int case_num) {
-  const std::string tpl = guitest::read_file(std::string(VOREL_HOME_DIR) + "/puzzle/" + TEMPLATE_PFILE_NAME);
-  ASSERT_GE(tpl.size(), static_cast<size_t>(PFILE_HEADER_SIZE + RECORD_DATA_SIZE));
-  PfileHeader h{};
-  header_from_bytes(h, reinterpret_cast<const uint8_t*>(tpl.data()));
-  const int kept = std::max(1, std::min<int>(h.count, (static_cast<int>(tpl.size()) - PFILE_HEADER_SIZE) / g_record_size));
-  h.count = n;
-  h.case_num = case_num;
-  std::string out(PFILE_HEADER_SIZE, '\0');
-  header_to_bytes(h, reinterpret_cast<uint8_t*>(out.data()));
-  for (int i = 0; i < n; i++) {
-    std::string rec = tpl.substr(PFILE_HEADER_SIZE + static_cast<size_t>(i % kept) * g_record_size, g_record_size);
-    rec.resize(g_record_size, '\0');
-    PfileEntry e{};
-    entry_from_bytes(e, reinterpret_cast<const uint8_t*>(rec.data()));
-    copy_field(e.title, PFILE_TITLE_SIZE, (title + std::to_string(i + 1)).c_str());
-    entry_to_bytes(e, reinterpret_cast<uint8_t*>(rec.data()));
-    out += rec;
-  }
-  std::ofstream(path, std::ios::binary) << out;
-}
-
 void write_text(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
 
 // The program with its home prepared by prepare, the engine idle.
@@ -85,13 +59,13 @@ int explorer_windows() {
   return n;
 }
 
-std::vector<std::string> rows(wxListBox* list) {
+std::vector<std::string> rows(RowList* list) {
   std::vector<std::string> out;
   for (unsigned i = 0; i < list->GetCount(); i++) out.push_back(list->GetString(i).ToStdString());
   return out;
 }
 
-std::vector<int> selected(wxListBox* list) {
+std::vector<int> selected(RowList* list) {
   wxArrayInt s;
   list->GetSelections(s);
   return std::vector<int>(s.begin(), s.end());
@@ -173,11 +147,11 @@ void puzzle_folder(const HomeCopy& home) {
   const std::string p = home.file("puzzle");
   fs::create_directories(p + "/A");
   fs::create_directories(p + "/B");
-  write_pfile(p + "/A/x.sud", 3, "X", 0);
-  write_pfile(p + "/y.sud", 40, "Y", 0);
+  guitest::write_titled_pfile(p + "/A/x.sud", 3, "X", 0);
+  guitest::write_titled_pfile(p + "/y.sud", 40, "Y", 0);
   write_text(p + "/notes.txt", "notes");
-  write_pfile(p + "/old.sud.bak", 1, "Old", 0);
-  write_pfile(p + "/big.sud", 2000, "Big", 0);
+  guitest::write_titled_pfile(p + "/old.sud.bak", 1, "Old", 0);
+  guitest::write_titled_pfile(p + "/big.sud", 2000, "Big", 0);
 }
 
 TEST(ExplorerPuzzleFiles, SortedTreeCurrentFileListsAndOpener) {
@@ -470,8 +444,8 @@ TEST(ExplorerPuzzleFiles, WithoutACurrentPuzzleEveryIdShowsOnlyItsBox) {
 
 void library_folder(const HomeCopy& home) {
   const std::string l = home.file("library");
-  write_pfile(l + "/01_Easy_ones.sud", 4, "Easy ", 2);
-  write_pfile(l + "/12345.sud", 0, "", 0);
+  guitest::write_titled_pfile(l + "/01_Easy_ones.sud", 4, "Easy ", 2);
+  guitest::write_titled_pfile(l + "/12345.sud", 0, "", 0);
 }
 
 TEST(ExplorerLibrary, SinglePageLoadsOnEveryClickAndWheelStep) {

@@ -7,7 +7,6 @@
 
 #include <wx/app.h>
 #include <wx/apptrait.h>
-#include <wx/combobox.h>
 #include <wx/dialog.h>
 #include <wx/evtloop.h>
 #include <wx/frame.h>

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <wx/app.h>
-#include <wx/combobox.h>
 #include <wx/dirdlg.h>
 #include <wx/numdlg.h>
 #include <wx/spinctrl.h>

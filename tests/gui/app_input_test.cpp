@@ -2,7 +2,6 @@
 // engine's mailboxes and mouse operations as the user would give it.
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
-#include <wx/combobox.h>
 #include <wx/eventfilter.h>
 #include <wx/frame.h>
 #include <wx/settings.h>

@@ -7,11 +7,9 @@
 
 #include <wx/button.h>
 #include <wx/clipbrd.h>
-#include <wx/combobox.h>
 #include <wx/dataobj.h>
 #include <wx/frame.h>
 #include <wx/gdicmn.h>
-#include <wx/listbox.h>
 #include <wx/menu.h>
 #include <wx/notebook.h>
 #include <wx/treectrl.h>
@@ -66,7 +64,7 @@ bool explorer_up() { return explorer_live() && g_explorer_window->IsShown() && g
 // The program on a fresh copy of the home folder, its first load over.
 using guitest::Started;
 
-std::vector<std::string> rows(wxListBox* list) {
+std::vector<std::string> rows(RowList* list) {
   std::vector<std::string> out;
   for (unsigned i = 0; i < list->GetCount(); i++) out.push_back(list->GetString(i).ToStdString());
   return out;
@@ -237,7 +235,7 @@ std::string current_title() {
   return park ? std::string(g_puzzle_title) : std::string("<busy>");
 }
 
-int selected_row(wxListBox* list) {
+int selected_row(RowList* list) {
   wxArrayInt s;
   list->GetSelections(s);
   return s.size() == 1 ? s[0] : -1;

@@ -8,7 +8,6 @@
 
 #include <wx/button.h>
 #include <wx/clipbrd.h>
-#include <wx/combobox.h>
 #include <wx/dataobj.h>
 #include <wx/menu.h>
 #include <wx/textctrl.h>
@@ -25,6 +24,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/gui_api.h"
@@ -164,6 +164,30 @@ TEST(PuzzleList, RowsMarkTheCurrentPuzzleItsWebAddressAndTheNewCaseRowAndALoadMo
   EXPECT_EQ(g_puzzle_index, 1);
 }
 
+// The wheel over the list selects the row below or above, as a pick does
+// (nothing loads); with Shift it loads the next puzzle, as over the board.
+TEST(PuzzleList, TheWheelOverTheListSelectsARowAndWithShiftLoadsTheNextPuzzle) {
+  Started run({{"Easy", ""}, {"Hard", ""}, {"Third", ""}}, 0);
+  ASSERT_TRUE(run.start());
+  ASSERT_TRUE(pump_until([] { return guitest::laid_out(g_puzzle_combo); }));
+  const wxRect r = g_puzzle_combo->GetScreenRect();
+  const wxPoint over(r.x + r.width / 2, r.y + r.height / 2);
+  wxUIActionSimulator sim;
+  sim.MouseMove(over);
+  guitest::sync_input();
+  ASSERT_EQ(std::system("xdotool click 5"), 0);
+  EXPECT_TRUE(pump_until([] { return g_puzzle_sel == 1 && g_puzzle_combo->GetSelection() == 1; }));
+  EXPECT_EQ(list_colour(), wxColour(238, 204, 170));
+  ASSERT_EQ(std::system("xdotool click 4"), 0);
+  EXPECT_TRUE(pump_until([] { return g_puzzle_sel == 0 && g_puzzle_combo->GetSelection() == 0; }));
+  EXPECT_EQ(index_now_of_list(), 0);
+  EXPECT_EQ(current_title(), "Easy");
+  ASSERT_TRUE(guitest::shift_wheel_at(over, true));
+  ASSERT_TRUE(loaded("Hard"));
+  EXPECT_TRUE(pump_until([] { return g_puzzle_combo->GetSelection() == 1; }));
+  EXPECT_EQ(guitest::list_rows()[1], "2  --> Hard");
+}
+
 TEST(PuzzleList, TheTwoColoursShowOnTheScreen) {
   Started run({{"Easy", ""}, {"Hard", ""}}, 0);
   ASSERT_TRUE(run.start());
@@ -183,13 +207,9 @@ TEST(PuzzleList, TheTwoColoursShowOnTheScreen) {
 }
 
 TEST(PuzzleList, AFileOf2000PuzzlesListsThemAllAndTheNewCaseRow) {
-  std::vector<Puzzle> many;
-  for (int i = 0; i < MAX_PUZZLES; i++) {
-    char title[16];
-    std::snprintf(title, sizeof title, "P%d", i + 1);
-    many.push_back({title, ""});
-  }
-  Started run(many, 0);
+  guitest::Started run([](const HomeCopy& home) {
+    guitest::write_titled_pfile(home.file(std::string("puzzle/") + DEFAULT_PFILE_NAME), MAX_PUZZLES, "P", 0);
+  });
   ASSERT_TRUE(run.start());
   const std::vector<std::string> r = guitest::list_rows();
   ASSERT_EQ(r.size(), static_cast<size_t>(MAX_PUZZLES + 1));
@@ -209,37 +229,79 @@ TEST(PuzzleList, AFileOf2000PuzzlesListsThemAllAndTheNewCaseRow) {
   EXPECT_EQ(g_puzzle_combo->GetCount(), static_cast<unsigned>(MAX_PUZZLES + 1));
 }
 
-// ---- The widening -------------------------------------------------------------------------------
+// On a file of 2,000 puzzles each list draws again only the rows whose text
+// changed, once for each command: a load its two marks, in the main window
+// and in both sides of the explorer; a delete before the loaded puzzle the
+// rows from the deleted one on, the mark among them.
+TEST(PuzzleList, OnALongFileEachCommandRedrawsOnlyTheRowsThatChangedOnce) {
+  guitest::Started run([](const HomeCopy& home) {
+    guitest::write_titled_pfile(home.file(std::string("puzzle/") + DEFAULT_PFILE_NAME), MAX_PUZZLES, "P", 1000);
+  });
+  ASSERT_TRUE(run.start());
+  ASSERT_EQ(guitest::list_rows()[1000], "1001--> P1001");
+  const RowList* main_rows = g_puzzle_combo->drop_down();
+  const auto drawn = [](const RowList* list, const ListRefills& before) {
+    return std::make_pair(list->refills().fills - before.fills, list->refills().rows - before.rows);
+  };
+  ListRefills before = main_rows->refills();
+  guitest::pick_list_row(1500);
+  command(ID_LOAD_PUZZLE);
+  ASSERT_TRUE(loaded("P1501"));
+  ASSERT_TRUE(guitest::wait_engine_idle());
+  EXPECT_EQ(drawn(main_rows, before), std::make_pair(1L, 2L));
+  EXPECT_EQ(guitest::list_rows()[1000], "1001 P1001");
+  EXPECT_EQ(guitest::list_rows()[1500], "1501--> P1501");
 
-// Opens the list's drop-down with a real click and closes it again with
-// Escape; the list stays widened until the mouse moves over the panel.
-bool popup_shown() {
-  gboolean shown = FALSE;
-  g_object_get(g_puzzle_combo->m_widget, "popup-shown", &shown, nullptr);
-  return shown != FALSE;
+  before = main_rows->refills();
+  guitest::pick_list_row(10);
+  guitest::message_boxes().answers.push_back(wxID_OK);
+  command(ID_DELETE_PUZZLE);
+  ASSERT_TRUE(guitest::wait_engine_idle());
+  EXPECT_EQ(drawn(main_rows, before), std::make_pair(1L, static_cast<long>(MAX_PUZZLES + 1 - 10)));
+  EXPECT_EQ(guitest::list_rows().size(), static_cast<size_t>(MAX_PUZZLES));
+  EXPECT_EQ(guitest::list_rows()[1499], "1500--> P1501");
+
+  // The explorer: both sides show the file; a double click loads a row.
+  guitest::send_menu_command(ID_OPEN_EXPLORER);
+  ASSERT_TRUE(pump_until([] { return explorer_live() && g_explorer_ready == 1 && g_side_list[1] != nullptr; }));
+  ASSERT_TRUE(guitest::wait_engine_idle());
+  const ListRefills side_before[2] = {g_side_list[0]->refills(), g_side_list[1]->refills()};
+  g_explorer_list->DeselectAll();
+  g_explorer_list->SetSelection(5);
+  wxCommandEvent twice(wxEVT_LISTBOX_DCLICK, ID_EXPLORER_LIST);
+  twice.SetEventObject(g_explorer_list);
+  g_explorer_window->GetEventHandler()->ProcessEvent(twice);
+  ASSERT_TRUE(loaded("P6"));
+  ASSERT_TRUE(guitest::wait_engine_idle());
+  for (int side = 0; side < 2; side++)
+    EXPECT_EQ(drawn(g_side_list[side], side_before[side]), std::make_pair(1L, 2L)) << side;
+  EXPECT_EQ(current_list_row(g_side_list[1]), 5);
 }
 
-void drop_down_and_close() {
+// ---- The widening -------------------------------------------------------------------------------
+
+// Opens the list's drop-down with a real click; its rows are on the screen,
+// with the keyboard, once it returns.
+bool popup_shown() { return g_puzzle_combo->IsPopupShown(); }
+
+void drop_down() {
   ASSERT_TRUE(pump_until([] { return guitest::laid_out(g_puzzle_combo); }));
   wxUIActionSimulator sim;
   const wxRect r = g_puzzle_combo->GetScreenRect();
   sim.MouseMove(r.x + r.width - 8, r.y + r.height / 2);
   guitest::sync_input();
   sim.MouseClick();
-  ASSERT_TRUE(pump_until([] { return g_list_widened != 0 && popup_shown(); }));
-  // The drop-down has the keyboard once its menu is on the screen.
-  GtkWidget* popup = nullptr;
-  ASSERT_TRUE(pump_until([&popup] {
-    GList* all = gtk_window_list_toplevels();
-    for (GList* l = all; l != nullptr; l = l->next) {
-      GtkWidget* w = GTK_WIDGET(l->data);
-      if (gtk_window_get_window_type(GTK_WINDOW(w)) == GTK_WINDOW_POPUP && gtk_widget_get_mapped(w) &&
-          GTK_IS_MENU(gtk_bin_get_child(GTK_BIN(w))))
-        popup = gtk_bin_get_child(GTK_BIN(w));
-    }
-    g_list_free(all);
-    return popup != nullptr && guitest::menu_laid_out(popup);
+  ASSERT_TRUE(pump_until([] {
+    return popup_shown() && guitest::laid_out(g_puzzle_combo->GetPopupWindow()) &&
+           wxWindow::FindFocus() == g_puzzle_combo->drop_down();
   }));
+}
+
+// The drop-down opened, then closed again with Escape; the list stays
+// widened until the mouse moves over the panel.
+void drop_down_and_close() {
+  drop_down();
+  wxUIActionSimulator sim;
   sim.Char(WXK_ESCAPE);
   ASSERT_TRUE(pump_until([] { return !popup_shown(); }));
   guitest::sync_input();
@@ -286,6 +348,7 @@ TEST(PuzzleList, TheDropDownWidensTheListOverTheToolbarWithItsRightEdgeFixed) {
     ASSERT_TRUE(hidden_buttons().empty());
 
     drop_down_and_close();
+    EXPECT_EQ(g_list_widened, 1);
     EXPECT_EQ(hidden_buttons(), c.hidden);
     const wxRect wide = g_puzzle_combo->GetRect();
     EXPECT_EQ(wide.x, c.x);
@@ -305,6 +368,39 @@ TEST(PuzzleList, TheDropDownWidensTheListOverTheToolbarWithItsRightEdgeFixed) {
   widen_puzzle_list();
   EXPECT_EQ(g_list_widened, 0);
   EXPECT_TRUE(hidden_buttons().empty());
+}
+
+// In the open drop-down the arrows move the mark and Enter picks the marked
+// row; a click picks the row under the pointer. A pick only selects: the
+// colour says the row is not loaded, and nothing loads.
+TEST(PuzzleList, TheDropDownPicksARowByTheKeysAndByTheMouse) {
+  Started run({{"Easy", ""}, {"Hard", ""}, {"Third", ""}, {"Fourth", ""}}, 0);
+  ASSERT_TRUE(run.start());
+  drop_down();
+  wxUIActionSimulator sim;
+  sim.Char(WXK_DOWN);
+  sim.Char(WXK_DOWN);
+  sim.Char(WXK_RETURN);
+  ASSERT_TRUE(pump_until([] { return !popup_shown() && g_puzzle_sel == 2; }));
+  EXPECT_EQ(g_puzzle_combo->GetValue().ToStdString(wxConvISO8859_1), "3   Third");
+  EXPECT_EQ(list_colour(), wxColour(238, 204, 170));
+  guitest::sync_input();
+
+  drop_down();
+  RowList* rows = g_puzzle_combo->drop_down();
+  int first = -1, last = -1;
+  for (int y = 0; y < rows->GetClientSize().y; y++)
+    if (rows->HitTest(wxPoint(8, y)) == 3) {
+      if (first < 0) first = y;
+      last = y;
+    }
+  ASSERT_GE(first, 0);
+  guitest::click_at(rows->ClientToScreen(wxPoint(8, (first + last) / 2)), wxMOUSE_BTN_LEFT);
+  ASSERT_TRUE(pump_until([] { return !popup_shown() && g_puzzle_sel == 3; }));
+  EXPECT_EQ(g_puzzle_combo->GetSelection(), 3);
+  EXPECT_EQ(index_now_of_list(), 0);
+  EXPECT_EQ(current_title(), "Easy");
+  EXPECT_TRUE(guitest::main_frame_has_focus());
 }
 
 // ---- Saves and inserts ----------------------------------------------------------------------

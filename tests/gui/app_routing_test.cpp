@@ -12,7 +12,6 @@
 #include <gtest/gtest.h>
 
 #include <wx/app.h>
-#include <wx/combobox.h>
 #include <wx/slider.h>
 
 #include <memory>
@@ -242,7 +241,7 @@ TEST(Routing, FrameRoutesReachTheHandlersOfTheTableAndTheStaticsAreReleasedAtThe
     // The puzzle list: its selection, and its drop-down, which widens it
     // over the toolbar where the layout leaves room (the route in place of a
     // left press on the list).
-    wxComboBox* list = g_puzzle_combo;
+    PuzzleCombo* list = g_puzzle_combo;
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(names(send_command(list, wxEVT_COMBOBOX, ID_PUZZLE_LIST)), names({Route::kFramePuzzleFile}));
     EXPECT_EQ(names(send_command(list, wxEVT_COMBOBOX_DROPDOWN, ID_PUZZLE_LIST)), names({Route::kListDropDown}));

@@ -8,7 +8,6 @@
 // runs.
 #include <gtest/gtest.h>
 
-#include <wx/combobox.h>
 #include <wx/frame.h>
 #include <wx/menu.h>
 #include <wx/slider.h>

@@ -15,7 +15,6 @@
 
 #include <wx/button.h>
 #include <wx/clipbrd.h>
-#include <wx/combobox.h>
 #include <wx/frame.h>
 #include <wx/menu.h>
 #include <wx/stattext.h>

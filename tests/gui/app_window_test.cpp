@@ -4,7 +4,6 @@
 // board images, the repaints, the colours and every size mode of the frame.
 #include <gtest/gtest.h>
 
-#include <wx/combobox.h>
 #include <wx/frame.h>
 #include <wx/log.h>
 #include <wx/menu.h>

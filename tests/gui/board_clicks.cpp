@@ -2,7 +2,6 @@
 
 #include <gtk/gtk.h>
 
-#include <wx/listbox.h>
 #include <wx/menu.h>
 #include <wx/timer.h>
 #include <wx/treectrl.h>
@@ -20,6 +19,7 @@
 #include "engine/view/palette.h"
 #include "gui/main/grid_menu.h"
 #include "gui/main/input.h"
+#include "gui/main/puzzle_rows.h"
 #include "gui/main/sim_panel.h"
 #include "tests/gui/app_harness.h"
 
@@ -146,7 +146,7 @@ bool click_tree_item(wxTreeCtrl* tree, const wxTreeItemId& item, int button) {
   return true;
 }
 
-bool click_list_row(wxListBox* list, int row) {
+bool click_list_row(RowList* list, int row) {
   if (row < 0 || row >= static_cast<int>(list->GetCount())) return false;
   list->EnsureVisible(row);
   int first = -1, last = -1;

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-class wxListBox;
+class RowList;
 class wxMenu;
 class wxTreeCtrl;
 class wxTreeItemId;
@@ -54,7 +54,7 @@ bool click_tree_item(wxTreeCtrl* tree, const wxTreeItemId& item, int button);
 // A click in the middle of the list's row, at the pixels where GTK itself
 // shows it (its hit test), scrolled into view first; false when the row is
 // not shown within the step deadline.
-bool click_list_row(wxListBox* list, int row);
+bool click_list_row(RowList* list, int row);
 // One step of the wheel at the screen point with Shift held, down (forward)
 // or up; true once the program has the wheel event.
 bool shift_wheel_at(const wxPoint& screen, bool forward);

@@ -7,8 +7,10 @@
 #include <wx/textdlg.h>
 #include <wx/uiaction.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 
 #include "engine/model/grid.h"
 #include "engine/model/protocol.h"
@@ -72,6 +74,46 @@ void write_puzzle_file(const std::string& home, const std::vector<Puzzle>& puzzl
   copy_field(g_puzzle_url, sizeof g_puzzle_url, puzzles[current].url.c_str());
   ASSERT_EQ(save_puzzle(current, puzzles[current].title.c_str(), list_now()), 1);
   g_puzzle_url[0] = 0;
+}
+
+void write_titled_pfile(const std::string& path, int n, const std::string& title, int case_num) {
+  const std::string tpl = read_file(std::string(VOREL_HOME_DIR) + "/puzzle/" + TEMPLATE_PFILE_NAME);
+  ASSERT_GE(tpl.size(), static_cast<size_t>(PFILE_HEADER_SIZE + RECORD_DATA_SIZE));
+  PfileHeader h{};
+  header_from_bytes(h, reinterpret_cast<const uint8_t*>(tpl.data()));
+  const int kept =
+      std::max(1, std::min<int>(h.count, (static_cast<int>(tpl.size()) - PFILE_HEADER_SIZE) / g_record_size));
+  h.count = n;
+  h.case_num = case_num;
+  std::string out(PFILE_HEADER_SIZE, '\0');
+  header_to_bytes(h, reinterpret_cast<uint8_t*>(out.data()));
+  out.reserve(PFILE_HEADER_SIZE + static_cast<size_t>(n) * g_record_size);
+  for (int i = 0; i < n; i++) {
+    std::string rec = tpl.substr(PFILE_HEADER_SIZE + static_cast<size_t>(i % kept) * g_record_size, g_record_size);
+    rec.resize(g_record_size, '\0');
+    PfileEntry e{};
+    entry_from_bytes(e, reinterpret_cast<const uint8_t*>(rec.data()));
+    copy_field(e.title, PFILE_TITLE_SIZE, (title + std::to_string(i + 1)).c_str());
+    entry_to_bytes(e, reinterpret_cast<uint8_t*>(rec.data()));
+    out += rec;
+  }
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << out;
+}
+
+std::string insert_record_at_top(const std::string& path, const std::string& title) {
+  std::string file = read_file(path);
+  std::string rec = file.substr(PFILE_HEADER_SIZE, g_record_size);
+  PfileEntry e{};
+  entry_from_bytes(e, reinterpret_cast<const uint8_t*>(rec.data()));
+  copy_field(e.title, PFILE_TITLE_SIZE, title.c_str());
+  entry_to_bytes(e, reinterpret_cast<uint8_t*>(rec.data()));
+  file.insert(PFILE_HEADER_SIZE, rec);
+  PfileHeader h{};
+  header_from_bytes(h, reinterpret_cast<const uint8_t*>(file.data()));
+  h.count++;
+  header_to_bytes(h, reinterpret_cast<uint8_t*>(file.data()));
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << file;
+  return file;
 }
 
 TextDialogDriver::TextDialogDriver(std::string caption, std::optional<wxString> answer)

@@ -26,6 +26,17 @@ struct Puzzle {
 // Runs before the program starts.
 void write_puzzle_file(const std::string& home, const std::vector<Puzzle>& puzzles, int current);
 
+// A puzzle file of n puzzles titled title + number (byte for byte distinct),
+// made from the records of the build's template (real puzzles), with the
+// stored current puzzle case_num; header and entries written by the store's
+// own writers. Quick for files of any size.
+void write_titled_pfile(const std::string& path, int n, const std::string& title, int case_num = 0);
+
+// Another program inserts a record at the top of the puzzle file at path: a
+// copy of its first record titled title (a new file of the same name). What
+// the file holds then.
+std::string insert_record_at_top(const std::string& path, const std::string& title);
+
 // Answers the text dialog with the caption once it runs modally: notes what
 // it proposes and its message, puts the answer in its field and presses
 // Enter (OK), or Escape without an answer, once, with the pointer over the
