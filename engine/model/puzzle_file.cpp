@@ -167,7 +167,7 @@ bool read_entry(int fd, int index, PfileEntry& e) {
 
 }  // namespace
 
-bool pfile_write_allowed(const char* path, bool by_row) {
+bool pfile_write_allowed(const char* path, bool by_row, NewRecord adds) {
   const std::string file = path_or_current(path);
   if (platform::path_exists(file) && !platform::may_write(file)) {
     log_write_failure(file, errno);
@@ -178,7 +178,16 @@ bool pfile_write_allowed(const char* path, bool by_row) {
   // What cannot be read now is the write's to report.
   if (!f.ok() || !read_header(f.get(), h)) return true;
   if (!header_writable(h, file)) return false;
-  return !by_row || pfile_holds_its_list(file);
+  if (by_row && !pfile_holds_its_list(file)) return false;
+  // A new record the file has no room for: the limits of the save and of
+  // the insert, on the file as it is now.
+  const int count = records_counted(f.get(), h, true);
+  if ((adds == NewRecord::kAppend && count > MAX_PUZZLES - 1) ||
+      (adds == NewRecord::kInsert && count > MAX_COUNT_BEFORE_INSERT)) {
+    log_printf(4, "File limit: %d puzzles\n", MAX_PUZZLES);
+    return false;
+  }
+  return true;
 }
 
 namespace {
@@ -366,8 +375,9 @@ bool is_pfile_header(const PfileHeader& header) {
 namespace {
 
 // The index of the current file from the bytes known of it (none: it could
-// not be read).
-int index_from(const std::vector<uint8_t>* known) {
+// not be read). quiet: what the bytes say of the file (too many puzzles, a
+// damaged count) was logged when they were read.
+int index_from(const std::vector<uint8_t>* known, bool quiet) {
   for (char*& t : g_index_titles) t = g_empty_title;
   if (known == nullptr) {
     log_text("No puzzle file\n", 3);
@@ -387,11 +397,14 @@ int index_from(const std::vector<uint8_t>* known) {
   const long long held = body <= 0 ? 0 : (body + g_record_size - 1) / g_record_size;
   int count = header_count(h);
   if (count > held) {
-    log_printf(3, "Damaged puzzle file: %d puzzles counted, %d held\n", count, static_cast<int>(held));
+    if (!quiet) log_printf(3, "Damaged puzzle file: %d puzzles counted, %d held\n", count, static_cast<int>(held));
     count = static_cast<int>(held);
   }
   if (count > MAX_PUZZLES) {
-    log_text("Too many puzzles in file\n", 3);
+    if (!quiet) log_text("Too many puzzles in file\n", 3);
+    // The list shows MAX_PUZZLES rows; the file's own number, never one
+    // another file left (a command writes it back).
+    g_case_num = h.case_num < 0 || h.case_num > MAX_PUZZLES ? MAX_PUZZLES : h.case_num;
     g_puzzle_count = MAX_PUZZLES;
     return MAX_PUZZLES;
   }
@@ -428,12 +441,22 @@ int read_pfile_index() {
   // command by row acts on them.
   const std::string path = pfile_path();
   const PfileNow now = sync_pfile(path);
-  return index_from(now == PfileNow::kUnreadable ? nullptr : known_pfile(path));
+  return index_from(now == PfileNow::kUnreadable ? nullptr : known_pfile(path), false);
+}
+
+std::string known_record_title(const std::string& path, int index) {
+  const std::vector<uint8_t>* known = known_pfile(path);
+  if (known == nullptr || index < 0 || index >= pfile_bytes_count(*known)) return std::string();
+  uint8_t rec[g_record_size];
+  pfile_bytes_record(*known, index, rec);
+  PfileEntry e;
+  entry_from_bytes(e, rec);
+  return e.magic == PFILE_MAGIC ? std::string(e.title, strnlen(e.title, sizeof e.title)) : std::string();
 }
 
 int known_pfile_index() {
   const std::string path = pfile_path();
-  if (const std::vector<uint8_t>* known = known_pfile(path)) return index_from(known);
+  if (const std::vector<uint8_t>* known = known_pfile(path)) return index_from(known, true);
   return read_pfile_index();
 }
 

@@ -189,9 +189,12 @@ bool is_pfile_header(const PfileHeader& header);
 // False, with the line the write would log, when the user may not write the
 // file, when it is no puzzle file or a file of the methods library outside
 // its edit mode, or, with by_row, when the file no longer holds what its list
-// was read from (the list is then read again, as at the write). A file that
-// cannot be opened or read now is left to the write to report.
-bool pfile_write_allowed(const char* path, bool by_row = true);
+// was read from (the list is then read again, as at the write), or, for a
+// new record (adds), when the file holds as many puzzles as it may before it
+// ("File limit: 2000 puzzles"). A file that cannot be opened or read now is
+// left to the write to report.
+enum class NewRecord { kNone, kAppend, kInsert };
+bool pfile_write_allowed(const char* path, bool by_row = true, NewRecord adds = NewRecord::kNone);
 
 // ---- Operations ----------------------------------------------------------------
 // The path of the current puzzle file.
@@ -208,6 +211,10 @@ int read_pfile_index();
 // write, or after a check that has just read the file, is what the store
 // knows, and the file is not read again for it.
 int known_pfile_index();
+// The title of record index of the file at path as this run knows it (its
+// list, or its own last write), also past the rows a list shows; empty where
+// none is known.
+std::string known_record_title(const std::string& path, int index);
 // Creates an empty puzzle file; 1 made, 0 not.
 int new_pfile(const char* folder, const char* name);
 // Copies the template of folder to the default puzzle file of folder; 1 when

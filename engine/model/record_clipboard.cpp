@@ -1163,8 +1163,19 @@ PutBack put_back_records(const CutRecords& taken, bool into_their_file) {
       platform::remove_record(cut.record);
       r.path = cut.path;
       r.position = *std::min_element(r.positions.begin(), r.positions.end());
-      log_printf(4, "%d cut puzzle%s put back in %s, from number %d\n", r.count, plural(r.count), cut.path.c_str(),
-                 r.position + 1);
+      // Where they stand: from one number on, or each number where they
+      // stand apart.
+      std::vector<int> numbers = r.positions;
+      std::sort(numbers.begin(), numbers.end());
+      if (numbers.back() - numbers.front() + 1 == static_cast<int>(numbers.size())) {
+        log_printf(4, "%d cut puzzle%s put back in %s, from number %d\n", r.count, plural(r.count),
+                   cut.path.c_str(), r.position + 1);
+      } else {
+        std::string list;
+        for (size_t i = 0; i < numbers.size(); i++)
+          list += (i == 0 ? "" : i + 1 == numbers.size() ? " and " : ", ") + std::to_string(numbers[i] + 1);
+        log_printf(4, "%d cut puzzles put back in %s, as numbers %s\n", r.count, cut.path.c_str(), list.c_str());
+      }
       return r;
     }
   }

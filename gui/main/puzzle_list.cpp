@@ -89,7 +89,9 @@ bool proposed_title(bool library_name, std::string* out, const std::function<boo
 // command's first dialog (the file is no puzzle file, the user may not write
 // it, and, for a command by row, the file no longer holds what its list was
 // read from), logged as the write logs them; the engine parked.
-bool write_not_refused(bool by_row) { return pfile_write_allowed(nullptr, by_row); }
+bool write_not_refused(bool by_row, NewRecord adds = NewRecord::kNone) {
+  return pfile_write_allowed(nullptr, by_row, adds);
+}
 
 // The records of the current file as this run knows them (its list, or its
 // own last write): their count, and the title of one.
@@ -98,15 +100,7 @@ int known_count() {
   return known != nullptr ? pfile_bytes_count(*known) : 0;
 }
 
-std::string known_title(int index) {
-  const std::vector<uint8_t>* known = known_pfile(current_pfile_path());
-  if (known == nullptr || index < 0 || index >= pfile_bytes_count(*known)) return std::string();
-  uint8_t rec[g_record_size];
-  pfile_bytes_record(*known, index, rec);
-  PfileEntry e;
-  entry_from_bytes(e, rec);
-  return e.magic == PFILE_MAGIC ? engine_text(e.title, sizeof e.title) : std::string();
-}
+std::string known_title(int index) { return known_record_title(current_pfile_path(), index); }
 
 // While the explorer shows another file than the current puzzle's own, a
 // resave checks and writes the puzzle's own file: for one park that file is
@@ -269,7 +263,7 @@ bool leave_to_write(wxWindow* parent, GridWrite& w) {
     // A write that will be refused is refused before any question; a
     // resave's record is the resave check's.
     const bool by_row = !w.resave && record_number(w.target()) != 0;
-    if (!write_not_refused(by_row)) return false;
+    if (!write_not_refused(by_row, !by_row && !w.resave ? NewRecord::kAppend : NewRecord::kNone)) return false;
     if (w.resave) check = resave_check_parked();
     if (check < 0) box = resave_refused_parked(check);
     if (check == 0) {
@@ -357,7 +351,8 @@ void title_save(wxWindow* parent, const char* caption, int (*target)(), bool res
 // row is selected).
 void pattern_save(wxWindow* parent, int letter) {
   std::string proposed;
-  if (!proposed_title(g_explorer_folder == 2, &proposed, [] { return write_not_refused(false); })) return;
+  if (!proposed_title(g_explorer_folder == 2, &proposed, [] { return write_not_refused(false, NewRecord::kAppend); }))
+    return;
   wxString typed;
   if (!ask_text(parent, kSavePattern, kSavePattern, from_latin1(proposed), &typed)) return;
   std::string title = file_text(typed, TITLE_MAX);
@@ -400,7 +395,7 @@ void insert_save(wxWindow* parent, const char* caption, int offset) {
   std::string proposed;
   if (!proposed_title(false, &proposed, [&] {
         const int position = std::min(g_puzzle_sel + offset, g_puzzle_count);
-        return write_not_refused(position < g_puzzle_count);
+        return write_not_refused(position < g_puzzle_count, NewRecord::kInsert);
       }))
     return;
   wxString typed;

@@ -88,14 +88,6 @@ bool ask_wide(const char* message, const char* caption, const std::string& value
   return true;
 }
 
-std::string row_text(int row) {
-  if (g_explorer_list == nullptr || row < 0 || row >= static_cast<int>(g_explorer_list->GetCount())) return {};
-  // An owned copy: the list's string is a temporary.
-  const wxString text = g_explorer_list->GetString(static_cast<unsigned>(row));
-  const wxCharBuffer b = text.mb_str(wxConvISO8859_1);
-  return b.data() != nullptr ? std::string(b.data(), b.length()) : std::string();
-}
-
 // An answer the file cannot store: the command, its puzzle and why.
 void log_not_latin1(const char* command, int row) {
   const std::string line = std::string(command) + " failed: puzzle " + std::to_string(row + 1) + " of " +
@@ -108,21 +100,6 @@ void trim_trailing_blanks(std::string& s) {
 }
 
 }  // namespace
-
-size_t row_prefix_length(const std::string& row, int index) {
-  const size_t field = std::max<size_t>(3, std::to_string(index + 1).size());
-  if (row.size() <= field) return row.size();
-  if (row.compare(field, 3, "==>") == 0) return field + 3;
-  return field + 1;
-}
-
-std::string row_title_part(const std::string& row, int index, bool has_url) {
-  std::string text = row;
-  static constexpr char kSuffix[] = " &&";
-  if (has_url && text.size() >= 3 && text.compare(text.size() - 3, 3, kSuffix) == 0) text.resize(text.size() - 3);
-  const size_t prefix = row_prefix_length(text, index);
-  return text.substr(std::min(prefix, text.size()));
-}
 
 bool copy_selected_puzzles() {
   const std::vector<int> rows = selected_rows();
@@ -254,17 +231,17 @@ void paste_puzzles(int after) {
 void edit_puzzle_info() {
   const int row = chosen_row();
   if (row < 0) return;
-  const std::string text = row_text(row);
-  bool has_url = false;
+  std::string old_title;
   {
     EnginePark park;
     if (!park) return;
     if (row >= MAX_PUZZLES) return;
     // An edit that will be refused is refused before its dialog.
     if (!pfile_write_allowed(nullptr)) return;
-    has_url = g_index_has_url[row] != 0;
+    // The record's own title, as its list was read (also where the list shows
+    // none: a file of more than 2,000 puzzles).
+    old_title = known_record_title(current_pfile_path(), row);
   }
-  const std::string old_title = row_title_part(text, row, has_url);
   wxString reply;
   if (!ask_wide(kInfoMessage, kInfoCaption, old_title, &reply)) return;
   std::string answer;

@@ -41,12 +41,6 @@ void edit_puzzle_info();
 // The stored web address of the one chosen row, through a text dialog.
 void edit_puzzle_url();
 
-// The text a title edit proposes for a list row: the row without its number
-// field and marker, and without the " &&" suffix when has_url.
-std::string row_title_part(const std::string& row, int index, bool has_url);
-// The length of the row's number field with its marker.
-size_t row_prefix_length(const std::string& row, int index);
-
 // Log lines.
 inline constexpr char kCopyLimit[] = "Limit 500 Items\n";
 inline constexpr char kDeleteLimit[] = "Limit: 500 Deletes 3\n";

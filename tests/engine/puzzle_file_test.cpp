@@ -676,27 +676,46 @@ TEST_F(PuzzleFiles, ASavedFileOfTwoThousandPuzzlesCanBeListed) {
   EXPECT_STREQ(g_index_titles[1], " <no puzzle> ");
   EXPECT_STREQ(g_index_titles[1999], "last");
 
-  // Full: saving more and inserting are refused; saving over a record is not.
+  // Full: saving more and inserting are refused, also before a command's
+  // dialog; saving over a record is not.
   const Bytes before = read_file(pfile());
   EXPECT_EQ(save_puzzle(-1, "more"), 0);
   EXPECT_EQ(save_puzzle(2000, "more", list_now()), 0);
   EXPECT_EQ(insert_puzzle(0, "more", list_now()), 0);
-  EXPECT_EQ(gui_record().count_logged("File limit: 2000 puzzles\n"), 3);
+  EXPECT_FALSE(pfile_write_allowed(nullptr, false, NewRecord::kAppend));
+  EXPECT_FALSE(pfile_write_allowed(nullptr, true, NewRecord::kInsert));
+  EXPECT_TRUE(pfile_write_allowed(nullptr, true));
+  EXPECT_EQ(gui_record().count_logged("File limit: 2000 puzzles\n"), 5);
+  EXPECT_FALSE(gui_record().logged("changed since"));
   for (const auto& l : gui_record().logs) EXPECT_EQ(l.kind, 4) << l.text;
   EXPECT_EQ(read_file(pfile()), before);
   EXPECT_EQ(save_puzzle(1999, "over", list_now()), 1);
   EXPECT_EQ(read_pfile_index(), 2000);
 
-  // A count beyond that is not listed.
+  // A count beyond that is not listed, and said once, when the file is read
+  // (not at each list from the bytes known); the file's own number is the
+  // one the list takes, never the number of the file read before.
   fs::resize_file(pfile(), rec_at(2001));
-  set_header(2001, 0);
+  set_header(2001, 7);
+  g_case_num = 99;
   gui_record().clear();
   EXPECT_EQ(read_pfile_index(), 2000);
+  EXPECT_EQ(g_case_num, 7);
+  EXPECT_EQ(known_pfile_index(), 2000);
   EXPECT_EQ(gui_record().count_logged("Too many puzzles in file\n"), 1);
   EXPECT_STREQ(g_index_titles[0], "");
+  // Its titles are still known by their records.
+  EXPECT_EQ(known_record_title(pfile().string(), 0), "first");
+  set_header(2001, -3);
+  EXPECT_EQ(read_pfile_index(), 2000);
+  EXPECT_EQ(g_case_num, 2000);
 
   // Insertion stops one record earlier.
   set_header(1999, 0);
+  gui_record().clear();
+  EXPECT_FALSE(pfile_write_allowed(nullptr, false, NewRecord::kInsert));
+  EXPECT_TRUE(pfile_write_allowed(nullptr, false, NewRecord::kAppend));
+  EXPECT_EQ(gui_record().count_logged("File limit: 2000 puzzles\n"), 1);
   EXPECT_EQ(insert_puzzle(0, "x", list_now()), 0);
   set_header(1998, 0);
   EXPECT_EQ(insert_puzzle(0, "x", list_now()), 1);

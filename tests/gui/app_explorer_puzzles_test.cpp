@@ -556,7 +556,7 @@ TEST(ExplorerPuzzlesMove, CutPuzzlesNeverPastedGoBackToTheirFile) {
   command(ID_LIST_COPY);
   EXPECT_EQ(titles_of(s.pfile()), all);
   EXPECT_EQ(titles_of(s.clipboard()), names("P", {1}));
-  EXPECT_EQ(log_count("2 cut puzzles put back in " + s.pfile() + ", from number 2\n"), 1u);
+  EXPECT_EQ(log_count("2 cut puzzles put back in " + s.pfile() + ", as numbers 2 and 4\n"), 1u);
   EXPECT_EQ(index_now(), 5);
   EXPECT_EQ(current_list_row(g_explorer_list), 5);
   EXPECT_EQ(rows()[5], "6  ==>P6");

@@ -217,12 +217,18 @@ TEST(PuzzleList, AFileOf2000PuzzlesListsThemAllAndTheNewCaseRow) {
   EXPECT_EQ(r[1998], "1999 P1999");
   EXPECT_EQ(r[1999], "2000 P2000");
   EXPECT_EQ(r[2000], "<new case 2001>");
-  // The file is full: a save as new is refused by the store and changes
+  // The file is full: a save as new, a save before the selected puzzle and
+  // a pattern save are refused before their title is asked for, and change
   // nothing.
-  {
-    TextDialogDriver driver(kSaveAsNew, std::string("one more"));
-    command(ID_SAVE_AS_NEW);
-    EXPECT_TRUE(driver.seen());
+  for (const auto& [caption, id] : {std::pair<std::string, int>{kSaveAsNew, ID_SAVE_AS_NEW},
+                                    {kInsertBefore, ID_SAVE_BEFORE},
+                                    {kSavePattern, ID_SAVE_LOGIC_PATTERN}}) {
+    SCOPED_TRACE(caption);
+    const size_t refused = guitest::log_count("File limit: 2000 puzzles\n");
+    TextDialogDriver driver(caption, std::string("one more"));
+    command(id);
+    EXPECT_FALSE(driver.seen());
+    EXPECT_EQ(guitest::log_count("File limit: 2000 puzzles\n"), refused + 1);
   }
   EXPECT_EQ(file_count(), MAX_PUZZLES);
   EXPECT_EQ(g_puzzle_index, 0);
