@@ -836,7 +836,7 @@ class Reading {
       if (!still_noted("scratch", p)) {
         // Another entry than the one it made stands there: never removed or
         // put in, but named (a rewrite's entries are named nowhere else).
-        if (r_.what == "rewrite" && look(p).stands) name_other_scratch(p);
+        if (r_.what == "rewrite" && look(p).stands) name_other_scratch(p, r_.whole.count(p) > 0);
         continue;
       }
       const bool whole = r_.whole.count(p) > 0;
@@ -864,13 +864,13 @@ class Reading {
     const std::string& x = r_.source.path;
     if (r_.holds == NewBytes::preferences)
       return {"the preferences the run saved as it ended", "them", "the preferences the run saved as it ended",
-              " (preferences, not a puzzle file: to use them, rename it to " + x +
-                  " while the program is not running)"};
+              "; they are preferences, not a puzzle file: to use them, rename it to " + x +
+                  " while the program is not running"};
     if (r_.holds == NewBytes::grid_backup)
       return {"the grid the Puzzle File Explorer backed up as it opened", "it",
-              "the grid the Puzzle File Explorer backed up as it opened", " (a backup of the grid, not a puzzle file)"};
+              "the grid the Puzzle File Explorer backed up as it opened", "; it is a backup of the grid, not a puzzle file"};
     return {"what the command saved", "it", "what the file held with the command's change",
-            " (to open it in the Puzzle File Explorer, rename it to a name ending in .sud)"};
+            "; to open it in the Puzzle File Explorer, rename it to a name ending in .sud"};
   }
   // What a new file that may hold something found nowhere else holds.
   std::string may_hold(const NewBytesWords& w) const {
@@ -882,11 +882,11 @@ class Reading {
   // moved to another file system, which gives each entry another identity),
   // or an entry of someone else's. Named, with what it holds; kept named at
   // every start while it may hold something found nowhere else.
-  void name_other_scratch(const std::string& p) {
+  void name_other_scratch(const std::string& p, bool whole) {
     const std::string& x = r_.source.path;
     const Now n = look(p);
-    const std::string what = "an entry at the name of a new " + x +
-                             " it was writing, not the file it made there (as a copy of the folder is), left as it is";
+    const std::string what = "left as it is: another entry than the new " + x +
+                             " the run was writing there, as in a copy of the home folder";
     if (!n.file) {
       name(p, what + ": " + (n.folder ? "a folder" : "no plain file"));
       return;
@@ -901,7 +901,11 @@ class Reading {
       return;
     }
     const NewBytesWords words = new_bytes_words();
-    name(p, what + "; it may hold " + may_hold(words) + ", or a part of " + words.part + words.use, true);
+    // A copy of a file the run had written whole holds it whole.
+    if (whole)
+      name(p, what + "; a copy of that file holds " + may_hold(words) + ", written whole" + words.use, true);
+    else
+      name(p, what + "; it may hold " + may_hold(words) + ", or a part of " + words.part + words.use, true);
   }
 
   void deal_with_rewrite(const std::string& p, bool whole) {
@@ -943,8 +947,8 @@ class Reading {
         return;
       }
       name(p, "a new " + x + " that may be unfinished, not put in its place; it holds " + words.saved +
-                  ", found nowhere else, or a part of " + words.part + words.use + ", and " +
-                  rewritten_file_now(was, now),
+                  ", found nowhere else, or a part of " + words.part + ", and " + rewritten_file_now(was, now) +
+                  words.use,
            true);
       return;
     }
@@ -966,8 +970,8 @@ class Reading {
       }
       return;
     }
-    name(p, "the new " + x + ", written whole but not put in its place; it holds " + may_hold(words) + words.use +
-                ", and " + rewritten_file_now(was, now),
+    name(p, "the new " + x + ", written whole but not put in its place; it holds " + may_hold(words) + ", and " +
+                rewritten_file_now(was, now) + words.use,
          true);
   }
 

@@ -332,10 +332,10 @@ TEST_F(ScratchFiles, AnEndedSaveKeepsOnlyAScratchFileThatHoldsWhatTheCommandSave
          g_board_colour = 0x0a0b0c;
        },
        [] { return save_defs().empty(); }, {"vorel.dfs.", "vlogic.set."}, 0,
-       "(preferences, not a puzzle file: to use them, rename it to "},
+       "; they are preferences, not a puzzle file: to use them, rename it to "},
       {"a puzzle saved before the first row", [this] { make_file(files_ / "test.sud", 3); },
        [] { return insert_puzzle(0, "New", list_now()) == 1; }, {"___temp."}, PFILE_HEADER_SIZE,
-       "(to open it in the Puzzle File Explorer, rename it to a name ending in .sud)"},
+       "; to open it in the Puzzle File Explorer, rename it to a name ending in .sud)"},
   };
   for (const Step& step : steps) {
     SCOPED_TRACE(step.what);

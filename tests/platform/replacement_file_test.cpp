@@ -377,9 +377,10 @@ TEST_F(ReplacementFiles, EndedAtAnyStepTheTargetHoldsItsOldOrItsNewBytes) {
             kept++;
             const std::string said = head + " What stands of it: " + scratch + " (a new " + p("p.sud") +
                                      " that may be unfinished, not put in its place; it holds what the command "
-                                     "saved, found nowhere else, or a part of it (to open it in the Puzzle File "
-                                     "Explorer, rename it to a name ending in .sud), and " +
-                                     p("p.sud") + " holds what it held before). Named again at every start while " +
+                                     "saved, found nowhere else, or a part of it, and " +
+                                     p("p.sud") +
+                                     " holds what it held before; to open it in the Puzzle File Explorer, rename it "
+                                     "to a name ending in .sud). Named again at every start while " +
                                      scratch + " stands.\n";
             EXPECT_EQ(notice, said);
             fs::remove(scratch);
@@ -487,9 +488,9 @@ TEST_F(ReplacementFiles, AWholeNewFileIsKeptWhenItsFileChangedBeforeTheNextStart
           "An earlier run ended during a rewrite of " + p("p.sud") + ". What stands of it: " + scratch + " (the new " +
           p("p.sud") +
           ", written whole but not put in its place; it holds what the file held with the command's change, which "
-          "may be found nowhere else now (to open it in the Puzzle File Explorer, rename it to a name ending in "
-          ".sud), and " +
-          now + "). Named again at every start while " + scratch + " stands.\n";
+          "may be found nowhere else now, and " +
+          now + "; to open it in the Puzzle File Explorer, rename it to a name ending in .sud). Named again at every "
+          "start while " + scratch + " stands.\n";
       EXPECT_EQ(said[0], kept);
       EXPECT_EQ(read(scratch), "new bytes");
       EXPECT_EQ(fs::exists(p("p.sud")) ? read(p("p.sud")) : std::string("(none)"), left_as);

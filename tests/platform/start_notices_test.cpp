@@ -134,9 +134,10 @@ TEST_F(StartNotices, EachEntryIsSaidOnceAndTrueOfWhatItHolds) {
        [&] {
          return rewrite_of + dfs + ". What stands of it: " + scratch_of_dfs + " (a new " + dfs +
                 " that may be unfinished, not put in its place; it holds the preferences the run saved as it ended, "
-                "found nowhere else, or a part of them (preferences, not a puzzle file: to use them, rename it to " +
-                dfs + " while the program is not running), and " + dfs +
-                " holds what it held before). Named again at every start while " + scratch_of_dfs + " stands.\n";
+                "found nowhere else, or a part of them, and " + dfs +
+                " holds what it held before; they are preferences, not a puzzle file: to use them, rename it to " +
+                dfs + " while the program is not running). Named again at every start while " + scratch_of_dfs +
+                " stands.\n";
        },
        true, Tree{{"vorel.dfs", "preferences A"}, {"vorel.dfs.aaaaaa.tmp", "preferences B"}}},
       {"preferences cut short, a first part of what the preference file holds",
@@ -166,8 +167,11 @@ TEST_F(StartNotices, EachEntryIsSaidOnceAndTrueOfWhatItHolds) {
        [&] {
          return rewrite_of + sud + ". What stands of it: " + scratch + " (a new " + sud +
                 " that may be unfinished, not put in its place; it holds what the command saved, found nowhere else, "
-                "or a part of it (to open it in the Puzzle File Explorer, rename it to a name ending in .sud), and " +
-                sud + " holds what it held before). Named again at every start while " + scratch + " stands.\n";
+                "or a part of it, and " +
+                sud +
+                " holds what it held before; to open it in the Puzzle File Explorer, rename it to a name ending in "
+                ".sud). Named again at every start while " +
+                scratch + " stands.\n";
        },
        true, Tree{{"f.sud", "H1r0r1"}, {"___temp.aaaaaa.tmp", "H2r0N"}}},
       {"a rewrite ended as it had made its scratch file",
@@ -188,8 +192,9 @@ TEST_F(StartNotices, EachEntryIsSaidOnceAndTrueOfWhatItHolds) {
        [&] {
          return rewrite_of + bak + ". What stands of it: " + scratch + " (the new " + bak +
                 ", written whole but not put in its place; it holds the grid the Puzzle File Explorer backed up as it "
-                "opened, found nowhere else (a backup of the grid, not a puzzle file), and " +
-                bak + " has been written since). Named again at every start while " + scratch + " stands.\n";
+                "opened, found nowhere else, and " +
+                bak + " has been written since; it is a backup of the grid, not a puzzle file). Named again at every "
+                "start while " + scratch + " stands.\n";
        },
        true, Tree{{"puzzle.bak", "grid C"}, {"___temp.aaaaaa.tmp", "grid B"}}},
       {"a rewrite written whole, its file as the rewrite read it",
@@ -211,10 +216,11 @@ TEST_F(StartNotices, EachEntryIsSaidOnceAndTrueOfWhatItHolds) {
          fs::rename(h("copy"), scratch);
        },
        [&] {
-         return rewrite_of + sud + ". What stands of it: " + scratch + " (an entry at the name of a new " + sud +
-                " it was writing, not the file it made there (as a copy of the folder is), left as it is; it may hold "
-                "what the command saved, found nowhere else, or a part of it (to open it in the Puzzle File "
-                "Explorer, rename it to a name ending in .sud)). Named again at every start while " +
+         return rewrite_of + sud + ". What stands of it: " + scratch + " (left as it is: another entry than the new " +
+                sud +
+                " the run was writing there, as in a copy of the home folder; it may hold what the command saved, "
+                "found nowhere else, or a part of it; to open it in the Puzzle File Explorer, rename it to a name "
+                "ending in .sud). Named again at every start while " +
                 scratch + " stands.\n";
        },
        true, Tree{{"f.sud", "H1r0r1"}, {"___temp.aaaaaa.tmp", "H2r0N"}}},
@@ -336,10 +342,10 @@ TEST_F(StartNotices, ARecordNamesTheEntriesOfTheHomeFolderWhereverItIsMovedOrCop
   for (const std::string& line : platform::interrupted_operations(copy + "/_operations")) said += line;
   const std::string scratch_copy = copy + "/___temp.aaaaaa.tmp";
   const std::string copy_said = "An earlier run ended during a rewrite of " + copy + "/f.sud. What stands of it: " +
-                                scratch_copy + " (an entry at the name of a new " + copy +
-                                "/f.sud it was writing, not the file it made there (as a copy of the folder is), "
-                                "left as it is; it may hold what the command saved, found nowhere else, or a part of "
-                                "it (to open it in the Puzzle File Explorer, rename it to a name ending in .sud)). "
+                                scratch_copy + " (left as it is: another entry than the new " + copy +
+                                "/f.sud the run was writing there, as in a copy of the home folder; a copy of that "
+                                "file holds what the command saved, found nowhere else, written whole; to open it in "
+                                "the Puzzle File Explorer, rename it to a name ending in .sud). "
                                 "Named again at every start while " +
                                 scratch_copy + " stands.\n";
   EXPECT_EQ(said, copy_said);
