@@ -577,7 +577,9 @@ int load_checked_puzzle(int index, char* title, int mode) {
   check_pfile_version(h);
   // Nor is anything written back into a file that is no puzzle file.
   if (!is_pfile_header(h)) read_only = true;
-  const int count = records_in(f.get(), h);
+  // The puzzles a list shows: a row past them is none (a longer file's
+  // puzzles past them are reached by no command).
+  const int count = listed_count(records_in(f.get(), h));
   g_puzzle_count = count;
   if (count == 0) {
     g_record_version = 0;
@@ -787,7 +789,7 @@ int save_puzzle(int index, const char* title) {
   g_puzzle_id[1] = e.id_hi;
   copy_field(g_puzzle_title, PFILE_TITLE_SIZE, e.title);
   g_puzzle_has_url = (e.flags & ENTRY_HAS_URL) ? 1 : 0;
-  g_puzzle_count = h.count;
+  g_puzzle_count = listed_count(h.count);
   g_case_num = p;
   g_diagram_unsaved = 0;
   mark_state_stored();
@@ -964,7 +966,7 @@ int delete_puzzle(int index) {
   removed[static_cast<size_t>(index)] = 1;
   if (!commit_rewrite(rw, ok, rows_after_removal(count, removed))) return 0;
   g_case_num = out_header.case_num;
-  g_puzzle_count = count - 1;
+  g_puzzle_count = listed_count(count - 1);
   return 1;
 }
 

@@ -56,6 +56,10 @@ inline constexpr int32_t PFILE_VERSION = 1;
 inline constexpr int32_t RECORD_VERSION = 63;
 inline constexpr int32_t OLD_RECORD_VERSION = 62;  // this or less: an old record
 inline constexpr int MAX_PUZZLES = 2000;
+// The puzzles of a file of records puzzles that the lists show and the
+// commands reach (g_puzzle_count): its first MAX_PUZZLES; a longer file
+// (another program's) keeps the rest, which no command reaches.
+inline int listed_count(int records) { return records < MAX_PUZZLES ? records : MAX_PUZZLES; }
 // An insert is refused when the file already holds more records than this.
 inline constexpr int MAX_COUNT_BEFORE_INSERT = 1998;
 

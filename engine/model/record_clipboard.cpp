@@ -702,7 +702,7 @@ int cut_records(const uint16_t* indices, int count, int follow, bool cut_off) {
   if (!removal.record.empty() && !platform::append_to_record(removal.record, "out\n"))
     log_write_failure(removal.record, errno);
   g_case_num = cut.case_num;
-  g_puzzle_count = kept;
+  g_puzzle_count = listed_count(kept);
   g_last_removal = std::move(removal);
   return result;
 }
@@ -782,7 +782,7 @@ int paste_records(int position) {
   // file's (their rows follow the change).
   if (!commit_rewrite(rw, ok, rows_after_insert(n, at))) return 0;
   g_case_num = joined.case_num;
-  g_puzzle_count = total;
+  g_puzzle_count = listed_count(total);
   if (g_cut_waiting.count() > 0 && g_cut_waiting.file == home_file(CLIPBOARD_FILE_NAME)) {
     // The records of the Cut have a place now.
     platform::remove_record(g_cut_waiting.record);

@@ -97,7 +97,7 @@ bool write_not_refused(bool by_row, NewRecord adds = NewRecord::kNone) {
 // own last write): their count, and the title of one.
 int known_count() {
   const std::vector<uint8_t>* known = known_pfile(current_pfile_path());
-  return known != nullptr ? pfile_bytes_count(*known) : 0;
+  return known != nullptr ? listed_count(pfile_bytes_count(*known)) : 0;
 }
 
 std::string known_title(int index) { return known_record_title(current_pfile_path(), index); }

@@ -709,6 +709,19 @@ TEST_F(PuzzleFiles, ASavedFileOfTwoThousandPuzzlesCanBeListed) {
   set_header(2001, -3);
   EXPECT_EQ(read_pfile_index(), 2000);
   EXPECT_EQ(g_case_num, 2000);
+  // The commands reach the puzzles the list shows: a load, a save over a
+  // record and a delete count those alone, and no row past them loads.
+  char title[PFILE_TITLE_SIZE];
+  EXPECT_EQ(load_puzzle(0, title, LOAD_PFILE, list_now()), 1);
+  EXPECT_EQ(g_puzzle_count, 2000);
+  EXPECT_EQ(load_puzzle(2000, title, LOAD_PFILE, list_now()), 0);
+  EXPECT_EQ(save_puzzle(0, "again", list_now()), 1);
+  EXPECT_EQ(g_puzzle_count, 2000);
+  fs::resize_file(pfile(), rec_at(2002));
+  set_header(2002, 0);
+  ASSERT_EQ(delete_puzzle(1, list_now()), 1);
+  EXPECT_EQ(g_puzzle_count, 2000);
+  EXPECT_EQ(le(read_file(pfile()), 0, 4), 2001u);
 
   // Insertion stops one record earlier.
   set_header(1999, 0);
