@@ -624,8 +624,13 @@ void fill_directory_tree(TTree* tree, YList* list, std::vector<std::string>& pat
   g_scan_match = -1;
   g_side_file_open[side] = 0;
   // 5. The root, entry 0.
+  // The side's file item and the pop-up's entry go with the others (the
+  // walk finds the file's again where it still stands): an id kept would
+  // name a freed item.
+  if (entry_of(side, g_popup_tree_item) >= 0) g_popup_tree_item = wxTreeItemId();
   tree->DeleteAllItems();
   for (int i = 0; i < EXPLORER_MAX_ENTRIES; i++) items[i] = wxTreeItemId();
+  g_side_file_item[side] = wxTreeItemId();
   items[0] = tree->AddRoot(wx_path(root));
   tree->SetItemBold(items[0]);
   g_tree_item_count = 1;

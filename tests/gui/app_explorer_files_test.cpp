@@ -1109,6 +1109,10 @@ TEST(ExplorerFilesClosing, ARenameOfTheRealFolderKeepsTheFileReachedThroughALink
   named_command(ID_TREE_RENAME, "A/B", "Edit Directory Name", wxString("C"));
   ASSERT_TRUE(fs::exists(s.puzzle("A/C/y.sud")));
   ASSERT_TRUE(entry_item(0, "L/C/y.sud").IsOk());
+  // The tree filled anew keeps no item of the tree before (the side's file
+  // item is one of its own, or none): a choice in it never touches a freed
+  // item.
+  EXPECT_TRUE(!g_side_file_item[0].IsOk() || tree_item_index(g_side_file_item[0]) >= 0);
   EXPECT_EQ(std::string(g_last_pfile_dir), s.puzzle("L/C"));
   EXPECT_NE(g_main_frame->GetTitle().ToStdString().find(s.puzzle("L/C/y.sud")), std::string::npos)
       << g_main_frame->GetTitle();
