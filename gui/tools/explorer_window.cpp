@@ -312,9 +312,7 @@ wxPanel* add_page(int side, const char* label) {
 }
 
 YList* make_list(wxWindow* parent, const wxColour& colour) {
-  // Framed, as a list box of the desktop is.
-  auto* list = new YList(parent, ID_EXPLORER_LIST, wxPoint(270, 35), wxSize(400, 447),
-                         g_explorer_list_style | wxBORDER_SIMPLE);
+  auto* list = new YList(parent, ID_EXPLORER_LIST, wxPoint(270, 35), wxSize(400, 447), g_explorer_list_style);
   list->SetBackgroundColour(colour);
   return list;
 }
