@@ -14,6 +14,10 @@ SharedWord<int> g_modifiers{0};
 SharedWord<int> g_mouse_x{0};
 SharedWord<int> g_mouse_y{0};
 SharedWord<int> g_mouse_buttons{0};
+SharedWord<int> g_mouse_presses{0};
+SharedWord<int> g_press_x{0};
+SharedWord<int> g_press_y{0};
+SharedWord<int> g_press_buttons{0};
 SharedWord<int> g_reload{0};
 SharedWord<int> g_reload_index{0};
 // The start-up load is a load of the current puzzle from its file, with its
@@ -42,10 +46,11 @@ namespace {
 const EngineState kState{g_batch_mode, g_board_pending, g_cand_edit_on, g_chain_mode,
                           g_clear_mark_bits, g_command, g_engine_running, g_filter_digits,
                           g_interface_level, g_key, g_load_kind, g_logic_mode, g_modifiers,
-                          g_mouse_buttons, g_mouse_x, g_mouse_y, g_opacity, g_panel_dirty,
+                          g_mouse_buttons, g_mouse_presses, g_mouse_x, g_mouse_y, g_opacity, g_panel_dirty,
                           g_puzzle_index, g_redraw, g_reload, g_reload_index, g_request, g_select_command,
                           g_select_mode, g_solver_window_open, g_step_selection_pending, g_stop,
-                          g_stop_request, g_style_flags, g_new_puzzle_run, g_frame_evaluating};
+                          g_stop_request, g_style_flags, g_new_puzzle_run, g_frame_evaluating,
+                          g_press_buttons, g_press_x, g_press_y};
 }  // namespace
 
 void post_reload(int puzzle_index, int load_kind) {

@@ -236,6 +236,14 @@ extern SharedWord<int> g_modifiers;      // MOD_* bits
 extern SharedWord<int> g_mouse_x;
 extern SharedWord<int> g_mouse_y;
 extern SharedWord<int> g_mouse_buttons;  // MOUSE_* bits
+// The presses of the display panel's buttons: their number, and the place and
+// the buttons of the last one, written before the number (release). The
+// candidate editor takes each new number as a click at that place, also one
+// whose button was up again before it looked.
+extern SharedWord<int> g_mouse_presses;
+extern SharedWord<int> g_press_x;
+extern SharedWord<int> g_press_y;
+extern SharedWord<int> g_press_buttons;
 extern SharedWord<int> g_reload;         // load request (release after index and kind)
 extern SharedWord<int> g_load_kind;      // LOAD_PFILE or LOAD_BACKUP
 extern SharedWord<int> g_puzzle_index;   // the current puzzle's row in the current file

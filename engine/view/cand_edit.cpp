@@ -218,11 +218,13 @@ int edit_key_code(int ch) {
   return 0;
 }
 
-int cand_edit_hit(int* col, int* row) {
+int cand_edit_hit(int* col, int* row) { return cand_edit_hit_at(g_mouse_x, g_mouse_y, col, row); }
+
+int cand_edit_hit_at(int panel_x, int panel_y, int* col, int* row) {
   const int pitch = 4 * g_cell_size;
   const int half = g_board_size / 2;
-  const int x = g_mouse_x + g_view_left - half - g_display_x + BOARD_INSET;
-  const int y = g_mouse_y + g_view_top - half - g_display_y + BOARD_INSET;
+  const int x = panel_x + g_view_left - half - g_display_x + BOARD_INSET;
+  const int y = panel_y + g_view_top - half - g_display_y + BOARD_INSET;
   const int c = pitch > 0 && x >= 0 && x / pitch <= 8 ? x / pitch : -1;
   const int r = pitch > 0 && y >= 0 && y / pitch <= 8 ? y / pitch : -1;
   if (c < 0 || r < 0) {
@@ -288,6 +290,8 @@ void cand_edit(int clear) {
   present(false);
 
   g_mouse_buttons = 0;
+  // The presses before the mode are not its clicks.
+  int presses_seen = g_mouse_presses.load(std::memory_order_acquire);
   Hovered last;
   bool aborted = false;
   for (;;) {
@@ -295,13 +299,26 @@ void cand_edit(int clear) {
     bool busy = false;
     Hovered now;
     now.cand = cand_edit_hit(&now.col, &now.row);
-    const bool on_cand = follow_hover(last, now);
-    const int buttons = g_mouse_buttons;
-    if (on_cand && (buttons & MOUSE_LEFT)) {
-      left_click(now.col, now.row, now.cand);
+    follow_hover(last, now);
+    // A click is a press the GUI counted since the last turn, at its own
+    // place and with its own buttons: a quick one whose button is up again
+    // before this turn looks (while the turn drew the hover) is a click all
+    // the same. The buttons held alone are no new click.
+    int buttons = 0;
+    Hovered at;
+    bool at_cand = false;
+    const int presses = g_mouse_presses.load(std::memory_order_acquire);
+    if (presses != presses_seen) {
+      presses_seen = presses;
+      buttons = g_press_buttons;
+      at.cand = cand_edit_hit_at(g_press_x, g_press_y, &at.col, &at.row);
+      at_cand = at.col >= 0 && at.row >= 0 && at.cand >= 1 && at.cand <= 9;
+    }
+    if (at_cand && (buttons & MOUSE_LEFT)) {
+      left_click(at.col, at.row, at.cand);
       busy = true;
-    } else if (on_cand && (buttons & MOUSE_RIGHT)) {
-      right_click(now.col, now.row, now.cand);
+    } else if (at_cand && (buttons & MOUSE_RIGHT)) {
+      right_click(at.col, at.row, at.cand);
       busy = true;
     }
     Exit exit = edit_command();

@@ -41,6 +41,8 @@ void cand_edit_mode(int on);
 // The mouse on the board canvas: col and row 0..8 (-1 beside the board) and
 // the candidate 1..9 under it (0 beside the board).
 int cand_edit_hit(int* col, int* row);
+// The same at a point of the display panel.
+int cand_edit_hit_at(int panel_x, int panel_y, int* col, int* row);
 // The mode's keys: Enter (13 or 10) gives 'S' with Shift held (g_modifiers),
 // else 's'; '1'..'9' give themselves; Esc gives 27; anything else 0.
 int edit_key_code(int ch);

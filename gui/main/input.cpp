@@ -329,11 +329,19 @@ bool may_start_double_click(MouseOp op, int mods) {
 // the engine's operation. False when the event is a right press that now
 // waits for a second one (its operation not run).
 bool deliver(const MouseInput& in, bool may_wait) {
-  // 4.
+  // 4. A press is counted, with its place and buttons, before the buttons
+  // held: the candidate editor takes it also once the button is up again.
   g_mouse_x = in.x;
   g_mouse_y = in.y;
   g_modifiers = in.mods;
-  g_mouse_buttons = in.buttons;
+  if (in.press) {
+    g_press_x = in.x;
+    g_press_y = in.y;
+    g_press_buttons = in.buttons;
+    // The GUI thread alone writes the number.
+    g_mouse_presses.store(g_mouse_presses + 1, std::memory_order_release);
+  }
+  g_mouse_buttons.store(in.buttons, std::memory_order_release);
   // 5. The candidate editor reads the mailboxes itself.
   if (g_cand_edit_on != 0) return true;
   if (in.type == wxEVT_RIGHT_DOWN && g_region_mode != 0) {

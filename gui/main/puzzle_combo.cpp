@@ -17,6 +17,7 @@ class PuzzleComboRows : public RowList, public wxComboPopup {
     Bind(wxEVT_MOTION, &PuzzleComboRows::on_motion, this);
     Bind(wxEVT_LEFT_UP, &PuzzleComboRows::on_left_up, this);
     Bind(wxEVT_KEY_DOWN, &PuzzleComboRows::on_key, this);
+    Bind(wxEVT_MOUSEWHEEL, &PuzzleComboRows::on_wheel, this);
     // The list's own selection event (a key moved the mark) stays here.
     Bind(wxEVT_LISTBOX, [](wxCommandEvent&) {});
     return true;
@@ -67,6 +68,21 @@ class PuzzleComboRows : public RowList, public wxComboPopup {
     event.Skip();
   }
 
+  // The wheel scrolls the rows, with a modifier key held too, and goes no
+  // further: nothing behind the open drop-down takes it (there Shift and the
+  // wheel load another puzzle). The pointer then marks the row now under it.
+  void on_wheel(wxMouseEvent& event) {
+    if (event.GetWheelAxis() != wxMOUSE_WHEEL_VERTICAL) return;
+    wheel_ += event.GetWheelRotation();
+    const int delta = event.GetWheelDelta() > 0 ? event.GetWheelDelta() : 120;
+    const int notches = wheel_ / delta;
+    if (notches == 0) return;
+    wheel_ -= notches * delta;
+    ScrollRows(-notches * std::max(1, event.GetLinesPerAction()));
+    const int row = HitTest(event.GetPosition());
+    if (row != wxNOT_FOUND && row != GetSelection()) SetSelection(row);
+  }
+
   void on_left_up(wxMouseEvent& event) {
     const int row = HitTest(event.GetPosition());
     if (row == wxNOT_FOUND) {
@@ -99,6 +115,9 @@ class PuzzleComboRows : public RowList, public wxComboPopup {
     Dismiss();
     combo()->pick(row);
   }
+
+  // The wheel's rotation not yet a whole notch.
+  int wheel_ = 0;
 };
 
 PuzzleCombo::PuzzleCombo(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size)

@@ -192,7 +192,7 @@ void RowList::select_only(int row) {
     wxVListBox::SetSelection(wxNOT_FOUND);
 }
 
-wxString RowList::GetString(unsigned row) const { return from_latin1(rows_.text(static_cast<int>(row))); }
+wxString RowList::GetString(unsigned row) const { return from_latin1(rows().text(static_cast<int>(row))); }
 
 int RowList::GetSelections(wxArrayInt& out) {
   flush();

@@ -232,12 +232,21 @@ class CandEdit : public EngineTest {
     const bool on_value = parked([=] { return g_cube[cand_index(row, col, digit)] == CUBE_VALUE; });
     if (!wait_until([&] { return panel_->hover_shown(row, col, on_value ? 4 : digit); })) return false;
     const int drawn = panel_->drawn();
-    g_mouse_buttons = button;
+    press(button, true);
     const bool ok = wait_parked(done);
     g_mouse_buttons = 0;
     // The click is over once the board it drew has been shown and, the
     // button up, the next turn has drawn the highlight again.
     return ok && wait_until([&] { return panel_->drawn() >= drawn + 2; });
+  }
+  // A press as the GUI counts it, at the pointer: its place and buttons,
+  // then the number of presses, then (held) the buttons down.
+  static void press(int button, bool held) {
+    g_press_x = static_cast<int>(g_mouse_x);
+    g_press_y = static_cast<int>(g_mouse_y);
+    g_press_buttons = button;
+    g_mouse_presses.store(g_mouse_presses + 1, std::memory_order_release);
+    if (held) g_mouse_buttons.store(button, std::memory_order_release);
   }
   Panel* panel_ = nullptr;
 
@@ -369,6 +378,22 @@ TEST_F(CandEdit, ANewEditStartsEmptyAndShiftEnterAddsTheCandidatesBack) {
   EXPECT_TRUE(wait_until([&] { return panel.open_pixels() > 0; }));
   // A second left click takes one out again.
   ASSERT_TRUE(left_click(1, 1, 4, CUBE_ELIMINATED));
+  // A quick click, its button up again before the mode's turn looks, is a
+  // click at the place of its press, though the pointer has moved on; a
+  // button held with no press counted is none.
+  point_at(2, 3, 5);
+  ASSERT_TRUE(wait_until([&] { return panel.hover_shown(2, 3, 5); }));
+  press(MOUSE_LEFT, false);
+  point_at(7, 7, 7);
+  ASSERT_TRUE(wait_parked([] { return g_cube[cand_index(2, 3, 5)] == CUBE_OPEN; }));
+  ASSERT_TRUE(wait_until([&] { return panel.hover_shown(7, 7, 7); }));
+  const int drawn = panel.drawn();
+  g_mouse_buttons = MOUSE_LEFT;
+  point_at(7, 7, 6);
+  ASSERT_TRUE(wait_until([&] { return panel.drawn() >= drawn + 2 && panel.hover_shown(7, 7, 6); }));
+  g_mouse_buttons = 0;
+  EXPECT_TRUE(parked([] { return g_cube[cand_index(7, 7, 7)] == 0 && g_cube[cand_index(7, 7, 6)] == 0; }));
+  ASSERT_TRUE(left_click(2, 3, 5, CUBE_ELIMINATED));
 
   // A right click places a value and clears the rest of its cell; a second
   // one on the value clears the cell.

@@ -313,6 +313,19 @@ void drop_down_and_close() {
   guitest::sync_input();
 }
 
+// A real click on the row of the open drop-down, where it shows it.
+void click_drop_down_row(int row) {
+  RowList* rows = g_puzzle_combo->drop_down();
+  int first = -1, last = -1;
+  for (int y = 0; y < rows->GetClientSize().y; y++)
+    if (rows->HitTest(wxPoint(8, y)) == row) {
+      if (first < 0) first = y;
+      last = y;
+    }
+  ASSERT_GE(first, 0);
+  guitest::click_at(rows->ClientToScreen(wxPoint(8, (first + last) / 2)), wxMOUSE_BTN_LEFT);
+}
+
 void move_over_panel() {
   wxUIActionSimulator sim;
   const wxRect p = g_main_panel->GetScreenRect();
@@ -393,20 +406,60 @@ TEST(PuzzleList, TheDropDownPicksARowByTheKeysAndByTheMouse) {
   guitest::sync_input();
 
   drop_down();
-  RowList* rows = g_puzzle_combo->drop_down();
-  int first = -1, last = -1;
-  for (int y = 0; y < rows->GetClientSize().y; y++)
-    if (rows->HitTest(wxPoint(8, y)) == 3) {
-      if (first < 0) first = y;
-      last = y;
-    }
-  ASSERT_GE(first, 0);
-  guitest::click_at(rows->ClientToScreen(wxPoint(8, (first + last) / 2)), wxMOUSE_BTN_LEFT);
+  click_drop_down_row(3);
   ASSERT_TRUE(pump_until([] { return !popup_shown() && g_puzzle_sel == 3; }));
   EXPECT_EQ(g_puzzle_combo->GetSelection(), 3);
   EXPECT_EQ(index_now_of_list(), 0);
   EXPECT_EQ(current_title(), "Easy");
   EXPECT_TRUE(guitest::main_frame_has_focus());
+}
+
+std::vector<uint8_t> cube_now();
+
+// Quick Edit after a puzzle picked in the drop-down and loaded: a quick
+// click (pressed and released at once, as a hand clicks) switches the
+// candidate under it, and Enter keeps the switch.
+TEST(PuzzleList, AQuickClickInQuickEditAfterAPickCountsAndEnterKeepsIt) {
+  Started run({{"Easy", ""}, {"Hard", ""}, {"Third", ""}, {"Fourth", ""}}, 0);
+  ASSERT_TRUE(run.start());
+  guitest::CommandArrivals arrivals;
+  drop_down();
+  click_drop_down_row(1);
+  ASSERT_TRUE(pump_until([] { return !popup_shown() && g_puzzle_sel == 1; }));
+  ASSERT_TRUE(guitest::press_accelerator(arrivals, 'O', wxMOD_CONTROL));
+  ASSERT_TRUE(loaded("Hard"));
+  ASSERT_TRUE(guitest::wait_engine_idle());
+  int row = -1, col = -1, digit = -1;
+  {
+    const std::vector<uint8_t> cube = cube_now();
+    for (int c = 0; c < 81 && row < 0; c++) {
+      bool value = false;
+      for (int d = 0; d < 9; d++) value = value || (cube[c * 9 + d] & CUBE_STATE_MASK) == CUBE_VALUE;
+      if (value) continue;
+      for (int d = 0; d < 9 && row < 0; d++)
+        if (cube_open(cube[c * 9 + d])) {
+          row = c / 9;
+          col = c % 9;
+          digit = d;
+        }
+    }
+  }
+  ASSERT_GE(row, 0);
+  ASSERT_TRUE(guitest::click_menu_item(arrivals, MENU_EDIT, ID_QUICK_EDIT));
+  ASSERT_TRUE(pump_until([] { return g_cand_edit_on == 1; }));
+  const uint8_t before = cube_now().at(cand_index(row, col, digit));
+  wxUIActionSimulator sim;
+  sim.MouseMove(guitest::panel_to_screen(guitest::candidate_point(row, col, digit)));
+  guitest::sync_input();
+  ASSERT_EQ(std::system("xdotool click 1"), 0);
+  ASSERT_TRUE(pump_until([&] {
+    const std::vector<uint8_t> cube = cube_now();
+    return !cube.empty() && cube[cand_index(row, col, digit)] != before;
+  }));
+  ASSERT_TRUE(guitest::type_into(g_main_frame, WXK_RETURN));
+  ASSERT_TRUE(pump_until([] { return g_cand_edit_on == 0; }));
+  ASSERT_TRUE(guitest::wait_engine_idle());
+  EXPECT_NE(cube_now().at(cand_index(row, col, digit)), before);
 }
 
 // ---- Saves and inserts ----------------------------------------------------------------------
@@ -1623,6 +1676,123 @@ TEST(PuzzleFile, UndoAfterClearAndEditBringsBackTheLoadedPuzzlesRecordAndRedoTak
   ASSERT_TRUE(guitest::wait_engine_idle());
   EXPECT_TRUE(pump_until([&] { return title_ends(in_file); })) << main_title();
   EXPECT_EQ(values_now(), loaded);
+}
+
+// ---- The closed box -------------------------------------------------------------------------
+
+// The closed box shows text, and so does the list for its selected row.
+void expect_box(const std::string& step, const std::string& text) {
+  EXPECT_EQ(g_puzzle_combo->GetValue().ToStdString(wxConvISO8859_1), text) << step;
+  const int sel = g_puzzle_combo->GetSelection();
+  const std::vector<std::string> rows = guitest::list_rows();
+  ASSERT_TRUE(sel >= 0 && sel < static_cast<int>(rows.size())) << step;
+  EXPECT_EQ(rows[static_cast<size_t>(sel)], text) << step;
+}
+
+// After each command that changes rows, given by the user's keys and
+// clicks, the closed box shows the selected row as the list shows it now,
+// not as the command found it: the rows starred by a delete of the loaded
+// puzzle, the mark moved by a load, the selection following its record
+// after another program's insert and a refused load, a saved pattern, and
+// the mark that Clear and Edit, Undo and Redo take away and bring back.
+TEST(PuzzleList, TheClosedBoxShowsTheSelectedRowAsItReadsAfterEachCommand) {
+  Started run({{"Alpha", ""}, {"Bravo", ""}, {"Charlie", ""}, {"Delta", ""}, {"Echo", ""}, {"Foxtrot", ""}}, 0);
+  ASSERT_TRUE(run.start());
+  guitest::CommandArrivals arrivals;
+  expect_box("start", "1  --> Alpha");
+
+  {
+    guitest::BoxDriver ok(kDeleteCaption, WXK_RETURN);
+    ASSERT_TRUE(guitest::press_accelerator(arrivals, 'D', wxMOD_ALT));
+    ASSERT_TRUE(pump_until([] { return file_count() == 5; }));
+  }
+  ASSERT_TRUE(guitest::wait_engine_idle());
+  expect_box("Alt-D", "1  *Bravo");
+
+  drop_down();
+  click_drop_down_row(4);
+  ASSERT_TRUE(pump_until([] { return !popup_shown() && g_puzzle_sel == 4; }));
+  ASSERT_TRUE(guitest::press_accelerator(arrivals, 'O', wxMOD_CONTROL));
+  ASSERT_TRUE(loaded("Foxtrot"));
+  expect_box("row 5 and Ctrl-O", "5  --> Foxtrot");
+
+  drop_down();
+  click_drop_down_row(1);
+  ASSERT_TRUE(pump_until([] { return !popup_shown() && g_puzzle_sel == 1; }));
+  guitest::insert_record_at_top(run.file(), "Other");
+  ASSERT_TRUE(guitest::press_accelerator(arrivals, 'O', wxMOD_CONTROL));
+  ASSERT_TRUE(pump_until([] { return g_puzzle_sel == 2; }));
+  ASSERT_TRUE(guitest::wait_engine_idle());
+  expect_box("a refused Ctrl-O", "3   Charlie");
+
+  {
+    TextDialogDriver driver(kSavePattern, std::string("Pat"));
+    command(ID_SAVE_LOGIC_PATTERN);
+    ASSERT_TRUE(driver.seen());
+  }
+  ASSERT_TRUE(guitest::wait_engine_idle());
+  expect_box("Save Logic as Pattern", "7   Pat (S)");
+
+  clear_and_edit_by_hand(arrivals);
+  if (HasFatalFailure()) return;
+  expect_box("Clear and Edit", "7  *Pat (S)");
+  EXPECT_EQ(press_and_count_boxes(arrivals, 'Z', wxMOD_CONTROL), 0u);
+  expect_box("Undo", "6  --> Foxtrot");
+  EXPECT_EQ(press_and_count_boxes(arrivals, 'Z', wxMOD_CONTROL | wxMOD_SHIFT), 0u);
+  expect_box("Redo", "7  *Pat (S)");
+}
+
+// One step of the wheel at the screen point, down (forward) or up, with
+// Shift held or not; true once the program has the wheel event.
+bool wheel_at(const wxPoint& screen, bool forward, bool shift) {
+  if (shift) return guitest::shift_wheel_at(screen, forward);
+  guitest::InputArrivals input;
+  wxUIActionSimulator sim;
+  sim.MouseMove(screen);
+  guitest::sync_input();
+  const bool sent = std::system(forward ? "xdotool click 5" : "xdotool click 4") == 0;
+  return sent && pump_until([&] { return input.wheels > 0; });
+}
+
+// While the drop-down is open the wheel scrolls its rows, with Shift too,
+// and loads nothing: the puzzle stays loaded, the file keeps every byte and
+// the list keeps its selection. Closed, Shift and the wheel over the list
+// still load the next puzzle.
+TEST(PuzzleList, TheWheelOverTheOpenDropDownScrollsItAndLoadsNothing) {
+  std::vector<Puzzle> puzzles;
+  for (int i = 1; i <= 40; i++) puzzles.push_back({"Puzzle " + std::to_string(i), ""});
+  Started run(puzzles, 8);
+  ASSERT_TRUE(run.start());
+  const std::string file = guitest::read_file(run.file());
+  drop_down();
+  RowList* rows = g_puzzle_combo->drop_down();
+  const wxRect r = rows->GetScreenRect();
+  const wxPoint over(r.x + r.width / 2, r.y + r.height / 2);
+  struct Step {
+    bool shift, forward;
+  } steps[] = {{false, true}, {true, true}, {true, false}, {false, false}};
+  for (const Step& step : steps) {
+    SCOPED_TRACE(::testing::Message() << "shift " << step.shift << " forward " << step.forward);
+    const int top = rows->GetTopItem();
+    ASSERT_TRUE(wheel_at(over, step.forward, step.shift));
+    EXPECT_TRUE(pump_until([&] { return step.forward ? rows->GetTopItem() > top : rows->GetTopItem() < top; }))
+        << "the first row shown stayed " << top;
+    EXPECT_TRUE(popup_shown());
+    ASSERT_TRUE(guitest::wait_engine_idle());
+    EXPECT_EQ(g_reload, 0);
+    EXPECT_EQ(index_now_of_list(), 8);
+    EXPECT_EQ(current_title(), "Puzzle 9");
+  }
+  EXPECT_TRUE(guitest::read_file(run.file()) == file) << "the file was written";
+  wxUIActionSimulator sim;
+  sim.Char(WXK_ESCAPE);
+  ASSERT_TRUE(pump_until([] { return !popup_shown(); }));
+  EXPECT_EQ(g_puzzle_sel, 8);
+  expect_box("closed", "9  --> Puzzle 9");
+
+  const wxRect box = g_puzzle_combo->GetScreenRect();
+  ASSERT_TRUE(guitest::shift_wheel_at(wxPoint(box.x + box.width / 2, box.y + box.height / 2), true));
+  ASSERT_TRUE(loaded("Puzzle 10"));
 }
 
 // ---- A pattern worked on --------------------------------------------------------------------
