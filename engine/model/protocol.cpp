@@ -1,6 +1,9 @@
 #include "engine/model/protocol.h"
 #include "engine/model/engine_state.h"
 
+#include <algorithm>
+#include <atomic>
+
 SharedWord<int> g_request{0};
 SharedWord<int> g_command{0};
 SharedWord<int> g_stop{0};
@@ -14,10 +17,8 @@ SharedWord<int> g_modifiers{0};
 SharedWord<int> g_mouse_x{0};
 SharedWord<int> g_mouse_y{0};
 SharedWord<int> g_mouse_buttons{0};
-SharedWord<int> g_mouse_presses{0};
-SharedWord<int> g_press_x{0};
-SharedWord<int> g_press_y{0};
-SharedWord<int> g_press_buttons{0};
+SharedWord<uint32_t> g_mouse_presses{0};
+SharedWord<uint64_t> g_mouse_press_ring[MOUSE_PRESS_RING];
 SharedWord<int> g_reload{0};
 SharedWord<int> g_reload_index{0};
 // The start-up load is a load of the current puzzle from its file, with its
@@ -50,8 +51,41 @@ const EngineState kState{g_batch_mode, g_board_pending, g_cand_edit_on, g_chain_
                           g_puzzle_index, g_redraw, g_reload, g_reload_index, g_request, g_select_command,
                           g_select_mode, g_solver_window_open, g_step_selection_pending, g_stop,
                           g_stop_request, g_style_flags, g_new_puzzle_run, g_frame_evaluating,
-                          g_press_buttons, g_press_x, g_press_y};
+                          g_mouse_press_ring};
+
+// A press in one word: x and y (each kept within 16 bits), the buttons, and
+// the low 24 bits of its number, which tell whether the ring's slot still
+// holds it.
+constexpr uint64_t kPressTagMask = 0xffffff;
+uint64_t press_word(uint32_t number, int x, int y, int buttons) {
+  const auto bits16 = [](int v) { return static_cast<uint64_t>(static_cast<uint16_t>(std::clamp(v, -32768, 32767))); };
+  return bits16(x) | bits16(y) << 16 | static_cast<uint64_t>(static_cast<uint8_t>(buttons)) << 32 |
+         (number & kPressTagMask) << 40;
+}
 }  // namespace
+
+void post_press(int x, int y, int buttons) {
+  const uint32_t n = g_mouse_presses.load(std::memory_order_relaxed) + 1;
+  g_mouse_press_ring[n % MOUSE_PRESS_RING].store(press_word(n, x, y, buttons), std::memory_order_relaxed);
+  g_mouse_presses.store(n, std::memory_order_release);
+}
+
+bool take_press(uint32_t* seen, int* x, int* y, int* buttons) {
+  for (;;) {
+    const uint32_t count = g_mouse_presses.load(std::memory_order_acquire);
+    if (count == *seen) return false;
+    // The oldest press the ring still holds, when more came since.
+    const uint32_t n = count - *seen >= MOUSE_PRESS_RING ? count - (MOUSE_PRESS_RING - 1) : *seen + 1;
+    const uint64_t word = g_mouse_press_ring[n % MOUSE_PRESS_RING].load(std::memory_order_relaxed);
+    *seen = n;
+    // A later press has taken the slot meanwhile: this one is passed over.
+    if ((word >> 40) != (n & kPressTagMask)) continue;
+    *x = static_cast<int16_t>(static_cast<uint16_t>(word));
+    *y = static_cast<int16_t>(static_cast<uint16_t>(word >> 16));
+    *buttons = static_cast<int>((word >> 32) & 0xff);
+    return true;
+  }
+}
 
 void post_reload(int puzzle_index, int load_kind) {
   g_reload_index = puzzle_index;

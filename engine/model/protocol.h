@@ -236,14 +236,21 @@ extern SharedWord<int> g_modifiers;      // MOD_* bits
 extern SharedWord<int> g_mouse_x;
 extern SharedWord<int> g_mouse_y;
 extern SharedWord<int> g_mouse_buttons;  // MOUSE_* bits
-// The presses of the display panel's buttons: their number, and the place and
-// the buttons of the last one, written before the number (release). The
-// candidate editor takes each new number as a click at that place, also one
-// whose button was up again before it looked.
-extern SharedWord<int> g_mouse_presses;
-extern SharedWord<int> g_press_x;
-extern SharedWord<int> g_press_y;
-extern SharedWord<int> g_press_buttons;
+// The presses of the display panel's buttons, each counted once as the panel
+// receives it: their number and the last MOUSE_PRESS_RING of them, each with
+// its place and the buttons then held in one word, written before the number
+// (release). The GUI thread alone posts them. The candidate editor takes each
+// press as a click of its own, in order, also one whose button was up again
+// before it looked.
+constexpr uint32_t MOUSE_PRESS_RING = 16;
+extern SharedWord<uint32_t> g_mouse_presses;
+extern SharedWord<uint64_t> g_mouse_press_ring[MOUSE_PRESS_RING];
+// A press at (x, y) of the display panel with buttons (MOUSE_* bits) held.
+void post_press(int x, int y, int buttons);
+// The press after the one numbered *seen: its place and buttons, and *seen
+// its number. False when none came after it. Presses the ring no longer
+// holds are passed over.
+bool take_press(uint32_t* seen, int* x, int* y, int* buttons);
 extern SharedWord<int> g_reload;         // load request (release after index and kind)
 extern SharedWord<int> g_load_kind;      // LOAD_PFILE or LOAD_BACKUP
 extern SharedWord<int> g_puzzle_index;   // the current puzzle's row in the current file

@@ -271,6 +271,9 @@ void cand_edit_mode(int on) {
 void cand_edit(int clear) {
   g_edit_state_colours[0] = ((g_background >> 1) + g_background_dark) >> 1;
   cand_edit_mode(1);
+  // The presses from here on are the mode's clicks; those before went to the
+  // mouse's operations.
+  uint32_t presses_seen = g_mouse_presses.load(std::memory_order_acquire);
   Entry entry;
   keep_entry(entry);
   // The undo state of the change the mode makes (an abort takes it back).
@@ -290,8 +293,6 @@ void cand_edit(int clear) {
   present(false);
 
   g_mouse_buttons = 0;
-  // The presses before the mode are not its clicks.
-  int presses_seen = g_mouse_presses.load(std::memory_order_acquire);
   Hovered last;
   bool aborted = false;
   for (;;) {
@@ -300,24 +301,22 @@ void cand_edit(int clear) {
     Hovered now;
     now.cand = cand_edit_hit(&now.col, &now.row);
     follow_hover(last, now);
-    // A click is a press the GUI counted since the last turn, at its own
-    // place and with its own buttons: a quick one whose button is up again
-    // before this turn looks (while the turn drew the hover) is a click all
-    // the same. The buttons held alone are no new click.
-    int buttons = 0;
+    // Each press is a click of its own, at its own place, in order: a quick
+    // one whose button is up again before this turn looks (while the turn
+    // drew the hover, or on a busy machine) is a click all the same. A press
+    // made while another button was held is none (a click acts once the
+    // buttons are up), nor are the buttons held alone.
+    int buttons = 0, press_x = 0, press_y = 0;
     Hovered at;
     bool at_cand = false;
-    const int presses = g_mouse_presses.load(std::memory_order_acquire);
-    if (presses != presses_seen) {
-      presses_seen = presses;
-      buttons = g_press_buttons;
-      at.cand = cand_edit_hit_at(g_press_x, g_press_y, &at.col, &at.row);
+    if (take_press(&presses_seen, &press_x, &press_y, &buttons) && (buttons == MOUSE_LEFT || buttons == MOUSE_RIGHT)) {
+      at.cand = cand_edit_hit_at(press_x, press_y, &at.col, &at.row);
       at_cand = at.col >= 0 && at.row >= 0 && at.cand >= 1 && at.cand <= 9;
     }
-    if (at_cand && (buttons & MOUSE_LEFT)) {
+    if (at_cand && buttons == MOUSE_LEFT) {
       left_click(at.col, at.row, at.cand);
       busy = true;
-    } else if (at_cand && (buttons & MOUSE_RIGHT)) {
+    } else if (at_cand && buttons == MOUSE_RIGHT) {
       right_click(at.col, at.row, at.cand);
       busy = true;
     }

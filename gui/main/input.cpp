@@ -329,18 +329,10 @@ bool may_start_double_click(MouseOp op, int mods) {
 // the engine's operation. False when the event is a right press that now
 // waits for a second one (its operation not run).
 bool deliver(const MouseInput& in, bool may_wait) {
-  // 4. A press is counted, with its place and buttons, before the buttons
-  // held: the candidate editor takes it also once the button is up again.
+  // 4.
   g_mouse_x = in.x;
   g_mouse_y = in.y;
   g_modifiers = in.mods;
-  if (in.press) {
-    g_press_x = in.x;
-    g_press_y = in.y;
-    g_press_buttons = in.buttons;
-    // The GUI thread alone writes the number.
-    g_mouse_presses.store(g_mouse_presses + 1, std::memory_order_release);
-  }
   g_mouse_buttons.store(in.buttons, std::memory_order_release);
   // 5. The candidate editor reads the mailboxes itself.
   if (g_cand_edit_on != 0) return true;
@@ -464,6 +456,9 @@ void SimPanel::OnMouse(wxMouseEvent& event) {
   in.mods = mouse_modifier_bits(event);
   in.buttons = (left_held(event) ? MOUSE_LEFT : 0) | (right_held(event) ? MOUSE_RIGHT : 0);
   in.press = is_press(event);
+  // Counted once, as it comes (a right press that waits is delivered again):
+  // the candidate editor takes each press as a click.
+  if (in.press) post_press(in.x, in.y, in.buttons);
   g_mouse_queue.events.push_back(in);
   drain();
   // 8. The keys go to the main frame after a click.

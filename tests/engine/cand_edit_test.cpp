@@ -242,10 +242,7 @@ class CandEdit : public EngineTest {
   // A press as the GUI counts it, at the pointer: its place and buttons,
   // then the number of presses, then (held) the buttons down.
   static void press(int button, bool held) {
-    g_press_x = static_cast<int>(g_mouse_x);
-    g_press_y = static_cast<int>(g_mouse_y);
-    g_press_buttons = button;
-    g_mouse_presses.store(g_mouse_presses + 1, std::memory_order_release);
+    post_press(g_mouse_x, g_mouse_y, button);
     if (held) g_mouse_buttons.store(button, std::memory_order_release);
   }
   Panel* panel_ = nullptr;
@@ -379,21 +376,47 @@ TEST_F(CandEdit, ANewEditStartsEmptyAndShiftEnterAddsTheCandidatesBack) {
   // A second left click takes one out again.
   ASSERT_TRUE(left_click(1, 1, 4, CUBE_ELIMINATED));
   // A quick click, its button up again before the mode's turn looks, is a
-  // click at the place of its press, though the pointer has moved on; a
-  // button held with no press counted is none.
+  // click at the place of its press, though the pointer is elsewhere: the
+  // board drawn with it, then the hover again.
   point_at(2, 3, 5);
-  ASSERT_TRUE(wait_until([&] { return panel.hover_shown(2, 3, 5); }));
-  press(MOUSE_LEFT, false);
+  const int press_x = g_mouse_x, press_y = g_mouse_y;
   point_at(7, 7, 7);
-  ASSERT_TRUE(wait_parked([] { return g_cube[cand_index(2, 3, 5)] == CUBE_OPEN; }));
   ASSERT_TRUE(wait_until([&] { return panel.hover_shown(7, 7, 7); }));
   const int drawn = panel.drawn();
+  post_press(press_x, press_y, MOUSE_LEFT);
+  ASSERT_TRUE(wait_until([&] { return panel.drawn() >= drawn + 2 && panel.hover_shown(7, 7, 7); }));
+  EXPECT_TRUE(parked([] { return g_cube[cand_index(2, 3, 5)] == CUBE_OPEN && g_cube[cand_index(7, 7, 7)] == 0; }));
+  // A button held with no press counted is no click.
   g_mouse_buttons = MOUSE_LEFT;
   point_at(7, 7, 6);
-  ASSERT_TRUE(wait_until([&] { return panel.drawn() >= drawn + 2 && panel.hover_shown(7, 7, 6); }));
-  g_mouse_buttons = 0;
+  ASSERT_TRUE(wait_until([&] { return panel.hover_shown(7, 7, 6); }));
+  // One turn more: the turn that drew the hover is over.
+  point_at(7, 7, 5);
+  ASSERT_TRUE(wait_until([&] { return panel.hover_shown(7, 7, 5); }));
   EXPECT_TRUE(parked([] { return g_cube[cand_index(7, 7, 7)] == 0 && g_cube[cand_index(7, 7, 6)] == 0; }));
+  g_mouse_buttons = 0;
   ASSERT_TRUE(left_click(2, 3, 5, CUBE_ELIMINATED));
+  // Presses that come while the mode waits for a click's buttons to go up
+  // are each a click, in order, once they are up; one made with another
+  // button held is none.
+  point_at(5, 5, 0);
+  ASSERT_TRUE(wait_until([&] { return panel.hover_shown(5, 5, 0); }));
+  press(MOUSE_LEFT, true);
+  ASSERT_TRUE(wait_parked([] { return g_cube[cand_index(5, 5, 0)] == CUBE_OPEN; }));
+  point_at(5, 5, 1);
+  press(MOUSE_LEFT, false);
+  point_at(5, 5, 2);
+  press(MOUSE_LEFT | MOUSE_RIGHT, false);
+  point_at(5, 5, 3);
+  press(MOUSE_LEFT, false);
+  point_at(5, 5, 4);
+  press(MOUSE_LEFT, false);
+  g_mouse_buttons = 0;
+  ASSERT_TRUE(wait_parked([] { return g_cube[cand_index(5, 5, 4)] == CUBE_OPEN; }));
+  EXPECT_TRUE(parked([] {
+    return g_cube[cand_index(5, 5, 1)] == CUBE_OPEN && g_cube[cand_index(5, 5, 2)] == 0 &&
+           g_cube[cand_index(5, 5, 3)] == CUBE_OPEN;
+  }));
 
   // A right click places a value and clears the rest of its cell; a second
   // one on the value clears the cell.

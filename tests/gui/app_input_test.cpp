@@ -1324,7 +1324,8 @@ std::ostream& operator<<(std::ostream& out, const MouseMailboxes& m) {
 // A right press over the board waits for a possible second one; the release
 // and motion that come meanwhile reach the engine after the press, in
 // order: while the press's operation runs (its grid pop-up is open) the
-// mailboxes hold the press, afterwards the last event. A second press ends
+// mailboxes hold the press, afterwards the last event; the press is counted
+// once. A second press ends
 // the wait with no pop-up, and the release held behind the first press
 // never reaches the engine after it.
 TEST_F(MouseOnBoard, ARightPressThatWaitsReachesTheEngineBeforeItsReleaseAndMotion) {
@@ -1333,6 +1334,7 @@ TEST_F(MouseOnBoard, ARightPressThatWaitsReachesTheEngineBeforeItsReleaseAndMoti
   const wxPoint release = guitest::candidate_point(pair.row, pair.col_b, pair.digit);
   const wxPoint rest = guitest::candidate_point((pair.row + 4) % 9, 4, 4);
   wxUIActionSimulator sim;
+  const uint32_t presses = g_mouse_presses;
 
   std::vector<guitest::MenuLine> lines;
   MouseMailboxes during;
@@ -1358,6 +1360,8 @@ TEST_F(MouseOnBoard, ARightPressThatWaitsReachesTheEngineBeforeItsReleaseAndMoti
     EXPECT_TRUE(pump_until([&] { return driver.ran() && g_shown_grid_menu == nullptr; }));
   }
   EXPECT_EQ(during, (MouseMailboxes{press.x, press.y, MOUSE_RIGHT}));
+  // Delivered again once its wait is over, the press is still one press.
+  EXPECT_EQ(g_mouse_presses - presses, 1u);
   ASSERT_FALSE(lines.empty());
   char title[64];
   std::snprintf(title, sizeof title, "Candidate %dr%dc%d", pair.digit + 1, pair.row + 1, pair.col_a + 1);
