@@ -33,9 +33,12 @@ class PuzzleComboRows : public RowList, public wxComboPopup {
   }
 
   wxSize GetAdjustedSize(int min_width, int pref_height, int max_height) override {
+    // Whole rows (and the frame): the last row scrolled into sight leaves no
+    // space below it.
     const int rows = std::max(1, static_cast<int>(GetCount()));
     const int height = std::min({rows * row_height() + 2, pref_height, max_height});
-    return wxSize(min_width, std::max(height, row_height() + 2));
+    const int whole = std::max(1, (height - 2) / row_height());
+    return wxSize(min_width, whole * row_height() + 2);
   }
 
   void PaintComboControl(wxDC& dc, const wxRect& rect) override {

@@ -1795,6 +1795,26 @@ TEST(PuzzleList, TheWheelOverTheOpenDropDownScrollsItAndLoadsNothing) {
   ASSERT_TRUE(loaded("Puzzle 10"));
 }
 
+// Opened on the last puzzle of a long file, the drop-down shows rows down to
+// its last (the new-case row) and no empty space below it.
+TEST(PuzzleList, TheDropDownOpenedNearTheEndShowsNoSpaceBelowTheLastRow) {
+  std::vector<Puzzle> puzzles;
+  for (int i = 1; i <= 40; i++) puzzles.push_back({"Puzzle " + std::to_string(i), ""});
+  Started run(puzzles, 39);
+  ASSERT_TRUE(run.start());
+  drop_down();
+  RowList* rows = g_puzzle_combo->drop_down();
+  const int count = static_cast<int>(rows->GetCount());
+  ASSERT_EQ(count, 41);
+  const int top = rows->GetTopItem();
+  EXPECT_GT(top, 0);
+  EXPECT_GE((count - top) * rows->row_height(), rows->GetClientSize().y) << "the first row shown is " << top;
+  EXPECT_EQ(rows->GetSelection(), 39);
+  wxUIActionSimulator sim;
+  sim.Char(WXK_ESCAPE);
+  ASSERT_TRUE(pump_until([] { return !popup_shown(); }));
+}
+
 // ---- A pattern worked on --------------------------------------------------------------------
 
 // The cube with the engine parked; empty when the park was refused.
