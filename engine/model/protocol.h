@@ -239,10 +239,14 @@ extern SharedWord<int> g_mouse_buttons;  // MOUSE_* bits
 // The presses of the display panel's buttons, each counted once as the panel
 // receives it: their number and the last MOUSE_PRESS_RING of them, each with
 // its place and the buttons then held in one word, written before the number
-// (release). The GUI thread alone posts them. The candidate editor takes each
+// (release). The GUI thread alone posts them. A press the GUI gives to the
+// candidate editor (the mode was on when it came) carries MOUSE_PRESS_TO_EDITOR
+// with its buttons, and goes to no mouse operation; the editor takes each such
 // press as a click of its own, in order, also one whose button was up again
 // before it looked.
-constexpr uint32_t MOUSE_PRESS_RING = 16;
+constexpr uint32_t MOUSE_PRESS_RING = 64;
+static_assert((MOUSE_PRESS_RING & (MOUSE_PRESS_RING - 1)) == 0, "the ring's slots and tags wrap with the count");
+constexpr int MOUSE_PRESS_TO_EDITOR = 0x80;
 extern SharedWord<uint32_t> g_mouse_presses;
 extern SharedWord<uint64_t> g_mouse_press_ring[MOUSE_PRESS_RING];
 // A press at (x, y) of the display panel with buttons (MOUSE_* bits) held.

@@ -270,10 +270,9 @@ void cand_edit_mode(int on) {
 
 void cand_edit(int clear) {
   g_edit_state_colours[0] = ((g_background >> 1) + g_background_dark) >> 1;
-  cand_edit_mode(1);
-  // The presses from here on are the mode's clicks; those before went to the
-  // mouse's operations.
+  // The presses from here on that the GUI gives the mode are its clicks.
   uint32_t presses_seen = g_mouse_presses.load(std::memory_order_acquire);
+  cand_edit_mode(1);
   Entry entry;
   keep_entry(entry);
   // The undo state of the change the mode makes (an abort takes it back).
@@ -301,23 +300,24 @@ void cand_edit(int clear) {
     Hovered now;
     now.cand = cand_edit_hit(&now.col, &now.row);
     follow_hover(last, now);
-    // Each press is a click of its own, at its own place, in order: a quick
-    // one whose button is up again before this turn looks (while the turn
-    // drew the hover, or on a busy machine) is a click all the same. A press
-    // made while another button was held is none (a click acts once the
-    // buttons are up), nor are the buttons held alone.
+    // Each press is a click of its own, at its own place, in order, and
+    // every press that came is taken before a key or a command: a quick one
+    // whose button is up again before this turn looks (while the turn drew
+    // the hover, or on a busy machine) is a click all the same. A press made
+    // while another button was held is none (a click acts once the buttons
+    // are up), nor are the buttons held alone.
     int buttons = 0, press_x = 0, press_y = 0;
-    Hovered at;
-    bool at_cand = false;
-    if (take_press(&presses_seen, &press_x, &press_y, &buttons) && (buttons == MOUSE_LEFT || buttons == MOUSE_RIGHT)) {
+    while (take_press(&presses_seen, &press_x, &press_y, &buttons)) {
+      if ((buttons & MOUSE_PRESS_TO_EDITOR) == 0) continue;
+      buttons &= ~MOUSE_PRESS_TO_EDITOR;
+      if (buttons != MOUSE_LEFT && buttons != MOUSE_RIGHT) continue;
+      Hovered at;
       at.cand = cand_edit_hit_at(press_x, press_y, &at.col, &at.row);
-      at_cand = at.col >= 0 && at.row >= 0 && at.cand >= 1 && at.cand <= 9;
-    }
-    if (at_cand && buttons == MOUSE_LEFT) {
-      left_click(at.col, at.row, at.cand);
-      busy = true;
-    } else if (at_cand && buttons == MOUSE_RIGHT) {
-      right_click(at.col, at.row, at.cand);
+      if (at.col < 0 || at.row < 0 || at.cand < 1 || at.cand > 9) continue;
+      if (buttons == MOUSE_LEFT)
+        left_click(at.col, at.row, at.cand);
+      else
+        right_click(at.col, at.row, at.cand);
       busy = true;
     }
     Exit exit = edit_command();

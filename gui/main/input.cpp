@@ -299,6 +299,9 @@ struct MouseInput {
   int mods = 0;
   int buttons = 0;
   bool press = false;  // a press of either button, or a double click
+  // The candidate editor's, not the mouse operations': the mode was on when
+  // the event came.
+  bool to_editor = false;
 };
 
 // The panel's mouse events that have not reached the engine yet, oldest
@@ -334,8 +337,9 @@ bool deliver(const MouseInput& in, bool may_wait) {
   g_mouse_y = in.y;
   g_modifiers = in.mods;
   g_mouse_buttons.store(in.buttons, std::memory_order_release);
-  // 5. The candidate editor reads the mailboxes itself.
-  if (g_cand_edit_on != 0) return true;
+  // 5. The candidate editor reads the mailboxes and its presses itself; an
+  // event that came before the mode began goes to neither once it is on.
+  if (in.to_editor || g_cand_edit_on != 0) return true;
   if (in.type == wxEVT_RIGHT_DOWN && g_region_mode != 0) {
     // 6. A right press ends a region selection, whatever the modifiers,
     // and saves the region.
@@ -456,9 +460,11 @@ void SimPanel::OnMouse(wxMouseEvent& event) {
   in.mods = mouse_modifier_bits(event);
   in.buttons = (left_held(event) ? MOUSE_LEFT : 0) | (right_held(event) ? MOUSE_RIGHT : 0);
   in.press = is_press(event);
-  // Counted once, as it comes (a right press that waits is delivered again):
-  // the candidate editor takes each press as a click.
-  if (in.press) post_press(in.x, in.y, in.buttons);
+  // Counted once, as it comes (a right press that waits is delivered again),
+  // and given to the candidate editor or to the mouse operations, never to
+  // both: the editor takes the presses marked as its own.
+  in.to_editor = g_cand_edit_on.load(std::memory_order_acquire) != 0;
+  if (in.press) post_press(in.x, in.y, in.buttons | (in.to_editor ? MOUSE_PRESS_TO_EDITOR : 0));
   g_mouse_queue.events.push_back(in);
   drain();
   // 8. The keys go to the main frame after a click.

@@ -242,11 +242,7 @@ int RowList::GetTopItem() {
 void RowList::SetFirstItem(int row) {
   flush();
   if (GetItemCount() == 0) return;
-  // No further than where the last row is the lowest shown, as a list box
-  // scrolls: no empty space below it.
-  const int fit = std::max(1, GetClientSize().y / std::max(1, row_height()));
-  const int last_first = std::max(0, static_cast<int>(GetItemCount()) - fit);
-  ScrollToRow(static_cast<size_t>(std::clamp(row, 0, last_first)));
+  ScrollToRow(static_cast<size_t>(std::clamp(row, 0, static_cast<int>(GetItemCount()) - 1)));
 }
 
 void RowList::EnsureVisible(int row) {

@@ -242,7 +242,7 @@ class CandEdit : public EngineTest {
   // A press as the GUI counts it, at the pointer: its place and buttons,
   // then the number of presses, then (held) the buttons down.
   static void press(int button, bool held) {
-    post_press(g_mouse_x, g_mouse_y, button);
+    post_press(g_mouse_x, g_mouse_y, button | MOUSE_PRESS_TO_EDITOR);
     if (held) g_mouse_buttons.store(button, std::memory_order_release);
   }
   Panel* panel_ = nullptr;
@@ -383,7 +383,7 @@ TEST_F(CandEdit, ANewEditStartsEmptyAndShiftEnterAddsTheCandidatesBack) {
   point_at(7, 7, 7);
   ASSERT_TRUE(wait_until([&] { return panel.hover_shown(7, 7, 7); }));
   const int drawn = panel.drawn();
-  post_press(press_x, press_y, MOUSE_LEFT);
+  post_press(press_x, press_y, MOUSE_LEFT | MOUSE_PRESS_TO_EDITOR);
   ASSERT_TRUE(wait_until([&] { return panel.drawn() >= drawn + 2 && panel.hover_shown(7, 7, 7); }));
   EXPECT_TRUE(parked([] { return g_cube[cand_index(2, 3, 5)] == CUBE_OPEN && g_cube[cand_index(7, 7, 7)] == 0; }));
   // A button held with no press counted is no click.
@@ -452,6 +452,41 @@ TEST_F(CandEdit, ANewEditStartsEmptyAndShiftEnterAddsTheCandidatesBack) {
   EXPECT_TRUE(r.called("disable_toolbar_buttons(0xfffff)"));
   EXPECT_TRUE(r.called("enable_toolbar_buttons(0xfffff)"));
   EXPECT_EQ(g_cand_edit_on, 0);
+}
+
+// A key acts after every press that came before it: a click pressed while
+// the mode waited for the buttons, then a digit key, and the click's
+// candidate is switched before the digit's switch (which opens it with the
+// rest of its digit).
+TEST_F(CandEdit, AKeyComesAfterThePressesBeforeIt) {
+  load_puzzle_cube();
+  Panel panel;
+  start();
+  ASSERT_TRUE(enter(CMD_NEW_EDIT, panel));
+  ASSERT_TRUE(wait_parked([] {
+    for (uint8_t b : g_cube)
+      if (b != 0) return false;
+    return true;
+  }));
+  point_at(1, 1, 0);
+  ASSERT_TRUE(wait_until([&] { return panel.hover_shown(1, 1, 0); }));
+  press(MOUSE_LEFT, true);
+  ASSERT_TRUE(wait_parked([] { return g_cube[cand_index(1, 1, 0)] == CUBE_OPEN; }));
+  point_at(2, 2, 2);
+  press(MOUSE_LEFT, false);
+  g_key = '3';
+  g_mouse_buttons = 0;
+  // Two turns later both are done, in whichever order they were taken.
+  point_at(6, 6, 6);
+  ASSERT_TRUE(wait_until([&] { return panel.hover_shown(6, 6, 6); }));
+  point_at(7, 7, 7);
+  ASSERT_TRUE(wait_until([&] { return panel.hover_shown(7, 7, 7); }));
+  EXPECT_TRUE(parked([] {
+    for (int cell = 0; cell < 81; cell++)
+      if (g_cube[cell * 9 + 2] != CUBE_OPEN) return false;
+    return g_key == 0;
+  })) << "the digit's switch came before the click pressed before it";
+  ASSERT_TRUE(leave_and_rebuild([] { g_command = CMD_EDIT_ABORT; }));
 }
 
 TEST_F(CandEdit, DigitKeysSwitchADigitAndEscRestoresTheGridExactly) {

@@ -142,6 +142,34 @@ TEST_F(Protocol, ConstantsMatchTheProtocolTables) {
 // The GUI thread writes the shared words while the engine thread works under
 // the model lock and releases it only in engine_sleep. Run under
 // ThreadSanitizer this catches any unsynchronised access to the model.
+// The presses come out as they went in, in order, with their place and
+// buttons, across the wrap of the count; of more than the ring holds the
+// oldest are passed over, and a reader that saw none has none.
+TEST_F(Protocol, PressesComeOutInOrderAcrossTheWrapOfTheirCount) {
+  const uint32_t starts[] = {0, 0x00fffff8, 0xfffffff8, 0xffffffff};
+  for (const uint32_t start : starts) {
+    SCOPED_TRACE(start);
+    g_mouse_presses = start;
+    uint32_t seen = start;
+    int x = 0, y = 0, buttons = 0;
+    EXPECT_FALSE(take_press(&seen, &x, &y, &buttons));
+    const int kPosted = static_cast<int>(MOUSE_PRESS_RING) + 4;
+    for (int i = 1; i <= kPosted; i++) post_press(i * 3 - 40, -i, i % 2 ? MOUSE_LEFT : MOUSE_RIGHT | MOUSE_PRESS_TO_EDITOR);
+    for (int i = kPosted - static_cast<int>(MOUSE_PRESS_RING) + 1; i <= kPosted; i++) {
+      ASSERT_TRUE(take_press(&seen, &x, &y, &buttons)) << i;
+      EXPECT_EQ(seen, start + static_cast<uint32_t>(i));
+      EXPECT_EQ(x, i * 3 - 40);
+      EXPECT_EQ(y, -i);
+      EXPECT_EQ(buttons, i % 2 ? MOUSE_LEFT : MOUSE_RIGHT | MOUSE_PRESS_TO_EDITOR);
+    }
+    EXPECT_FALSE(take_press(&seen, &x, &y, &buttons));
+    post_press(40000, -40000, MOUSE_LEFT);
+    ASSERT_TRUE(take_press(&seen, &x, &y, &buttons));
+    EXPECT_EQ(x, 32767);
+    EXPECT_EQ(y, -32768);
+  }
+}
+
 TEST_F(Protocol, EngineAndGuiThreadsShareWordsAndTheModel) {
   static int model_counter = 0;  // stands for the engine's model
   model_counter = 0;
