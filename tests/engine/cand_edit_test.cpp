@@ -219,6 +219,14 @@ class CandEdit : public EngineTest {
     g_command = command;
     return wait_until([] { return g_cand_edit_on == 1; }) && wait_until([&] { return panel.drawn() >= drawn + 2; });
   }
+  // A new edit entered, its grid empty.
+  bool enter_new_edit(Panel& panel) {
+    return enter(CMD_NEW_EDIT, panel) && wait_parked([] {
+             for (uint8_t b : g_cube)
+               if (b != 0) return false;
+             return true;
+           });
+  }
   bool left_click(int row, int col, int digit, uint8_t becomes) {
     return click(row, col, digit, MOUSE_LEFT, [=] { return g_cube[cand_index(row, col, digit)] == becomes; });
   }
@@ -355,12 +363,7 @@ TEST_F(CandEdit, ANewEditStartsEmptyAndShiftEnterAddsTheCandidatesBack) {
   load_puzzle_cube();
   Panel panel;
   start();
-  ASSERT_TRUE(enter(CMD_NEW_EDIT, panel));
-  ASSERT_TRUE(wait_parked([] {
-    for (uint8_t b : g_cube)
-      if (b != 0) return false;
-    return true;
-  }));
+  ASSERT_TRUE(enter_new_edit(panel));
   ASSERT_TRUE(wait_until([&] { return panel.drawn() > 0; }));
   EXPECT_EQ(panel.open_pixels(), 0);  // every candidate eliminated
 
@@ -462,12 +465,7 @@ TEST_F(CandEdit, AKeyComesAfterThePressesBeforeIt) {
   load_puzzle_cube();
   Panel panel;
   start();
-  ASSERT_TRUE(enter(CMD_NEW_EDIT, panel));
-  ASSERT_TRUE(wait_parked([] {
-    for (uint8_t b : g_cube)
-      if (b != 0) return false;
-    return true;
-  }));
+  ASSERT_TRUE(enter_new_edit(panel));
   point_at(1, 1, 0);
   ASSERT_TRUE(wait_until([&] { return panel.hover_shown(1, 1, 0); }));
   press(MOUSE_LEFT, true);

@@ -415,6 +415,7 @@ TEST(PuzzleList, TheDropDownPicksARowByTheKeysAndByTheMouse) {
 }
 
 std::vector<uint8_t> cube_now();
+void quick_edit_click(guitest::CommandArrivals& arrivals, int row, int col, int digit, bool quick);
 
 // Quick Edit after a puzzle picked in the drop-down and loaded: a quick
 // click (pressed and released at once, as a hand clicks) switches the
@@ -445,20 +446,9 @@ TEST(PuzzleList, AQuickClickInQuickEditAfterAPickCountsAndEnterKeepsIt) {
     }
   }
   ASSERT_GE(row, 0);
-  ASSERT_TRUE(guitest::click_menu_item(arrivals, MENU_EDIT, ID_QUICK_EDIT));
-  ASSERT_TRUE(pump_until([] { return g_cand_edit_on == 1; }));
   const uint8_t before = cube_now().at(cand_index(row, col, digit));
-  wxUIActionSimulator sim;
-  sim.MouseMove(guitest::panel_to_screen(guitest::candidate_point(row, col, digit)));
-  guitest::sync_input();
-  ASSERT_EQ(std::system("xdotool click 1"), 0);
-  ASSERT_TRUE(pump_until([&] {
-    const std::vector<uint8_t> cube = cube_now();
-    return !cube.empty() && cube[cand_index(row, col, digit)] != before;
-  }));
-  ASSERT_TRUE(guitest::type_into(g_main_frame, WXK_RETURN));
-  ASSERT_TRUE(pump_until([] { return g_cand_edit_on == 0; }));
-  ASSERT_TRUE(guitest::wait_engine_idle());
+  quick_edit_click(arrivals, row, col, digit, true);
+  if (HasFatalFailure()) return;
   EXPECT_NE(cube_now().at(cand_index(row, col, digit)), before);
 }
 
@@ -1837,26 +1827,33 @@ std::vector<uint8_t> states(std::vector<uint8_t> cube) {
   return cube;
 }
 
-// Quick Edit by the user's hand: the Edit menu's item, the left button on
-// the candidate (which takes it out or puts it back), held until the editor,
-// which looks at the button as it goes round, has switched the candidate,
-// then Enter; returns once the engine has rebuilt its model after the edit.
-void quick_edit_click(guitest::CommandArrivals& arrivals, int row, int col, int digit) {
+// Quick Edit by the user's hand: the Edit menu's item, a click of the left
+// button on the candidate (which takes it out or puts it back), held until
+// the editor has switched the candidate or, quick, pressed and released at
+// once, then Enter; returns once the engine has rebuilt its model after the
+// edit.
+void quick_edit_click(guitest::CommandArrivals& arrivals, int row, int col, int digit, bool quick) {
   ASSERT_TRUE(guitest::click_menu_item(arrivals, MENU_EDIT, ID_QUICK_EDIT));
   ASSERT_TRUE(pump_until([] { return g_cand_edit_on == 1; }));
   const uint8_t before = cube_now().at(cand_index(row, col, digit));
   wxUIActionSimulator sim;
   sim.MouseMove(guitest::panel_to_screen(guitest::candidate_point(row, col, digit)));
   guitest::sync_input();
-  sim.MouseDown();
-  guitest::sync_input();
-  const bool switched = pump_until([&] {
+  const auto switched = [&] {
     const std::vector<uint8_t> cube = cube_now();
     return !cube.empty() && cube[cand_index(row, col, digit)] != before;
-  });
-  sim.MouseUp();
-  guitest::sync_input();
-  ASSERT_TRUE(switched);
+  };
+  if (quick) {
+    ASSERT_EQ(std::system("xdotool click 1"), 0);
+    ASSERT_TRUE(pump_until(switched));
+  } else {
+    sim.MouseDown();
+    guitest::sync_input();
+    const bool done = pump_until(switched);
+    sim.MouseUp();
+    guitest::sync_input();
+    ASSERT_TRUE(done);
+  }
   ASSERT_TRUE(guitest::type_into(g_main_frame, WXK_RETURN));
   ASSERT_TRUE(pump_until([] { return g_cand_edit_on == 0; }));
   ASSERT_TRUE(guitest::wait_engine_idle());
@@ -1925,7 +1922,7 @@ TEST(PuzzleFile, APatternWithACandidateTakenOutStaysItsPuzzleAndOneWithACandidat
     }
   }
 
-  quick_edit_click(arrivals, row, cols[0], digit);
+  quick_edit_click(arrivals, row, cols[0], digit, false);
   if (HasFatalFailure()) return;
   EXPECT_TRUE(pump_until([&] { return title_ends(in_file); })) << main_title();
   EXPECT_EQ(guitest::list_rows()[4], "5  --> Pattern R1 (S)");
@@ -1937,7 +1934,7 @@ TEST(PuzzleFile, APatternWithACandidateTakenOutStaysItsPuzzleAndOneWithACandidat
 
   // Another digit put into the emptied cell: the title, the mark and the
   // question agree that the grid is another puzzle.
-  quick_edit_click(arrivals, row, cols[0], (digit + 1) % 9);
+  quick_edit_click(arrivals, row, cols[0], (digit + 1) % 9, false);
   if (HasFatalFailure()) return;
   EXPECT_TRUE(pump_until([&] { return title_ends(in_buffer); })) << main_title();
   EXPECT_TRUE(pump_until([] { return guitest::list_rows()[4] == "5  *Pattern R1 (S)"; })) << guitest::list_rows()[4];
