@@ -2056,7 +2056,9 @@ void load_as_the_engine(int index) {
 
 // A file's bytes with record from of other inserted before record at.
 Bytes with_record_of(const Bytes& file, int at, const Bytes& other, int from) {
-  Bytes out(file.begin(), file.begin() + static_cast<long>(rec_at(at)));
+  // A last record written short is filled out to its size.
+  Bytes out(file.begin(), file.begin() + static_cast<long>(std::min(rec_at(at), file.size())));
+  out.resize(rec_at(at), 0);
   Bytes rec(other.begin() + static_cast<long>(rec_at(from)),
             other.begin() + static_cast<long>(std::min(rec_at(from + 1), other.size())));
   rec.resize(g_record_size, 0);
