@@ -247,6 +247,18 @@ class CandEdit : public EngineTest {
     // button up, the next turn has drawn the highlight again.
     return ok && wait_until([&] { return panel_->drawn() >= drawn + 2; });
   }
+  // The pointer onto the candidate, until the mode shows it hovered.
+  bool hover(int row, int col, int digit) {
+    point_at(row, col, digit);
+    return wait_until([=, this] { return panel_->hover_shown(row, col, digit); });
+  }
+  // A left press held on an eliminated candidate, until the mode has opened
+  // it (the mode then waits for the button to go up).
+  bool hold_click_open(int row, int col, int digit) {
+    if (!hover(row, col, digit)) return false;
+    press(MOUSE_LEFT, true);
+    return wait_parked([=] { return g_cube[cand_index(row, col, digit)] == CUBE_OPEN; });
+  }
   // A press as the GUI counts it, at the pointer: its place and buttons,
   // then the number of presses, then (held) the buttons down.
   static void press(int button, bool held) {
@@ -383,29 +395,23 @@ TEST_F(CandEdit, ANewEditStartsEmptyAndShiftEnterAddsTheCandidatesBack) {
   // board drawn with it, then the hover again.
   point_at(2, 3, 5);
   const int press_x = g_mouse_x, press_y = g_mouse_y;
-  point_at(7, 7, 7);
-  ASSERT_TRUE(wait_until([&] { return panel.hover_shown(7, 7, 7); }));
+  ASSERT_TRUE(hover(7, 7, 7));
   const int drawn = panel.drawn();
   post_press(press_x, press_y, MOUSE_LEFT | MOUSE_PRESS_TO_EDITOR);
   ASSERT_TRUE(wait_until([&] { return panel.drawn() >= drawn + 2 && panel.hover_shown(7, 7, 7); }));
   EXPECT_TRUE(parked([] { return g_cube[cand_index(2, 3, 5)] == CUBE_OPEN && g_cube[cand_index(7, 7, 7)] == 0; }));
   // A button held with no press counted is no click.
   g_mouse_buttons = MOUSE_LEFT;
-  point_at(7, 7, 6);
-  ASSERT_TRUE(wait_until([&] { return panel.hover_shown(7, 7, 6); }));
+  ASSERT_TRUE(hover(7, 7, 6));
   // One turn more: the turn that drew the hover is over.
-  point_at(7, 7, 5);
-  ASSERT_TRUE(wait_until([&] { return panel.hover_shown(7, 7, 5); }));
+  ASSERT_TRUE(hover(7, 7, 5));
   EXPECT_TRUE(parked([] { return g_cube[cand_index(7, 7, 7)] == 0 && g_cube[cand_index(7, 7, 6)] == 0; }));
   g_mouse_buttons = 0;
   ASSERT_TRUE(left_click(2, 3, 5, CUBE_ELIMINATED));
   // Presses that come while the mode waits for a click's buttons to go up
   // are each a click, in order, once they are up; one made with another
   // button held is none.
-  point_at(5, 5, 0);
-  ASSERT_TRUE(wait_until([&] { return panel.hover_shown(5, 5, 0); }));
-  press(MOUSE_LEFT, true);
-  ASSERT_TRUE(wait_parked([] { return g_cube[cand_index(5, 5, 0)] == CUBE_OPEN; }));
+  ASSERT_TRUE(hold_click_open(5, 5, 0));
   point_at(5, 5, 1);
   press(MOUSE_LEFT, false);
   point_at(5, 5, 2);
@@ -466,19 +472,14 @@ TEST_F(CandEdit, AKeyComesAfterThePressesBeforeIt) {
   Panel panel;
   start();
   ASSERT_TRUE(enter_new_edit(panel));
-  point_at(1, 1, 0);
-  ASSERT_TRUE(wait_until([&] { return panel.hover_shown(1, 1, 0); }));
-  press(MOUSE_LEFT, true);
-  ASSERT_TRUE(wait_parked([] { return g_cube[cand_index(1, 1, 0)] == CUBE_OPEN; }));
+  ASSERT_TRUE(hold_click_open(1, 1, 0));
   point_at(2, 2, 2);
   press(MOUSE_LEFT, false);
   g_key = '3';
   g_mouse_buttons = 0;
   // Two turns later both are done, in whichever order they were taken.
-  point_at(6, 6, 6);
-  ASSERT_TRUE(wait_until([&] { return panel.hover_shown(6, 6, 6); }));
-  point_at(7, 7, 7);
-  ASSERT_TRUE(wait_until([&] { return panel.hover_shown(7, 7, 7); }));
+  ASSERT_TRUE(hover(6, 6, 6));
+  ASSERT_TRUE(hover(7, 7, 7));
   EXPECT_TRUE(parked([] {
     for (int cell = 0; cell < 81; cell++)
       if (g_cube[cell * 9 + 2] != CUBE_OPEN) return false;
