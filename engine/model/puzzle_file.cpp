@@ -167,6 +167,20 @@ bool read_entry(int fd, int index, PfileEntry& e) {
 
 }  // namespace
 
+namespace {
+
+// An append writes where the file's count records end: bytes past them (no
+// record of it, another program's) would be written over. True, logged, when
+// the file of size holds such bytes.
+bool appends_over_bytes(off_t size, const std::string& path, int count) {
+  if (size <= record_offset(count)) return false;
+  log_printf(3, "%s holds bytes past its %d puzzles, which a new puzzle would be written over: nothing written\n",
+             path.c_str(), count);
+  return true;
+}
+
+}  // namespace
+
 bool pfile_write_allowed(const char* path, bool by_row, NewRecord adds) {
   const std::string file = path_or_current(path);
   if (platform::path_exists(file) && !platform::may_write(file)) {
@@ -187,7 +201,7 @@ bool pfile_write_allowed(const char* path, bool by_row, NewRecord adds) {
     log_printf(4, "File limit: %d puzzles\n", MAX_PUZZLES);
     return false;
   }
-  return true;
+  return adds != NewRecord::kAppend || !appends_over_bytes(platform::file_size(f.get()), file, count);
 }
 
 namespace {
@@ -379,6 +393,7 @@ namespace {
 // damaged count) was logged when they were read.
 int index_from(const std::vector<uint8_t>* known, bool quiet) {
   for (char*& t : g_index_titles) t = g_empty_title;
+  std::memset(g_index_has_url, 0, sizeof g_index_has_url);
   if (known == nullptr) {
     log_text("No puzzle file\n", 3);
     g_puzzle_count = 0;
@@ -741,13 +756,7 @@ int save_puzzle(int index, const char* title) {
   // stays as it was.
   const off_t old_size = platform::file_size(f.get());
   const off_t at = record_offset(p);
-  // An append writes where the file's records end: bytes past them (no
-  // record of it, another program's) would be written over.
-  if (p == count && old_size > at) {
-    log_printf(3, "%s holds bytes past its %d puzzles, which a new puzzle would be written over: nothing written\n",
-               path.c_str(), count);
-    return 0;
-  }
+  if (p == count && appends_over_bytes(old_size, path, count)) return 0;
   const size_t held =
       old_size > at ? static_cast<size_t>(std::min<off_t>(old_size - at, static_cast<off_t>(RECORD_DATA_SIZE))) : 0;
   std::vector<uint8_t> old_record(held);

@@ -698,9 +698,13 @@ TEST_F(PuzzleFiles, ASavedFileOfTwoThousandPuzzlesCanBeListed) {
   fs::resize_file(pfile(), rec_at(2001));
   set_header(2001, 7);
   g_case_num = 99;
+  // Nor the web-address marks of the file read before: none of its rows
+  // shows one.
+  g_index_has_url[0] = g_index_has_url[1999] = 1;
   gui_record().clear();
   EXPECT_EQ(read_pfile_index(), 2000);
   EXPECT_EQ(g_case_num, 7);
+  EXPECT_EQ(std::count(std::begin(g_index_has_url), std::end(g_index_has_url), 1), 0);
   EXPECT_EQ(known_pfile_index(), 2000);
   EXPECT_EQ(gui_record().count_logged("Too many puzzles in file\n"), 1);
   EXPECT_STREQ(g_index_titles[0], "");
@@ -723,7 +727,9 @@ TEST_F(PuzzleFiles, ASavedFileOfTwoThousandPuzzlesCanBeListed) {
   EXPECT_EQ(g_puzzle_count, 2000);
   EXPECT_EQ(le(read_file(pfile()), 0, 4), 2001u);
 
-  // Insertion stops one record earlier.
+  // Insertion stops one record earlier (a file of 1,999 records, nothing
+  // past them).
+  fs::resize_file(pfile(), rec_at(1999));
   set_header(1999, 0);
   gui_record().clear();
   EXPECT_FALSE(pfile_write_allowed(nullptr, false, NewRecord::kInsert));
@@ -1043,11 +1049,18 @@ TEST_F(PuzzleFiles, BytesPastTheCountedRecordsAreKeptByEveryRewrite) {
   expect_file({"b", "z"});
   ASSERT_EQ(paste_records(1, list_now()), 1);
   expect_file({"b", "x", "z"});
-  // An append would write over them: refused, the file as it was.
+  // An append would write over them: refused, the file as it was, also
+  // before a command's dialog; an insert is not.
   const Bytes before = read_file(pfile());
   gui_record().clear();
+  EXPECT_FALSE(pfile_write_allowed(nullptr, false, NewRecord::kAppend));
   EXPECT_EQ(save_puzzle(-1, "y"), 0);
-  EXPECT_TRUE(gui_record().logged(pfile().string() + " holds bytes past its 3 puzzles")) << gui_record().all_logs();
+  EXPECT_EQ(gui_record().count_logged(pfile().string() +
+                                      " holds bytes past its 3 puzzles, which a new puzzle would be written over: "
+                                      "nothing written\n"),
+            2)
+      << gui_record().all_logs();
+  EXPECT_TRUE(pfile_write_allowed(nullptr, true, NewRecord::kInsert));
   EXPECT_EQ(read_file(pfile()), before);
 }
 
