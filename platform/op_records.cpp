@@ -901,9 +901,11 @@ class Reading {
       return;
     }
     const NewBytesWords words = new_bytes_words();
-    // A copy of a file the run had written whole holds it whole.
+    // A copy of a file the run had written whole holds it whole: said so,
+    // as far as the entry is such a copy.
     if (whole)
-      name(p, what + "; a copy of that file holds " + may_hold(words) + ", written whole" + words.use, true);
+      name(p, what + "; as far as it is a copy of that file, it holds " + may_hold(words) + ", written whole" + words.use,
+           true);
     else
       name(p, what + "; it may hold " + may_hold(words) + ", or a part of " + words.part + words.use, true);
   }

@@ -343,9 +343,9 @@ TEST_F(StartNotices, ARecordNamesTheEntriesOfTheHomeFolderWhereverItIsMovedOrCop
   const std::string scratch_copy = copy + "/___temp.aaaaaa.tmp";
   const std::string copy_said = "An earlier run ended during a rewrite of " + copy + "/f.sud. What stands of it: " +
                                 scratch_copy + " (left as it is: another entry than the new " + copy +
-                                "/f.sud the run was writing there, as in a copy of the home folder; a copy of that "
-                                "file holds what the command saved, found nowhere else, written whole; to open it in "
-                                "the Puzzle File Explorer, rename it to a name ending in .sud). "
+                                "/f.sud the run was writing there, as in a copy of the home folder; as far as it is a "
+                                "copy of that file, it holds what the command saved, found nowhere else, written "
+                                "whole; to open it in the Puzzle File Explorer, rename it to a name ending in .sud). "
                                 "Named again at every start while " +
                                 scratch_copy + " stands.\n";
   EXPECT_EQ(said, copy_said);
